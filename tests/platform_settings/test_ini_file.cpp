@@ -1,3 +1,4 @@
+#include "../platform_sys/QtPrint.h"
 #include "platform/settings/IniFile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "../platform_sys/QtPrint.h"
 #include "ScratchSettings.h"
 
 #include "platform/settings/SecretStore.h"

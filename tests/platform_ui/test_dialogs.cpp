@@ -1,3 +1,4 @@
+#include "../platform_sys/QtPrint.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Hooks.h"
 #include "platform/ui/ScriptedDialogs.h"

@@ -1,3 +1,4 @@
+#include "../platform_sys/QtPrint.h"
 #include "../platform_settings/ScratchSettings.h"
 
 #include "platform/settings/SettingsStore.h"
