@@ -1,3 +1,4 @@
+#include "ArchiveTestFiles.h"
 #include "LocalServer.h"
 #include "maintenance/UpdateDownload.h"
 #include "maintenance/UpdateDownloadFormat.h"
@@ -15,38 +16,11 @@
 #include <map>
 
 using namespace pennant::maintenance;
-using pennant::testing::LocalServer;
+using namespace pennant::testing;
 using Icon = UpdateDownloadUi::Icon;
 
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data, const QDateTime &written = {})
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(data);
-    f.flush(); // before the time is set: a later flush would set it again
-    if (written.isValid()) {
-        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
-    }
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
-{
-    pennant::archive::ZipWriter w;
-    pennant::archive::ZipError err;
-    ASSERT_TRUE(w.create(path, &err)) << err.text().toStdString();
-    for (const auto &[name, data] : entries)
-        ASSERT_TRUE(w.addData(name, data, &err)) << err.text().toStdString();
-    ASSERT_TRUE(w.commit(&err)) << err.text().toStdString();
-}
 
 QStringList filesIn(const QString &folder)
 {
@@ -322,19 +296,7 @@ TEST_F(UpdateDownloadTest, ADamagedArchiveEndsTheRunAndChangesNothing)
             {{"missing.zip", {{"missing.txt", "was missing"}}},
              {"helper.zip", {{"helper.dll", QByteArray(50000, 'h')}, {"extra.dll", "extra"}}},
              {"other.zip", {{"other.txt", "other"}}}});
-    {
-        // damage the data of the first entry (its CRC no longer matches)
-        QFile f(web + "pennantIB/Updates/helper.zip");
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray b = f.readAll();
-        const int nameLength = uchar(b[26]) | (uchar(b[27]) << 8);
-        const int extraLength = uchar(b[28]) | (uchar(b[29]) << 8);
-        const int data = 30 + nameLength + extraLength;
-        for (int i = data + 2; i < data + 8; ++i)
-            b[i] = char(b[i] ^ 0x55);
-        f.seek(0);
-        f.write(b);
-    }
+    damageFirstEntry(web + "pennantIB/Updates/helper.zip");
     ui.answers = {true};
     UpdateDownload download(context, ui);
     try {

@@ -1,3 +1,4 @@
+#include "ArchiveTestFiles.h"
 #include "platform/archive/InstallTransaction.h"
 #include "platform/archive/Zip.h"
 
@@ -12,53 +13,7 @@ using namespace pennant::archive;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-// Every file below `root`, hidden ones included, relative to root.
-QStringList allFiles(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-void makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
-{
-    ZipWriter w;
-    ZipError err;
-    ASSERT_TRUE(w.create(path, &err)) << err.text().toStdString();
-    for (const auto &[name, data] : entries)
-        ASSERT_TRUE(w.addData(name, data, &err)) << err.text().toStdString();
-    ASSERT_TRUE(w.commit(&err)) << err.text().toStdString();
-}
-
-QByteArray noise(int size)
-{
-    QByteArray b;
-    b.reserve(size);
-    quint32 x = 12345;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        b.append(char(x >> 24));
-    }
-    return b;
-}
+using namespace pennant::testing;
 
 struct Scratch
 {
@@ -233,18 +188,7 @@ TEST(Zip, DamagedDataLeavesTheFolderAsItWas)
     Scratch s;
     const QString zipPath = s.root() + "/bad.zip";
     makeZip(zipPath, {{"first.txt", "first"}, {"old.txt", noise(20000)}});
-    {
-        // flip bytes in the middle of the second entry's data
-        QFile f(zipPath);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray b = f.readAll();
-        const qsizetype second = b.indexOf(QByteArray("PK\x03\x04", 4), 4);
-        ASSERT_GT(second, 0);
-        for (int i = 0; i < 16; ++i)
-            b[second + 30 + 7 + 4000 + i] = char(b[second + 30 + 7 + 4000 + i] ^ 0x5a);
-        f.seek(0);
-        f.write(b);
-    }
+    damageLastEntry(zipPath);
     const QStringList before = allFiles(s.root());
     ZipReader r;
     ZipError err;

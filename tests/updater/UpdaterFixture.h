@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/archive/Zip.h"
+#include "ArchiveTestFiles.h"
 #include "updater/UpdaterRun.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -64,67 +63,6 @@ public:
         return out;
     }
 };
-
-inline void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(data);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Every file below `root`, hidden ones included, relative to root, sorted.
-inline QStringList allFiles(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-inline void makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
-{
-    archive::ZipWriter w;
-    archive::ZipError err;
-    ASSERT_TRUE(w.create(path, &err)) << err.text().toStdString();
-    for (const auto &[name, data] : entries)
-        ASSERT_TRUE(w.addData(name, data, &err)) << err.text().toStdString();
-    ASSERT_TRUE(w.commit(&err)) << err.text().toStdString();
-}
-
-// Damages the data of the last entry of an archive (its CRC no longer matches).
-inline void damageLastEntry(const QString &path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray b = f.readAll();
-    const qsizetype last = b.lastIndexOf(QByteArray("PK\x03\x04", 4));
-    ASSERT_GE(last, 0);
-    const int nameLength = uchar(b[last + 26]) | (uchar(b[last + 27]) << 8);
-    const int extraLength = uchar(b[last + 28]) | (uchar(b[last + 29]) << 8);
-    const qsizetype data = last + 30 + nameLength + extraLength;
-    for (int i = 0; i < 8; ++i)
-        b[data + 20 + i] = char(b[data + 20 + i] ^ 0x3c);
-    f.seek(0);
-    f.write(b);
-}
-
-inline QByteArray noise(int size, quint32 seed = 7)
-{
-    QByteArray b;
-    for (int i = 0; i < size; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        b.append(char(seed >> 24));
-    }
-    return b;
-}
 
 // A program to restart: a script that records its arguments in "restarted.txt" beside it.
 inline QString makeRecorder(const QString &folder)
