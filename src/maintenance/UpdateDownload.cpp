@@ -287,6 +287,9 @@ int UpdateDownload::readManifest(QChar edition, int upgradeVersion, int upgradeM
         } else if (action == QLatin1String("A") && anyLanguage) {
             needed = needsUpdate(m_programFolder + fileName, m->date, lineNumber);
         } else if (action == QLatin1String("R") && anyLanguage) {
+            if (m_reportFolder.isEmpty())
+                throw UpdateDownloadError(QStringLiteral("No report folder is set (Report_Dir), so report files cannot be updated (%1).")
+                                              .arg(manifestWhere(lineNumber)));
             const QString folder = language.isEmpty() ? m_reportFolder : m_reportFolder + language + u'/';
             if (!QDir().mkpath(folder))
                 throw UpdateDownloadError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));

@@ -348,6 +348,24 @@ bool ZipWriter::create(const QString &path, ZipError *error)
     return true;
 }
 
+// Adds `src` (taken over, also on failure) under `name`, with Unix permissions.
+static bool addSource(zip_t *za, zip_source_t *src, const QString &name, QFileDevice::Permissions permissions, ZipError *error)
+{
+    if (!src) {
+        setError(error, ZipErrorKind::OpenFile, name, QString::fromUtf8(zip_strerror(za)));
+        return false;
+    }
+    const zip_int64_t idx = zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (idx < 0) {
+        zip_source_free(src);
+        setError(error, ZipErrorKind::Library, name, QString::fromUtf8(zip_strerror(za)));
+        return false;
+    }
+    zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX,
+                                     (kUnixRegular | modeFromPermissions(permissions)) << 16);
+    return true;
+}
+
 bool ZipWriter::addData(const QString &name, const QByteArray &data, ZipError *error,
                         std::optional<QFileDevice::Permissions> permissions)
 {
@@ -356,22 +374,10 @@ bool ZipWriter::addData(const QString &name, const QByteArray &data, ZipError *e
         return false;
     }
     const QByteArray &kept = m_zip->buffers.emplace_back(data);
-    zip_source_t *src = zip_source_buffer(m_zip->za, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!src) {
-        setError(error, ZipErrorKind::Library, name, QString::fromUtf8(zip_strerror(m_zip->za)));
-        return false;
-    }
-    const zip_int64_t idx = zip_file_add(m_zip->za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (idx < 0) {
-        zip_source_free(src);
-        setError(error, ZipErrorKind::Library, name, QString::fromUtf8(zip_strerror(m_zip->za)));
-        return false;
-    }
-    const QFileDevice::Permissions p = permissions.value_or(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    zip_file_set_external_attributes(m_zip->za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX,
-                                     (kUnixRegular | modeFromPermissions(p)) << 16);
-    return true;
+    return addSource(m_zip->za, zip_source_buffer(m_zip->za, kept.constData(), zip_uint64_t(kept.size()), 0), name,
+                     permissions.value_or(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther),
+                     error);
 }
 
 bool ZipWriter::addFile(const QString &name, const QString &sourcePath, ZipError *error)
@@ -386,20 +392,8 @@ bool ZipWriter::addFile(const QString &name, const QString &sourcePath, ZipError
                  QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(sourcePath)));
         return false;
     }
-    zip_source_t *src = zip_source_file(m_zip->za, QFile::encodeName(sourcePath).constData(), 0, -1);
-    if (!src) {
-        setError(error, ZipErrorKind::OpenFile, name, QString::fromUtf8(zip_strerror(m_zip->za)));
-        return false;
-    }
-    const zip_int64_t idx = zip_file_add(m_zip->za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (idx < 0) {
-        zip_source_free(src);
-        setError(error, ZipErrorKind::Library, name, QString::fromUtf8(zip_strerror(m_zip->za)));
-        return false;
-    }
-    zip_file_set_external_attributes(m_zip->za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX,
-                                     (kUnixRegular | modeFromPermissions(fi.permissions())) << 16);
-    return true;
+    return addSource(m_zip->za, zip_source_file(m_zip->za, QFile::encodeName(sourcePath).constData(), 0, -1), name,
+                     fi.permissions(), error);
 }
 
 bool ZipWriter::commit(ZipError *error)

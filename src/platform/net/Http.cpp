@@ -153,21 +153,35 @@ TransferResult downloadFile(const QString &url, const QString &localPath, const 
     return r;
 }
 
-TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)
+namespace {
+
+// A transfer that keeps nothing but what `ctx` collects; `nobody` asks for the headers only.
+TransferResult transferInMemory(const QString &url, const HttpOptions &options, Context &ctx, bool nobody)
 {
     Easy easy;
     if (!easy)
         return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
-    QByteArray data;
-    Context ctx;
-    ctx.memory = &data;
     ctx.curl = easy.get();
     const QByteArray u = url.toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
     setCommon(easy.get(), u, agent, options);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &ctx);
-    TransferResult r = perform(easy, url, ctx);
+    if (nobody) {
+        curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &ctx);
+    }
+    return perform(easy, url, ctx);
+}
+
+} // namespace
+
+TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)
+{
+    QByteArray data;
+    Context ctx;
+    ctx.memory = &data;
+    TransferResult r = transferInMemory(url, options, ctx, false);
     if (r.ok && body)
         *body = data;
     return r;
@@ -175,16 +189,8 @@ TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &op
 
 TransferResult resourceInfo(const QString &url, const HttpOptions &options)
 {
-    Easy easy;
-    if (!easy)
-        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
     Context ctx;
-    ctx.curl = easy.get();
-    const QByteArray u = url.toUtf8();
-    const QByteArray agent = options.userAgent.toUtf8();
-    setCommon(easy.get(), u, agent, options);
-    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-    return perform(easy, url, ctx);
+    return transferInMemory(url, options, ctx, true);
 }
 
 } // namespace pennant::net
