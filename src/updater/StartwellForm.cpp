@@ -1,10 +1,11 @@
 #include "updater/StartwellForm.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 
@@ -50,15 +51,13 @@ public:
     {
         if (m_script)
             return m_script->message(kind, text);
-        QMessageBox box(icon(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok, &m_form);
-        box.exec();
+        ui::dialogs().message(text, icon(kind));
     }
     bool ask(Kind kind, const QString &text) override
     {
         if (m_script)
             return m_script->ask(kind, text);
-        QMessageBox box(icon(kind), QApplication::applicationDisplayName(), text, QMessageBox::Yes | QMessageBox::No, &m_form);
-        return box.exec() == QMessageBox::Yes;
+        return ui::dialogs().confirm(text, icon(kind));
     }
     void keepResponsive() override
     {
@@ -68,16 +67,16 @@ public:
     }
 
 private:
-    static QMessageBox::Icon icon(Kind kind)
+    static ui::Icon icon(Kind kind)
     {
         switch (kind) {
-        case Kind::Information: return QMessageBox::Information;
-        case Kind::Warning: return QMessageBox::Warning;
-        case Kind::Error: return QMessageBox::Critical;
-        case Kind::Confirmation: return QMessageBox::Question;
-        case Kind::Plain: return QMessageBox::NoIcon;
+        case Kind::Information: return ui::Icon::Information;
+        case Kind::Warning: return ui::Icon::Warning;
+        case Kind::Error: return ui::Icon::Error;
+        case Kind::Confirmation: return ui::Icon::Question;
+        case Kind::Plain: return ui::Icon::None;
         }
-        return QMessageBox::NoIcon;
+        return ui::Icon::None;
     }
 
     StartwellForm &m_form;
