@@ -433,8 +433,25 @@ void Query::Private::prepare()
     IAttachment *att = attachment();
     parsed = parseSqlParams(sql, paramCheck);
     const QByteArray text = parsed.sql.toUtf8();
-    IStatement *s = att->prepare(&st, tr->handle(), unsigned(text.size()), text.constData(), 3,
+    // The engine resolves names inside a transaction: the query's own when it is
+    // active, else a short read-only one that ends right after.
+    ITransaction *t = tr->handle();
+    ITransaction *temp = nullptr;
+    if (!t) {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        temp = att->startTransaction(&st, sizeof tpb, tpb);
+        st.check(QStringLiteral("Starting a transaction to prepare a statement:"));
+        t = temp;
+    }
+    IStatement *s = att->prepare(&st, t, unsigned(text.size()), text.constData(), 3,
                                  IStatement::PREPARE_PREFETCH_METADATA);
+    if (temp) {
+        fb::Status ts;
+        temp->commit(&ts);
+        if (ts.failed())
+            temp->release();
+    }
     st.check({}, sqlSuffix());
     stmt = s;
     preparedOn = tr->connection();
@@ -813,10 +830,10 @@ void Query::Private::fetch()
 qint64 Query::Private::run(bool count)
 {
     Transaction &t = transaction();
-    prepare();
     dropCursor();
     const bool started = t.ensureStarted();
     try {
+        prepare();
         encodeAll();
         if (kind == StatementKind::Select) {
             openCursor();

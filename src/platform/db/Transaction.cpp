@@ -60,7 +60,6 @@ void Transaction::start()
         throw DbError(QStringLiteral("Cannot start a transaction: not connected to a database."));
 
     fb::Xpb tpb(IXpbBuilder::TPB);
-    tpb.tag(isc_tpb_version3);
     tpb.tag(d->options.readOnly ? isc_tpb_read : isc_tpb_write);
     if (d->options.isolation == Isolation::Snapshot) {
         tpb.tag(isc_tpb_concurrency);

@@ -1,0 +1,1 @@
+#include "DbFixture.h"
