@@ -216,6 +216,26 @@ struct DataSet::Private : fb::TransactionUser
     std::vector<int> keyIndexes() const;
     void restoreUnconfirmed();
     void fetchAll();
+    // Runs `work`; when it fails and the transaction was not active before, rolls
+    // back what it started, so a failed write leaves no transaction behind.
+    template<class F>
+    void writing(F &&work)
+    {
+        Transaction &t = transaction();
+        const bool wasActive = t.isActive();
+        try {
+            work();
+        } catch (...) {
+            if (!wasActive && t.isActive()) {
+                try {
+                    t.rollback();
+                } catch (const DbError &e) {
+                    qWarning("Rolling back after a failed write failed too: %s", qPrintable(e.message()));
+                }
+            }
+            throw;
+        }
+    }
     void logChange(const RowPtr &row)
     {
         for (const RowPtr &r : log)
@@ -788,7 +808,7 @@ void DataSet::post()
     }
     if (!d->cached) {
         // Written at once; on failure the row stays in edit/insert with the values typed.
-        d->write(inserting ? Row::Inserted : Row::Modified, d->editBuffer, row->original);
+        d->writing([&] { d->write(inserting ? Row::Inserted : Row::Modified, d->editBuffer, row->original); });
         row->values = d->editBuffer;
         row->original = d->editBuffer;
         row->status = Row::Unchanged;
@@ -841,7 +861,7 @@ void DataSet::remove()
     const int at = d->cur;
     const RowPtr row = d->rows[size_t(at)];
     if (!d->cached) {
-        d->write(Row::Deleted, row->values, row->original);
+        d->writing([&] { d->write(Row::Deleted, row->values, row->original); });
     } else if (row->status == Row::Inserted) {
         eraseValue(d->log, row);  // never reached the database
     } else {
@@ -882,8 +902,10 @@ void DataSet::applyUpdates()
     if (d->log.empty())
         return;
     // Runs every change; only when all succeeded do the rows count as written.
-    for (const RowPtr &row : d->log)
-        d->write(row->status, row->values, row->original);
+    d->writing([&] {
+        for (const RowPtr &row : d->log)
+            d->write(row->status, row->values, row->original);
+    });
     for (const RowPtr &row : d->log) {
         d->unconfirmed.push_back({row, row->status, row->original});
         row->original = row->values;
