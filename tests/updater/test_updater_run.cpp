@@ -35,7 +35,9 @@ class UpdaterRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = dir.path();
+        // The installation sits one folder down, so that an entry escaping it
+        // by "../../" would still land inside this test's own folder.
+        root = dir.path() + "/site";
         app = root + "/app/";
         QDir().mkpath(app + "updates");
         writeFile(app + "pennantIB", "old program");
@@ -190,7 +192,7 @@ TEST_F(UpdaterRunTest, HostileArchiveWritesNothingOutsideAndFailsCleanly)
     EXPECT_EQ(run.outcome(), UpdaterRun::Outcome::Failed);
     EXPECT_TRUE(prompts.messages[0].text.contains("../../x")) << prompts.messages[0].text.toStdString();
     EXPECT_EQ(allFiles(root), everythingBefore);
-    EXPECT_FALSE(QFile::exists(QFileInfo(root).absolutePath() + "/x"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
     EXPECT_EQ(readFile(app + "pennantIB"), "old program");
 }
 
