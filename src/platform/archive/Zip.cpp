@@ -396,13 +396,39 @@ bool ZipWriter::addFile(const QString &name, const QString &sourcePath, ZipError
                      fi.permissions(), error);
 }
 
-bool ZipWriter::commit(ZipError *error)
+bool ZipWriter::commit(ZipError *error, const std::function<bool(int percent)> &progress)
 {
     if (!m_zip) {
         setError(error, ZipErrorKind::CreateFile, QString(), QStringLiteral("no archive is being written"));
         return false;
     }
+    struct Watch {
+        const std::function<bool(int)> *report;
+        int last = -1;
+        bool cancelled = false;
+    } watch{&progress};
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            m_zip->za, 0.01,
+            [](zip_t *, double done, void *ud) {
+                auto *w = static_cast<Watch *>(ud);
+                const int percent = int(done * 100.0 + 0.5);
+                if (percent != w->last && !w->cancelled) {
+                    w->last = percent;
+                    w->cancelled = !(*w->report)(percent);
+                }
+            },
+            nullptr, &watch);
+        zip_register_cancel_callback_with_state(
+            m_zip->za, [](zip_t *, void *ud) { return static_cast<Watch *>(ud)->cancelled ? 1 : 0; }, nullptr, &watch);
+    }
     if (zip_close(m_zip->za) != 0) {
+        if (watch.cancelled) {
+            setError(error, ZipErrorKind::CreateFile, QString(),
+                     QStringLiteral("Writing %1 was cancelled").arg(QDir::toNativeSeparators(m_path)));
+            discard();
+            return false;
+        }
         setError(error, ZipErrorKind::CreateFile, QString(),
                  QStringLiteral("Cannot write %1: %2")
                      .arg(QDir::toNativeSeparators(m_path), QString::fromUtf8(zip_strerror(m_zip->za))));

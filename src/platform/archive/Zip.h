@@ -106,7 +106,9 @@ public:
     bool addData(const QString &name, const QByteArray &data, ZipError *error,
                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     bool addFile(const QString &name, const QString &sourcePath, ZipError *error);
-    bool commit(ZipError *error);
+    // Writes the archive (the compression happens here). `progress`, when given, receives the
+    // percent done; returning false from it cancels: nothing is written and the call fails.
+    bool commit(ZipError *error, const std::function<bool(int percent)> &progress = {});
     void discard();
 
 private:

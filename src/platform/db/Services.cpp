@@ -115,6 +115,10 @@ ServiceResult Services::backup(const QString &database, const QString &backupFil
     spb.tag(isc_action_svc_backup);
     spb.string(isc_spb_dbname, database);
     spb.string(isc_spb_bkp_file, backupFile);
+    const int bits = (options.ignoreLimbo ? isc_spb_bkp_ignore_limbo : 0)
+                     | (options.noGarbageCollect ? isc_spb_bkp_no_garbage_collect : 0);
+    if (bits)
+        spb.integer(isc_spb_options, bits);
     if (options.verbose)
         spb.tag(isc_spb_verbose);
     return run(spb.data(), output);
@@ -127,7 +131,8 @@ ServiceResult Services::restore(const QString &backupFile, const QString &databa
     spb.tag(isc_action_svc_restore);
     spb.string(isc_spb_bkp_file, backupFile);
     spb.string(isc_spb_dbname, database);
-    spb.integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
+    spb.integer(isc_spb_options, (options.replace ? isc_spb_res_replace : isc_spb_res_create)
+                                     | (options.useAllSpace ? isc_spb_res_use_all_space : 0));
     if (options.pageSize > 0)
         spb.integer(isc_spb_res_page_size, pageSizeFor(options.pageSize));
     if (options.verbose)
@@ -145,7 +150,13 @@ ServiceResult Services::validate(const QString &database, const ValidateOptions 
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_repair);
     spb.string(isc_spb_dbname, database);
-    spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0));
+    spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0)
+                                     | (options.mend ? isc_spb_rpr_mend_db : 0)
+                                     | (options.ignoreChecksum ? isc_spb_rpr_ignore_checksum : 0)
+                                     | (options.checkOnly ? isc_spb_rpr_check_db : 0)
+                                     | (options.killShadows ? isc_spb_rpr_kill_shadows : 0)
+                                     | (options.sweep ? isc_spb_rpr_sweep_db : 0)
+                                     | (options.listLimbo ? isc_spb_rpr_list_limbo_trans : 0));
     ServiceResult result;
     QStringList summary;
     try {

@@ -32,6 +32,8 @@ struct ServiceParams
 struct BackupOptions
 {
     bool verbose = true;          // a line per object backed up
+    bool ignoreLimbo = false;     // leave out record versions of transactions in limbo
+    bool noGarbageCollect = false; // do not collect garbage while reading
 };
 
 struct RestoreOptions
@@ -39,11 +41,19 @@ struct RestoreOptions
     bool replace = false;         // overwrite an existing database; else the file must not exist
     int pageSize = 0;             // 0: as in the backup; else raised to at least 4096
     bool verbose = true;
+    bool useAllSpace = false;     // fill data pages completely instead of leaving room for updates
 };
 
 struct ValidateOptions
 {
     bool full = true;             // also check record structures, not only pages
+    // Further repair-service options sent with the validation (gfix's switches).
+    bool mend = false;            // mark damaged records and pages unused
+    bool ignoreChecksum = false;
+    bool checkOnly = false;       // read only: report, change nothing
+    bool killShadows = false;     // drop unavailable shadow files
+    bool sweep = false;
+    bool listLimbo = false;       // list transactions in limbo (reported by the engine, no lines)
 };
 
 struct StatisticsOptions

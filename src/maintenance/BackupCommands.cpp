@@ -1,0 +1,215 @@
+#include "maintenance/BackupCommands.h"
+
+#include "maintenance/BackupSystemInfo.h"
+#include "maintenance/ZipBackup.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/services/ErrorBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pennant::maintenance {
+
+using ui::Icon;
+using ui::dialogs;
+
+QString BackupFolderFor(const BackupLocation &location, const BackupEnvironment &environment)
+{
+    if (!environment.backupFolder.isEmpty())
+        return environment.backupFolder;
+    return FolderOf(BackupRestoreIB(location, environment).databaseFile());
+}
+
+QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos)
+{
+    return JoinPath(FolderOf(BackupRestoreIB(location, environment).databaseFile()),
+                    withoutPhotos ? QStringLiteral("pennant(without photos).fbk") : QStringLiteral("pennant.fbk"));
+}
+
+BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,
+                                             bool showResult, bool withoutPhotos, BackupProgress *progress,
+                                             const QString &sourceDatabase)
+{
+    LastBackup().succeeded = false;
+    BackupRestoreIB work(location, environment, progress);
+    const QString folder = BackupFolderFor(location, environment);
+    if (!location.isServer() || (work.serverIsThisComputer() && QFileInfo::exists(work.databaseFile())))
+        QDir().mkpath(folder);
+
+    BackupDatabaseResult result;
+    result.zipName = MakeBackupZipName(folder, location.Description, environment.clientId);
+    result.backupName = BackupFileFor(location, environment, withoutPhotos);
+    LastBackup().fileName = result.backupName;
+    if (location.isServer() && !location.WorkStationPath.isEmpty()) {
+        const QString w = FolderOf(location.WorkStationPath);
+        if (!w.isEmpty() && QDir(w).exists())
+            result.zipName = JoinPath(w, FileNameOf(result.zipName));
+    }
+    const bool ran = work.runBackup(sourceDatabase.isEmpty() ? location.Location : sourceDatabase, result.backupName,
+                                    result.zipName, showResult, folder);
+    result.succeeded = ran && LastBackup().succeeded;
+    return result;
+}
+
+BackupReminder CheckBackupReminder(const BackupLocation &location, int backupDays, const QDate &today)
+{
+    BackupReminder reminder;
+    const QDate last = location.LastBackupDate.date();
+    if (last.isValid() && last != QDate(2002, 1, 1)) {
+        reminder.days = int(last.daysTo(today));
+        if (reminder.days >= backupDays) {
+            reminder.kind = BackupReminder::Kind::TooOld;
+            reminder.text = QStringLiteral("You have not backed up this data for %1 days, would you like to backup now?")
+                                .arg(reminder.days);
+        }
+    } else {
+        reminder.kind = BackupReminder::Kind::NeverBackedUp;
+        reminder.text = QStringLiteral("There is no record of the last backup for this data, it is strongly suggested "
+                                       "that you backup now. Would you like to do this?");
+    }
+    return reminder;
+}
+
+bool RemindBackup(const BackupLocation &location, int backupDays, const QDate &today,
+                  const std::function<bool()> &backup)
+{
+    const BackupReminder reminder = CheckBackupReminder(location, backupDays, today);
+    if (reminder.kind == BackupReminder::Kind::None)
+        return false;
+    const Icon icon = reminder.kind == BackupReminder::Kind::TooOld ? Icon::Question : Icon::Warning;
+    if (!dialogs().confirm(reminder.text, icon))
+        return false;
+    return backup && backup();
+}
+
+int ReadBackupDays()
+{
+    return ReadSetting(QStringLiteral("Backup Days"), 2, QStringLiteral("I"), true, ProductKey).toInt();
+}
+
+SupportEmailOptions ReadSupportEmailOptions()
+{
+    SupportEmailOptions options;
+    options.removePhotos = ReadSetting(QStringLiteral("Remove Photos"), 0, QStringLiteral("I"), true, ProductKey).toInt()
+                           == 1;
+    return options;
+}
+
+namespace {
+
+// A copy of the database made from its full backup, without member photos,
+// backed up and zipped as the photo-free backup. The copy is removed again.
+BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const BackupEnvironment &environment,
+                                     const QString &fullBackup, BackupProgress *progress)
+{
+    BackupDatabaseResult result;
+    BackupRestoreIB work(location, environment, progress);
+    const QString copy =
+        JoinPath(FolderOf(work.databaseFile()), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
+    const QString copyHere = work.localView(copy);
+    try {
+        if (work.restoreToNewFile(fullBackup, copy)) {
+            const QString sql = QStringLiteral("Delete from PlayerPhoto");
+            try {
+                db::Connection conn;
+                conn.open({work.connectString(copy), environment.adminUser, environment.adminPassword, {},
+                           environment.connectTimeoutSeconds});
+                db::Transaction tr(conn);
+                db::Query q(tr, sql);
+                q.execute();
+                tr.commit();
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message(), QStringLiteral("running sql statement ") + sql);
+            }
+            result = BackupDatabaseAutomatic(location, environment, false, true, progress, copy);
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("making the copy of the database without photos"));
+    }
+    if (!copyHere.isEmpty())
+        QFile::remove(copyHere);
+    return result;
+}
+
+} // namespace
+
+bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
+                 const SupportEmailOptions &options, const SupportEditor &editor, BackupProgress *progress,
+                 SupportPackage *packageOut)
+{
+    BackupRestoreIB work(location, environment, progress);
+    if (!location.Server.isEmpty() && location.ConnectionType != 0 && !work.serverIsThisComputer()) {
+        if (location.WorkStationPath.isEmpty()) {
+            dialogs().message(
+                QStringLiteral("Zip and email is not supported with server based databases unless you specify the "
+                               "workstation path\nby right clicking the location from the Edit Location menu.\nThe "
+                               "alternative is to make a backup file, and then manually zip and email it to ")
+                    + options.supportAddress
+                    + QStringLiteral("\nalong with a description of the problems you are experiencing."),
+                Icon::Warning);
+            return false;
+        }
+        if (!QFileInfo::exists(location.WorkStationPath)) {
+            dialogs().message(QStringLiteral("The specified workstation path is not a valid path. Please use Edit "
+                                             "Location\nand right click the location to specify the workstation path."),
+                              Icon::Error);
+            return false;
+        }
+    }
+
+    // The full backup comes first; photos are only ever removed from a copy
+    // made from it.
+    const BackupDatabaseResult full = BackupDatabaseAutomatic(location, environment, false, false, progress);
+    if (!full.succeeded)
+        return false;
+    BackupDatabaseResult sent = full;
+    if (options.removePhotos) {
+        sent = photoFreeBackup(location, environment, full.backupName, progress);
+        if (!sent.succeeded)
+            return false;
+    }
+
+    SupportPackage package;
+    package.zipName = sent.zipName;
+    const QString folder = environment.programFolder.isEmpty() ? settings::programFolder() : environment.programFolder;
+    package.infoFile = JoinPath(folder, QStringLiteral("Info.txt"));
+    const SystemInfoValues values = GatherSystemInfo(location, environment);
+    if (!WriteSystemInfoFile(package.infoFile, BuildSystemInfoReport(values)))
+        ShowErrorMessage(QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(package.infoFile)),
+                         QStringLiteral("writing the system information"));
+    if (location.LocationType.size() >= 2 && location.LocationType.at(1) == QLatin1Char('I')) {
+        try {
+            db::Connection conn;
+            conn.open({work.connectString(location.Location), environment.adminUser, environment.adminPassword, {},
+                       environment.connectTimeoutSeconds});
+            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+            db::Query q(tr, QStringLiteral("Select Registration_name from IdCtrl"));
+            q.open();
+            const QString name = q.eof() ? QString() : q.asString(0).trimmed();
+            tr.commit();
+            package.subject = name + QStringLiteral(" - ") + environment.applicationTitle + QStringLiteral(" Data");
+        } catch (const db::DbError &) {
+            // The subject stays for the user to write.
+        }
+    }
+    if (packageOut)
+        *packageOut = package;
+    if (editor) {
+        editor(package);
+    } else {
+        dialogs().message(QStringLiteral("Sending the support e-mail from the program is not available in this "
+                                         "version yet. The zipped database is %1 and the system information is in "
+                                         "%2; please send both to %3 with a description of the problem.")
+                              .arg(QDir::toNativeSeparators(package.zipName),
+                                   QDir::toNativeSeparators(package.infoFile), options.supportAddress));
+    }
+    return true;
+}
+
+} // namespace pennant::maintenance

@@ -1,0 +1,88 @@
+#pragma once
+// The Data Manager's backup commands: the backup of the selected location
+// (also used by the compact and the support e-mail), the reminder when the
+// last backup is too old, and the zipped copy of the database for support.
+// They take the location's values and report back what the Data Manager
+// stores: after a backup that succeeded, the location's LastBackupDate becomes
+// today and its BackupFile LastBackup().fileName.
+
+#include "maintenance/BackupRestore.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace pennant::maintenance {
+
+// The backup file of a location: the database file's folder (as the server
+// sees it) + "pennant.fbk", or "pennant(without photos).fbk".
+QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos);
+// The backup folder: the machine setting "Backup Folder" when set, else the
+// database file's folder.
+QString BackupFolderFor(const BackupLocation &location, const BackupEnvironment &environment);
+
+struct BackupDatabaseResult
+{
+    bool succeeded = false;
+    QString zipName;    // the zip the backup was packed into
+    QString backupName; // the backup file
+};
+
+// The backup without user interaction (the Data Manager's automatic backup,
+// the compact, the support e-mail): the backup folder is made when this
+// computer holds it, the zip is named in it (or in the workstation path's
+// folder for a server location that has one), and the backup runs at once.
+// SourceDatabase: back up that database instead of the location's (the
+// photo-free copy for support). ShowResult: the completion box.
+BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,
+                                             bool showResult, bool withoutPhotos, BackupProgress *progress = nullptr,
+                                             const QString &sourceDatabase = {});
+
+// The reminder's question for a location, or empty when none is due: the
+// number of days since the last backup when it is at least BackupDays, or the
+// warning that no backup is recorded.
+struct BackupReminder
+{
+    enum class Kind { None, TooOld, NeverBackedUp } kind = Kind::None;
+    int days = 0;
+    QString text;
+};
+BackupReminder CheckBackupReminder(const BackupLocation &location, int backupDays, const QDate &today);
+
+// Asks the reminder's question (when one is due) and, on Yes, runs Backup.
+// Returns whether the backup ran and succeeded.
+bool RemindBackup(const BackupLocation &location, int backupDays, const QDate &today,
+                  const std::function<bool()> &backup);
+
+// The machine setting "Backup Days" (2 when missing or not a number).
+int ReadBackupDays();
+
+// What the support message is given.
+struct SupportPackage
+{
+    QString zipName;  // the zipped database
+    QString infoFile; // "Info.txt" with the system information
+    QString subject;  // the registration name + " - " + title + " Data"; empty when not read
+};
+// Opens the support message editor with the package; empty: the editor is not
+// available in this build, and the command says so.
+using SupportEditor = std::function<void(const SupportPackage &)>;
+
+struct SupportEmailOptions
+{
+    bool removePhotos = false; // machine setting "Remove Photos" = 1
+    QString supportAddress = QStringLiteral("support@pennantry.net");
+};
+SupportEmailOptions ReadSupportEmailOptions();
+
+// "Zip and Email": backs the location up, zipped; with Remove Photos the
+// member photos are removed from a working copy restored from that backup
+// (the database itself is never changed), and the copy is backed up and
+// zipped as "pennant(without photos).fbk"; then "Info.txt" is written and the
+// support message opened. False when the command ended early.
+bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
+                 const SupportEmailOptions &options, const SupportEditor &editor,
+                 BackupProgress *progress = nullptr, SupportPackage *package = nullptr);
+
+} // namespace pennant::maintenance

@@ -1,0 +1,794 @@
+#include "maintenance/BackupRestore.h"
+
+#include "maintenance/WorkstationSettings.h"
+#include "maintenance/ZipBackup.h"
+#include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Services.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/EPYCException.h"
+#include "shell/services/ErrorBox.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace pennant::maintenance {
+
+using ui::Icon;
+using ui::dialogs;
+
+namespace {
+
+const QString kPartialSuffix = QStringLiteral(".partial");
+
+// A failure inside a run that ends it with the error box.
+struct RunFailure
+{
+    QString message;
+};
+
+QString normalFolder(const QString &folder)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f.toUpper();
+}
+
+} // namespace
+
+QString PartialFileName(const QString &path)
+{
+    QString base = FileNameOf(path);
+    const int dot = int(base.lastIndexOf(QLatin1Char('.')));
+    if (dot > 0)
+        base.truncate(dot);
+    return base + QLatin1Char('.')
+           + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+           + kPartialSuffix;
+}
+
+namespace {
+
+// Removes what runs that were killed left beside Path: partial files of the
+// same name not touched for an hour (a running backup keeps writing its own).
+void removeStalePartials(const QString &path)
+{
+    const QString folder = FolderOf(path);
+    if (folder.isEmpty())
+        return;
+    QString base = FileNameOf(path);
+    const int dot = int(base.lastIndexOf(QLatin1Char('.')));
+    if (dot > 0)
+        base.truncate(dot);
+    QDir dir(folder);
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-3600);
+    const QFileInfoList found =
+        dir.entryInfoList({base + QStringLiteral(".????????") + kPartialSuffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &fi : found)
+        if (fi.lastModified() < limit)
+            QFile::remove(fi.absoluteFilePath());
+}
+
+// Flushes a file's data to the disk, so that a rename that follows never
+// names a file whose data is still only in memory.
+void flushToDisk(const QString &path)
+{
+#ifndef _WIN32
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        f.flush();
+#endif
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Puts From in the place of To in one step (To may exist).
+bool replaceFile(const QString &from, const QString &to, QString *why)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec) {
+        if (why)
+            *why = QStringLiteral("Cannot rename %1 to %2: %3")
+                       .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                            QString::fromLocal8Bit(ec.message().c_str()));
+        return false;
+    }
+    return true;
+}
+
+// Copies From to To through a partial file, so that To is either the whole
+// copy or not there.
+bool copyFileWhole(const QString &from, const QString &to)
+{
+    const QString partial = JoinPath(FolderOf(to), PartialFileName(to));
+    QFile::remove(partial);
+    if (!QFile::copy(from, partial))
+        return false;
+    flushToDisk(partial);
+    if (!replaceFile(partial, to, nullptr)) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+void clearReadOnly(const QString &path)
+{
+    QFileInfo fi(path);
+    if (fi.exists() && !fi.isWritable())
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}
+
+// The engine's last verbose lines of a backup and of a restore that ran to
+// their end. A restore of a cut-off backup can end without an error from the
+// services manager (the engine then asks on its console for a next volume),
+// so only this line tells a whole restore from half of one.
+const QLatin1String kBackupFinished("closing file, committing, and finishing");
+const QLatin1String kRestoreFinished("finishing, closing, and going home");
+
+bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
+{
+    for (const QString &line : result.lines)
+        if (line.contains(marker, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const db::DbError *>(&e))
+        return db->message();
+    if (const auto *ep = dynamic_cast<const EPYCException *>(&e))
+        return ep->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+BackupEnvironment LoadBackupEnvironment()
+{
+    BackupEnvironment env;
+    env.backupFolder = ReadSetting(QStringLiteral("Backup Folder"), QString(), QStringLiteral("S"), true, ProductKey)
+                           .toString();
+    env.showValidationSettings =
+        ReadSetting(QStringLiteral("Show Validation Settings"), false, QStringLiteral("B"), true, ProductKey).toBool();
+    env.restorePageSize = RestorePageSize();
+    return env;
+}
+
+LastBackupState &LastBackup()
+{
+    static LastBackupState state;
+    return state;
+}
+
+static int lastSeparator(const QString &path)
+{
+    return int(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
+}
+
+QString FolderOf(const QString &path)
+{
+    const int i = lastSeparator(path);
+    return i < 0 ? QString() : path.left(i + 1);
+}
+
+QString FileNameOf(const QString &path)
+{
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString WithExtension(const QString &path, const QString &extension)
+{
+    const QString name = FileNameOf(path);
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot <= 0)
+        return path + extension;
+    return FolderOf(path) + name.left(dot) + extension;
+}
+
+QString JoinPath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    const QChar sep = folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/')) ? QLatin1Char('\\')
+                                                                                             : QLatin1Char('/');
+    return folder + sep + name;
+}
+
+bool IsThisComputer(const QString &server)
+{
+    const QString host = server.section(QLatin1Char('/'), 0, 0).trimmed();
+    if (host.isEmpty())
+        return false;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1")
+        || host == QLatin1String("::1"))
+        return true;
+    const QString name = QHostInfo::localHostName();
+    if (!name.isEmpty()
+        && (host.compare(name, Qt::CaseInsensitive) == 0
+            || host.compare(name.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0))
+        return true;
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+        for (const QHostAddress &a : own)
+            if (a.isEqual(address))
+                return true;
+    }
+    return false;
+}
+
+// --------------------------------------------------------------------------------------------
+
+BackupRestoreIB::BackupRestoreIB(BackupLocation location, BackupEnvironment environment, BackupProgress *progress)
+    : m_location(std::move(location)), m_env(std::move(environment)), m_progress(progress)
+{
+}
+
+QString BackupRestoreIB::serviceServer() const
+{
+    return m_location.isServer() ? m_location.Server.trimmed() : QString();
+}
+
+QString BackupRestoreIB::connectString(const QString &databaseName) const
+{
+    const QString server = serviceServer();
+    return server.isEmpty() ? databaseName : server + QLatin1Char(':') + databaseName;
+}
+
+bool BackupRestoreIB::serverIsThisComputer() const
+{
+    const QString server = serviceServer();
+    if (server.isEmpty())
+        return false;
+    return m_env.isLocalHost ? m_env.isLocalHost(server) : IsThisComputer(server);
+}
+
+QString BackupRestoreIB::databaseFile() const
+{
+    return m_env.databaseFile.isEmpty() ? m_location.Location : m_env.databaseFile;
+}
+
+QString BackupRestoreIB::localView(const QString &serverPath) const
+{
+    if (serviceServer().isEmpty() || serverIsThisComputer())
+        return serverPath;
+    const QString station = m_location.WorkStationPath;
+    if (station.isEmpty())
+        return {};
+    const QString w = FolderOf(station);
+    if (w.isEmpty() || !QDir(w).exists())
+        return {};
+    if (serverPath.compare(m_location.Location, Qt::CaseInsensitive) == 0)
+        return station;
+    if (normalFolder(FolderOf(serverPath)) == normalFolder(FolderOf(m_location.Location)))
+        return JoinPath(w, FileNameOf(serverPath));
+    return {};
+}
+
+bool BackupRestoreIB::isMapped(const QString &path) const
+{
+    return m_env.isMappedNetworkDrive && m_env.isMappedNetworkDrive(path);
+}
+
+bool BackupRestoreIB::databaseInUse(const QString &databaseName, QString *why) const
+{
+    const QString local = localView(databaseName);
+    if (!local.isEmpty() && !QFileInfo::exists(local))
+        return false;
+    db::Connection conn;
+    try {
+        conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds});
+    } catch (const db::DbError &e) {
+        // Another engine (a server, or another program with the embedded
+        // engine) holds the file open.
+        const QString text = e.message();
+        if (text.contains(QLatin1String("already opened"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("during \"lock\""), Qt::CaseInsensitive)) {
+            if (why)
+                *why = QStringLiteral("The database is open in another program.");
+            return true;
+        }
+        return false; // missing or damaged: nobody can be working in it
+    }
+    try {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("select count(*) from mon$attachments "
+                                       "where mon$attachment_id <> current_connection and mon$system_flag = 0"));
+        q.open();
+        const qint64 others = q.asInt64(0);
+        tr.commit();
+        if (others > 0) {
+            if (why)
+                *why = QStringLiteral("The database has %1 other connection(s).").arg(others);
+            return true;
+        }
+    } catch (const db::DbError &) {
+        return false;
+    }
+    return false;
+}
+
+QString BackupRestoreIB::readFirstSyncCode(const QString &databaseName) const
+{
+    const QString local = localView(databaseName);
+    if (!local.isEmpty() && !QFileInfo::exists(local))
+        return {};
+    try {
+        db::Connection conn;
+        conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds});
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select FirstSyncCode from IDCtrl"));
+        q.open();
+        const QString code = q.eof() ? QString() : q.asString(0).trimmed();
+        tr.commit();
+        return code;
+    } catch (const db::DbError &) {
+        return {};
+    }
+}
+
+// --------------------------------------------------------------------------------------------
+// Backup
+
+bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile,
+                                bool showMessage, const QString &targetFolder)
+{
+    const QString w = (!m_location.Server.isEmpty() && !m_location.WorkStationPath.isEmpty())
+                          ? FolderOf(m_location.WorkStationPath)
+                          : QString();
+    const bool wExists = !w.isEmpty() && QDir(w).exists();
+    const QString server = serviceServer();
+    const QString localBackup = localView(backupFile);
+    QString localPartial;
+    bool ok = false;
+    try {
+        if (progressCancelled(m_progress))
+            throw RunFailure{};
+        QString target = backupFile;
+        if (!localBackup.isEmpty()) {
+            removeStalePartials(localBackup);
+            const QString name = PartialFileName(backupFile);
+            target = JoinPath(FolderOf(backupFile), name);
+            localPartial = JoinPath(FolderOf(localBackup), name);
+        }
+        db::BackupOptions options;
+        options.ignoreLimbo = true;
+        options.noGarbageCollect = true;
+        options.verbose = true;
+        db::Services services({server, m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
+        // Without a partial file nothing could take a half backup away: then it runs to its end.
+        const db::ServiceResult result =
+            services.backup(databaseName, target, options, [&](const QString &line) {
+                log(line);
+                return localPartial.isEmpty() || !progressCancelled(m_progress);
+            });
+        if (result.cancelled) {
+            log(QStringLiteral("Backup cancelled"));
+            throw RunFailure{};
+        }
+        if (!reportsEnd(result, kBackupFinished))
+            throw RunFailure{QStringLiteral("The backup of %1 did not run to its end.").arg(databaseName)};
+        if (!localPartial.isEmpty()) {
+            const QFileInfo made(localPartial);
+            if (!made.isFile() || made.size() == 0)
+                throw RunFailure{QStringLiteral("The backup file %1 was not written.").arg(target)};
+            flushToDisk(localPartial);
+            QString why;
+            if (!replaceFile(localPartial, localBackup, &why))
+                throw RunFailure{why};
+            localPartial.clear();
+        }
+        log(QStringLiteral("Backup Completed"));
+        LastBackup().succeeded = true;
+        LastBackup().fileName = backupFile;
+
+        QString completion;
+        QString shownBackup = backupFile;
+        if (!m_location.isServer() || serverIsThisComputer() || wExists) {
+            log(QString());
+            log(QStringLiteral("Now zipping backup file."));
+            if (!server.isEmpty() && wExists)
+                shownBackup = JoinPath(w, FileNameOf(backupFile));
+            if (zipFile.isEmpty())
+                zipFile = WithExtension(shownBackup, QStringLiteral(".zip"));
+            if (ZipFile(zipFile, shownBackup, true, m_env.applicationTitle, m_progress)) {
+                const QString target = targetFolder.isEmpty() ? FolderOf(zipFile) : targetFolder;
+                if (normalFolder(FolderOf(zipFile)) != normalFolder(target)) {
+                    const QString moved = JoinPath(target, FileNameOf(zipFile));
+                    QFile::remove(moved + kPartialSuffix);
+                    if (copyFileWhole(zipFile, moved)) {
+                        QFile::remove(zipFile);
+                        completion = QLatin1Char(' ')
+                                     + QStringLiteral("and a zipped version has been saved as %1").arg(moved);
+                        zipFile = moved;
+                    } else {
+                        dialogs().message(QStringLiteral("There was an error in copying the zipped backup file to the "
+                                                         "backup folder %1 ,however a backup file is located at %2")
+                                              .arg(targetFolder, zipFile),
+                                          Icon::Error);
+                    }
+                } else {
+                    completion = QLatin1Char(' ') + QStringLiteral("and a zipped version has been saved as")
+                                 + QLatin1Char(' ') + JoinPath(target, FileNameOf(zipFile));
+                }
+                LastBackup().fileName = backupFile;
+            }
+        }
+        if (showMessage && LastBackup().succeeded)
+            dialogs().message(QStringLiteral("Backup of database %1 has been completed from backup file %2")
+                                  .arg(databaseName, shownBackup + completion));
+        // A zip that could not be written leaves the backup unrecorded.
+        ok = LastBackup().succeeded;
+    } catch (const RunFailure &f) {
+        if (!f.message.isEmpty())
+            ShowErrorMessage(f.message, QStringLiteral("during the backup process"));
+        ok = false;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(messageOf(e), QStringLiteral("during the backup process"));
+        ok = false;
+    }
+    if (!localPartial.isEmpty())
+        QFile::remove(localPartial);
+    return ok;
+}
+
+bool BackupRestoreIB::backupButton(const QString &databaseName, const QString &backupFile)
+{
+    if (isMapped(backupFile))
+        throw EPYCException(QStringLiteral("A file may not be backed up to a network location, please select a local "
+                                           "drive before attempting to backup."));
+    QString folder = m_env.backupFolder;
+    if (folder.isEmpty())
+        folder = FolderOf(databaseFile());
+    QString zipFile = MakeBackupZipName(folder, m_location.Description, m_env.clientId);
+    if (m_location.ConnectionType == 1 && !m_location.Server.isEmpty() && !m_location.WorkStationPath.isEmpty()) {
+        const QString w = FolderOf(m_location.WorkStationPath);
+        if (!w.isEmpty() && QDir(w).exists())
+            zipFile = JoinPath(w, FileNameOf(zipFile));
+    }
+    return runBackup(databaseName, backupFile, zipFile, true, folder);
+}
+
+// --------------------------------------------------------------------------------------------
+// Restore
+
+bool BackupRestoreIB::restoreToNewFile(const QString &backupFile, const QString &target)
+{
+    db::RestoreOptions options;
+    options.replace = false;
+    options.useAllSpace = true;
+    options.pageSize = m_env.restorePageSize;
+    options.verbose = true;
+    db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
+    const db::ServiceResult r = services.restore(backupFile, target, options, [this](const QString &line) {
+        log(line);
+        return !progressCancelled(m_progress);
+    });
+    if (r.cancelled || !reportsEnd(r, kRestoreFinished)) {
+        const QString local = localView(target);
+        if (!local.isEmpty())
+            QFile::remove(local);
+        if (!r.cancelled)
+            throw db::DbError(QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
+                                             "incomplete.")
+                                  .arg(backupFile));
+    }
+    return !r.cancelled;
+}
+
+bool BackupRestoreIB::restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode)
+{
+    RestoreSucceeded = false;
+    m_closeRequested = false;
+    if (!m_location.isServer() && isMapped(backupFile))
+        throw EPYCException(QStringLiteral("A file may not be restored from a network location, please move the file "
+                                           "to a local drive before attempting to restore."));
+    const QString firstSyncCode = readFirstSyncCode(databaseName);
+
+    QString local = localView(databaseName);
+    if (!QFileInfo::exists(backupFile)) {
+        const bool remote = m_location.ConnectionType == 1 && !m_location.Server.isEmpty() && !serverIsThisComputer();
+        if (!remote) {
+            dialogs().message(QStringLiteral("The specified backup file cannot be found, please select a different "
+                                             "backup file to restore."),
+                              Icon::Error);
+            return false;
+        }
+        const QString station = m_location.WorkStationPath;
+        if (station.isEmpty() || FolderOf(station).isEmpty() || !QDir(FolderOf(station)).exists()) {
+            dialogs().message(QStringLiteral("You are restoring from a workstation, however the workstation path has "
+                                             "not been correctly specified. Please right click on the data location in "
+                                             "Edit Details and enter the workstation path."),
+                              Icon::Warning);
+            m_closeRequested = true;
+            return false;
+        }
+        if (local.isEmpty())
+            local = station; // the server reads the backup itself
+    }
+
+    if (!Quiet && !firstSyncCode.isEmpty()
+        && !dialogs().confirm(
+            QStringLiteral("You are attempting to restore over a database that has been synchronised with the online "
+                           "membership database. This may cause problems if the database being restored is not the "
+                           "same database or has not been synchronised before Do you wish to proceed?"),
+            Icon::Warning))
+        return false;
+
+    QString why;
+    if (databaseInUse(databaseName, &why)) {
+        log(why);
+        ShowErrorMessage(QStringLiteral("The database %1 is in use. Please close every program that works with it "
+                                        "before restoring over it.")
+                             .arg(databaseName),
+                         QStringLiteral("restoring database"));
+        return false;
+    }
+
+    if (QFileInfo::exists(backupFile))
+        clearReadOnly(backupFile);
+    if (!local.isEmpty()) {
+        const QString bak = WithExtension(local, QStringLiteral(".BAK"));
+        QFile::remove(bak);
+        if (QFileInfo::exists(local)) {
+            log(QStringLiteral("Pre-restore copy"));
+            log(QStringLiteral("Making a copy of the database at %1").arg(bak));
+            if (copyFileWhole(local, bak)) {
+                log(QStringLiteral("Pre-restore copy completed"));
+                log(QString());
+            } else if (!dialogs().confirm(
+                           QStringLiteral("An attempt to rename the current database file before restoring has failed. "
+                                          "It is advised that you not proceed with the restore\nprocess because there "
+                                          "will be no current database if the restore process fails. Do you wish to "
+                                          "proceed anyway?"),
+                           Icon::Warning)) {
+                return false;
+            }
+        }
+    }
+
+    // Into a partial file beside the database when this computer can rename
+    // it; else (a server elsewhere that this computer cannot reach) straight
+    // over the database, and then without cancelling half-way.
+    const bool viaPartial = !local.isEmpty();
+    QString serverTarget = databaseName;
+    QString localPartial;
+    if (viaPartial) {
+        removeStalePartials(local);
+        const QString name = PartialFileName(databaseName);
+        serverTarget = JoinPath(FolderOf(databaseName), name);
+        localPartial = JoinPath(FolderOf(local), name);
+    }
+    bool failed = false;
+    bool cancelled = false;
+    try {
+        db::RestoreOptions options;
+        options.replace = true;
+        options.useAllSpace = true;
+        options.pageSize = m_env.restorePageSize;
+        options.verbose = true;
+        db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
+        const db::ServiceResult r = services.restore(backupFile, serverTarget, options, [&](const QString &line) {
+            log(line);
+            return !viaPartial || !progressCancelled(m_progress);
+        });
+        cancelled = r.cancelled;
+        if (!cancelled && !reportsEnd(r, kRestoreFinished))
+            throw RunFailure{QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
+                                            "incomplete.")
+                                 .arg(backupFile)};
+        if (!cancelled && viaPartial) {
+            if (!QFileInfo(localPartial).isFile())
+                throw RunFailure{QStringLiteral("The restored database did not appear at %1.").arg(localPartial)};
+            if (databaseInUse(databaseName, &why))
+                throw RunFailure{QStringLiteral("The database %1 came into use during the restore and was not "
+                                                "replaced. %2")
+                                     .arg(databaseName, why)};
+            QString renameWhy;
+            if (!replaceFile(localPartial, local, &renameWhy))
+                throw RunFailure{renameWhy};
+            localPartial.clear();
+        }
+    } catch (const RunFailure &f) {
+        failed = true;
+        ShowErrorMessage(f.message, QStringLiteral("restoring database"));
+    } catch (const std::exception &e) {
+        failed = true;
+        ShowErrorMessage(messageOf(e), QStringLiteral("restoring database"));
+    }
+    if (!localPartial.isEmpty())
+        QFile::remove(localPartial);
+
+    RestoreSucceeded = !failed && !cancelled;
+    if (RestoreSucceeded) {
+        log(QStringLiteral("Restore Completed"));
+        if (!Quiet)
+            dialogs().message(QStringLiteral("Restore of database %1 has been completed from backup file %2")
+                                  .arg(databaseName, backupFile));
+        if (keepFirstSyncCode) {
+            try {
+                db::Connection conn;
+                conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {},
+                           m_env.connectTimeoutSeconds});
+                db::Transaction tr(conn);
+                db::Query q(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"));
+                q.setParam(QStringLiteral("FS"), firstSyncCode);
+                q.execute();
+                tr.commit();
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message(), QStringLiteral("keeping the first sync code"));
+            }
+        }
+    } else if (cancelled) {
+        log(QStringLiteral("Restore cancelled; the database has not been changed."));
+    } else if (viaPartial) {
+        log(QStringLiteral("The database has not been changed."));
+    }
+    return RestoreSucceeded;
+}
+
+// --------------------------------------------------------------------------------------------
+// Validation
+
+bool BackupRestoreIB::runValidation(const QString &databaseName, const ValidationChoices &choices)
+{
+    bool healthy = true;
+    m_validationCompleted = false;
+    log(QStringLiteral("Validation is starting,please wait...."));
+    db::ValidateOptions options;
+    options.full = choices.validateFull;
+    options.mend = choices.mendDb;
+    options.ignoreChecksum = choices.ignoreChecksum;
+    options.checkOnly = choices.checkDb;
+    options.killShadows = choices.killShadows;
+    options.sweep = choices.sweepDb;
+    options.listLimbo = choices.limboTransactions;
+    try {
+        db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
+        const db::ServiceResult r = services.validate(databaseName, options, [&](const QString &line) {
+            log(line);
+            if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+                healthy = false;
+            return !progressCancelled(m_progress);
+        });
+        if (r.cancelled) {
+            log(QStringLiteral("Validation cancelled"));
+            return false;
+        }
+    } catch (const db::DbError &e) {
+        log(e.message());
+        ShowErrorMessage(e.message(), QStringLiteral("validating the database"));
+        return false;
+    }
+    log(QStringLiteral("Validation is complete"));
+    m_validationCompleted = true;
+    m_lastVerifyDate = QDateTime::currentDateTime();
+    return healthy;
+}
+
+bool BackupRestoreIB::validateButton(const QString &databaseName, const ValidationChoices &choices)
+{
+    const bool healthy = runValidation(databaseName, choices);
+    if (!m_validationCompleted)
+        return false;
+    if (healthy)
+        dialogs().message(QStringLiteral("Validation seems to indicate that your database is healthy."));
+    else
+        dialogs().message(QStringLiteral("There appears to have been errors in validating your database. Please try "
+                                         "the compact option (or backup followed by restore) to see if this is "
+                                         "successful in removing the problems. If this fails then please contact "
+                                         "Kestrelby support for assistance."),
+                          Icon::Warning);
+    return healthy;
+}
+
+// --------------------------------------------------------------------------------------------
+// Backup files inside a zip
+
+QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
+{
+    QString folder;
+    if (m_location.ConnectionType != 0) {
+        folder = FolderOf(m_location.WorkStationPath);
+        if (m_location.WorkStationPath.isEmpty())
+            throw EPYCException(
+                QStringLiteral("You cannot restore a zip file when the workstation path of the data is not defined"));
+    } else {
+        folder = FolderOf(databaseFile());
+    }
+    clearReadOnly(zipPath);
+    const QString refusal =
+        QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension.");
+    archive::ZipReader zip;
+    archive::ZipError error;
+    if (!zip.open(zipPath, &error)) {
+        ShowErrorMessage(error.text(), QStringLiteral("opening the zip file"));
+        return {};
+    }
+    const QList<archive::ZipEntry> &entries = zip.entries();
+    if (entries.size() != 1 || entries.first().isDirectory || entries.first().baseName.isEmpty()) {
+        dialogs().message(refusal, Icon::Error);
+        return {};
+    }
+    const QString name = entries.first().baseName;
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix != QLatin1String("gbk") && suffix != QLatin1String("fbk")) {
+        dialogs().message(refusal, Icon::Error);
+        return {};
+    }
+    zip.close();
+    log(QStringLiteral("Extracting backup file from zip.."));
+    archive::ExtractOptions options;
+    options.progress = [this](int percent) { progressPosition(m_progress, percent); };
+    const bool extracted = !folder.isEmpty() && archive::extractFlat(zipPath, folder, options, &error);
+    progressPosition(m_progress, -1);
+    const QString extractedFile = JoinPath(folder, name);
+    if (!extracted || !QFileInfo::exists(extractedFile)) {
+        dialogs().message(QStringLiteral("The backup file has not been successfully extracted from the zip file."),
+                          Icon::Error);
+        return {};
+    }
+    // The backup as the server sees it: beside the database.
+    return JoinPath(FolderOf(databaseFile()), name);
+}
+
+QString BackupRestoreIB::databaseFilter()
+{
+    return QStringLiteral("Firebird databases|*.gdb;*.fdb");
+}
+
+QString BackupRestoreIB::backupFilter(bool restoreMode)
+{
+    return restoreMode ? QStringLiteral("All Backup Files|*.gbk;*.fbk;*.zip|Firebird backup files|*.gbk;*.fbk|Zipped "
+                                        "Backup files|*.zip")
+                       : QStringLiteral("Firebird backup files|*.gbk;*.fbk");
+}
+
+bool BackupRestoreIB::isDevelopmentProgram(const QString &programPath)
+{
+    const QString path = QDir::fromNativeSeparators(
+                             programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath)
+                             .toLower();
+    return path.contains(QLatin1String("/build/bin/"));
+}
+
+} // namespace pennant::maintenance

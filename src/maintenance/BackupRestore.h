@@ -1,0 +1,209 @@
+#pragma once
+// Backup, restore and validation of a data location's database through the
+// engine's services manager (the work behind the backup window).
+//
+// Where files are written:
+//   - A backup goes first to a temporary file beside the backup file (its name
+//     ends in ".partial") and is renamed to the backup file only after the
+//     services manager has reported the end of a backup without error. A
+//     backup that fails, is cancelled or is killed never leaves a file under
+//     the backup's name; an older backup under that name stays as it was.
+//   - A restore never writes over the database itself: it restores into a
+//     temporary file beside it, and only a restore that ended without error
+//     replaces the database (one rename). Before that the database's
+//     pre-restore copy is made (the database file with the extension ".BAK").
+//     A failed, cancelled or killed restore leaves the database as it was.
+//   - A restore refuses a database that is in use (another attachment, or a
+//     file that another engine holds open), checked before it starts and again
+//     just before the restored file takes the database's place.
+//   Renaming needs the files as this computer sees them: the location's own
+//   path for a local location or a server on this computer, else the folder of
+//   the location's workstation path. For a server location on another computer
+//   with no reachable folder the services manager writes the final names
+//   directly (nothing here can rename a file on that computer).
+//
+// Every question and message goes through the dialogs service; the running
+// log and the cancel request through a BackupProgress.
+
+#include "maintenance/BackupProgress.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pennant::maintenance {
+
+// The values of a data location that backup, restore and validation use
+// (the fields of the Data Manager's location record of the same names).
+struct BackupLocation
+{
+    QString Location;        // the database file as the server sees it
+    QString WorkStationPath; // server location: the same file as this workstation sees it; may be empty
+    QString Server;          // "host" or "host/port"; empty for a local location
+    int ConnectionType = 0;  // 0 local, 1 server
+    QString Description;
+    QString BackupFile;      // the file the last backup wrote; may be empty
+    QString LocationType = QStringLiteral("SIN");
+    QDateTime LastBackupDate; // invalid or 1 January 2002: none recorded
+    QDateTime LastVerifyDate;
+
+    bool isServer() const { return ConnectionType != 0; }
+};
+
+// What the program knows around a backup: credentials, settings and the
+// machine's answers. LoadBackupEnvironment() fills the settings; the opener
+// adds the credentials and the location's database file.
+struct BackupEnvironment
+{
+    QString applicationTitle = QStringLiteral("Pennantry");
+    QString clientId;                      // the program's client id ("0003": "TX-" zip names)
+    QString adminUser = QStringLiteral("SYSDBA"); // the administrator's database credentials
+    QString adminPassword;                 // passed to the engine only; never shown or logged
+    int restorePageSize = 4096;            // page size of restored databases (RestorePageSize)
+    QString databaseFile;                  // the open location's file as the server reported it; empty: Location
+    QString backupFolder;                  // machine setting "Backup Folder"; empty: the database's folder
+    bool showValidationSettings = false;   // machine setting "Show Validation Settings"
+    QString programPath;                   // the running program; empty: this process's file
+    QString programFolder;                 // where "Info.txt" is written; empty: the settings' program folder
+    int connectTimeoutSeconds = 15;
+    // True when a server name means this computer; empty: the built-in test
+    // (localhost, 127.0.0.1, ::1, this computer's name or one of its addresses).
+    std::function<bool(const QString &server)> isLocalHost;
+    // True when a path lies on a network drive; empty: never.
+    std::function<bool(const QString &path)> isMappedNetworkDrive;
+};
+
+// Reads "Backup Folder", "Show Validation Settings" and the restore page size
+// ("Page Size") from the machine settings; the rest keeps its defaults.
+BackupEnvironment LoadBackupEnvironment();
+
+// The outcome of the last backup, shared with the Data Manager
+// (LastBackupSucceeded, LastBackupFileName).
+struct LastBackupState
+{
+    bool succeeded = false;
+    QString fileName;
+};
+LastBackupState &LastBackup();
+
+// Path helpers for paths of either kind ("C:\Data\x.fdb" or "/data/x.fdb").
+QString FolderOf(const QString &path);     // with its trailing separator; empty when there is none
+QString FileNameOf(const QString &path);
+QString WithExtension(const QString &path, const QString &extension); // extension with its dot
+QString JoinPath(const QString &folder, const QString &name);
+// A new name for a file that is still being made beside Path: its name
+// without the extension, a dot, eight random hex digits and ".partial".
+QString PartialFileName(const QString &path);
+
+// The built-in test of a server name (a "host/port" name is judged by its host).
+bool IsThisComputer(const QString &server);
+
+// The eight validation options of the backup window.
+struct ValidationChoices
+{
+    bool limboTransactions = false;
+    bool checkDb = false;
+    bool ignoreChecksum = false;
+    bool killShadows = false;
+    bool mendDb = false;
+    bool sweepDb = false;
+    bool validateDb = true;
+    bool validateFull = true;
+};
+
+// The backup window's work for one location.
+class BackupRestoreIB
+{
+public:
+    enum class Mode { Backup = 0, Restore = 1, Validation = 2 };
+
+    BackupRestoreIB(BackupLocation location, BackupEnvironment environment, BackupProgress *progress = nullptr);
+
+    void setProgress(BackupProgress *progress) { m_progress = progress; }
+    const BackupLocation &location() const { return m_location; }
+    const BackupEnvironment &environment() const { return m_env; }
+
+    // Restore without questions: no question about a synchronised database,
+    // no completion box.
+    bool Quiet = false;
+    // Result of the last restore.
+    bool RestoreSucceeded = false;
+
+    // Backs DatabaseName (as the server sees it) up into BackupFile, then,
+    // where this computer can reach the file, zips it into ZipFile (made from
+    // the backup file's name when empty) and moves the zip into TargetFolder.
+    // ShowMessage: the completion box. False on failure (the error box was
+    // shown) and when cancelled.
+    bool runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile, bool showMessage,
+                   const QString &targetFolder);
+    // The Backup button: refuses a backup file on a network drive
+    // (EPYCException), names the zip in the backup folder and runs the backup
+    // with its completion box.
+    bool backupButton(const QString &databaseName, const QString &backupFile);
+
+    // The Restore button: restores BackupFile into DatabaseName (as the server
+    // sees it). Refusals throw EPYCException before anything changed; every
+    // other outcome is reported here and returned (also in RestoreSucceeded).
+    // KeepFirstSyncCode: the restored database gets the first sync code of the
+    // database it replaces.
+    bool restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode = false);
+    // Set when the window should close itself after a refused restore.
+    bool closeRequested() const { return m_closeRequested; }
+
+    // Validates DatabaseName; true when no output line contained "error".
+    bool runValidation(const QString &databaseName, const ValidationChoices &choices = {});
+    // Whether the last validation ran to its end (the location's verify date is then due).
+    bool validationCompleted() const { return m_validationCompleted; }
+    QDateTime lastVerifyDate() const { return m_lastVerifyDate; }
+    // The Validate button: the validation and its closing message.
+    bool validateButton(const QString &databaseName, const ValidationChoices &choices = {});
+
+    // A zip chosen as the backup to restore: refuses it unless it holds exactly
+    // one ".gbk" or ".fbk" file, extracts that file (by its name only) into the
+    // database's folder as this computer sees it and returns the backup file as
+    // the server sees it; empty after a refusal (the message was shown). Throws
+    // EPYCException for a server location without a workstation path.
+    QString backupFileFromZip(const QString &zipPath);
+
+    // The file filters of the window's file choices.
+    static QString databaseFilter();
+    static QString backupFilter(bool restoreMode);
+    // Whether "Keep First Sync Code" is offered: the program runs from a development folder.
+    static bool isDevelopmentProgram(const QString &programPath);
+
+    // The server name the services manager is reached on ("" for the embedded engine).
+    QString serviceServer() const;
+    // DatabaseName as a connection string.
+    QString connectString(const QString &databaseName) const;
+    // The path under which this computer sees a file that the server names
+    // ServerPath; empty when it cannot see it.
+    QString localView(const QString &serverPath) const;
+    // True when the server is this computer.
+    bool serverIsThisComputer() const;
+    // The database as the server reports it (DatabaseFile), else Location.
+    QString databaseFile() const;
+
+    // Whether DatabaseName is in use by anyone else; Why gets the reason.
+    bool databaseInUse(const QString &databaseName, QString *why = nullptr) const;
+
+    // Restores BackupFile into a file that does not exist yet (the server's
+    // path Target), without questions: used for the working copies of other
+    // commands. Throws DbError; false when cancelled.
+    bool restoreToNewFile(const QString &backupFile, const QString &target);
+
+private:
+    void log(const QString &line) const { progressLog(m_progress, line); }
+    bool isMapped(const QString &path) const;
+    QString readFirstSyncCode(const QString &databaseName) const;
+
+    BackupLocation m_location;
+    BackupEnvironment m_env;
+    BackupProgress *m_progress = nullptr;
+    bool m_closeRequested = false;
+    bool m_validationCompleted = false;
+    QDateTime m_lastVerifyDate;
+};
+
+} // namespace pennant::maintenance

@@ -1,0 +1,600 @@
+// Backup, restore and validation of a location's database through the
+// services manager, on real embedded databases (and a real server where one
+// can run here).
+
+#include "BackupFixture.h"
+
+#include <FirebirdServer.h>
+
+#include "../platform_settings/ScratchSettings.h"
+
+#include "maintenance/BackupCommands.h"
+#include "maintenance/BackupRestore.h"
+#include "maintenance/ZipBackup.h"
+#include "platform/archive/Zip.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/EPYCException.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace pennant::maintenance::testing {
+namespace {
+
+using ui::Button;
+using ui::Icon;
+using ui::ScopedDialogs;
+using ui::ScriptedDialogs;
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    BackupTest() : use(dialogs)
+    {
+        fillSampleDatabase(db.connection());
+        db.connection().close(); // the tests' own attachment would count as a user
+        LastBackup() = {};
+    }
+
+    QString folder() const { return db.folder(); }
+    QString file(const QString &name) const { return QDir(db.folder()).filePath(name); }
+
+    void addMatches(const QString &database, int count, int firstId)
+    {
+        Connection c;
+        c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+        fillSampleDatabase(c, count, firstId);
+    }
+
+    QStringList partials() const { return QDir(folder()).entryList({QStringLiteral("*.partial")}, QDir::Files); }
+
+    QStringList askedTexts() const
+    {
+        QStringList t;
+        for (const ui::Question &q : dialogs.asked())
+            t << q.text;
+        return t;
+    }
+
+    test::ScratchSettings scratch;
+    ScriptedDialogs dialogs;
+    ScopedDialogs use;
+    test::TestDatabase db;
+    RecordingProgress progress;
+    BackupEnvironment env = testEnvironment(db.folder());
+};
+
+TEST_F(BackupTest, BackupThenRestoreToANewFileKeepsEveryTableAndRow)
+{
+    const DatabaseFacts before = factsOf(db.path());
+    ASSERT_EQ(before.counts.value(QStringLiteral("BK_MATCHES")), 5000);
+    const BackupLocation location = localLocation(db.path());
+
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, true, false, &progress);
+    ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(backup.backupName, file(QStringLiteral("pennant.fbk")));
+    const QDate today = QDate::currentDate();
+    const QString zipName = QStringLiteral("PYC-%1-%2-%3(North Club).zip").arg(today.day()).arg(today.month()).arg(today.year());
+    EXPECT_EQ(backup.zipName, file(zipName));
+    EXPECT_TRUE(QFileInfo(backup.zipName).isFile());
+    EXPECT_TRUE(LastBackup().succeeded);
+    EXPECT_EQ(LastBackup().fileName, backup.backupName);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("Backup of database %1 has been completed from backup file %2 and a zipped version has "
+                             "been saved as %3")
+                  .arg(db.path(), backup.backupName, JoinPath(folder() + QLatin1Char('/'), zipName)));
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Backup Completed")));
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Now zipping backup file.")));
+    EXPECT_TRUE(partials().isEmpty()) << partials().join(' ').toStdString();
+
+    // The zip holds the backup under its name only.
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(backup.zipName, &error));
+    ASSERT_EQ(zip.entries().size(), 1);
+    EXPECT_EQ(zip.entries().first().name, QStringLiteral("pennant.fbk"));
+    EXPECT_EQ(zip.entries().first().size, QFileInfo(backup.backupName).size());
+
+    const QString restored = file(QStringLiteral("restored.fdb"));
+    BackupRestoreIB work(localLocation(restored), env, &progress);
+    work.Quiet = true;
+    dialogs.clear();
+    EXPECT_TRUE(work.restore(restored, backup.backupName));
+    EXPECT_TRUE(work.RestoreSucceeded);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(factsOf(restored), before);
+    EXPECT_EQ(validationReport(restored), QStringList());
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+TEST_F(BackupTest, ARestoreOverTheDatabaseKeepsAPreRestoreCopy)
+{
+    const DatabaseFacts atBackup = factsOf(db.path());
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded);
+    addMatches(db.path(), 100, 100001);
+    const DatabaseFacts changed = factsOf(db.path());
+    ASSERT_NE(changed, atBackup);
+
+    BackupRestoreIB work(location, env, &progress);
+    dialogs.clear();
+    ASSERT_TRUE(work.restore(db.path(), backup.backupName));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Restore of database %1 has been completed from backup file %2")
+                                            .arg(db.path(), backup.backupName)});
+    EXPECT_EQ(factsOf(db.path()), atBackup);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
+    const QString bak = file(QStringLiteral("test.BAK"));
+    EXPECT_EQ(factsOf(bak), changed);
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Pre-restore copy")));
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Making a copy of the database at %1").arg(bak)));
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Restore Completed")));
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+TEST_F(BackupTest, ARestoreRefusesADatabaseInUseAndChangesNothing)
+{
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded);
+    addMatches(db.path(), 10, 200001);
+    const DatabaseFacts changed = factsOf(db.path());
+
+    // Another attachment in this program.
+    {
+        Connection user;
+        user.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+        BackupRestoreIB work(location, env, &progress);
+        work.Quiet = true;
+        dialogs.clear();
+        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("is in use"))) << askedTexts()[0].toStdString();
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Error);
+        Transaction tr(user);
+        Query q(tr, QStringLiteral("select count(*) from BK_MATCHES"));
+        q.open();
+        EXPECT_EQ(q.asInt(0), 5010); // the user's connection still works on the same data
+    }
+    // Another program with its own engine.
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db.path()});
+    if (isql.waitForStarted(5000)) {
+        isql.write("select count(*) from BK_MATCHES;\n");
+        for (int i = 0; i < 100 && !isql.readAllStandardOutput().contains("5010"); ++i)
+            isql.waitForReadyRead(100);
+        BackupRestoreIB work(location, env, &progress);
+        work.Quiet = true;
+        dialogs.clear();
+        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        EXPECT_TRUE(askedTexts().join('\n').contains(QLatin1String("is in use"))) << askedTexts().join('\n').toStdString();
+        isql.write("quit;\n");
+        isql.closeWriteChannel();
+        isql.waitForFinished(5000);
+    }
+    EXPECT_EQ(factsOf(db.path()), changed);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("test.BAK"))));
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
+{
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded);
+    addMatches(db.path(), 10, 300001);
+    const DatabaseFacts changed = factsOf(db.path());
+
+    // A backup cut off in the middle.
+    QFile full(backup.backupName);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray half = full.read(full.size() / 2);
+    full.close();
+    const QString broken = file(QStringLiteral("broken.fbk"));
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(half);
+    out.close();
+
+    BackupRestoreIB work(location, env, &progress);
+    dialogs.clear();
+    EXPECT_FALSE(work.restore(db.path(), broken));
+    EXPECT_FALSE(work.RestoreSucceeded);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("An error has occurred in restoring database. The error message was\n")))
+        << askedTexts()[0].toStdString();
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("The database has not been changed.")));
+    EXPECT_EQ(factsOf(db.path()), changed);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
+    EXPECT_TRUE(partials().isEmpty()) << partials().join(' ').toStdString();
+}
+
+TEST_F(BackupTest, AFailedBackupLeavesNoFileAndKeepsTheLastBackup)
+{
+    const BackupLocation location = localLocation(db.path());
+    ASSERT_TRUE(BackupDatabaseAutomatic(location, env, false, false, &progress).succeeded);
+    const QString fbk = file(QStringLiteral("pennant.fbk"));
+    QFile f(fbk);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+
+    BackupLocation missing = localLocation(file(QStringLiteral("missing.fdb")));
+    dialogs.clear();
+    const BackupDatabaseResult failed = BackupDatabaseAutomatic(missing, env, true, false, &progress);
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_FALSE(LastBackup().succeeded);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("An error has occurred in during the backup process. The error message was\n")));
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("missing.fdb")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), good);
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+TEST_F(BackupTest, CancelledBackupAndRestoreLeaveNothingBehind)
+{
+    const BackupLocation location = localLocation(db.path());
+    progress.cancelAfterLines = 3;
+    EXPECT_FALSE(BackupDatabaseAutomatic(location, env, true, false, &progress).succeeded);
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Backup cancelled")));
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("pennant.fbk"))));
+    EXPECT_TRUE(partials().isEmpty());
+
+    progress.cancelAfterLines = -1;
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded);
+    addMatches(db.path(), 10, 400001);
+    const DatabaseFacts changed = factsOf(db.path());
+    progress.log.clear();
+    progress.cancelAfterLines = 20; // past the pre-restore copy's lines, inside the engine's output
+    BackupRestoreIB work(location, env, &progress);
+    work.Quiet = true;
+    EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+    EXPECT_TRUE(progress.log.contains(QStringLiteral("Restore cancelled; the database has not been changed.")));
+    EXPECT_EQ(factsOf(db.path()), changed);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+TEST_F(BackupTest, TheZipGoesIntoTheBackupFolder)
+{
+    const BackupLocation location = localLocation(db.path());
+    const QString fbk = file(QStringLiteral("pennant.fbk"));
+    struct Case
+    {
+        const char *name;
+        QString zipFile;
+        QString target;
+        QString expectedZip;
+    };
+    test::TempDir other;
+    const Case cases[] = {
+        {"made elsewhere, moved", file(QStringLiteral("made.zip")), other.path(), other.filePath(QStringLiteral("made.zip"))},
+        {"named after the backup, same folder", QString(), folder(), file(QStringLiteral("pennant.zip"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        BackupRestoreIB work(location, env, &progress);
+        QString zip = c.zipFile;
+        ASSERT_TRUE(work.runBackup(db.path(), fbk, zip, true, c.target));
+        EXPECT_EQ(zip, c.expectedZip);
+        EXPECT_TRUE(QFileInfo(c.expectedZip).isFile());
+        if (!c.zipFile.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(c.zipFile));
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.endsWith(
+            QStringLiteral(" and a zipped version has been saved as %1").arg(c.expectedZip)))
+            << dialogs.asked().at(0).text.toStdString();
+        EXPECT_EQ(LastBackup().fileName, fbk);
+    }
+}
+
+TEST_F(BackupTest, ValidationReportsHealthAndDamage)
+{
+    BackupRestoreIB work(localLocation(db.path()), env, &progress);
+    EXPECT_TRUE(work.validateButton(db.path()));
+    EXPECT_TRUE(work.validationCompleted());
+    EXPECT_TRUE(work.lastVerifyDate().isValid());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Validation seems to indicate that your database is healthy.")});
+    EXPECT_EQ(progress.log.first(), QStringLiteral("Validation is starting,please wait...."));
+    EXPECT_EQ(progress.log.last(), QStringLiteral("Validation is complete"));
+
+    // Scribble over a data page of the match table.
+    QFile f(db.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf("Ground 17 Court 1");
+    ASSERT_GT(at, 0);
+    const qsizetype pageSize = 8192;
+    f.seek(at - at % pageSize + 64);
+    f.write(QByteArray(400, '\xA5'));
+    f.close();
+    dialogs.clear();
+    EXPECT_FALSE(work.validateButton(db.path()));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Warning);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("There appears to have been errors in validating your database.")));
+}
+
+TEST_F(BackupTest, ASynchronisedDatabaseIsAskedAboutUnlessQuiet)
+{
+    {
+        Connection c;
+        c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+        execAll(c, {QStringLiteral("update IDCTRL set FIRSTSYNCCODE = 'OLD-CODE'")});
+    }
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded);
+    {
+        Connection c;
+        c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+        execAll(c, {QStringLiteral("update IDCTRL set FIRSTSYNCCODE = 'NEW-CODE'")});
+    }
+    addMatches(db.path(), 10, 500001);
+
+    BackupRestoreIB work(location, env, &progress);
+    dialogs.clear();
+    dialogs.answer(Button::No, QStringLiteral("has been synchronised with the online membership database"));
+    EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5010);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("test.BAK"))));
+
+    dialogs.answer(Button::Yes, QStringLiteral("has been synchronised"));
+    EXPECT_TRUE(work.restore(db.path(), backup.backupName, true));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5000);
+    Connection c;
+    c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+    Transaction tr(c);
+    Query q(tr, QStringLiteral("select FIRSTSYNCCODE from IDCTRL"));
+    q.open();
+    EXPECT_EQ(q.asString(0), QStringLiteral("NEW-CODE")); // kept from the database replaced
+    tr.commit();
+    c.close();
+
+    work.Quiet = true;
+    dialogs.clear();
+    EXPECT_TRUE(work.restore(db.path(), backup.backupName));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(BackupTest, RefusalsBeforeAnythingChanges)
+{
+    BackupLocation location = localLocation(db.path());
+    env.isMappedNetworkDrive = [](const QString &path) { return path.startsWith(QLatin1String("/mnt/share")); };
+    BackupRestoreIB work(location, env, &progress);
+    try {
+        work.backupButton(db.path(), QStringLiteral("/mnt/share/pennant.fbk"));
+        ADD_FAILURE() << "no refusal";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A file may not be backed up to a network location, please select a "
+                                              "local drive before attempting to backup."));
+    }
+    try {
+        work.restore(db.path(), QStringLiteral("/mnt/share/pennant.fbk"));
+        ADD_FAILURE() << "no refusal";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A file may not be restored from a network location, please move the "
+                                              "file to a local drive before attempting to restore."));
+    }
+    EXPECT_FALSE(work.restore(db.path(), file(QStringLiteral("nowhere.fbk"))));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("The specified backup file cannot be found, please select a "
+                                                       "different backup file to restore.")});
+    EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
+}
+
+TEST_F(BackupTest, CompactRebuildsTheDatabaseAndSaysWhenItCouldNot)
+{
+    {
+        Connection c;
+        c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+        execAll(c, {QStringLiteral("delete from BK_MATCHES where MATCH_ID > 1000")});
+    }
+    const DatabaseFacts before = factsOf(db.path());
+    const BackupLocation location = localLocation(db.path());
+    const CompactResult done = CompactDatabase(location, env, &progress);
+    ASSERT_TRUE(done.succeeded) << askedTexts().join('\n').toStdString();
+    EXPECT_GT(done.sizeBeforeMB, 0);
+    EXPECT_GT(done.sizeAfterMB, 0);
+    EXPECT_TRUE(CompactMessage(done).startsWith(QStringLiteral("Database compacted successfully.\nFile size before :")));
+    EXPECT_EQ(factsOf(db.path()), before);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
+
+    // The database in use: the backup is made, the restore refused, and the compact says so.
+    Connection user;
+    user.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+    dialogs.clear();
+    const CompactResult refused = CompactDatabase(location, env, &progress);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_FALSE(refused.backupFailed);
+    EXPECT_EQ(CompactMessage(refused), QStringLiteral("The database was not compacted: the restore of its backup did "
+                                                      "not succeed. The database has not been changed."));
+    user.close();
+    EXPECT_EQ(factsOf(db.path()), before);
+
+    const CompactResult sizes{true, false, false, 12.5, 3.25};
+    EXPECT_EQ(CompactMessage(sizes), QStringLiteral("Database compacted successfully.\nFile size before :   12.50 MB\n"
+                                                    "File size after :    3.25 MB"));
+    EXPECT_EQ(CompactMessage({true, false, false, 0, 3.25}), QStringLiteral("Database compacted successfully."));
+}
+
+TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
+{
+    const DatabaseFacts before = factsOf(db.path());
+    const BackupLocation location = localLocation(db.path());
+    SupportEmailOptions options;
+    options.removePhotos = true;
+    SupportPackage package;
+    int editorCalls = 0;
+    ASSERT_TRUE(ZipAndEmail(location, env, options, [&](const SupportPackage &p) {
+        ++editorCalls;
+        package = p;
+    }, &progress));
+    EXPECT_EQ(editorCalls, 1);
+    EXPECT_EQ(factsOf(db.path()), before); // the photos never left the database
+    EXPECT_EQ(package.subject, QStringLiteral("Northern Hockey Association - Pennantry Data"));
+    EXPECT_EQ(package.infoFile, file(QStringLiteral("Info.txt")));
+    QFile info(package.infoFile);
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readLine().startsWith("Pennantry Version :"));
+
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(package.zipName, &error)) << package.zipName.toStdString();
+    ASSERT_EQ(zip.entries().size(), 1);
+    EXPECT_EQ(zip.entries().first().name, QStringLiteral("pennant(without photos).fbk"));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(FileNameOf(package.zipName),
+              QStringLiteral("PYC-%1-%2-%3-1(North Club).zip").arg(today.day()).arg(today.month()).arg(today.year()));
+
+    const QString copy = file(QStringLiteral("without-photos.fdb"));
+    BackupRestoreIB work(localLocation(copy), env);
+    work.Quiet = true;
+    ASSERT_TRUE(work.restore(copy, file(QStringLiteral("pennant(without photos).fbk"))));
+    EXPECT_EQ(rowCount(copy, QStringLiteral("PLAYERPHOTO")), 0);
+    EXPECT_EQ(rowCount(copy, QStringLiteral("BK_MATCHES")), 5000);
+    EXPECT_EQ(rowCount(file(QStringLiteral("test.fdb")), QStringLiteral("PLAYERPHOTO")), 20);
+    // The working copy is gone again.
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("pennant-support-copy*")}).isEmpty());
+    EXPECT_TRUE(partials().isEmpty());
+
+    // Without the support editor the command says what it made.
+    dialogs.clear();
+    options.removePhotos = false;
+    ASSERT_TRUE(ZipAndEmail(location, env, options, {}, &progress));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("Sending the support e-mail from the program is not available in this version yet.")));
+}
+
+TEST_F(BackupTest, SupportEmailOfAServerElsewhereNeedsTheWorkstationPath)
+{
+    BackupLocation location = localLocation(db.path());
+    location.ConnectionType = 1;
+    location.Server = QStringLiteral("club-server");
+    env.isLocalHost = [](const QString &) { return false; };
+    SupportEmailOptions options;
+    options.supportAddress = QStringLiteral("help@example.org");
+    EXPECT_FALSE(ZipAndEmail(location, env, options, {}, &progress));
+    location.WorkStationPath = file(QStringLiteral("no-such.fdb"));
+    EXPECT_FALSE(ZipAndEmail(location, env, options, {}, &progress));
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("Zip and email is not supported with server based databases unless you specify the "
+                             "workstation path\nby right clicking the location from the Edit Location menu.\nThe "
+                             "alternative is to make a backup file, and then manually zip and email it to "
+                             "help@example.org\nalong with a description of the problems you are experiencing."));
+    EXPECT_EQ(dialogs.asked().at(1).text,
+              QStringLiteral("The specified workstation path is not a valid path. Please use Edit Location\nand right "
+                             "click the location to specify the workstation path."));
+    EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
+}
+
+// A server on this computer, and the same server treated as one elsewhere.
+TEST_F(BackupTest, ServerLocationsBackUpAndRestoreThroughTheServer)
+{
+    test::FirebirdServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.error().toStdString();
+    const DatabaseFacts atBackup = factsOf(db.path());
+    BackupLocation location = localLocation(db.path());
+    location.ConnectionType = 1;
+    location.Server = server.host();
+    env.adminPassword = server.password();
+
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(backup.zipName).isFile());
+    addMatches(db.path(), 10, 600001);
+
+    {
+        // A user attached through the server.
+        Connection user;
+        user.open({server.location(db.path()), server.user(), server.password(), {}, 15});
+        BackupRestoreIB work(location, env, &progress);
+        work.Quiet = true;
+        dialogs.clear();
+        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        EXPECT_TRUE(askedTexts().join('\n').contains(QLatin1String("is in use")));
+    }
+    BackupRestoreIB work(location, env, &progress);
+    work.Quiet = true;
+    dialogs.clear();
+    ASSERT_TRUE(work.restore(db.path(), backup.backupName)) << askedTexts().join('\n').toStdString();
+    EXPECT_TRUE(partials().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("test.BAK"))));
+
+    // Elsewhere, with no folder this computer reaches: the engine writes the
+    // backup under its name, and nothing is zipped.
+    env.isLocalHost = [](const QString &) { return false; };
+    const QString elsewhere = file(QStringLiteral("elsewhere.fbk"));
+    BackupRestoreIB remote(location, env, &progress);
+    QString zip;
+    dialogs.clear();
+    ASSERT_TRUE(remote.runBackup(db.path(), elsewhere, zip, true, folder()));
+    EXPECT_TRUE(zip.isEmpty());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Backup of database %1 has been completed from backup file %2")
+                                            .arg(db.path(), elsewhere)});
+    server.stop();
+    EXPECT_EQ(factsOf(db.path()), atBackup);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
+}
+
+TEST(BackupReminder, DaysSinceTheLastBackup)
+{
+    const QDate today(2024, 5, 20);
+    struct Case
+    {
+        QDateTime last;
+        int backupDays;
+        BackupReminder::Kind kind;
+        QString text;
+    };
+    const QString never = QStringLiteral("There is no record of the last backup for this data, it is strongly "
+                                         "suggested that you backup now. Would you like to do this?");
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 5, 18), QTime()), 2, BackupReminder::Kind::TooOld,
+         QStringLiteral("You have not backed up this data for 2 days, would you like to backup now?")},
+        {QDateTime(QDate(2024, 5, 19), QTime()), 2, BackupReminder::Kind::None, {}},
+        {QDateTime(QDate(2024, 4, 20), QTime()), 7, BackupReminder::Kind::TooOld,
+         QStringLiteral("You have not backed up this data for 30 days, would you like to backup now?")},
+        {QDateTime(QDate(2002, 1, 1), QTime()), 2, BackupReminder::Kind::NeverBackedUp, never},
+        {QDateTime(), 2, BackupReminder::Kind::NeverBackedUp, never},
+    };
+    for (const Case &c : cases) {
+        BackupLocation l;
+        l.LastBackupDate = c.last;
+        const BackupReminder r = CheckBackupReminder(l, c.backupDays, today);
+        EXPECT_EQ(r.kind, c.kind) << c.last.toString().toStdString();
+        EXPECT_EQ(r.text, c.text);
+    }
+
+    // Yes backs up; No does not; nothing due asks nothing.
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    BackupLocation never2002;
+    never2002.LastBackupDate = QDateTime(QDate(2002, 1, 1), QTime());
+    int backups = 0;
+    d.answer(Button::Yes, QStringLiteral("no record of the last backup"));
+    EXPECT_TRUE(RemindBackup(never2002, 2, today, [&] { return ++backups > 0; }));
+    d.answer(Button::No);
+    EXPECT_FALSE(RemindBackup(never2002, 2, today, [&] { return ++backups > 0; }));
+    BackupLocation recent;
+    recent.LastBackupDate = QDateTime(today, QTime());
+    EXPECT_FALSE(RemindBackup(recent, 2, today, [&] { return ++backups > 0; }));
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(d.asked().size(), 2);
+    EXPECT_EQ(d.asked().at(0).icon, Icon::Warning);
+}
+
+} // namespace
+} // namespace pennant::maintenance::testing

@@ -1,0 +1,231 @@
+// A backup and a restore killed (SIGKILL) at random moments, 20 times each:
+// the database always opens and validates, and nothing half-written is ever
+// found under a backup's name or in the database's place.
+
+#include "BackupFixture.h"
+
+#include "platform/archive/Zip.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace pennant::maintenance::testing {
+namespace {
+
+constexpr int kRuns = 20;
+
+struct HelperRun
+{
+    bool killed = false;
+    int exitCode = -1;
+    qint64 operationMs = 0; // how long the operation took (whole runs)
+    QString errors;
+};
+
+// Runs the helper; with KillAfterMs >= 0 it is killed that long after it
+// began its operation, unless it ended first.
+HelperRun runHelper(const QStringList &args, int killAfterMs = -1)
+{
+    HelperRun run;
+    QProcess p;
+    // The engine keeps machine-wide shared memory (lock tables, the user
+    // mapping cache) in its lock folder, guarded by mutexes that are not
+    // released when their holder is killed. Each run gets a folder of its own,
+    // so that a run killed while holding one cannot block any other program.
+    // Runs never overlap: each is over (ended or killed) before the next
+    // starts or the test opens the database itself.
+    QTemporaryDir lockFolder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+    p.setProcessEnvironment(environment);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(BACKUP_KILL_HELPER), args);
+    if (!p.waitForStarted(10000)) {
+        run.errors = QStringLiteral("helper did not start: ") + p.errorString();
+        return run;
+    }
+    QByteArray out;
+    while (!out.contains("start\n") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
+        p.kill(); // SIGKILL
+        p.waitForFinished(10000);
+        run.killed = true;
+    } else {
+        p.waitForFinished(120000);
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    out += p.readAllStandardOutput();
+    const int took = int(out.indexOf("took "));
+    if (took >= 0)
+        run.operationMs = out.mid(took + 5).trimmed().toLongLong();
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+// The rows of a database restored from a backup file by the engine directly.
+DatabaseFacts factsOfBackup(const QString &backup, const QString &scratch)
+{
+    QFile::remove(scratch);
+    db::Services services({{}, QStringLiteral("SYSDBA"), {}, 15});
+    db::RestoreOptions options;
+    options.verbose = false;
+    services.restore(backup, scratch, options);
+    const DatabaseFacts facts = factsOf(scratch);
+    QFile::remove(scratch);
+    return facts;
+}
+
+class BackupKillTest : public ::testing::Test
+{
+protected:
+    BackupKillTest()
+    {
+        fillSampleDatabase(db.connection(), 5000);
+        db.connection().close();
+        source = db.path();
+        sourceFacts = factsOf(source);
+        const unsigned seed = std::random_device{}();
+        rng.seed(seed);
+        RecordProperty("seed", int(seed));
+        std::printf("random seed %u\n", seed);
+    }
+
+    QString file(const QString &name) const { return QDir(db.folder()).filePath(name); }
+
+    // A moment from the start of the operation to a little after it would have ended.
+    int randomDelay(qint64 operationMs)
+    {
+        return std::uniform_int_distribution<int>(0, int(operationMs * 11 / 10) + 1)(rng);
+    }
+
+    test::TestDatabase db;
+    QString source;
+    DatabaseFacts sourceFacts;
+    std::mt19937 rng;
+};
+
+TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesTheDatabaseAndTheLastBackupWhole)
+{
+    const QString backup = file(QStringLiteral("backup.fbk"));
+    const QString zip = file(QStringLiteral("backup.zip"));
+    const QString scratch = file(QStringLiteral("scratch.fdb"));
+    const HelperRun full = runHelper({QStringLiteral("backup"), source, backup});
+    ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString();
+    ASSERT_EQ(factsOfBackup(backup, scratch), sourceFacts);
+
+    QByteArray verified = fileDigest(backup);
+    int killed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const int delay = randomDelay(full.operationMs);
+        const HelperRun run = runHelper({QStringLiteral("backup"), source, backup}, delay);
+        SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
+        killed += run.killed ? 1 : 0;
+        if (!run.killed)
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+        EXPECT_EQ(validationReport(source), QStringList());
+        EXPECT_EQ(rowCount(source, QStringLiteral("BK_MATCHES")), 5000);
+        // Under the backup's name: the last whole backup, or a new whole one.
+        ASSERT_TRUE(QFileInfo(backup).isFile());
+        const QByteArray digest = fileDigest(backup);
+        if (digest != verified) {
+            EXPECT_EQ(factsOfBackup(backup, scratch), sourceFacts);
+            verified = digest;
+        }
+        archive::ZipReader reader;
+        archive::ZipError error;
+        ASSERT_TRUE(reader.open(zip, &error)) << error.text().toStdString();
+        EXPECT_EQ(reader.entries().size(), 1);
+        EXPECT_TRUE(reader.test(&error)) << error.text().toStdString();
+        // Nothing else looks like a backup.
+        const QStringList backups =
+            QDir(db.folder()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.gbk"), QStringLiteral("*.zip")},
+                                        QDir::Files);
+        EXPECT_EQ(backups, (QStringList{QStringLiteral("backup.fbk"), QStringLiteral("backup.zip")}));
+    }
+    std::printf("backups killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
+                full.operationMs);
+}
+
+TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
+{
+    // The backup holds 500 rows more than the database it is restored over.
+    const QString newer = file(QStringLiteral("newer.fdb"));
+    ASSERT_TRUE(QFile::copy(source, newer));
+    {
+        Connection c;
+        c.open({newer, QStringLiteral("SYSDBA"), {}, {}, 15});
+        fillSampleDatabase(c, 500, 900001);
+    }
+    const DatabaseFacts newFacts = factsOf(newer);
+    const QString backup = file(QStringLiteral("newer.fbk"));
+    {
+        db::Services services({{}, QStringLiteral("SYSDBA"), {}, 15});
+        services.backup(newer, backup, {false});
+    }
+    const QByteArray backupDigest = fileDigest(backup);
+    const QString pristine = file(QStringLiteral("pristine.fdb"));
+    ASSERT_TRUE(QFile::copy(source, pristine));
+    const QString target = file(QStringLiteral("target.fdb"));
+    const QString bak = file(QStringLiteral("target.BAK"));
+    auto resetTarget = [&] {
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(pristine, target));
+    };
+    resetTarget();
+    const HelperRun full = runHelper({QStringLiteral("restore"), target, backup});
+    ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString();
+    ASSERT_EQ(factsOf(target), newFacts);
+
+    int killed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        if (rowCount(target, QStringLiteral("BK_MATCHES")) != 5000)
+            resetTarget();
+        const int delay = randomDelay(full.operationMs);
+        const HelperRun run = runHelper({QStringLiteral("restore"), target, backup}, delay);
+        SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
+        killed += run.killed ? 1 : 0;
+        if (!run.killed)
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+        EXPECT_EQ(validationReport(target), QStringList());
+        const DatabaseFacts now = factsOf(target);
+        EXPECT_TRUE(now == sourceFacts || now == newFacts)
+            << "rows: " << now.counts.value(QStringLiteral("BK_MATCHES"));
+        if (!run.killed)
+            EXPECT_EQ(now, newFacts);
+        EXPECT_EQ(fileDigest(backup), backupDigest);
+        // The pre-restore copy, when there is one, is the whole old database.
+        if (QFileInfo::exists(bak))
+            EXPECT_EQ(rowCount(bak, QStringLiteral("BK_MATCHES")), 5000);
+    }
+    std::printf("restores killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
+                full.operationMs);
+
+    // What the killed runs left behind does not stop the next restore.
+    resetTarget();
+    const HelperRun after = runHelper({QStringLiteral("restore"), target, backup});
+    EXPECT_EQ(after.exitCode, 0) << after.errors.toStdString();
+    EXPECT_EQ(factsOf(target), newFacts);
+}
+
+} // namespace
+} // namespace pennant::maintenance::testing
