@@ -369,6 +369,56 @@ QString BackupRestoreIB::readFirstSyncCode(const QString &databaseName) const
 // --------------------------------------------------------------------------------------------
 // Backup
 
+bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &backupFile)
+{
+    const QString localBackup = localView(backupFile);
+    QString target = backupFile;
+    QString localPartial;
+    if (!localBackup.isEmpty()) {
+        removeStalePartials(localBackup);
+        const QString name = PartialFileName(backupFile);
+        target = JoinPath(FolderOf(backupFile), name);
+        localPartial = JoinPath(FolderOf(localBackup), name);
+    }
+    struct RemovePartial
+    {
+        QString *path;
+        ~RemovePartial()
+        {
+            if (!path->isEmpty())
+                QFile::remove(*path);
+        }
+    } removeAtEnd{&localPartial};
+
+    db::BackupOptions options;
+    options.ignoreLimbo = true;
+    options.noGarbageCollect = true;
+    options.verbose = true;
+    db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
+    // Without a partial file nothing could take a half backup away: then it runs to its end.
+    const db::ServiceResult result = services.backup(databaseName, target, options, [&](const QString &line) {
+        log(line);
+        return localPartial.isEmpty() || !progressCancelled(m_progress);
+    });
+    if (result.cancelled) {
+        log(QStringLiteral("Backup cancelled"));
+        return false;
+    }
+    if (!reportsEnd(result, kBackupFinished))
+        throw db::DbError(QStringLiteral("The backup of %1 did not run to its end.").arg(databaseName));
+    if (!localPartial.isEmpty()) {
+        const QFileInfo made(localPartial);
+        if (!made.isFile() || made.size() == 0)
+            throw db::DbError(QStringLiteral("The backup file %1 was not written.").arg(target));
+        flushToDisk(localPartial);
+        QString why;
+        if (!replaceFile(localPartial, localBackup, &why))
+            throw db::DbError(why);
+        localPartial.clear();
+    }
+    return true;
+}
+
 bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile,
                                 bool showMessage, const QString &targetFolder)
 {
@@ -377,46 +427,10 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
                           : QString();
     const bool wExists = !w.isEmpty() && QDir(w).exists();
     const QString server = serviceServer();
-    const QString localBackup = localView(backupFile);
-    QString localPartial;
     bool ok = false;
     try {
-        if (progressCancelled(m_progress))
+        if (progressCancelled(m_progress) || !backupToFile(databaseName, backupFile))
             throw RunFailure{};
-        QString target = backupFile;
-        if (!localBackup.isEmpty()) {
-            removeStalePartials(localBackup);
-            const QString name = PartialFileName(backupFile);
-            target = JoinPath(FolderOf(backupFile), name);
-            localPartial = JoinPath(FolderOf(localBackup), name);
-        }
-        db::BackupOptions options;
-        options.ignoreLimbo = true;
-        options.noGarbageCollect = true;
-        options.verbose = true;
-        db::Services services({server, m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
-        // Without a partial file nothing could take a half backup away: then it runs to its end.
-        const db::ServiceResult result =
-            services.backup(databaseName, target, options, [&](const QString &line) {
-                log(line);
-                return localPartial.isEmpty() || !progressCancelled(m_progress);
-            });
-        if (result.cancelled) {
-            log(QStringLiteral("Backup cancelled"));
-            throw RunFailure{};
-        }
-        if (!reportsEnd(result, kBackupFinished))
-            throw RunFailure{QStringLiteral("The backup of %1 did not run to its end.").arg(databaseName)};
-        if (!localPartial.isEmpty()) {
-            const QFileInfo made(localPartial);
-            if (!made.isFile() || made.size() == 0)
-                throw RunFailure{QStringLiteral("The backup file %1 was not written.").arg(target)};
-            flushToDisk(localPartial);
-            QString why;
-            if (!replaceFile(localPartial, localBackup, &why))
-                throw RunFailure{why};
-            localPartial.clear();
-        }
         log(QStringLiteral("Backup Completed"));
         LastBackup().succeeded = true;
         LastBackup().fileName = backupFile;
@@ -434,7 +448,6 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
                 const QString target = targetFolder.isEmpty() ? FolderOf(zipFile) : targetFolder;
                 if (normalFolder(FolderOf(zipFile)) != normalFolder(target)) {
                     const QString moved = JoinPath(target, FileNameOf(zipFile));
-                    QFile::remove(moved + kPartialSuffix);
                     if (copyFileWhole(zipFile, moved)) {
                         QFile::remove(zipFile);
                         completion = QLatin1Char(' ')
@@ -466,8 +479,6 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
         ShowErrorMessage(messageOf(e), QStringLiteral("during the backup process"));
         ok = false;
     }
-    if (!localPartial.isEmpty())
-        QFile::remove(localPartial);
     return ok;
 }
 

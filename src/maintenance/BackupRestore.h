@@ -138,6 +138,11 @@ public:
     // shown) and when cancelled.
     bool runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile, bool showMessage,
                    const QString &targetFolder);
+    // The backup itself, without zipping or messages: the engine's backup into
+    // a partial file beside BackupFile, renamed to BackupFile once the engine
+    // reported its end. Throws DbError on failure; false when cancelled.
+    bool backupToFile(const QString &databaseName, const QString &backupFile);
+
     // The Backup button: refuses a backup file on a network drive
     // (EPYCException), names the zip in the backup folder and runs the backup
     // with its completion box.

@@ -286,8 +286,9 @@ TEST_F(BackupTest, TheZipGoesIntoTheBackupFolder)
         ASSERT_TRUE(work.runBackup(db.path(), fbk, zip, true, c.target));
         EXPECT_EQ(zip, c.expectedZip);
         EXPECT_TRUE(QFileInfo(c.expectedZip).isFile());
-        if (!c.zipFile.isEmpty())
+        if (!c.zipFile.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.zipFile));
+        }
         ASSERT_EQ(dialogs.asked().size(), 1);
         EXPECT_TRUE(dialogs.asked().at(0).text.endsWith(
             QStringLiteral(" and a zipped version has been saved as %1").arg(c.expectedZip)))

@@ -138,8 +138,9 @@ TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesTheDatabaseAndTheLastBackupWho
         const HelperRun run = runHelper({QStringLiteral("backup"), source, backup}, delay);
         SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
         killed += run.killed ? 1 : 0;
-        if (!run.killed)
+        if (!run.killed) {
             EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        }
 
         EXPECT_EQ(validationReport(source), QStringList());
         EXPECT_EQ(rowCount(source, QStringLiteral("BK_MATCHES")), 5000);
@@ -203,19 +204,22 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
         const HelperRun run = runHelper({QStringLiteral("restore"), target, backup}, delay);
         SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
         killed += run.killed ? 1 : 0;
-        if (!run.killed)
+        if (!run.killed) {
             EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        }
 
         EXPECT_EQ(validationReport(target), QStringList());
         const DatabaseFacts now = factsOf(target);
         EXPECT_TRUE(now == sourceFacts || now == newFacts)
             << "rows: " << now.counts.value(QStringLiteral("BK_MATCHES"));
-        if (!run.killed)
+        if (!run.killed) {
             EXPECT_EQ(now, newFacts);
+        }
         EXPECT_EQ(fileDigest(backup), backupDigest);
         // The pre-restore copy, when there is one, is the whole old database.
-        if (QFileInfo::exists(bak))
+        if (QFileInfo::exists(bak)) {
             EXPECT_EQ(rowCount(bak, QStringLiteral("BK_MATCHES")), 5000);
+        }
     }
     std::printf("restores killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
                 full.operationMs);
