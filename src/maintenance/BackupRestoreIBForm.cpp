@@ -301,7 +301,7 @@ void BackupRestoreIBForm::Edit1PropertiesButtonClick()
 
 void BackupRestoreIBForm::Edit2PropertiesButtonClick()
 {
-    const bool restoreMode = RestoreButton->isVisible();
+    const bool restoreMode = m_mode == 1;
     const QString start = !Edit2->text().isEmpty() ? FolderOf(Edit2->text()) : FolderOf(Edit1->text());
     const QString chosen =
         ui::dialogs().openFileName(QStringLiteral("Locating Database"), start, BackupRestoreIB::backupFilter(restoreMode));

@@ -159,8 +159,9 @@ TEST(RestoreFromAZip, OnlyASingleBackupFileIsAccepted)
             EXPECT_TRUE(result.isEmpty());
             ASSERT_EQ(d.asked().size(), 1);
             EXPECT_EQ(d.asked().at(0).icon, Icon::Error);
-            if (QString::fromLatin1(c.name) != QLatin1String("a name leaving the folder"))
+            if (QString::fromLatin1(c.name) != QLatin1String("a name leaving the folder")) {
                 EXPECT_EQ(d.asked().at(0).text, refusal);
+            }
         } else {
             EXPECT_EQ(result, JoinPath(FolderOf(location.Location), c.accepted));
             EXPECT_EQ(readFile(result), QByteArray("backup"));

@@ -1,0 +1,147 @@
+// What the backup windows decide themselves: which controls each mode shows,
+// the quiet restore that runs and closes on its own, the zip chosen as a
+// backup, and the compact's closing box.
+
+#include "BackupFixture.h"
+
+#include "../platform_archive/ArchiveTestFiles.h"
+#include "../platform_settings/ScratchSettings.h"
+
+#include "maintenance/BackupCommands.h"
+#include "maintenance/BackupRestoreIBForm.h"
+#include "maintenance/BackupWindows.h"
+#include "maintenance/ZipForm.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace pennant::maintenance::testing {
+namespace {
+
+using ui::ScopedDialogs;
+using ui::ScriptedDialogs;
+
+TEST(BackupWindow, EachModeShowsItsOwnButton)
+{
+    const BackupLocation location = localLocation(QStringLiteral("/data/north/pennant.fdb"));
+    BackupEnvironment env = testEnvironment();
+    env.programPath = QStringLiteral("/usr/bin/pennantIB");
+    struct Case
+    {
+        int mode;
+        QString caption;
+        bool backup, restore, validate;
+    };
+    for (const Case &c : {Case{0, "Database Backup", true, false, false}, Case{1, "Database Restore", false, true, false},
+                          Case{2, "Database Validation", false, false, true}}) {
+        BackupRestoreIBForm form;
+        form.SetupForLocation(location, env, QStringLiteral("/data/north/pennant.fbk"), c.mode, false);
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(!form.BackupButton->isHidden(), c.backup);
+        EXPECT_EQ(!form.RestoreButton->isHidden(), c.restore);
+        EXPECT_EQ(!form.ValidateButton->isHidden(), c.validate);
+        EXPECT_EQ(form.Edit1->text(), "/data/north/pennant.fdb");
+        EXPECT_EQ(form.Edit2->text(), "/data/north/pennant.fbk");
+        EXPECT_TRUE(form.GroupBoxValidate->isHidden()); // "Show Validation Settings" is off
+        EXPECT_TRUE(form.CheckKeepSyncCode->isHidden());
+    }
+
+    env.showValidationSettings = true;
+    BackupRestoreIBForm validation;
+    validation.SetupForValidation(location, env, location.Location);
+    EXPECT_EQ(validation.windowTitle(), "Database Validation");
+    EXPECT_TRUE(validation.Edit2->isHidden());
+    EXPECT_FALSE(validation.GroupBoxValidate->isHidden());
+    EXPECT_EQ(validation.Memo1->maximumHeight(), 113);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(validation.CheckBox[i]->isChecked(), i >= 6) << i;
+
+    // "Keep First Sync Code" only for a program run from a development folder.
+    env.programPath = QStringLiteral("/home/dev/pennant/build/bin/pennantIB");
+    BackupRestoreIBForm development;
+    development.SetupForLocation(location, env, {}, 1, false);
+    EXPECT_FALSE(development.CheckKeepSyncCode->isHidden());
+    EXPECT_TRUE(BackupRestoreIB::isDevelopmentProgram(QStringLiteral("/home/dev/pennant/build/bin/pennantIB")));
+    EXPECT_FALSE(BackupRestoreIB::isDevelopmentProgram(QStringLiteral("/usr/bin/pennantIB")));
+}
+
+class BackupWindowsTest : public ::testing::Test
+{
+protected:
+    BackupWindowsTest() : use(dialogs)
+    {
+        fillSampleDatabase(db.connection(), 2000);
+        db.connection().close();
+        LastBackup() = {};
+    }
+
+    test::ScratchSettings scratch;
+    ScriptedDialogs dialogs;
+    ScopedDialogs use;
+    test::TestDatabase db;
+    BackupEnvironment env = testEnvironment(db.folder());
+};
+
+TEST_F(BackupWindowsTest, AQuietRestoreRunsAndClosesTheWindowByItself)
+{
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult backup = BackupDatabase(location, env, false, true, false);
+    ASSERT_TRUE(backup.succeeded);
+    ASSERT_TRUE(QFileInfo(backup.zipName).isFile());
+    const QString target = QDir(db.folder()).filePath(QStringLiteral("new-location.fdb"));
+    EXPECT_TRUE(RunQuietRestore(backup.backupName, localLocation(target), env));
+    EXPECT_EQ(factsOf(target), factsOf(db.path()));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    // A zip chosen as the backup is unpacked beside the database.
+    const QString zip = QDir(db.folder()).filePath(QStringLiteral("chosen.zip"));
+    pennant::testing::makeZip(zip, {{QStringLiteral("saved.fbk"), QByteArray("not really a backup")}});
+    BackupRestoreIBForm form;
+    form.SetupForLocation(location, env, backup.backupName, 1, false);
+    dialogs.answerText(zip);
+    form.Edit2PropertiesButtonClick();
+    EXPECT_EQ(form.Edit2->text(), QDir(db.folder()).filePath(QStringLiteral("saved.fbk")));
+    EXPECT_EQ(dialogs.asked().at(0).filter, BackupRestoreIB::backupFilter(true));
+
+    // Validation from the Data Manager's command.
+    ValidationOutcome outcome;
+    {
+        BackupRestoreIBForm check;
+        check.SetupForValidation(location, env, location.Location);
+        dialogs.clear();
+        check.ValidateButtonClick();
+        EXPECT_TRUE(check.ValidationCompleted());
+        EXPECT_TRUE(check.ValidationHealthy());
+    }
+    EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)
+{
+    const BackupLocation location = localLocation(db.path());
+    ZipForm form(location, env);
+    EXPECT_EQ(form.LabelLocation->text(), db.path());
+    const CompactResult done = form.btnCompactClick(true);
+    EXPECT_TRUE(done.succeeded);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("Database compacted successfully.")));
+    EXPECT_TRUE(LastBackup().succeeded);
+
+    // Without a sender nothing is shown when it worked; a failure is always said.
+    dialogs.clear();
+    EXPECT_TRUE(form.btnCompactClick(false).succeeded);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    Connection user;
+    user.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+    EXPECT_FALSE(form.btnCompactClick(false).succeeded);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("The database was not compacted")));
+}
+
+} // namespace
+} // namespace pennant::maintenance::testing
