@@ -1,6 +1,7 @@
 #include "maintenance/BackupRestoreIBForm.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/ui/Hooks.h"
 #include "shell/EPYCException.h"
 
@@ -329,6 +330,7 @@ void BackupRestoreIBForm::showEvent(QShowEvent *event)
     if (m_activated)
         return;
     m_activated = true;
+    ApplySavedFormSize(this);
     if (m_work)
         m_work->RestoreSucceeded = false;
     if (m_work && m_work->Quiet && m_mode == 1) {

@@ -1,6 +1,7 @@
 #include "maintenance/WorkstationSettingsForm.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/ui/Hooks.h"
 #include "shell/EPYCException.h"
 
@@ -228,6 +229,13 @@ void WorkstationSetupForm2::FormShow()
     RadioGroupUpgrademethodClick();
     Pages->setCurrentIndex(0);
     SMTPServer->setFocus();
+}
+
+void WorkstationSetupForm2::done(int result)
+{
+    if (isVisible())
+        SaveFormPosition(this);
+    QDialog::done(result);
 }
 
 void WorkstationSetupForm2::showEvent(QShowEvent *event)

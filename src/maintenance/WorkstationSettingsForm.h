@@ -67,6 +67,9 @@ public slots:
     void ProxyCheckButtonClick();
     void TabSheet3Enter();
 
+    // Closing keeps the window's position.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

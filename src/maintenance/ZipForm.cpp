@@ -3,6 +3,7 @@
 #include "maintenance/BackupRestoreIBForm.h"
 #include "maintenance/BackupWindows.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/ui/Hooks.h"
 
 #include <QGridLayout>
@@ -48,6 +49,15 @@ ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &enviro
     connect(Button3, &QPushButton::clicked, this, &ZipForm::Button3Click);
     connect(btnCompact, &QPushButton::clicked, this, [this] { btnCompactClick(true); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void ZipForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ApplySavedFormSize(this);
+    }
 }
 
 void ZipForm::setButtonsEnabled(bool on)

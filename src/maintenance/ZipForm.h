@@ -34,8 +34,12 @@ public slots:
     void Button1Click();
     void Button3Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setButtonsEnabled(bool on);
+    bool m_shown = false;
 
     BackupLocation m_location;
     BackupEnvironment m_env;
