@@ -179,10 +179,16 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     package.zipName = sent.zipName;
     const QString folder = environment.programFolder.isEmpty() ? settings::programFolder() : environment.programFolder;
     package.infoFile = JoinPath(folder, QStringLiteral("Info.txt"));
-    const SystemInfoValues values = GatherSystemInfo(location, environment);
-    if (!WriteSystemInfoFile(package.infoFile, BuildSystemInfoReport(values)))
-        ShowErrorMessage(QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(package.infoFile)),
-                         QStringLiteral("writing the system information"));
+    const QString report = BuildSystemInfoReport(GatherSystemInfo(location, environment));
+    if (!WriteSystemInfoFile(package.infoFile, report)) {
+        // An installed program's folder is often not writable: then beside the zip.
+        const QString besideZip = JoinPath(FolderOf(package.zipName), QStringLiteral("Info.txt"));
+        if (WriteSystemInfoFile(besideZip, report))
+            package.infoFile = besideZip;
+        else
+            ShowErrorMessage(QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(package.infoFile)),
+                             QStringLiteral("writing the system information"));
+    }
     if (location.LocationType.size() >= 2 && location.LocationType.at(1) == QLatin1Char('I')) {
         try {
             db::Connection conn;

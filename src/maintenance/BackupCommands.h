@@ -76,11 +76,18 @@ struct SupportEmailOptions
 };
 SupportEmailOptions ReadSupportEmailOptions();
 
+// The Data Manager's warning when a command needs a location and none is listed.
+inline const QString NoLocationWarning =
+    QStringLiteral("You must have an existing data location before you can use this feature. Use File --> Add "
+                   "Location to add a location first.");
+
 // "Zip and Email": backs the location up, zipped; with Remove Photos the
 // member photos are removed from a working copy restored from that backup
 // (the database itself is never changed), and the copy is backed up and
 // zipped as "pennant(without photos).fbk"; then "Info.txt" is written and the
-// support message opened. False when the command ended early.
+// support message opened ("Info.txt" goes into the program folder, else,
+// when that cannot be written, beside the zip). False when the command ended
+// early.
 bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
                  const SupportEmailOptions &options, const SupportEditor &editor,
                  BackupProgress *progress = nullptr, SupportPackage *package = nullptr);

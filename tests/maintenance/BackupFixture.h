@@ -65,6 +65,7 @@ inline void fillSampleDatabase(Connection &c, int matches = 5000, int firstId = 
         execAll(c, {QStringLiteral("insert into IDCTRL (ID, REGISTRATION_NAME) values (1, 'Northern Hockey "
                                    "Association')")});
     }
+    execAll(c, {QStringLiteral("update IDCTRL set REGISTRATION_NAME = 'Northern Hockey Association'")});
     if (!tableExists(c, QStringLiteral("VERSIONIB")))
     {
         execAll(c, {QStringLiteral("create table VERSIONIB (BUILT_TO integer default 0 not null)")});
