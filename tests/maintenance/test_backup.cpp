@@ -9,6 +9,7 @@
 #include "../platform_settings/ScratchSettings.h"
 
 #include "maintenance/BackupCommands.h"
+#include "maintenance/BackupSystemInfo.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/ZipBackup.h"
 #include "platform/archive/Zip.h"
@@ -595,6 +596,95 @@ TEST(BackupReminder, DaysSinceTheLastBackup)
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(d.asked().size(), 2);
     EXPECT_EQ(d.asked().at(0).icon, Icon::Warning);
+}
+
+} // namespace
+} // namespace pennant::maintenance::testing
+
+namespace pennant::maintenance::testing {
+namespace {
+
+TEST(SystemInfoReport, TheLinesInTheirOrder)
+{
+    SystemInfoValues v;
+    v.applicationTitle = QStringLiteral("Pennantry");
+    v.programVersion = QStringLiteral("7.2.1");
+    v.serverSetup = 4;
+    v.serverVersion = QStringLiteral("LI-V3.0.11.33637 Firebird 3.0");
+    v.buildText = QStringLiteral("740 of 742");
+    v.location = QStringLiteral("/srv/data/pennant.fdb");
+    v.serverLocation = true;
+    v.server = QStringLiteral("club-server");
+    v.workStationPath = QStringLiteral("/mnt/club/pennant.fdb");
+    v.lastBackupDate = QDateTime(QDate(2024, 3, 9), QTime(10, 0));
+    v.lastVerifyDate = QDateTime(QDate(2002, 1, 1), QTime());
+    v.smtpServer = QStringLiteral("mail.club.example");
+    v.osName = QStringLiteral("debian");
+    v.osVersion = QStringLiteral("12");
+    v.osBuild = QStringLiteral("6.1.0");
+    v.processorName = QStringLiteral("Example CPU");
+    v.processorMHz = 2400;
+    v.memoryKB = 8 * 1024 * 1024;
+    v.drive = QStringLiteral("/");
+    v.diskSizeBytes = 500LL << 30;
+    v.diskFreeBytes = (3LL << 30) / 2;
+    v.localIPAddress = QStringLiteral("192.168.1.20");
+    v.defaultMailClient = QStringLiteral("thunderbird.desktop");
+    v.computerName = QStringLiteral("office");
+    v.screenWidth = 1920;
+    v.screenHeight = 1080;
+    v.timeZone = QStringLiteral("Australia/Melbourne");
+    v.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    v.shortTimeFormat = QStringLiteral("hh:mm");
+    EXPECT_EQ(BuildSystemInfoReport(v),
+              QStringLiteral("Pennantry Version :7.2.1\n"
+                             "Last Setup Type:Embedded Firebird Setup\n"
+                             "Firebird Database Version :LI-V3.0.11.33637 Firebird 3.0\n"
+                             "Build Number :740 of 742\r\n"
+                             "Data Location :/srv/data/pennant.fdb\r\n"
+                             "Server :club-server\r\n"
+                             "Workstation Path :/mnt/club/pennant.fdb\r\n"
+                             "Last Backup Date :9/3/2024\r\n"
+                             "Last Verify Date :Unknown\r\n"
+                             "SMTP Server :mail.club.example\r\n"
+                             "Operating System :debian 12 (6.1.0)\r\n"
+                             "Processor :Example CPU\r\n"
+                             "Processor Speed :2400\r\n"
+                             "RAM :8192MB\r\n"
+                             "Disk Drive Capacity (/): 500.00 GB\r\n"
+                             "Disk Drive Free (/): 1.50 GB\r\n"
+                             "Local IP address :192.168.1.20\r\n"
+                             "Default Mail Client :thunderbird.desktop\r\n"
+                             "Computer Name :office\r\n"
+                             "Screen Resolution :1920 x 1080\r\n"
+                             "Time Zone :Australia/Melbourne\r\n"
+                             "Short Date Format :dd/mm/yyyy\r\n"
+                             "Short Time Format :hh:mm"));
+    v.serverLocation = false;
+    const QString local = BuildSystemInfoReport(v);
+    EXPECT_FALSE(local.contains(QLatin1String("\nServer :")));
+    EXPECT_FALSE(local.contains(QLatin1String("Workstation Path")));
+    for (int kind : {0, 1, 2, 3, 4, 9})
+        EXPECT_FALSE(SetupKindText(kind).isEmpty());
+    EXPECT_EQ(SetupKindText(9), QStringLiteral("Custom or Unknown Setup"));
+
+    test::TempDir dir;
+    const QString list = dir.filePath(QStringLiteral("primerlistIB.cfg"));
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1,S,first.sql\n741,S,x.sql\n742,R,FixThings\n\n");
+    f.close();
+    EXPECT_EQ(ScriptListLevel(list), 742);
+    EXPECT_EQ(ScriptListLevel(dir.filePath(QStringLiteral("missing.cfg"))), 0);
+
+    // The file holds one report line per line.
+    const QString info = dir.filePath(QStringLiteral("Info.txt"));
+    ASSERT_TRUE(WriteSystemInfoFile(info, BuildSystemInfoReport(v)));
+    QFile written(info);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    EXPECT_EQ(lines.first(), QByteArray("Pennantry Version :7.2.1"));
+    EXPECT_EQ(lines.at(3), QByteArray("Build Number :740 of 742"));
 }
 
 } // namespace
