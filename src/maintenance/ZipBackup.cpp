@@ -58,7 +58,12 @@ bool ZipFile(const QString &zipName, const QString &fileToZip, bool deleteExisti
                      progressPosition(progress, percent);
                      return !progressCancelled(progress);
                  });
+    const bool cancelled = !ok && progressCancelled(progress);
     progressPosition(progress, -1);
+    if (cancelled) {
+        LastBackup().succeeded = false; // cancelled: nothing to report
+        return false;
+    }
     if (!ok) {
         ui::dialogs().message(QStringLiteral("An error has occurred in making the backup file, the message is ")
                                   + error.text(),

@@ -120,8 +120,10 @@ TEST(ZipFileOfABackup, AFailureIsReportedAndKeepsTheOldZip)
         bool cancelRequested() override { return lastPosition >= 50; }
     } cancelling;
     const QString fresh = dir.filePath(QStringLiteral("fresh.zip"));
+    d.clear();
     EXPECT_FALSE(ZipFile(fresh, fbk, true, QStringLiteral("Pennantry"), &cancelling));
     EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(d.asked().isEmpty());
     EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("backup.zip"), QStringLiteral("big.fbk")}));
 }
 
