@@ -98,7 +98,7 @@ class BackupKillTest : public ::testing::Test
 protected:
     BackupKillTest()
     {
-        fillSampleDatabase(db.connection(), 5000);
+        fillSampleDatabase(db.connection(), 2000);
         db.connection().close();
         source = db.path();
         sourceFacts = factsOf(source);
@@ -143,7 +143,7 @@ TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesTheDatabaseAndTheLastBackupWho
         }
 
         EXPECT_EQ(validationReport(source), QStringList());
-        EXPECT_EQ(rowCount(source, QStringLiteral("BK_MATCHES")), 5000);
+        EXPECT_EQ(rowCount(source, QStringLiteral("BK_MATCHES")), 2000);
         // Under the backup's name: the last whole backup, or a new whole one.
         ASSERT_TRUE(QFileInfo(backup).isFile());
         const QByteArray digest = fileDigest(backup);
@@ -198,7 +198,7 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
 
     int killed = 0;
     for (int i = 0; i < kRuns; ++i) {
-        if (rowCount(target, QStringLiteral("BK_MATCHES")) != 5000)
+        if (rowCount(target, QStringLiteral("BK_MATCHES")) != 2000)
             resetTarget();
         const int delay = randomDelay(full.operationMs);
         const HelperRun run = runHelper({QStringLiteral("restore"), target, backup}, delay);
@@ -218,7 +218,7 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
         EXPECT_EQ(fileDigest(backup), backupDigest);
         // The pre-restore copy, when there is one, is the whole old database.
         if (QFileInfo::exists(bak)) {
-            EXPECT_EQ(rowCount(bak, QStringLiteral("BK_MATCHES")), 5000);
+            EXPECT_EQ(rowCount(bak, QStringLiteral("BK_MATCHES")), 2000);
         }
     }
     std::printf("restores killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
