@@ -531,9 +531,8 @@ void CBbGenericDoc::ReplayWindow(int startKind, int endKind, const Notifier &war
     for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
         m_startingFive[i] = 0;
     m_trackStartingFive = {true, true};
-    // Each window starts from nothing: the context flags and the clock of the last
-    // replayed event belong to this replay only.
-    m_context = {};
+    // The context flags stay as the previous replay left them. The clock of the
+    // last replayed event starts at 0, so a window without events ends in period 0.
     m_lastClock = 0;
 
     const int endOfList = EndOfListKind(m_revision);
