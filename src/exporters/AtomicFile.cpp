@@ -77,16 +77,18 @@ bool AtomicFile::Commit(std::string_view data)
             m_error = "the file is not open";
         return false;
     }
+    errno = 0;
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), m_file) == data.size();
     ok = ok && std::fflush(m_file) == 0;
 #if defined(__unix__) || defined(__APPLE__)
-    ok = ok && ::fsync(::fileno(m_file)) == 0;
+    ok = ok && ::fsync(::fileno(m_file)) == 0; // the data is on disk before it replaces the target
 #endif
-    const int writeErrno = errno;
-    const bool closed = std::fclose(m_file) == 0;
+    int failure = ok ? 0 : errno;
+    if (std::fclose(m_file) != 0 && failure == 0)
+        failure = errno ? errno : EIO;
     m_file = nullptr;
-    if (!ok || !closed) {
-        m_error = m_path + ": " + std::strerror(writeErrno ? writeErrno : errno);
+    if (!ok || failure != 0) {
+        m_error = m_path + ": " + std::strerror(failure ? failure : EIO);
         Discard();
         return false;
     }

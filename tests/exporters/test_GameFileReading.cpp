@@ -78,6 +78,8 @@ struct RoundTripCase {
     int leadingPlayData;
 };
 
+void PrintTo(const RoundTripCase &c, std::ostream *os) { *os << c.name; }
+
 class GameFileRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GameFileRoundTrip, ReadingAndWritingGivesTheSameBytes)
