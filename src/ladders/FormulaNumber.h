@@ -36,8 +36,9 @@ public:
     // null otherwise), so that a caller can keep both.
     static double normalise(double value, QString *text = nullptr)
     {
-        // Integers below 1e15 and everything above it read back unchanged.
-        if (value == std::trunc(value) || std::fabs(value) >= 1e15)
+        // Integers below 1e15 and everything from there on read back unchanged.
+        const double magnitude = std::fabs(value);
+        if (!(magnitude < 1e15) || double(static_cast<long long>(value)) == value)
             return value == 0 ? 0.0 : value;
         return normaliseFraction(value, text);
     }

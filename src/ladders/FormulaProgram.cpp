@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <numbers>
 
@@ -190,6 +191,11 @@ struct FormulaProgram::Data
         int b = -1;    // right operand
         int aux = -1;  // constant, variable or assignment number
         int height = 1;
+        // Arithmetic over numbers and variables only: evaluated on doubles
+        // (see FormulaEvaluation::arithmetic); size counts its nodes.
+        bool arithmetic = false;
+        int size = 1;
+        double value = 0; // a number literal's value, NaN for other literals
     };
     struct Assign
     {
@@ -488,7 +494,26 @@ private:
             height = std::max(height, d.nodes[size_t(b)].height);
         if (height + 1 > FormulaProgram::MaxTreeHeight)
             fail(NestedTooDeeply);
-        d.nodes.push_back({code, a, b, aux, height + 1});
+        Data::Node node{code, a, b, aux, height + 1};
+        if (code == Number || code == String)
+            node.value = d.constants[size_t(aux)].number().value_or(std::numeric_limits<double>::quiet_NaN());
+        const auto plain = [&](int child) {
+            if (child < 0)
+                return false;
+            const Data::Node &c = d.nodes[size_t(child)];
+            if (c.code == Name)
+                return true;
+            if (c.code == Number || c.code == String)
+                return d.constants[size_t(c.aux)].number().has_value();
+            return c.arithmetic;
+        };
+        if (code == Plus || code == Minus || code == Times || code == Divide || code == Power)
+            node.arithmetic = plain(a) && plain(b);
+        else if (code == Negate)
+            node.arithmetic = plain(a);
+        if (node.arithmetic)
+            node.size = 1 + d.nodes[size_t(a)].size + (b >= 0 ? d.nodes[size_t(b)].size : 0);
+        d.nodes.push_back(node);
         return int(d.nodes.size()) - 1;
     }
 
@@ -677,11 +702,65 @@ struct Fault
 // Work counted for each formula evaluated inside another (assignments, eval).
 constexpr long long InnerFormulaCost = 1000;
 
+// An arithmetic subtree on doubles: the result of the node's own step, not
+// yet normalised (so that the caller can keep its text); the steps below it
+// are normalised as the general way normalises them. NaN when an operand is
+// not a number or a step leaves the range of a double; such a subtree has no
+// side effects, so the caller can then evaluate it the general way, which
+// repeats the steps and reports the first fault.
+struct Arithmetic
+{
+    const Data &d;
+    const std::vector<int> &places;
+    const FormulaVariables &vars;
+
+    static constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+    double step(const Data::Node &n) const
+    {
+        double x;
+        if (n.code == Divide) {
+            const double y = operand(n.b);
+            if (std::fabs(y) < 1e-8)
+                return 0.0;
+            x = operand(n.a) / y;
+        } else if (n.code == Negate) {
+            x = -operand(n.a);
+        } else {
+            const double a = operand(n.a);
+            const double b = operand(n.b);
+            switch (n.code) {
+            case Plus: x = a + b; break;
+            case Minus: x = a - b; break;
+            case Times: x = a * b; break;
+            default: x = std::isnan(a) || std::isnan(b) ? NotANumber : std::pow(a, b); break;
+            }
+        }
+        return std::isfinite(x) ? x : NotANumber;
+    }
+
+    double operand(int index) const
+    {
+        const Data::Node &c = d.nodes[size_t(index)];
+        if (c.arithmetic)
+            return FormulaNumber::normalise(step(c));
+        if (c.code == Name) {
+            const int place = places[size_t(c.aux)];
+            return place < 0 ? NotANumber : vars.numberOr(place, NotANumber);
+        }
+        return c.value;
+    }
+};
+
 } // namespace
 
 class FormulaEvaluation
 {
+    friend class FormulaProgram;
+
 public:
+    using Data = FormulaProgram::Data;
+
     FormulaEvaluation(const FormulaProgram &program, FormulaVariables &variables, FormulaProgram::RunState &state)
         : program(program), d(*program.d_), vars(variables), rs(state)
     {
@@ -813,6 +892,16 @@ private:
         } level(rs.depth);
 
         const Node &n = d.nodes[size_t(index)];
+        if (n.arithmetic) {
+            spend(n.size);
+            if (program.placesLayout_ != vars.layout())
+                bind();
+            const double x = Arithmetic{d, program.places_, vars}.step(n);
+            if (!std::isnan(x))
+                return number(x);
+            // not all numbers, or a result out of range: the general way
+            // below repeats the steps and reports the first fault
+        }
         switch (n.code) {
         case Number:
         case String:
@@ -921,13 +1010,16 @@ private:
         return {};
     }
 
-    void bind()
+    static void bind(const FormulaProgram &program, const FormulaVariables &vars)
     {
+        const Data &d = *program.d_;
         program.places_.resize(d.names.size());
         for (size_t i = 0; i < d.names.size(); ++i)
             program.places_[i] = vars.indexOf(d.names[i]);
         program.placesLayout_ = vars.layout();
     }
+
+    void bind() { bind(program, vars); }
 
     FormulaValue variable(const Node &n)
     {
@@ -1433,6 +1525,22 @@ int FormulaProgram::defaultKind() const
 
 FormulaResult FormulaProgram::evaluate(FormulaVariables &variables) const
 {
+    const Data &d = *d_;
+    if (d.root >= 0 && d.nodes[size_t(d.root)].arithmetic && d.assignments.empty()) {
+        // plain arithmetic over numbers: no evaluator state needed
+        if (placesLayout_ != variables.layout())
+            FormulaEvaluation::bind(*this, variables);
+        const double x = Arithmetic{d, places_, variables}.step(d.nodes[size_t(d.root)]);
+        if (!std::isnan(x)) {
+            QString text;
+            const double n = FormulaNumber::normalise(x, &text);
+            FormulaResult result;
+            result.ok_ = true;
+            result.kind_ = 1;
+            result.value_ = FormulaValue::fromNumber(n, std::move(text));
+            return result;
+        }
+    }
     RunState state;
     return evaluate(variables, state);
 }

@@ -32,6 +32,7 @@ public:
 
 private:
     friend class FormulaEvaluation;
+    friend class FormulaProgram;
     bool ok_ = false;
     int kind_ = 1;
     QString errorText_;

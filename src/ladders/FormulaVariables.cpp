@@ -118,15 +118,19 @@ QString FormulaVariables::value(int index) const
     return entry.value;
 }
 
+void FormulaVariables::read(const Entry &entry)
+{
+    const auto parsed = FormulaNumber::parse(entry.value);
+    entry.state = parsed ? 1 : 2;
+    entry.number = parsed.value_or(0.0);
+    entry.plain = parsed && FormulaNumber::toText(entry.number) == entry.value;
+}
+
 FormulaValue FormulaVariables::operand(int index) const
 {
     const Entry &entry = entries_[size_t(index)];
-    if (entry.state == 0) {
-        const auto parsed = FormulaNumber::parse(entry.value);
-        entry.state = parsed ? 1 : 2;
-        entry.number = parsed.value_or(0.0);
-        entry.plain = parsed && FormulaNumber::toText(entry.number) == entry.value;
-    }
+    if (entry.state == 0)
+        read(entry);
     if (entry.state == 1 && entry.plain)
         return FormulaValue::fromNumber(entry.number);
     return FormulaValue::fromReadText(entry.value, entry.state == 1 ? std::optional<double>(entry.number) : std::nullopt);

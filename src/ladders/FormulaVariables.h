@@ -40,6 +40,21 @@ public:
     int kind(int index) const { return entries_[size_t(index)].kind; }
     // The value of a line as a formula operand.
     FormulaValue operand(int index) const;
+    // The value of a line read as a number; nothing when it is not one.
+    std::optional<double> number(int index) const
+    {
+        const Entry &entry = entries_[size_t(index)];
+        if (entry.state == 0)
+            read(entry);
+        return entry.state == 1 ? std::optional<double>(entry.number) : std::nullopt;
+    }
+    double numberOr(int index, double fallback) const
+    {
+        const Entry &entry = entries_[size_t(index)];
+        if (entry.state == 0)
+            read(entry);
+        return entry.state == 1 ? entry.number : fallback;
+    }
 
     // Sets the line of that name to name=value (keeping its place) or appends it.
     void set(const QString &name, const QString &value);
@@ -79,6 +94,7 @@ private:
     };
 
     static void assign(Entry &entry, const QString &written);
+    static void read(const Entry &entry);
     static void materialise(const Entry &entry);
     void touchLayout();
 

@@ -120,6 +120,29 @@ TEST(FormulaProgram, CompiledOnceEvaluatedPerRow)
     }
 }
 
+// Arithmetic over plain numbers is done on doubles; over other operands the
+// general way. Both give the same results.
+TEST(FormulaProgram, ArithmeticOnDoublesMatchesTheGeneralWay)
+{
+    const FormulaProgram onDoubles = FormulaProgram::compile(QStringLiteral("(a*6+b)/c-a^2"));
+    const FormulaProgram general = FormulaProgram::compile(QStringLiteral("(abs(a)*6+abs(b))/abs(c)-abs(a)^2"));
+    FormulaVariables vars(QStringLiteral("a=0\nb=0\nc=0"));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    std::uniform_int_distribution<int> scale(-9, 7);
+    for (int i = 0; i < 20000; ++i) {
+        for (int v = 0; v < 3; ++v)
+            vars.setNumber(v, value(random) * std::pow(10.0, scale(random)));
+        const FormulaResult x = onDoubles.evaluate(vars);
+        const FormulaResult y = general.evaluate(vars);
+        ASSERT_EQ(x.ok(), y.ok());
+        if (x.ok())
+            ASSERT_EQ(x.value(), y.value()) << vars.lines().toStdString();
+        else
+            ASSERT_EQ(x.errorText(), y.errorText());
+    }
+}
+
 TEST(FormulaProgram, FindsVariablesAgainWhenLinesChange)
 {
     const FormulaProgram program = FormulaProgram::compile(QStringLiteral("a+b"));
