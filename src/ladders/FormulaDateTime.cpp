@@ -1,5 +1,7 @@
 #include "ladders/FormulaDateTime.h"
 
+#include "ladders/FormulaValue.h"
+
 #include <cmath>
 
 namespace pennant {
@@ -86,17 +88,6 @@ std::optional<long long> readInteger(QStringView text)
     return negative ? -value : value;
 }
 
-QString trimmed(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 // Drops blanks next to any of the separators.
 QString withoutBlanksAround(const QString &text, QStringView separators)
 {
@@ -122,12 +113,12 @@ QString withoutBlanksAround(const QString &text, QStringView separators)
 // The day (an integer stamp) of the date part of a text.
 std::optional<long long> datePart(const QString &text)
 {
-    QString t = trimmed(text);
+    QString t = FormulaValue::trimmed(text);
     if (t.startsWith(u'"'))
         t.remove(0, 1);
     if (t.endsWith(u'"'))
         t.chop(1);
-    t = withoutBlanksAround(trimmed(t), u"/");
+    t = withoutBlanksAround(FormulaValue::trimmed(t), u"/");
     if (t.isEmpty() || !isDigit(t[0]))
         return 0;
     const qsizetype blank = t.indexOf(u' ');
@@ -203,7 +194,7 @@ QString timeOf(int h, int mi, int s, int ms)
 
 std::optional<double> FormulaDateTime::textToStamp(QStringView text)
 {
-    const QString t = trimmed(text);
+    const QString t = FormulaValue::trimmed(text.toString());
     if (!t.contains(u'/')) {
         if (!t.contains(u':')) {
             const auto day = datePart(t);

@@ -160,18 +160,6 @@ bool isNameChar(QChar c)
     return isLetter(c) || isDigit(c) || c == u'.';
 }
 
-// Blanks and control characters off both ends.
-QString trimText(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
-}
-
 FormulaValue constantOf(const QString &text)
 {
     const auto number = FormulaNumber::parse(text);
@@ -524,7 +512,7 @@ private:
             return make(kind, -1, -1, int(d.constants.size()) - 1);
         }
         if (setLiteral) {
-            d.constants.push_back(constantOf(trimText(text)));
+            d.constants.push_back(constantOf(FormulaValue::trimmed(text)));
             return make(SetLiteral, -1, -1, int(d.constants.size()) - 1);
         }
         if (assignment >= 0)
@@ -1130,7 +1118,7 @@ private:
             item.chop(3);
         else if (item.endsWith(QStringLiteral(".0")))
             item.chop(2);
-        QString set = trimText(eval(n.b).text());
+        QString set = FormulaValue::trimmed(eval(n.b).text());
         if (set.size() < 2 || !set.startsWith(u'[') || !set.endsWith(u']')) {
             setError(InvalidInSet);
             return truth(false);
@@ -1234,7 +1222,7 @@ private:
                 --i;
             return text(t.left(i));
         }
-        case 41: return text(trimText(v.text()));
+        case 41: return text(FormulaValue::trimmed(v.text()));
         case Eval: {
             const FormulaResult r = inner(unbracketed(v.text()), nullptr);
             if (!r.ok()) {
@@ -1349,7 +1337,7 @@ private:
             setError(NotEnoughParams);
             return FormulaValue::fromText(QString());
         }
-        auto textArg = [&](size_t i) { return trimText(args[i].text()); };
+        auto textArg = [&](size_t i) { return FormulaValue::trimmed(args[i].text()); };
         const size_t count = args.size();
         switch (code) {
         case 60: { // copy(text, from, count)
@@ -1477,7 +1465,7 @@ QString FormulaResult::text() const
     const QString v = value_.text();
     if (kind_ != 2)
         return v;
-    const QString t = trimText(v);
+    const QString t = FormulaValue::trimmed(v);
     if (!t.isEmpty() && t.front() == u'"' && t.back() == u'"')
         return v;
     return u'"' + v + u'"';

@@ -34,6 +34,18 @@ public:
         return v;
     }
 
+    // The language's trimming: blanks and control characters off both ends.
+    static QString trimmed(const QString &text)
+    {
+        qsizetype begin = 0;
+        qsizetype end = text.size();
+        while (begin < end && text[begin].unicode() <= ' ')
+            ++begin;
+        while (end > begin && text[end - 1].unicode() <= ' ')
+            --end;
+        return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    }
+
     // A text whose reading as a number is already known.
     static FormulaValue fromReadText(QString text, std::optional<double> number)
     {
