@@ -16,9 +16,18 @@ struct FormulaCase
     int kind;              // expected ResultKind when there is no error (0: not checked)
 };
 
+// Names the case in test lists: the formula and, on one line, its variables.
 inline std::ostream &operator<<(std::ostream &os, const FormulaCase &c)
 {
-    return os << c.formula;
+    os << (*c.formula ? c.formula : "(empty formula)");
+    if (*c.variables) {
+        std::string variables(c.variables);
+        for (char &ch : variables)
+            if (ch == '\n')
+                ch = ',';
+        os << " with " << variables;
+    }
+    return os;
 }
 
 // Checks a case; returns the evaluator for further checks.
