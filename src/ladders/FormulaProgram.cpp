@@ -180,10 +180,10 @@ struct FormulaProgram::Data
         int aux = -1;  // constant, variable or assignment number
         int height = 1;
         // Arithmetic over numbers and variables only: evaluated on doubles
-        // (see FormulaEvaluation::arithmetic); size counts its nodes.
+        // (see Arithmetic below); size counts its nodes.
         bool arithmetic = false;
         int size = 1;
-        double value = 0; // a number literal's value, NaN for other literals
+        double value = 0; // a literal read as a number, NaN when it is not one
     };
     struct Assign
     {
