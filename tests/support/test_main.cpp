@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <utility>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +18,12 @@ int main(int argc, char **argv)
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
     }
+    // Where the build put things, unless the caller says otherwise.
+    for (const auto &[name, value] : {std::pair{"PENNANT_SOURCE_DIR", PENNANT_DEFAULT_SOURCE_DIR},
+                                      std::pair{"PENNANT_BINARY_DIR", PENNANT_DEFAULT_BINARY_DIR},
+                                      std::pair{"PENNANT_TEMPLATE_DB", PENNANT_DEFAULT_TEMPLATE_DB}})
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, value);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
