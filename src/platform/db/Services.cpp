@@ -1,0 +1,158 @@
+#include "Services.h"
+
+#include "FbApi.h"
+
+using namespace Firebird;
+
+namespace pennant::db {
+
+namespace {
+
+// Reads the isc_info_svc_line answer: false when the service has finished.
+bool takeLine(const unsigned char *buf, unsigned size, QString *line)
+{
+    const unsigned char *p = buf;
+    const unsigned char *end = buf + size;
+    while (p < end && *p != isc_info_end) {
+        const unsigned char item = *p++;
+        if (item == isc_info_svc_line) {
+            if (end - p < 2)
+                return false;
+            const unsigned len = unsigned(isc_portable_integer(p, 2));
+            p += 2;
+            if (len == 0)
+                return false;
+            *line = QString::fromUtf8(reinterpret_cast<const char *>(p), int(qMin<ptrdiff_t>(len, end - p)));
+            return true;
+        }
+        if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+            *line = QString();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+int pageSizeFor(int requested)
+{
+    for (int size : {4096, 8192, 16384})
+        if (requested <= size)
+            return size;
+    return 16384;
+}
+
+} // namespace
+
+Services::Services(const ServiceParams &params) : m_params(params) {}
+
+ServiceResult Services::run(const QByteArray &start, bool wantsOutput, const ServiceOutput &output)
+{
+    (void)wantsOutput;
+    fb::Status st;
+    fb::Xpb attach(IXpbBuilder::SPB_ATTACH);
+    if (!m_params.user.isEmpty())
+        attach.string(isc_spb_user_name, m_params.user);
+    if (!m_params.password.isEmpty())
+        attach.string(isc_spb_password, m_params.password);
+    if (!m_params.server.isEmpty() && m_params.connectTimeoutSeconds > 0)
+        attach.integer(isc_spb_connect_timeout, m_params.connectTimeoutSeconds);
+    attach.tag(isc_spb_utf8_filename);
+    const QByteArray spb = attach.data();
+    const QByteArray name = (m_params.server.isEmpty() ? QStringLiteral("service_mgr")
+                                                       : m_params.server + QStringLiteral(":service_mgr")).toUtf8();
+
+    IProvider *provider = fb::master()->getDispatcher();
+    IService *svc = provider->attachServiceManager(&st, name.constData(), unsigned(spb.size()),
+                                                   reinterpret_cast<const unsigned char *>(spb.constData()));
+    provider->release();
+    st.check(QStringLiteral("Cannot reach the services manager %1:").arg(QString::fromUtf8(name)));
+
+    auto detach = [&]() {
+        fb::Status ds;
+        svc->detach(&ds);
+        if (ds.failed())
+            svc->release();
+    };
+
+    svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
+    if (st.failed()) {
+        DbError e = st.error(QStringLiteral("The service could not start:"));
+        detach();
+        throw e;
+    }
+
+    ServiceResult result;
+    const unsigned char receive[] = {isc_info_svc_line};
+    unsigned char buf[16384];
+    for (;;) {
+        svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
+        if (st.failed()) {
+            DbError e = st.error({});
+            detach();
+            throw e;
+        }
+        QString line;
+        if (!takeLine(buf, sizeof buf, &line))
+            break;
+        if (line.isNull())
+            continue;
+        result.lines << line;
+        if (output && !output(line)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    detach();
+    return result;
+}
+
+ServiceResult Services::backup(const QString &database, const QString &backupFile,
+                               const BackupOptions &options, const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, database);
+    spb.string(isc_spb_bkp_file, backupFile);
+    if (options.verbose)
+        spb.tag(isc_spb_verbose);
+    return run(spb.data(), options.verbose, output);
+}
+
+ServiceResult Services::restore(const QString &backupFile, const QString &database,
+                                const RestoreOptions &options, const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    spb.string(isc_spb_bkp_file, backupFile);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
+    if (options.pageSize > 0)
+        spb.integer(isc_spb_res_page_size, pageSizeFor(options.pageSize));
+    if (options.verbose)
+        spb.tag(isc_spb_verbose);
+    return run(spb.data(), options.verbose, output);
+}
+
+ServiceResult Services::validate(const QString &database, const ValidateOptions &options,
+                                 const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_repair);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0));
+    return run(spb.data(), true, output);
+}
+
+ServiceResult Services::statistics(const QString &database, const StatisticsOptions &options,
+                                   const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_db_stats);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, options.headerOnly ? isc_spb_sts_hdr_pages
+                                                    : (isc_spb_sts_data_pages | isc_spb_sts_idx_pages));
+    return run(spb.data(), true, output);
+}
+
+} // namespace pennant::db
