@@ -129,3 +129,46 @@ TEST_F(ServicesTest, ErrorsCarryTheEngineText)
 
 } // namespace
 } // namespace pennant::db::testing
+
+namespace pennant::db::testing {
+namespace {
+
+TEST_F(ServicesTest, ValidationReportsADamagedPage)
+{
+    exec({"create table MARKED (TXT varchar(100))"});
+    {
+        Transaction tr(conn());
+        Query q(tr, "insert into MARKED values (:T)");
+        for (int i = 0; i < 20; ++i) {
+            q.setParam("T", QStringLiteral("MARKER-%1-abcdefghijklmnopqrstuvwxyz").arg(i, 4, 10, QLatin1Char('0')));
+            q.run();
+        }
+        tr.commit();
+    }
+    conn().close();
+    QFile f(db.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf("MARKER-0010");
+    ASSERT_GT(at, 0);
+    const qsizetype page = at - at % 8192;
+    // Scribble over the record area of that data page, past its header.
+    f.seek(page + 64);
+    f.write(QByteArray(400, '\xA5'));
+    f.close();
+    QStringList delivered;
+    const ServiceResult r = services.validate(db.path(), {true}, [&](const QString &line) {
+        delivered << line;
+        return true;
+    });
+    EXPECT_EQ(delivered, r.lines);
+    const QString report = r.lines.join('\n');
+    EXPECT_TRUE(report.contains(QLatin1String("Summary of validation errors"))) << report.toStdString();
+    // The engine's closing counts ("Number of data page errors") are not always
+    // part of its summary; the table and the bad record always are.
+    EXPECT_TRUE(report.contains(QLatin1String("MARKED"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("is bad"))) << report.toStdString();
+}
+
+} // namespace
+} // namespace pennant::db::testing

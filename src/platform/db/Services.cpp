@@ -2,6 +2,8 @@
 
 #include "FbApi.h"
 
+#include <QRegularExpression>
+
 using namespace Firebird;
 
 namespace pennant::db {
@@ -46,9 +48,8 @@ int pageSizeFor(int requested)
 
 Services::Services(const ServiceParams &params) : m_params(params) {}
 
-ServiceResult Services::run(const QByteArray &start, bool wantsOutput, const ServiceOutput &output)
+ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output)
 {
-    (void)wantsOutput;
     fb::Status st;
     fb::Xpb attach(IXpbBuilder::SPB_ATTACH);
     if (!m_params.user.isEmpty())
@@ -77,7 +78,7 @@ ServiceResult Services::run(const QByteArray &start, bool wantsOutput, const Ser
 
     svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
     if (st.failed()) {
-        DbError e = st.error(QStringLiteral("The service could not start:"));
+        DbError e = st.error({});
         detach();
         throw e;
     }
@@ -116,7 +117,7 @@ ServiceResult Services::backup(const QString &database, const QString &backupFil
     spb.string(isc_spb_bkp_file, backupFile);
     if (options.verbose)
         spb.tag(isc_spb_verbose);
-    return run(spb.data(), options.verbose, output);
+    return run(spb.data(), output);
 }
 
 ServiceResult Services::restore(const QString &backupFile, const QString &database,
@@ -131,17 +132,58 @@ ServiceResult Services::restore(const QString &backupFile, const QString &databa
         spb.integer(isc_spb_res_page_size, pageSizeFor(options.pageSize));
     if (options.verbose)
         spb.tag(isc_spb_verbose);
-    return run(spb.data(), options.verbose, output);
+    return run(spb.data(), output);
 }
 
 ServiceResult Services::validate(const QString &database, const ValidateOptions &options,
                                  const ServiceOutput &output)
 {
+    // The engine's validation (gfix -v) ends with its summary as an error status
+    // when it found damage; the details of each error then come from the online
+    // validation, which names the table, page and record.
+    constexpr long long kValidationSummary = 335740952;  // "Summary of validation errors"
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_repair);
     spb.string(isc_spb_dbname, database);
     spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0));
-    return run(spb.data(), true, output);
+    ServiceResult result;
+    QStringList summary;
+    try {
+        result = run(spb.data(), output);
+    } catch (const DbError &e) {
+        if (e.gdsCode() != kValidationSummary)
+            throw;
+        for (QString line : e.message().split(QLatin1Char('\n'))) {
+            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            while (line.startsWith(QLatin1Char('-')))
+                line.remove(0, 1);
+            line = line.simplified();
+            if (!line.isEmpty())
+                summary << line;
+        }
+    }
+    if (summary.isEmpty() || result.cancelled)
+        return result;
+
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+\\s*"));
+    fb::Xpb online(IXpbBuilder::SPB_START);
+    online.tag(isc_action_svc_validate);
+    online.string(isc_spb_dbname, database);
+    QStringList details;
+    for (QString line : run(online.data(), {}).lines) {
+        line.remove(stamp);
+        line = line.trimmed();
+        if (line.contains(QLatin1String("Error"), Qt::CaseInsensitive) || line.contains(QLatin1String("Warning")))
+            details << line;
+    }
+    for (const QString &line : details + summary) {
+        result.lines << line;
+        if (output && !output(line)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    return result;
 }
 
 ServiceResult Services::statistics(const QString &database, const StatisticsOptions &options,
@@ -152,7 +194,7 @@ ServiceResult Services::statistics(const QString &database, const StatisticsOpti
     spb.string(isc_spb_dbname, database);
     spb.integer(isc_spb_options, options.headerOnly ? isc_spb_sts_hdr_pages
                                                     : (isc_spb_sts_data_pages | isc_spb_sts_idx_pages));
-    return run(spb.data(), true, output);
+    return run(spb.data(), output);
 }
 
 } // namespace pennant::db

@@ -69,14 +69,16 @@ public:
                          const BackupOptions &options = {}, const ServiceOutput &output = {});
     ServiceResult restore(const QString &backupFile, const QString &database,
                           const RestoreOptions &options = {}, const ServiceOutput &output = {});
-    // The result's lines are the engine's error reports; none for a sound database.
+    // The result's lines are the engine's error reports (each damaged page or
+    // record with its table, then the engine's summary counts); none for a
+    // sound database. Damage is reported, not thrown.
     ServiceResult validate(const QString &database, const ValidateOptions &options = {},
                            const ServiceOutput &output = {});
     ServiceResult statistics(const QString &database, const StatisticsOptions &options = {},
                              const ServiceOutput &output = {});
 
 private:
-    ServiceResult run(const QByteArray &spb, bool wantsOutput, const ServiceOutput &output);
+    ServiceResult run(const QByteArray &spb, const ServiceOutput &output);
     ServiceParams m_params;
 };
 

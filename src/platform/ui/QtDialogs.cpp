@@ -1,0 +1,131 @@
+// The real dialogs of the dialogs service.
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/SelectFromGroupForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace pennant::ui {
+
+namespace {
+
+QWidget *parentWindow() { return QApplication::activeWindow(); }
+
+QString titleOf(const Question &q)
+{
+    return q.title.isEmpty() ? QGuiApplication::applicationDisplayName() : q.title;
+}
+
+// "Text|*.a;*.b|Text|*.c" (pairs of description and patterns) becomes Qt's
+// "Text (*.a *.b);;Text (*.c)"; a filter in Qt's form is kept. Patterns
+// written in a description ("HTML files (*.htm)|*.HTM") give way to the
+// pattern part.
+QString qtFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts.at(i);
+        const qsizetype paren = desc.indexOf(QLatin1Char('('));
+        if (paren >= 0)
+            desc = desc.left(paren);
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << desc.trimmed() + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+struct ButtonMap {
+    Button ours;
+    QMessageBox::StandardButton qt;
+};
+constexpr ButtonMap buttonMap[] = {
+    {Button::Ok, QMessageBox::Ok},         {Button::Cancel, QMessageBox::Cancel},
+    {Button::Yes, QMessageBox::Yes},       {Button::No, QMessageBox::No},
+    {Button::Abort, QMessageBox::Abort},   {Button::Retry, QMessageBox::Retry},
+    {Button::Ignore, QMessageBox::Ignore}, {Button::YesToAll, QMessageBox::YesToAll},
+    {Button::NoToAll, QMessageBox::NoToAll}, {Button::Close, QMessageBox::Close},
+};
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer messageBox(const Question &q)
+{
+    QMessageBox box(qtIcon(q.icon), titleOf(q), q.text, QMessageBox::NoButton, parentWindow());
+    QMessageBox::StandardButtons qtButtons;
+    for (const ButtonMap &m : buttonMap)
+        if (q.buttons.testFlag(m.ours))
+            qtButtons |= m.qt;
+    box.setStandardButtons(qtButtons);
+    for (const ButtonMap &m : buttonMap)
+        if (q.defaultButton == m.ours && q.buttons.testFlag(m.ours))
+            box.setDefaultButton(m.qt);
+    const int result = box.exec();
+    for (const ButtonMap &m : buttonMap)
+        if (result == m.qt)
+            return Answer{m.ours, {}, -1};
+    return Answer{q.buttons.testFlag(Button::Cancel) ? Button::Cancel : Button::No, {}, -1};
+}
+
+} // namespace
+
+Answer QtDialogs::present(const Question &q)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        throw UnexpectedQuestion(QStringLiteral("a dialog was about to open in an offscreen run, where nobody can "
+                                                "answer it (install a ScriptedDialogs)"),
+                                 q);
+    switch (q.kind) {
+    case Question::Kind::Message:
+    case Question::Kind::Ask:
+        return messageBox(q);
+    case Question::Kind::InputText: {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parentWindow(), titleOf(q), q.text,
+                                                   q.password ? QLineEdit::Password : QLineEdit::Normal, q.initial, &ok);
+        return ok ? Answer{Button::Ok, text, -1} : Answer{};
+    }
+    case Question::Kind::ChooseFromList: {
+        TSelectFromGroupForm form(parentWindow());
+        form.setWindowTitle(titleOf(q));
+        form.setQuestion(q.text);
+        form.setOptions(q.items);
+        form.setSelected(q.current);
+        form.setHelpVisible(q.help);
+        if (form.exec() != QDialog::Accepted || form.selected() < 0)
+            return Answer{};
+        return Answer{Button::Ok, form.selectedText(), form.selected()};
+    }
+    case Question::Kind::OpenFileName: {
+        const QString f = QFileDialog::getOpenFileName(parentWindow(), titleOf(q), q.initial, qtFilter(q.filter));
+        return f.isEmpty() ? Answer{} : Answer{Button::Ok, f, -1};
+    }
+    case Question::Kind::SaveFileName: {
+        const QString f = QFileDialog::getSaveFileName(parentWindow(), titleOf(q), q.initial, qtFilter(q.filter));
+        return f.isEmpty() ? Answer{} : Answer{Button::Ok, f, -1};
+    }
+    case Question::Kind::ChooseFolder: {
+        const QString f = QFileDialog::getExistingDirectory(parentWindow(), titleOf(q), q.initial);
+        return f.isEmpty() ? Answer{} : Answer{Button::Ok, f, -1};
+    }
+    }
+    return Answer{};
+}
+
+} // namespace pennant::ui

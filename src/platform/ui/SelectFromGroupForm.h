@@ -1,0 +1,40 @@
+#pragma once
+// The dialog that asks the user to pick one of several options: a group of
+// radio buttons under a caption (the question), with OK (default), Cancel and
+// Help. Each radio button carries its zero-based position. OK is enabled only
+// while an option is selected. It is what the dialogs service shows for
+// chooseFromList.
+
+#include <QDialog>
+#include <QStringList>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+
+namespace pennant::ui {
+
+class TSelectFromGroupForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelectFromGroupForm(QWidget *parent = nullptr);
+
+    void setQuestion(const QString &caption);   // the group's caption
+    void setOptions(const QStringList &options);
+    void setSelected(int index);                // -1: none
+    int selected() const;                       // -1: none
+    QString selectedText() const;
+    void setHelpVisible(bool visible);
+
+    QGroupBox *RadioGroupSelection = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnHelp = nullptr;
+
+private:
+    void updateOk();
+    QButtonGroup *group_ = nullptr;
+    QWidget *optionsHolder_ = nullptr;
+};
+
+} // namespace pennant::ui

@@ -1,0 +1,17 @@
+#pragma once
+// The standard error box that every database failure ends in.
+
+#include <QString>
+
+namespace pennant {
+
+// With Where not empty shows "An error has occurred in " + Where + ". The
+// error message was", a line break, then Msg; with Where empty Msg alone.
+// The text passes through the terminology; error icon, one OK button; returns
+// when the user has closed the box.
+void ShowErrorMessage(const QString &msg, const QString &where = {});
+
+// The text ShowErrorMessage shows (before terminology).
+QString ErrorMessageText(const QString &msg, const QString &where);
+
+} // namespace pennant

@@ -1,0 +1,188 @@
+#include "../platform_sys/QtPrint.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Hooks.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SelectFromGroupForm.h"
+
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace pennant::ui;
+
+namespace {
+
+// Installs a terminology that replaces words, for one test.
+struct Terminology {
+    explicit Terminology(TerminologyHook hook) : previous(setTerminologyHook(std::move(hook))) {}
+    ~Terminology() { setTerminologyHook(std::move(previous)); }
+    TerminologyHook previous;
+};
+
+TEST(ScriptedDialogs, AnswersFromTheScriptAndRecordsWhatWasAsked)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    d.answer(Button::Yes, "delete")
+        .answer(Button::Cancel)
+        .answerText("Winter 2010")
+        .answerChoice(2)
+        .answerText("/tmp/import.xls")
+        .answerCancel();
+
+    EXPECT_TRUE(dialogs().confirm("Do you want to delete this club?", Icon::Warning, "Clubs"));
+    EXPECT_EQ(dialogs().askYesNoCancel("Save the changes?"), Button::Cancel);
+    EXPECT_EQ(dialogs().inputText("New Season", "Name").value_or("?"), "Winter 2010");
+    EXPECT_EQ(dialogs().chooseFromList("Clearance Type", "Please select the clearance type",
+                                       {"Internal", "Inward", "Outward"}, 0),
+              2);
+    EXPECT_EQ(dialogs().openFileName("Import", "/tmp", "Excel SpreadSheet|*.xls"), "/tmp/import.xls");
+    EXPECT_EQ(dialogs().chooseFolder("Backup folder"), "");
+    EXPECT_EQ(d.pending(), 0);
+
+    ASSERT_EQ(d.asked().size(), 6);
+    const Question &first = d.asked().at(0);
+    EXPECT_EQ(first.kind, Question::Kind::Ask);
+    EXPECT_EQ(first.title, "Clubs");
+    EXPECT_EQ(first.text, "Do you want to delete this club?");
+    EXPECT_EQ(first.icon, Icon::Warning);
+    EXPECT_EQ(first.buttons, Button::Yes | Button::No);
+    EXPECT_EQ(d.asked().at(1).buttons, Button::Yes | Button::No | Button::Cancel);
+    EXPECT_EQ(d.asked().at(3).items, QStringList({"Internal", "Inward", "Outward"}));
+    EXPECT_EQ(d.asked().at(3).current, 0);
+    EXPECT_EQ(d.asked().at(4).filter, "Excel SpreadSheet|*.xls");
+    EXPECT_EQ(d.asked().at(5).kind, Question::Kind::ChooseFolder);
+}
+
+TEST(ScriptedDialogs, PlainMessagesAreRecordedWithoutAnAnswer)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    d.answer(Button::No);
+    dialogs().message("Archiving complete");
+    dialogs().message("Something failed", Icon::Error);
+    EXPECT_FALSE(dialogs().confirm("Open the file now?"));
+    ASSERT_EQ(d.asked().size(), 3);
+    EXPECT_EQ(d.asked().at(1).icon, Icon::Error);
+    EXPECT_EQ(d.asked().at(1).buttons, Buttons(Button::Ok));
+
+    // With strict messages a message needs its OK in the script.
+    d.clear();
+    d.setStrictMessages(true);
+    EXPECT_THROW(dialogs().message("Archiving complete"), UnexpectedQuestion);
+    d.answer(Button::Ok, "complete");
+    EXPECT_NO_THROW(dialogs().message("Archiving complete"));
+}
+
+TEST(ScriptedDialogs, AQuestionWithoutAFittingAnswerFailsAtOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void(ScriptedDialogs &)> script;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"no answer left", [](ScriptedDialogs &) {}, [] { dialogs().confirm("Continue?"); }},
+        {"a text for a yes/no question", [](ScriptedDialogs &d) { d.answerText("x"); },
+         [] { dialogs().confirm("Continue?"); }},
+        {"a button the question lacks", [](ScriptedDialogs &d) { d.answer(Button::Cancel); },
+         [] { dialogs().confirm("Continue?"); }},
+        {"cancel where there is no Cancel", [](ScriptedDialogs &d) { d.answerCancel(); },
+         [] { dialogs().confirm("Continue?"); }},
+        {"a choice out of range", [](ScriptedDialogs &d) { d.answerChoice(3); },
+         [] { dialogs().chooseFromList("T", "P", {"a", "b", "c"}); }},
+        {"a button for an input box", [](ScriptedDialogs &d) { d.answer(Button::Ok); },
+         [] { dialogs().inputText("T", "P"); }},
+        {"the words expected are missing", [](ScriptedDialogs &d) { d.answer(Button::Yes, "delete"); },
+         [] { dialogs().confirm("Save the changes?"); }},
+    };
+    for (const Case &c : cases) {
+        ScriptedDialogs d;
+        ScopedDialogs use(d);
+        c.script(d);
+        EXPECT_THROW(c.ask(), UnexpectedQuestion) << c.what;
+        EXPECT_EQ(d.asked().size(), 1) << c.what << ": the question is recorded";
+    }
+}
+
+TEST(ScriptedDialogs, TheFailureNamesTheQuestion)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    try {
+        dialogs().ask("Overwrite the file?", Button::Ok | Button::Cancel, Icon::Warning, Button::Ok, "Export");
+        FAIL() << "no failure";
+    } catch (const UnexpectedQuestion &e) {
+        const QString what = QString::fromStdString(e.what());
+        EXPECT_TRUE(what.contains("Overwrite the file?"));
+        EXPECT_TRUE(what.contains("Export"));
+        EXPECT_TRUE(what.contains("OK/Cancel"));
+        EXPECT_TRUE(what.contains("warning"));
+    }
+}
+
+TEST(Dialogs, TitlesTextsAndItemsPassThroughTheTerminology)
+{
+    Terminology t([](const QString &s) {
+        QString r = s;
+        return r.replace("Club", "Team").replace("Competition", "Division");
+    });
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    d.answerChoice(0);
+    dialogs().message("Club saved", Icon::Information, "Club Details");
+    dialogs().chooseFromList("Competition", "Pick a Competition", {"Club A", "Other"});
+    EXPECT_EQ(d.asked().at(0).title, "Team Details");
+    EXPECT_EQ(d.asked().at(0).text, "Team saved");
+    EXPECT_EQ(d.asked().at(1).title, "Division");
+    EXPECT_EQ(d.asked().at(1).items, QStringList({"Team A", "Other"}));
+}
+
+TEST(Dialogs, TheRealDialogsRefuseToBlockAnOffscreenRun)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    EXPECT_THROW(dialogs().confirm("Anyone there?"), UnexpectedQuestion);
+    EXPECT_THROW(dialogs().openFileName("Open"), UnexpectedQuestion);
+}
+
+TEST(Dialogs, ModalResultsKeepTheirNumbers)
+{
+    EXPECT_EQ(modalResult(Button::Ok), 1);
+    EXPECT_EQ(modalResult(Button::Cancel), 2);
+    EXPECT_EQ(modalResult(Button::Yes), 6);
+    EXPECT_EQ(modalResult(Button::No), 7);
+}
+
+TEST(SelectFromGroupForm, OkOnlyWithAnOptionSelected)
+{
+    TSelectFromGroupForm form;
+    EXPECT_EQ(form.RadioGroupSelection->title(), "Please Select Option");
+    form.setQuestion("Please select an option");
+    form.setOptions({"Start from today", "Select Start Date", "Show all Clashes"});
+    EXPECT_EQ(form.RadioGroupSelection->findChildren<QRadioButton *>().size(), 3);
+    EXPECT_EQ(form.selected(), -1);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    form.setSelected(1);
+    EXPECT_TRUE(form.btnOK->isEnabled());
+    EXPECT_EQ(form.selectedText(), "Select Start Date");
+    form.setSelected(-1);
+    EXPECT_EQ(form.selected(), -1);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+
+    form.setOptions({});
+    EXPECT_TRUE(form.RadioGroupSelection->findChildren<QRadioButton *>().isEmpty());
+}
+
+TEST(SelectFromGroupForm, HelpOpensTheHelpCentre)
+{
+    int opened = 0;
+    HelpHook previous = setHelpHook([&opened] { ++opened; });
+    TSelectFromGroupForm form;
+    form.btnHelp->click();
+    setHelpHook(std::move(previous));
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace

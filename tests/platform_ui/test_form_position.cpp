@@ -1,0 +1,139 @@
+#include "../platform_sys/QtPrint.h"
+#include "../platform_settings/ScratchSettings.h"
+
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/FormPosition.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace pennant;
+using pennant::test::ScratchSettings;
+
+namespace {
+
+std::unique_ptr<QWidget> makeForm(const QString &name, QRect geometry)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    return w;
+}
+
+int stored(const QString &name) { return ReadSetting(name, -99999, "I", false, ProductKey).toInt(); }
+
+TEST(FormPosition, SavedPositionComesBackOnTheNextOpening)
+{
+    ScratchSettings s;
+    auto form = makeForm("TeamsForm", QRect(120, 90, 640, 480));
+    form->show();
+    const QPoint pos = form->pos();
+    const QSize size = form->size();
+    SaveFormPosition(form.get());
+    form.reset();
+
+    auto again = makeForm("TeamsForm", QRect(0, 0, 200, 100));
+    RestoreFormPosition(again.get());
+    EXPECT_EQ(again->pos(), pos);
+    EXPECT_EQ(again->size(), size);
+}
+
+TEST(FormPosition, InstallationTypeFourWritesTheFormsOwnSectionInTheUserFile)
+{
+    ScratchSettings s;
+    settings::setInstallationType(4);
+    auto form = makeForm("TeamsForm", QRect(10, 20, 300, 200));
+    SaveFormPosition(form.get());
+    const QByteArray text = ScratchSettings::read(s.path("program/PYCUser.ini"));
+    EXPECT_EQ(text, "[Software\\Kestrelby\\Pennantry\\TeamsForm\\]\nWidth=300\nHeight=200\nLeft=10\nTop=20\n"
+                    "Maximised=0\n");
+}
+
+TEST(FormPosition, AMinimisedFormSavesNothing)
+{
+    ScratchSettings s;
+    auto form = makeForm("ClubsForm", QRect(10, 20, 300, 200));
+    form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
+    SaveFormPosition(form.get());
+    EXPECT_EQ(stored("ClubsForm\\Width"), -99999);
+}
+
+TEST(FormPosition, AMaximisedFormSavesItsBoundsAndComesBackMaximisedOnly)
+{
+    ScratchSettings s;
+    auto form = makeForm("VenuesForm", QRect(10, 20, 300, 200));
+    form->showMaximized();
+    ASSERT_TRUE(form->isMaximized());
+    SaveFormPosition(form.get());
+    EXPECT_EQ(stored("VenuesForm\\Width"), form->width());
+    EXPECT_EQ(stored("VenuesForm\\Height"), form->height());
+    EXPECT_TRUE(ReadSetting("VenuesForm\\Maximised", false, "B", false, ProductKey).toBool());
+    form.reset();
+
+    auto again = makeForm("VenuesForm", QRect(5, 6, 70, 80));
+    ApplySavedFormSize(again.get());
+    EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(again->size(), QSize(70, 80)); // the stored bounds were not applied
+}
+
+TEST(FormPosition, NothingStoredKeepsTheFormWhereItIsAndNegativeValuesAreApplied)
+{
+    ScratchSettings s;
+    auto form = makeForm("LaddersForm", QRect(-30, -40, 300, 200));
+    RestoreFormPosition(form.get());
+    EXPECT_EQ(form->pos(), QPoint(0, 0)); // a negative current left or top defaults to 0
+    EXPECT_EQ(form->size(), QSize(300, 200));
+
+    WriteSetting("LaddersForm\\Left", -1200, "I", false, ProductKey);
+    WriteSetting("LaddersForm\\Top", -5, "I", false, ProductKey);
+    RestoreFormPosition(form.get());
+    EXPECT_EQ(form->pos(), QPoint(-1200, -5));
+}
+
+TEST(FormPosition, SavedSizeIsAppliedOnlyToSizeableFormsWhenRemembered)
+{
+    ScratchSettings s;
+    WriteSetting("FixedForm\\Width", 900, "I", false, ProductKey);
+    WriteSetting("SizeableForm\\Width", 900, "I", false, ProductKey);
+
+    QDialog fixed;
+    fixed.setObjectName("FixedForm");
+    auto *layout = new QVBoxLayout(&fixed);
+    layout->addWidget(new QWidget(&fixed));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const int fixedWidth = fixed.width();
+    ApplySavedFormSize(&fixed);
+    EXPECT_EQ(fixed.width(), fixedWidth);
+
+    auto sizeable = makeForm("SizeableForm", QRect(0, 0, 300, 200));
+    ui::setRememberFormSizes(false);
+    ApplySavedFormSize(sizeable.get());
+    EXPECT_EQ(sizeable->width(), 300);
+    ui::setRememberFormSizes(true);
+    ApplySavedFormSize(sizeable.get());
+    EXPECT_EQ(sizeable->width(), 900);
+}
+
+TEST(FormPosition, AFormWithoutANameIsKnownByItsClass)
+{
+    QDialog dialog;
+    EXPECT_EQ(ui::formSettingsName(&dialog), "QDialog");
+    dialog.setObjectName("PickCompForm");
+    EXPECT_EQ(ui::formSettingsName(&dialog), "PickCompForm");
+}
+
+TEST(FormPosition, AStoreThatCannotBeWrittenIsReported)
+{
+    ScratchSettings s;
+    ScratchSettings::write(s.path("blocker"), "x");
+    settings::setUserFolder(s.path("blocker/user"));
+    auto form = makeForm("TeamsForm", QRect(10, 20, 300, 200));
+    EXPECT_NO_THROW(SaveFormPosition(form.get()));
+    ASSERT_EQ(s.reported.size(), 1);
+    EXPECT_TRUE(s.reported.first().contains("cannot be written"));
+}
+
+} // namespace

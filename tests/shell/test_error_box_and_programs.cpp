@@ -1,0 +1,270 @@
+#include "../platform_settings/ScratchSettings.h"
+#include "../platform_sys/ChildArgs.h"
+#include "../platform_sys/QtPrint.h"
+
+#include "platform/sys/Desktop.h"
+#include "platform/sys/Errors.h"
+#include "platform/sys/KeyMacro.h"
+#include "platform/ui/Hooks.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/EPYCException.h"
+#include "shell/services/ErrorBox.h"
+#include "shell/services/Logs.h"
+#include "shell/services/ShellHelpers.h"
+#include "shell/services/ShellHooks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace pennant;
+using namespace pennant::ui;
+using pennant::test::echoArgsScript;
+using pennant::test::readArgs;
+
+namespace {
+
+// Records the addresses the program asks the desktop to open.
+struct RecordingOpener {
+    explicit RecordingOpener(bool succeed = true)
+    {
+        previous = sys::setUrlOpener([this, succeed](const QUrl &u) {
+            opened << u;
+            return succeed;
+        });
+    }
+    ~RecordingOpener() { sys::setUrlOpener(std::move(previous)); }
+    QList<QUrl> opened;
+    sys::UrlOpener previous;
+};
+
+TEST(ErrorBox, ShowsWhereTheErrorHappenedThenTheMessage)
+{
+    struct Case {
+        const char *msg;
+        const char *where;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"lock conflict on no wait transaction", "updating match data",
+         "An error has occurred in updating match data. The error message was\nlock conflict on no wait transaction"},
+        {"Team name is required", "", "Team name is required"},
+    };
+    for (const Case &c : cases) {
+        ScriptedDialogs d;
+        ScopedDialogs use(d);
+        ShowErrorMessage(c.msg, c.where);
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, c.shown);
+        EXPECT_EQ(d.asked().first().icon, Icon::Error);
+        EXPECT_EQ(d.asked().first().buttons, Buttons(Button::Ok));
+    }
+}
+
+TEST(ErrorBox, TheWholeTextPassesThroughTheTerminology)
+{
+    TerminologyHook previous = setTerminologyHook([](const QString &s) { return QString(s).replace("match", "game"); });
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    ShowErrorMessage("no such match", "updating match data");
+    ShowErrorMessage("match missing");
+    setTerminologyHook(std::move(previous));
+    EXPECT_EQ(d.asked().at(0).text, "An error has occurred in updating game data. The error message was\nno such game");
+    EXPECT_EQ(d.asked().at(1).text, "game missing");
+}
+
+TEST(ShellHooks, SettingsErrorsReachTheErrorBox)
+{
+    test::ScratchSettings s;
+    InstallShellHooks();
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    test::ScratchSettings::write(s.path("machine/PYCMachine.ini"), QByteArray("\0\1\2", 3));
+    EXPECT_EQ(ReadSetting("Skin Name", "Lillian", "S", true, ProductKey), QVariant("Lillian"));
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().first().icon, Icon::Error);
+    EXPECT_TRUE(d.asked().first().text.contains("PYCMachine.ini"));
+}
+
+TEST(RunProgram, ArgumentsWithBlanksAndQuotesReachTheProgramIntact)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    QTemporaryDir dir;
+    const QString folderWithBlanks = dir.filePath("Game Files/Round 3");
+    QDir().mkpath(folderWithBlanks);
+    const QString out = dir.filePath("args");
+
+    const QStringList given = echoArgsScript(out) +
+                              QStringList{folderWithBlanks, "", "/F", dir.filePath("out file.exp"), "/AUTO",
+                                          "say \"hi\"", "it's", "$(rm -rf /tmp/x)"};
+    // A bare program name not in the current folder: the copy on the search path runs.
+    sys::ProgramHandle child = RunProgram("sh", QString(), given);
+    ASSERT_TRUE(child.isValid());
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(readArgs(out), (QStringList{folderWithBlanks, "/F", dir.filePath("out file.exp"), "/AUTO",
+                                          "say \"hi\"", "it's", "$(rm -rf /tmp/x)"}))
+        << "the empty argument is left out, the others arrive one by one";
+    EXPECT_TRUE(d.asked().isEmpty());
+}
+
+TEST(RunProgram, AProgramFileInTheCurrentFolderRunsItselfInTheWorkingFolder)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    QTemporaryDir dir;
+    const QString script = dir.filePath("exporter");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\npwd > where\necho \"$1\" > first\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString work = dir.filePath("work");
+    QDir().mkpath(work);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    sys::ProgramHandle child = RunProgram("exporter", work, {"game.hbk"});
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(child.isValid());
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("work/where")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("work/first")));
+}
+
+TEST(RunProgram, AProgramThatCannotStartShowsTheErrorBoxAndGivesNoHandle)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    sys::ProgramHandle none = RunProgram("/opt/missing/courtdump", QString(), {"/AUTO"});
+    EXPECT_FALSE(none.isValid());
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().first().text, "Unable to execute the program /opt/missing/courtdump");
+    EXPECT_EQ(d.asked().first().icon, Icon::Error);
+}
+
+TEST(RunProgram, AMacroIsHandedToThePlayerWithTheProgram)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    sys::RecordingKeyMacroPlayer player;
+    sys::KeyMacroPlayer *previous = sys::setKeyMacroPlayer(&player);
+    sys::ProgramHandle child = RunProgram("/bin/sh", QString(), {"-c", "exit 0"}, "%fo{ENTER}");
+    sys::ProgramHandle quiet = RunProgram("/bin/sh", QString(), {"-c", "exit 0"});
+    sys::setKeyMacroPlayer(previous);
+    ASSERT_EQ(player.played().size(), 1);
+    EXPECT_EQ(player.played().first().macro, "%fo{ENTER}");
+    EXPECT_EQ(player.played().first().pid, child.processId());
+    child.waitForFinished();
+    quiet.waitForFinished();
+}
+
+TEST(ShellOpen, FilesAndAddressesGoToTheDesktopAndFailuresAreShown)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("licence.pdf");
+    QFile(file).open(QIODevice::WriteOnly);
+    {
+        RecordingOpener opener;
+        ShellOpenFile(file);
+        ShellOpenFile("https://results.example.org/club?id=7");
+        ShellOpenFile(dir.filePath("missing.pdf"));
+        ASSERT_EQ(opener.opened.size(), 2);
+        EXPECT_EQ(opener.opened.at(0), QUrl::fromLocalFile(file));
+        EXPECT_EQ(opener.opened.at(1), QUrl("https://results.example.org/club?id=7"));
+    }
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().first().text, "Unable to open the file " + dir.filePath("missing.pdf"));
+    {
+        RecordingOpener failing(false);
+        ShellOpenFile(file);
+    }
+    EXPECT_EQ(d.asked().last().text, "Unable to open the file " + file);
+}
+
+TEST(ShellOpen, ADocumentWithoutViewerIsReportedAndAMissingOneIsNot)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("export.xyz");
+    QFile(file).open(QIODevice::WriteOnly);
+    RecordingOpener failing(false);
+    ShellOpenDocument(dir.filePath("missing.xyz"));
+    EXPECT_TRUE(d.asked().isEmpty());
+    ShellOpenDocument(file);
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().first().text, "You do not appear to have a viewer configured for this type of file.");
+}
+
+TEST(ShellOpen, HelpOpensTheHelpCentreWhateverTheTopic)
+{
+    RecordingOpener opener;
+    ShowHelpTopic(nullptr, 1234, "Competitions", "pools");
+    ShowReleaseNotes();
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(opener.opened.at(0), QUrl(HelpCentreAddress));
+    EXPECT_EQ(opener.opened.at(1), QUrl(HelpCentreAddress));
+}
+
+TEST(Logs, LinesAreAppendedAndStamped)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("sync.log");
+    AppendToLog(log, "first line", false);
+    AppendToLog(log, "second line", true);
+    AppendStampedLogLine(log, "third line");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), "first line");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d second line$").match(lines.at(1)).hasMatch())
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4} third line$").match(lines.at(2)).hasMatch())
+        << lines.at(2).toStdString();
+    EXPECT_EQ(lines.at(3), "");
+}
+
+TEST(Logs, ALogThatCannotBeWrittenRaisesAnInputOutputError)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(AppendToLog(dir.filePath("no/such/folder/x.log"), "x", false), EInOutError);
+    EXPECT_THROW(AppendStampedLogLine(dir.path(), "a folder is no file"), EInOutError);
+}
+
+TEST(IsBetaVersion, SwitchesAndVersionComments)
+{
+    struct Case {
+        QStringList args;
+        std::optional<QString> comments;
+        bool beta;
+    };
+    const Case cases[] = {
+        {{"pennantIB", "/beta", "/nobeta"}, "Beta 3", false},
+        {{"pennantIB", "/NOBETA"}, "Public BETA", false},
+        {{"pennantIB", "/beta"}, std::nullopt, true},
+        {{"pennantIB"}, "Public Beta release", true},
+        {{"pennantIB"}, "Release", false},
+        {{"pennantIB"}, std::nullopt, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsBetaVersion(c.args, c.comments), c.beta) << c.args.join(' ').toStdString();
+}
+
+TEST(EPYCException, CarriesItsMessage)
+{
+    try {
+        throw EPYCException("You do not have access rights to add data");
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "You do not have access rights to add data");
+        EXPECT_EQ(dynamic_cast<const EPYCException &>(e).message(), "You do not have access rights to add data");
+    }
+}
+
+} // namespace
