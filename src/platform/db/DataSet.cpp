@@ -1,0 +1,995 @@
+#include "DataSet.h"
+
+#include "FbApi.h"
+
+#include <map>
+
+namespace pennant::db {
+
+namespace {
+
+struct Row
+{
+    enum Status { Unchanged, Modified, Inserted, Deleted };
+    QVector<QVariant> values;    // as shown
+    QVector<QVariant> original;  // as the database holds it (as read or last written)
+    Status status = Unchanged;
+    int deletedAt = -1;          // row index when it was deleted (cached mode)
+};
+using RowPtr = std::shared_ptr<Row>;
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QMetaType naturalType(const FieldInfo &f)
+{
+    switch (f.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer: return QMetaType::fromType<int>();
+    case FieldType::BigInt: return QMetaType::fromType<qlonglong>();
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double: return QMetaType::fromType<double>();
+    case FieldType::Char:
+    case FieldType::VarChar: return f.octets ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>();
+    case FieldType::Date: return QMetaType::fromType<QDate>();
+    case FieldType::Time: return QMetaType::fromType<QTime>();
+    case FieldType::Timestamp: return QMetaType::fromType<QDateTime>();
+    case FieldType::Boolean: return QMetaType::fromType<bool>();
+    case FieldType::TextBlob: return QMetaType::fromType<QString>();
+    case FieldType::BinaryBlob: return QMetaType::fromType<QByteArray>();
+    default: return {};
+    }
+}
+
+// Converts a value to the field's own type, so that rows hold one type per
+// column. Empty text in a non-text field is NULL. False when it does not convert.
+bool coerce(const FieldInfo &f, const QVariant &in, QVariant *out)
+{
+    if (isNullValue(in)) {
+        *out = QVariant();
+        return true;
+    }
+    const QMetaType target = naturalType(f);
+    if (!target.isValid() || in.metaType() == target) {
+        *out = in;
+        return true;
+    }
+    if (in.typeId() == qMetaTypeId<Numeric>()) {
+        const Numeric n = in.value<Numeric>();
+        return coerce(f, target == QMetaType::fromType<QString>() ? QVariant(n.toString()) : QVariant(n.toDouble()), out);
+    }
+    if (in.typeId() == QMetaType::QString && target != QMetaType::fromType<QString>()
+        && target != QMetaType::fromType<QByteArray>() && in.toString().trimmed().isEmpty()) {
+        *out = QVariant();
+        return true;
+    }
+    QVariant v = in;
+    if (in.typeId() == QMetaType::QString && target == QMetaType::fromType<QDateTime>()) {
+        QString t = in.toString().trimmed();
+        t.replace(QLatin1Char(' '), QLatin1Char('T'));
+        v = QVariant(t);
+    }
+    if (!v.convert(target))
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+struct DataSet::Private : fb::TransactionUser
+{
+    struct Logged
+    {
+        RowPtr row;
+        Row::Status status;
+        QVector<QVariant> original;
+    };
+
+    DataSet *q = nullptr;
+    Connection *conn = nullptr;
+    std::unique_ptr<Transaction> own;
+    Transaction *tr = nullptr;
+
+    QString selectSql, updateSql, insertSql, deleteSql;
+    QString table;
+    QStringList keys;
+    std::vector<std::pair<QString, QVariant>> namedParams;
+    std::vector<std::pair<int, QVariant>> indexParams;
+    std::function<QString(const QString &)> beforeOpen;
+
+    std::unique_ptr<Query> select;
+    std::map<QString, std::unique_ptr<Query>> writers;
+    std::vector<FieldInfo> fields;
+
+    std::vector<RowPtr> rows;
+    int cur = -1;
+    bool atEof = true;
+    bool atBof = true;
+    bool open = false;
+    DataSetState state = DataSetState::Inactive;
+    QVector<QVariant> editBuffer;
+
+    bool cached = false;
+    std::vector<RowPtr> log;
+    std::vector<Logged> unconfirmed;
+
+    ~Private() override { detachTransaction(); }
+
+    void attachTransaction(Transaction &t)
+    {
+        tr = &t;
+        t.d_func()->users.push_back(this);
+    }
+    void detachTransaction()
+    {
+        if (tr)
+            eraseValue(tr->d_func()->users, static_cast<fb::TransactionUser *>(this));
+        tr = nullptr;
+    }
+
+    // fb::TransactionUser
+    void transactionEnding(bool, bool) override {}
+    void transactionEnded(bool commit, bool retaining) override
+    {
+        (void)retaining;
+        if (commit)
+            unconfirmed.clear();
+        else
+            restoreUnconfirmed();
+    }
+    void transactionDestroyed() override
+    {
+        select.reset();
+        writers.clear();
+        tr = nullptr;
+    }
+
+    Transaction &transaction()
+    {
+        if (!tr)
+            throw DbError(QStringLiteral("The data set has no transaction (it was destroyed)."));
+        return *tr;
+    }
+
+    void notify(DataSetChange::Kind kind, int row = -1)
+    {
+        if (q->changed)
+            q->changed(DataSetChange{kind, row});
+    }
+    void setState(DataSetState s)
+    {
+        if (state == s)
+            return;
+        state = s;
+        notify(DataSetChange::StateChanged, cur);
+    }
+    void scrolled()
+    {
+        notify(DataSetChange::CurrentChanged, cur);
+        if (q->afterScroll)
+            q->afterScroll(*q);
+    }
+
+    void requireOpen() const
+    {
+        if (!open)
+            throw DbError(QStringLiteral("The data set is not open."));
+    }
+    int fieldIndexOrThrow(const QString &name) const
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        throw DbError(QStringLiteral("The data set has no field named %1.").arg(name));
+    }
+
+    Query &writer(const QString &sql)
+    {
+        auto it = writers.find(sql);
+        if (it == writers.end())
+            it = writers.emplace(sql, std::make_unique<Query>(transaction(), sql)).first;
+        return *it->second;
+    }
+
+    void write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    void writeExplicit(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    void writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    std::vector<int> keyIndexes() const;
+    void restoreUnconfirmed();
+    void fetchAll();
+    // Runs `work`; when it fails and the transaction was not active before, rolls
+    // back what it started, so a failed write leaves no transaction behind.
+    template<class F>
+    void writing(F &&work)
+    {
+        Transaction &t = transaction();
+        const bool wasActive = t.isActive();
+        try {
+            work();
+        } catch (...) {
+            if (!wasActive && t.isActive()) {
+                try {
+                    t.rollback();
+                } catch (const DbError &e) {
+                    qWarning("Rolling back after a failed write failed too: %s", qPrintable(e.message()));
+                }
+            }
+            throw;
+        }
+    }
+    void logChange(const RowPtr &row)
+    {
+        for (const RowPtr &r : log)
+            if (r == row)
+                return;
+        log.push_back(row);
+    }
+};
+
+void DataSet::Private::write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before)
+{
+    const QString &sql = op == Row::Modified ? updateSql : op == Row::Inserted ? insertSql : deleteSql;
+    if (!sql.isEmpty())
+        writeExplicit(sql, now, before);
+    else if (!table.isEmpty())
+        writeGenerated(op, now, before);
+    else
+        throw DbError(QStringLiteral("The data set cannot write changes: it has no %1 statement and no update table.")
+                          .arg(op == Row::Modified ? QStringLiteral("update")
+                               : op == Row::Inserted ? QStringLiteral("insert") : QStringLiteral("delete")));
+}
+
+void DataSet::Private::writeExplicit(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before)
+{
+    Query &w = writer(sql);
+    const int n = w.paramCount();
+    for (int i = 0; i < n; ++i) {
+        const QString name = w.paramName(i);
+        int field = -1;
+        bool old = false;
+        for (size_t f = 0; f < fields.size() && field < 0; ++f)
+            if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)
+                && fields[f].name.compare(QStringView(name).mid(4), Qt::CaseInsensitive) == 0) {
+                field = int(f);
+                old = true;
+            }
+        for (size_t f = 0; f < fields.size() && field < 0; ++f)
+            if (fields[f].name.compare(name, Qt::CaseInsensitive) == 0)
+                field = int(f);
+        if (field < 0)
+            throw DbError(QStringLiteral("The parameter :%1 names no field of the data set.\nSQL: %2")
+                              .arg(name.isEmpty() ? QStringLiteral("?") : name, sql));
+        w.setParam(i, old ? before[field] : now[field]);
+    }
+    w.execute();
+}
+
+std::vector<int> DataSet::Private::keyIndexes() const
+{
+    std::vector<int> idx;
+    for (const QString &k : keys) {
+        int found = -1;
+        for (size_t f = 0; f < fields.size(); ++f)
+            if (fields[f].name.compare(k, Qt::CaseInsensitive) == 0)
+                found = int(f);
+        if (found < 0)
+            throw DbError(QStringLiteral("The key field %1 is not in the select of the data set.").arg(k));
+        idx.push_back(found);
+    }
+    return idx;
+}
+
+void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before)
+{
+    // Columns of the update table, as the engine describes the select's fields.
+    QString realTable;
+    std::vector<int> own;
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (!fields[f].column.isEmpty() && fields[f].table.compare(table, Qt::CaseInsensitive) == 0) {
+            own.push_back(int(f));
+            realTable = fields[f].table;
+        }
+    }
+    if (realTable.isEmpty())
+        throw DbError(QStringLiteral("No field of the data set comes from table %1.").arg(table));
+    const std::vector<int> keyIdx = op == Row::Inserted ? std::vector<int>{} : keyIndexes();
+    if (op != Row::Inserted && keyIdx.empty())
+        throw DbError(QStringLiteral("The data set has no key fields for table %1.").arg(table));
+
+    QString where;
+    for (int k : keyIdx)
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                 + quoted(fields[size_t(k)].column) + QStringLiteral(" = ?");
+
+    QString sql;
+    QVariantList params;
+    if (op == Row::Modified) {
+        QString set;
+        for (int f : own) {
+            if (sameValue(now[f], before[f]))
+                continue;
+            set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields[size_t(f)].column)
+                   + QStringLiteral(" = ?");
+            params << now[f];
+        }
+        if (set.isEmpty())
+            return;  // nothing of this table changed
+        sql = QStringLiteral("UPDATE ") + quoted(realTable) + QStringLiteral(" SET ") + set + where;
+        for (int k : keyIdx)
+            params << before[k];
+    } else if (op == Row::Inserted) {
+        QString cols, marks;
+        for (int f : own) {
+            if (isNullValue(now[f]))
+                continue;  // left to the column's default
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields[size_t(f)].column);
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            params << now[f];
+        }
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(realTable))
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(realTable), cols, marks);
+    } else {
+        sql = QStringLiteral("DELETE FROM ") + quoted(realTable) + where;
+        for (int k : keyIdx)
+            params << before[k];
+    }
+    Query &w = writer(sql);
+    w.setParams(params);
+    const qint64 affected = w.execute();
+    if (op != Row::Inserted && affected == 0)
+        throw DbError(QStringLiteral("The row of %1 was changed or deleted by another user; refresh and try again.")
+                          .arg(realTable));
+}
+
+void DataSet::Private::restoreUnconfirmed()
+{
+    if (unconfirmed.empty())
+        return;
+    std::vector<RowPtr> restored;
+    for (Logged &l : unconfirmed) {
+        l.row->original = l.original;
+        if (l.status == Row::Inserted || l.status == Row::Deleted || l.row->status == Row::Unchanged)
+            l.row->status = l.status;
+        restored.push_back(l.row);
+    }
+    for (const RowPtr &r : log)
+        if (std::find(restored.begin(), restored.end(), r) == restored.end())
+            restored.push_back(r);
+    log = std::move(restored);
+    unconfirmed.clear();
+}
+
+void DataSet::Private::fetchAll()
+{
+    Query &s = *select;
+    const int n = s.fieldCount();
+    fields.clear();
+    for (int i = 0; i < n; ++i)
+        fields.push_back(s.field(i));
+    rows.clear();
+    for (s.open(); !s.eof(); s.next()) {
+        auto row = std::make_shared<Row>();
+        row->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row->values[i] = s.asVariant(i);
+        row->original = row->values;
+        rows.push_back(std::move(row));
+    }
+    s.close();
+}
+
+// ---------------------------------------------------------------- DataSet
+
+DataSet::DataSet(Connection &connection, const TransactionOptions &options) : d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->conn = &connection;
+    d->own = std::make_unique<Transaction>(connection, options);
+    d->attachTransaction(*d->own);
+}
+
+DataSet::DataSet(Transaction &shared) : d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->conn = shared.connection();
+    d->attachTransaction(shared);
+}
+
+DataSet::~DataSet()
+{
+    d->select.reset();
+    d->writers.clear();
+    d->detachTransaction();
+}
+
+Transaction &DataSet::transaction()
+{
+    return d->transaction();
+}
+
+void DataSet::setTransaction(Transaction &shared)
+{
+    close();
+    d->select.reset();
+    d->writers.clear();
+    d->detachTransaction();
+    d->attachTransaction(shared);
+}
+
+void DataSet::setSelectSql(const QString &sql)
+{
+    close();
+    d->selectSql = sql;
+    d->select.reset();
+}
+
+QString DataSet::selectSql() const { return d->selectSql; }
+void DataSet::setUpdateSql(const QString &sql) { d->updateSql = sql; }
+void DataSet::setInsertSql(const QString &sql) { d->insertSql = sql; }
+void DataSet::setDeleteSql(const QString &sql) { d->deleteSql = sql; }
+
+void DataSet::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    d->table = table;
+    d->keys = keyFields;
+}
+
+void DataSet::setParam(const QString &name, const QVariant &value)
+{
+    for (auto &p : d->namedParams)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    d->namedParams.emplace_back(name, value);
+}
+
+void DataSet::setParam(int index, const QVariant &value)
+{
+    for (auto &p : d->indexParams)
+        if (p.first == index) {
+            p.second = value;
+            return;
+        }
+    d->indexParams.emplace_back(index, value);
+}
+
+QVariant DataSet::param(const QString &name) const
+{
+    for (const auto &p : d->namedParams)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return p.second;
+    return {};
+}
+
+void DataSet::setBeforeOpen(std::function<QString(const QString &)> rewrite)
+{
+    d->beforeOpen = std::move(rewrite);
+}
+
+void DataSet::open()
+{
+    if (d->open)
+        return;
+    if (d->selectSql.trimmed().isEmpty())
+        throw DbError(QStringLiteral("The data set has no select statement."));
+    const QString text = d->beforeOpen ? d->beforeOpen(d->selectSql) : d->selectSql;
+    if (!d->select)
+        d->select = std::make_unique<Query>(d->transaction(), text);
+    else if (d->select->sql() != text)
+        d->select->setSql(text);
+    for (const auto &p : d->namedParams)
+        d->select->setParam(p.first, p.second);
+    for (const auto &p : d->indexParams)
+        d->select->setParam(p.first, p.second);
+    try {
+        d->fetchAll();
+    } catch (...) {
+        d->rows.clear();
+        throw;
+    }
+    d->log.clear();
+    d->unconfirmed.clear();
+    d->open = true;
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->atBof = true;
+    d->atEof = d->rows.empty();
+    d->state = DataSetState::Browse;
+    d->notify(DataSetChange::Reset);
+    d->notify(DataSetChange::StateChanged, d->cur);
+    d->scrolled();
+}
+
+void DataSet::close()
+{
+    if (!d->open)
+        return;
+    d->open = false;
+    d->rows.clear();
+    d->log.clear();
+    d->unconfirmed.clear();
+    d->editBuffer.clear();
+    d->cur = -1;
+    d->atBof = d->atEof = true;
+    d->state = DataSetState::Inactive;
+    d->notify(DataSetChange::Reset);
+    d->notify(DataSetChange::StateChanged);
+}
+
+bool DataSet::isOpen() const
+{
+    return d->open;
+}
+
+void DataSet::refresh()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    if (d->cached && hasPendingUpdates())
+        throw DbError(QStringLiteral("Apply or cancel the cached changes before refreshing the data set."));
+    QVariantList keyValues;
+    std::vector<int> keyIdx;
+    if (!d->keys.isEmpty() && d->cur >= 0) {
+        keyIdx = d->keyIndexes();
+        for (int k : keyIdx)
+            keyValues << d->rows[size_t(d->cur)]->values[k];
+    }
+    const int oldRecNo = recNo();
+    close();
+    open();
+    if (!keyValues.isEmpty() && locate(d->keys, keyValues))
+        return;
+    if (oldRecNo > 0 && recordCount() > 0)
+        setRecNo(qMin(oldRecNo, recordCount()));
+}
+
+DataSetState DataSet::state() const
+{
+    return d->state;
+}
+
+int DataSet::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+const FieldInfo &DataSet::field(int index) const
+{
+    if (index < 0 || size_t(index) >= d->fields.size())
+        throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(index).arg(d->fields.size()));
+    return d->fields[size_t(index)];
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const FieldInfo &f : d->fields)
+        names << f.name;
+    return names;
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < d->fields.size(); ++i)
+        if (d->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int DataSet::recordCount() const
+{
+    return int(d->rows.size());
+}
+
+int DataSet::recNo() const
+{
+    return d->cur + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    d->requireOpen();
+    if (recNo < 1 || recNo > recordCount())
+        throw DbError(QStringLiteral("Record %1 does not exist (%2 records).").arg(recNo).arg(recordCount()));
+    if (d->state != DataSetState::Browse)
+        post();
+    d->cur = recNo - 1;
+    d->atBof = d->atEof = false;
+    d->scrolled();
+}
+
+void DataSet::first()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    d->cur = d->rows.empty() ? -1 : 0;
+    d->atBof = true;
+    d->atEof = d->rows.empty();
+    d->scrolled();
+}
+
+void DataSet::last()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    d->cur = int(d->rows.size()) - 1;
+    d->atEof = true;
+    d->atBof = d->rows.empty();
+    d->scrolled();
+}
+
+void DataSet::next()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    if (d->cur + 1 < int(d->rows.size())) {
+        ++d->cur;
+        d->atBof = false;
+        d->atEof = false;
+        d->scrolled();
+    } else {
+        d->atEof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    if (d->cur > 0) {
+        --d->cur;
+        d->atBof = false;
+        d->atEof = false;
+        d->scrolled();
+    } else {
+        d->atBof = true;
+    }
+}
+
+bool DataSet::eof() const
+{
+    return d->atEof;
+}
+
+bool DataSet::bof() const
+{
+    return d->atBof;
+}
+
+QVariant DataSet::value(int field) const
+{
+    d->requireOpen();
+    if (field < 0 || size_t(field) >= d->fields.size())
+        throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(field).arg(d->fields.size()));
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return d->editBuffer[field];
+    if (d->cur < 0)
+        return {};
+    return d->rows[size_t(d->cur)]->values[field];
+}
+
+QVariant DataSet::value(const QString &name) const
+{
+    return value(d->fieldIndexOrThrow(name));
+}
+
+QVariant DataSet::oldValue(const QString &name) const
+{
+    d->requireOpen();
+    const int f = d->fieldIndexOrThrow(name);
+    if (d->cur < 0)
+        return {};
+    return d->rows[size_t(d->cur)]->original[f];
+}
+
+QVariant DataSet::value(int row, int field) const
+{
+    d->requireOpen();
+    if (row < 0 || size_t(row) >= d->rows.size() || field < 0 || size_t(field) >= d->fields.size())
+        throw DbError(QStringLiteral("Row %1, field %2 is out of range.").arg(row).arg(field));
+    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
+        return d->editBuffer[field];
+    return d->rows[size_t(row)]->values[field];
+}
+
+void DataSet::setValue(int field, const QVariant &value)
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        throw DbError(QStringLiteral("The data set is not in edit or insert mode."));
+    if (field < 0 || size_t(field) >= d->fields.size())
+        throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(field).arg(d->fields.size()));
+    QVariant v;
+    if (!coerce(d->fields[size_t(field)], value, &v))
+        throw DbError(QStringLiteral("'%1' is not a valid value for field %2.")
+                          .arg(value.toString(), d->fields[size_t(field)].name));
+    d->editBuffer[field] = v;
+}
+
+void DataSet::setValue(const QString &name, const QVariant &value)
+{
+    setValue(d->fieldIndexOrThrow(name), value);
+}
+
+void DataSet::edit()
+{
+    d->requireOpen();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return;
+    if (d->cur < 0)
+        throw DbError(QStringLiteral("There is no record to edit."));
+    d->editBuffer = d->rows[size_t(d->cur)]->values;
+    d->setState(DataSetState::Edit);
+}
+
+void DataSet::insert()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    auto row = std::make_shared<Row>();
+    row->values.resize(int(d->fields.size()));
+    row->original = row->values;
+    row->status = Row::Inserted;
+    const int at = d->cur < 0 ? 0 : d->cur;
+    d->rows.insert(d->rows.begin() + at, row);
+    d->cur = at;
+    d->atBof = d->atEof = false;
+    d->editBuffer = row->values;
+    d->notify(DataSetChange::RowInserted, at);
+    d->setState(DataSetState::Insert);
+    d->scrolled();
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void DataSet::append()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    auto row = std::make_shared<Row>();
+    row->values.resize(int(d->fields.size()));
+    row->original = row->values;
+    row->status = Row::Inserted;
+    d->rows.push_back(row);
+    d->cur = int(d->rows.size()) - 1;
+    d->atBof = d->atEof = false;
+    d->editBuffer = row->values;
+    d->notify(DataSetChange::RowInserted, d->cur);
+    d->setState(DataSetState::Insert);
+    d->scrolled();
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void DataSet::post()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const RowPtr row = d->rows[size_t(d->cur)];
+    const bool inserting = d->state == DataSetState::Insert;
+    if (!inserting) {
+        bool changed = false;
+        for (int i = 0; i < d->editBuffer.size() && !changed; ++i)
+            changed = !sameValue(d->editBuffer[i], row->values[i]);
+        if (!changed) {
+            d->editBuffer.clear();
+            d->setState(DataSetState::Browse);
+            return;
+        }
+    }
+    if (!d->cached) {
+        // Written at once; on failure the row stays in edit/insert with the values typed.
+        d->writing([&] { d->write(inserting ? Row::Inserted : Row::Modified, d->editBuffer, row->original); });
+        row->values = d->editBuffer;
+        row->original = d->editBuffer;
+        row->status = Row::Unchanged;
+    } else {
+        row->values = d->editBuffer;
+        if (row->status == Row::Unchanged)
+            row->status = Row::Modified;
+        d->logChange(row);
+    }
+    d->editBuffer.clear();
+    d->notify(DataSetChange::RowChanged, d->cur);
+    d->setState(DataSetState::Browse);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    d->requireOpen();
+    if (d->state == DataSetState::Insert) {
+        const int at = d->cur;
+        d->rows.erase(d->rows.begin() + at);
+        d->editBuffer.clear();
+        d->notify(DataSetChange::RowRemoved, at);
+        d->cur = qMin(at, int(d->rows.size()) - 1);
+        d->atBof = d->cur <= 0;
+        d->atEof = d->rows.empty();
+        d->setState(DataSetState::Browse);
+        d->scrolled();
+    } else if (d->state == DataSetState::Edit) {
+        d->editBuffer.clear();
+        d->notify(DataSetChange::RowChanged, d->cur);
+        d->setState(DataSetState::Browse);
+    }
+}
+
+void DataSet::remove()
+{
+    d->requireOpen();
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (d->state == DataSetState::Edit)
+        cancel();
+    if (d->cur < 0)
+        throw DbError(QStringLiteral("There is no record to delete."));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const int at = d->cur;
+    const RowPtr row = d->rows[size_t(at)];
+    if (!d->cached) {
+        d->writing([&] { d->write(Row::Deleted, row->values, row->original); });
+    } else if (row->status == Row::Inserted) {
+        eraseValue(d->log, row);  // never reached the database
+    } else {
+        row->status = Row::Deleted;
+        row->deletedAt = at;
+        d->logChange(row);
+    }
+    d->rows.erase(d->rows.begin() + at);
+    d->notify(DataSetChange::RowRemoved, at);
+    d->cur = qMin(at, int(d->rows.size()) - 1);
+    d->atBof = d->cur <= 0;
+    d->atEof = d->rows.empty();
+    d->scrolled();
+}
+
+void DataSet::setCachedUpdates(bool on)
+{
+    if (d->open)
+        throw DbError(QStringLiteral("Cached updates can only be switched while the data set is closed."));
+    d->cached = on;
+}
+
+bool DataSet::cachedUpdates() const
+{
+    return d->cached;
+}
+
+bool DataSet::hasPendingUpdates() const
+{
+    return !d->log.empty();
+}
+
+void DataSet::applyUpdates()
+{
+    d->requireOpen();
+    if (d->state != DataSetState::Browse)
+        post();
+    if (d->log.empty())
+        return;
+    // Runs every change; only when all succeeded do the rows count as written.
+    d->writing([&] {
+        for (const RowPtr &row : d->log)
+            d->write(row->status, row->values, row->original);
+    });
+    for (const RowPtr &row : d->log) {
+        d->unconfirmed.push_back({row, row->status, row->original});
+        row->original = row->values;
+        if (row->status != Row::Deleted)
+            row->status = Row::Unchanged;
+    }
+    d->log.clear();
+}
+
+void DataSet::cancelUpdates()
+{
+    d->requireOpen();
+    cancel();
+    for (auto it = d->log.rbegin(); it != d->log.rend(); ++it) {
+        const RowPtr &row = *it;
+        switch (row->status) {
+        case Row::Inserted: {
+            auto pos = std::find(d->rows.begin(), d->rows.end(), row);
+            if (pos != d->rows.end())
+                d->rows.erase(pos);
+            break;
+        }
+        case Row::Modified:
+            row->values = row->original;
+            row->status = Row::Unchanged;
+            break;
+        case Row::Deleted:
+            row->values = row->original;
+            row->status = Row::Unchanged;
+            d->rows.insert(d->rows.begin() + qMin<qsizetype>(row->deletedAt, qsizetype(d->rows.size())), row);
+            break;
+        case Row::Unchanged:
+            break;
+        }
+    }
+    d->log.clear();
+    d->cur = d->rows.empty() ? -1 : qBound(0, d->cur, int(d->rows.size()) - 1);
+    d->atBof = d->cur <= 0;
+    d->atEof = d->rows.empty();
+    d->notify(DataSetChange::Reset);
+    d->scrolled();
+}
+
+bool DataSet::locate(const QStringList &names, const QVariantList &values, LocateOptions options)
+{
+    d->requireOpen();
+    if (names.size() != values.size())
+        throw DbError(QStringLiteral("locate: %1 fields but %2 values.").arg(names.size()).arg(values.size()));
+    std::vector<int> idx;
+    QVariantList wanted;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int f = d->fieldIndexOrThrow(names[i]);
+        idx.push_back(f);
+        QVariant v;
+        if (!coerce(d->fields[size_t(f)], values[i], &v))
+            return false;  // the value cannot occur in this field
+        wanted << v;
+    }
+    const Qt::CaseSensitivity cs = (options & int(LocateOption::CaseInsensitive)) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & int(LocateOption::PartialKey);
+    if (d->state != DataSetState::Browse)
+        post();
+    for (size_t r = 0; r < d->rows.size(); ++r) {
+        const QVector<QVariant> &vals = d->rows[r]->values;
+        bool match = true;
+        for (size_t k = 0; k < idx.size() && match; ++k) {
+            const QVariant &cell = vals[idx[k]];
+            const QVariant &want = wanted[qsizetype(k)];
+            if (isNullValue(cell) || isNullValue(want))
+                match = isNullValue(cell) && isNullValue(want);
+            else if (cell.typeId() == QMetaType::QString && want.typeId() == QMetaType::QString)
+                match = partial ? cell.toString().startsWith(want.toString(), cs)
+                                : cell.toString().compare(want.toString(), cs) == 0;
+            else
+                match = sameValue(cell, want);
+        }
+        if (match) {
+            d->cur = int(r);
+            d->atBof = d->atEof = false;
+            d->scrolled();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace pennant::db

@@ -1,0 +1,177 @@
+#pragma once
+// A data set: the rows of a select kept in memory, a current row, and editing
+// that is written back through update/insert/delete statements.
+//
+//     DataSet ds(conn);                          // owns its transaction
+//     ds.setSelectSql("select * from TEAMS where Club_ID = :ClubID");
+//     ds.setUpdateTable("TEAMS", {"TEAM_ID"});   // or setUpdateSql/InsertSql/DeleteSql
+//     ds.setParam("ClubID", 12);
+//     ds.open();
+//     ds.edit(); ds.setValue("Name", "Seniors"); ds.post();
+//     ds.transaction().commit();
+//
+// open() fetches all rows of the select. The rows stay in memory until close(),
+// so commits do not disturb navigation. The select may have :Name parameters.
+//
+// Writing back. Either give the statements (with :Name for the new value of
+// field Name and :OLD_Name for its value as read; names are case-insensitive),
+// or name the table and its key fields and let the data set generate them:
+//   UPDATE <table> SET <changed columns> = ? WHERE <key> = ? (old key values)
+//   INSERT INTO <table> (<columns that are not NULL>) VALUES (...)
+//   DELETE FROM <table> WHERE <key> = ?
+// Generated statements write only columns that come from that table (as the
+// engine describes the select's fields); an update or delete that finds no row
+// throws DbError ("changed or deleted by another user"), so no change is lost
+// silently.
+//
+// Non-cached mode (default): post() and remove() run their statement at once in
+// the data set's transaction (started when needed); committing is the caller's.
+// Cached updates: post() and remove() only change the rows in memory and keep a
+// log; applyUpdates() runs the logged changes in order in the data set's
+// transaction, and a commit of that transaction clears the log. When a statement
+// fails, or the transaction is rolled back instead, the log stays as it was, so
+// the changes can be applied again; cancelUpdates() throws the changes away and
+// restores the rows as read.
+//
+// New rows start with every field NULL; an onNewRecord hook may set defaults.
+// Fields are named case-insensitively by their alias in the select.
+// The data set is UI-free; the `changed` hook lets a model follow it.
+
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace pennant::db {
+
+class Connection;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum class LocateOption {
+    None = 0,
+    CaseInsensitive = 1,   // text compares ignore case
+    PartialKey = 2,        // text matches when it starts with the value given
+};
+using LocateOptions = int;  // LocateOption values or-ed together
+
+// What the `changed` hook reports; rows are 0-based.
+struct DataSetChange
+{
+    enum Kind { Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged } kind = Reset;
+    int row = -1;
+};
+
+class DataSet
+{
+public:
+    explicit DataSet(Connection &connection, const TransactionOptions &options = {});  // owns a transaction
+    explicit DataSet(Transaction &shared);                                             // uses another's
+    ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    Transaction &transaction();
+    // Uses another transaction from now on (the data set's own one stays, unused). Closes the data set.
+    void setTransaction(Transaction &shared);
+
+    // --- SQL
+    void setSelectSql(const QString &sql);          // closes the data set
+    QString selectSql() const;
+    void setUpdateSql(const QString &sql);
+    void setInsertSql(const QString &sql);
+    void setDeleteSql(const QString &sql);
+    // Generated write-back: table and its key fields (key fields must be in the select).
+    void setUpdateTable(const QString &table, const QStringList &keyFields);
+
+    // Parameters of the select, by name or position (see Query). Kept across open/close.
+    void setParam(const QString &name, const QVariant &value);
+    void setParam(int index, const QVariant &value);
+    QVariant param(const QString &name) const;
+
+    // Called by open() (and refresh) with the select text; returns the text to run.
+    // Used to rewrite lookups for the interface language.
+    void setBeforeOpen(std::function<QString(const QString &)> rewrite);
+
+    // --- hooks (all optional)
+    std::function<void(DataSet &)> onNewRecord;   // after insert()/append() made the new row
+    std::function<void(DataSet &)> beforePost;    // may throw to refuse the post
+    std::function<void(DataSet &)> afterPost;
+    std::function<void(DataSet &)> beforeDelete;  // may throw to refuse the delete
+    std::function<void(DataSet &)> afterScroll;   // the current row changed
+    std::function<void(const DataSetChange &)> changed;
+
+    // --- open / close
+    void open();            // starts the transaction when needed; throws DbError (the data set stays closed)
+    void close();           // discards pending edits and cached changes
+    bool isOpen() const;
+    // Runs the select again and goes back to the same row: found by the key fields
+    // when known, else by position. Pending edits are posted first.
+    void refresh();
+    DataSetState state() const;
+
+    // --- fields
+    int fieldCount() const;
+    const FieldInfo &field(int index) const;
+    QStringList fieldNames() const;
+    int fieldIndex(const QString &name) const;   // case-insensitive, -1 when none
+
+    // --- navigation (recNo is 1-based; 0 when there are no rows)
+    int recordCount() const;
+    int recNo() const;
+    void setRecNo(int recNo);   // posts pending edits first
+    void first();
+    void last();
+    void next();                // at the last row sets eof() instead of moving
+    void prior();               // at the first row sets bof() instead of moving
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const { return recordCount() == 0; }
+
+    // --- values of the current row (the row being edited while editing)
+    QVariant value(const QString &name) const;
+    QVariant value(int field) const;
+    bool isNull(const QString &name) const { return value(name).isNull(); }
+    QVariant oldValue(const QString &name) const;  // as read (or as last written back)
+    // Random access for models: row is 0-based.
+    QVariant value(int row, int field) const;
+    // Sets a field of the row being edited or inserted; throws DbError in Browse state
+    // (call edit() first) and for an unknown name.
+    void setValue(const QString &name, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+
+    // --- editing
+    void edit();      // Browse -> Edit on the current row; throws when there is none
+    void insert();    // new row before the current one
+    void append();    // new row at the end
+    void post();      // writes the new/edited row (or logs it in cached mode)
+    void cancel();    // throws away the edit or the new row
+    void remove();    // deletes the current row (the usual "Delete")
+
+    // --- cached updates
+    void setCachedUpdates(bool on);   // only while closed
+    bool cachedUpdates() const;
+    bool hasPendingUpdates() const;
+    void applyUpdates();              // posts a pending edit, then runs the logged changes
+    void cancelUpdates();             // restores the rows as read
+
+    // Finds the first row whose fields equal the values and makes it current.
+    // Returns false (current row unchanged) when none. NULL matches only NULL.
+    bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = 0);
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = 0)
+    {
+        return locate(QStringList{field}, QVariantList{value}, options);
+    }
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace pennant::db

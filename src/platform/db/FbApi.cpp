@@ -1,0 +1,99 @@
+#include "FbApi.h"
+
+#include <ibase.h>
+
+namespace pennant::db::fb {
+
+Firebird::IMaster *master()
+{
+    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil *util()
+{
+    static Firebird::IUtil *u = master()->getUtilInterface();
+    return u;
+}
+
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+
+Status::~Status()
+{
+    m_status->dispose();
+}
+
+DbError Status::error(const QString &context, const QString &suffix) const
+{
+    char buf[4096];
+    util()->formatStatus(buf, sizeof buf - 1, m_status);
+    buf[sizeof buf - 1] = 0;
+    QString text = QString::fromUtf8(buf).trimmed();
+    const ISC_STATUS *vec = m_status->getErrors();
+    const int sqlCode = isc_sqlcode(vec);
+    char state[FB_SQLSTATE_SIZE] = {};
+    fb_sqlstate(state, vec);
+    long long gds = 0;
+    if (vec && vec[0] == isc_arg_gds)
+        gds = vec[1];
+    if (!context.isEmpty())
+        text = context + QLatin1Char('\n') + text;
+    if (!suffix.isEmpty())
+        text += QLatin1Char('\n') + suffix;
+    return DbError(text, sqlCode, gds, QString::fromLatin1(state));
+}
+
+void Status::raise(const QString &context, const QString &suffix)
+{
+    DbError e = error(context, suffix);
+    m_status->init();
+    throw e;
+}
+
+Xpb::Xpb(unsigned kind)
+{
+    m_b = util()->getXpbBuilder(&m_st, kind, nullptr, 0);
+    m_st.check();
+}
+
+Xpb::~Xpb()
+{
+    m_b->dispose();
+}
+
+Xpb &Xpb::tag(unsigned char t)
+{
+    m_b->insertTag(&m_st, t);
+    m_st.check();
+    return *this;
+}
+
+Xpb &Xpb::integer(unsigned char t, int value)
+{
+    m_b->insertInt(&m_st, t, value);
+    m_st.check();
+    return *this;
+}
+
+Xpb &Xpb::string(unsigned char t, const QString &value)
+{
+    return bytes(t, value.toUtf8());
+}
+
+Xpb &Xpb::bytes(unsigned char t, const QByteArray &value)
+{
+    m_b->insertBytes(&m_st, t, value.constData(), unsigned(value.size()));
+    m_st.check();
+    return *this;
+}
+
+QByteArray Xpb::data()
+{
+    const unsigned len = m_b->getBufferLength(&m_st);
+    m_st.check();
+    const unsigned char *p = m_b->getBuffer(&m_st);
+    m_st.check();
+    return QByteArray(reinterpret_cast<const char *>(p), int(len));
+}
+
+} // namespace pennant::db::fb

@@ -1,0 +1,200 @@
+#include "Services.h"
+
+#include "FbApi.h"
+
+#include <QRegularExpression>
+
+using namespace Firebird;
+
+namespace pennant::db {
+
+namespace {
+
+// Reads the isc_info_svc_line answer: false when the service has finished.
+bool takeLine(const unsigned char *buf, unsigned size, QString *line)
+{
+    const unsigned char *p = buf;
+    const unsigned char *end = buf + size;
+    while (p < end && *p != isc_info_end) {
+        const unsigned char item = *p++;
+        if (item == isc_info_svc_line) {
+            if (end - p < 2)
+                return false;
+            const unsigned len = unsigned(isc_portable_integer(p, 2));
+            p += 2;
+            if (len == 0)
+                return false;
+            *line = QString::fromUtf8(reinterpret_cast<const char *>(p), int(qMin<ptrdiff_t>(len, end - p)));
+            return true;
+        }
+        if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+            *line = QString();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+int pageSizeFor(int requested)
+{
+    for (int size : {4096, 8192, 16384})
+        if (requested <= size)
+            return size;
+    return 16384;
+}
+
+} // namespace
+
+Services::Services(const ServiceParams &params) : m_params(params) {}
+
+ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output)
+{
+    fb::Status st;
+    fb::Xpb attach(IXpbBuilder::SPB_ATTACH);
+    if (!m_params.user.isEmpty())
+        attach.string(isc_spb_user_name, m_params.user);
+    if (!m_params.password.isEmpty())
+        attach.string(isc_spb_password, m_params.password);
+    if (!m_params.server.isEmpty() && m_params.connectTimeoutSeconds > 0)
+        attach.integer(isc_spb_connect_timeout, m_params.connectTimeoutSeconds);
+    attach.tag(isc_spb_utf8_filename);
+    const QByteArray spb = attach.data();
+    const QByteArray name = (m_params.server.isEmpty() ? QStringLiteral("service_mgr")
+                                                       : m_params.server + QStringLiteral(":service_mgr")).toUtf8();
+
+    IProvider *provider = fb::master()->getDispatcher();
+    IService *svc = provider->attachServiceManager(&st, name.constData(), unsigned(spb.size()),
+                                                   reinterpret_cast<const unsigned char *>(spb.constData()));
+    provider->release();
+    st.check(QStringLiteral("Cannot reach the services manager %1:").arg(QString::fromUtf8(name)));
+
+    auto detach = [&]() {
+        fb::Status ds;
+        svc->detach(&ds);
+        if (ds.failed())
+            svc->release();
+    };
+
+    svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
+    if (st.failed()) {
+        DbError e = st.error({});
+        detach();
+        throw e;
+    }
+
+    ServiceResult result;
+    const unsigned char receive[] = {isc_info_svc_line};
+    unsigned char buf[16384];
+    for (;;) {
+        svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
+        if (st.failed()) {
+            DbError e = st.error({});
+            detach();
+            throw e;
+        }
+        QString line;
+        if (!takeLine(buf, sizeof buf, &line))
+            break;
+        if (line.isNull())
+            continue;
+        result.lines << line;
+        if (output && !output(line)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    detach();
+    return result;
+}
+
+ServiceResult Services::backup(const QString &database, const QString &backupFile,
+                               const BackupOptions &options, const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, database);
+    spb.string(isc_spb_bkp_file, backupFile);
+    if (options.verbose)
+        spb.tag(isc_spb_verbose);
+    return run(spb.data(), output);
+}
+
+ServiceResult Services::restore(const QString &backupFile, const QString &database,
+                                const RestoreOptions &options, const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    spb.string(isc_spb_bkp_file, backupFile);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
+    if (options.pageSize > 0)
+        spb.integer(isc_spb_res_page_size, pageSizeFor(options.pageSize));
+    if (options.verbose)
+        spb.tag(isc_spb_verbose);
+    return run(spb.data(), output);
+}
+
+ServiceResult Services::validate(const QString &database, const ValidateOptions &options,
+                                 const ServiceOutput &output)
+{
+    // The engine's validation (gfix -v) ends with its summary as an error status
+    // when it found damage; the details of each error then come from the online
+    // validation, which names the table, page and record.
+    constexpr long long kValidationSummary = 335740952;  // "Summary of validation errors"
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_repair);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0));
+    ServiceResult result;
+    QStringList summary;
+    try {
+        result = run(spb.data(), output);
+    } catch (const DbError &e) {
+        if (e.gdsCode() != kValidationSummary)
+            throw;
+        for (QString line : e.message().split(QLatin1Char('\n'))) {
+            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            while (line.startsWith(QLatin1Char('-')))
+                line.remove(0, 1);
+            line = line.simplified();
+            if (!line.isEmpty())
+                summary << line;
+        }
+    }
+    if (summary.isEmpty() || result.cancelled)
+        return result;
+
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+\\s*"));
+    fb::Xpb online(IXpbBuilder::SPB_START);
+    online.tag(isc_action_svc_validate);
+    online.string(isc_spb_dbname, database);
+    QStringList details;
+    for (QString line : run(online.data(), {}).lines) {
+        line.remove(stamp);
+        line = line.trimmed();
+        if (line.contains(QLatin1String("Error"), Qt::CaseInsensitive) || line.contains(QLatin1String("Warning")))
+            details << line;
+    }
+    for (const QString &line : details + summary) {
+        result.lines << line;
+        if (output && !output(line)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    return result;
+}
+
+ServiceResult Services::statistics(const QString &database, const StatisticsOptions &options,
+                                   const ServiceOutput &output)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_db_stats);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, options.headerOnly ? isc_spb_sts_hdr_pages
+                                                    : (isc_spb_sts_data_pages | isc_spb_sts_idx_pages));
+    return run(spb.data(), output);
+}
+
+} // namespace pennant::db

@@ -1,0 +1,85 @@
+#pragma once
+// The engine's services manager: backup, restore, validation and statistics.
+//
+// Works on a server ("host:service_mgr", "host/port:service_mgr") or, with an
+// empty server name, on the embedded engine in this process; database and
+// backup paths are then local paths. Each call attaches to the services
+// manager, runs one task to its end and detaches.
+//
+// The engine's output lines are delivered one at a time to the optional
+// callback; returning false from it asks to cancel: the layer stops reading,
+// detaches from the service, and the call returns with cancelled set. A backup
+// or restore that was cancelled leaves its output file unfinished; callers
+// should treat (and remove) it as such. Errors are thrown as DbError with the
+// engine's message.
+//
+// Validation needs the database to itself: close other connections to it first.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pennant::db {
+
+struct ServiceParams
+{
+    QString server;       // empty: embedded; else "host" or "host/port"
+    QString user;         // e.g. "SYSDBA"; for embedded any name is accepted
+    QString password;
+    int connectTimeoutSeconds = 15;
+};
+
+struct BackupOptions
+{
+    bool verbose = true;          // a line per object backed up
+};
+
+struct RestoreOptions
+{
+    bool replace = false;         // overwrite an existing database; else the file must not exist
+    int pageSize = 0;             // 0: as in the backup; else raised to at least 4096
+    bool verbose = true;
+};
+
+struct ValidateOptions
+{
+    bool full = true;             // also check record structures, not only pages
+};
+
+struct StatisticsOptions
+{
+    bool headerOnly = true;       // header page only; else data and index pages of user tables too
+};
+
+struct ServiceResult
+{
+    bool cancelled = false;
+    QStringList lines;            // every output line, also those given to the callback
+};
+
+// Receives one output line; return false to cancel.
+using ServiceOutput = std::function<bool(const QString &line)>;
+
+class Services
+{
+public:
+    explicit Services(const ServiceParams &params = {});
+
+    ServiceResult backup(const QString &database, const QString &backupFile,
+                         const BackupOptions &options = {}, const ServiceOutput &output = {});
+    ServiceResult restore(const QString &backupFile, const QString &database,
+                          const RestoreOptions &options = {}, const ServiceOutput &output = {});
+    // The result's lines are the engine's error reports (each damaged page or
+    // record with its table, then the engine's summary counts); none for a
+    // sound database. Damage is reported, not thrown.
+    ServiceResult validate(const QString &database, const ValidateOptions &options = {},
+                           const ServiceOutput &output = {});
+    ServiceResult statistics(const QString &database, const StatisticsOptions &options = {},
+                             const ServiceOutput &output = {});
+
+private:
+    ServiceResult run(const QByteArray &spb, const ServiceOutput &output);
+    ServiceParams m_params;
+};
+
+} // namespace pennant::db

@@ -1,0 +1,166 @@
+#include "Transaction.h"
+
+#include "FbApi.h"
+
+using namespace Firebird;
+
+namespace pennant::db {
+
+Transaction::Transaction(Connection &connection, const TransactionOptions &options)
+    : d(std::make_unique<Private>())
+{
+    d->conn = &connection;
+    d->options = options;
+    connection.d_func()->transactions.push_back(this);
+}
+
+Transaction::~Transaction()
+{
+    if (d->tra) {
+        try {
+            rollback();
+        } catch (const DbError &e) {
+            qWarning("Rolling back a transaction failed: %s", qPrintable(e.message()));
+            if (d->tra) {
+                d->tra->release();
+                d->tra = nullptr;
+            }
+        }
+    }
+    d->notifyDestroyed();
+    if (d->conn)
+        eraseValue(d->conn->d_func()->transactions, this);
+}
+
+void Transaction::Private::notifyDestroyed()
+{
+    const auto copy = users;
+    for (fb::TransactionUser *u : copy)
+        u->transactionDestroyed();
+    users.clear();
+}
+
+void Transaction::setOptions(const TransactionOptions &options)
+{
+    if (d->tra)
+        throw DbError(QStringLiteral("The options of an active transaction cannot be changed."));
+    d->options = options;
+}
+
+const TransactionOptions &Transaction::options() const
+{
+    return d->options;
+}
+
+void Transaction::start()
+{
+    if (d->tra)
+        throw DbError(QStringLiteral("The transaction is already active."));
+    if (!d->conn || !d->conn->isConnected())
+        throw DbError(QStringLiteral("Cannot start a transaction: not connected to a database."));
+
+    fb::Xpb tpb(IXpbBuilder::TPB);
+    tpb.tag(d->options.readOnly ? isc_tpb_read : isc_tpb_write);
+    if (d->options.isolation == Isolation::Snapshot) {
+        tpb.tag(isc_tpb_concurrency);
+    } else {
+        tpb.tag(isc_tpb_read_committed);
+        tpb.tag(isc_tpb_rec_version);
+    }
+    if (d->options.lockTimeoutSeconds == 0) {
+        tpb.tag(isc_tpb_nowait);
+    } else {
+        tpb.tag(isc_tpb_wait);
+        if (d->options.lockTimeoutSeconds > 0)
+            tpb.integer(isc_tpb_lock_timeout, d->options.lockTimeoutSeconds);
+    }
+    const QByteArray bytes = tpb.data();
+    ITransaction *t = d->conn->handle()->startTransaction(
+        &d->status, unsigned(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()));
+    d->status.check(QStringLiteral("Starting a transaction:"));
+    d->tra = t;
+}
+
+bool Transaction::ensureStarted()
+{
+    if (d->tra)
+        return false;
+    start();
+    return true;
+}
+
+void Transaction::Private::end(bool commit, bool retaining)
+{
+    if (!tra)
+        throw DbError(QStringLiteral("The transaction is not active."));
+    const auto copy = users;
+    for (fb::TransactionUser *u : copy)
+        u->transactionEnding(commit, retaining);
+    if (commit && retaining)
+        tra->commitRetaining(&status);
+    else if (commit)
+        tra->commit(&status);
+    else if (retaining)
+        tra->rollbackRetaining(&status);
+    else
+        tra->rollback(&status);
+    if (status.failed()) {
+        // A failed commit leaves the transaction active: the caller rolls it back.
+        status.raise(commit ? QStringLiteral("Commit failed:") : QStringLiteral("Rollback failed:"));
+    }
+    if (!retaining)
+        tra = nullptr;  // commit()/rollback() released the interface
+    const auto after = users;
+    for (fb::TransactionUser *u : after)
+        u->transactionEnded(commit, retaining);
+}
+
+void Transaction::commit() { d->end(true, false); }
+void Transaction::commitRetaining() { d->end(true, true); }
+void Transaction::rollback() { d->end(false, false); }
+void Transaction::rollbackRetaining() { d->end(false, true); }
+
+bool Transaction::isActive() const
+{
+    return d->tra != nullptr;
+}
+
+Connection *Transaction::connection() const
+{
+    return d->conn;
+}
+
+ITransaction *Transaction::handle() const
+{
+    return d->tra;
+}
+
+TransactionGuard::TransactionGuard(Transaction &transaction) : m_tr(transaction)
+{
+    m_tr.ensureStarted();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done || !m_tr.isActive())
+        return;
+    try {
+        m_tr.rollback();
+    } catch (const DbError &e) {
+        qWarning("Rolling back a transaction failed: %s", qPrintable(e.message()));
+    }
+}
+
+void TransactionGuard::commit()
+{
+    m_tr.commit();
+    m_done = true;
+}
+
+void TransactionGuard::commitRetaining()
+{
+    m_tr.commitRetaining();
+    m_done = true;
+}
+
+} // namespace pennant::db

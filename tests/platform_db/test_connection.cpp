@@ -1,0 +1,125 @@
+// Connections: create, open, versions, bad locations, and a real server.
+
+#include "DbFixture.h"
+
+#include <FirebirdServer.h>
+#include <platform/db/Services.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace pennant::db::testing {
+namespace {
+
+TEST(Connection, CreateMakesADialect3Utf8DatabaseWithASensiblePageSize)
+{
+    test::TempDir dir;
+    Connection c;
+    const ConnectionParams p{dir.filePath("new.fdb"), QStringLiteral("SYSDBA"), {}, {}, 15};
+    c.create(p, CreateOptions{1024});  // raised to 4096
+    EXPECT_TRUE(c.isConnected());
+    EXPECT_EQ(c.database(), p.database);
+    EXPECT_TRUE(c.serverVersion().contains(QLatin1String("Firebird 3"))) << c.serverVersion().toStdString();
+    EXPECT_EQ(Connection::clientVersion(), QStringLiteral("3.0"));
+    {
+        Transaction tr(c);
+        Query q(tr, "select mon$page_size, mon$sql_dialect, trim(rdb$character_set_name)"
+                    " from mon$database cross join rdb$database");
+        q.open();
+        EXPECT_EQ(q.asInt(0), 4096);
+        EXPECT_EQ(q.asInt(1), 3);
+        EXPECT_EQ(q.asString(2), QStringLiteral("UTF8"));
+    }
+    c.close();
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_THROW(c.serverVersion(), DbError);
+
+    // Creating over an existing file is refused; the file is untouched.
+    const qint64 size = QFile(p.database).size();
+    EXPECT_THROW(c.create(p), DbError);
+    EXPECT_EQ(QFile(p.database).size(), size);
+    EXPECT_FALSE(c.isConnected());
+}
+
+TEST(Connection, BadLocationsFailWithTheEngineText)
+{
+    test::TempDir dir;
+    const int closedPort = test::FirebirdServer::freePort();
+    struct Case
+    {
+        QString location;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing.fdb"), "missing.fdb"},
+        {QString(), "No database location"},
+        {QStringLiteral("127.0.0.1/%1:/tmp/x.fdb").arg(closedPort), "network"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        Connection conn;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            conn.open({c.location, QStringLiteral("SYSDBA"), QStringLiteral("x"), {}, 5});
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.expected), Qt::CaseInsensitive)) << e.what();
+        }
+        EXPECT_FALSE(conn.isConnected());
+        // A transaction on a closed connection cannot start, and none is left behind.
+        Transaction tr(conn);
+        EXPECT_THROW(tr.start(), DbError);
+        EXPECT_FALSE(tr.isActive());
+    }
+}
+
+TEST(Connection, ServerLocation)
+{
+    test::FirebirdServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no Firebird server can run here: " << server.error().toStdString();
+
+    test::TestDatabase db(test::TestDatabase::Kind::Blank);
+    const QString location = server.location(db.path());
+    Connection c;
+    c.open({location, server.user(), server.password(), {}, 10});
+    EXPECT_EQ(c.database(), location);
+    EXPECT_TRUE(c.serverVersion().contains(QLatin1String("Firebird 3"))) << c.serverVersion().toStdString();
+    {
+        Transaction tr(c);
+        Query ddl(tr, "create table S (ID integer, TXT varchar(10))");
+        ddl.execute();
+        tr.commit();
+        Query ins(tr, "insert into S values (:ID, :T)");
+        for (int i = 0; i < 50; ++i) {
+            ins.setParams({i, QStringLiteral("ü%1").arg(i)});
+            ins.run();
+        }
+        Query q(tr, "select count(*), max(TXT), trim(mon$remote_protocol) from S cross join mon$attachments"
+                    " where mon$attachment_id = current_connection group by 3");
+        q.open();
+        EXPECT_EQ(q.asInt(0), 50);
+        EXPECT_EQ(q.asString(1), QStringLiteral("ü9"));
+        EXPECT_EQ(q.asString(2), QStringLiteral("TCPv4"));
+        tr.commit();
+    }
+    c.close();
+
+    // The services manager of the server.
+    Services svc(ServiceParams{server.host(), server.user(), server.password(), 10});
+    const ServiceResult stats = svc.statistics(db.path());
+    EXPECT_FALSE(stats.lines.isEmpty());
+
+    // A wrong password is refused with the engine's message.
+    try {
+        c.open({location, server.user(), QStringLiteral("wrong"), {}, 10});
+        ADD_FAILURE() << "opened with a wrong password";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("password"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(c.isConnected());
+}
+
+} // namespace
+} // namespace pennant::db::testing

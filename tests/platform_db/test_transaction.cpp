@@ -1,0 +1,161 @@
+// Transactions: the guard, retaining commits, isolation, several at once.
+
+#include "DbFixture.h"
+
+namespace pennant::db::testing {
+namespace {
+
+class TransactionTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        exec({"create table T (ID integer not null primary key, NAME varchar(20))"});
+    }
+    int count(Transaction &tr)
+    {
+        Query q(tr, "select count(*) from T");
+        q.open();
+        return q.asInt(0);
+    }
+    void insert(Transaction &tr, int id)
+    {
+        Query q(tr, "insert into T (ID, NAME) values (:ID, :N)");
+        q.setParam("ID", id);
+        q.setParam("N", QStringLiteral("row %1").arg(id));
+        q.execute();
+    }
+};
+
+TEST_F(TransactionTest, GuardRollsBackUnlessCommitted)
+{
+    Transaction tr(conn());
+    try {
+        TransactionGuard guard(tr);
+        EXPECT_TRUE(tr.isActive());
+        insert(tr, 1);
+        insert(tr, 1);  // key violation: the whole action goes
+        guard.commit();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_EQ(scalar("select count(*) from T").toInt(), 0);
+
+    {
+        TransactionGuard guard(tr);
+        insert(tr, 1);
+        insert(tr, 2);
+        guard.commit();
+    }
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_EQ(scalar("select count(*) from T").toInt(), 2);
+}
+
+TEST_F(TransactionTest, CommitRetainingKeepsTheCursorOpen)
+{
+    Transaction tr(conn());
+    for (int i = 1; i <= 10; ++i)
+        insert(tr, i);
+    tr.commit();
+
+    Query sel(tr, "select ID from T order by ID");
+    sel.open();
+    EXPECT_EQ(sel.asInt(0), 1);
+    sel.next();
+    Query upd(tr, "update T set NAME = 'changed' where ID = 10");
+    upd.execute();
+    tr.commitRetaining();
+    EXPECT_TRUE(tr.isActive());
+    EXPECT_TRUE(sel.isOpen());
+    int seen = 2;
+    while (sel.next())
+        ++seen;
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(scalar("select NAME from T where ID = 10").toString(), QStringLiteral("changed"));
+
+    // A hard commit ends the transaction and closes the cursor.
+    sel.open();
+    tr.commit();
+    EXPECT_FALSE(sel.isOpen());
+    EXPECT_TRUE(sel.eof());
+    EXPECT_FALSE(sel.next());
+}
+
+TEST_F(TransactionTest, ReadCommittedSeesOtherCommitsSnapshotDoesNot)
+{
+    Transaction writer(conn());
+    Transaction readCommitted(conn());
+    Transaction snapshot(conn(), TransactionOptions::snapshot());
+    readCommitted.start();
+    snapshot.start();
+    EXPECT_EQ(count(snapshot), 0);
+
+    insert(writer, 1);
+    EXPECT_EQ(count(writer), 1);          // its own uncommitted row
+    EXPECT_EQ(count(readCommitted), 0);   // not committed yet: invisible, and no waiting
+    writer.commit();
+    EXPECT_EQ(count(readCommitted), 1);   // committed: visible in the same transaction
+    EXPECT_EQ(count(snapshot), 0);        // the snapshot keeps its view
+    snapshot.commit();
+    snapshot.start();
+    EXPECT_EQ(count(snapshot), 1);
+}
+
+TEST_F(TransactionTest, ReadOnlyAndLockConflicts)
+{
+    Transaction ro(conn(), TransactionOptions::readOnlyCommitted());
+    try {
+        insert(ro, 1);
+        ADD_FAILURE() << "read-only transaction wrote";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("read-only"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(ro.isActive());
+
+    Transaction a(conn());
+    insert(a, 1);
+    a.commit();
+    Query upd(a, "update T set NAME = 'a' where ID = 1");
+    upd.execute();  // a holds the row now
+
+    TransactionOptions noWait;
+    noWait.lockTimeoutSeconds = 0;
+    Transaction b(conn(), noWait);
+    Query upd2(b, "update T set NAME = 'b' where ID = 1");
+    try {
+        upd2.execute();
+        ADD_FAILURE() << "no lock conflict";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("conflict"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_EQ(e.sqlCode(), -913) << e.what();
+    }
+    EXPECT_FALSE(b.isActive());
+    a.rollback();
+    upd2.execute();  // free again
+    b.commit();
+    EXPECT_EQ(scalar("select NAME from T").toString(), QStringLiteral("b"));
+}
+
+TEST_F(TransactionTest, ObjectsOutlivedByTheirTransactionOrConnection)
+{
+    auto tr = std::make_unique<Transaction>(conn());
+    Query q(*tr, "select count(*) from T");
+    q.open();
+    tr.reset();  // rolls back, closes the cursor, and the query notices
+    EXPECT_EQ(q.transaction(), nullptr);
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_THROW(q.open(), DbError);
+
+    Transaction t2(conn());
+    t2.start();
+    EXPECT_THROW(t2.start(), DbError);
+    EXPECT_THROW(t2.setOptions(TransactionOptions::snapshot()), DbError);
+    conn().close();  // rolls back t2
+    EXPECT_FALSE(t2.isActive());
+    EXPECT_THROW(t2.start(), DbError);
+    EXPECT_THROW(t2.commit(), DbError);
+}
+
+} // namespace
+} // namespace pennant::db::testing

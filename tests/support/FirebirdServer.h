@@ -1,0 +1,46 @@
+#pragma once
+// Starts a Firebird server (/usr/sbin/firebird) for a test on a free port of
+// 127.0.0.1 and stops it when the object goes. The server uses the machine's
+// installation and its SYSDBA password (/etc/firebird/3.0/SYSDBA.password).
+//
+//     FirebirdServer server;
+//     if (!server.start())
+//         GTEST_SKIP() << server.error();
+//     params.database = server.location("/tmp/x.fdb");   // "127.0.0.1/<port>:/tmp/x.fdb"
+
+#include <QProcess>
+#include <QString>
+
+namespace pennant::test {
+
+class FirebirdServer
+{
+public:
+    FirebirdServer() = default;
+    ~FirebirdServer();
+    FirebirdServer(const FirebirdServer &) = delete;
+    FirebirdServer &operator=(const FirebirdServer &) = delete;
+
+    // Starts and waits (up to timeoutMs) until the port accepts connections.
+    // False, with error() saying why, when it cannot run here.
+    bool start(int timeoutMs = 15000);
+    void stop();
+
+    int port() const { return m_port; }
+    QString host() const { return QStringLiteral("127.0.0.1/%1").arg(m_port); }
+    QString location(const QString &path) const { return host() + QLatin1Char(':') + path; }
+    QString user() const { return QStringLiteral("SYSDBA"); }
+    QString password() const { return m_password; }
+    QString error() const { return m_error; }
+
+    // A TCP port on 127.0.0.1 that nothing listens on right now.
+    static int freePort();
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_password;
+    QString m_error;
+};
+
+} // namespace pennant::test
