@@ -1,5 +1,7 @@
 #include "maintenance/DataLocations.h"
 
+#include "maintenance/MachineSetup.h"
+
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
@@ -221,20 +223,7 @@ void LearnComputerIdentity()
 {
     ComputerIdentity &c = ThisComputer();
     c.name = QHostInfo::localHostName();
-    c.address.clear();
-    // The last address of the host's list, as the name resolves; else the
-    // first non-loopback IPv4 address of the interfaces.
-    const QHostInfo info = QHostInfo::fromName(c.name);
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            c.address = a.toString();
-    if (c.address.isEmpty() || QHostAddress(c.address).isLoopback()) {
-        for (const QHostAddress &a : QNetworkInterface::allAddresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
-                c.address = a.toString();
-                break;
-            }
-    }
+    c.address = GetLocalIPAddress();
 }
 
 // Stored list ----------------------------------------------------------------------------
