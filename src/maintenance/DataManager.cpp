@@ -514,10 +514,10 @@ void DataManager::upgradeCommand()
     if (outcome.pending) {
         updatePending_ = true;
         updateZipList_ = outcome.zipList;
-        dialogs().ask(QStringLiteral("There is an update to %1. You must not continue to use the program until this "
+        dialogs().message(QStringLiteral("There is an update to %1. You must not continue to use the program until this "
                                      "update has taken place. Press OK to continue.")
                           .arg(env_.applicationTitle),
-                      Button::Ok, Icon::Question);
+                      Icon::Question);
     } else if (!firstTimeRun_ && env_.offerReleaseNotes) {
         env_.offerReleaseNotes();
     }
@@ -761,10 +761,10 @@ bool DataManager::createFirstDatabase(QString organisationName)
     const auto firstRunOff = [] {
         WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     };
-    dialogs().ask(QStringLiteral("This is the first time you have run %1 since setup. You will now be given the chance to "
-                                 "setup your own database.")
-                      .arg(title),
-                  Button::Ok, Icon::Question);
+    dialogs().message(QStringLiteral("This is the first time you have run %1 since setup. You will now be given the "
+                                     "chance to setup your own database.")
+                          .arg(title),
+                      Icon::Question);
     const QString suggested = cleanFolderName(organisationName);
     QDir().mkpath(dataFolder_);
     QString folderName;
