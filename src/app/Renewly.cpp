@@ -1,7 +1,49 @@
-#include <cstdio>
+// Renewly: finishes a program update after the administration program has ended.
+//
+//   Renewly <process id> <archives> <target folder> <application name> <picture|None> <program> <language>
 
-int main(int, char **)
+#include "updater/CommandLine.h"
+#include "updater/StartwellForm.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using namespace pennant::updater;
+
+int main(int argc, char **argv)
 {
-    std::fputs("Renewly: this program is not available in this build yet.\n", stderr);
-    return 2;
+#ifdef Q_OS_WIN
+    // The command line is read by the updater's own rules (a backslash before a quote is a backslash).
+    QStringList arguments = splitCommandLine(QString::fromWCharArray(GetCommandLineW()));
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+#else
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    arguments = normaliseArguments(arguments);
+#endif
+    if (arguments.isEmpty())
+        return 0; // nothing to do: end at once, without a message
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Application Updater"));
+
+    QTranslator translator;
+    const QString locale = pickResourceLocale(arguments);
+    if (!locale.isEmpty()
+        && translator.load(QStringLiteral("renewly_") + locale, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+        QCoreApplication::installTranslator(&translator);
+        QLocale::setDefault(QLocale(locale));
+    }
+
+    StartwellForm form(arguments, QCoreApplication::applicationDirPath());
+    form.show();
+    QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);
+    return app.exec();
 }

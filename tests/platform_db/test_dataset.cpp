@@ -303,5 +303,27 @@ TEST_F(DataSetTest, SelectRewriteHookAndRefresh)
     EXPECT_EQ(kinds.front(), DataSetChange::Reset);
 }
 
+TEST_F(DataSetTest, SharedTransactionEndingBeforeTheDataSet)
+{
+    auto tr = std::make_unique<Transaction>(conn());
+    DataSet ds(*tr);
+    ds.setSelectSql("select TEAM_ID, NAME from TEAMS order by TEAM_ID");
+    ds.setUpdateTable("TEAMS", {"TEAM_ID"});
+    ds.open();
+    ds.edit();
+    ds.setValue("NAME", "x");
+    ds.post();  // prepares an update statement on the shared transaction
+    tr.reset(); // rolled back; the data set and its statements let go of it
+    EXPECT_THROW(ds.transaction(), DbError);
+    EXPECT_EQ(ds.value("NAME").toString(), QStringLiteral("x"));  // rows stay in memory
+    ds.edit();
+    ds.setValue("NAME", "y");
+    EXPECT_THROW(ds.post(), DbError);
+    Transaction other(conn());
+    ds.setTransaction(other);  // closes; usable again
+    ds.open();
+    EXPECT_EQ(ds.value("NAME").toString(), QStringLiteral("Eagles"));
+}
+
 } // namespace
 } // namespace pennant::db::testing

@@ -45,6 +45,10 @@ const Case kCases[] = {
     {"execute block: only the header",
      "execute block (X int = :X) returns (Y int) as declare Z int; begin Z = :X; Y = :Z; suspend; end",
      "execute block (X int = ?) returns (Y int) as declare Z int; begin Z = :X; Y = :Z; suspend; end", {"X"}},
+    {"Q-string literal", "select q'{it's :x}', Q'!a:b!' from T where c = :C",
+     "select q'{it's :x}', Q'!a:b!' from T where c = ?", {"C"}},
+    {"a name ending in q is no Q-string", "select seq'x' from T where a = :A", "select seq'x' from T where a = ?", {"A"}},
+    {"double colon", "select a::b from T", "select a:? from T", {"b"}},
     {"unicode text and names", "select 'é:ü' from T where Ä = :Größe", "select 'é:ü' from T where Ä = ?", {"Größe"}},
 };
 

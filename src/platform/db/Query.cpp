@@ -373,7 +373,7 @@ struct Query::Private : fb::TransactionUser, fb::StatementUser
     void encodeAll();
     bool needText(size_t i, qsizetype bytes);
     void writeBlob(unsigned char *p, const QByteArray &bytes);
-    qint64 run(bool count);
+    qint64 run(bool count, bool needRows = false);
     void openCursor();
     void fetch();
     const Slot &slotFor(int index) const;
@@ -827,13 +827,15 @@ void Query::Private::fetch()
     hasRow = (r == IStatus::RESULT_OK);
 }
 
-qint64 Query::Private::run(bool count)
+qint64 Query::Private::run(bool count, bool needRows)
 {
     Transaction &t = transaction();
     dropCursor();
     const bool started = t.ensureStarted();
     try {
         prepare();
+        if (needRows && kind != StatementKind::Select && out.empty())
+            throw DbError(QStringLiteral("The statement returns no rows; use execute().\n") + sqlSuffix());
         encodeAll();
         if (kind == StatementKind::Select) {
             openCursor();
@@ -1097,10 +1099,7 @@ void Query::run()
 
 void Query::open()
 {
-    d->prepare();
-    if (d->kind != StatementKind::Select && d->out.empty())
-        throw DbError(QStringLiteral("The statement returns no rows; use execute().\n") + d->sqlSuffix());
-    d->run(false);
+    d->run(false, true);
 }
 
 bool Query::next()

@@ -13,9 +13,10 @@
 //
 // Parameters (see SqlParams.h for the scanner): by name (case-insensitive; every
 // appearance of the name is set) or by position (index i is the i-th parameter
-// in the text, whatever its name). Values are QVariants; a null QVariant binds
-// SQL NULL. Parameters keep their values between executions; clearParams()
-// sets them all to NULL.
+// in the text, whatever its name). Values are QVariants; an invalid QVariant()
+// binds SQL NULL, and so do an invalid QDate/QTime/QDateTime (an empty date);
+// an empty QString binds ''. Parameters keep their values between executions;
+// clearParams() sets them all to NULL.
 //
 // Conversions when binding: numbers, dates and times are written in the
 // parameter's own type (NUMERIC/DECIMAL are scaled exactly: a double is rounded

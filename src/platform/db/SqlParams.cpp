@@ -99,6 +99,21 @@ ParsedSql parseSqlParams(const QString &sql, bool convertNames)
             j = qMin(j + 1, n);
             out.sql.append(QStringView(sql).mid(i, j - i));
             i = j;
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'')
+                   && (i == 0 || !isNameChar(sql[i - 1]))) {
+            // Q-string literal: q'{...}' with a closing delimiter of choice.
+            const QChar open = sql[i + 2];
+            const QChar close = open == QLatin1Char('(') ? QLatin1Char(')')
+                                : open == QLatin1Char('[') ? QLatin1Char(']')
+                                : open == QLatin1Char('{') ? QLatin1Char('}')
+                                : open == QLatin1Char('<') ? QLatin1Char('>')
+                                                           : open;
+            int j = i + 3;
+            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == QLatin1Char('\'')))
+                ++j;
+            j = qMin(j + 2, n);
+            out.sql.append(QStringView(sql).mid(i, j - i));
+            i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             int j = sql.indexOf(QLatin1Char('\n'), i);
             j = j < 0 ? n : j;

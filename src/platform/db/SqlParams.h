@@ -4,6 +4,7 @@
 // A parameter is a ':' followed by a name of letters, digits, '_' and '$' (the
 // name starts with a letter or '_'), e.g. :CompID, :OLD_Team_ID. The scanner
 // leaves alone everything inside '...' literals (with '' as an escaped quote),
+// q'{...}' literals (any delimiter; (), [], {} and <> pair up),
 // "..." quoted identifiers, -- line comments and /* */ block comments.
 // A bare '?' is kept as an unnamed positional parameter (its name is empty).
 // The same name may appear several times; each appearance is its own '?' and

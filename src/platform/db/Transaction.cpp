@@ -34,10 +34,13 @@ Transaction::~Transaction()
 
 void Transaction::Private::notifyDestroyed()
 {
-    const auto copy = users;
-    for (fb::TransactionUser *u : copy)
+    // A user may destroy other users while it reacts (a data set frees its
+    // queries), and those take themselves off the list: take one at a time.
+    while (!users.empty()) {
+        fb::TransactionUser *u = users.back();
+        users.pop_back();
         u->transactionDestroyed();
-    users.clear();
+    }
 }
 
 void Transaction::setOptions(const TransactionOptions &options)

@@ -1,0 +1,196 @@
+#include "platform/net/Http.h"
+
+#include "platform/net/Curl.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace pennant::net {
+
+using detail::Easy;
+
+namespace {
+
+struct Context
+{
+    QIODevice *file = nullptr;
+    QByteArray *memory = nullptr;
+    qint64 received = 0;
+    bool writeFailed = false;
+    const ProgressCallback *progress = nullptr;
+    qint64 lastReported = -1;
+    bool stopped = false;
+    CURL *curl = nullptr;
+};
+
+size_t onData(char *data, size_t size, size_t count, void *user)
+{
+    auto *ctx = static_cast<Context *>(user);
+    const size_t n = size * count;
+    if (ctx->file) {
+        if (ctx->file->write(data, qint64(n)) != qint64(n)) {
+            ctx->writeFailed = true;
+            return 0;
+        }
+    } else if (ctx->memory) {
+        ctx->memory->append(data, qsizetype(n));
+    }
+    ctx->received += qint64(n);
+    return n;
+}
+
+int onProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    auto *ctx = static_cast<Context *>(user);
+    if (!ctx->progress || !*ctx->progress || dlnow == ctx->lastReported)
+        return 0;
+    ctx->lastReported = dlnow;
+    TransferProgress p;
+    p.received = qint64(dlnow);
+    p.total = qint64(dltotal);
+    curl_off_t speed = 0;
+    curl_easy_getinfo(ctx->curl, CURLINFO_SPEED_DOWNLOAD_T, &speed);
+    p.bytesPerSecond = double(speed);
+    if (speed > 0 && dltotal > dlnow)
+        p.secondsLeft = double(dltotal - dlnow) / double(speed);
+    if (!(*ctx->progress)(p)) {
+        ctx->stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+void setCommon(CURL *c, const QByteArray &url, const QByteArray &agent, const HttpOptions &o)
+{
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs));
+    if (o.stalledSeconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(o.stalledSeconds));
+    }
+}
+
+TransferResult perform(Easy &easy, const QString &url, Context &ctx)
+{
+    TransferResult r;
+    const CURLcode code = curl_easy_perform(easy.get());
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &r.status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        r.reportedSize = qint64(length);
+    r.bytes = ctx.received;
+    r.stopped = ctx.stopped;
+    if (code == CURLE_OK) {
+        r.ok = true;
+    } else {
+        QString why = easy.errorText(code);
+        if (ctx.stopped)
+            why = QStringLiteral("the transfer was stopped");
+        r.error = QStringLiteral("Cannot fetch %1: %2").arg(url, why);
+    }
+    return r;
+}
+
+} // namespace
+
+QString fileUrl(const QString &folderUrl, const QString &fileName)
+{
+    QString url = folderUrl;
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
+
+TransferResult downloadFile(const QString &url, const QString &localPath, const HttpOptions &options,
+                            const ProgressCallback &progress)
+{
+    Easy easy;
+    if (!easy)
+        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+    QSaveFile out(localPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        TransferResult r;
+        r.error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(localPath), out.errorString());
+        return r;
+    }
+    Context ctx;
+    ctx.file = &out;
+    ctx.progress = &progress;
+    ctx.curl = easy.get();
+    const QByteArray u = url.toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+    setCommon(easy.get(), u, agent, options);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &ctx);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &ctx);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, progress ? 0L : 1L);
+
+    TransferResult r = perform(easy, url, ctx);
+    if (ctx.writeFailed) {
+        r.ok = false;
+        r.error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(localPath), out.errorString());
+    }
+    if (r.ok && r.reportedSize >= 0 && r.bytes != r.reportedSize) {
+        r.ok = false;
+        r.error = QStringLiteral("Cannot fetch %1: %2 bytes arrived of %3").arg(url).arg(r.bytes).arg(r.reportedSize);
+    }
+    if (r.ok && !out.commit()) {
+        r.ok = false;
+        r.error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(localPath), out.errorString());
+    }
+    if (!r.ok)
+        out.cancelWriting();
+    return r;
+}
+
+namespace {
+
+// A transfer that keeps nothing but what `ctx` collects; `nobody` asks for the headers only.
+TransferResult transferInMemory(const QString &url, const HttpOptions &options, Context &ctx, bool nobody)
+{
+    Easy easy;
+    if (!easy)
+        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+    ctx.curl = easy.get();
+    const QByteArray u = url.toUtf8();
+    const QByteArray agent = options.userAgent.toUtf8();
+    setCommon(easy.get(), u, agent, options);
+    if (nobody) {
+        curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &ctx);
+    }
+    return perform(easy, url, ctx);
+}
+
+} // namespace
+
+TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)
+{
+    QByteArray data;
+    Context ctx;
+    ctx.memory = &data;
+    TransferResult r = transferInMemory(url, options, ctx, false);
+    if (r.ok && body)
+        *body = data;
+    return r;
+}
+
+TransferResult resourceInfo(const QString &url, const HttpOptions &options)
+{
+    Context ctx;
+    return transferInMemory(url, options, ctx, true);
+}
+
+} // namespace pennant::net

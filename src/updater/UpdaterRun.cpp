@@ -1,0 +1,244 @@
+#include "updater/UpdaterRun.h"
+
+#include "platform/archive/InstallTransaction.h"
+#include "platform/archive/Zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <limits>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <signal.h>
+#include <sys/types.h>
+#endif
+
+namespace pennant::updater {
+
+using archive::InstallTransaction;
+using archive::ZipError;
+using archive::ZipErrorKind;
+using archive::ZipReader;
+using Kind = UpdaterPrompts::Kind;
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("Renewly", source);
+}
+
+// Fills the "%s" places of a message in order.
+QString fill(const QString &pattern, const QStringList &values)
+{
+    QString out;
+    qsizetype from = 0;
+    int next = 0;
+    for (;;) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0 || next >= values.size())
+            break;
+        out += pattern.mid(from, at - from) + values.at(next++);
+        from = at + 2;
+    }
+    return out + pattern.mid(from);
+}
+
+class Guard
+{
+public:
+    explicit Guard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Guard() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+bool isProcessClosed(std::optional<qint64> processId)
+{
+    if (!processId || *processId <= 0)
+        return true;
+#ifdef Q_OS_WIN
+    if (*processId > std::numeric_limits<DWORD>::max())
+        return true;
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(*processId));
+    if (!h)
+        return true;
+    CloseHandle(h);
+    return false;
+#else
+    if (*processId > std::numeric_limits<pid_t>::max())
+        return true;
+    const pid_t pid = pid_t(*processId);
+    if (::kill(pid, 0) != 0)
+        return true; // gone, or not ours to end
+    // A process that has ended but whose parent has not collected it yet has ended all the same.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close > 0 && close + 2 < line.size() && (line.at(close + 2) == 'Z' || line.at(close + 2) == 'X'))
+            return true;
+    }
+    return false;
+#endif
+}
+
+UpdaterRun::UpdaterRun(UpdaterArguments arguments, UpdaterPrompts &prompts, QString ownFolder)
+    : m_args(std::move(arguments)), m_prompts(prompts), m_ownFolder(std::move(ownFolder)), m_target(m_args.targetFolder)
+{
+    if (!m_ownFolder.isEmpty() && !m_ownFolder.endsWith(u'/') && !m_ownFolder.endsWith(u'\\'))
+        m_ownFolder += u'/';
+}
+
+UpdaterRun::~UpdaterRun() = default;
+
+bool UpdaterRun::tick()
+{
+    if (finished())
+        return false;
+    if (m_inTick)
+        return true;
+    Guard guard(m_inTick);
+    const QString app = m_args.applicationName;
+    ++m_ticks;
+    m_prompts.status(fill(text("Waiting for %s to finish"), {app}));
+    if (!isProcessClosed(m_args.processId)) {
+        if (m_ticks >= kTicksBeforeAsking) {
+            if (m_prompts.ask(Kind::Warning, fill(text("Timeout waiting for %s to finish, do you wish to wait for longer?"), {app}))) {
+                m_ticks = 0;
+            } else {
+                m_prompts.message(Kind::Error, text("Application update has been unsuccessful, please try upgrading again "
+                                                    "or contact Kestrelby support."));
+                m_outcome = Outcome::Abandoned;
+            }
+        }
+        return !finished();
+    }
+    unpackAll();
+    return false;
+}
+
+void UpdaterRun::unpackAll()
+{
+    const QString app = m_args.applicationName;
+    m_prompts.status(text("Upgrading") + u' ' + app);
+    if (!QFileInfo(m_target).isDir())
+        m_target = m_ownFolder;
+
+    const QStringList archives = m_args.archives();
+    InstallTransaction transaction;
+    for (const QString &path : archives) {
+        if (!QFileInfo(path).isFile()) {
+            putBack(transaction);
+            m_prompts.message(Kind::Error,
+                              fill(text("%s upgrade has failed because the downloaded file can't be found. The suggested "
+                                        "course of action is to do the upgrade again making sure that all other users "
+                                        "are out of %s. It is not recommended that %s is run again until the update has "
+                                        "been succesfully completed."),
+                                   {app, app, app}));
+            m_outcome = Outcome::ArchiveMissing;
+            return;
+        }
+        if (!unZip(path, transaction)) {
+            putBack(transaction);
+            m_prompts.message(Kind::Error,
+                              fill(text("%s upgrade has failed. If the location is on a network, then another person may "
+                                        "have had the application file open. The suggested courses of action are to "
+                                        "either do the upgrade again making sure that all other users are out of %s or "
+                                        "to manually extract the downloaded file from the file %s to the folder %s. It "
+                                        "is not recommended that %s is run again until the update has been succesfully "
+                                        "completed."),
+                                   {app, app, QDir::toNativeSeparators(path), QDir::toNativeSeparators(m_target), app}));
+            m_outcome = Outcome::Failed;
+            return;
+        }
+    }
+    transaction.finish();
+    for (qsizetype i = 0; i < archives.size(); ++i)
+        m_prompts.message(Kind::Information, fill(text("%s has been successfully upgraded."), {app}));
+    m_outcome = Outcome::Updated;
+    if (!m_args.program.isEmpty() && QFileInfo(m_args.program).isFile())
+        restart();
+}
+
+bool UpdaterRun::unZip(const QString &path, InstallTransaction &transaction)
+{
+    ZipReader zip;
+    ZipError error;
+    for (;;) {
+        bool ok = zip.isOpen() || zip.open(path, &error);
+        if (ok) {
+            archive::ExtractOptions options;
+            options.progress = [this](int) { m_prompts.keepResponsive(); };
+            const int first = zip.firstFileIndex();
+            const QString &install = m_args.installName;
+            if (!install.isEmpty()) {
+                if (first < 0) {
+                    error = ZipError{ZipErrorKind::Library, QString(), text("the archive holds no file")};
+                    ok = false;
+                } else {
+                    options.firstEntryName = install;
+                }
+            }
+            ok = ok && archive::stageFlat(zip, m_target, transaction, options, &error);
+            if (ok && !install.isEmpty()) {
+                // the first file goes in under the install name only: a file under its stored name goes
+                const QString stored = m_target + zip.entries().at(first).baseName;
+                if (zip.entries().at(first).baseName != install && QFileInfo::exists(stored))
+                    transaction.stageRemoval(stored);
+            }
+            if (ok) {
+                QString why;
+                ok = transaction.commit(&why);
+                if (!ok)
+                    error = ZipError{ZipErrorKind::CreateFile, QString(), why};
+            }
+        }
+        if (ok)
+            return true;
+        switch (error.kind) {
+        case ZipErrorKind::Library:
+        case ZipErrorKind::Unsafe:
+            m_prompts.message(Kind::Plain, text("An error has occured in extracting the file, the message is ") + error.text());
+            break;
+        case ZipErrorKind::CreateFile:
+        case ZipErrorKind::OpenFile:
+            m_prompts.message(Kind::Plain, text("A file creation error has occurred, another user may have the file open"));
+            break;
+        case ZipErrorKind::None:
+            break;
+        }
+        if (!m_prompts.ask(Kind::Confirmation, text("Would you like to try again to extract the file?")))
+            return false;
+    }
+}
+
+void UpdaterRun::putBack(InstallTransaction &transaction)
+{
+    QStringList problems;
+    if (!transaction.rollback(&problems))
+        m_prompts.message(Kind::Error, text("These files could not be put back as they were:") + u'\n' + problems.join(u'\n'));
+}
+
+void UpdaterRun::restart()
+{
+    QStringList arguments;
+    if (!m_args.programArgument.isEmpty())
+        arguments << m_args.programArgument;
+    qint64 pid = 0;
+    if (QProcess::startDetached(m_args.program, arguments, QString(), &pid)) {
+        m_restartedPid = pid;
+        m_outcome = Outcome::Restarted;
+    }
+}
+
+} // namespace pennant::updater
