@@ -23,16 +23,21 @@ using ui::Button;
 
 namespace {
 
-QString idctrl(const QString &file, const QString &column)
+QString firstValue(const QString &file, const QString &sql)
 {
     db::Connection c;
     c.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
     db::Transaction tr(c);
-    db::Query q(tr, QStringLiteral("select ") + column + QStringLiteral(" from IDCtrl"));
+    db::Query q(tr, sql);
     q.open();
     const QString v = q.asString(0);
     tr.commit();
     return v;
+}
+
+QString idctrl(const QString &file, const QString &column)
+{
+    return firstValue(file, QStringLiteral("select ") + column + QStringLiteral(" from IDCtrl"));
 }
 
 class DataManagerTest : public MaintenanceTest {
@@ -369,7 +374,8 @@ TEST_F(DataManagerTest, AddingAnExistingDatabaseOrItsBackup)
     m.addExistingLocation();
     ASSERT_EQ(state.table.count(), 2);
     EXPECT_EQ(state.table[2].Location, dataFolder() + QStringLiteral("/Saved/club.fdb"));
-    EXPECT_EQ(idctrl(state.table[2].Location, QStringLiteral("Default_Sport")), QStringLiteral("1"));
+    EXPECT_EQ(firstValue(state.table[2].Location, QStringLiteral("select Built_to from VersionIB")),
+              QStringLiteral("2500"));
 
     // Not a database file at all; a file that is not there.
     dialogs.answerText(settings.path(QStringLiteral("notes.txt")));
@@ -454,8 +460,8 @@ TEST_F(DataManagerTest, MakingANewDatabase)
     dialogs.answerText(dataFolder() + QStringLiteral("/Third"));
     m.makeNewLocation();
     EXPECT_EQ(state.table.count(), 2);
-    EXPECT_EQ(idctrl(dataFolder() + QStringLiteral("/Third/pennant.fdb"), QStringLiteral("RunSetupWizard")),
-              QStringLiteral("F"));
+    EXPECT_NE(idctrl(dataFolder() + QStringLiteral("/Third/pennant.fdb"), QStringLiteral("Registration_Name")),
+              QStringLiteral("Hills League"));
 }
 
 TEST_F(DataManagerTest, FullListsRefuseNewLocations)

@@ -75,19 +75,19 @@ TEST_F(LoginTest, GoodAndWrongPasswordsAndUnknownUsers)
 TEST_F(LoginTest, AnOldDigestIsReplacedAtTheFirstSignIn)
 {
     db::Connection &c = database.connection();
-    AddUser(c, QStringLiteral("ADMIN"), LegacySha1Digest(QStringLiteral("tulivexo")), 1);
+    AddUser(c, QStringLiteral("OLDHAND"), LegacySha1Digest(QStringLiteral("tulivexo")), 1);
 
     // A wrong password changes nothing.
-    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("admin"), QStringLiteral("wrong")), LoginWrongPassword);
-    EXPECT_EQ(StoredPassword(c, QStringLiteral("ADMIN")), LegacySha1Digest(QStringLiteral("tulivexo")));
+    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("oldhand"), QStringLiteral("wrong")), LoginWrongPassword);
+    EXPECT_EQ(StoredPassword(c, QStringLiteral("OLDHAND")), LegacySha1Digest(QStringLiteral("tulivexo")));
 
-    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("Admin"), QStringLiteral("TuliVexo")), LoginSignedIn);
-    const QString now = StoredPassword(c, QStringLiteral("ADMIN"));
+    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("OldHand"), QStringLiteral("TuliVexo")), LoginSignedIn);
+    const QString now = StoredPassword(c, QStringLiteral("OLDHAND"));
     EXPECT_TRUE(IsCurrentPasswordHash(now)) << now.toStdString();
     EXPECT_EQ(VerifyPassword(QStringLiteral("tulivexo"), now), PasswordCheck::Match);
     // And the new form signs in from then on.
-    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("admin"), QStringLiteral("tulivexo")), LoginSignedIn);
-    EXPECT_EQ(StoredPassword(c, QStringLiteral("ADMIN")), now);
+    EXPECT_EQ(CheckUserLogin(c, QStringLiteral("oldhand"), QStringLiteral("tulivexo")), LoginSignedIn);
+    EXPECT_EQ(StoredPassword(c, QStringLiteral("OLDHAND")), now);
 }
 
 } // namespace
