@@ -12,6 +12,9 @@
 
 #include <QVariantMap>
 
+#include <string>
+#include <vector>
+
 namespace pennant::testing {
 
 class LadderTest : public ::testing::Test
@@ -111,17 +114,17 @@ protected:
     }
 
     // Every row of a round, ordered by team, as text for whole-table comparisons.
-    QStringList roundRows(int compId, int round, int groupNo = -1)
+    std::vector<std::string> roundRows(int compId, int round, int groupNo = -1)
     {
         db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, "select * from LADDERS2 where COMPID=? and ROUNDNO=? and GROUPNO=? order by TEAMID");
         q.setParams({compId, round, groupNo});
-        QStringList out;
+        std::vector<std::string> out;
         for (q.open(); !q.eof(); q.next()) {
             QStringList cells;
             for (int i = 0; i < q.fieldCount(); ++i)
                 cells << q.field(i).name + "=" + q.asString(i);
-            out << cells.join(' ');
+            out.push_back(cells.join(' ').toStdString());
         }
         return out;
     }
