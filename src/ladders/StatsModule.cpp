@@ -482,9 +482,10 @@ TLadderRow readRow(const db::Query &q)
 
 void loadSourceRows(RebuildContext &c)
 {
-    db::Query q(c.tr, "Select l.* from Ladders2 l where l.CompID=:CompID and l.GroupNo=:GroupNo and l.RoundNo="
-                      "(Select Max(l2.RoundNo) from Ladders2 l2 where l2.CompID=l.CompID and l2.GroupNo=l.GroupNo"
-                      " and l2.TeamID=l.TeamID and l2.RoundNo<:RoundNo and l2.RoundNo>=1)");
+    db::Query q(c.tr, "Select l.* from (Select TeamID,Max(RoundNo) as LastRound from Ladders2 where CompID=:CompID"
+                      " and GroupNo=:GroupNo and RoundNo<:RoundNo and RoundNo>=1 group by TeamID) x"
+                      " join Ladders2 l on l.CompID=:CompID and l.TeamID=x.TeamID and l.RoundNo=x.LastRound"
+                      " and l.GroupNo=:GroupNo");
     q.setParam("CompID", c.compId);
     q.setParam("GroupNo", c.groupNo);
     q.setParam("RoundNo", c.roundNo);
