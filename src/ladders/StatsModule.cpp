@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace pennant {
@@ -77,6 +78,45 @@ double CalcLadderPercentage(int sportId, int decPts, const TLadderRow &row)
 
 namespace {
 
+// Prepared statements of one rebuild session, by their text: a statement is
+// prepared once and run again for every round and row.
+class StatementCache
+{
+public:
+    explicit StatementCache(db::Transaction &tr) : tr_(tr) {}
+    db::Query &operator()(const QString &sql)
+    {
+        auto &slot = map_[sql];
+        if (!slot) {
+            slot = std::make_unique<db::Query>(tr_, sql);
+            slot->prepare();
+        } else {
+            slot->close();
+        }
+        return *slot;
+    }
+
+private:
+    db::Transaction &tr_;
+    std::map<QString, std::unique_ptr<db::Query>> map_;
+};
+
+struct CalcField
+{
+    QString column, formula;
+};
+
+// What one call of the module works with: its transaction, its statements and
+// the template facts it has read. Lives as long as the call.
+struct Session
+{
+    explicit Session(db::Transaction &t) : tr(t), q(t) {}
+    db::Transaction &tr;
+    StatementCache q;
+    QHash<int, QList<CalcField>> calcFields;        // by template
+    QHash<QPair<int, int>, QString> positionSql;     // by template and selector
+};
+
 bool isT(const db::Query &q, const char *name)
 {
     return q.asString(name).trimmed() == QLatin1String("T");
@@ -84,7 +124,7 @@ bool isT(const db::Query &q, const char *name)
 
 // The sums of TSTAT1..12 per team for a round of a group: the whole-match
 // statistics rows (period 0) of every counted match of the phase up to the round.
-QHash<int, std::array<double, 12>> teamStatSums(db::Transaction &tr, int compId, int roundNo, int groupNo,
+QHash<int, std::array<double, 12>> teamStatSums(Session &ss, int compId, int roundNo, int groupNo,
                                                 bool *hasStatement)
 {
     QHash<int, std::array<double, 12>> sums;
@@ -104,7 +144,7 @@ QHash<int, std::array<double, 12>> teamStatSums(db::Transaction &tr, int compId,
     sql += QStringLiteral(" from teamstat t join matches m on (t.teamid=m.team_1 or t.teamid=m.team_2) and "
                           "m.match_id=t.matchid where m.Include_in_Stats='T' and m.Recstatus=1 and ") +
            groups + QStringLiteral(" and m.Comp_ID=:CompID and m.RoundNo<=:RoundNo and t.PeriodNo=0 group by t.teamid");
-    db::Query q(tr, sql);
+    db::Query &q = ss.q(sql);
     q.setParam("CompID", compId);
     q.setParam("RoundNo", roundNo);
     for (q.open(); !q.eof(); q.next()) {
@@ -138,6 +178,7 @@ using MatchTeam = QPair<int, int>;
 // Everything one rebuild of one round of one group works on.
 struct RebuildContext
 {
+    Session &ss;
     db::Transaction &tr;
     TLadderSettings s;
     int compId = 0, roundNo = 0, groupNo = 0;
@@ -151,7 +192,7 @@ struct RebuildContext
     QHash<MatchTeam, InningsRec> innings;     // cricket
     QHash<MatchTeam, std::array<double, 3>> bowls;  // rinks won, lost, tied
 
-    explicit RebuildContext(db::Transaction &t) : tr(t) {}
+    explicit RebuildContext(Session &session) : ss(session), tr(session.tr) {}
 
     bool isGroupCompetitor(int team) const { return groupCompetitors.contains(team); }
 
@@ -415,7 +456,7 @@ struct RebuildContext
 void loadGroupFacts(RebuildContext &c)
 {
     {
-        db::Query q(c.tr, "Select CompetitorID,LadderRecordHidden from Competitors where Recstatus=1 and CompID=:CompID"
+        db::Query &q = c.ss.q("Select CompetitorID,LadderRecordHidden from Competitors where Recstatus=1 and CompID=:CompID"
                           " and GroupNo=:GroupNo");
         q.setParam("CompID", c.compId);
         q.setParam("GroupNo", c.groupNo);
@@ -423,7 +464,7 @@ void loadGroupFacts(RebuildContext &c)
             c.groupCompetitors.insert(q.asInt(0), q.asString(1).trimmed());
     }
     if (c.groupNo == -1) {
-        db::Query q(c.tr, "Select Team_1,Team_2 from Matches where Recstatus=1 and Comp_ID=:CompID and RoundNo=:RoundNo"
+        db::Query &q = c.ss.q("Select Team_1,Team_2 from Matches where Recstatus=1 and Comp_ID=:CompID and RoundNo=:RoundNo"
                           " and GroupNo=:GroupNo");
         q.setParam("CompID", c.compId);
         q.setParam("RoundNo", c.roundNo);
@@ -482,7 +523,7 @@ TLadderRow readRow(const db::Query &q)
 
 void loadSourceRows(RebuildContext &c)
 {
-    db::Query q(c.tr, "Select l.* from (Select TeamID,Max(RoundNo) as LastRound from Ladders2 where CompID=:CompID"
+    db::Query &q = c.ss.q("Select l.* from (Select TeamID,Max(RoundNo) as LastRound from Ladders2 where CompID=:CompID"
                       " and GroupNo=:GroupNo and RoundNo<:RoundNo and RoundNo>=1 group by TeamID) x"
                       " join Ladders2 l on l.CompID=:CompID and l.TeamID=x.TeamID and l.RoundNo=x.LastRound"
                       " and l.GroupNo=:GroupNo");
@@ -527,7 +568,7 @@ double num(const db::Query &q, int i)
 QVector<MatchRec> loadMatches(RebuildContext &c)
 {
     QVector<MatchRec> out;
-    db::Query q(c.tr, matchSelect(c.groupNo, c.onlyThisRound));
+    db::Query &q = c.ss.q(matchSelect(c.groupNo, c.onlyThisRound));
     q.setParam("compid", c.compId);
     q.setParam("roundno", c.roundNo);
     const int iForfeit = q.fieldIndexOrThrow("FORFEIT"), iT1 = q.fieldIndexOrThrow("TEAM_1"),
@@ -592,7 +633,7 @@ QString matchFilter(const RebuildContext &c)
 
 void loadInnings(RebuildContext &c)
 {
-    db::Query q(c.tr, QStringLiteral("Select i.Match_ID,i.Team_ID,i.Innings_Num,i.Score,i.Wkts from TeamInnings i "
+    db::Query &q = c.ss.q(QStringLiteral("Select i.Match_ID,i.Team_ID,i.Innings_Num,i.Score,i.Wkts from TeamInnings i "
                                      "join Matches m on m.Match_ID=i.Match_ID where i.Innings_Num in (1,2) and ") +
                           matchFilter(c));
     q.setParam("CompID", c.compId);
@@ -613,7 +654,7 @@ void loadInnings(RebuildContext &c)
 
 void loadBowls(RebuildContext &c)
 {
-    db::Query q(c.tr, QStringLiteral("Select b.Match_ID,b.Team_ID,b.Rinks_Won,b.Rinks_Lost,b.Rinks_Tied from "
+    db::Query &q = c.ss.q(QStringLiteral("Select b.Match_ID,b.Team_ID,b.Rinks_Won,b.Rinks_Lost,b.Rinks_Tied from "
                                      "TeamStatBowls b join Matches m on m.Match_ID=b.Match_ID where ") +
                           matchFilter(c));
     q.setParam("CompID", c.compId);
@@ -628,7 +669,7 @@ void loadBowls(RebuildContext &c)
 // takes every adjustment starting in or before the round.
 void applyAdjustments(RebuildContext &c)
 {
-    db::Query q(c.tr, "Select * from Laddadj where Comp_ID=:CompID and GroupNo=:GroupNo and RoundNo<=:RoundNo");
+    db::Query &q = c.ss.q("Select * from Laddadj where Comp_ID=:CompID and GroupNo=:GroupNo and RoundNo<=:RoundNo");
     q.setParam("CompID", c.compId);
     q.setParam("GroupNo", c.groupNo);
     q.setParam("RoundNo", c.roundNo);
@@ -674,9 +715,8 @@ void insertRows(RebuildContext &c, bool finished)
     QString vals;
     for (int i = 0; i < names.size(); ++i)
         vals += (i ? QStringLiteral(",?") : QStringLiteral("?"));
-    db::Query ins(c.tr, QStringLiteral("Insert into Ladders2 (") + cols + QStringLiteral(") Values (") + vals +
+    db::Query &ins = c.ss.q(QStringLiteral("Insert into Ladders2 (") + cols + QStringLiteral(") Values (") + vals +
                             QLatin1Char(')'));
-    ins.prepare();
     for (const auto &[team, r] : c.rows) {
         const QVariantList v = {r.TeamID, r.CompID, r.RoundNo, r.GroupNo, r.Played, r.Won, r.Lost, r.Drawn,
                                 r.For_, r.Against, r.For2, r.Against2, r.Byes, r.Forfeits, r.PenaltyPoints,
@@ -693,9 +733,9 @@ void insertRows(RebuildContext &c, bool finished)
     }
 }
 
-bool roundComplete(db::Transaction &tr, int compId, int roundNo, int groupNo)
+bool roundComplete(Session &ss, int compId, int roundNo, int groupNo)
 {
-    db::Query q(tr, "Select Count(Comp_ID) from Matches where Recstatus=1 and Comp_ID=:CompID and RoundNo=:RoundNo"
+    db::Query &q = ss.q("Select Count(Comp_ID) from Matches where Recstatus=1 and Comp_ID=:CompID and RoundNo=:RoundNo"
                     " and GroupNo=:GroupNo and Played='F'");
     q.setParam("CompID", compId);
     q.setParam("RoundNo", roundNo);
@@ -704,24 +744,9 @@ bool roundComplete(db::Transaction &tr, int compId, int roundNo, int groupNo)
     return q.asInt64(0) == 0;
 }
 
-} // namespace
 
-// ------------------------------------------------------------------ module
-
-TStatsModule::TStatsModule(db::Connection &connection) : conn_(connection) {}
-TStatsModule::~TStatsModule() = default;
-
-TLadderSettings TStatsModule::LoadLadderSettings(int compId)
+TLadderSettings loadSettings(db::Query &q, int compId)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    TLadderSettings s = LoadLadderSettings(tr, compId);
-    tr.commit();
-    return s;
-}
-
-TLadderSettings TStatsModule::LoadLadderSettings(db::Transaction &tr, int compId)
-{
-    db::Query q(tr, "Select * from comp d where d.Comp_id=:CompID");
     q.setParam("CompID", compId);
     q.open();
     if (q.eof())
@@ -759,44 +784,144 @@ TLadderSettings TStatsModule::LoadLadderSettings(db::Transaction &tr, int compId
     s.NumGroups = s.CompStyle == 3 ? q.asInt("NUMGROUPS") : 0;
     const QString streak = q.asString("STREAKTYPE").trimmed();
     s.StreakRule = streak.isEmpty() ? QLatin1Char('N') : streak.at(0);
+    q.close();
     return s;
 }
 
-void TStatsModule::RebuildLadder(int compId, int roundNo, int groupNo, bool onlyThisRound)
+const char *const kSettingsSql = "Select * from comp d where d.Comp_id=:CompID";
+
+void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int groupNo)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    RebuildLadder(tr, compId, roundNo, groupNo, onlyThisRound);
-    guard.commit();
+    if (!ss.calcFields.contains(ladderId)) {
+        QList<CalcField> fields;
+        db::Query &q = ss.q(QStringLiteral(
+            "Select f.CalcFieldName,f.Formula from LadderFields f join LadderStruct s on s.Field_ID=f.Field_ID where "
+            "s.Ladder_ID=:LadderID and f.Calculated='T' and f.CalcFieldName is not null order by s.Field_Order"));
+        q.setParam("LadderID", ladderId);
+        QList<CalcField> all;
+        for (q.open(); !q.eof(); q.next())
+            all.push_back({q.asString(0).trimmed().toUpper(), q.asString(1)});
+        q.close();
+        if (!all.isEmpty()) {
+            // The target must be a value column of LADDERS2 (never a key column).
+            QSet<QString> columns;
+            db::Query &c = ss.q(QStringLiteral(
+                "Select Trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name='LADDERS2'"));
+            for (c.open(); !c.eof(); c.next())
+                columns.insert(c.asString(0).toUpper());
+            c.close();
+            for (const char *key : {"COMPID", "TEAMID", "ROUNDNO", "GROUPNO"})
+                columns.remove(QString::fromLatin1(key));
+            for (const CalcField &f : all)
+                if (columns.contains(f.column))
+                    fields.push_back(f);
+        }
+        ss.calcFields.insert(ladderId, fields);
+    }
+    const QList<CalcField> &fields = ss.calcFields[ladderId];
+    if (fields.isEmpty())
+        return;
+    const QString where =
+        QStringLiteral(" where CompID=%1 and RoundNo=%2 and GroupNo=%3").arg(compId).arg(roundNo).arg(groupNo);
+    for (const CalcField &f : fields) {
+        // The formula is an expression over the row's own columns: one update
+        // computes it for every row. Should it fail for any row, each row is
+        // computed on its own and a row whose evaluation fails gets 0.
+        db::Query all(ss.tr);
+        all.setParamCheck(false);
+        all.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
+                   QStringLiteral(")") + where);
+        try {
+            all.execute();
+            continue;
+        } catch (const db::DbError &) {
+        }
+        QList<int> teams;
+        {
+            db::Query q(ss.tr, QStringLiteral("Select TeamID from Ladders2") + where);
+            for (q.open(); !q.eof(); q.next())
+                teams << q.asInt(0);
+        }
+        for (int team : teams) {
+            const QString rowWhere = where + QStringLiteral(" and TeamID=%1").arg(team);
+            db::Query one(ss.tr);
+            one.setParamCheck(false);
+            one.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
+                       QStringLiteral(")") + rowWhere);
+            try {
+                one.execute();
+            } catch (const db::DbError &) {
+                db::Query zero(ss.tr, QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=0") + rowWhere);
+                zero.execute();
+            }
+        }
+    }
 }
 
-void TStatsModule::RebuildLadderRounds(int compId, int lastRound, int groupNo)
+void setPositions(Session &ss, int ladderId, int compId, int roundNo, int selector)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    for (int r = 1; r <= lastRound; ++r)
-        RebuildLadder(tr, compId, r, groupNo, r > 1);
-    guard.commit();
+    const QPair<int, int> key(ladderId, selector);
+    if (!ss.positionSql.contains(key)) {
+        QStringList lines;
+        BuildLadderSQL(ss.tr, ladderId, lines, false, 1);
+        QString order = lines.takeLast();
+        if (selector == 0)
+            lines << QStringLiteral(" and l.GroupNo between 1 and 99");
+        else if (selector == 100)
+            lines << QStringLiteral(" and l.GroupNo between 101 and 199");
+        else if (selector != -1)
+            lines << QStringLiteral(" and l.GroupNo=") + QString::number(selector);
+        // Rows equal in every sort column keep one stable order: by team id.
+        order = order.isEmpty() ? QStringLiteral("order by 3 ASC") : order + QStringLiteral(",3 ASC");
+        lines << order;
+        ss.positionSql.insert(key, lines.join(QLatin1Char('\n')));
+    }
+    struct Key
+    {
+        int team, group;
+    };
+    QList<Key> keys;
+    {
+        db::Query &q = ss.q(ss.positionSql.value(key));
+        q.setParam("compid", compId);
+        q.setParam("roundNo", roundNo);
+        for (q.open(); !q.eof(); q.next())
+            keys.push_back({q.asInt(2), q.asInt(6)});
+        q.close();
+    }
+    const bool overall = selector == -1 || selector == 0 || selector == 100;
+    db::Query &upd = ss.q(overall ? QStringLiteral("Update Ladders2 set Posn=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?")
+                                  : QStringLiteral("Update Ladders2 set GroupPosition=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?"));
+    int n = 0;
+    for (const Key &k : keys) {
+        upd.setParam(0, ++n);
+        upd.setParam(1, compId);
+        upd.setParam(2, k.team);
+        upd.setParam(3, roundNo);
+        upd.setParam(4, k.group);
+        upd.run();
+    }
 }
 
-void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound)
+void rebuildRound(Session &ss, int compId, int roundNo, int groupNo, bool onlyThisRound)
 {
+    db::Transaction &tr = ss.tr;
     tr.ensureStarted();
-    RebuildContext c(tr);
-    c.s = LoadLadderSettings(tr, compId);
+    RebuildContext c(ss);
+    c.s = loadSettings(ss.q(QString::fromLatin1(kSettingsSql)), compId);
     c.compId = compId;
     c.roundNo = roundNo;
     c.groupNo = groupNo;
     // A round not yet complete cannot be added on top of the previous round:
     // it is rebuilt from every match instead.
-    c.onlyThisRound = onlyThisRound && roundComplete(tr, compId, roundNo, groupNo);
+    c.onlyThisRound = onlyThisRound && roundComplete(ss, compId, roundNo, groupNo);
 
     {
-        db::Query del(tr, "Delete from Ladders2 where CompID=:CompID and RoundNo=:RoundNo and GroupNo=:GroupNo");
+        db::Query &del = ss.q(QStringLiteral("Delete from Ladders2 where CompID=:CompID and RoundNo=:RoundNo and GroupNo=:GroupNo"));
         del.setParam("CompID", compId);
         del.setParam("RoundNo", roundNo);
         del.setParam("GroupNo", groupNo);
-        del.execute();
+        del.run();
     }
     loadGroupFacts(c);
     if (c.onlyThisRound && roundNo > 1)
@@ -806,8 +931,8 @@ void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, i
     // match (played or not) in the group up to the round.
     {
         QSet<int> counted;
-        db::Query q(tr, "Select Team_1,Team_2 from Matches where Recstatus=1 and Comp_ID=:CompID and GroupNo=:GroupNo"
-                        " and RoundNo<=:RoundNo and Include_in_Stats='T'");
+        db::Query &q = ss.q(QStringLiteral("Select Team_1,Team_2 from Matches where Recstatus=1 and Comp_ID=:CompID and "
+                                           "GroupNo=:GroupNo and RoundNo<=:RoundNo and Include_in_Stats='T'"));
         q.setParam("CompID", compId);
         q.setParam("GroupNo", groupNo);
         q.setParam("RoundNo", roundNo);
@@ -815,6 +940,7 @@ void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, i
             counted.insert(q.asInt(0));
             counted.insert(q.asInt(1));
         }
+        q.close();
         for (auto it = c.groupCompetitors.constBegin(); it != c.groupCompetitors.constEnd(); ++it)
             if (counted.contains(it.key()))
                 c.row(it.key());
@@ -842,7 +968,7 @@ void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, i
     applyAdjustments(c);
 
     bool hasStatSums = false;
-    const auto sums = teamStatSums(tr, compId, roundNo, groupNo, &hasStatSums);
+    const auto sums = teamStatSums(ss, compId, roundNo, groupNo, &hasStatSums);
     for (auto &[team, r] : c.rows) {
         const auto it = sums.constFind(team);
         for (int n = 0; n < 12; ++n)
@@ -856,26 +982,77 @@ void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, i
     }
     insertRows(c, true);
 
-    CalculateLadderFields(tr, c.s.Ladder_ID, compId, roundNo, groupNo);
+    calculateFields(ss, c.s.Ladder_ID, compId, roundNo, groupNo);
     if (groupNo >= 1 && groupNo <= 99) {
-        SetLadderPositions(tr, c.s.Ladder_ID, compId, roundNo, 0);
+        setPositions(ss, c.s.Ladder_ID, compId, roundNo, 0);
         for (int g = 1; g <= c.s.NumGroups; ++g)
-            SetLadderPositions(tr, c.s.Ladder_ID, compId, roundNo, g);
+            setPositions(ss, c.s.Ladder_ID, compId, roundNo, g);
     } else if (groupNo >= 101 && groupNo <= 199) {
-        SetLadderPositions(tr, c.s.Ladder_ID, compId, roundNo, 100);
+        setPositions(ss, c.s.Ladder_ID, compId, roundNo, 100);
         for (int g = 101; g <= 100 + c.s.NumGroups; ++g)
-            SetLadderPositions(tr, c.s.Ladder_ID, compId, roundNo, g);
+            setPositions(ss, c.s.Ladder_ID, compId, roundNo, g);
     } else {
-        SetLadderPositions(tr, c.s.Ladder_ID, compId, roundNo, -1);
+        setPositions(ss, c.s.Ladder_ID, compId, roundNo, -1);
     }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ module
+
+TStatsModule::TStatsModule(db::Connection &connection) : conn_(connection) {}
+TStatsModule::~TStatsModule() = default;
+
+TLadderSettings TStatsModule::LoadLadderSettings(int compId)
+{
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    TLadderSettings s = LoadLadderSettings(tr, compId);
+    tr.commit();
+    return s;
+}
+
+TLadderSettings TStatsModule::LoadLadderSettings(db::Transaction &tr, int compId)
+{
+    db::Query q(tr, QString::fromLatin1(kSettingsSql));
+    return loadSettings(q, compId);
+}
+
+void TStatsModule::RebuildLadder(int compId, int roundNo, int groupNo, bool onlyThisRound)
+{
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    {
+        Session ss(tr);
+        rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
+    }
+    guard.commit();
+}
+
+void TStatsModule::RebuildLadderRounds(int compId, int lastRound, int groupNo)
+{
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    {
+        Session ss(tr);
+        for (int r = 1; r <= lastRound; ++r)
+            rebuildRound(ss, compId, r, groupNo, r > 1);
+    }
+    guard.commit();
+}
+
+void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound)
+{
+    Session ss(tr);
+    rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
 }
 
 // ------------------------------------------------------------------ finishing steps
 
 void TStatsModule::FillLadderTeamStats(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
+    Session ss(tr);
     bool hasStatement = false;
-    const auto sums = teamStatSums(tr, compId, roundNo, groupNo, &hasStatement);
+    const auto sums = teamStatSums(ss, compId, roundNo, groupNo, &hasStatement);
     QString sql = QStringLiteral("Update Ladders2 set ");
     for (int n = 1; n <= 12; ++n)
         sql += QStringLiteral("%1TStat%2=?").arg(n > 1 ? QStringLiteral(",") : QString()).arg(n);
@@ -905,107 +1082,14 @@ void TStatsModule::FillLadderTeamStats(db::Transaction &tr, int compId, int roun
 
 void TStatsModule::CalculateLadderFields(db::Transaction &tr, int ladderId, int compId, int roundNo, int groupNo)
 {
-    struct Field
-    {
-        QString column, formula;
-    };
-    QList<Field> fields;
-    {
-        db::Query q(tr, "Select f.CalcFieldName,f.Formula from LadderFields f join LadderStruct s on "
-                        "s.Field_ID=f.Field_ID where s.Ladder_ID=:LadderID and f.Calculated='T' and f.CalcFieldName is"
-                        " not null order by s.Field_Order");
-        q.setParam("LadderID", ladderId);
-        for (q.open(); !q.eof(); q.next())
-            fields.push_back({q.asString(0).trimmed().toUpper(), q.asString(1)});
-    }
-    if (fields.isEmpty())
-        return;
-    // The target must be a value column of LADDERS2 (never a key column).
-    QSet<QString> columns;
-    {
-        db::Query q(tr, "Select Trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name='LADDERS2'");
-        for (q.open(); !q.eof(); q.next())
-            columns.insert(q.asString(0).toUpper());
-        for (const char *key : {"COMPID", "TEAMID", "ROUNDNO", "GROUPNO"})
-            columns.remove(QString::fromLatin1(key));
-    }
-    const QString where = QStringLiteral(" where CompID=%1 and RoundNo=%2 and GroupNo=%3").arg(compId).arg(roundNo).arg(groupNo);
-    for (const Field &f : fields) {
-        if (!columns.contains(f.column))
-            continue;
-        // The formula is an expression over the row's own columns: one update
-        // computes it for every row. Should it fail for any row, each row is
-        // computed on its own and a row whose evaluation fails gets 0.
-        db::Query all(tr);
-        all.setParamCheck(false);
-        all.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                   QStringLiteral(")") + where);
-        try {
-            all.execute();
-            continue;
-        } catch (const db::DbError &) {
-        }
-        QList<int> teams;
-        {
-            db::Query q(tr, QStringLiteral("Select TeamID from Ladders2") + where);
-            for (q.open(); !q.eof(); q.next())
-                teams << q.asInt(0);
-        }
-        for (int team : teams) {
-            const QString rowWhere = where + QStringLiteral(" and TeamID=%1").arg(team);
-            db::Query one(tr);
-            one.setParamCheck(false);
-            one.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                       QStringLiteral(")") + rowWhere);
-            try {
-                one.execute();
-            } catch (const db::DbError &) {
-                db::Query zero(tr, QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=0") + rowWhere);
-                zero.execute();
-            }
-        }
-    }
+    Session ss(tr);
+    calculateFields(ss, ladderId, compId, roundNo, groupNo);
 }
 
 void TStatsModule::SetLadderPositions(db::Transaction &tr, int ladderId, int compId, int roundNo, int selector)
 {
-    QStringList lines;
-    BuildLadderSQL(tr, ladderId, lines, false, 1);
-    QString order = lines.takeLast();
-    if (selector == 0)
-        lines << QStringLiteral(" and l.GroupNo between 1 and 99");
-    else if (selector == 100)
-        lines << QStringLiteral(" and l.GroupNo between 101 and 199");
-    else if (selector != -1)
-        lines << QStringLiteral(" and l.GroupNo=") + QString::number(selector);
-    // Rows equal in every sort column keep one stable order: by team id.
-    order = order.isEmpty() ? QStringLiteral("order by 3 ASC") : order + QStringLiteral(",3 ASC");
-    lines << order;
-    struct Key
-    {
-        int team, group;
-    };
-    QList<Key> keys;
-    {
-        db::Query q(tr, lines.join(QLatin1Char('\n')));
-        q.setParam("compid", compId);
-        q.setParam("roundNo", roundNo);
-        for (q.open(); !q.eof(); q.next())
-            keys.push_back({q.asInt(2), q.asInt(6)});
-    }
-    const bool overall = selector == -1 || selector == 0 || selector == 100;
-    db::Query upd(tr, overall ? QStringLiteral("Update Ladders2 set Posn=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?")
-                              : QStringLiteral("Update Ladders2 set GroupPosition=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?"));
-    upd.prepare();
-    int n = 0;
-    for (const Key &k : keys) {
-        upd.setParam(0, ++n);
-        upd.setParam(1, compId);
-        upd.setParam(2, k.team);
-        upd.setParam(3, roundNo);
-        upd.setParam(4, k.group);
-        upd.run();
-    }
+    Session ss(tr);
+    setPositions(ss, ladderId, compId, roundNo, selector);
 }
 
 void TStatsModule::SetLadderFormGuide(db::Transaction &tr, int compId, int roundNo, int groupNo)
