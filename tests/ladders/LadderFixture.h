@@ -17,6 +17,18 @@
 
 namespace pennant::testing {
 
+// The database template the build makes from schema/. CTest hands its path
+// over in PENNANT_TEMPLATE_DB; when that is missing, the path the build
+// configured is used.
+inline test::TestDatabase::Kind useSchemaTemplate()
+{
+#ifdef PENNANT_LADDER_TEMPLATE_DB
+    if (qEnvironmentVariable("PENNANT_TEMPLATE_DB").isEmpty())
+        qputenv("PENNANT_TEMPLATE_DB", QByteArray(PENNANT_LADDER_TEMPLATE_DB));
+#endif
+    return test::TestDatabase::Kind::Template;
+}
+
 class LadderTest : public ::testing::Test
 {
 protected:
@@ -129,7 +141,7 @@ protected:
         return out;
     }
 
-    test::TestDatabase database;
+    test::TestDatabase database{useSchemaTemplate()};
     TMaindataModule module;  // after the database: goes before its file
     TStatsModule stats{module.MainFIBDatabase};
     int lastMatchId = 1000;
