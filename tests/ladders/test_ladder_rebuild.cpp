@@ -263,6 +263,31 @@ TEST_F(RebuildTest, RoundCounts)
     tr.rollback();
 }
 
+TEST_F(RebuildTest, TeamStatisticSumsAndFormGuideSteps)
+{
+    fourTeams(12);
+    // Whole-match rows (period 0) count; quarter rows do not; a match not in
+    // the statistics does not either.
+    const int m1 = scalar("select min(MATCH_ID) from MATCHES where COMP_ID=12 and ROUNDNO=1").toInt();
+    const int m3 = scalar("select min(MATCH_ID) from MATCHES where COMP_ID=12 and ROUNDNO=3").toInt();
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT1, STAT12) values (?, 1, 0, 5, 2)", {m1});
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT1) values (?, 1, 1, 100)", {m1});
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT1) values (?, 1, 0, 7)", {m3});
+    stats.RebuildLadder(12, 2, -1, false);
+    expectColumns(row(12, 2, 1), {{"TSTAT1", 5}, {"TSTAT12", 2}, {"TSTAT2", 0}}, "round 2");
+    expectColumns(row(12, 2, 2), {{"TSTAT1", 0}}, "team without statistics");
+    stats.RebuildLadder(12, 3, -1, false);
+    expectColumns(row(12, 3, 1), {{"TSTAT1", 12}}, "round 3");
+
+    // The steps on their own over stored rows.
+    exec("update LADDERS2 set WDLRECORD='WWLBDW', TSTAT1=null where COMPID=12 and ROUNDNO=3 and TEAMID=1");
+    db::Transaction tr(conn());
+    stats.FillLadderTeamStats(tr, 12, 3, -1);
+    stats.SetLadderFormGuide(tr, 12, 3, -1);
+    tr.commit();
+    expectColumns(row(12, 3, 1), {{"TSTAT1", 12}, {"LAST5", "WLBDW"}, {"STREAK", 2}, {"LAST5WINS", 3}}, "steps");
+}
+
 // ---------------------------------------------------------------- template SQL
 
 TEST_F(RebuildTest, TemplateSql)
