@@ -168,3 +168,26 @@ TEST(SchemaSeeds, EveryStatisticSnippetRuns)
     }
     EXPECT_GT(ran, 300);
 }
+
+// The competition form removes vote statistics by these fixed code numbers
+// when votes are kept secret: they must be the vote statistics.
+TEST(SchemaSeeds, VoteStatisticsSitAtTheirFixedCodes)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    struct Case { int sport, type, code; };
+    const Case cases[] = {{1, -4, 4}, {1, -7, 3}, {5, -4, 4}, {5, -7, 11}, {6, -4, 29}, {6, -7, 39},
+                          {20, -4, 6}, {20, -4, 7}, {20, -7, 3}, {20, -7, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "sport " << c.sport << " type " << c.type << " code " << c.code);
+        const QString name = scalar(conn, "select name from statcodes where sportid = ? and codetype = ? and codeid = ?",
+                                    {c.sport, c.type, c.code}).toString();
+        EXPECT_TRUE(name.contains("Votes")) << name.toStdString();
+    }
+    // the basketball team points statistic the profiles rely on
+    EXPECT_EQ(scalar(conn, "select abbrev from statcodes where sportid = 6 and codetype = -5 and codeid = 21").toString(),
+              QString("PTS"));
+    // the player-number pseudo statistic: every sport but the racquet sports, twice for basketball
+    EXPECT_EQ(count(conn, "select count(*) from statcodes where codetype = -4 and codeid = 0 and sportid = 6"), 2);
+    EXPECT_EQ(count(conn, "select count(*) from statcodes where codetype = -4 and codeid = 0 and sportid in (13, 15, 16, 17)"), 0);
+}
