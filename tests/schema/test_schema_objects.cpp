@@ -321,9 +321,9 @@ TEST(SchemaObjects, ScriptListNumbersUpwardsAndSetsTheSchemaLevel)
         bool ok = false;
         const int n = parts[0].toInt(&ok);
         ASSERT_TRUE(ok && n > last) << line.toStdString();
-        if (parts[1] == "S")
-            EXPECT_TRUE(QFile::exists(schemaSourceDir() + "/" + parts[2] + ".sql"))
-                << line.toStdString();
+        if (parts[1] == "S") {
+            EXPECT_TRUE(QFile::exists(schemaSourceDir() + "/" + parts[2] + ".sql")) << line.toStdString();
+        }
         last = n;
     }
     auto db = templateCopy();
