@@ -1021,78 +1021,7 @@ def seed_ladders():
     return "".join(out)
 
 # --------------------------------------------------------------------------
-# Fixture templates. Method text: per round a header line, the number of games, then the games
-# ("<game no> <home>v<away> [match type] [W<place> L<place>]"), lines ended by CR LF.
-def round_robin(n):
-    """Circle method: N-1 rounds (N even) or N rounds with a bye (0) each (N odd); home and away
-    alternate for the fixed competitor."""
-    teams = list(range(1, n + 1)) + ([0] if n % 2 else [])
-    m = len(teams)
-    rounds = []
-    arr = teams[:]
-    for r in range(m - 1):
-        games = []
-        for i in range(m // 2):
-            a, b = arr[i], arr[m - 1 - i]
-            if i == 0 and r % 2 == 1:
-                a, b = b, a
-            elif i > 0 and i % 2 == 1:
-                a, b = b, a
-            if a == 0:
-                a, b = b, a
-            games.append((a, b))
-        rounds.append(games)
-        arr = [arr[0]] + [arr[-1]] + arr[1:-1]
-    return rounds
-
-def method_text(rounds, names=None):
-    lines, g = [], 0
-    for r, games in enumerate(rounds, 1):
-        lines.append(names[r - 1] if names else f"Round {r},R{r}")
-        lines.append(str(len(games)))
-        for game in games:
-            g += 1
-            lines.append(f"{g} {game}")
-    return "\r\n".join(lines)
-
-def knockout(n):
-    rounds, g, prev = [], 0, []
-    order = [1, 2]
-    while len(order) < n:
-        m = len(order) * 2
-        order = [y for x in order for y in (x, m + 1 - x)]
-    games = []
-    for i in range(0, n, 2):
-        g += 1
-        games.append(f"{order[i]}v{order[i + 1]}")
-        prev.append(g)
-    rounds.append(games)
-    while len(prev) > 1:
-        games, nxt = [], []
-        final = len(prev) == 2
-        for i in range(0, len(prev), 2):
-            g += 1
-            games.append(f"W{prev[i]}vW{prev[i + 1]}" + (" F W1 L2" if final else ""))
-            nxt.append(g)
-        rounds.append(games)
-        prev = nxt
-    names = {2: "Final,F", 4: "Semi Finals,SF", 8: "Quarter Finals,QTR"}
-    labels = []
-    for r in range(len(rounds)):
-        size = len(rounds[r]) * 2
-        labels.append(names.get(size, f"Round of {size},R{size}"))
-    return rounds, labels
-
-FINALS = [
-    ("Top 2 (Grand Final)", 2, ["Grand Final,GF"], [["1v2 GF W1 L2"]]),
-    ("Top 4 (Semi Finals)", 4, ["Semi Finals,SF", "Grand Final,GF"], [["1v4 SF L3", "2v3 SF L3"], ["W1vW2 GF W1 L2"]]),
-    ("Top 4 (Page Playoff)", 4, ["Week 1,W1", "Preliminary Final,PF", "Grand Final,GF"],
-     [["1v2 QF", "3v4 EF L4"], ["L1vW2 PF L3"], ["W1vW3 GF W1 L2"]]),
-    ("Top 8 (Qualifying and Elimination Finals)", 8,
-     ["Week 1,W1", "Semi Finals,SF", "Preliminary Finals,PF", "Grand Final,GF"],
-     [["1v4 QF", "2v3 QF", "5v8 EF L7", "6v7 EF L7"], ["L1vW3 SF L5", "L2vW4 SF L5"], ["W1vW6 PF L3", "W2vW5 PF L3"],
-      ["W7vW8 GF W1 L2"]]),
-]
+# Player-match templates: one line per game, "<game no> <home players>v<away players>".
 PLAYER_MATCH = [
     ("Singles (1 Game)", 1, ["1 1v1"]),
     ("Two Singles and a Doubles", 2, ["1 1v1", "2 2v2", "3 1,2v1,2"]),
@@ -1102,20 +1031,10 @@ PLAYER_MATCH = [
 ]
 
 def seed_fixtures():
-    rows, fid = [], 0
-    for n in range(2, 25):
-        rr = round_robin(n)
-        fid += 1
-        text = method_text([[f"{a}v{b}" for a, b in games] for games in rr])
-        rows.append([fid, f"{n} Teams Round Robin", f"{n} Teams Round Robin", n, 1, len(rr), 0, text])
-    for n in (4, 8, 16, 32):
-        fid += 1
-        rounds, labels = knockout(n)
-        rows.append([fid, f"{n} Competitor Knockout", f"{n} Competitor Knockout", n, 2, len(rounds), 0,
-                     method_text(rounds, labels)])
-    for name, n, labels, rounds in FINALS:
-        fid += 1
-        rows.append([fid, name, name, n, 4, len(rounds), 0, method_text(rounds, labels)])
+    # Round robins (ids 1-23), knockouts (24-27) and finals systems (28-31, 36-38) come from
+    # 56_seed_fixtures.sql, which the program's own pattern generator writes; only the
+    # player-match templates (32-35) are seeded here.
+    rows, fid = [], 31
     for name, n, games in PLAYER_MATCH:
         fid += 1
         rows.append([fid, name, name, n, 3, len(games), 0, "\r\n".join(games)])
