@@ -92,6 +92,18 @@ QString UpgradeLineError::describe() const
     return QStringLiteral("Line %1 (%2) failed: %3").arg(m_lineNo).arg(m_text, m_message);
 }
 
+QString BootstrapFolderFor(const QString &databaseLocation, const QString &programFolder, bool localHost)
+{
+    // "host:path" and "host/port:path" name a server; a one-letter part before
+    // the colon is a drive.
+    const qsizetype colon = databaseLocation.indexOf(QLatin1Char(':'));
+    const bool server = colon > 1;
+    if (server && !localHost)
+        return programFolder;
+    const QString path = server ? databaseLocation.mid(colon + 1) : databaseLocation;
+    return QFileInfo(path).absolutePath();
+}
+
 bool UpgradeForceFlag(const QStringList &arguments)
 {
     bool force = false;

@@ -142,6 +142,12 @@ struct UpgradeOptions
     UpgradeHooks hooks;
 };
 
+// Where "specstrap.cfg" belongs for a database location: the database file's
+// folder for a local location (no "host:" part), else the program's folder.
+// The upgrade error viewer also counts a server that names this computer
+// (LocalHost true) as local.
+QString BootstrapFolderFor(const QString &databaseLocation, const QString &programFolder, bool localHost = false);
+
 // "/b=" followed by T or Y (either case) among the program's arguments.
 bool UpgradeForceFlag(const QStringList &arguments);
 

@@ -395,6 +395,13 @@ TEST_F(UpgradeTest, BootstrapFileRunsOnceAndSkipsLAndBlankLines)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
+TEST(UpgradeFolders, BootstrapFileBesideALocalDatabase)
+{
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("/data/club/club.fdb"), QStringLiteral("/opt/p")), QStringLiteral("/data/club"));
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("server/3051:/data/club.fdb"), QStringLiteral("/opt/p")), QStringLiteral("/opt/p"));
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("localhost:/data/club.fdb"), QStringLiteral("/opt/p"), true), QStringLiteral("/data"));
+}
+
 TEST(UpgradeErrorLines, WrittenOnceOrTwiceByNeighbourhood)
 {
     // The list is newest first; the walk goes oldest first.
