@@ -43,7 +43,7 @@ class ScriptSyntaxError : public std::runtime_error
 {
 public:
     ScriptSyntaxError(const QString &what, int line);
-    QString what_() const { return m_what; }
+    QString problem() const { return m_what; }
     int line() const { return m_line; }
     // "<what> (line <n>)"
     QString message() const;

@@ -408,7 +408,7 @@ bool UpgradeRunner::UpgradeDatabase()
                     h.restartOnTerminate();
             }
             if (letter != QLatin1Char('N'))
-                LogUpgradeError(number, text, message, QString(letter));
+                LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));
             if (number > builtTo && letter != QLatin1Char('N'))
                 ++m_errorCount;
             if (letter == QLatin1Char('N'))
@@ -520,7 +520,7 @@ bool UpgradeRunner::BootstrapDatabase()
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
                 QStringLiteral(".  Error returned was: ") + message);
-            LogUpgradeError(number, text, message, QString(letter));
+            LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));
             ++m_errorCount;
             if (!m_opt.interactive)
                 throw UpgradeLineError(number, text, message);

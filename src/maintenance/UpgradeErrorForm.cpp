@@ -1,6 +1,7 @@
 #include "maintenance/UpgradeErrorForm.h"
 
 #include "maintenance/Upgrade.h"
+#include "shell/EPYCException.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -61,7 +62,13 @@ TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent
     RepairButton = new QPushButton(ui::applyTerminology(QStringLiteral("Repair Errors")), this);
     btnClose = new QPushButton(ui::applyTerminology(QStringLiteral("Close")), this);
     RepairButton->setEnabled(false);
-    connect(RepairButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(RepairButton, &QPushButton::clicked, this, [this] {
+        try {
+            Button1Click();
+        } catch (const EPYCException &e) {  // the file could not be written
+            ui::dialogs().message(e.message(), ui::Icon::Error);
+        }
+    });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });  // also Escape
 
     auto *buttons = new QHBoxLayout;

@@ -19,6 +19,14 @@ using Kind = ScriptStatement::Kind;
 
 namespace {
 
+// The test's environment may lack the template's name (as when CTest runs
+// it): the build's template is the one to copy.
+const bool kTemplateNamed = [] {
+    if (qEnvironmentVariableIsEmpty("PENNANT_TEMPLATE_DB"))
+        qputenv("PENNANT_TEMPLATE_DB", QByteArrayLiteral(PENNANT_TEST_TEMPLATE_DB));
+    return true;
+}();
+
 struct ParseCase
 {
     const char *name;
