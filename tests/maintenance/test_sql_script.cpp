@@ -183,7 +183,7 @@ protected:
     void SetUp() override { module.MainFIBDatabase.open(database.params()); }
     QString value(const QString &sql) { return GetSQLValue(sql).toString(); }
 
-    test::TestDatabase database;
+    test::TestDatabase database{test::TestDatabase::Kind::Template};
     TMaindataModule module;
 };
 

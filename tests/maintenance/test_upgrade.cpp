@@ -110,7 +110,7 @@ protected:
         return out;
     }
 
-    test::TestDatabase database;
+    test::TestDatabase database{test::TestDatabase::Kind::Template};
     test::TempDir program;
     TMaindataModule module;
     ui::ScriptedDialogs dialogs;
