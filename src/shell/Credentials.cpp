@@ -80,7 +80,7 @@ ServerCredentials DefaultCredentials(bool administrator)
 
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder)
 {
-    const QString dir = folder.isEmpty() ? programFolder() : folder;
+    const QString dir = folder.isEmpty() ? settings::programFolder() : folder;
     const QString path =
         QDir(dir).filePath(administrator ? QStringLiteral("pennantry.ini") : QStringLiteral("user.ini"));
     const ServerCredentials defaults = DefaultCredentials(administrator);

@@ -1,17 +1,11 @@
 #include "shell/IdctrlCopies.h"
 
+#include "shell/SqlHelpers.h"
+
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant {
-
-bool VarIsTrue(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return false;
-    const QString s = value.toString().trimmed();
-    return !s.isEmpty() && (s.at(0).toUpper() == QLatin1Char('T') || s.at(0).toUpper() == QLatin1Char('Y'));
-}
 
 void ApplyIdctrlRow(const QVariantMap &row, TIdctrlCopies &c)
 {

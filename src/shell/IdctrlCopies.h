@@ -27,7 +27,4 @@ void ApplyIdctrlRow(const QVariantMap &row, TIdctrlCopies &copies);
 // Database failures are thrown (db::DbError).
 void LoadIdctrlCopies(db::Connection &connection, TIdctrlCopies &copies);
 
-// True-like: not null, not empty, first character T or Y in any case.
-bool VarIsTrue(const QVariant &value);
-
 } // namespace pennant

@@ -3,6 +3,7 @@
 #include "shell/forms/FormSetup.h"
 
 #include <platform/ui/Dialogs.h>
+#include <platform/ui/Hooks.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,6 +8,7 @@
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
+#include <platform/ui/Hooks.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,6 +6,7 @@
 // Navigation Centre); a second close ends the program.
 
 #include "shell/startup/DatabaseOpening.h"
+#include "shell/startup/NavCentreForm.h"
 
 #include <QMainWindow>
 #include <QPointer>

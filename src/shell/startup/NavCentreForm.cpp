@@ -6,6 +6,7 @@
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
+#include <platform/ui/Hooks.h>
 
 #include <QCloseEvent>
 #include <QDate>

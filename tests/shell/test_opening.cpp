@@ -1,0 +1,269 @@
+// Opening the working database: from the command line to the Navigation
+// Centre, and every way it can fail (each a clear message, the Data Manager
+// offered again, the command-line database never retried).
+
+#include "StartupFixture.h"
+
+#include "shell/startup/MainForm.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+class Opening : public StartupTest {
+protected:
+    // A main window whose Data Manager counts its showings and is cancelled.
+    std::unique_ptr<TPennantryMainForm> makeWindow(const QStringList &args)
+    {
+        ApplyCommandLine(args);
+        OpeningHooks hooks;
+        hooks.chooseDatabase = [this]() -> std::optional<DataManagerResult> {
+            ++dataManagerShown;
+            return std::nullopt;
+        };
+        hooks.loginDialog = [this](const QString &u, const QString &p) -> std::optional<SignedInUser> {
+            loginAsked << u + "|" + p;
+            return std::nullopt;
+        };
+        auto w = std::make_unique<TPennantryMainForm>(module, hooks);
+        w->opening().timer().setInterval(20);
+        QObject::connect(&w->opening(), &TDatabaseOpening::terminateRequested, [this] { ++terminated; });
+        return w;
+    }
+    // Shows the window and waits until the Navigation Centre is shown or the
+    // program was told to end.
+    bool run(TPennantryMainForm &w)
+    {
+        w.show();
+        return waitFor([&] { return w.navCentre() != nullptr || terminated > 0; });
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t;
+    }
+
+    int dataManagerShown = 0;
+    int terminated = 0;
+    QStringList loginAsked;
+};
+
+TEST_F(Opening, CommandLineDatabaseAndUserReachTheNavigationCentreWithoutAnyDialog)
+{
+    addUser("tester", "Secret1", 2);
+    exec("update IDCtrl set Default_Sport=5, JuniorAge=16, Name_Order=1");
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=Tester", "/p=SECRET1"});
+    ASSERT_TRUE(run(*w));
+    ASSERT_NE(w->navCentre(), nullptr) << texts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << texts().join("\n").toStdString();
+    EXPECT_EQ(dataManagerShown, 0);
+    EXPECT_TRUE(loginAsked.isEmpty());
+    EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+    EXPECT_EQ(UserRights().UserID, "tester");
+    EXPECT_EQ(UserRights().Level, 2);
+    EXPECT_TRUE(UserRights().HasRight(raCompetitions));
+    EXPECT_FALSE(UserRights().HasRight(raClearances)); // level 2 refuses position 5
+    EXPECT_EQ(Globals().DefaultSport, 5);
+    EXPECT_EQ(Globals().Idctrl.JuniorAge, 16);
+    EXPECT_EQ(Globals().Idctrl.NameOrder, 1);
+    EXPECT_FALSE(Globals().AtProgramStart);
+    EXPECT_TRUE(Globals().CommandLine.CommandLineDBName.isEmpty());
+    EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
+    EXPECT_TRUE(w->statusPanel(1)->text().startsWith("User tester logged in at "));
+
+    // Closing the Navigation Centre closes the database and brings back the choice.
+    dialogs.answer(ui::Button::Yes, "Close the");
+    EXPECT_TRUE(w->navCentre()->clickButton("Exit"));
+    ASSERT_TRUE(waitFor([&] { return terminated > 0; }));
+    EXPECT_EQ(dataManagerShown, 1);
+    EXPECT_FALSE(module.MainFIBDatabase.isConnected());
+    EXPECT_FALSE(UserRights().HasRight(raAdd));
+}
+
+TEST_F(Opening, BadCommandLineDatabaseShowsTheDataManagerOnceAndIsNotRetried)
+{
+    release();
+    auto w = makeWindow({"/db=" + QDir(settings.path("nowhere")).filePath("missing.fdb"), "/u=admin", "/p=x"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_EQ(w->navCentre(), nullptr);
+    EXPECT_EQ(w->opening().openings(), 1);
+    EXPECT_EQ(dataManagerShown, 1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in connecting to database"));
+    EXPECT_FALSE(module.MainFIBDatabase.isConnected());
+}
+
+TEST_F(Opening, EachBadInputGivesAClearMessageAndTheDataManagerAgain)
+{
+    release();
+    const QString notADatabase = settings.path("notes.fdb");
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'x'));
+    }
+    const struct {
+        const char *name;
+        QString database;
+    } cases[] = {
+        {"unreachable server", "127.0.0.1/1:/data/club.fdb"},
+        {"not a database", notADatabase},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        dataManagerShown = terminated = 0;
+        auto w = makeWindow({"/db=" + c.database, "/u=admin", "/p=tulivexo"});
+        ASSERT_TRUE(run(*w));
+        EXPECT_EQ(w->navCentre(), nullptr);
+        EXPECT_EQ(dataManagerShown, 1);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in connecting to database"))
+            << dialogs.asked().at(0).text.toStdString();
+    }
+}
+
+TEST_F(Opening, WrongPasswordShowsTheLoginDialogFilledInAndItsCancelBringsTheDataManager)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=wrong"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_EQ(loginAsked, QStringList{"tester|wrong"});
+    EXPECT_EQ(w->navCentre(), nullptr);
+    EXPECT_EQ(dataManagerShown, 1);
+    EXPECT_TRUE(UserRights().UserID.isEmpty());
+}
+
+TEST_F(Opening, LoginDialogSignsInWhenNoUserIsGiven)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    ApplyCommandLine({"/db=" + database.path()});
+    OpeningHooks hooks;
+    hooks.loginDialog = [](const QString &u, const QString &p) -> std::optional<SignedInUser> {
+        EXPECT_TRUE(u.isEmpty());
+        EXPECT_TRUE(p.isEmpty());
+        return SignedInUser{"tester", "Secret1", 1};
+    };
+    TPennantryMainForm w(module, hooks);
+    w.opening().timer().setInterval(20);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr; }));
+    EXPECT_TRUE(UserRights().HasRight(raSecurity));
+}
+
+TEST_F(Opening, UpgradeByAnotherWorkstationAndFailedUpgradeStopTheOpening)
+{
+    addUser("tester", "Secret1", 1);
+    exec("update IDCtrl set Upgrading='T'");
+    release();
+    {
+        dialogs.answer(ui::Button::No, "currently being updated by another user");
+        auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+        ASSERT_TRUE(run(*w));
+        EXPECT_EQ(w->navCentre(), nullptr);
+        EXPECT_EQ(dataManagerShown, 1);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    {
+        dataManagerShown = terminated = 0;
+        dialogs.answer(ui::Button::Yes, "currently being updated by another user");
+        ApplyCommandLine({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+        OpeningHooks hooks;
+        int bootstrapped = 0;
+        hooks.bootstrapDatabase = [&](db::Connection &) -> bool {
+            ++bootstrapped;
+            throw std::runtime_error("Bootstrap script missing");
+        };
+        hooks.upgradeDatabase = [](db::Connection &) { return false; };
+        hooks.chooseDatabase = [this]() -> std::optional<DataManagerResult> {
+            ++dataManagerShown;
+            return std::nullopt;
+        };
+        TPennantryMainForm w(module, hooks);
+        w.opening().timer().setInterval(20);
+        QObject::connect(&w.opening(), &TDatabaseOpening::terminateRequested, [this] { ++terminated; });
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return terminated > 0; }));
+        EXPECT_EQ(bootstrapped, 1);
+        EXPECT_EQ(w.navCentre(), nullptr);
+        EXPECT_EQ(w.opening().lastFailure, "the upgrade failed");
+        EXPECT_TRUE(texts().contains("Bootstrap script missing"));
+    }
+}
+
+TEST_F(Opening, CorruptSettingsFileIsReportedAndTheOpeningGoesOn)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    {
+        QFile f(settings::storeFile(true));
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software\\Kestrelby\\Pennantry\n\x00\x01garbage=\xff\xfe\n[[[\n", 40);
+    }
+    auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_NE(w->navCentre(), nullptr);
+    EXPECT_EQ(dataManagerShown, 0);
+}
+
+TEST_F(Opening, NavigationCentreButtonsCheckRightsAndAskTheirQuestions)
+{
+    addUser("reader", "Secret1", 4); // Results Entry: no statistics? position 24 is 'T'
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=reader", "/p=Secret1"});
+    ASSERT_TRUE(run(*w));
+    TNavCentreForm *nav = w->navCentre();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->windowTitle(), "Navigation Centre");
+    nav->cxPCNavCentre->setCurrentIndex(1); // Membership: clubs refused (position 8 is 'F')
+    nav->clickButton("Clubs");
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("You do not have access rights to this area"));
+    nav->cxPCNavCentre->setCurrentIndex(3);
+    dialogs.answerCancel();
+    nav->clickButton("Statistics"); // right 24 granted: the choice, cancelled, opens nothing
+    EXPECT_EQ(dialogs.asked().last().title, "Select the type of statistics");
+    dialogs.answerChoice(1);
+    nav->clickButton("Statistics");
+    EXPECT_EQ(dialogs.asked().last().text, "The Career Statistics window is not available yet.");
+    // No to "Close the ... database now?" keeps it open.
+    dialogs.answer(ui::Button::No, "Close the");
+    EXPECT_FALSE(nav->clickButton("Exit"));
+    EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+    EXPECT_EQ(dataManagerShown, 0);
+}
+
+TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
+{
+    release();
+    // The program folder holds the blank template, as the build leaves it beside the program.
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"),
+                            QDir(settings.path("program")).filePath("pennant.fdb")));
+    ApplyCommandLine({});
+    OpeningHooks hooks = DefaultOpeningHooks();
+    TPennantryMainForm w(module, hooks);
+    w.opening().timer().setInterval(20);
+    dialogs.answerText("Riverside Netball");
+    dialogs.answerText("admin", "User ID");
+    dialogs.answerText("tulivexo", "Password");
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr || dialogs.pending() == 0; }));
+    waitFor([&] { return w.navCentre() != nullptr; }, 5000);
+    ASSERT_NE(w.navCentre(), nullptr) << texts().join("\n").toStdString();
+    EXPECT_TRUE(module.DatabaseName().contains("Riverside Netball")) << module.DatabaseName().toStdString();
+    EXPECT_EQ(UserRights().UserID, "admin");
+}
+
+} // namespace
