@@ -52,7 +52,7 @@ SPORTS = [
     (18, "Hockey", 3, 0, 1, 3, 0, 3, 5, 0, ["Goal Scorers", "Best Players"]),
     (19, "Water Polo", 3, 0, 1, 3, 0, 3, 5, 0, ["Goal Scorers", "Best Players"]),
     (20, "Lacrosse", 4, 0, 2, 4, 0, 4, 10, 0, ["Goal Scorers", "Best Players"]),
-    (21, "Beach Volleyball", 2, 1, 0, 2, 0, 2, 2, 0, ["Highlights"]),
+    (21, "Beach Volleyball", 2, 1, 1, 2, 0, 2, 2, 0, ["Highlights"]),
     (22, "Handball", 2, 0, 1, 2, 0, 2, 10, 0, ["Goal Scorers", "Best Players"]),
 ]
 DEFAULT_SPORT = 1
