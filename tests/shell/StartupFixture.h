@@ -6,6 +6,7 @@
 #include "ScratchSettings.h"
 #include "TestDatabase.h"
 
+#include "maintenance/DataLocations.h"
 #include "maintenance/PasswordHash.h"
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
@@ -34,10 +35,14 @@ protected:
         InstallTerminology({});
         InstallCredentialCipher();
         module.ConnectTimeoutSeconds = 3;
+        SetFilesRoot(settings.path(QStringLiteral("files")));
+        DataLocations() = LocationState{};
     }
     ~StartupTest() override
     {
         module.Disconnect();
+        SetFilesRoot({});
+        DataLocations() = LocationState{};
         Globals() = TGlobalState{};
         UserRights().Clear();
         InstallTerminology({});

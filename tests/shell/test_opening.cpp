@@ -249,8 +249,25 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
 {
     release();
     // The program folder holds the blank template, as the build leaves it beside the program.
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"),
-                            QDir(settings.path("program")).filePath("pennant.fdb")));
+    const QString templateFile = QDir(settings.path("program")).filePath("pennant.fdb");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"), templateFile));
+    QFile::setPermissions(templateFile, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // The upgrade runner leaves the template at the current schema level;
+        // until it builds the template, the copy is brought there here.
+        db::Connection c;
+        c.open({templateFile});
+        db::Transaction tr(c);
+        db::Query q(tr, "update VersionIB set Built_To=2500");
+        q.execute();
+        tr.commit();
+    }
+    {
+        // The script list the launch compares the database's level with.
+        QFile list(QDir(settings.path("program")).filePath("primerlistIB.cfg"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("2500,S,60_grants\n");
+    }
     ApplyCommandLine({});
     OpeningHooks hooks = DefaultOpeningHooks();
     TPennantryMainForm w(module, hooks);
@@ -258,8 +275,13 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     dialogs.answerText("Riverside Netball");
     dialogs.answerText("admin", "User ID");
     dialogs.answerText("tulivexo", "Password");
-    w.show();
-    ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr || dialogs.pending() == 0; }));
+    try {
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr || dialogs.pending() == 0; }));
+    } catch (const ui::UnexpectedQuestion &) {
+        ADD_FAILURE() << texts().join("\n").toStdString();
+        return;
+    }
     waitFor([&] { return w.navCentre() != nullptr; }, 5000);
     ASSERT_NE(w.navCentre(), nullptr) << texts().join("\n").toStdString();
     EXPECT_TRUE(module.DatabaseName().contains("Riverside Netball")) << module.DatabaseName().toStdString();
