@@ -1,8 +1,10 @@
 #include "shell/startup/MainForm.h"
 
 #include "shell/GlobalState.h"
+#include "shell/MailSettings.h"
 #include "shell/MaindataModule.h"
 #include "shell/forms/FormSetup.h"
+#include "shell/startup/AboutBox.h"
 #include "shell/startup/MainCommands.h"
 #include "shell/startup/NavCentreForm.h"
 
@@ -21,6 +23,15 @@
 #include <cmath>
 
 namespace pennant {
+
+QString SportDisplayName(int sportId)
+{
+    static const char *names[] = {"Custom", "Football", "Baseball", "Lawn Bowls", "Softball", "Netball",
+                                  "Basketball", "Cricket", "Rugby League", "Rugby", "Soccer", "Volleyball",
+                                  "Touch Football", "Table Tennis", "Gaelic Football", "Tennis", "Badminton",
+                                  "Squash", "Hockey", "Water Polo", "Lacrosse", "Beach Volleyball", "Handball"};
+    return sportId >= 0 && sportId <= 22 ? QString::fromUtf8(names[sportId]) : QString();
+}
 
 void ReadWorkstationSettings()
 {
@@ -47,6 +58,7 @@ void ReadWorkstationSettings()
         g.ClientID = read("ClientID", QString(), "S").toString();
     if (g.ClientID == QLatin1String("0000"))
         g.ClientID.clear();
+    LoadSmtpSettings();
 }
 
 TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent)
@@ -89,9 +101,15 @@ void TPennantryMainForm::buildMenus()
         m->addAction(c.caption, this, [name] { MainCommands().Run(name); });
     }
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&About"), this, [] {
-        ui::dialogs().message(QStringLiteral("%1\nVersion %2")
-                                  .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()));
+    help->addAction(QStringLiteral("&About"), this, [this] {
+        const TCommandLine &c = Globals().CommandLine;
+        TAboutBox box(SportDisplayName(Globals().DefaultSport), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch,
+                      this);
+        box.exec();
+    });
+    help->addAction(QStringLiteral("&System Info"), this, [this] {
+        TSystemInfoForm info(this);
+        info.exec();
     });
 }
 

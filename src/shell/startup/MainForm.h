@@ -18,6 +18,8 @@ namespace pennant {
 
 class TNavCentreForm;
 
+// The name of a fixed sport (1..22); "Custom" for 0.
+QString SportDisplayName(int sportId);
 // The workstation settings read when the main window is created.
 void ReadWorkstationSettings();
 

@@ -78,8 +78,11 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Navigation Centre"));
     setFixedSize(710, 431);
     auto *outer = new QHBoxLayout(this);
-    auto *side = new QVBoxLayout;
-    auto *logo = new QLabel(QStringLiteral("Pennantry Vantory"), this);
+    auto *sidePanel = new QWidget(this);
+    sidePanel->setFixedWidth(170);
+    auto *side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto *logo = new QLabel(QStringLiteral("Pennantry\nVantory"), this);
     logo->setObjectName(QStringLiteral("NavTopLogoImage"));
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; color: #1d4f91;"));
@@ -96,7 +99,7 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
         connect(b, &QPushButton::clicked, this, [this, c] { clickButton(c); });
         side->addWidget(b);
     }
-    outer->addLayout(side, 1);
+    outer->addWidget(sidePanel);
     cxPCNavCentre = new QTabWidget(this);
     for (const NavTab &tab : navTabs()) {
         auto *page = new QWidget;
@@ -119,7 +122,7 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     right->addWidget(cxPCNavCentre);
     auto *credit = new QLabel(QStringLiteral("Support: support@kestrelby.com"), this);
     right->addWidget(credit);
-    outer->addLayout(right, 3);
+    outer->addLayout(right, 1);
 }
 
 int TNavCentreForm::LoadLastNavTab()
