@@ -449,10 +449,14 @@ void DataManager::activate()
     if (StartUpFlag()) {
         // A computer that holds databases offers its first database at the
         // first start after installation, and whenever it knows none at all.
+        // Offered once per showing: the window becomes active again when the
+        // questions close.
         const bool holdsDatabases = installation != 3;
-        if (holdsDatabases && ((firstTimeRun_ && (installation == 1 || installation == 2)) ||
-                               state_.table.count() == 0))
+        if (!firstRunOffered_ && holdsDatabases &&
+            ((firstTimeRun_ && (installation == 1 || installation == 2)) || state_.table.count() == 0)) {
+            firstRunOffered_ = true;
             createFirstDatabase(organisationName_);
+        }
         return;
     }
     activationAttached_ = false;

@@ -82,6 +82,7 @@ struct DataManagerEnvironment {
     QString updaterPicture;     // wait-window picture for the updater; empty: "None"
     QString supportWebsite = QStringLiteral("https://support.kestrelby.com/hc/en-us/sections/data-manager");
     QString developmentMarker = QStringLiteral("devbuild"); // "Remove Custom Reports" only in such a path
+    QString credentialsFileName = QStringLiteral("pennantry.ini"); // the administrator credentials file
 
     // The database credentials (administrator or everyday user). Missing: the
     // engine's defaults (enough for the embedded engine).
@@ -235,6 +236,7 @@ private:
     bool odbcDriverInstalled_ = false;
     bool activationAttached_ = true;
     bool launchRequested_ = false;
+    bool firstRunOffered_ = false;
     bool updatePending_ = false;
     QStringList updateZipList_;
 };

@@ -3,6 +3,7 @@
 
 #include "MaintenanceFixture.h"
 
+#include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 
@@ -127,6 +128,52 @@ TEST_F(MachineServicesTest, OdbcDataSourcesGoToTheUsersFileWithoutPassword)
     EXPECT_TRUE(services.removeOdbcDataSource(QStringLiteral("Pennantry Sport")).done);
     EXPECT_FALSE(settings::loadIniFile(file).document.hasSection(QStringLiteral("Pennantry Sport")));
     EXPECT_TRUE(services.removeOdbcDataSource(QStringLiteral("Never there")).done);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MachineServicesTest, MachineSetUpHelpers)
+{
+    EXPECT_EQ(RemoveLastSegment(QStringLiteral("Software\\Kestrelby\\Launcher"), QStringLiteral("\\")),
+              QStringLiteral("Software\\Kestrelby\\"));
+    EXPECT_EQ(RemoveLastSegment(QStringLiteral("plain"), QStringLiteral("\\")), QString());
+    EXPECT_EQ(DriveLetterToNumber(QStringLiteral("c")), 3);
+    EXPECT_EQ(DriveLetterToNumber(QStringLiteral("Z")), 26);
+    EXPECT_EQ(DriveLetterToNumber(QStringLiteral("7")), 0);
+    EXPECT_EQ(FirstPathSegment(QStringLiteral("\\\\SERVER\\share\\x")), QStringLiteral("SERVER"));
+
+    const QString list = settings.path(QStringLiteral("primerlistIB.cfg"));
+    WriteTextFile(list, "1,S,a.sql\r\n742,R,FixKeys\r\n\r\n");
+    EXPECT_EQ(ReadScriptListLevel(list), 742);
+    WriteTextFile(list, "1,S,a.sql\nabc,S,b.sql\n");
+    EXPECT_EQ(ReadScriptListLevel(list), 0);
+    EXPECT_EQ(ReadScriptListLevel(settings.path(QStringLiteral("missing.cfg"))), 0);
+
+    for (const char *v : {"LI-V3.0.11.33637 Firebird 3.0", "WI-V2.5.9.27139", "2.1.7", "Firebird 4.0 embedded engine"})
+        EXPECT_TRUE(IsSupportedFirebirdVersion(QString::fromUtf8(v))) << v;
+    for (const char *v : {"WI-V2.0.7", "WI-V1.5.6", "", "unknown"})
+        EXPECT_FALSE(IsSupportedFirebirdVersion(QString::fromUtf8(v))) << v;
+    EXPECT_TRUE(IsSystemFbClientSupported());
+
+    // Through the machine services in use.
+    sys::MachineServices *previous = sys::setMachineServices(&services);
+    EXPECT_EQ(GetServerOfPath(QStringLiteral("//FILES/share/x.fdb")), QStringLiteral("FILES"));
+    EXPECT_EQ(GetServerOfPath(QStringLiteral("/home/me/x.fdb")), QString());
+    EXPECT_TRUE(IsMappedNetworkDrive(QStringLiteral("/mnt/league/x.fdb")));
+    QStringList drives;
+    EXPECT_EQ(ListNetworkDrives(drives), 3);
+    EXPECT_EQ(drives.first(), QStringLiteral("/mnt/league: //DBHOST/Data"));
+    EXPECT_FALSE(IsFirebirdServerSupported());
+    EXPECT_TRUE(FileVersionInfo().FileVersion.isEmpty());
+    sys::setMachineServices(previous);
+
+    EXPECT_EQ(GetFileSizeMB(settings.path(QStringLiteral("missing"))), 0.0);
+    EXPECT_FALSE(GetFileDateTime(settings.path(QStringLiteral("missing"))).isValid());
+    EXPECT_EQ(RunAndWait(QStringLiteral("/no/such/program")), -1);
+    EXPECT_EQ(RunAndWait(QStringLiteral("sh -c \"exit 3\"")), 3);
+    EXPECT_GT(GetDiskSizeBytes(settings.path(QString())), 0);
 }
 
 } // namespace

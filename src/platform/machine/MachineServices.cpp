@@ -184,9 +184,30 @@ QString SystemMachineServices::serverProgram() const
     return {};
 }
 
+// The embedded engine's plugin, as the Firebird packages install it; the
+// version is the folder it is installed under ("3.0").
+QString SystemMachineServices::embeddedEngine() const
+{
+    if (!files_.serverPrograms.isEmpty())
+        return {}; // tests name their programs
+    QStringList roots;
+    const QString env = qEnvironmentVariable("FIREBIRD");
+    if (!env.isEmpty())
+        roots << env + QStringLiteral("/plugins");
+    roots << QStringLiteral("/opt/firebird/plugins");
+    const QDir lib(QStringLiteral("/usr/lib"));
+    for (const QString &arch : lib.entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs))
+        for (const QString &v : QDir(lib.filePath(arch + QStringLiteral("/firebird"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            roots << lib.filePath(arch + QStringLiteral("/firebird/") + v + QStringLiteral("/plugins"));
+    for (const QString &r : roots)
+        for (const QString &f : QDir(r).entryList({QStringLiteral("libEngine*.so")}, QDir::Files))
+            return QDir(r).filePath(f);
+    return {};
+}
+
 bool SystemMachineServices::isFirebirdInstalled()
 {
-    return !serverProgram().isEmpty();
+    return !serverProgram().isEmpty() || !embeddedEngine().isEmpty();
 }
 
 QString SystemMachineServices::firebirdBinDir()
@@ -203,8 +224,14 @@ QString SystemMachineServices::firebirdServerVersion()
         return cachedVersion_;
     versionRead_ = true;
     const QString program = serverProgram();
-    if (program.isEmpty())
-        return {};
+    if (program.isEmpty()) {
+        // Only the embedded engine: its version is the folder above "plugins".
+        const QString engine = embeddedEngine();
+        static const QRegularExpression folderVersion(QStringLiteral("/(\\d+\\.\\d+)/plugins/"));
+        const auto m = folderVersion.match(engine);
+        cachedVersion_ = m.hasMatch() ? QStringLiteral("Firebird %1 embedded engine").arg(m.captured(1)) : QString();
+        return cachedVersion_;
+    }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, {QStringLiteral("-z")});

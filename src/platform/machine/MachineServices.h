@@ -12,7 +12,9 @@
 // What the implementation for Linux does:
 //   - database engine: finds the Firebird server program (/usr/sbin/firebird,
 //     /opt/firebird/bin/firebird, else "firebird" on the search path) and asks
-//     it for its version ("firebird -z"); starting the service, installing the
+//     it for its version ("firebird -z"); without one, the embedded engine
+//     (its plugin as the Firebird packages install it) counts, with the
+//     version of the folder it is installed under; starting the service, installing the
 //     engine and firewall rules are left to the system's administrator (not
 //     available); a service that already answers on the port counts as started.
 //   - ODBC: unixODBC's files. A driver is installed when the drivers file
@@ -134,6 +136,7 @@ public:
 
 private:
     QString serverProgram() const;
+    QString embeddedEngine() const;
     Files files_;
     QString cachedVersion_;
     bool versionRead_ = false;
