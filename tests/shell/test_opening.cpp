@@ -8,7 +8,13 @@
 #include "shell/startup/NavCentreForm.h"
 
 #include <QDir>
+#include "maintenance/LoginForm.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabWidget>
 
 using namespace pennant;
@@ -273,8 +279,19 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     TPennantryMainForm w(module, hooks);
     w.opening().timer().setInterval(20);
     dialogs.answerText("Riverside Netball");
-    dialogs.answerText("admin", "User ID");
-    dialogs.answerText("tulivexo", "Password");
+    // Should the login dialog open over the new database, the first user signs in.
+    QTimer loginPoll;
+    int loginShown = 0;
+    QObject::connect(&loginPoll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *login = qobject_cast<TLoginForm *>(top); login && login->isVisible()) {
+                ++loginShown;
+                login->UserIDEdit->setText("admin");
+                login->PasswordEdit->setText("tulivexo");
+                login->btnOK->click();
+            }
+    });
+    loginPoll.start(50);
     try {
         w.show();
         ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr || dialogs.pending() == 0; }));
@@ -286,6 +303,7 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     ASSERT_NE(w.navCentre(), nullptr) << texts().join("\n").toStdString();
     EXPECT_TRUE(module.DatabaseName().contains("Riverside Netball")) << module.DatabaseName().toStdString();
     EXPECT_EQ(UserRights().UserID, "admin");
+    EXPECT_LE(loginShown, 1); // none when the new location signs its first user in by itself
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
 
+#include "maintenance/DataManagerLaunch.h"
+#include "maintenance/LoginForm.h"
 #include "maintenance/MachineSetup.h"
 
 #include <platform/ui/Dialogs.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOpening)
@@ -32,67 +35,32 @@ void ApplyCommandLine(const QStringList &arguments)
     qCInfo(lcOpening).noquote() << "Command line:" << DescribeCommandLine(arguments);
 }
 
-std::optional<DataManagerResult> ChooseDatabaseThroughDataManager()
+DataManagerEnvironment DataManagerEnvironmentOfTheShell()
 {
     DataManagerEnvironment env;
     env.applicationTitle = QApplication::applicationDisplayName();
+    env.programVersion = QApplication::applicationVersion();
     env.clientId = Globals().ClientID;
     env.systemLogin = Globals().UseAdminCredentials;
+    env.defaultSportId = Globals().DefaultSport;
     env.databaseCredentials = [](bool administrator) {
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};
     };
-    DataManager manager(env);
-    manager.show();
-    manager.activate();
-    for (;;) {
-        if (manager.table().count() == 0)
-            return std::nullopt;
-        QList<int> numbers = manager.sortedNumbers();
-        int chosen = numbers.value(0);
-        if (!(manager.launchRequested() && numbers.size() == 1)) {
-            QStringList items;
-            int current = 0;
-            for (int i = 0; i < numbers.size(); ++i) {
-                items << manager.table()[numbers[i]].Description;
-                if (numbers[i] == manager.state().current)
-                    current = i;
-            }
-            const int pick = ui::dialogs().chooseFromList(QStringLiteral("Data Manager"),
-                                                          QStringLiteral("Select the database to open"), items, current);
-            if (pick < 0)
-                return std::nullopt;
-            chosen = numbers[pick];
-        }
-        manager.clearLaunchRequest();
-        manager.showLocation(chosen);
-        if (auto result = manager.launch())
-            return result;
-    }
+    return env;
 }
 
-OpeningHooks DefaultOpeningHooks()
+OpeningHooks DefaultOpeningHooks(QWidget *parent)
 {
     OpeningHooks hooks;
-    hooks.chooseDatabase = &ChooseDatabaseThroughDataManager;
-    hooks.loginDialog = [](const QString &user, const QString &password) -> std::optional<SignedInUser> {
-        QString u = user, p = password;
-        for (;;) {
-            const auto id = ui::dialogs().inputText(QStringLiteral("Login"), QStringLiteral("User ID"), u);
-            if (!id)
-                return std::nullopt;
-            const auto pw = ui::dialogs().inputText(QStringLiteral("Login"), QStringLiteral("Password"), {}, true);
-            if (!pw)
-                return std::nullopt;
-            SignedInUser signedIn;
-            const int code = CheckUserLogin(MaindataModule().MainFIBDatabase, *id, *pw, &signedIn);
-            if (code == LoginSignedIn)
-                return signedIn;
-            ui::dialogs().message(code == LoginNoSuchUser ? QStringLiteral("Unknown user ID")
-                                                          : QStringLiteral("Incorrect password"),
-                                  ui::Icon::Error);
-            u = *id;
-        }
+    hooks.chooseDatabase = [parent]() { return RunDataManager(DataManagerEnvironmentOfTheShell(), parent); };
+    hooks.loginDialog = [parent](const QString &user, const QString &password) -> std::optional<SignedInUser> {
+        TLoginForm form(&MaindataModule().MainFIBDatabase, parent);
+        form.UserIDEdit->setText(user);
+        form.PasswordEdit->setText(password);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.signedInUser();
     };
     return hooks;
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 namespace pennant {
 
 // Installs EncryptText as the cipher of the Data Manager's credentials files.
@@ -14,17 +16,14 @@ void InstallCredentialCipher();
 // logged: the log gets DescribeCommandLine).
 void ApplyCommandLine(const QStringList &arguments);
 
-// The Data Manager through its logic (its window is not part of this build):
-// on a workstation that knows no database the first database is created from
-// the blank template; otherwise the locations are offered in a list (the
-// dialogs service) and the one picked is launched; a refused launch offers the
-// list again. Nothing when the user cancels.
-std::optional<DataManagerResult> ChooseDatabaseThroughDataManager();
+// What the Data Manager takes from the shell: the titles, the client id and
+// the database credentials.
+DataManagerEnvironment DataManagerEnvironmentOfTheShell();
 
-// Hooks of the opening that this build fills: the Data Manager above, the
-// login through the dialogs service (user id and password asked, checked with
-// CheckUserLogin). The upgrade runners, the client configuration, the
-// start-up wizard and the definition import are left empty.
-OpeningHooks DefaultOpeningHooks();
+// The hooks of the opening that this build fills: the Data Manager window
+// (RunDataManager) and the login dialog (TLoginForm, filled with the pair the
+// opening had). The upgrade runners, the client configuration, the start-up
+// wizard and the definition import are left empty (the log says so).
+OpeningHooks DefaultOpeningHooks(QWidget *parent = nullptr);
 
 } // namespace pennant
