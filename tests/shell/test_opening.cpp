@@ -307,3 +307,21 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Opening, DatabaseServerIsPreparedOnlyOnServerAndSingleComputerInstallations)
+{
+    EXPECT_TRUE(PrepareDatabaseServer(0).isEmpty());
+    EXPECT_TRUE(PrepareDatabaseServer(3).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    // On this system the service is not started by the program: it says what it
+    // did not do, and the error box names the problem unless a server answers.
+    const QStringList lines = PrepareDatabaseServer(2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).contains("not available on this system")) << lines.at(1).toStdString();
+    for (const auto &q : dialogs.asked())
+        EXPECT_TRUE(q.text.contains("The Firebird Server Service doesn't appear to be running")) << q.text.toStdString();
+}
+
+} // namespace

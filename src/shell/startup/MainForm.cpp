@@ -6,6 +6,7 @@
 #include "shell/forms/FormSetup.h"
 #include "shell/startup/AboutBox.h"
 #include "shell/startup/MainCommands.h"
+#include "shell/startup/Startup.h"
 #include "shell/startup/NavCentreForm.h"
 
 #include <platform/settings/SettingsStore.h>
@@ -82,6 +83,7 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     }
     buildMenus();
     resize(1024, 700);
+    PrepareDatabaseServer(Globals().InstallationType);
 }
 
 TPennantryMainForm::~TPennantryMainForm() = default;

@@ -7,6 +7,8 @@
 #include "maintenance/DataManagerLaunch.h"
 #include "maintenance/LoginForm.h"
 #include "maintenance/MachineSetup.h"
+#include "platform/machine/MachineServices.h"
+#include "shell/services/ErrorBox.h"
 
 #include <platform/ui/Dialogs.h>
 
@@ -33,6 +35,25 @@ void ApplyCommandLine(const QStringList &arguments)
     g.TestMode = g.CommandLine.TestMode;
     g.UseAdminCredentials = g.CommandLine.UseAdminCredentials;
     qCInfo(lcOpening).noquote() << "Command line:" << DescribeCommandLine(arguments);
+}
+
+QStringList PrepareDatabaseServer(int installationType)
+{
+    QStringList done;
+    if (installationType != 1 && installationType != 2)
+        return done;
+    sys::MachineServices &machine = sys::machineServices();
+    const sys::MachineActionResult service = machine.startDatabaseService();
+    done << service.message;
+    if (!service.done)
+        ShowErrorMessage(QStringLiteral("The Firebird Server Service doesn't appear to be running on this computer. An "
+                                        "attempt to start it from the program has failed. This may be a problem unless "
+                                        "you are running data from another machine as the server."));
+    if (installationType == 2)
+        done << machine.addFirewallRule(QStringLiteral("gds_db"), 3050).message;
+    for (const QString &line : done)
+        qCInfo(lcOpening).noquote() << line;
+    return done;
 }
 
 DataManagerEnvironment DataManagerEnvironmentOfTheShell()

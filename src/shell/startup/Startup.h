@@ -16,6 +16,14 @@ void InstallCredentialCipher();
 // logged: the log gets DescribeCommandLine).
 void ApplyCommandLine(const QStringList &arguments);
 
+// Makes the database server ready when the main window is created. On server
+// and single-computer installations (InstallationType 1 and 2) the database
+// service is started through the machine's services; when that is not done,
+// the error box says so ("The Firebird Server Service doesn't appear to be
+// running ..."). A server installation (2) also opens port 3050 in the
+// firewall. What was and was not done goes to the log; the lines are returned.
+QStringList PrepareDatabaseServer(int installationType);
+
 // What the Data Manager takes from the shell: the titles, the client id and
 // the database credentials.
 DataManagerEnvironment DataManagerEnvironmentOfTheShell();
