@@ -77,6 +77,17 @@ protected:
         return pred();
     }
 
+    // The blank template the build leaves beside the test programs, when the
+    // environment does not name it.
+    static bool useBuiltTemplate()
+    {
+        if (qEnvironmentVariableIsEmpty("PENNANT_TEMPLATE_DB"))
+            qputenv("PENNANT_TEMPLATE_DB",
+                    (QCoreApplication::applicationDirPath() + QStringLiteral("/pennant.fdb")).toLocal8Bit());
+        return QFile::exists(qEnvironmentVariable("PENNANT_TEMPLATE_DB"));
+    }
+
+    bool templateFound = useBuiltTemplate();
     ScratchSettings settings;
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs{dialogs};

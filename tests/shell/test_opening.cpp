@@ -278,7 +278,15 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     OpeningHooks hooks = DefaultOpeningHooks();
     TPennantryMainForm w(module, hooks);
     w.opening().timer().setInterval(20);
-    dialogs.answerText("Riverside Netball");
+    struct Loud : ui::ScriptedDialogs {
+        ui::Answer present(const ui::Question &q) override
+        {
+            fprintf(stderr, "QUESTION: %s\n", qPrintable(q.describe()));
+            return ui::ScriptedDialogs::present(q);
+        }
+    } loud;
+    ui::ScopedDialogs useLoud(loud);
+    loud.answerText("Riverside Netball");
     // Should the login dialog open over the new database, the first user signs in.
     QTimer loginPoll;
     int loginShown = 0;
@@ -322,6 +330,33 @@ TEST_F(Opening, DatabaseServerIsPreparedOnlyOnServerAndSingleComputerInstallatio
     EXPECT_TRUE(lines.at(1).contains("not available on this system")) << lines.at(1).toStdString();
     for (const auto &q : dialogs.asked())
         EXPECT_TRUE(q.text.contains("The Firebird Server Service doesn't appear to be running")) << q.text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, WorkstationSettingsPageSizeReportFoldersAndClientId)
+{
+    const struct {
+        QVariant pageSetting;
+        int pageSize;
+    } pages[] = {{3, 8192}, {0, 1024}, {"abc", 4096}};
+    for (const auto &p : pages) {
+        WriteSetting("Page Size", p.pageSetting.toString(), "S", true, LauncherKey);
+        Globals() = TGlobalState{};
+        ReadWorkstationSettings();
+        EXPECT_EQ(Globals().NewDatabasePageSize, p.pageSize) << p.pageSetting.toString().toStdString();
+    }
+    // No setting and no switch: "Reports" beside the program, made and remembered.
+    const QString stored = ReadSetting("Report_Dir", QString(), "S", true, LauncherKey).toString();
+    EXPECT_TRUE(stored.endsWith("/Reports/")) << stored.toStdString();
+    EXPECT_TRUE(QDir(stored).exists());
+    Globals() = TGlobalState{};
+    ApplyCommandLine({"/clientid=0000", "/reportdir=/srv/reports"});
+    ReadWorkstationSettings();
+    EXPECT_TRUE(Globals().ClientID.isEmpty()); // "0000" means no client configuration
+    EXPECT_EQ(Globals().ReportDir, "/srv/reports/");
 }
 
 } // namespace

@@ -55,6 +55,22 @@ void ReadWorkstationSettings()
         g.ReportDir = read("Report_Dir", QString(), "S").toString();
     if (g.CustomReportDir.isEmpty())
         g.CustomReportDir = read("Custom_Report_Dir", QString(), "S").toString();
+    // Report folders: beside the program when neither the switch nor the
+    // setting names one (created, and remembered in the setting).
+    const auto folder = [&](QString &dir, const char *setting, const char *name) {
+        if (!dir.isEmpty()) {
+            if (!dir.endsWith(QLatin1Char('/')))
+                dir += QLatin1Char('/');
+            return;
+        }
+        const QString made = QDir(settings::programFolder()).filePath(QString::fromUtf8(name));
+        if (QDir().mkpath(made)) {
+            dir = made + QLatin1Char('/');
+            WriteSetting(QString::fromUtf8(setting), dir, QStringLiteral("S"), true, LauncherKey);
+        }
+    };
+    folder(g.ReportDir, "Report_Dir", "Reports");
+    folder(g.CustomReportDir, "Custom_Report_Dir", "Custom Reports");
     if (g.ClientID.isEmpty())
         g.ClientID = read("ClientID", QString(), "S").toString();
     if (g.ClientID == QLatin1String("0000"))
