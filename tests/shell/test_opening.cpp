@@ -287,6 +287,8 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     } loud;
     ui::ScopedDialogs useLoud(loud);
     loud.answerText("Riverside Netball");
+    // No program-update check in a test (it may ask whether to check now).
+    WriteSetting("Check for Updates", false, "B", true, ProductKey);
     // Should the login dialog open over the new database, the first user signs in.
     QTimer loginPoll;
     int loginShown = 0;
