@@ -1,5 +1,8 @@
 #include "shell/MaindataModule.h"
 
+#include "shell/Credentials.h"
+#include "shell/services/ErrorBox.h"
+
 #include <stdexcept>
 
 namespace pennant {
@@ -54,6 +57,48 @@ TMaindataModule &MaindataModule()
 bool MaindataModuleExists()
 {
     return g_module != nullptr;
+}
+
+void TMaindataModule::SetDatabaseName(const QString &name)
+{
+    if (MainFIBDatabase.isConnected())
+        MainFIBDatabase.close();
+    databaseName_ = name;
+}
+
+bool TMaindataModule::Connect(bool asAdministrator, QString *error)
+{
+    MainFIBDatabase.close();
+    try {
+        const ServerCredentials c = ReadDatabaseCredentials(asAdministrator);
+        db::ConnectionParams p;
+        p.database = databaseName_;
+        p.user = c.user.toLower();
+        p.password = c.password.toLower();
+        p.connectTimeoutSeconds = ConnectTimeoutSeconds;
+        MainFIBDatabase.open(p);
+        return true;
+    } catch (const std::exception &e) {
+        MainFIBDatabase.close();
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+bool TMaindataModule::Connect(bool asAdministrator)
+{
+    QString error;
+    if (Connect(asAdministrator, &error))
+        return true;
+    ShowErrorMessage(error, QStringLiteral("connecting to database"));
+    return false;
+}
+
+void TMaindataModule::Disconnect()
+{
+    MainFIBDatabase.close();
+    ReportLangFIBDatabase.close();
 }
 
 } // namespace pennant

@@ -77,6 +77,27 @@ public:
 
     // The signed-in user's id (lower case), written to the member action log.
     QString UserID;
+
+    // Connecting ------------------------------------------------------------
+    // The database the main connection opens: a path (embedded engine), or
+    // "host:path" / "host/port:path". Closes the main connection first.
+    void SetDatabaseName(const QString &name);
+    QString DatabaseName() const { return databaseName_; }
+    // Opens the main connection with the stored credentials of the
+    // administrator (AsAdministrator) or the everyday user (Credentials.h),
+    // dialect 3, user name and password lower-cased. A failure is shown in the
+    // error box ("connecting to database") and gives false; the connection
+    // stays closed.
+    bool Connect(bool asAdministrator);
+    // The same without the error box; the failure's message in Error.
+    bool Connect(bool asAdministrator, QString *error);
+    // Closes the main and the report-translation connections.
+    void Disconnect();
+    // Seconds a server location may take to answer (the embedded engine ignores it).
+    int ConnectTimeoutSeconds = 15;
+
+private:
+    QString databaseName_;
 };
 
 // The module in use. Throws std::logic_error when none has been created.
