@@ -24,7 +24,9 @@ endfunction()
 
 # pennant_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest executable per source folder; each test case becomes a CTest test.
-# Test programs find the blank database template and the schema through the environment.
+# Test programs find the blank database template and the source and build folders
+# through PENNANT_TEMPLATE_DB, PENNANT_SOURCE_DIR and PENNANT_BINARY_DIR, which the
+# shared test main() sets from the build unless they are already set.
 function(pennant_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -44,5 +46,5 @@ function(pennant_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PENNANT_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNANT_BINARY_DIR=${PROJECT_BINARY_DIR};PENNANT_TEMPLATE_DB=${PENNANT_TEMPLATE_DB}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,7 +1,19 @@
-#include <cstdio>
+// courthist: the exporter for game files of the older product revision. With
+// "/AUTO" it writes the event history of the game and ends without a window;
+// otherwise its window's "Export" writes a reduced box score.
+//   courthist game-file /F<export file> /AUTO [/O]
+#include "Exporter.h"
+#include "ExporterWindow.h"
 
-int main(int, char **)
+#include <QApplication>
+#include <iostream>
+
+int main(int argc, char **argv)
 {
-    std::fputs("courthist: this program is not available in this build yet.\n", stderr);
-    return 2;
+    using namespace pennant::exporters;
+    const CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.automatic)
+        return RunAutomatic(ExporterProgram::Courthist, commandLine, std::cerr);
+    QApplication app(argc, argv);
+    return RunInteractive(ExporterProgram::Courthist);
 }

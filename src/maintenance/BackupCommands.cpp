@@ -1,7 +1,7 @@
 #include "maintenance/BackupCommands.h"
 
 #include "maintenance/BackupSystemInfo.h"
-#include "maintenance/ZipBackup.h"
+#include "maintenance/ZipFormWork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

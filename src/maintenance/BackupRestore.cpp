@@ -1,7 +1,7 @@
 #include "maintenance/BackupRestore.h"
 
 #include "maintenance/WorkstationSettings.h"
-#include "maintenance/ZipBackup.h"
+#include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"

@@ -3,7 +3,7 @@
 // location. The work is in ZipBackup.h and BackupCommands.h.
 
 #include "maintenance/BackupRestore.h"
-#include "maintenance/ZipBackup.h"
+#include "maintenance/ZipFormWork.h"
 
 #include <QDialog>
 

@@ -11,7 +11,7 @@
 #include "maintenance/BackupCommands.h"
 #include "maintenance/BackupSystemInfo.h"
 #include "maintenance/BackupRestore.h"
-#include "maintenance/ZipBackup.h"
+#include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/EPYCException.h"

@@ -6,7 +6,7 @@
 #include "../platform_archive/ArchiveTestFiles.h"
 
 #include "maintenance/BackupRestore.h"
-#include "maintenance/ZipBackup.h"
+#include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/EPYCException.h"

@@ -1,5 +1,6 @@
 #include "FirebirdServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,14 @@ bool FirebirdServer::start(int timeoutMs)
     }
     m_password = m.captured(1);
 
+    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("pennant-firebird-server.lock")));
+    m_lock->setStaleLockTime(0); // held as long as a server runs; only a dead holder's lock is stale
+    if (!m_lock->tryLock(300000)) {
+        m_error = QStringLiteral("another test's Firebird server kept running for 5 minutes");
+        m_lock.reset();
+        return false;
+    }
+
     m_port = freePort();
     if (!m_port) {
         m_error = QStringLiteral("no free port on 127.0.0.1");
@@ -88,13 +97,14 @@ bool FirebirdServer::start(int timeoutMs)
 
 void FirebirdServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
+    m_lock.reset(); // the next test program's server may start
 }
 
 } // namespace pennant::test

@@ -2,14 +2,21 @@
 // Starts a Firebird server (/usr/sbin/firebird) for a test on a free port of
 // 127.0.0.1 and stops it when the object goes. The server uses the machine's
 // installation and its SYSDBA password (/etc/firebird/3.0/SYSDBA.password).
+// Servers of one installation share its security database, which a running
+// server keeps locked: a second one started beside it refuses every login.
+// So one server runs at a time on the machine; start() waits for the one of
+// another test program to stop (a lock file in the temporary folder).
 //
 //     FirebirdServer server;
 //     if (!server.start())
 //         GTEST_SKIP() << server.error();
 //     params.database = server.location("/tmp/x.fdb");   // "127.0.0.1/<port>:/tmp/x.fdb"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QString>
+
+#include <memory>
 
 namespace pennant::test {
 
@@ -38,6 +45,7 @@ public:
 
 private:
     QProcess m_process;
+    std::unique_ptr<QLockFile> m_lock;
     int m_port = 0;
     QString m_password;
     QString m_error;

@@ -49,10 +49,14 @@ TestDatabase::TestDatabase(Kind kind)
 {
     QString source;
     const QString env = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
-    if (kind == Kind::Template && !env.isEmpty() && QFileInfo::exists(env))
+    if (kind == Kind::Template) {
+        if (env.isEmpty() || !QFileInfo::exists(env))
+            throw std::runtime_error("the blank database template is missing (PENNANT_TEMPLATE_DB: "
+                                     + env.toStdString() + ")");
         source = env;
-    else
+    } else {
         source = pristineFile();
+    }
     m_path = m_dir.filePath(QStringLiteral("test.fdb"));
     if (!QFile::copy(source, m_path))
         throw std::runtime_error("cannot copy the template database " + source.toStdString());

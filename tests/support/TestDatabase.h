@@ -38,7 +38,7 @@ class TestDatabase
 {
 public:
     enum class Kind { Template, Blank };
-    explicit TestDatabase(Kind kind = Kind::Template);
+    explicit TestDatabase(Kind kind = Kind::Blank);
     ~TestDatabase();
 
     QString path() const { return m_path; }

@@ -1,10 +1,29 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <utility>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt warns on standard output when there is no runtime folder, and test
+    // discovery would read the warning as a test name.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/runtime-%1").arg(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    // Where the build put things, unless the caller says otherwise.
+    for (const auto &[name, value] : {std::pair{"PENNANT_SOURCE_DIR", PENNANT_DEFAULT_SOURCE_DIR},
+                                      std::pair{"PENNANT_BINARY_DIR", PENNANT_DEFAULT_BINARY_DIR},
+                                      std::pair{"PENNANT_TEMPLATE_DB", PENNANT_DEFAULT_TEMPLATE_DB}})
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, value);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

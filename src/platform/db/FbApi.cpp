@@ -1,12 +1,22 @@
 #include "FbApi.h"
 
+#include <cstdlib>
+
 #include <ibase.h>
 
 namespace pennant::db::fb {
 
 Firebird::IMaster *master()
 {
-    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
+    // The embedded engine runs inside this process: shut it down before the
+    // process ends, so that work it still does for us (a service that was
+    // detached early, a connection nobody closed) stops cleanly instead of
+    // racing the library's own clean-up.
+    static Firebird::IMaster *m = [] {
+        Firebird::IMaster *mm = Firebird::fb_get_master_interface();
+        std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); });
+        return mm;
+    }();
     return m;
 }
 

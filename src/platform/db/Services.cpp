@@ -98,10 +98,13 @@ ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output
             break;
         if (line.isNull())
             continue;
+        if (result.cancelled)
+            continue;  // embedded: let the task finish, see the header
         result.lines << line;
         if (output && !output(line)) {
             result.cancelled = true;
-            break;
+            if (!m_params.server.isEmpty())
+                break;
         }
     }
     detach();
@@ -188,10 +191,13 @@ ServiceResult Services::validate(const QString &database, const ValidateOptions 
             details << line;
     }
     for (const QString &line : details + summary) {
+        if (result.cancelled)
+            continue;  // embedded: let the task finish, see the header
         result.lines << line;
         if (output && !output(line)) {
             result.cancelled = true;
-            break;
+            if (!m_params.server.isEmpty())
+                break;
         }
     }
     return result;

@@ -7,11 +7,15 @@
 // manager, runs one task to its end and detaches.
 //
 // The engine's output lines are delivered one at a time to the optional
-// callback; returning false from it asks to cancel: the layer stops reading,
-// detaches from the service, and the call returns with cancelled set. A backup
-// or restore that was cancelled leaves its output file unfinished; callers
-// should treat (and remove) it as such. Errors are thrown as DbError with the
-// engine's message.
+// callback; returning false from it asks to cancel, and the call returns with
+// cancelled set. The engine has no way to stop a task once started: on a
+// server the layer stops reading and detaches (the server finishes the task on
+// its own); on the embedded engine, whose task runs inside this process, the
+// layer waits for the task to end without delivering further lines, because a
+// task still running when the process ends brings the process down. Either way
+// a cancelled backup or restore has left an output file that callers must treat
+// as unfinished and remove. Errors are thrown as DbError with the engine's
+// message.
 //
 // Validation needs the database to itself: close other connections to it first.
 

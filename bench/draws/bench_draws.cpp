@@ -1,0 +1,194 @@
+// A double round robin of 24 teams (46 rounds, 552 matches) drawn from the
+// shipped template with home venues (a venue clash count per match), in one
+// transaction, against the floor of its work: the same 552 rows written with
+// one prepared insert in one transaction. Both are rolled back after each run.
+// Ends with "ratio draw-round-robin: <draw / floor>".
+//
+// Needs the blank database template (the build's pennant.fdb, or the file
+// named by PENNANT_TEMPLATE_DB).
+
+#include "fixtures/DrawGenerator.h"
+#include "fixtures/FixtureTemplate.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace pennant;
+using namespace pennant::fixtures;
+
+namespace {
+
+constexpr int kTeams = 24;
+constexpr int kCompId = 900001;
+db::Connection *g_conn = nullptr;
+int g_fixtureId = 0;
+
+void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+void prepareDatabase()
+{
+    db::Transaction tr(*g_conn);
+    for (const ShippedTemplate &t : shippedFixtureTemplates())
+        if (t.compStyle == NormalStyle && t.competitorNumber == kTeams) {
+            g_fixtureId = t.fixtureId;
+            exec(tr, "Update or Insert into Fixtures (FixtureID,Name,Name_EN,CompetitorNumber,CompStyle,RoundInc,Byes,"
+                     "Method) values (:I,:N,:N2,:C,1,:R,:B,:M) matching (FixtureID)",
+                 {t.fixtureId, t.name, t.name, t.competitorNumber, t.roundInc, t.byes, t.method});
+        }
+    exec(tr, "Insert into Comp (Comp_ID,Name,Sport_ID,Season_ID,Num_Teams,CompStyle,CompetitorType,Start_Date,"
+             "Def_Start_Time,MatchDuration,HasResults) values (:C,'Bench',1,0,:N,1,1,'2026-04-04','14:00',90,'T')",
+         {kCompId, kTeams});
+    for (int k = 1; k <= kTeams; ++k) {
+        const int ground = 800000 + k, team = 700000 + k;
+        exec(tr, "Insert into Grounds (Ground_ID,ParentID,Name) values (:G,:G2,:N)",
+             {ground, ground, QStringLiteral("Ground %1").arg(k)});
+        exec(tr, "Insert into Teams (Team_ID,Name,Ground_ID) values (:T,:N,:G)",
+             {team, QStringLiteral("Team %1").arg(k), ground});
+        exec(tr, "Insert into Competitors (CompID,CompetitorID,GroupNo,CompetitorNo,Recstatus) values (:C,:T,-1,:N,1)",
+             {kCompId, team, k});
+    }
+    tr.commit();
+}
+
+RoundRobinRequest request()
+{
+    RoundRobinRequest rq;
+    rq.compId = kCompId;
+    rq.startRound = 1;
+    rq.endRound = 2 * (kTeams - 1);
+    rq.groupNo = -1;
+    rq.fixtureId = g_fixtureId;
+    rq.venues = VenueOption::HomeVenues;
+    rq.startDate = QDate(2026, 4, 4);
+    return rq;
+}
+
+void BM_Draw(benchmark::State &state)
+{
+    DrawGenerator gen(*g_conn);
+    for (auto _ : state) {
+        db::Transaction tr(*g_conn);
+        tr.start();
+        gen.GenerateRoundRobin(tr, request());
+        state.PauseTiming();
+        tr.rollback();
+        state.ResumeTiming();
+    }
+}
+
+// The rows the draw writes, as plain values, inserted with one prepared statement.
+void BM_Floor(benchmark::State &state)
+{
+    struct Row
+    {
+        int id, number, round, t1, t2, ground;
+        QDate date;
+    };
+    std::vector<Row> rows;
+    {
+        db::Transaction tr(*g_conn);
+        tr.start();
+        DrawGenerator(*g_conn).GenerateRoundRobin(tr, request());
+        db::Query q(tr, "Select Match_ID,Match_Number,RoundNo,Team_1,Team_2,Ground_ID,Match_Date from Matches where "
+                        "Comp_ID=:C");
+        q.setParam(0, kCompId);
+        for (q.open(); !q.eof(); q.next())
+            rows.push_back({q.asInt(0) + 1000000, q.asInt(1), q.asInt(2), q.asInt(3), q.asInt(4), q.asInt(5),
+                            q.asDate(6)});
+        q.close();
+        tr.rollback();
+    }
+    for (auto _ : state) {
+        db::Transaction tr(*g_conn);
+        db::Query ins(tr, "Insert into Matches (Match_ID,Comp_ID,Season_ID,Match_Number,RoundNo,RoundDesc,Recstatus,"
+                          "Locked,Played,Imported,Washout,Replayed,Forfeit,Replay_Of,ResultDesc1,ResultDesc2,"
+                          "Include_In_Stats,Include_Player_Stats,Match_Date,Number_Of_Days,Team_1_Number,"
+                          "Team_2_Number,Team_1,Team_2,GroupNo,Match_Time,EndTime,Ground_ID,Allocated) values (:I,:C,0,"
+                          ":N,:R,'1 v 2',1,'F','F','F','F','F','F',0,'Unplayed','Unplayed','T','T',:D,1,1,2,:T1,:T2,"
+                          "-1,'14:00','15:30',:G,'T')");
+        ins.prepare();
+        for (const Row &r : rows) {
+            ins.setParams({r.id, kCompId, r.number, r.round, r.date, r.t1, r.t2, r.ground});
+            ins.run();
+        }
+        state.PauseTiming();
+        tr.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(rows.size());
+}
+
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            const double seconds = r.real_accumulated_time / double(r.iterations);
+            const std::string name = r.run_name.function_name;
+            auto it = best.find(name);
+            if (it == best.end() || seconds < it->second)
+                best[name] = seconds;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_Draw)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QString source = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
+    if (source.isEmpty())
+        source = QStringLiteral(PENNANT_TEMPLATE_DB_PATH);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.fdb");
+    if (!QFile::copy(source, path)) {
+        std::fprintf(stderr, "cannot copy the database template %s\n", qPrintable(source));
+        return 1;
+    }
+    try {
+        db::Connection conn;
+        conn.open({path, "SYSDBA", {}, {}, 15});
+        g_conn = &conn;
+        prepareDatabase();
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        g_conn = nullptr;
+        conn.close();
+        const double draw = collector.best["BM_Draw"], floor = collector.best["BM_Floor"];
+        std::printf("draw, 24 teams, 46 rounds, home venues: %.1f ms\n", draw * 1000);
+        std::printf("the same rows by one prepared insert:   %.1f ms\n", floor * 1000);
+        if (floor > 0)
+            std::printf("ratio draw-round-robin: %.2f\n", draw / floor);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

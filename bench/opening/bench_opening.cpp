@@ -1,0 +1,153 @@
+// Opening the working database: one tick of the opening timer through to the
+// Navigation Centre (connect, sign in with "/u=" "/p=", rights, settings-row
+// copies, default sport, Navigation Centre created), on a copy of the blank
+// template database, beside the floor of that work: attaching to the same file
+// and reading its settings row IDCTRL. Both run in this process with the
+// embedded engine; the splash screen's wait is not part of either.
+// Ends with "ratio opening: <opening / attach-and-read>".
+
+#include "maintenance/PasswordHash.h"
+#include "shell/GlobalState.h"
+#include "shell/MaindataModule.h"
+#include "shell/Terminology.h"
+#include "shell/UserRights.h"
+#include "shell/startup/DatabaseOpening.h"
+#include "shell/startup/NavCentreForm.h"
+#include "shell/startup/Startup.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/settings/SettingsStore.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace pennant;
+
+namespace {
+
+QString g_database;
+
+void BM_AttachAndReadIdctrl(benchmark::State &state)
+{
+    for (auto _ : state) {
+        db::Connection c;
+        c.open({g_database, QStringLiteral("sysdba"), {}, {}, 15});
+        db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select * from IDCtrl"));
+        q.open();
+        int filled = 0;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            filled += q.isNull(i) ? 0 : 1;
+        benchmark::DoNotOptimize(filled);
+        q.close();
+        tr.commit();
+        c.close();
+    }
+}
+
+void BM_Opening(benchmark::State &state)
+{
+    TMaindataModule module;
+    std::unique_ptr<TNavCentreForm> nav;
+    OpeningHooks hooks;
+    hooks.showNavCentre = [&] {
+        nav = std::make_unique<TNavCentreForm>();
+        nav->show();
+    };
+    TDatabaseOpening opening(module, hooks);
+    for (auto _ : state) {
+        Globals().CommandLine.CommandLineDBName = g_database;
+        opening.Tick();
+        if (!nav) {
+            state.SkipWithError("the opening did not reach the Navigation Centre");
+            break;
+        }
+        state.PauseTiming();
+        nav.reset();
+        module.Disconnect();
+        UserRights().Clear();
+        state.ResumeTiming();
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred)
+                continue;
+            const double seconds = r.real_accumulated_time / double(r.iterations);
+            auto it = best.find(r.run_name.function_name);
+            if (it == best.end() || seconds < it->second)
+                best[r.run_name.function_name] = seconds;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_AttachAndReadIdctrl)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Opening)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    // Settings and credentials files in scratch folders, not the user's.
+    settings::setMachineFolder(dir.filePath(QStringLiteral("machine")));
+    settings::setUserFolder(dir.filePath(QStringLiteral("user")));
+    settings::setProgramFolder(dir.filePath(QStringLiteral("program")));
+    QDir().mkpath(dir.filePath(QStringLiteral("program")));
+
+    QString templateFile = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
+    if (templateFile.isEmpty() || !QFile::exists(templateFile))
+        templateFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pennant.fdb"));
+    g_database = dir.filePath(QStringLiteral("club.fdb"));
+    if (!QFile::copy(templateFile, g_database)) {
+        std::fprintf(stderr, "The blank template %s could not be copied.\n", qPrintable(templateFile));
+        return 1;
+    }
+    QFile::setPermissions(g_database, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        db::Connection c;
+        c.open({g_database});
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("insert into Users (User_ID, Password_, Level_) values ('bench', :PW, 1)"));
+        q.setParam(QStringLiteral("PW"), HashPassword(QStringLiteral("Bench123")));
+        q.execute();
+        tr.commit();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    InstallTerminology({});
+    Globals().CommandLine.CommandLineUser = QStringLiteral("bench");
+    Globals().CommandLine.CommandLinePassword = QStringLiteral("Bench123");
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double floor = collector.best["BM_AttachAndReadIdctrl"];
+    const double opening = collector.best["BM_Opening"];
+    std::printf("attach and read IDCTRL:           %.1f ms\n", floor * 1000);
+    std::printf("opening to the Navigation Centre: %.1f ms\n", opening * 1000);
+    if (floor > 0 && opening > 0)
+        std::printf("ratio opening: %.2f\n", opening / floor);
+    benchmark::Shutdown();
+    return 0;
+}

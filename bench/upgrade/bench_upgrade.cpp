@@ -1,0 +1,177 @@
+// Running the whole upgrade list (schema/primerlistIB.cfg: every table,
+// trigger, procedure and seed catalogue) on an empty database, two ways:
+//   - the program's upgrade runner (UpgradeRunner, as the template tool and
+//     the program use it), in this process with the embedded engine;
+//   - Firebird's interactive tool isql-fb running the same scripts, in the
+//     same order, as one process reading a driver file of INPUT commands,
+//     with the same schema level written at the end.
+// Both start from a new empty database (page size 8192, UTF8) made by the data
+// layer, with the engine's default forced writes, and both commit each DDL
+// statement as it runs. Ends with "ratio upgrade: <runner / isql-fb>".
+//
+// Usage: bench_upgrade [--schema <folder>] [benchmark options]
+
+#include "maintenance/Upgrade.h"
+#include "shell/MaindataModule.h"
+
+#include <platform/db/Connection.h>
+#include <platform/ui/Dialogs.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace pennant;
+
+namespace {
+
+QString g_schema = QStringLiteral(PENNANT_SCHEMA_DIR);
+double g_runnerSeconds = 0;
+double g_isqlSeconds = 0;
+int g_runnerRuns = 0;
+int g_isqlRuns = 0;
+
+QString createEmpty(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    db::Connection c;
+    db::ConnectionParams p;
+    p.database = path;
+    c.create(p, db::CreateOptions{8192});
+    c.close();
+    return path;
+}
+
+void BM_UpgradeRunner(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("runner.fdb"));
+        TMaindataModule module;
+        db::ConnectionParams p;
+        p.database = path;
+        module.MainFIBDatabase.create(p, db::CreateOptions{8192});
+        maintenance::UpgradeOptions o;
+        o.programFolder = g_schema;
+        o.logFolder = dir.path();
+        o.bootstrapFolder = dir.path();
+        o.interactive = false;
+        o.hooks.processEvents = [] {};
+        maintenance::UpgradeRunner runner(o);
+        state.ResumeTiming();
+
+        const auto t0 = std::chrono::steady_clock::now();
+        runner.UpgradeDatabase();
+        const auto t1 = std::chrono::steady_clock::now();
+
+        state.PauseTiming();
+        g_runnerSeconds += std::chrono::duration<double>(t1 - t0).count();
+        ++g_runnerRuns;
+        if (maintenance::ReadBuiltTo() != runner.lastProcessed())
+            state.SkipWithError("the runner did not reach the list's level");
+        module.MainFIBDatabase.close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Isql(benchmark::State &state)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) {
+        state.SkipWithError("isql-fb not found");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = createEmpty(dir, QStringLiteral("isql.fdb"));
+        // The driver: each S line's script, then the schema level.
+        QFile list(QDir(g_schema).filePath(QStringLiteral("primerlistIB.cfg")));
+        list.open(QIODevice::ReadOnly);
+        QString driver;
+        int level = 0;
+        for (const QString &line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            level = line.section(',', 0, 0).toInt();
+            const QString type = line.section(',', 1, 1);
+            const QString text = line.section(',', 2);
+            if (type == QLatin1String("S"))
+                driver += QStringLiteral("INPUT '%1';\n").arg(QDir(g_schema).filePath(text + QStringLiteral(".sql")));
+            else if (type != QLatin1String("X"))
+                driver += text + QStringLiteral(";\nCOMMIT;\n");
+        }
+        driver += QStringLiteral("UPDATE VERSIONIB SET BUILT_TO = %1;\nCOMMIT;\n").arg(level);
+        QFile f(dir.filePath(QStringLiteral("driver.sql")));
+        f.open(QIODevice::WriteOnly);
+        f.write(driver.toUtf8());
+        f.close();
+        QProcess p;
+        state.ResumeTiming();
+
+        const auto t0 = std::chrono::steady_clock::now();
+        p.start(isql, {QStringLiteral("-bail"), QStringLiteral("-q"), QStringLiteral("-i"), f.fileName(), path});
+        p.waitForFinished(-1);
+        const auto t1 = std::chrono::steady_clock::now();
+
+        state.PauseTiming();
+        g_isqlSeconds += std::chrono::duration<double>(t1 - t0).count();
+        ++g_isqlRuns;
+        const QByteArray err = p.readAllStandardError();
+        if (p.exitCode() != 0 || err.contains("Statement failed"))
+            state.SkipWithError(("isql-fb failed: " + err.left(300)).constData());
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_UpgradeRunner)->Iterations(1)->Repetitions(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Isql)->Iterations(1)->Repetitions(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Nobody answers questions here.
+class NoDialogs : public ui::Dialogs
+{
+protected:
+    ui::Answer present(const ui::Question &q) override
+    {
+        throw ui::UnexpectedQuestion(QStringLiteral("no questions in a benchmark"), q);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--schema" && i + 1 < argc) {
+            g_schema = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    NoDialogs noDialogs;
+    ui::ScopedDialogs use(noDialogs);
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_runnerRuns > 0 && g_isqlRuns > 0) {
+        const double runner = g_runnerSeconds / g_runnerRuns;
+        const double isql = g_isqlSeconds / g_isqlRuns;
+        std::printf("upgrade runner: %.2f s, isql-fb: %.2f s (mean of %d and %d runs)\n", runner, isql, g_runnerRuns,
+                    g_isqlRuns);
+        std::printf("ratio upgrade: %.2f\n", runner / isql);
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The statistics data module: the ladder (standings) engine.
+//
+// TStatsModule is created once by the program, after the main data module,
+// over the working database's connection. Every window that changes results
+// asks it to bring the stored ladder rows (LADDERS2) up to date.
+//
+// A rebuild of one round of one group is one action: it runs in a single
+// transaction (its own, or the caller's) and either replaces the round's rows
+// whole or, on any failure, leaves the rows that were there. Its working state
+// (the competition's ladder settings, the rows being built, the prepared
+// statements) lives in a context object of the call; nothing of it outlives
+// the call, so rebuilds of different competitions never share state.
+//
+// The rebuild is set-wise: the matches, the competitors, the previous rows,
+// the cricket innings, the bowls rinks, the adjustments and the team
+// statistic sums are each read by one query; the rows are folded in memory
+// and written by one prepared insert; the template's calculated columns are
+// one update per column; the positions one ordered select and one prepared
+// update reused per row.
+#include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
+
+#include <QString>
+#include <QVariant>
+
+namespace pennant {
+
+// The ladder settings of a competition, read from its COMP row.
+struct TLadderSettings
+{
+    int Sport_ID = 0;
+    int Ladder_ID = 0;
+    double Win_Pts = 0, Loss_Pts = 0, Draw_Pts = 0, Draw_Pts_No_Score = 0, Bye_Pts = 0, Forfeit_Pts = 0,
+           Forfeit_pts_ag = 0, Penalty_Points = 0;
+    bool Byes_to_Played = false, Washouts_to_Played = false;
+    int Forfeit_win_for = 0, Forfeit_win_agst = 0;
+    double Rink_win_pts = 0, Rink_loss_pts = 0, Rink_tie_pts = 0;
+    int Num_Rinks = 0;
+    double score_for_bye = 0, score_ag_bye = 0;
+    bool bonus_pts_innings_sep = false;
+    bool FWinstoWins = false, FWinstoPlayed = false, FLossestoLosses = false, FLossestoPlayed = false;
+    bool UseTeamLadderPts = false;
+    bool RinksScoring = false;
+    int NumGroups = 0;
+    int CompStyle = 0;
+    QChar StreakRule = QLatin1Char('N');  // first character of StreakType, 'N' when empty
+};
+
+// The totals one side of one match adds to its ladder row.
+struct TMatchSideTotals
+{
+    double ScoreFor = 0, ScoreAgainst = 0, MatchPoints = 0;
+    int WicketsFor = 0, WicketsAgainst = 0;
+};
+
+// One LADDERS2 row as the rebuild builds it (the CALC columns are computed in
+// the database from the template's formulas).
+struct TLadderRow
+{
+    int TeamID = 0, CompID = 0, RoundNo = 0, GroupNo = 0;
+    int Played = 0, Won = 0, Lost = 0, Drawn = 0, Byes = 0, Forfeits = 0, ForfeitWins = 0, Washouts = 0;
+    double For_ = 0, Against = 0;
+    int For2 = 0, Against2 = 0;
+    double InningsFor = 0, InningsAgst = 0, SetsForBowls = 0, SetsAgstBowls = 0;
+    double Points = 0, BonusPoints = 0, PenaltyPoints = 0, Percentage = 0;
+    int HomeWins = 0, HomeLosses = 0, AwayWins = 0, AwayLosses = 0, ConfWins = 0, ConfLosses = 0;
+    QString WDLRecord = QStringLiteral(" ");
+    bool IncludeinLadder = true;
+    int Posn = 0;
+    QVariant GroupPosition;
+    QVariant Last5;
+    int Last5Wins = 0, Last5Draws = 0, Last5Losses = 0, Streak = 0;
+    double TStat[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+// The form guide of a result record (Last5, its counts and the streak).
+struct TFormGuide
+{
+    QString Last5;
+    int Last5Wins = 0, Last5Draws = 0, Last5Losses = 0;
+    int Streak = 0;
+};
+// Rule 'N': a trailing run of wins and draws counts up, of losses down; any
+// other rule: only wins up, only losses down, a final draw gives 0. Byes are
+// left out of the streak and the counts (Last5 keeps them). A record without
+// any result keeps SeededStreak.
+TFormGuide ComputeFormGuide(const QString &wdlRecord, QChar rule, int seededStreak);
+
+// The percentage of a row for a sport (5 decimal places in the ladder); 0 when
+// the sport's formula has a zero divisor.
+double CalcLadderPercentage(int sportId, int decPts, const TLadderRow &row);
+
+class TStatsModule
+{
+public:
+    explicit TStatsModule(db::Connection &connection);
+    ~TStatsModule();
+    TStatsModule(const TStatsModule &) = delete;
+    TStatsModule &operator=(const TStatsModule &) = delete;
+
+    db::Connection &connection() const { return conn_; }
+
+    // The ladder settings of a competition. Throws DbError on a database
+    // failure and std::runtime_error when the competition does not exist.
+    TLadderSettings LoadLadderSettings(int compId);
+    TLadderSettings LoadLadderSettings(db::Transaction &tr, int compId);
+
+    // Rebuilds the LADDERS2 rows of round RoundNo of group GroupNo. With
+    // OnlyThisRound each row starts from the team's latest earlier row and
+    // only the round's matches are added (a round not yet complete is rebuilt
+    // in full instead). Commits on success; on failure rolls back, leaves the
+    // previous rows and throws (DbError or std::runtime_error).
+    void RebuildLadder(int compId, int roundNo, int groupNo, bool onlyThisRound);
+    // The same inside the caller's transaction (nothing is committed).
+    void RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound);
+    // Every round 1..LastRound of the group, one after another, as one action.
+    void RebuildLadderRounds(int compId, int lastRound, int groupNo);
+
+    // The finishing steps of a rebuild, also usable on their own over the
+    // stored rows of a round (the ladder view and the designer call them).
+    void FillLadderTeamStats(db::Transaction &tr, int compId, int roundNo, int groupNo);
+    void CalculateLadderFields(db::Transaction &tr, int ladderId, int compId, int roundNo, int groupNo);
+    // Selector -1: Posn over every row of the round; 0: Posn over pools 1-99;
+    // 100: Posn over pools 101-199; any other value: GroupPosition in that pool.
+    void SetLadderPositions(db::Transaction &tr, int ladderId, int compId, int roundNo, int selector);
+    void SetLadderFormGuide(db::Transaction &tr, int compId, int roundNo, int groupNo);
+
+    // One statistic's SQL snippet run for a member, team and competition, its
+    // value in the kind Kind names (1/16 text, 2/3/6/7/25 number, 9/11
+    // date-time, other: as stored). See StatValues.h for the rules.
+    QVariant EvalStatSQL(db::Transaction &tr, const QString &sql, int kind, int playerId, int teamId, int compId);
+
+private:
+    db::Connection &conn_;
+};
+
+} // namespace pennant

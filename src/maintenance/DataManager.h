@@ -1,0 +1,254 @@
+#pragma once
+// The Data Manager: choosing, adding, creating and removing data locations and
+// launching one as the working database. This is the window's logic; the
+// window (frmpnylaunch.h) shows it. Every question goes through the dialogs
+// service.
+//
+// Hand-over to the opening of the working database
+// ------------------------------------------------
+// RunDataManager (DataManagerLaunch.h) shows the window modally and returns a
+// DataManagerResult when a location was launched, nothing when the user left
+// the window any other way (the program then ends). The result carries:
+//   currentLocation   the launched location's number (also DataLocations().current)
+//   location          its record
+//   connectString     the database name to open: a path for the embedded
+//                     engine, "host:path" or "host/port:path" for a server
+//                     (also DataLocations().connectString)
+//   databaseFile      the file as the server reported it when the location was
+//                     selected (empty when that connection failed)
+//   autoLoginUser, autoLoginPassword
+//                     the program login stored with the location; both empty
+//                     means no automatic sign-in
+//   testMode          the location holds test data
+//   exportFolder, importFolder
+//                     the location's folders, with a trailing separator, made
+//                     when missing
+//   updatePending, updateZipList
+//                     a program update waits for the updater (the window has
+//                     started it; the program is to end)
+// The launch checked that the database opens with the administrator's
+// credentials and can be used by this program; its connection is closed again
+// (the opening connects with its own credentials).
+
+#include "maintenance/DataLocations.h"
+#include "maintenance/LocationDetails.h"
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pennant {
+
+// The client configuration's defaults for a new database.
+struct NewDatabaseDefaults {
+    bool useTeamsAsUmpires = false;
+    bool useClubsAsUmpires = false;
+    bool useUmpirePayments = false;
+    QString defaultState;
+    QString defaultCountry;
+    QString catchPhrase;
+    QString reportFooterText;
+};
+
+// What a program update left behind.
+struct UpdateOutcome {
+    bool pending = false;
+    QStringList zipList;
+};
+struct UpgradeRequest {
+    QString programFolder;
+    QString edition = QStringLiteral("SI");
+    int method = 0;
+    int version = 0;
+    QString cdDrive;
+};
+
+// What the Data Manager takes from the rest of the program. Commands of other
+// windows are optional: a menu item whose command is not given is hidden.
+struct DataManagerEnvironment {
+    QString applicationTitle = QStringLiteral("Pennantry");
+    QString programVersion;   // "Unknown" when empty
+    QString programFile;      // the running program; empty: this process's file
+    QString clientId;
+    bool systemLogin = false; // "/login=system": connect as administrator when showing
+    int defaultSportId = 0;
+    std::optional<NewDatabaseDefaults> clientDefaults;
+    QString odbcDataSourceName; // empty: no ODBC data source is kept up to date
+    QString odbcDriverFile;
+    QString dataManagerLogo;    // picture of the header, when configured
+    QString updaterPicture;     // wait-window picture for the updater; empty: "None"
+    QString supportWebsite = QStringLiteral("https://support.kestrelby.com/hc/en-us/sections/data-manager");
+    QString developmentMarker = QStringLiteral("devbuild"); // "Remove Custom Reports" only in such a path
+    QString credentialsFileName = QStringLiteral("pennantry.ini"); // the administrator credentials file
+
+    // The database credentials (administrator or everyday user). Missing: the
+    // engine's defaults (enough for the embedded engine).
+    std::function<DatabaseCredentials(bool administrator)> databaseCredentials;
+    // Tests a server login (the "Change Master Password" check).
+    std::function<bool(const QString &user, const QString &password, bool showError)> testServerLogin;
+
+    std::function<void(PennantRec &location)> backupReminder;
+    std::function<bool(const QString &backupFile, const PennantRec &location)> restoreBackup;
+    std::function<bool(const PennantRec &location)> compactDatabase;
+    std::function<void()> backupRestoreCompact, checkRepair, zipAndEmail, versionCheck;
+    std::function<UpdateOutcome(const UpgradeRequest &)> upgradeNow;
+    std::function<void(const QString &specstrapFolder)> viewUpgradeLog;
+    std::function<bool()> workstationSettings;
+    std::function<void()> about, systemInfo, licenceAgreement, showActiveForms, releaseNotes, offerReleaseNotes,
+        updateStatusBar, languageChanged;
+    std::function<bool()> chooseLanguage;
+};
+
+struct DataManagerResult {
+    int currentLocation = 0;
+    PennantRec location;
+    QString connectString;
+    QString databaseFile;
+    QString autoLoginUser;
+    QString autoLoginPassword;
+    bool testMode = false;
+    QString exportFolder;
+    QString importFolder;
+    bool updatePending = false;
+    QStringList updateZipList;
+};
+
+// StartUpFlag: set when the program starts and by the Data Manager after its
+// backup reminder; cleared by the opening after a database was opened.
+bool &StartUpFlag();
+
+class DataManager {
+public:
+    explicit DataManager(DataManagerEnvironment environment, LocationState &state = DataLocations());
+    ~DataManager();
+
+    const DataManagerEnvironment &environment() const { return env_; }
+    LocationState &state() { return state_; }
+    const LocationTable &table() const { return state_.table; }
+
+    // Showing: reads the settings, the data folder and the list, and selects
+    // the remembered location (which connects to it). Returns its number.
+    int show();
+    // What the window shows of the selected location.
+    struct LocationView {
+        bool launchEnabled = false;
+        QString instruction;
+        QString dataLocation = QStringLiteral("Unknown");
+        QString backupLocation = QStringLiteral("Unknown");
+        QString lastBackup = QStringLiteral("Unknown");
+        QString lastVerification = QStringLiteral("Unknown");
+        QString launchHint;
+        QString checkRepairCaption = QStringLiteral("Check/Repair Tables...");
+    };
+    // Selects location Number (0: none): connects to learn its file, keeps the
+    // ODBC data source and the remembered selection up to date.
+    LocationView showLocation(int number);
+    const LocationView &view() const { return view_; }
+    QString caption() const;
+    QString locationsLabel() const;
+
+    // Launch: the checks, then the hand-over. Nothing when refused or stopped
+    // (the reason was shown).
+    std::optional<DataManagerResult> launch();
+
+    // Activation of the window: the published list on a client workstation,
+    // the first-run creation, or the backup reminder.
+    void activate();
+    // Set when the first-run creation asks for the new database to be launched.
+    bool launchRequested() const { return launchRequested_; }
+    void clearLaunchRequest() { launchRequested_ = false; }
+    // The update check after the first showing: true when it should run.
+    bool updateCheckWanted() const;
+    void runUpdateCheck();
+
+    // Commands.
+    void addExistingLocation();
+    void makeNewLocation();
+    bool createFirstDatabase(QString organisationName);
+    int addLocationRow(const QString &locationType, const QString &description, const QString &location,
+                       const QString &username, const QString &password, const QString &server);
+    void initialiseNewDatabase(const QString &organisationName);
+    void removeLocation();
+    // Runs the location dialog (mode 0 edit the current location, 1 add).
+    bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath);
+    void updateFromMainWorkstation(bool fromMenu);
+    void upgradeCommand();
+    void removeCustomReports();
+    bool masterPasswordWanted();
+    // The folder "Explore Location" opens; empty: none.
+    QString exploreFolder() const;
+    QStringList networkMappings() const;
+    // Sorting: the numbers in the order of their descriptions (case ignored).
+    QList<int> sortedNumbers() const;
+    // The number of the first description beginning with Character.
+    int numberForKey(QChar character) const;
+
+    // UpdateCheckDue: mode 0 records today, mode 1 checks.
+    bool updateCheckDue(const QString &name, int mode);
+
+    bool updatePending() const { return updatePending_; }
+    QStringList updateZipList() const { return updateZipList_; }
+    // Starts the updater when an update is pending (the window closing).
+    void closing();
+    static bool StartUpdater(const QString &updaterPath, const QString &zipList, const QString &targetFolder,
+                             const QString &title, const QString &picture);
+
+    QString programFolder() const { return programFolder_; }
+    QString dataFolder() const { return dataFolder_; }
+    bool firstTimeRun() const { return firstTimeRun_; }
+    bool allowUpdates() const { return allowUpdates_; }
+    bool isDevelopmentCopy() const;
+
+    // The location dialog: the window installs one that shows Tfrmdialog;
+    // tests install their own. Receives the proposal; returns the boxes as
+    // left, with accepted set on OK. A workstation path chosen with the browse
+    // button in edit mode is kept in chosenWorkStationPath even on cancel.
+    struct LocationDialogOutcome {
+        bool accepted = false;
+        LocationDetails details;
+        QString chosenWorkStationPath;
+    };
+    std::function<LocationDialogOutcome(const LocationDetails &)> locationDialog;
+
+private:
+    DatabaseCredentials credentials(bool administrator) const;
+    bool connect(const QString &database, bool administrator, bool showError);
+    void disconnect();
+    void writeOdbcDataSource(const PennantRec &rec);
+    bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
+    int selectHighest();
+    QString programFile() const;
+    bool copyTemplate(const QString &templateFile, const QString &target);
+
+    DataManagerEnvironment env_;
+    LocationState &state_;
+    std::unique_ptr<db::Connection> connection_;
+    LocationView view_;
+    QString programFolder_;
+    QString dataFolder_;
+    QString organisationName_;
+    bool firstTimeRun_ = false;
+    bool allowUpdates_ = true;
+    bool checkForUpdates_ = true;
+    bool odbcDriverInstalled_ = false;
+    bool activationAttached_ = true;
+    bool launchRequested_ = false;
+    bool firstRunOffered_ = false;
+    bool updatePending_ = false;
+    QStringList updateZipList_;
+};
+
+// The blank template new databases are copied from ("pennant.fdb" beside the
+// program; "pennant.gdb" of older installations where allowed).
+QString TemplateDatabase(bool allowGdb);
+
+// Copies Source to Target through a temporary file in Target's folder that is
+// renamed only when the copy is complete: Target is either the old file or a
+// whole copy, never part of one. An existing Target is replaced. Returns an
+// empty text or what went wrong.
+QString CopyFileWhole(const QString &source, const QString &target);
+
+} // namespace pennant

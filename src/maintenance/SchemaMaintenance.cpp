@@ -1,0 +1,292 @@
+#include "maintenance/SchemaMaintenance.h"
+
+#include "shell/EPYCException.h"
+#include "shell/MaindataModule.h"
+#include "shell/SqlHelpers.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <firebird/Interface.h>
+
+#include <QRegularExpression>
+
+namespace pennant::maintenance {
+
+void SetColumnDefault(const QString &table, const QString &column, const QString &defaultValue)
+{
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
+        return;
+    QString value = defaultValue;
+    const qsizetype at = value.toUpper().indexOf(QLatin1String("DEFAULT"));
+    if (at >= 0)
+        value = value.mid(at + 7).trimmed();
+    ExecSQL(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + column + QStringLiteral(" Set Default ") +
+                value,
+            true);
+}
+
+void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue)
+{
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field))
+        return;
+    const QVariant done = GetSQLValueParams(
+        QStringLiteral("Select Count(RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS where RDB$FIELD_SOURCE = :BL and "
+                       "RDB$FIELD_NAME =:FN and RDB$RELATION_NAME = :TN"),
+        {QStringLiteral("TF_BOOLEAN"), field.toUpper(), table.toUpper()}, TMaindataModule::MainDB);
+    if (done.toString() == QLatin1String("1"))
+        return;
+    ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
+                (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
+                QStringLiteral(" is NULL"),
+            true);
+    // The column's type changes with DDL; the system tables are the engine's own.
+    ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
+                      QStringLiteral(" Type TF_BOOLEAN"),
+                  {}, TMaindataModule::MainDB, false);
+    if (defaultTrue)
+        SetColumnDefault(table, field, QStringLiteral("TF_BOOLEAN DEFAULT 'T'"));
+}
+
+namespace {
+
+struct Counter
+{
+    const char *word;
+    const char *query;
+    const char *column;
+    bool nullDefault;  // the value goes through NullDefault(.., "0") first
+};
+
+// In the order "all" repairs them.
+const Counter kCounters[] = {
+    {"clearances", "Select ID from Clearanc  union Select ID from ArchClea order by 1 DESC", "Clearances", false},
+    {"fixtures", "Select max(fixtureID) from Fixtures", "Fixtures", false},
+    {"category", "Select max(Category_ID) from Category", "Category", false},
+    {"reports", "Select max(Report_ID) from Reports", "Reports", false},
+    {"tribunals", "Select Tribunal_ID from Tribunal union Select Tribunal_ID from ArchTrib order by 1 DESC", "Tribunal",
+     false},
+    {"messages", "Select max(MessageID) from Mailbox", "Messages", false},
+    {"matches", "Select Match_ID from Matches Union Select Match_ID from ArchMatc Order by 1 DESC", "Matches", false},
+    {"tofroms", "Select max(ID) from TransferLeagues ", "ToFroms", false},
+    {"tofromclubs", "Select max(Club_ID) from TransferClubs", "ToFromClubs", false},
+    {"vote_systems", "Select max(ID) from VoteSys", "Vote_Systems", false},
+    {"laddertype", "Select max(Ladder_ID) from LadderTypes", "LadderType", false},
+    {"resulttype", "Select max(Result_ID) from ResultTemplates", "ResultType", false},
+    {"leagues", "Select max(ID) from League", "Leagues", true},
+    {"clearancelogid", "Select max(LogID) from ClearanceLog", "ClearanceLogID", true},
+    {"memactions", "Select max(Action_ID) from Memactions", "Memactions", true},
+    {"statprofile", "Select max(ProfileID) from StatProfile", "StatsProfile", true},
+};
+
+} // namespace
+
+int RepairIDControl(const QString &which)
+{
+    const QString word = which.toLower();
+    int set = 0;
+    for (const Counter &c : kCounters) {
+        if (word != QLatin1String("all") && word != QLatin1String(c.word))
+            continue;
+        QVariant value = GetSQLValue(QString::fromLatin1(c.query));
+        if (c.nullDefault)
+            value = NullDefault(value, QStringLiteral("0"));
+        bool ok = false;
+        const qlonglong n = value.toString().toLongLong(&ok);
+        if (!ok)
+            throw EPYCException(QStringLiteral("The key counter %1 could not be repaired: \"%2\" is not a number")
+                                    .arg(QString::fromLatin1(c.column), value.toString()));
+        UpdateTableSQL(QStringLiteral("IDCtrl"),
+                       QStringLiteral("Set ") + QString::fromLatin1(c.column) + QLatin1Char('=') + QString::number(n + 1),
+                       true);
+        ++set;
+    }
+    return set;
+}
+
+bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language)
+{
+    static const QStringList languages = {QStringLiteral("EN"), QStringLiteral("FR"), QStringLiteral("ES")};
+    const QString lang = language.toUpper();
+    if (!languages.contains(lang) || !translate)
+        return false;
+    TMaindataModule &module = MaindataModule();
+    if (!module.MainFIBDatabase.isConnected())
+        return false;
+    db::DataSet reports(module.MainFIBDatabase);
+    reports.setSelectSql(QStringLiteral("Select * from reports"));
+    reports.setUpdateTable(QStringLiteral("REPORTS"), {QStringLiteral("REPORT_ID")});
+    reports.setCachedUpdates(true);
+    const QString name = QStringLiteral("NAME_") + lang;
+    const QString title = QStringLiteral("TITLE_") + lang;
+    try {
+        RefreshDataSet(reports, true);
+        for (reports.first(); !reports.eof(); reports.next()) {
+            reports.edit();
+            if (!reports.isNull(name))
+                reports.setValue(name, translate(reports.value(name).toString()));
+            if (!reports.isNull(title))
+                reports.setValue(title, translate(reports.value(title).toString()));
+            reports.post();
+        }
+    } catch (const db::DbError &e) {
+        reports.transaction().rollback();
+        return false;
+    }
+    return PostAndCommit(reports, QStringLiteral("updating report names"), true);
+}
+
+quint16 Crc16Arc(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+bool CheckCrc16Trailer(const QString &text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();  // a final line break ends the last line, it starts no new one
+    if (lines.isEmpty())
+        return true;
+    bool ok = false;
+    long long expected = lines.takeLast().trimmed().toLongLong(&ok);
+    if (!ok)
+        expected = 0;
+    QByteArray body;
+    for (const QString &line : lines)
+        body += line.toUtf8() + "\r\n";
+    return expected == Crc16Arc(body);
+}
+
+int ActiveUserCount(db::Connection &connection)
+{
+    try {
+        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral(
+            "select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 "
+            "and (a.MON$ATTACHMENT_ID = current_connection or "
+            "lower(coalesce(a.MON$REMOTE_PROCESS, '')) not similar to '%(gbak|gfix|gstat|nbackup|fbsvcmgr)(.exe)?')"));
+        q.open();
+        const int n = q.asInt(0);
+        q.close();
+        tr.commit();
+        return n;
+    } catch (const db::DbError &) {
+        return -1;
+    }
+}
+
+namespace {
+
+using namespace Firebird;
+
+// Runs one services-manager task to its end.
+void runService(const db::ServiceParams &service, const std::function<void(IXpbBuilder *, ThrowStatusWrapper &)> &fill)
+{
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    IUtil *util = master->getUtilInterface();
+    IXpbBuilder *attach = nullptr;
+    IXpbBuilder *start = nullptr;
+    IService *svc = nullptr;
+    IProvider *provider = master->getDispatcher();
+    auto cleanUp = [&]() {
+        if (svc) {
+            try {
+                svc->detach(&st);
+            } catch (...) {
+                svc->release();
+            }
+        }
+        if (attach)
+            attach->dispose();
+        if (start)
+            start->dispose();
+        provider->release();
+        st.dispose();
+    };
+    try {
+        attach = util->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        if (!service.user.isEmpty())
+            attach->insertString(&st, isc_spb_user_name, service.user.toUtf8().constData());
+        if (!service.password.isEmpty())
+            attach->insertString(&st, isc_spb_password, service.password.toUtf8().constData());
+        attach->insertTag(&st, isc_spb_utf8_filename);
+        const QByteArray name = (service.server.isEmpty() ? QStringLiteral("service_mgr")
+                                                          : service.server + QStringLiteral(":service_mgr"))
+                                    .toUtf8();
+        svc = provider->attachServiceManager(&st, name.constData(), attach->getBufferLength(&st),
+                                             attach->getBuffer(&st));
+        start = util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        fill(start, st);
+        svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
+        // Wait for the task to end.
+        const unsigned char receive[] = {isc_info_svc_line};
+        unsigned char buf[1024];
+        for (;;) {
+            svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
+            if (buf[0] != isc_info_svc_line)
+                break;
+            const unsigned len = unsigned(buf[1]) | (unsigned(buf[2]) << 8);
+            if (len == 0)
+                break;
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+} // namespace
+
+bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval)
+{
+    try {
+        runService(service, [&](IXpbBuilder *spb, ThrowStatusWrapper &st) {
+            spb->insertTag(&st, isc_action_svc_properties);
+            spb->insertString(&st, isc_spb_dbname, database.toUtf8().constData());
+            spb->insertInt(&st, isc_spb_prp_sweep_interval, interval);
+        });
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int DatabaseSweepInterval(db::Connection &connection)
+{
+    IAttachment *att = connection.handle();
+    if (!att)
+        return -1;
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    int result = -1;
+    try {
+        const unsigned char items[] = {isc_info_sweep_interval, isc_info_end};
+        unsigned char buf[64] = {};
+        att->getInfo(&st, sizeof items, items, sizeof buf, buf);
+        if (buf[0] == isc_info_sweep_interval) {
+            const unsigned len = unsigned(buf[1]) | (unsigned(buf[2]) << 8);
+            long long v = 0;
+            for (unsigned i = 0; i < len && i < 8; ++i)
+                v |= (long long)(buf[3 + i]) << (8 * i);
+            result = int(v);
+        }
+    } catch (...) {
+        result = -1;
+    }
+    st.dispose();
+    return result;
+}
+
+} // namespace pennant::maintenance

@@ -1,0 +1,67 @@
+#pragma once
+// Small routines that keep the schema and the key counters in order; the
+// fix-up routines that upgrade lines call by name build on them. All of them
+// work on the main data module's connection (MaindataModule()).
+//
+// Table and column names go into SQL text here; they come from the program
+// itself and must be plain identifiers, else the routine does nothing.
+
+#include <QString>
+#include <functional>
+
+#include <platform/db/Services.h>
+
+namespace pennant::db { class Connection; }
+
+namespace pennant::maintenance {
+
+// "Alter Table <Table> Alter <Column> Set Default <Default>"; a Default that
+// contains the word DEFAULT (any case) is cut to the trimmed text after it
+// ("TF_BOOLEAN DEFAULT 'T'" gives 'T'). A failure shows the standard error box.
+void SetColumnDefault(const QString &table, const QString &column, const QString &defaultValue);
+
+// Puts a one-character column into the domain TF_BOOLEAN: null values become
+// 'T' (DefaultTrue) or 'F', the column's type becomes the domain, and with
+// DefaultTrue its default becomes 'T'. A column already in the domain is left
+// alone.
+void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue);
+
+// Sets IDCTRL key counters to one more than the largest key in use: one
+// counter by its key word (clearances, fixtures, category, reports, tribunals,
+// messages, matches, tofroms, tofromclubs, vote_systems, laddertype,
+// resulttype, leagues, clearancelogid, memactions, statprofile; any case) or
+// all of them with "all". Any other word changes nothing. A counter query
+// that cannot be read throws EPYCException. Returns the number of counters set.
+int RepairIDControl(const QString &which);
+
+// Rewrites the report names and titles in the interface language's columns
+// (Name_<Language>, Title_<Language>; EN, FR or ES) through Translate (the
+// program's ApplyTerminology, or RevertTerminology to undo it) and commits
+// once. Does nothing when the main database is not connected. False (after
+// the standard error box "updating report names") when writing failed.
+bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language);
+
+// CRC-16/ARC (polynomial 0x8005 reflected, initial value 0, no final XOR).
+quint16 Crc16Arc(const QByteArray &data);
+
+// True when the last line of Text, read as a whole number (0 when it is not
+// one), equals the CRC-16/ARC of the other lines, each followed by CR LF.
+bool CheckCrc16Trailer(const QString &text);
+
+// The number of workstations working on the database: the user attachments of
+// MON$ATTACHMENTS, our own included, without the engine's own (system)
+// attachments and without the attachments of the engine's tools and services
+// (backup, restore, validation, statistics). A user who is not the database's
+// owner or an administrator sees only attachments under their own name.
+// -1 when the count cannot be read.
+int ActiveUserCount(db::Connection &connection);
+
+// Sets the sweep interval of Database through the services manager
+// (Service.server empty: the embedded engine). False on any error, without a
+// message.
+bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval);
+
+// The sweep interval in the database's header (-1 when it cannot be read).
+int DatabaseSweepInterval(db::Connection &connection);
+
+} // namespace pennant::maintenance

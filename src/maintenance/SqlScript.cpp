@@ -1,0 +1,295 @@
+#include "maintenance/SqlScript.h"
+
+#include "maintenance/UpdateDownloadFormat.h"
+#include "shell/EPYCException.h"
+#include "shell/MaindataModule.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace pennant::maintenance {
+
+ScriptSyntaxError::ScriptSyntaxError(const QString &what, int line)
+    : std::runtime_error(QStringLiteral("%1 (line %2)").arg(what).arg(line).toStdString()), m_what(what), m_line(line)
+{
+}
+
+QString ScriptSyntaxError::message() const
+{
+    return QStringLiteral("%1 (line %2)").arg(m_what).arg(m_line);
+}
+
+ScriptRunError::ScriptRunError(const QString &message, int line, const QString &statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_line(line), m_statement(statement)
+{
+}
+
+namespace {
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+QChar closingOf(QChar open)
+{
+    switch (open.unicode()) {
+    case '(': return QLatin1Char(')');
+    case '[': return QLatin1Char(']');
+    case '{': return QLatin1Char('}');
+    case '<': return QLatin1Char('>');
+    default: return open;
+    }
+}
+
+QRegularExpression rx(const char *pattern)
+{
+    return QRegularExpression(QString::fromLatin1(pattern),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+// Sorts one statement (without its terminator) into what the runner does with
+// it. Returns false for a statement that is only a setting of the interactive
+// tool (skipped); changes Term for SET TERM.
+bool classify(const QString &text, int line, QString &term, ScriptStatement &out)
+{
+    static const QRegularExpression setTerm = rx("^SET\\s+TERM\\s+(\\S+)$");
+    static const QRegularExpression commit = rx("^COMMIT(\\s+WORK)?$");
+    static const QRegularExpression rollback = rx("^ROLLBACK(\\s+WORK)?$");
+    static const QRegularExpression autoDdl = rx("^SET\\s+AUTO(DDL)?(\\s+(ON|OFF))?$");
+    static const QRegularExpression sqlSet = rx("^SET\\s+(GENERATOR|STATISTICS|TRANSACTION|DEFAULT|ROLE)\\b");
+    static const QRegularExpression toolSet =
+        rx("^SET\\s+(NAMES|SQL\\s+DIALECT|ECHO|BAIL|LIST|STATS|COUNT|PLAN|PLANONLY|TIME|WARNINGS|WNG|HEADING|"
+           "BLOBDISPLAY|BLOB|ROWCOUNT|MAXROWS|KEEP_TRAN_PARAMS|EXEC_PATH_DISPLAY|PER_TABLE_STATS|SQLDA_DISPLAY)\\b");
+    static const QRegularExpression refused =
+        rx("^((CREATE|DROP)\\s+(DATABASE|SCHEMA)|CONNECT|INPUT|OUTPUT|SHOW|QUIT|EXIT|EDIT|SHELL|SET)\\b");
+
+    out = {};
+    out.line = line;
+    QRegularExpressionMatch m = setTerm.match(text);
+    if (m.hasMatch()) {
+        term = m.captured(1);
+        return false;
+    }
+    if (commit.match(text).hasMatch()) {
+        out.kind = ScriptStatement::Kind::Commit;
+        return true;
+    }
+    if (rollback.match(text).hasMatch()) {
+        out.kind = ScriptStatement::Kind::Rollback;
+        return true;
+    }
+    m = autoDdl.match(text);
+    if (m.hasMatch()) {
+        out.kind = m.captured(3).compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0
+                       ? ScriptStatement::Kind::AutoDdlOff
+                       : ScriptStatement::Kind::AutoDdlOn;
+        return true;
+    }
+    if (!sqlSet.match(text).hasMatch()) {
+        if (toolSet.match(text).hasMatch())
+            return false;
+        m = refused.match(text);
+        if (m.hasMatch())
+            throw ScriptSyntaxError(QStringLiteral("\"%1\" cannot be run from a script here")
+                                        .arg(text.section(QRegularExpression(QStringLiteral("\\s")), 0, 1,
+                                                          QString::SectionSkipEmpty)),
+                                    line);
+    }
+    out.kind = ScriptStatement::Kind::Sql;
+    out.text = text;
+    return true;
+}
+
+} // namespace
+
+QList<ScriptStatement> ParseSqlScript(const QString &script)
+{
+    QList<ScriptStatement> result;
+    QString term = QStringLiteral(";");
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    int line = 1;
+    qsizetype start = -1;  // where the statement being read begins; -1 between statements
+    int startLine = 0;
+
+    auto begin = [&]() {
+        if (start < 0) {
+            start = i;
+            startLine = line;
+        }
+    };
+    // Moves i to End, counting the line breaks passed over.
+    auto advanceTo = [&](qsizetype end) {
+        for (; i < end; ++i)
+            if (script.at(i) == QLatin1Char('\n'))
+                ++line;
+    };
+
+    while (i < n) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            qsizetype end = script.indexOf(QLatin1Char('\n'), i);
+            advanceTo(end < 0 ? n : end);
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                throw ScriptSyntaxError(QStringLiteral("A comment (/*) is never closed"), line);
+            advanceTo(end + 2);
+            continue;
+        }
+        if (script.mid(i, term.size()) == term) {
+            if (start >= 0) {
+                const QString text = script.mid(start, i - start).trimmed();
+                ScriptStatement st;
+                if (classify(text, startLine, term, st))
+                    result.append(st);
+            }
+            start = -1;
+            advanceTo(i + term.size());
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            begin();
+            const int at = line;
+            qsizetype j = i + 1;
+            for (;;) {
+                j = script.indexOf(c, j);
+                if (j < 0)
+                    throw ScriptSyntaxError(c == QLatin1Char('\'') ? QStringLiteral("A string (') is never closed")
+                                                                   : QStringLiteral("A quoted name (\") is never closed"),
+                                            at);
+                if (j + 1 < n && script.at(j + 1) == c) {
+                    j += 2;  // doubled quote inside
+                    continue;
+                }
+                break;
+            }
+            advanceTo(j + 1);
+            continue;
+        }
+        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n &&
+            (i == 0 || !isIdentChar(script.at(i - 1)))) {
+            begin();
+            const int at = line;
+            const QChar close = closingOf(script.at(i + 2));
+            const qsizetype end = script.indexOf(QString(close) + QLatin1Char('\''), i + 3);
+            if (end < 0)
+                throw ScriptSyntaxError(QStringLiteral("A string (q') is never closed"), at);
+            advanceTo(end + 2);
+            continue;
+        }
+        if (!c.isSpace())
+            begin();
+        advanceTo(i + 1);
+    }
+    if (start >= 0) {
+        const QString rest = script.mid(start).trimmed();
+        // "SET TERM ; ^" style leftovers are not statements; anything else is unfinished.
+        throw ScriptSyntaxError(QStringLiteral("The script ends inside a statement that is not ended by \"%1\": %2")
+                                    .arg(term, rest.left(60)),
+                                startLine);
+    }
+    return result;
+}
+
+int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements)
+{
+    db::Transaction tr(connection);
+    db::Query q(tr);
+    q.setParamCheck(false);
+    bool autoDdl = true;
+    int count = 0;
+    const ScriptStatement *current = nullptr;
+    try {
+        for (const ScriptStatement &st : statements) {
+            current = &st;
+            switch (st.kind) {
+            case ScriptStatement::Kind::Commit:
+                if (tr.isActive())
+                    tr.commit();
+                break;
+            case ScriptStatement::Kind::Rollback:
+                if (tr.isActive())
+                    tr.rollback();
+                break;
+            case ScriptStatement::Kind::AutoDdlOn:
+                autoDdl = true;
+                break;
+            case ScriptStatement::Kind::AutoDdlOff:
+                autoDdl = false;
+                break;
+            case ScriptStatement::Kind::Sql:
+                q.setSql(st.text);
+                q.prepare();
+                q.run();
+                ++count;
+                if (autoDdl && q.kind() == db::StatementKind::Ddl) {
+                    q.unprepare();
+                    tr.commit();
+                }
+                break;
+            }
+        }
+        current = nullptr;
+        q.unprepare();
+        if (tr.isActive())
+            tr.commit();
+    } catch (const db::DbError &e) {
+        q.unprepare();
+        if (tr.isActive()) {
+            try {
+                tr.rollback();
+            } catch (...) {
+            }
+        }
+        throw ScriptRunError(e.message(), current ? current->line : 0, current ? current->text : QString());
+    }
+    return count;
+}
+
+void RunSQLScript(const QString &scriptOrFile, bool isFile)
+{
+    RunSQLScript(MaindataModule().MainFIBDatabase, scriptOrFile, isFile);
+}
+
+void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile)
+{
+    QString text = scriptOrFile;
+    const QString name = isFile ? QFileInfo(scriptOrFile).fileName() : QStringLiteral("the script");
+    if (isFile) {
+        QFile f(scriptOrFile);
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            throw EPYCException(QStringLiteral("Script file ") + scriptOrFile + QStringLiteral(" is not available"));
+        text = decodeText(f.readAll());
+    }
+    QList<ScriptStatement> statements;
+    try {
+        statements = ParseSqlScript(text);
+    } catch (const ScriptSyntaxError &e) {
+        if (isFile)
+            throw EPYCException(QStringLiteral("Script file ") + scriptOrFile + QStringLiteral(" has not been validated: ") +
+                                e.message());
+        throw EPYCException(e.message());
+    }
+    try {
+        RunScriptStatements(connection, statements);
+    } catch (const ScriptRunError &e) {
+        QString where = QStringLiteral("Line %1 of %2").arg(e.line()).arg(name);
+        const QString statement = e.statement().simplified();
+        if (!statement.isEmpty())
+            where += QStringLiteral(": ") + (statement.size() > 200 ? statement.left(200) + QStringLiteral("...") : statement);
+        throw EPYCException(e.message() + QLatin1Char('\n') + where);
+    }
+}
+
+} // namespace pennant::maintenance

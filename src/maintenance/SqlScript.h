@@ -1,0 +1,91 @@
+#pragma once
+// SQL scripts in the syntax of Firebird's interactive tool, run through the
+// data layer.
+//
+// What a script may hold:
+//   - statements ended by the terminator, ';' at first;
+//   - "SET TERM <new> <old>" to change the terminator (for the bodies of
+//     triggers and procedures, which hold ';' themselves);
+//   - COMMIT and ROLLBACK (with or without WORK);
+//   - "SET AUTODDL ON|OFF" (on at first: each DDL statement is committed as
+//     soon as it has run, as the interactive tool does, so that the objects a
+//     script creates can be used by its next statements);
+//   - the interactive tool's settings that mean nothing here (SET NAMES,
+//     SET SQL DIALECT 3, SET ECHO, SET BAIL, SET LIST, SET STATS, ...): skipped;
+//   - comments "-- to the end of the line" and "/* ... */", strings in single
+//     quotes ('' inside for one quote), quoted names in double quotes and
+//     Q-strings (q'{...}'): terminators inside them do not end a statement.
+// Refused, with the line: CREATE DATABASE, CONNECT, INPUT, OUTPUT, SHOW, any
+// other SET that is not SQL, a string or comment that never ends, and text
+// after the last terminator that is not ended by one.
+//
+// The whole script is read and checked before its first statement runs, so a
+// script that cannot be read changes nothing.
+
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+namespace pennant::db { class Connection; }
+
+namespace pennant::maintenance {
+
+struct ScriptStatement
+{
+    enum class Kind { Sql, Commit, Rollback, AutoDdlOn, AutoDdlOff };
+    Kind kind = Kind::Sql;
+    QString text;   // the statement without its terminator (Sql only)
+    int line = 0;   // the line (from 1) on which it starts
+};
+
+// A script that cannot be read: what is wrong and on which line.
+class ScriptSyntaxError : public std::runtime_error
+{
+public:
+    ScriptSyntaxError(const QString &what, int line);
+    QString problem() const { return m_what; }
+    int line() const { return m_line; }
+    // "<what> (line <n>)"
+    QString message() const;
+
+private:
+    QString m_what;
+    int m_line;
+};
+
+// Splits a script into its statements. Throws ScriptSyntaxError.
+QList<ScriptStatement> ParseSqlScript(const QString &script);
+
+// How a run went wrong: the engine's message, the statement's line and text.
+class ScriptRunError : public std::runtime_error
+{
+public:
+    ScriptRunError(const QString &message, int line, const QString &statement);
+    QString message() const { return m_message; }
+    int line() const { return m_line; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_message;
+    int m_line;
+    QString m_statement;
+};
+
+// Runs the statements on Connection in a transaction of their own: COMMIT
+// commits it, ROLLBACK rolls it back, DDL is committed at once while AUTODDL
+// is on, and what is left is committed at the end. When a statement fails the
+// work since the last commit is rolled back and ScriptRunError is thrown.
+// Returns the number of SQL statements run.
+int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements);
+
+// Runs a SQL script given as a file name (IsFile) or as its text on the main
+// data module's connection. Failures are thrown as EPYCException:
+//   "Script file <name> is not available"                       the file is missing or unreadable
+//   "Script file <name> has not been validated: <why> (line n)"  a file that cannot be read as a script
+//   "<why> (line n)"                                            a script text that cannot be read
+//   "<engine message>" + "\nLine <n> of <script>: <statement>"  a statement failed (rolled back)
+void RunSQLScript(const QString &scriptOrFile, bool isFile);
+// The same on a given connection.
+void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile);
+
+} // namespace pennant::maintenance

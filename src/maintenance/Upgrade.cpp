@@ -1,0 +1,600 @@
+#include "maintenance/Upgrade.h"
+
+#include "maintenance/SchemaMaintenance.h"
+#include "maintenance/SqlScript.h"
+#include "maintenance/UpdateDownloadFormat.h"
+#include "shell/EPYCException.h"
+#include "shell/KeyAllocation.h"
+#include "shell/MaindataModule.h"
+#include "shell/SqlHelpers.h"
+#include "shell/services/Logs.h"
+
+#include <platform/archive/Zip.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/Dialogs.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pennant::maintenance {
+
+using ui::Button;
+using ui::Icon;
+
+// --- named routines ---------------------------------------------------------------
+
+void NamedRoutines::add(const QString &name, Routine routine)
+{
+    m_routines[name.toUpper()] = std::move(routine);
+}
+
+void NamedRoutines::remove(const QString &name)
+{
+    m_routines.erase(name.toUpper());
+}
+
+bool NamedRoutines::contains(const QString &name) const
+{
+    return m_routines.count(name.toUpper()) > 0;
+}
+
+QStringList NamedRoutines::names() const
+{
+    QStringList result;
+    for (const auto &entry : m_routines)
+        result << entry.first;
+    return result;
+}
+
+void NamedRoutines::run(const QString &name) const
+{
+    const auto it = m_routines.find(name.toUpper());
+    if (it == m_routines.end() || !it->second)
+        throw EPYCException(QStringLiteral("Cannot find procedure ") + name);
+    it->second();
+}
+
+NamedRoutines &NamedRoutines::instance()
+{
+    static NamedRoutines routines;
+    return routines;
+}
+
+void RunNamedRoutine(const QString &name)
+{
+    NamedRoutines::instance().run(name.left(255));
+}
+
+// --- errors ------------------------------------------------------------------------
+
+void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode)
+{
+    ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
+                                 "Values(:LN,:DT,:SQ,:EM,:LC)"),
+                  {lineNo, QDateTime::currentDateTime(), text, message, lineCode.left(1)}, TMaindataModule::MainDB,
+                  false);
+}
+
+UpgradeLineError::UpgradeLineError(int lineNo, const QString &text, const QString &message)
+    : std::runtime_error(QStringLiteral("Line %1 (%2) failed: %3").arg(lineNo).arg(text, message).toStdString()),
+      m_lineNo(lineNo), m_text(text), m_message(message)
+{
+}
+
+QString UpgradeLineError::describe() const
+{
+    return QStringLiteral("Line %1 (%2) failed: %3").arg(m_lineNo).arg(m_text, m_message);
+}
+
+QString BootstrapFolderFor(const QString &databaseLocation, const QString &programFolder, bool localHost)
+{
+    // "host:path" and "host/port:path" name a server; a one-letter part before
+    // the colon is a drive.
+    const qsizetype colon = databaseLocation.indexOf(QLatin1Char(':'));
+    const bool server = colon > 1;
+    if (server && !localHost)
+        return programFolder;
+    const QString path = server ? databaseLocation.mid(colon + 1) : databaseLocation;
+    return QFileInfo(path).absolutePath();
+}
+
+bool UpgradeForceFlag(const QStringList &arguments)
+{
+    bool force = false;
+    for (const QString &arg : arguments) {
+        if (arg.startsWith(QLatin1String("/b="), Qt::CaseInsensitive)) {
+            const QString v = arg.mid(3).left(1).toUpper();
+            force = v == QLatin1String("T") || v == QLatin1String("Y");
+        }
+    }
+    return force;
+}
+
+int ReadBuiltTo()
+{
+    const QVariant v = GetSQLValue(QStringLiteral("Select Built_To from VERSIONIB"));
+    bool ok = false;
+    const int n = v.toString().toInt(&ok);
+    return ok ? n : 0;
+}
+
+namespace {
+
+const QString kUpdating = QStringLiteral("Updating %1, please wait");
+const QString kProcessing = QStringLiteral("Processing line number");
+
+QString messageOf(const std::exception &e)
+{
+    if (auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    if (auto *p = dynamic_cast<const db::DbError *>(&e))
+        return p->message();
+    if (auto *p = dynamic_cast<const ScriptRunError *>(&e))
+        return p->message();
+    return QString::fromStdString(e.what());
+}
+
+// The line's number: the text before the first comma. A line without one
+// ends the run.
+int lineNumber(const QString &line, const QString &file, int index)
+{
+    bool ok = false;
+    const int n = line.section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
+    if (!ok)
+        throw EPYCException(QStringLiteral("Line %1 of %2 does not start with a line number: \"%3\"")
+                                .arg(index)
+                                .arg(file, line.left(80)));
+    return n;
+}
+
+// Splits "<number>,<type>,<text>" into the type letter and the text (used
+// unchanged, not trimmed).
+void splitLine(const QString &line, QChar *letter, QString *text)
+{
+    QString rest = line.mid(line.indexOf(QLatin1Char(',')) + 1);
+    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    const QString type = comma < 0 ? rest : rest.left(comma);
+    *text = comma < 0 ? QString() : rest.mid(comma + 1);
+    *letter = type.isEmpty() ? QChar() : type.at(0).toUpper();
+}
+
+// Runs one statement in a transaction of its own and commits it; a failure
+// is rolled back and thrown.
+void ExecBootstrapSQL(const QString &sql)
+{
+    db::Transaction tr(MaindataModule().MainFIBDatabase);
+    db::Query q(tr);
+    q.setParamCheck(false);  // the text reaches the engine unchanged
+    q.setSql(sql);
+    q.run();
+    q.close();
+    tr.commit();
+}
+
+QStringList readListFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EPYCException(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    QString text = decodeText(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // the line break that ends the last line
+    return lines;
+}
+
+} // namespace
+
+// --- the runner ---------------------------------------------------------------------
+
+UpgradeRunner::UpgradeRunner(UpgradeOptions options) : m_opt(std::move(options))
+{
+    if (!m_opt.routines)
+        m_opt.routines = &NamedRoutines::instance();
+}
+
+QString UpgradeRunner::logFile() const
+{
+    return QDir(m_opt.logFolder.isEmpty() ? m_opt.programFolder : m_opt.logFolder).filePath(QStringLiteral("bootstrap.log"));
+}
+
+void UpgradeRunner::log(const QString &entry)
+{
+    try {
+        AppendStampedLogLine(logFile(), entry);
+    } catch (...) {
+        // A log that cannot be written does not stop the run.
+    }
+}
+
+void UpgradeRunner::setUpgrading(bool on)
+{
+    UpdateTableSQL(QStringLiteral("IDCtrl"), on ? QStringLiteral("Set Upgrading='T'") : QStringLiteral("Set Upgrading='F'"),
+                   m_opt.interactive);
+}
+
+void UpgradeRunner::setSweepInterval(int interval)
+{
+    if (!m_opt.setSweep)
+        return;
+    QString database = MaindataModule().MainFIBDatabase.database();
+    db::ServiceParams service = m_opt.sweepService;
+    // "host:path" or "host/port:path": the server part goes to the services manager.
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon > 1 && service.server.isEmpty()) {
+        service.server = database.left(colon);
+        database = database.mid(colon + 1);
+    }
+    SetDatabaseSweepInterval(service, database, interval);
+}
+
+void UpgradeRunner::processEvents()
+{
+    if (m_opt.hooks.processEvents)
+        m_opt.hooks.processEvents();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text)
+{
+    switch (letter.unicode()) {
+    case 'R':
+        m_opt.routines->run(text.left(255));
+        return;
+    case 'S':
+        RunSQLScript(MaindataModule().MainFIBDatabase, QDir(m_opt.programFolder).filePath(text + QStringLiteral(".sql")),
+                     true);
+        return;
+    case 'X':
+        return;
+    case 'L':
+        if (runner == Runner::Bootstrap)
+            return;
+        break;
+    default:
+        break;
+    }
+    ExecBootstrapSQL(text);
+}
+
+bool UpgradeRunner::UpgradeDatabase()
+{
+    m_errorCount = 0;
+    m_lastProcessed = 0;
+    UpgradeHooks &h = m_opt.hooks;
+    const bool reporterWasOn = h.crashReporterActive ? h.crashReporterActive() : false;
+    if (h.setBusyCursor)
+        h.setBusyCursor(true);
+    if (h.setCrashReporter)
+        h.setCrashReporter(false);
+
+    // The final steps, whatever happened.
+    struct Finally
+    {
+        UpgradeRunner *r;
+        bool reporterWasOn;
+        ~Finally()
+        {
+            UpgradeHooks &h = r->m_opt.hooks;
+            try {
+                r->setUpgrading(false);
+            } catch (...) {
+            }
+            if (h.setBusyCursor)
+                h.setBusyCursor(false);
+            if (reporterWasOn && h.setCrashReporter)
+                h.setCrashReporter(true);
+            if (h.setStatusText)
+                h.setStatusText(QString());
+        }
+    } finalSteps{this, reporterWasOn};
+
+    const QString listPath = QDir(m_opt.programFolder).filePath(listFileName());
+    if (!QFileInfo::exists(listPath))
+        return false;
+
+    bool windowShown = false;
+    // Once the list was found: the wait window goes, the sweep interval is set
+    // back and failures are reported, whatever happened.
+    struct AfterList
+    {
+        UpgradeRunner *r;
+        bool &windowShown;
+        ~AfterList()
+        {
+            if (windowShown && r->m_opt.progress)
+                r->m_opt.progress->close();
+            r->setSweepInterval(20000);
+            if (r->m_errorCount > 0 && r->m_opt.interactive) {
+                try {
+                    r->ReportUpgradeProblems(r->m_errorCount);
+                } catch (...) {
+                }
+            }
+        }
+    } afterList{this, windowShown};
+
+    const int builtTo = ReadBuiltTo();
+    const QStringList lines = readListFile(listPath);
+    if (lines.isEmpty())
+        return true;
+    const int target = lineNumber(lines.last(), listFileName(), int(lines.size()));
+    if (target <= builtTo)
+        return true;
+
+    if (m_opt.interactive) {
+        const int users = ActiveUserCount(MaindataModule().MainFIBDatabase);
+        if (users > 1) {
+            ui::dialogs().message(
+                QStringLiteral("The data has updates that need to be done but this should only be attempted if there is "
+                               "only one active user of the software. There currently appears to be %1 running %2. "
+                               "Please ask all other users to log out and then try again.")
+                    .arg(users)
+                    .arg(m_opt.applicationTitle),
+                Icon::Error);
+            return false;
+        }
+        if (ui::dialogs().ask(QStringLiteral("This %1 data is about to be updated now. There are %2 update(s) to be done. "
+                                             "Do you wish to proceed now?")
+                                  .arg(m_opt.applicationTitle)
+                                  .arg(target - builtTo),
+                              Button::Yes | Button::No, Icon::Warning) != Button::Yes)
+            return false;
+    }
+
+    UpgradeProgress *progress = m_opt.progress;
+    if (progress) {
+        progress->showProgressBar(0, target - builtTo);
+        progress->show();
+        windowShown = true;
+    }
+    setUpgrading(true);
+    if (h.setStatusText)
+        h.setStatusText(QStringLiteral("Running updates..."));
+    setSweepInterval(0);
+
+    bool first = true;
+    for (int index = 0; index < lines.size(); ++index) {
+        processEvents();
+        const QString &line = lines.at(index);
+        const int number = lineNumber(line, listFileName(), index + 1);
+        if (!(number > builtTo || m_opt.forceAll))
+            continue;
+        const QString label2 = kProcessing + QLatin1Char(' ') + QString::number(number);
+        if (progress) {
+            if (first) {
+                progress->bringToFront();
+                progress->setLabel1(kUpdating.arg(m_opt.applicationTitle));
+            } else {
+                progress->setProgressPosition(number - builtTo);
+            }
+            progress->setLabel2(label2);
+        }
+        first = false;
+        QChar letter;
+        QString text;
+        splitLine(line, &letter, &text);
+        if (letter == QLatin1Char('X'))
+            continue;
+        try {
+            runLine(Runner::Upgrade, letter, text);
+            m_lastProcessed = number;
+            if (number > builtTo)
+                ExecSQLParams(QStringLiteral("Update VERSIONIB Set BUILT_TO=:Bto"), {number}, TMaindataModule::MainDB,
+                              false);
+            log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
+            DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));
+        } catch (const std::exception &e) {
+            const QString message = messageOf(e);
+            log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
+                QStringLiteral(".  Error returned was: ") + message);
+            if (!m_opt.interactive)
+                throw UpgradeLineError(number, text, message);
+            if (message.toLower().contains(QLatin1String("gds"))) {
+                ui::dialogs().message(
+                    QStringLiteral("It appears that your database has been corrupted during the upgrade process. When "
+                                   "the program restarts, please restore the database from the existing backup file "
+                                   "and then try the upgrade process again."),
+                    Icon::Error);
+                if (h.restartOnTerminate)
+                    h.restartOnTerminate();
+            }
+            if (letter != QLatin1Char('N'))
+                LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));
+            if (number > builtTo && letter != QLatin1Char('N'))
+                ++m_errorCount;
+            if (letter == QLatin1Char('N'))
+                m_lastProcessed = number;
+        }
+    }
+
+    if (m_lastProcessed > ReadBuiltTo())
+        UpdateTableSQL(QStringLiteral("VERSIONIB"), QStringLiteral("Set BUILT_TO=") + QString::number(m_lastProcessed),
+                       m_opt.interactive);
+    return true;
+}
+
+bool UpgradeRunner::BootstrapDatabase()
+{
+    m_errorCount = 0;
+    UpgradeHooks &h = m_opt.hooks;
+    if (h.setBusyCursor)
+        h.setBusyCursor(true);
+    struct Finally
+    {
+        UpgradeRunner *r;
+        ~Finally()
+        {
+            if (r->m_opt.hooks.setBusyCursor)
+                r->m_opt.hooks.setBusyCursor(false);
+            try {
+                r->setUpgrading(false);
+            } catch (...) {
+            }
+        }
+    } finalSteps{this};
+
+    const QDir folder(m_opt.bootstrapFolder);
+    const QString path = folder.filePath(bootstrapFileName());
+    if (!QFileInfo::exists(path))
+        return true;
+    if (m_opt.interactive &&
+        ui::dialogs().ask(QStringLiteral("This database is about to be updated by a specialised update file. If you are "
+                                         "operating in a network environment you should ensure that no other users are "
+                                         "using this database before proceeding. Do you wish to proceed with this update "
+                                         "now?"),
+                          Button::Yes | Button::No, Icon::Warning) != Button::Yes)
+        return false;
+
+    const bool reporterWasOn = h.crashReporterActive ? h.crashReporterActive() : false;
+    struct AfterRun
+    {
+        UpgradeRunner *r;
+        QString path;
+        QString backup;
+        bool reporterWasOn;
+        ~AfterRun()
+        {
+            UpgradeOptions &o = r->m_opt;
+            if (o.progress)
+                o.progress->close();
+            if (r->m_errorCount > 0 && o.interactive) {
+                try {
+                    r->ReportUpgradeProblems(r->m_errorCount);
+                } catch (...) {
+                }
+            }
+            if (QFileInfo::exists(backup)) {
+                QFile::setPermissions(backup, QFile::permissions(backup) | QFile::WriteOwner);
+                QFile::remove(backup);
+            }
+            if (!QFile::rename(path, backup) && o.interactive) {
+                try {
+                    ui::dialogs().message(QStringLiteral("The file %1 could not be renamed to %2, so it will run again "
+                                                         "the next time the data is opened.")
+                                              .arg(QDir::toNativeSeparators(path), QFileInfo(backup).fileName()),
+                                          Icon::Error);
+                } catch (...) {
+                }
+            }
+            if (reporterWasOn && o.hooks.setCrashReporter)
+                o.hooks.setCrashReporter(true);
+        }
+    } afterRun{this, path, folder.filePath(QStringLiteral("specstrap.bak")), reporterWasOn};
+
+    if (m_opt.progress) {
+        m_opt.progress->setLabel1(kUpdating.arg(m_opt.applicationTitle));
+        m_opt.progress->show();
+    }
+    if (h.setCrashReporter)
+        h.setCrashReporter(false);
+    const QStringList lines = readListFile(path);
+    setUpgrading(true);
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString &line = lines.at(index);
+        if (line.trimmed().isEmpty())
+            continue;
+        processEvents();
+        const int number = lineNumber(line, bootstrapFileName(), index + 1);
+        if (m_opt.progress)
+            m_opt.progress->setLabel2(kProcessing + QLatin1Char(' ') + QString::number(number));
+        QChar letter;
+        QString text;
+        splitLine(line, &letter, &text);
+        if (letter == QLatin1Char('X') || letter == QLatin1Char('L'))
+            continue;
+        try {
+            runLine(Runner::Bootstrap, letter, text);
+            log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
+            ExecSQLParams(QStringLiteral("Delete from UpgradeErrors where LineNo=:LNo and SQLText=:SQL"), {number, text},
+                          TMaindataModule::MainDB, false);
+        } catch (const std::exception &e) {
+            const QString message = messageOf(e);
+            log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
+                QStringLiteral(".  Error returned was: ") + message);
+            LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));
+            ++m_errorCount;
+            if (!m_opt.interactive)
+                throw UpgradeLineError(number, text, message);
+        }
+    }
+    return true;
+}
+
+void UpgradeRunner::ReportUpgradeProblems(int errorCount)
+{
+    if (ui::dialogs().ask(QStringLiteral("The %1 Upgrade did not appear to complete successfully.\nThis may lead to "
+                                         "inconsistency in your data or problems with the program.\n%2 line(s) had "
+                                         "errors\nWould you like to email the error report to Kestrelby Support?")
+                              .arg(m_opt.applicationTitle)
+                              .arg(errorCount),
+                          Button::Yes | Button::No, Icon::Warning) != Button::Yes)
+        return;
+    ui::dialogs().message(QStringLiteral("Please make sure you are connected to the Internet before proceeding.\nPress OK "
+                                         "when you have made your connection."),
+                          Icon::Warning);
+
+    // Zip the log beside it ("bootstrap.zip", replacing an old one).
+    const QString logPath = logFile();
+    const QString zipPath = QFileInfo(logPath).absoluteDir().filePath(QStringLiteral("bootstrap.zip"));
+    QString attachment = logPath;
+    if (QFileInfo::exists(logPath) && (!QFileInfo::exists(zipPath) || QFile::remove(zipPath))) {
+        archive::ZipWriter zip;
+        archive::ZipError error;
+        if (zip.create(zipPath, &error) && zip.addFile(QStringLiteral("bootstrap.log"), logPath, &error) &&
+            zip.commit(&error))
+            attachment = zipPath;
+    }
+
+    if (!m_opt.hooks.openMessageEditor) {
+        ui::dialogs().message(QStringLiteral("E-mail is not available in this build of %1, so the error report cannot be "
+                                             "sent from here. Please send the file %2 to support yourself.")
+                                  .arg(m_opt.applicationTitle, QDir::toNativeSeparators(attachment)),
+                              Icon::Information);
+        return;
+    }
+    SupportMessage message;
+    message.messageId = NextTableID(QStringLiteral("Messages"), true);
+    message.to = m_opt.supportAddress;
+    message.subject = m_opt.applicationTitle + QStringLiteral(" Upgrade Problems");
+    message.attachments = QStringList{attachment};
+    m_opt.hooks.openMessageEditor(message);
+}
+
+} // namespace pennant::maintenance
+
+namespace pennant::maintenance {
+
+QStringList SpecstrapLines(const QList<UpgradeErrorLine> &rowsInListOrder)
+{
+    QStringList lines;
+    int previous = 0;
+    for (qsizetype i = rowsInListOrder.size() - 1; i >= 0; --i) {
+        const UpgradeErrorLine &row = rowsInListOrder.at(i);
+        if (row.lineNo != previous)
+            lines << QString::number(row.lineNo) + QLatin1Char(',') + row.lineCode + QLatin1Char(',') + row.sqlText;
+        previous = row.lineNo;
+    }
+    return lines;
+}
+
+void WriteSpecstrapFile(const QString &folder, const QStringList &lines)
+{
+    const QString path = QDir(folder).filePath(UpgradeRunner::bootstrapFileName());
+    QSaveFile f(path);
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EPYCException(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+} // namespace pennant::maintenance

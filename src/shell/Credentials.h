@@ -1,0 +1,41 @@
+#pragma once
+// The database server accounts of the program and their credentials files.
+//
+// Two INI files in the program folder hold the accounts the program connects
+// with: "pennantry.ini" the administrator ("sysdba"), "user.ini" the everyday
+// user ("EVERYDAYUSER"). Section "Setup", keys "Access1" (user) and "Access2"
+// (password), each enciphered by EncryptText. A missing file is written with
+// its account's defaults; a file that cannot be read or deciphered gives the
+// defaults. The default passwords are settings ("Admin Default Password",
+// "User Default Password" in the machine store) whose defaults are the
+// built-in values.
+//
+// EncryptText / DecryptText: Blowfish (ECB, PKCS#7 filling of the last block)
+// with a 128-bit key, the MD5 digest of the credential pass phrase (the
+// machine setting "Credential Pass Phrase", by default the built-in phrase),
+// written as Base64. DecryptText returns nothing for a text that is not such a
+// cipher text.
+
+#include <QString>
+#include <optional>
+
+namespace pennant {
+
+struct ServerCredentials {
+    QString user;
+    QString password;
+};
+
+QString EncryptText(const QString &text);
+std::optional<QString> DecryptText(const QString &cipherText);
+
+// The defaults of an account.
+ServerCredentials DefaultCredentials(bool administrator);
+
+// Reads the credentials file of the account from Folder (empty: the program
+// folder). A missing file is created with the defaults (owner-only access);
+// EPYCException "Unable to create file <path>\r\nYou do not have sufficient
+// access to this folder" when that fails.
+ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder = {});
+
+} // namespace pennant

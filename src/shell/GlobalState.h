@@ -1,0 +1,88 @@
+#pragma once
+// The program-wide state every part of the program reads: the command-line
+// values, the workstation settings read when the main window is created, and
+// the copies of the database-wide settings row IDCTRL made at every opening of
+// a database. One instance, Globals(); its members start with the values the
+// program starts with.
+
+#include "shell/CommandLine.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace pennant {
+
+// The copies of IDCTRL (loaded by LoadIdctrlCopies, IdctrlCopies.h).
+struct TIdctrlCopies {
+    qint16 JuniorAge = 0;
+    QDate JuniorDate;
+    int CareerLevel = 0;
+    bool NoClubAllowed = false;
+    bool AutoApprovedClearances = false;
+    bool MonitorSuspensions = false;
+    bool RollingResults = false;
+    int NameOrder = 0;
+    bool CheckForDuplicates = false;
+    bool UseTeamsAsUmpires = false;
+    bool UseClubsAsUmpires = false;
+    bool DoCareer = false;
+    QString DefaultCountry;
+    bool Enable3x3 = false;
+    QString DefaultState;
+    quint8 UseClearances = 0;
+    QString PlayerTitleDefault;
+    bool UseUmpirePayments = true;
+    quint8 CropOption = 2; // 0 automatic, 1 manual, 2 none
+    double CropRatio = 0;
+    int CurrentSeasonID = 0;
+    int NewRegSeasonID = 0;
+    QString NewRegSeasonName;
+    bool SpecialClashMode = true;
+};
+
+struct TGlobalState {
+    TCommandLine CommandLine;
+
+    // Look.
+    QString SkinName = QStringLiteral("GlassOceans");
+    unsigned FormColour = 0x00BBEDF3;      // 0x00BBGGRR
+    unsigned TestModeColour = 0x00C080FF;
+    unsigned GridHighlightColour = 0x0053BAE1;
+    unsigned GridSelectionColour = 0x00E7FFFF;
+    unsigned FocusColour = 0x00FFEDC8;
+    QString ClubAbbrevCaption = QStringLiteral("Abbreviation");
+
+    // Customer edition.
+    QString ClientID;
+    QString ClientConfigPath;
+    bool ClientUsePlayers = true;
+    bool NewDBUseTeamsAsUmpires = true, NewDBUseClubsAsUmpires = true, NewDBUseUmpirePayments = true;
+    QString ClientSportFilter, NewDBDefaultCountry, NewDBDefaultState;
+
+    // Workstation.
+    QString ReportDir, CustomReportDir, ExportFolder, ImportFolder;
+    bool ReportShading = true, HideMissingReports = true, ShowLanguages = true, RememberFormSizes = true;
+    int InstallationType = 0;
+    QString RegistrationName;
+    int NewDatabasePageSize = 4096;
+    bool TestMode = false;
+    bool UseAdminCredentials = true;
+    QString InterfaceLanguage = QStringLiteral("EN");
+    int FirstLevelPoolGroupNo = 101;
+    bool HasNationalCustomFields = false;
+    bool AtProgramStart = true;
+
+    // The open database.
+    int CurrentLocation = 0;
+    QString CurrentLocationDescription;
+    TIdctrlCopies Idctrl;
+    int DefaultSport = 0;
+};
+
+TGlobalState &Globals();
+
+// The eight finals actions, in the order the finals wizard compares them.
+const QStringList &FinalsActionCaptions();
+
+} // namespace pennant

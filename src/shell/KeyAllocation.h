@@ -1,0 +1,29 @@
+#pragma once
+// New keys for the main entity tables, and the reader of one IDCTRL column.
+//
+// NextTableID(Code, Increment):
+//   - Code one of the generator codes (compared without regard to case):
+//     CLUBS, TEAMS, UMPPAYMENTID, ACCREDITATIONS, CAREERSTATS, OFFICIALS,
+//     PERMITS, PLAYERS, GRADES, TRIBUNAL, COMPS, TOURS, LADDERTYPES, CODES,
+//     MEMBERTYPE, GROUNDS, CLEARANCES, MATCHES, AGEGROUPS, SEASONS, MESSAGES.
+//     The result is the generator's next value; for most codes values that a
+//     row of the table already holds (rows written without the generator) are
+//     skipped, drawing again until a free one comes. Increment is not looked
+//     at. A failing draw gives the text "Error".
+//   - any other Code names a counter column of the one-row table IDCTRL.
+//     The result is the column's value (the integer 0 when it is null, "Error"
+//     when it cannot be read). With Increment the column is advanced by one in
+//     the same statement that reads it, so two workstations never get the same
+//     value; the result is still the value before the increment. When the
+//     counter cannot be advanced the result is "Error" and nothing changes.
+//     Without Increment this is the program's reader of one IDCTRL setting.
+//     A Code that is not a plain identifier gives "Error" and touches nothing.
+
+#include <QString>
+#include <QVariant>
+
+namespace pennant {
+
+QVariant NextTableID(const QString &code, bool increment);
+
+} // namespace pennant

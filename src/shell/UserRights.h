@@ -1,0 +1,77 @@
+#pragma once
+// The signed-in user's rights.
+//
+// Every user of a database has a security level (USERS.Level_); the level's
+// row in LEVELS holds the rights text LevelStr, one letter per position 1 to
+// 50. A position grants its area when its letter is 'T' or 'Y' (either case).
+// The areas and their positions are fixed by RightPosition().
+//
+// Nothing is granted unless it was read: before the first sign-in, for a
+// level without a LEVELS row or with an empty LevelStr, and when reading the
+// level fails, every area is refused. A rights text shorter than 50 letters
+// refuses the positions it does not reach.
+//
+// Commands ask before they act: CheckRight(Area) (and the add, edit and delete
+// checks) throw EPYCException with the standard refusal when the right is
+// missing.
+
+#include <QString>
+#include <array>
+
+namespace pennant {
+
+namespace db { class Connection; }
+
+enum TRightArea : int {
+    raAdd = 0, raEdit = 1, raUnused2 = 2, raDelete = 3, raPlayers = 4, raClearances = 5, raClubs = 6,
+    raTeams = 7, raCompetitions = 8, raLadders = 9, raFixtures = 10, raCustomFixtures = 11, raResults = 12,
+    raFinals = 13, raFinalsSystems = 14, raVoting = 15, raVotingSystems = 16, raGrades = 17, raGrounds = 18,
+    raCompetitionTypes = 19, raAssociations = 20, raLeagues = 21, raSponsors = 22, raRegrading = 23,
+    raPlayerStats = 24, raConfig = 25, raReports = 26, raArchives = 27, raExceptionDates = 28,
+    raBatchProcessing = 29, raZones = 30, raTribunals = 31, raSeasons = 32, raSports = 33, raSecurity = 34,
+    raFileTypes = 35, raAccreditations = 36, raDisciplines = 37, raPersonTypes = 38, raMemberTypes = 39,
+    raVenueTypes = 40, raExport = 41, raUpload = 42, raEmail = 43, raAgeGroups = 44,
+};
+inline constexpr int RightAreaCount = 45;
+inline constexpr int LevelStrLength = 50;
+
+// The LevelStr position (1..50) of an area; 0 for area 2 and numbers outside 0..44.
+int RightPosition(int area);
+
+class TUserRights {
+public:
+    void SetUserID(const QString &userId) { UserID = userId; }
+    void SetPassword(const QString &password) { Password = password; }
+    void SetLevel(int level) { Level = level; }
+
+    // Sets every flag from the LEVELS row of Level on Connection. Returns
+    // false (every area refused) when the row or its text is missing or the
+    // read failed.
+    bool LoadFromLevel(db::Connection &connection);
+    // Sets every flag from a rights text (what LoadFromLevel does with LevelStr).
+    void LoadFromLevelStr(const QString &levelStr);
+    // Refuses every area and forgets the user.
+    void Clear();
+
+    bool HasRight(int area) const;
+
+    QString UserID;   // lower case
+    QString Password; // as typed; kept in memory only
+    int Level = 0;
+
+private:
+    std::array<bool, RightAreaCount> flags_{};
+};
+
+// The program's rights object (the signed-in user's).
+TUserRights &UserRights();
+
+// The standard refusals (EPYCException) when UserRights() lacks the right.
+void CheckAddRight();
+void CheckEditRight();
+void CheckDeleteRight();
+void CheckRight(int area);
+// The same checks on a given rights object.
+void CheckRight(const TUserRights &rights, int area);
+
+} // namespace pennant

@@ -1,0 +1,52 @@
+#pragma once
+// What a long operation tells the person waiting, and how it learns that it
+// should stop. The wait window (TWaitForm) implements it; an operation takes a
+// WaitProgress& and works the same with the window, with a silent
+// NullWaitProgress, or with a test's own recorder.
+//
+// The pattern of a cancellable operation:
+//
+//     progress.setLine(0, "Rebuilding ladders");
+//     progress.setRange(items.size());
+//     progress.setCancellable("Do you wish to stop the ladder rebuild?");
+//     for (int i = 0; i < items.size(); ++i) {
+//         progress.processEvents();           // a Cancel click is handled here
+//         if (progress.cancelled()) break;    // finish the item in hand, then stop
+//         progress.setPosition(i);
+//         work(items[i]);
+//     }
+//
+// Cancelling is cooperative: the window's Cancel button asks the question
+// given to setCancellable (through the dialogs service) and, on Yes, sets the
+// cancel flag; the operation decides when to stop.
+
+#include <QString>
+
+namespace pennant {
+
+class WaitProgress {
+public:
+    virtual ~WaitProgress() = default;
+    // Lines 0 to 2 of text (line 2 is shown only once it has been set).
+    virtual void setLine(int line, const QString &text) = 0;
+    // Shows the bar with positions 0..Maximum.
+    virtual void setRange(int maximum) = 0;
+    virtual void setPosition(int position) = 0;
+    // Shows the Cancel button; Question is asked before the flag is set.
+    virtual void setCancellable(const QString &question) = 0;
+    virtual bool cancelled() const = 0;
+    // Lets the window paint and handle a Cancel click.
+    virtual void processEvents() {}
+};
+
+// Shows nothing and is never cancelled.
+class NullWaitProgress : public WaitProgress {
+public:
+    void setLine(int, const QString &) override {}
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    void setCancellable(const QString &) override {}
+    bool cancelled() const override { return false; }
+};
+
+} // namespace pennant

@@ -1,0 +1,128 @@
+#include "shell/forms/WaitForm.h"
+
+#include "shell/forms/FormSetup.h"
+
+#include <platform/ui/Dialogs.h>
+#include <platform/ui/Hooks.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace pennant {
+
+namespace {
+constexpr int ButtonTop = 201, ButtonHeight = 25, BarHeight = 21;
+}
+
+TWaitForm::TWaitForm(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WaitForm"));
+    setWindowTitle(QStringLiteral("Pennantry 5"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    Image1 = new QLabel(this);
+    Image1->setGeometry(40, 4, 344, 146);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setText(QApplication::applicationDisplayName());
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(8);
+    const int tops[3] = {152, 167, 184};
+    QLabel **labels[3] = {&Label1, &Label2, &Label3};
+    for (int i = 0; i < 3; ++i) {
+        *labels[i] = new QLabel(QStringLiteral("Initialising ..."), this);
+        (*labels[i])->setGeometry(0, tops[i], 424, 15);
+        (*labels[i])->setAlignment(Qt::AlignCenter);
+        (*labels[i])->setFont(f);
+    }
+    Label3->hide();
+    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton->setGeometry(311, ButtonTop, 90, ButtonHeight);
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    Progressbar2 = new QProgressBar(this);
+    Progressbar2->setTextVisible(false);
+    Progressbar2->hide();
+    layoutForm();
+}
+
+int TWaitForm::clientHeight(bool cancelVisible, bool barVisible)
+{
+    const int barTop = cancelVisible ? ButtonTop + 28 : ButtonTop;
+    return barVisible ? barTop + BarHeight : barTop;
+}
+
+void TWaitForm::layoutForm()
+{
+    const bool cancel = !CancelButton->isHidden(), bar = !Progressbar2->isHidden();
+    const int h = clientHeight(cancel, bar);
+    Progressbar2->setGeometry(0, cancel ? ButtonTop + 28 : ButtonTop, 420, BarHeight);
+    setFixedSize(420, h);
+}
+
+void TWaitForm::setLine(int line, const QString &text)
+{
+    QLabel *label = line == 0 ? Label1 : line == 1 ? Label2 : Label3;
+    label->setText(ui::applyTerminology(text));
+    if (line == 2)
+        Label3->show();
+}
+
+void TWaitForm::setRange(int maximum)
+{
+    Progressbar2->setRange(0, maximum);
+    Progressbar2->show();
+    layoutForm();
+}
+
+void TWaitForm::setPosition(int position) { Progressbar2->setValue(position); }
+
+void TWaitForm::setCancellable(const QString &question)
+{
+    question_ = question;
+    cancelled_ = false;
+    CancelButton->show();
+    layoutForm();
+}
+
+void TWaitForm::processEvents() { QApplication::processEvents(); }
+
+void TWaitForm::showNow()
+{
+    show();
+    repaint();
+    QApplication::processEvents();
+}
+
+void TWaitForm::CancelButtonClick()
+{
+    if (question_.isEmpty() || cancelled_)
+        return;
+    if (ui::dialogs().confirm(question_))
+        cancelled_ = true;
+}
+
+void TWaitForm::showEvent(QShowEvent *event)
+{
+    SetupForm(this);
+    setWindowTitle(QApplication::applicationDisplayName());
+    layoutForm();
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+void TWaitForm::closeEvent(QCloseEvent *event)
+{
+    // Only the operation that opened it closes it (by deleting it).
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+} // namespace pennant

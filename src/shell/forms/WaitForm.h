@@ -1,0 +1,53 @@
+#pragma once
+// The "please wait" window of long operations: the edition's picture, up to
+// three lines of text, an optional progress bar and an optional Cancel button.
+// It is shown without blocking (never modally) and the user cannot close it.
+// Operations drive it through WaitProgress (shell/WaitProgress.h).
+//
+// Inside height: 201 pixels with neither bar nor Cancel button, 222 with the
+// bar only, 229 with the button only, 250 with both.
+
+#include "shell/WaitProgress.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace pennant {
+
+class TWaitForm : public QWidget, public WaitProgress {
+    Q_OBJECT
+public:
+    explicit TWaitForm(QWidget *parent = nullptr);
+
+    void setLine(int line, const QString &text) override;
+    void setRange(int maximum) override;
+    void setPosition(int position) override;
+    void setCancellable(const QString &question) override;
+    bool cancelled() const override { return cancelled_; }
+    void processEvents() override;
+
+    // Shows the window and paints it at once.
+    void showNow();
+    static int clientHeight(bool cancelVisible, bool barVisible);
+
+    // Cancel: asks the operation's question; Yes sets the cancel flag.
+    void CancelButtonClick();
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Image1 = nullptr;
+    QPushButton *CancelButton = nullptr;
+    QProgressBar *Progressbar2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void layoutForm();
+    QString question_;
+    bool cancelled_ = false;
+};
+
+} // namespace pennant

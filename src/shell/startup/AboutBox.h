@@ -1,0 +1,35 @@
+#pragma once
+// The About box and the system information window, opened from the Help menu.
+// Both are modal and freed when they close.
+
+#include <QDateTime>
+#include <QDialog>
+
+namespace pennant {
+
+// "Version : <version>", with " (Beta Version)" in a beta run.
+QString AboutVersionLine(const QString &version, bool beta);
+// "User <id> logged in at <time>", or "User : No user Logged in".
+QString AboutUserLine(const QString &userId, const QDateTime &loginTime);
+// "<sport> Edition" for the default sport's display name.
+QString AboutProductLine(const QString &sportDisplayName);
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime, bool beta, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// Facts about this workstation (what the platform knows of them), read-only.
+class TSystemInfoForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSystemInfoForm(QWidget *parent = nullptr);
+    // The facts shown, as caption and value.
+    static QList<QPair<QString, QString>> Facts();
+};
+
+} // namespace pennant

@@ -1,0 +1,295 @@
+#include "shell/startup/DatabaseOpening.h"
+
+#include "shell/EPYCException.h"
+#include "shell/GlobalState.h"
+#include "shell/IdctrlCopies.h"
+#include "shell/MaindataModule.h"
+#include "shell/UserRights.h"
+#include "shell/services/ErrorBox.h"
+#include "shell/services/WorkstationSettings.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/settings/SettingsStore.h>
+#include <platform/ui/Dialogs.h>
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcOpening, "pennant.opening")
+
+namespace pennant {
+
+void LogMissingHook(const char *what)
+{
+    qCInfo(lcOpening).noquote() << QString::fromUtf8(what) + QStringLiteral(": not available yet; nothing done");
+}
+
+namespace {
+QVariant scalar(db::Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+    q.close();
+    tr.commit();
+    return v;
+}
+
+void exec(db::Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    db::Transaction tr(c);
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+    tr.commit();
+}
+} // namespace
+
+TDatabaseOpening::TDatabaseOpening(TMaindataModule &module, OpeningHooks hooks, QObject *parent)
+    : QObject(parent), module_(module), hooks_(std::move(hooks))
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TDatabaseOpening::Tick);
+}
+
+void TDatabaseOpening::ApplyDataManagerResult(const DataManagerResult &r)
+{
+    TGlobalState &g = Globals();
+    module_.SetDatabaseName(r.connectString);
+    g.CurrentLocation = r.currentLocation;
+    g.CurrentLocationDescription = r.location.Description;
+    g.CommandLine.CommandLineUser = r.autoLoginUser;
+    g.CommandLine.CommandLinePassword = r.autoLoginPassword;
+    g.TestMode = r.testMode;
+    g.ExportFolder = r.exportFolder;
+    g.ImportFolder = r.importFolder;
+}
+
+void TDatabaseOpening::Tick()
+{
+    timer_.stop();
+    TGlobalState &g = Globals();
+    if (!g.CommandLine.CommandLineDBName.isEmpty()) {
+        module_.SetDatabaseName(g.CommandLine.CommandLineDBName);
+        g.CurrentLocationDescription = QFileInfo(g.CommandLine.CommandLineDBName).completeBaseName();
+        g.AtProgramStart = false;
+        const bool ok = OpenWorkingDatabase();
+        g.CommandLine.CommandLineDBName.clear(); // never retried
+        if (!ok)
+            arm();
+        return;
+    }
+    ++dataManagerShown_;
+    std::optional<DataManagerResult> chosen;
+    if (hooks_.chooseDatabase)
+        chosen = hooks_.chooseDatabase();
+    else
+        LogMissingHook("The Data Manager");
+    if (!chosen) {
+        emit terminateRequested();
+        return;
+    }
+    ApplyDataManagerResult(*chosen);
+    if (OpenWorkingDatabase())
+        g.AtProgramStart = false;
+    else
+        arm();
+}
+
+bool TDatabaseOpening::fail(const QString &why)
+{
+    lastFailure = why;
+    qCInfo(lcOpening).noquote() << "Opening failed:" << why;
+    return false;
+}
+
+bool TDatabaseOpening::signIn()
+{
+    TGlobalState &g = Globals();
+    const QString user = g.CommandLine.CommandLineUser, password = g.CommandLine.CommandLinePassword;
+    int code = 3;
+    SignedInUser signedIn;
+    if (!user.isEmpty() && !password.isEmpty())
+        code = CheckUserLogin(module_.MainFIBDatabase, user, password, &signedIn);
+    if (code != LoginSignedIn) {
+        if (!hooks_.loginDialog) {
+            LogMissingHook("The login window");
+            ui::dialogs().message(QStringLiteral("The login window is not available yet."), ui::Icon::Warning);
+            return false;
+        }
+        const auto fromDialog = hooks_.loginDialog(user, password);
+        if (!fromDialog)
+            return false;
+        signedIn = *fromDialog;
+    }
+    TUserRights &rights = UserRights();
+    rights.SetUserID(signedIn.userId);
+    rights.SetPassword(signedIn.password);
+    rights.SetLevel(signedIn.level);
+    module_.UserID = signedIn.userId;
+    rights.LoadFromLevel(module_.MainFIBDatabase);
+    return true;
+}
+
+bool TDatabaseOpening::OpenWorkingDatabase()
+{
+    ++openings_;
+    lastFailure.clear();
+    TGlobalState &g = Globals();
+    db::Connection &conn = module_.MainFIBDatabase;
+    bool ok = false;
+    FirstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
+    auto status = [&](const QString &text) {
+        if (hooks_.status)
+            hooks_.status(text);
+    };
+    try {
+        do {
+            // A connection that does not open has been reported (error box);
+            // signing in on a closed connection could only fail again.
+            if (!module_.Connect(true)) {
+                fail(QStringLiteral("no connection"));
+                break;
+            }
+            status(QStringLiteral("Logging into database.."));
+            UserRights().Clear();
+            try {
+                if (!signIn()) {
+                    fail(QStringLiteral("not signed in"));
+                    break;
+                }
+            } catch (const std::exception &e) {
+                ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("logging into the database"));
+                fail(QStringLiteral("sign-in error"));
+                break;
+            }
+            status(QString());
+            LoginTime = QDateTime::currentDateTime();
+
+            if (scalar(conn, QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T") &&
+                !ui::dialogs().confirm(
+                    QStringLiteral("This database appears to be currently being updated by another user. You should "
+                                   "wait until this process is completed before you can access the data. Do you "
+                                   "wish to proceed anyway?"),
+                    ui::Icon::Warning)) {
+                fail(QStringLiteral("another workstation is upgrading"));
+                break;
+            }
+
+            if (hooks_.bootstrapDatabase) {
+                try {
+                    hooks_.bootstrapDatabase(conn);
+                } catch (const std::exception &e) {
+                    ui::dialogs().message(QString::fromStdString(e.what()), ui::Icon::Error);
+                }
+            } else {
+                LogMissingHook("BootstrapDatabase");
+            }
+            if (hooks_.upgradeDatabase) {
+                bool upgraded = true;
+                try {
+                    upgraded = hooks_.upgradeDatabase(conn);
+                } catch (const std::exception &e) {
+                    ui::dialogs().message(QString::fromStdString(e.what()), ui::Icon::Error);
+                }
+                if (!upgraded) {
+                    fail(QStringLiteral("the upgrade failed"));
+                    break;
+                }
+            } else {
+                LogMissingHook("UpgradeDatabase");
+            }
+
+            if (!g.ClientID.isEmpty()) {
+                if (hooks_.applyClientConfig) {
+                    status(QStringLiteral("Applying configuration file.."));
+                    if (!hooks_.applyClientConfig(conn, g.ClientID)) {
+                        g.ClientConfigPath.clear();
+                        fail(QStringLiteral("client configuration missing"));
+                        break;
+                    }
+                } else {
+                    LogMissingHook("The client configuration file");
+                }
+            } else {
+                g.ClientConfigPath.clear();
+            }
+            UserRights().LoadFromLevel(conn);
+
+            if (hooks_.startupFixups)
+                hooks_.startupFixups(conn);
+
+            if (!FirstTimeRun) {
+                if (hooks_.importDefinitions) {
+                    ImportingDefinitions = true;
+                    status(QStringLiteral("Importing config files.."));
+                    auto guard = qScopeGuard([&] { ImportingDefinitions = false; });
+                    hooks_.importDefinitions(QDir(g.ReportDir).filePath(QStringLiteral("*.cfg")));
+                    if (g.InterfaceLanguage != QLatin1String("EN"))
+                        hooks_.importDefinitions(
+                            QDir(QDir(g.ReportDir).filePath(g.InterfaceLanguage)).filePath(QStringLiteral("*.cfg")));
+                    hooks_.importDefinitions(QDir(g.CustomReportDir).filePath(QStringLiteral("*.cfg")));
+                } else {
+                    LogMissingHook("The definition import");
+                }
+            }
+
+            // The default sport: only its reports are shown.
+            g.DefaultSport = scalar(conn, QStringLiteral("Select Default_Sport from IDCtrl")).toInt();
+            exec(conn, QStringLiteral("Update Sports Set View_Reports=(case when ID=:DS then 'T' else 'F' end)"),
+                 {{QStringLiteral("DS"), g.DefaultSport}});
+            exec(conn, QStringLiteral("Update Views Set IsActive=:ST where ViewID=31"), {{QStringLiteral("ST"), "T"}});
+
+            LoadIdctrlCopies(conn, g.Idctrl);
+            TLastChoices choices;
+            LoadLastChoices(choices, g.Idctrl.CurrentSeasonID);
+
+            const bool wizardDue =
+                scalar(conn, QStringLiteral("Select RunSetupWizard from IDCtrl")).toString() == QLatin1String("T") ||
+                FirstTimeRun;
+            g.HasNationalCustomFields =
+                scalar(conn, QStringLiteral("Select Count(FieldID) from NatCustomFields where CustomName is not Null"))
+                    .toInt() > 0;
+            if (wizardDue) {
+                if (hooks_.startupWizard)
+                    hooks_.startupWizard();
+                else
+                    LogMissingHook("The start-up wizard");
+            } else if (hooks_.offerReleaseNotes) {
+                hooks_.offerReleaseNotes();
+            }
+
+            ok = true;
+            if (hooks_.showNavCentre) {
+                try {
+                    hooks_.showNavCentre();
+                } catch (const std::exception &e) {
+                    ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("loading the Nav Centre"));
+                }
+            }
+        } while (false);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        fail(e.message());
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("opening the database"));
+        fail(QString::fromStdString(e.what()));
+    }
+    WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
+    if (ok) {
+        emit opened();
+    } else {
+        UserRights().Clear();
+        module_.Disconnect();
+        emit failed(lastFailure);
+    }
+    return ok;
+}
+
+} // namespace pennant

@@ -1,0 +1,204 @@
+#include "shell/startup/MainForm.h"
+
+#include "shell/GlobalState.h"
+#include "shell/MailSettings.h"
+#include "shell/MaindataModule.h"
+#include "shell/forms/FormSetup.h"
+#include "shell/startup/AboutBox.h"
+#include "shell/startup/MainCommands.h"
+#include "shell/startup/Startup.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <platform/settings/SettingsStore.h>
+#include <platform/ui/Dialogs.h>
+#include <platform/ui/Hooks.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <cmath>
+
+namespace pennant {
+
+QString SportDisplayName(int sportId)
+{
+    static const char *names[] = {"Custom", "Football", "Baseball", "Lawn Bowls", "Softball", "Netball",
+                                  "Basketball", "Cricket", "Rugby League", "Rugby", "Soccer", "Volleyball",
+                                  "Touch Football", "Table Tennis", "Gaelic Football", "Tennis", "Badminton",
+                                  "Squash", "Hockey", "Water Polo", "Lacrosse", "Beach Volleyball", "Handball"};
+    return sportId >= 0 && sportId <= 22 ? QString::fromUtf8(names[sportId]) : QString();
+}
+
+void ReadWorkstationSettings()
+{
+    TGlobalState &g = Globals();
+    auto read = [](const char *name, const QVariant &def, const char *kind) {
+        return ReadSetting(QString::fromUtf8(name), def, QString::fromUtf8(kind), true, LauncherKey);
+    };
+    g.SkinName = read("Skin Name", QStringLiteral("Lillian"), "S").toString();
+    if (g.InstallationType != 4)
+        g.InstallationType = read("Server_Setup", 0, "I").toInt();
+    g.ReportShading = read("Report Shading", true, "B").toBool();
+    g.HideMissingReports = read("Hide Missing Reports", true, "B").toBool();
+    g.RememberFormSizes = read("Remember Form Sizes", true, "B").toBool();
+    g.RegistrationName = read("Registration_Name", QString(), "S").toString();
+    g.ShowLanguages = read("Show Languages", true, "B").toBool();
+    bool ok = false;
+    const int pageSize = read("Page Size", 2, "I").toInt(&ok);
+    g.NewDatabasePageSize = ok && pageSize >= 0 && pageSize < 8 ? int(std::pow(2, pageSize)) * 1024 : 4096;
+    if (g.ReportDir.isEmpty())
+        g.ReportDir = read("Report_Dir", QString(), "S").toString();
+    if (g.CustomReportDir.isEmpty())
+        g.CustomReportDir = read("Custom_Report_Dir", QString(), "S").toString();
+    // Report folders: beside the program when neither the switch nor the
+    // setting names one (created, and remembered in the setting).
+    const auto folder = [&](QString &dir, const char *setting, const char *name) {
+        if (!dir.isEmpty()) {
+            if (!dir.endsWith(QLatin1Char('/')))
+                dir += QLatin1Char('/');
+            return;
+        }
+        const QString made = QDir(settings::programFolder()).filePath(QString::fromUtf8(name));
+        if (QDir().mkpath(made)) {
+            dir = made + QLatin1Char('/');
+            WriteSetting(QString::fromUtf8(setting), dir, QStringLiteral("S"), true, LauncherKey);
+        }
+    };
+    folder(g.ReportDir, "Report_Dir", "Reports");
+    folder(g.CustomReportDir, "Custom_Report_Dir", "Custom Reports");
+    if (g.ClientID.isEmpty())
+        g.ClientID = read("ClientID", QString(), "S").toString();
+    if (g.ClientID == QLatin1String("0000"))
+        g.ClientID.clear();
+    LoadSmtpSettings();
+}
+
+TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent)
+    : QMainWindow(parent), module_(module)
+{
+    setObjectName(QStringLiteral("PennantryMainForm"));
+    setWindowTitle(QApplication::applicationDisplayName());
+    if (!hooks.showNavCentre)
+        hooks.showNavCentre = [this] { showNavCentre(); };
+    if (!hooks.status)
+        hooks.status = [this](const QString &t) { panels_[0]->setText(ui::applyTerminology(t)); };
+    opening_ = new TDatabaseOpening(module, std::move(hooks), this);
+    connect(opening_, &TDatabaseOpening::terminateRequested, this, [] { QApplication::quit(); });
+    connect(opening_, &TDatabaseOpening::opened, this, [this] { UpdateStatusBar(); });
+    mdi_ = new QMdiArea(this);
+    mdi_->setBackground(QColor(0x2f, 0x5f, 0x8f));
+    setCentralWidget(mdi_);
+    for (auto &p : panels_) {
+        p = new QLabel(this);
+        statusBar()->addWidget(p, 1);
+    }
+    buildMenus();
+    resize(1024, 700);
+    PrepareDatabaseServer(Globals().InstallationType);
+}
+
+TPennantryMainForm::~TPennantryMainForm() = default;
+
+void TPennantryMainForm::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QMap<QString, QMenu *> menus;
+    for (const TMainCommand &c : MainCommands().commands()) {
+        QMenu *&m = menus[c.menu];
+        if (!m) {
+            m = menuBar()->addMenu(c.menu);
+            mainMenus_ << m;
+        }
+        const QString name = c.name;
+        m->addAction(c.caption, this, [name] { MainCommands().Run(name); });
+    }
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&About"), this, [this] {
+        const TCommandLine &c = Globals().CommandLine;
+        TAboutBox box(SportDisplayName(Globals().DefaultSport), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch,
+                      this);
+        box.exec();
+    });
+    help->addAction(QStringLiteral("&System Info"), this, [this] {
+        TSystemInfoForm info(this);
+        info.exec();
+    });
+}
+
+void TPennantryMainForm::EnableMainMenus(bool value)
+{
+    for (QMenu *m : mainMenus_)
+        m->setEnabled(value);
+}
+
+void TPennantryMainForm::UpdateStatusBar()
+{
+    const TUserRights &r = UserRights();
+    if (!r.UserID.isEmpty())
+        panels_[1]->setText(ui::applyTerminology(QStringLiteral("User %1 logged in at %2 %3")
+                                                     .arg(r.UserID,
+                                                          opening_->LoginTime.time().toString(QStringLiteral("hh:mm:ss")),
+                                                          opening_->LoginTime.date().toString(QStringLiteral("dd/MM/yyyy")))));
+    else
+        panels_[1]->clear();
+}
+
+void TPennantryMainForm::showNavCentre()
+{
+    auto *nav = new TNavCentreForm;
+    navCentre_ = nav;
+    QMdiSubWindow *sub = mdi_->addSubWindow(nav, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(nav, &TNavCentreForm::databaseClosed, this, [this, sub] {
+        module_.Disconnect();
+        UserRights().Clear();
+        panels_[1]->clear();
+        sub->deleteLater();
+        opening_->arm(); // the choice of database comes back
+    });
+    sub->show();
+    sub->move((mdi_->width() - sub->width()) / 2, std::max(0, (mdi_->height() - sub->height()) / 2));
+    emit navCentreShown();
+}
+
+void TPennantryMainForm::BringProgramToFront()
+{
+    if (isMinimized())
+        showNormal();
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TPennantryMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    SetupForm(this);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        opening_->arm(); // the first opening starts one second after the window is shown
+    }
+}
+
+void TPennantryMainForm::closeEvent(QCloseEvent *event)
+{
+    if (opening_->ImportingDefinitions) {
+        event->ignore();
+        return;
+    }
+    if (navCentre_) {
+        navCentre_->CloseDatabase(false);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace pennant

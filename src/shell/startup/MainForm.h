@@ -1,0 +1,60 @@
+#pragma once
+// The main window: menus of the main commands, the status bar, the area that
+// holds the Navigation Centre, and the opening of the working database from
+// its one-shot timer (TDatabaseOpening) one second after it is first shown.
+// Closing it while a database is open closes only the database (through the
+// Navigation Centre); a second close ends the program.
+
+#include "shell/startup/DatabaseOpening.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMdiArea;
+
+namespace pennant {
+
+class TNavCentreForm;
+
+// The name of a fixed sport (1..22); "Custom" for 0.
+QString SportDisplayName(int sportId);
+// The workstation settings read when the main window is created.
+void ReadWorkstationSettings();
+
+class TPennantryMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent = nullptr);
+    ~TPennantryMainForm() override;
+
+    TDatabaseOpening &opening() { return *opening_; }
+    TNavCentreForm *navCentre() const { return navCentre_; }
+    QLabel *statusPanel(int i) const { return panels_[i]; }
+
+    // Brings the program to the front (the single-instance hand-over).
+    void BringProgramToFront();
+    void UpdateStatusBar();
+    void EnableMainMenus(bool value);
+
+signals:
+    void navCentreShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void showNavCentre();
+    TMaindataModule &module_;
+    TDatabaseOpening *opening_ = nullptr;
+    QMdiArea *mdi_ = nullptr;
+    QPointer<TNavCentreForm> navCentre_;
+    QLabel *panels_[5] = {};
+    QList<QMenu *> mainMenus_;
+    bool shownOnce_ = false;
+};
+
+} // namespace pennant

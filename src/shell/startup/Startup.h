@@ -1,0 +1,37 @@
+#pragma once
+// The start of the program, as functions the program and the tests share.
+
+#include "shell/startup/OpeningHooks.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace pennant {
+
+// Installs EncryptText as the cipher of the Data Manager's credentials files.
+void InstallCredentialCipher();
+
+// Reads the command line into the program-wide state (the password is never
+// logged: the log gets DescribeCommandLine).
+void ApplyCommandLine(const QStringList &arguments);
+
+// Makes the database server ready when the main window is created. On server
+// and single-computer installations (InstallationType 1 and 2) the database
+// service is started through the machine's services; when that is not done,
+// the error box says so ("The Firebird Server Service doesn't appear to be
+// running ..."). A server installation (2) also opens port 3050 in the
+// firewall. What was and was not done goes to the log; the lines are returned.
+QStringList PrepareDatabaseServer(int installationType);
+
+// What the Data Manager takes from the shell: the titles, the client id and
+// the database credentials.
+DataManagerEnvironment DataManagerEnvironmentOfTheShell();
+
+// The hooks of the opening that this build fills: the Data Manager window
+// (RunDataManager) and the login dialog (TLoginForm, filled with the pair the
+// opening had). The upgrade runners, the client configuration, the start-up
+// wizard and the definition import are left empty (the log says so).
+OpeningHooks DefaultOpeningHooks(QWidget *parent = nullptr);
+
+} // namespace pennant

@@ -1,0 +1,329 @@
+// The Data Manager window, the location dialog and the login dialog,
+// offscreen; every question is answered by the script.
+
+#include "MaintenanceFixture.h"
+
+#include "maintenance/DataManagerLaunch.h"
+#include "maintenance/EngineSetup.h"
+#include "maintenance/LoginForm.h"
+#include "maintenance/MachineSetup.h"
+#include "maintenance/PasswordHash.h"
+#include "maintenance/frmdialog.h"
+#include "maintenance/frmpnylaunch.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/SettingsStore.h"
+#include "shell/EPYCException.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace pennant;
+using namespace pennant::test;
+using ui::Button;
+
+namespace {
+
+// Lets timers and posted events run until Done holds (or a generous limit
+// passes, after which the test's own checks report what did not happen).
+template <typename F>
+void processUntil(F done)
+{
+    const QDeadlineTimer limit(30000);
+    while (!done() && !limit.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class FormTest : public MaintenanceTest {
+protected:
+    FormTest()
+    {
+        StartUpFlag() = true;
+        environment.applicationTitle = QStringLiteral("Pennantry Vudorer");
+        environment.programVersion = QStringLiteral("8.0.0");
+        environment.programFile = programFolder() + QStringLiteral("/pennantIB");
+        WriteSetting(QStringLiteral("Data Folder"), settings.path(QStringLiteral("data")), QStringLiteral("S"), true,
+                     ProductKey);
+        WriteSetting(QStringLiteral("Check for Updates"), false, QStringLiteral("B"), true, ProductKey);
+        WriteTextFile(programFolder() + QStringLiteral("/primerlistIB.cfg"), "1,S,a.sql\n2500,S,b.sql\n");
+    }
+    PennantRec rec(const QString &description, const QString &file)
+    {
+        PennantRec r;
+        r.Description = description;
+        r.Location = file;
+        r.Username = QStringLiteral("clerk");
+        r.Password = QStringLiteral("pw");
+        return r;
+    }
+    DataManagerEnvironment environment;
+};
+
+TEST_F(FormTest, LaunchingALocationHandsItOver)
+{
+    const QString league = settings.path(QStringLiteral("league/pennant.fdb"));
+    MakeDatabaseFile(league);
+    LocationState state;
+    state.table.append(rec(QStringLiteral("Zebra Club"), settings.path(QStringLiteral("zebra/pennant.fdb"))));
+    PennantRec l = rec(QStringLiteral("Albion League"), league);
+    l.TestData = QStringLiteral("1");
+    l.ExportPath = settings.path(QStringLiteral("out/exp"));
+    state.table.append(l);
+    RefreshLocations(state.table);
+    WriteLauncherValue(QStringLiteral("Selected"), QStringLiteral("2"));
+
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Data Manager (Version 8.0.0)"));
+    EXPECT_EQ(form.LabelLocations->text(), QStringLiteral("Data Locations: 2"));
+    EXPECT_EQ(form.listedNumbers(), (QList<int>{2, 1})); // sorted by description
+    EXPECT_EQ(form.selectedNumber(), 2);
+    EXPECT_EQ(form.lblDataLocation->text(), league + QStringLiteral(" (Local)"));
+    EXPECT_EQ(form.lblLastBackupDate->text(), QStringLiteral("No recorded backup date"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Select your location and press the Launch button"));
+    EXPECT_TRUE(form.Launch->isEnabled());
+    EXPECT_EQ(form.Launch->toolTip(), QStringLiteral("Launch Albion League"));
+    // Commands of windows that are not given are not offered.
+    EXPECT_FALSE(form.action(QStringLiteral("&Zip and Email..."))->isVisible());
+    EXPECT_TRUE(form.action(QStringLiteral("&Remove Location"))->isVisible());
+
+    form.Launch->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_TRUE(form.launchResult().has_value()) << dialogs.asked().value(0).text.toStdString();
+    const DataManagerResult &r = *form.launchResult();
+    EXPECT_EQ(r.currentLocation, 2);
+    EXPECT_EQ(r.connectString, league);
+    EXPECT_EQ(r.autoLoginUser, QStringLiteral("clerk"));
+    EXPECT_EQ(r.autoLoginPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(r.testMode);
+    EXPECT_EQ(r.exportFolder, settings.path(QStringLiteral("out/exp/")));
+    EXPECT_TRUE(QFileInfo(r.exportFolder).isDir());
+    EXPECT_TRUE(QFileInfo(r.importFolder).isDir());
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(state.connectString, league);
+}
+
+TEST_F(FormTest, KeysInTheListAndTheRightClickOnLaunch)
+{
+    const QString club = settings.path(QStringLiteral("club/pennant.fdb"));
+    MakeDatabaseFile(club);
+    LocationState state;
+    state.table.append(rec(QStringLiteral("North"), settings.path(QStringLiteral("n.fdb"))));
+    state.table.append(rec(QStringLiteral("club"), club));
+    RefreshLocations(state.table);
+    WriteLauncherValue(QStringLiteral("Selected"), QStringLiteral("1"));
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    dialogs.clear();
+
+    QKeyEvent c(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("C"));
+    QApplication::sendEvent(form.LocationGrid, &c);
+    EXPECT_EQ(form.selectedNumber(), 2);
+    EXPECT_EQ(state.current, 2);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(form.LocationGrid, &x);
+    EXPECT_EQ(form.selectedNumber(), 2); // no description begins with x
+
+    // A right click alone does nothing; with Shift it launches.
+    const QPointF at(5, 5);
+    QMouseEvent right(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Launch, &right);
+    EXPECT_FALSE(form.launchResult().has_value());
+    QMouseEvent shiftRight(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(form.Launch, &shiftRight);
+    ASSERT_TRUE(form.launchResult().has_value());
+    EXPECT_EQ(form.launchResult()->connectString, club);
+}
+
+TEST_F(FormTest, ANewcomerIsTakenFromTheEmptyListToTheNewDatabase)
+{
+    MakeDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"));
+    LocationState state;
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    EXPECT_FALSE(form.Launch->isEnabled());
+    EXPECT_EQ(form.lblDataLocation->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Select File --> Add Location to add to list"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.LocationGrid, &enter); // nothing to launch
+    EXPECT_FALSE(form.launchResult().has_value());
+
+    dialogs.answerText(QStringLiteral("Riverside"), QStringLiteral("Enter location name"));
+    form.FormActivate();
+    processUntil([&] { return !form.isVisible(); });
+    ASSERT_TRUE(form.launchResult().has_value())
+        << (dialogs.asked().isEmpty() ? std::string() : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(form.launchResult()->connectString,
+              settings.path(QStringLiteral("data/Riverside/pennant.fdb")));
+    EXPECT_EQ(form.launchResult()->autoLoginUser, QStringLiteral("admin"));
+}
+
+TEST_F(FormTest, RemovingThroughTheMenu)
+{
+    LocationState state;
+    for (const char *d : {"A", "B", "C"})
+        state.table.append(rec(QString::fromUtf8(d), settings.path(QString::fromUtf8(d) + QStringLiteral(".fdb"))));
+    RefreshLocations(state.table);
+    WriteLauncherValue(QStringLiteral("Selected"), QStringLiteral("2"));
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to remove \"B\" from the list?"));
+    form.action(QStringLiteral("&Remove Location"))->trigger();
+    EXPECT_EQ(form.listedNumbers(), (QList<int>{1, 2}));
+    EXPECT_EQ(form.LabelLocations->text(), QStringLiteral("Data Locations: 2"));
+    EXPECT_EQ(state.table[2].Description, QStringLiteral("C"));
+}
+
+TEST_F(FormTest, TheLocationDialogChecksOnOK)
+{
+    Tfrmdialog dialog;
+    dialog.programFolder = programFolder();
+    LocationDetails d;
+    d.mode = 1;
+    d.description = QStringLiteral("Remote");
+    d.location = QStringLiteral("/srv/remote.fdb");
+    d.connectionType = 1;
+    d.server = QStringLiteral("farhost");
+    d.protocol = 0;
+    d.exeVisible = true;
+    d.publishVisible = false;
+    d.testDataVisible = true;
+    dialog.setDetails(d);
+    EXPECT_EQ(dialog.editusername->maxLength(), 8);
+    EXPECT_EQ(dialog.editpassword->maxLength(), 16);
+    EXPECT_EQ(dialog.editpassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(dialog.CheckBoxPublishLocation->isHidden());
+    EXPECT_FALSE(dialog.CheckBoxTestData->isHidden());
+
+    // A program file that does not exist; then none on a network drive.
+    dialog.EditExeName->setText(settings.path(QStringLiteral("missing/pennantIB")));
+    dialog.OKButtonClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QStringLiteral("The Network Location you have selected does not exist")));
+    dialog.EditExeName->clear();
+    dialog.OKButtonClick();
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith(
+        QStringLiteral("Neither the default exe file nor the specific file for this location are on a network drive.")));
+    // This computer's own server is not checked.
+    for (const char *host : {"LOCALHOST", "127.0.0.1", "deskone"}) {
+        dialog.EditServer->setText(QString::fromUtf8(host));
+        const int asked = int(dialogs.asked().size());
+        EXPECT_TRUE(CheckLocationDetails(dialog.details(), programFolder()).isEmpty()) << host;
+        EXPECT_EQ(dialogs.asked().size(), asked);
+    }
+    // Local hides the server boxes and is accepted.
+    dialog.ComboType->setCurrentIndex(0);
+    dialog.ComboTypeClick();
+    EXPECT_TRUE(dialog.EditServer->isHidden());
+    EXPECT_TRUE(dialog.ComboProtocol->isHidden());
+    dialog.OKButtonClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.ResultLocationType, QStringLiteral("SIN"));
+}
+
+TEST_F(FormTest, TheLoginDialog)
+{
+    TestDatabase database;
+    EnsureMaintenanceTables(database.connection());
+    AddUser(database.connection(), QStringLiteral("CLERK"), LegacySha1Digest(QStringLiteral("secret")), 3);
+    TLoginForm login(&database.connection());
+    EXPECT_EQ(login.UserIDEdit->maxLength(), 8);
+    login.UserIDEdit->setText(QStringLiteral("nobody"));
+    login.PasswordEdit->setText(QStringLiteral("x"));
+    login.btnOK->click();
+    EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("Cannot find that User ID"));
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    login.UserIDEdit->setText(QStringLiteral("Clerk"));
+    login.btnOK->click();
+    EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("Password Incorrect"));
+    EXPECT_EQ(login.PasswordEdit->selectedText(), QStringLiteral("x"));
+    login.PasswordEdit->setText(QStringLiteral("SECRET"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.PasswordEdit, &enter); // Enter is OK
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(login.signedInUser().level, 3);
+    EXPECT_TRUE(IsCurrentPasswordHash(StoredPassword(database.connection(), QStringLiteral("CLERK"))));
+}
+
+TEST_F(FormTest, TheServerLoginModeWritesTheCredentialsFile)
+{
+    const auto previous = SetCredentialCipher([](const QString &s) { return QString::fromLatin1(s.toUtf8().toBase64()); });
+    QStringList tested;
+    bool serverAccepts = false;
+    TLoginForm login(nullptr);
+    login.SetServerLoginMode(QStringLiteral("sysdba"), QStringLiteral("old"),
+                             [&](const QString &u, const QString &p, bool showError) {
+                                 tested << u + QLatin1Char('/') + p;
+                                 EXPECT_TRUE(showError);
+                                 return serverAccepts;
+                             },
+                             programFolder(), QStringLiteral("pennantry.ini"));
+    EXPECT_EQ(login.Label1->text(), QStringLiteral("Enter the Firebird System Login Details"));
+    EXPECT_EQ(login.Label2->text(), QStringLiteral("Firebird System User:"));
+    login.PasswordEdit->setText(QStringLiteral("n3w"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.PasswordEdit, &enter); // Enter runs the server test
+    EXPECT_EQ(tested, QStringList{QStringLiteral("sysdba/n3w")});
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/pennantry.ini")));
+
+    serverAccepts = true;
+    login.btnOK->click();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("Your firebird login details appear to be correct and will be updated now"));
+    const QByteArray file = ScratchSettings::read(programFolder() + QStringLiteral("/pennantry.ini"));
+    EXPECT_EQ(file, QByteArray("[Setup]\r\nAccess1=c3lzZGJh\r\nAccess2=bjN3\r\n"));
+    EXPECT_EQ(QFile::permissions(programFolder() + QStringLiteral("/pennantry.ini")) & QFile::ReadOther,
+              QFile::Permissions{});
+
+    // A folder that cannot be written: the message, and the dialog stays.
+    TLoginForm again(nullptr);
+    again.SetServerLoginMode(QStringLiteral("sysdba"), QStringLiteral("x"), [](auto &&...) { return true; },
+                             settings.path(QStringLiteral("no/such/folder")), QStringLiteral("pennantry.ini"));
+    again.btnOK->click();
+    EXPECT_NE(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QStringLiteral("Unable to create file ")));
+    EXPECT_TRUE(dialogs.asked().last().text.endsWith(QStringLiteral("You do not have sufficient access to this folder")));
+    SetCredentialCipher(previous);
+}
+
+TEST_F(FormTest, TheEngineCheckSaysWhatThisSystemCannotInstall)
+{
+    WriteTextFile(programFolder() + QStringLiteral("/Firebird_3_Setup.exe"), "x");
+    WriteSetting(QStringLiteral("Firebird Update"), 1, QStringLiteral("I"), true, ProductKey);
+    WriteSetting(QStringLiteral("Firebird Update File"), QStringLiteral("Firebird_3_Setup.exe"), QStringLiteral("S"),
+                 true, ProductKey);
+    settings::setInstallationType(3);
+    dialogs.answer(Button::Yes, QStringLiteral("There appears to be an update for the Firebird database engine."));
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    ASSERT_GE(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(1).text,
+              QStringLiteral("Stopping the database services: not available on this system\n"
+                             "Running the database engine installer Firebird_3_Setup.exe: not available on this system"));
+    // Not installed, so still pending.
+    EXPECT_EQ(ReadSetting(QStringLiteral("Firebird Update"), 0, QStringLiteral("I"), true, ProductKey).toInt(), 1);
+
+    // Declined twice: no reminder.
+    dialogs.clear();
+    dialogs.answer(Button::No).answer(Button::No, QStringLiteral("reminded about the firebird update"));
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Firebird Update"), 9, QStringLiteral("I"), true, ProductKey).toInt(), 0);
+
+    // Settings beside the program: nothing is checked.
+    dialogs.clear();
+    settings::setInstallationType(4);
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,563 @@
+// The upgrade and bootstrap runners on real database files: script lines,
+// their log, UpgradeErrors, BUILT_TO, the questions asked, the bootstrap
+// file's single run, the error viewer's bootstrap file, and the template the
+// build makes with the same runner.
+
+#include "TestDatabase.h"
+
+#include "maintenance/SchemaMaintenance.h"
+#include "maintenance/Upgrade.h"
+#include "maintenance/UpgradeErrorForm.h"
+#include "platform/archive/Zip.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/EPYCException.h"
+#include "shell/MaindataModule.h"
+#include "shell/SqlHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using namespace pennant::maintenance;
+using ui::Button;
+
+namespace {
+
+// The test's environment may lack the template's name (as when CTest runs
+// it): the build's template is the one to copy.
+const bool kTemplateNamed = [] {
+    if (qEnvironmentVariableIsEmpty("PENNANT_TEMPLATE_DB"))
+        qputenv("PENNANT_TEMPLATE_DB", QByteArrayLiteral(PENNANT_TEST_TEMPLATE_DB));
+    return true;
+}();
+
+// What the runner showed in the wait window.
+struct RecordedProgress : UpgradeProgress
+{
+    QString label1, label2;
+    int minimum = -1, maximum = -1, position = -1;
+    int shown = 0, closed = 0;
+    void setLabel1(const QString &t) override { label1 = t; }
+    void setLabel2(const QString &t) override { label2 = t; }
+    void showProgressBar(int mn, int mx) override { minimum = mn; maximum = mx; }
+    void setProgressPosition(int p) override { position = p; }
+    void show() override { ++shown; }
+    void bringToFront() override {}
+    void close() override { ++closed; }
+};
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    f.write(text.toUtf8());
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+int intValue(const QString &sql)
+{
+    return GetSQLValue(sql).toInt();
+}
+
+class UpgradeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.MainFIBDatabase.open(database.params());
+        ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=500"), false);
+        ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='F'"), false);
+        ExecSQL(QStringLiteral("Create table RUNS (N integer)"), false);
+    }
+
+    UpgradeOptions options()
+    {
+        UpgradeOptions o;
+        o.programFolder = program.path();
+        o.bootstrapFolder = database.folder();
+        o.applicationTitle = QStringLiteral("Pennant");
+        o.progress = &progress;
+        o.routines = &routines;
+        o.supportAddress = QStringLiteral("support@example.org");
+        return o;
+    }
+
+    void writeList(const QStringList &lines) { writeFile(program.filePath(QStringLiteral("primerlistIB.cfg")), lines.join('\n') + '\n'); }
+    int builtTo() { return ReadBuiltTo(); }
+    int errorRows() { return intValue(QStringLiteral("Select Count(*) from UpgradeErrors")); }
+    QString upgrading() { return GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString(); }
+    QString log() { return readFile(program.filePath(QStringLiteral("bootstrap.log"))); }
+    QList<int> runs()
+    {
+        QList<int> out;
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, QStringLiteral("select N from RUNS order by N"));
+        for (q.open(); !q.eof(); q.next())
+            out << q.asInt(0);
+        return out;
+    }
+
+    test::TestDatabase database{test::TestDatabase::Kind::Template};
+    test::TempDir program;
+    TMaindataModule module;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+    RecordedProgress progress;
+    NamedRoutines routines;
+};
+
+TEST_F(UpgradeTest, FailedLineIsRecordedAndTheRunGoesOn)
+{
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
+               QStringLiteral("503,Y,Insert into RUNS values (503)")});
+    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (503, 'old', 'Y')"), false);
+    dialogs.answer(Button::Yes, QStringLiteral("There are 3 update(s) to be done"));
+    dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
+
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(builtTo(), 503);
+    EXPECT_EQ(runner.errorCount(), 1);
+    EXPECT_EQ(runs(), (QList<int>{501, 503}));
+    // One row, for 502; the old failure of 503 went when 503 succeeded.
+    EXPECT_EQ(errorRows(), 1);
+    EXPECT_EQ(intValue(QStringLiteral("Select LineNo from UpgradeErrors")), 502);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select SQLText from UpgradeErrors")).toString(),
+              QStringLiteral("Insert into NOSUCHTABLE values (1)"));
+    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors")).toString().contains(QStringLiteral("NOSUCHTABLE")));
+    EXPECT_EQ(upgrading(), QStringLiteral("F"));
+
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral(" Processed line: 501,Insert into RUNS values (501)\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral(" Exception occurred bootstrapping: 502,Insert into NOSUCHTABLE values (1).  Error returned was: ")));
+    EXPECT_EQ(progress.label1, QStringLiteral("Updating Pennant, please wait"));
+    EXPECT_EQ(progress.label2, QStringLiteral("Processing line number 503"));
+    EXPECT_EQ(progress.maximum, 3);
+    EXPECT_EQ(progress.position, 3);
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
+}
+
+TEST_F(UpgradeTest, ToleratedLastLineAndSkippedLastLine)
+{
+    // A failing N line at the end: no row, no error, BUILT_TO at its number.
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,N,Insert into NOSUCHTABLE values (1)")});
+    dialogs.answer(Button::Yes, QStringLiteral("There are 2 update(s)"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(runner.errorCount(), 0);
+    EXPECT_EQ(errorRows(), 0);
+    EXPECT_EQ(builtTo(), 502);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().size(), 1);  // no problem report
+
+    // An X line at the end: BUILT_TO stays below the target and the question comes again.
+    writeList({QStringLiteral("503,Y,Insert into RUNS values (503)"), QStringLiteral("504,X,anything at all")});
+    dialogs.answer(Button::Yes, QStringLiteral("There are 2 update(s)"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), 503);
+    dialogs.answer(Button::No, QStringLiteral("There are 1 update(s)"));
+    EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(runs(), (QList<int>{501, 503}));
+}
+
+TEST_F(UpgradeTest, QuestionCountsTheLevelsNotTheLines)
+{
+    writeList({QStringLiteral("505,Y,Insert into RUNS values (505)"), QStringLiteral("520,Y,Insert into RUNS values (520)")});
+    ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    dialogs.answer(Button::No);
+    EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("This Pennant data is about to be updated now. There are 20 update(s) to be done. Do you wish to proceed now?"));
+    EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Warning);
+    EXPECT_EQ(builtTo(), 500);
+    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_EQ(upgrading(), QStringLiteral("F"));
+
+    // Already at the level: nothing asked, true, Upgrading 'F', sweep interval 20000.
+    dialogs.clear();
+    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=520"), false);
+    ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    SetDatabaseSweepInterval({}, database.path(), 0);
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(progress.shown, 0);
+    EXPECT_EQ(upgrading(), QStringLiteral("F"));
+    EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
+
+    // No list file: false, nothing asked.
+    QFile::remove(program.filePath(QStringLiteral("primerlistIB.cfg")));
+    EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(UpgradeTest, RoutinesAndScriptFilesByName)
+{
+    int fixed = 0;
+    routines.add(QStringLiteral("FixClubNames"), [&] { ++fixed; });
+    writeFile(program.filePath(QStringLiteral("procs.sql")),
+              QStringLiteral("/* a procedure; its body holds ';' */\n"
+                             "SET TERM ^ ;\n"
+                             "CREATE PROCEDURE ADD_RUN (N INTEGER) AS\n"
+                             "BEGIN\n"
+                             "  INSERT INTO RUNS VALUES (:N); -- a comment; with a terminator\n"
+                             "END^\n"
+                             "SET TERM ; ^\n"
+                             "EXECUTE PROCEDURE ADD_RUN(1);\n"
+                             "COMMIT;\n"));
+    writeList({QStringLiteral("501,R,fixclubnames"), QStringLiteral("502,R,NoSuchFixUp"), QStringLiteral("503,S,procs"),
+               QStringLiteral("504,Y,Execute procedure ADD_RUN(504)"), QStringLiteral("505,S,missing")});
+    dialogs.answer(Button::Yes);
+    dialogs.answer(Button::No, QStringLiteral("2 line(s) had errors"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(fixed, 1);
+    EXPECT_EQ(runs(), (QList<int>{1, 504}));
+    EXPECT_EQ(builtTo(), 504);  // the failed last line does not raise the level
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502")).toString(),
+              QStringLiteral("Cannot find procedure NoSuchFixUp"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=502")).toString(), QStringLiteral("R"));
+    const QString missing = GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=505")).toString();
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("Script file "))) << qPrintable(missing);
+    EXPECT_TRUE(missing.endsWith(QStringLiteral("missing.sql is not available"))) << qPrintable(missing);
+
+    // The program's own list.
+    EXPECT_THROW(RunNamedRoutine(QStringLiteral("NoSuchFixUp")), EPYCException);
+    try {
+        RunNamedRoutine(QStringLiteral("NoSuchFixUp"));
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot find procedure NoSuchFixUp"));
+    }
+}
+
+TEST_F(UpgradeTest, ForceFlagRunsEveryLineAgain)
+{
+    struct Case { QStringList args; bool force; };
+    for (const Case &c : {Case{{QStringLiteral("/b=T")}, true}, Case{{QStringLiteral("/B=y")}, true},
+                          Case{{QStringLiteral("/b=Yes"), QStringLiteral("/x")}, true}, Case{{QStringLiteral("/b=N")}, false},
+                          Case{{QStringLiteral("/b=")}, false}, Case{{}, false}})
+        EXPECT_EQ(UpgradeForceFlag(c.args), c.force) << qPrintable(c.args.join(' '));
+
+    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=502"), false);
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
+               QStringLiteral("503,Y,Insert into RUNS values (503)")});
+    UpgradeOptions o = options();
+    o.forceAll = true;
+    dialogs.answer(Button::Yes, QStringLiteral("There are 1 update(s)"));
+    UpgradeRunner runner(o);
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(runs(), (QList<int>{501, 503}));
+    EXPECT_EQ(runner.errorCount(), 0);  // 502 is at or below BUILT_TO: recorded, not counted
+    EXPECT_EQ(errorRows(), 1);
+    EXPECT_EQ(builtTo(), 503);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().size(), 1);
+
+    // Nothing pending: the switch changes nothing.
+    EXPECT_TRUE(UpgradeRunner(o).UpgradeDatabase());
+    EXPECT_EQ(runs(), (QList<int>{501, 503}));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+TEST_F(UpgradeTest, BadInputEndsTheRunCleanly)
+{
+    // A line without a number: the lines before it stay applied, the rest never runs.
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("oops,Y,Insert into RUNS values (0)"),
+               QStringLiteral("503,Y,Insert into RUNS values (503)")});
+    dialogs.answer(Button::Yes);
+    try {
+        UpgradeRunner(options()).UpgradeDatabase();
+        ADD_FAILURE() << "no error";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Line 2 of primerlistIB.cfg does not start with a line number: \"oops,Y,Insert into RUNS values (0)\""));
+    }
+    EXPECT_EQ(runs(), (QList<int>{501}));
+    EXPECT_EQ(builtTo(), 501);
+    EXPECT_EQ(upgrading(), QStringLiteral("F"));
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
+
+    // A last line without a number: nothing runs at all.
+    dialogs.clear();
+    writeList({QStringLiteral("502,Y,Insert into RUNS values (502)"), QString()});
+    EXPECT_THROW(UpgradeRunner(options()).UpgradeDatabase(), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(runs(), (QList<int>{501}));
+
+    // A script whose second statement fails: its first statement is undone too.
+    writeFile(program.filePath(QStringLiteral("half.sql")),
+              QStringLiteral("Insert into RUNS values (7);\nInsert into NOSUCHTABLE values (8);\n"));
+    writeList({QStringLiteral("502,S,half")});
+    dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("had errors"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(runs(), (QList<int>{501}));
+    EXPECT_EQ(builtTo(), 501);
+    const QString message = GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502")).toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("NOSUCHTABLE"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("Line 2 of half.sql"))) << qPrintable(message);
+}
+
+TEST_F(UpgradeTest, ActiveUsersStopTheUpgrade)
+{
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)")});
+    EXPECT_EQ(ActiveUserCount(module.MainFIBDatabase), 1);
+    db::Connection other;
+    other.open(database.params());
+    EXPECT_EQ(ActiveUserCount(module.MainFIBDatabase), 2);
+    EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There currently appears to be 2 running Pennant.")));
+    EXPECT_EQ(builtTo(), 500);
+}
+
+TEST_F(UpgradeTest, ProblemReportZipsTheLogAndUsesTheMailHook)
+{
+    writeFile(program.filePath(QStringLiteral("bootstrap.log")), QStringLiteral("12:00:00 01/01/2026 a line\n"));
+    // Without the e-mail subsystem: the user is told so.
+    dialogs.answer(Button::Yes, QStringLiteral("The Pennant Upgrade did not appear to complete successfully.\nThis may lead to "
+                                               "inconsistency in your data or problems with the program.\n4 line(s) had errors\n"
+                                               "Would you like to email the error report to Kestrelby Support?"));
+    UpgradeRunner(options()).ReportUpgradeProblems(4);
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    EXPECT_TRUE(dialogs.asked().at(1).text.startsWith(QStringLiteral("Please make sure you are connected to the Internet")));
+    EXPECT_TRUE(dialogs.asked().at(2).text.contains(QStringLiteral("E-mail is not available in this build")));
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(program.filePath(QStringLiteral("bootstrap.zip")), &error)) << qPrintable(error.text());
+    QByteArray data;
+    ASSERT_TRUE(zip.read(zip.findByBaseName(QStringLiteral("bootstrap.log")), &data, &error));
+    EXPECT_EQ(data, QByteArray("12:00:00 01/01/2026 a line\n"));
+    zip.close();
+
+    // With the message editor wired in.
+    UpgradeOptions o = options();
+    SupportMessage sent;
+    o.hooks.openMessageEditor = [&](const SupportMessage &m) { sent = m; };
+    dialogs.clear();
+    dialogs.answer(Button::Yes);
+    UpgradeRunner(o).ReportUpgradeProblems(1);
+    EXPECT_EQ(sent.subject, QStringLiteral("Pennant Upgrade Problems"));
+    EXPECT_EQ(sent.to, QStringLiteral("support@example.org"));
+    EXPECT_EQ(sent.attachments, QStringList{program.filePath(QStringLiteral("bootstrap.zip"))});
+    EXPECT_NE(sent.messageId.toString(), QStringLiteral("Error"));
+
+    // Declined: nothing more.
+    dialogs.clear();
+    dialogs.answer(Button::No);
+    UpgradeRunner(o).ReportUpgradeProblems(1);
+    EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+TEST_F(UpgradeTest, BootstrapFileRunsOnceAndSkipsLAndBlankLines)
+{
+    const QString cfg = QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg"));
+    const QString bak = QDir(database.folder()).filePath(QStringLiteral("specstrap.bak"));
+    writeFile(bak, QStringLiteral("old"));
+    QFile::setPermissions(bak, QFile::ReadOwner);
+    writeFile(cfg, QStringLiteral("\n601,Y,Insert into RUNS values (601)\n   \n602,L,Insert into RUNS values (602)\n"
+                                  "603,N,Insert into RUNS values (603)\n604,Y,Insert into NOSUCHTABLE values (1)\n\n"));
+    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'Insert into RUNS values (601)', 'Y')"), false);
+    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'another text', 'Y')"), false);
+
+    // Declined: the file stays for the next opening.
+    dialogs.answer(Button::No, QStringLiteral("specialised update file"));
+    EXPECT_FALSE(UpgradeRunner(options()).BootstrapDatabase());
+    EXPECT_TRUE(QFileInfo::exists(cfg));
+
+    dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
+    dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.BootstrapDatabase());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(runner.errorCount(), 1);
+    EXPECT_EQ(runs(), (QList<int>{601, 603}));
+    EXPECT_FALSE(QFileInfo::exists(cfg));
+    EXPECT_TRUE(readFile(bak).contains(QStringLiteral("601,Y,")));
+    // The succeeded line's old failure with the same text went; the other stayed.
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=601")), 1);
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=604")), 1);
+    EXPECT_EQ(builtTo(), 500);  // no version check here
+    EXPECT_EQ(upgrading(), QStringLiteral("F"));
+
+    // No file: nothing asked.
+    dialogs.clear();
+    EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST(UpgradeFolders, BootstrapFileBesideALocalDatabase)
+{
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("/data/club/club.fdb"), QStringLiteral("/opt/p")), QStringLiteral("/data/club"));
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("server/3051:/data/club.fdb"), QStringLiteral("/opt/p")), QStringLiteral("/opt/p"));
+    EXPECT_EQ(BootstrapFolderFor(QStringLiteral("localhost:/data/club.fdb"), QStringLiteral("/opt/p"), true), QStringLiteral("/data"));
+}
+
+TEST(UpgradeErrorLines, WrittenOnceOrTwiceByNeighbourhood)
+{
+    // The list is newest first; the walk goes oldest first.
+    const UpgradeErrorLine a1{502, QStringLiteral("Y"), QStringLiteral("update X")};
+    const UpgradeErrorLine b{505, QStringLiteral("S"), QStringLiteral("fix_clubs")};
+    EXPECT_EQ(SpecstrapLines({b, a1, a1}), (QStringList{QStringLiteral("502,Y,update X"), QStringLiteral("505,S,fix_clubs")}));
+    EXPECT_EQ(SpecstrapLines({a1, b, a1}),
+              (QStringList{QStringLiteral("502,Y,update X"), QStringLiteral("505,S,fix_clubs"), QStringLiteral("502,Y,update X")}));
+    EXPECT_TRUE(SpecstrapLines({}).isEmpty());
+}
+
+TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
+{
+    auto add = [](int line, const char *code, const char *text, const char *when) {
+        ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) Values(?,?,?,?,?)"),
+                      {line, QString::fromLatin1(when), QString::fromLatin1(text), QStringLiteral("failed"), QString::fromLatin1(code)},
+                      0, false);
+    };
+    add(502, "Y", "update X", "2026-01-01 10:00:00");
+    add(502, "Y", "update X", "2026-02-01 10:00:00");
+    add(505, "S", "fix_clubs", "2026-03-01 10:00:00");
+    add(506, "L", "never listed", "2026-03-02 10:00:00");
+    add(507, "N", "never listed", "2026-03-03 10:00:00");
+
+    test::TempDir target;
+    TUpgradeErrorForm form(module.MainFIBDatabase);
+    form.SpecstrapFolder = target.path();
+    form.FormShow();
+    EXPECT_EQ(form.LabelErrors->text(), QStringLiteral("Upgrade Errors : 3"));
+    EXPECT_TRUE(form.RepairButton->isEnabled());
+    ASSERT_EQ(form.cxUpgradeErrorGridView->model()->rowCount(), 3);
+    EXPECT_EQ(form.cxUpgradeErrorGridView->model()->index(0, 0).data().toString(), QStringLiteral("505"));
+    EXPECT_EQ(form.cxUpgradeErrorGridView->model()->index(0, 2).data().toString(), QStringLiteral("01/03/2026 10:00 AM"));
+
+    // No selection: all rows are offered.
+    dialogs.answer(Button::Yes, QStringLiteral("A specstrap file containing the 3 selected line(s) will be created."));
+    form.Button1Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("A specstrap file has been created. Please run the data location to see if the error(s) can be repaired."));
+    EXPECT_EQ(readFile(target.filePath(QStringLiteral("specstrap.cfg"))), QStringLiteral("502,Y,update X\n505,S,fix_clubs\n"));
+
+    // The file it writes is what the bootstrap runner reads.
+    writeFile(program.filePath(QStringLiteral("fix_clubs.sql")), QStringLiteral("Insert into RUNS values (505);\n"));
+    UpgradeOptions o = options();
+    o.bootstrapFolder = target.path();
+    dialogs.answer(Button::Yes).answer(Button::No);
+    EXPECT_TRUE(UpgradeRunner(o).BootstrapDatabase());
+    EXPECT_EQ(runs(), (QList<int>{505}));
+
+    // Declined: no file.
+    QFile::remove(target.filePath(QStringLiteral("specstrap.cfg")));
+    dialogs.answer(Button::No);
+    form.Button1Click();
+    EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("specstrap.cfg"))));
+
+    // An empty list leaves Repair Errors off.
+    ExecSQL(QStringLiteral("Delete from UpgradeErrors"), false);
+    form.FormShow();
+    EXPECT_FALSE(form.RepairButton->isEnabled());
+    EXPECT_EQ(form.LabelErrors->text(), QStringLiteral("Upgrade Errors : 0"));
+}
+
+// --- the template the build makes with the same runner --------------------------------
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("PENNANT_SOURCE_DIR", QStringLiteral(PENNANT_TEST_SOURCE_DIR));
+}
+
+QString toolPath()
+{
+    return QDir(qEnvironmentVariable("PENNANT_BINARY_DIR", QStringLiteral(PENNANT_TEST_BINARY_DIR)))
+        .filePath(QStringLiteral("bin/pennant_mktemplate"));
+}
+
+int lastListNumber()
+{
+    QFile f(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split('\n');
+    return lines.last().section(',', 0, 0).toInt();
+}
+
+TEST(UpgradeTemplate, TemplateIsWhatTheListDescribes)
+{
+    const QString templ = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
+    if (templ.isEmpty() || !QFileInfo::exists(templ))
+        GTEST_SKIP() << "no template database";
+    test::TempDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.fdb"));
+    ASSERT_TRUE(QFile::copy(templ, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), copy});
+    ASSERT_TRUE(gfix.waitForFinished(120000));
+    EXPECT_EQ(gfix.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed(), QString());
+
+    TMaindataModule module;
+    db::ConnectionParams params;
+    params.database = copy;
+    module.MainFIBDatabase.open(params);
+    EXPECT_EQ(ReadBuiltTo(), lastListNumber());
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors")), 0);
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from VERSIONIB")), 1);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
+
+    // Opened by the program with the shipped list: nothing to do, nothing asked.
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs use(dialogs);
+    UpgradeOptions o;
+    o.programFolder = QDir(sourceDir()).filePath(QStringLiteral("schema"));
+    o.logFolder = dir.path();
+    EXPECT_TRUE(UpgradeRunner(o).UpgradeDatabase());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST(UpgradeTemplate, ToolStopsAtTheFirstFailingLine)
+{
+    if (!QFileInfo::exists(toolPath()))
+        GTEST_SKIP() << "pennant_mktemplate not built";
+    test::TempDir schema;
+    writeFile(schema.filePath(QStringLiteral("primerlistIB.cfg")),
+              QStringLiteral("1,S,tables\n2,Y,Insert into NOSUCHTABLE values (1)\n3,Y,Insert into VERSIONIB values (0)\n"));
+    writeFile(schema.filePath(QStringLiteral("tables.sql")),
+              QStringLiteral("CREATE TABLE VERSIONIB (BUILT_TO INTEGER);\nCREATE TABLE UPGRADEERRORS (LINENO INTEGER, "
+                             "UPGRADEDATETIME TIMESTAMP, SQLTEXT VARCHAR(2000), ERRORMESSAGE VARCHAR(2000), LINECODE CHAR(1));\n"));
+    test::TempDir out;
+    QProcess tool;
+    tool.start(toolPath(), {schema.path(), out.filePath(QStringLiteral("t.fdb")), out.filePath(QStringLiteral("work"))});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_NE(tool.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("primerlistIB.cfg line 2 (Insert into NOSUCHTABLE values (1)) failed"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("NOSUCHTABLE"))) << qPrintable(err);
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("t.fdb"))));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("work/t.fdb.building"))));
+
+    // Mended, the same list builds a database at level 3.
+    writeFile(schema.filePath(QStringLiteral("primerlistIB.cfg")),
+              QStringLiteral("1,S,tables\n2,Y,Insert into VERSIONIB values (0)\n3,Y,Update VERSIONIB set BUILT_TO = BUILT_TO\n"));
+    tool.start(toolPath(), {schema.path(), out.filePath(QStringLiteral("t.fdb")), out.filePath(QStringLiteral("work"))});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("t.fdb"))));
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Triggers: upper-case name copies, keys given on insert, last-updated stamps,
+// the data-warehouse change log, and the context variable that switches the
+// last-updated and change-log triggers off for one transaction.
+
+#include "SchemaTestUtil.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using namespace pennant::test;
+
+TEST(SchemaTriggers, UpperCaseNameCopies)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into playraw (player_id, first_name, surname) values (1, 'Zoë', 'de la Cruz')");
+    EXPECT_EQ(scalar(conn, "select uppersurname from playraw where player_id = 1").toString(), "DE LA CRUZ");
+    EXPECT_EQ(scalar(conn, "select upperfirst_name from playraw where player_id = 1").toString(), "ZOË");
+    exec(conn, "update playraw set surname = 'Smith' where player_id = 1");
+    EXPECT_EQ(scalar(conn, "select uppersurname from playraw where player_id = 1").toString(), "SMITH");
+}
+
+TEST(SchemaTriggers, KeysAreGivenWhenAnInsertOmitsThem)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    // a registration, a club membership, a tag, a career row and a member inserted without keys
+    exec(conn, "insert into regplay (player_id, team_id, comp_id) values (1, 1, 0)");
+    exec(conn, "insert into regplay (player_id, team_id, comp_id) values (2, 1, 0)");
+    const auto r = scalar(conn, "select min(regplay_id) from regplay").toLongLong();
+    EXPECT_GT(r, 0);
+    EXPECT_EQ(scalar(conn, "select max(regplay_id) from regplay").toLongLong(), r + 1);
+    // the defaults new rows rely on
+    EXPECT_EQ(count(conn, "select count(*) from regplay where recstatus = 1 and is_active = 'T' and finals = 'F'"), 2);
+    exec(conn, "insert into memberclubs (player_id, club_id) values (1, 10)");
+    EXPECT_EQ(count(conn, "select count(*) from memberclubs where player_id = 1 and memberclub_id > 0"), 1);
+    exec(conn, "insert into tags (entityid, tagid, recstatus) values (1, 5, 1)");
+    EXPECT_GT(count(conn, "select tag_id from tags"), 0);
+    exec(conn, "insert into careerstats (playerid, status) values (1, 'C')");
+    EXPECT_GT(count(conn, "select careerid from careerstats"), 0);
+    exec(conn, "insert into playraw (first_name, surname) values ('New', 'Member')");
+    EXPECT_GT(count(conn, "select player_id from playraw where surname = 'Member'"), 0);
+    EXPECT_EQ(count(conn, "select recstatus from playraw where surname = 'Member'"), 1);
+    // an explicit key is kept
+    exec(conn, "insert into regplay (regplay_id, player_id, team_id, comp_id) values (5000, 3, 1, 0)");
+    EXPECT_EQ(count(conn, "select count(*) from regplay where regplay_id = 5000"), 1);
+    // a venue inserted by name only gets a key and is its own parent
+    exec(conn, "insert into grounds (name, abbreviation) values ('Central Park', 'CP')");
+    EXPECT_EQ(count(conn, "select count(*) from grounds where name = 'Central Park' and ground_id > 0 "
+                          "and parentid = ground_id and recstatus = 1 and avail_sat = 'T'"), 1);
+    // a competitor inserted without a status is current
+    exec(conn, "insert into competitors (compid, competitorid, groupno) values (1, 1, -1)");
+    EXPECT_EQ(count(conn, "select recstatus from competitors where compid = 1"), 1);
+}
+
+TEST(SchemaTriggers, LastUpdatedStampAndTheSkipVariable)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into clubs (club_id, name, lastupdated) values (10, 'Hawks', '2000-01-01 00:00:00')");
+    exec(conn, "update clubs set name = 'Hawks FC' where club_id = 10");
+    const QDateTime stamped = scalar(conn, "select lastupdated from clubs where club_id = 10").toDateTime();
+    EXPECT_GT(stamped.date().year(), 2000);
+
+    // with the skip variable set in the transaction the stamp stays as written
+    {
+        db::Transaction tr(conn);
+        db::Query set(tr, "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database");
+        set.open();
+        set.close();
+        db::Query upd(tr, "update clubs set name = 'Hawks', lastupdated = '2001-02-03 04:05:06' where club_id = 10");
+        upd.execute();
+        tr.commit();
+    }
+    EXPECT_EQ(scalar(conn, "select lastupdated from clubs where club_id = 10").toDateTime(),
+              QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    // the variable lives only as long as its transaction
+    exec(conn, "update clubs set name = 'Hawks again' where club_id = 10");
+    EXPECT_GT(scalar(conn, "select lastupdated from clubs where club_id = 10").toDateTime().date().year(), 2001);
+    // the upper-case names are not switched off by it
+    {
+        db::Transaction tr(conn);
+        db::Query set(tr, "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database");
+        set.open();
+        set.close();
+        db::Query ins(tr, "insert into playraw (player_id, surname) values (5, 'quiet')");
+        ins.execute();
+        tr.commit();
+    }
+    EXPECT_EQ(scalar(conn, "select uppersurname from playraw where player_id = 5").toString(), "QUIET");
+}
+
+TEST(SchemaTriggers, WarehouseChangeLogForBasketball)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into comp (comp_id, name, sport_id) values (1, 'Hoops', 6)");
+    exec(conn, "insert into comp (comp_id, name, sport_id) values (2, 'Footy', 1)");
+    // without a warehouse profile nothing is logged
+    exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (1, 1, 1, 2)");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog"), 0);
+
+    exec(conn, "insert into kbyuploaderprofiles (profileid, description, uploadertype) values (6, 'Warehouse', 6)");
+    exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (2, 1, 1, 2)");
+    exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (3, 2, 1, 2)");  // not basketball
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 11"), 1);
+    EXPECT_EQ(count(conn, "select actiontype from kbidwhlog where areaid = 11 and id1 = 2 and id2 = 1"), 0);
+    // changed before it was ever sent: still new, one row
+    exec(conn, "update matches set team_2 = 3 where match_id = 2");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 11"), 1);
+    EXPECT_EQ(count(conn, "select actiontype from kbidwhlog where areaid = 11"), 0);
+    // the transfer marks it sent: only UPLOADED and ERRORDESC change, the row is no longer pending
+    exec(conn, "update kbidwhlog set uploaded = dateadd(1 day to current_timestamp), errordesc = null where areaid = 11");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 11 and lastupdated > "
+                          "coalesce(uploaded, '1899-12-31')"), 0);
+    // a later change is an update; a delete is a delete
+    exec(conn, "update matches set team_2 = 2 where match_id = 2");
+    EXPECT_EQ(count(conn, "select actiontype from kbidwhlog where areaid = 11"), 1);
+    exec(conn, "delete from matches where match_id = 2");
+    EXPECT_EQ(count(conn, "select actiontype from kbidwhlog where areaid = 11"), 2);
+    // members are logged whatever the sport; a player line of a basketball match too
+    exec(conn, "insert into playraw (player_id, surname) values (9, 'Shooter')");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 5 and id1 = 9"), 1);
+    exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (4, 1, 1, 2)");
+    exec(conn, "insert into gameplayers (matchid, teamid, playerid, stat21) values (4, 1, 9, 12)");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 16 and id1 = 4 and id2 = 1 and id3 = 9"), 1);
+    // writes that come from the warehouse itself are not sent back
+    {
+        db::Transaction tr(conn);
+        db::Query set(tr, "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database");
+        set.open();
+        set.close();
+        db::Query ins(tr, "insert into gameplayers (matchid, teamid, playerid, stat21) values (4, 1, 8, 3)");
+        ins.execute();
+        tr.commit();
+    }
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 16 and id3 = 8"), 0);
+}
+
+TEST(SchemaTriggers, CompetitionLadderNameFollowsTheName)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into comp (comp_id, name) values (7, 'Under 14 Girls')");
+    exec(conn, "update comp set sport_id = 5 where comp_id = 7");
+    EXPECT_EQ(scalar(conn, "select ladder_name from comp where comp_id = 7").toString(), "Under 14 Girls");
+    EXPECT_EQ(count(conn, "select displayorder from comp where comp_id = 7"), 7);
+    // defaults a new competition keeps
+    EXPECT_EQ(count(conn, "select count(*) from comp where comp_id = 7 and recstatus = 1 and ladder_id = 2 "
+                          "and profileid = 1 and compstyle = 1 and last_round_played = 0 and hasresults = 'T'"), 1);
+}

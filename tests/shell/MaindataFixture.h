@@ -1,0 +1,103 @@
+#pragma once
+// A main data module over a fresh embedded database per test, with a second
+// database standing for the report-language one, and scripted dialogs.
+//
+// Until the schema scripts give the test template these tables, the fixture
+// creates the few that the SQL helpers and the key allocation touch
+// (createStandInTables, the only place that knows them).
+
+#include <TestDatabase.h>
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/ScriptedDialogs.h>
+#include <shell/MaindataModule.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace pennant::testing {
+
+class MaindataTest : public ::testing::Test
+{
+protected:
+    MaindataTest()
+        : mainDb(test::TestDatabase::Kind::Blank), langDb(test::TestDatabase::Kind::Blank), useDialogs(dialogs)
+    {
+        module.MainFIBDatabase.open(mainDb.params());
+        createStandInTables();
+    }
+
+    // IDCTRL (one row), MEMACTIONS, a few entity tables and their generators,
+    // and a view; LANGTEXTS in both databases with different captions.
+    void createStandInTables()
+    {
+        exec(module.MainFIBDatabase,
+             {"create table IDCTRL (ID integer not null primary key, DEFAULT_SPORT integer, LEAGUES integer,"
+              " MEMACTIONS integer, REPORTS integer, ASSOCIATIONEMAIL varchar(100))",
+              "create table MEMACTIONS (ACTION_ID integer not null primary key, PLAYER_ID integer,"
+              " ACTION_ integer, UPDATE_DATE date, UPDATE_TIME time, LOGON varchar(20))",
+              "create table CLUBS (CLUB_ID integer not null primary key, NAME varchar(50), RECSTATUS smallint,"
+              " LASTUPDATED timestamp)",
+              "create table PLAYRAW (PLAYER_ID integer not null primary key)",
+              "create table MATCHES (MATCH_ID integer not null primary key)",
+              "create table OFFICIALS (ID integer not null primary key)",
+              "create view CLUBS_VIEW as select CLUB_ID, NAME from CLUBS",
+              "create sequence GEN_CLUB_ID", "create sequence GEN_PLAYER_ID", "create sequence GEN_MATCH_ID",
+              "create sequence GEN_OFFICIALS_ID",
+              "create table LANGTEXTS (ID integer, LANG varchar(2), CAPTION varchar(50))"});
+        exec(module.MainFIBDatabase,
+             {"insert into IDCTRL (ID, DEFAULT_SPORT, LEAGUES, MEMACTIONS, REPORTS, ASSOCIATIONEMAIL)"
+              " values (1, 5, 10, 1, null, 'office@example.org')",
+              "insert into LANGTEXTS values (1, 'FR', 'Main database')"});
+    }
+
+    // Opens the report-language database with its own LANGTEXTS.
+    void openReportLang()
+    {
+        module.ReportLangFIBDatabase.open(langDb.params());
+        exec(module.ReportLangFIBDatabase, {"create table LANGTEXTS (ID integer, LANG varchar(2), CAPTION varchar(50))"});
+        exec(module.ReportLangFIBDatabase,
+             {"insert into LANGTEXTS values (1, 'FR', 'Rapport')", "insert into LANGTEXTS values (1, 'ES', 'Informe')"});
+    }
+
+    // Runs statements in a transaction of their own and commits them.
+    static void exec(db::Connection &conn, std::initializer_list<const char *> statements)
+    {
+        db::Transaction tr(conn);
+        for (const char *s : statements) {
+            db::Query q(tr, QString::fromUtf8(s));
+            q.execute();
+        }
+        tr.commit();
+    }
+    void exec(std::initializer_list<const char *> statements) { exec(module.MainFIBDatabase, statements); }
+
+    // First column of the first row as committed, read in a transaction of its own.
+    QVariant scalar(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+
+    // The shared statement is back on the main database with no transaction open.
+    void expectFIBExSQLIdle(const char *where = "")
+    {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(module.FIBExSQL.connection(), &module.MainFIBDatabase);
+        EXPECT_FALSE(module.FIBExTransaction.isActive());
+        EXPECT_FALSE(module.FIBExReportLangTransaction.isActive());
+        EXPECT_FALSE(module.FIBExSQL.isOpen());
+    }
+
+    test::TestDatabase mainDb;
+    test::TestDatabase langDb;
+    TMaindataModule module;  // after the databases: goes before their files
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs;
+};
+
+} // namespace pennant::testing

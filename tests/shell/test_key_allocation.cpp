@@ -1,0 +1,158 @@
+// Key allocation: generator keys that skip values rows already hold, the IDCTRL
+// counters (read, advanced in one statement, safe against a second
+// workstation), and the refusal of codes that are not plain identifiers.
+
+#include "MaindataFixture.h"
+
+#include <shell/KeyAllocation.h>
+#include <shell/SqlHelpers.h>
+
+#include <QThread>
+
+#include <thread>
+
+namespace pennant::testing {
+namespace {
+
+const QVariant kError = QStringLiteral("Error");
+
+class KeyAllocationTest : public MaindataTest
+{
+protected:
+    qint64 generatorValue(const char *generator)
+    {
+        return scalar(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator)).toLongLong();
+    }
+    QVariantList idctrlRow()
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "select * from IDCTRL");
+        q.open();
+        QVariantList row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row << q.asVariant(i);
+        return row;
+    }
+};
+
+TEST_F(KeyAllocationTest, GeneratorKeysSkipValuesAlreadyTakenWhateverTheCaseOfTheCode)
+{
+    struct Case {
+        const char *code;
+        const char *table;
+        const char *column;
+        const char *generator;
+    };
+    const Case cases[] = {
+        {"CLUBS", "CLUBS", "CLUB_ID", "GEN_CLUB_ID"},
+        {"Players", "PLAYRAW", "PLAYER_ID", "GEN_PLAYER_ID"},
+        {"matches", "MATCHES", "MATCH_ID", "GEN_MATCH_ID"},
+        {"MaTcHeS", "MATCHES", "MATCH_ID", "GEN_MATCH_ID"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const qint64 start = generatorValue(c.generator);
+        // Rows written without the generator hold its next three values.
+        for (qint64 k = start + 1; k <= start + 3; ++k)
+            ExecSQLParams(QStringLiteral("insert into %1 (%2) values (?)").arg(c.table, c.column), {k},
+                          TMaindataModule::MainDB, false);
+        const QVariant key = NextTableID(c.code, true);
+        EXPECT_EQ(key.toLongLong(), start + 4);
+        EXPECT_EQ(generatorValue(c.generator), start + 4);
+        // The next key is simply the next value.
+        EXPECT_EQ(NextTableID(c.code, false).toLongLong(), start + 5);
+        expectFIBExSQLIdle();
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(KeyAllocationTest, GeneratorsWithoutACheckGiveTheFirstValueDrawn)
+{
+    exec({"insert into OFFICIALS (ID) values (1)"});
+    EXPECT_EQ(NextTableID("Officials", true).toLongLong(), 1);  // already used, returned as it is
+    EXPECT_EQ(generatorValue("GEN_OFFICIALS_ID"), 1);
+}
+
+TEST_F(KeyAllocationTest, AFailingDrawGivesError)
+{
+    // No GEN_TOUR_ID in this database.
+    EXPECT_EQ(NextTableID("Tours", true), kError);
+    expectFIBExSQLIdle();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(KeyAllocationTest, CounterColumnsReturnTheValueBeforeTheIncrement)
+{
+    struct Case {
+        const char *name;
+        const char *code;
+        bool increment;
+        QVariant result;
+        const char *column;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {"counter advanced", "Leagues", true, 10, "LEAGUES", 11},
+        {"again", "LEAGUES", true, 11, "LEAGUES", 12},
+        {"read only", "leagues", false, 12, "LEAGUES", 12},
+        {"null counter", "Reports", true, 0, "REPORTS", 1},
+        {"setting read", "Default_Sport", false, 5, "DEFAULT_SPORT", 5},
+        {"text setting read", "AssociationEmail", false, QStringLiteral("office@example.org"), "ASSOCIATIONEMAIL",
+         QStringLiteral("office@example.org")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant v = NextTableID(c.code, c.increment);
+        EXPECT_EQ(v, c.result);
+        EXPECT_EQ(v.typeId(), c.result.typeId());
+        EXPECT_EQ(scalar(QStringLiteral("select %1 from IDCTRL").arg(c.column)), c.stored);
+        expectFIBExSQLIdle();
+    }
+}
+
+TEST_F(KeyAllocationTest, ReadingASettingChangesNothing)
+{
+    const QVariantList before = idctrlRow();
+    EXPECT_EQ(NextTableID("Default_Sport", false), 5);
+    EXPECT_EQ(idctrlRow(), before);
+}
+
+TEST_F(KeyAllocationTest, CodesThatCannotBeCountersGiveErrorAndChangeNothing)
+{
+    const QVariantList before = idctrlRow();
+    for (const char *code : {"Leagues = 0, Reports", "Leagues from IDCtrl; --", "", "NoSuchCounter", "1Leagues"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(NextTableID(code, true), kError);
+        EXPECT_EQ(NextTableID(code, false), kError);
+        expectFIBExSQLIdle();
+    }
+    // A text that does not count.
+    exec({"update IDCTRL set ASSOCIATIONEMAIL = 'office@example.org'"});
+    EXPECT_EQ(NextTableID("AssociationEmail", true), kError);
+    EXPECT_EQ(idctrlRow(), before);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(KeyAllocationTest, TwoWorkstationsNeverTakeTheSameCounterValue)
+{
+    // The other workstation has advanced the counter and not yet committed.
+    db::Connection other;
+    other.open(mainDb.params());
+    db::Transaction otherTr(other);
+    db::Query take(otherTr, "update IDCTRL set LEAGUES = LEAGUES + 1 returning old.LEAGUES");
+    take.execute();
+    ASSERT_EQ(take.asInt(0), 10);
+
+    QVariant ours;
+    std::thread t([&] { ours = NextTableID("Leagues", true); });
+    QThread::msleep(300);  // ours waits for the other's row lock (or has not started yet)
+    otherTr.commit();
+    t.join();
+
+    EXPECT_EQ(ours, 11);
+    EXPECT_EQ(scalar("select LEAGUES from IDCTRL"), 12);
+    expectFIBExSQLIdle();
+}
+
+} // namespace
+} // namespace pennant::testing

@@ -1,0 +1,364 @@
+// Opening the working database: from the command line to the Navigation
+// Centre, and every way it can fail (each a clear message, the Data Manager
+// offered again, the command-line database never retried).
+
+#include "StartupFixture.h"
+
+#include "shell/startup/MainForm.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <QDir>
+#include "maintenance/LoginForm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTabWidget>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+class Opening : public StartupTest {
+protected:
+    // A main window whose Data Manager counts its showings and is cancelled.
+    std::unique_ptr<TPennantryMainForm> makeWindow(const QStringList &args)
+    {
+        ApplyCommandLine(args);
+        OpeningHooks hooks;
+        hooks.chooseDatabase = [this]() -> std::optional<DataManagerResult> {
+            ++dataManagerShown;
+            return std::nullopt;
+        };
+        hooks.loginDialog = [this](const QString &u, const QString &p) -> std::optional<SignedInUser> {
+            loginAsked << u + "|" + p;
+            return std::nullopt;
+        };
+        auto w = std::make_unique<TPennantryMainForm>(module, hooks);
+        w->opening().timer().setInterval(20);
+        QObject::connect(&w->opening(), &TDatabaseOpening::terminateRequested, [this] { ++terminated; });
+        return w;
+    }
+    // Shows the window and waits until the Navigation Centre is shown or the
+    // program was told to end.
+    bool run(TPennantryMainForm &w)
+    {
+        w.show();
+        return waitFor([&] { return w.navCentre() != nullptr || terminated > 0; });
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t;
+    }
+
+    int dataManagerShown = 0;
+    int terminated = 0;
+    QStringList loginAsked;
+};
+
+TEST_F(Opening, CommandLineDatabaseAndUserReachTheNavigationCentreWithoutAnyDialog)
+{
+    addUser("tester", "Secret1", 2);
+    exec("update IDCtrl set Default_Sport=5, JuniorAge=16, Name_Order=1");
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=Tester", "/p=SECRET1"});
+    ASSERT_TRUE(run(*w));
+    ASSERT_NE(w->navCentre(), nullptr) << texts().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << texts().join("\n").toStdString();
+    EXPECT_EQ(dataManagerShown, 0);
+    EXPECT_TRUE(loginAsked.isEmpty());
+    EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+    EXPECT_EQ(UserRights().UserID, "tester");
+    EXPECT_EQ(UserRights().Level, 2);
+    EXPECT_TRUE(UserRights().HasRight(raCompetitions));
+    EXPECT_FALSE(UserRights().HasRight(raClearances)); // level 2 refuses position 5
+    EXPECT_EQ(Globals().DefaultSport, 5);
+    EXPECT_EQ(Globals().Idctrl.JuniorAge, 16);
+    EXPECT_EQ(Globals().Idctrl.NameOrder, 1);
+    EXPECT_FALSE(Globals().AtProgramStart);
+    EXPECT_TRUE(Globals().CommandLine.CommandLineDBName.isEmpty());
+    EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
+    EXPECT_TRUE(w->statusPanel(1)->text().startsWith("User tester logged in at "));
+
+    // Closing the Navigation Centre closes the database and brings back the choice.
+    dialogs.answer(ui::Button::Yes, "Close the");
+    EXPECT_TRUE(w->navCentre()->clickButton("Exit"));
+    ASSERT_TRUE(waitFor([&] { return terminated > 0; }));
+    EXPECT_EQ(dataManagerShown, 1);
+    EXPECT_FALSE(module.MainFIBDatabase.isConnected());
+    EXPECT_FALSE(UserRights().HasRight(raAdd));
+}
+
+TEST_F(Opening, BadCommandLineDatabaseShowsTheDataManagerOnceAndIsNotRetried)
+{
+    release();
+    auto w = makeWindow({"/db=" + QDir(settings.path("nowhere")).filePath("missing.fdb"), "/u=admin", "/p=x"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_EQ(w->navCentre(), nullptr);
+    EXPECT_EQ(w->opening().openings(), 1);
+    EXPECT_EQ(dataManagerShown, 1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in connecting to database"));
+    EXPECT_FALSE(module.MainFIBDatabase.isConnected());
+}
+
+TEST_F(Opening, EachBadInputGivesAClearMessageAndTheDataManagerAgain)
+{
+    release();
+    const QString notADatabase = settings.path("notes.fdb");
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'x'));
+    }
+    const struct {
+        const char *name;
+        QString database;
+    } cases[] = {
+        {"unreachable server", "127.0.0.1/1:/data/club.fdb"},
+        {"not a database", notADatabase},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        dataManagerShown = terminated = 0;
+        auto w = makeWindow({"/db=" + c.database, "/u=admin", "/p=tulivexo"});
+        ASSERT_TRUE(run(*w));
+        EXPECT_EQ(w->navCentre(), nullptr);
+        EXPECT_EQ(dataManagerShown, 1);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in connecting to database"))
+            << dialogs.asked().at(0).text.toStdString();
+    }
+}
+
+TEST_F(Opening, WrongPasswordShowsTheLoginDialogFilledInAndItsCancelBringsTheDataManager)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=wrong"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_EQ(loginAsked, QStringList{"tester|wrong"});
+    EXPECT_EQ(w->navCentre(), nullptr);
+    EXPECT_EQ(dataManagerShown, 1);
+    EXPECT_TRUE(UserRights().UserID.isEmpty());
+}
+
+TEST_F(Opening, LoginDialogSignsInWhenNoUserIsGiven)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    ApplyCommandLine({"/db=" + database.path()});
+    OpeningHooks hooks;
+    hooks.loginDialog = [](const QString &u, const QString &p) -> std::optional<SignedInUser> {
+        EXPECT_TRUE(u.isEmpty());
+        EXPECT_TRUE(p.isEmpty());
+        return SignedInUser{"tester", "Secret1", 1};
+    };
+    TPennantryMainForm w(module, hooks);
+    w.opening().timer().setInterval(20);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr; }));
+    EXPECT_TRUE(UserRights().HasRight(raSecurity));
+}
+
+TEST_F(Opening, UpgradeByAnotherWorkstationAndFailedUpgradeStopTheOpening)
+{
+    addUser("tester", "Secret1", 1);
+    exec("update IDCtrl set Upgrading='T'");
+    release();
+    {
+        dialogs.answer(ui::Button::No, "currently being updated by another user");
+        auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+        ASSERT_TRUE(run(*w));
+        EXPECT_EQ(w->navCentre(), nullptr);
+        EXPECT_EQ(dataManagerShown, 1);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    {
+        dataManagerShown = terminated = 0;
+        dialogs.answer(ui::Button::Yes, "currently being updated by another user");
+        ApplyCommandLine({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+        OpeningHooks hooks;
+        int bootstrapped = 0;
+        hooks.bootstrapDatabase = [&](db::Connection &) -> bool {
+            ++bootstrapped;
+            throw std::runtime_error("Bootstrap script missing");
+        };
+        hooks.upgradeDatabase = [](db::Connection &) { return false; };
+        hooks.chooseDatabase = [this]() -> std::optional<DataManagerResult> {
+            ++dataManagerShown;
+            return std::nullopt;
+        };
+        TPennantryMainForm w(module, hooks);
+        w.opening().timer().setInterval(20);
+        QObject::connect(&w.opening(), &TDatabaseOpening::terminateRequested, [this] { ++terminated; });
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return terminated > 0; }));
+        EXPECT_EQ(bootstrapped, 1);
+        EXPECT_EQ(w.navCentre(), nullptr);
+        EXPECT_EQ(w.opening().lastFailure, "the upgrade failed");
+        EXPECT_TRUE(texts().contains("Bootstrap script missing"));
+    }
+}
+
+TEST_F(Opening, CorruptSettingsFileIsReportedAndTheOpeningGoesOn)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    {
+        QFile f(settings::storeFile(true));
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software\\Kestrelby\\Pennantry\n\x00\x01garbage=\xff\xfe\n[[[\n", 40);
+    }
+    auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+    ASSERT_TRUE(run(*w));
+    EXPECT_NE(w->navCentre(), nullptr);
+    EXPECT_EQ(dataManagerShown, 0);
+}
+
+TEST_F(Opening, NavigationCentreButtonsCheckRightsAndAskTheirQuestions)
+{
+    addUser("reader", "Secret1", 4); // Results Entry: no statistics? position 24 is 'T'
+    release();
+    auto w = makeWindow({"/db=" + database.path(), "/u=reader", "/p=Secret1"});
+    ASSERT_TRUE(run(*w));
+    TNavCentreForm *nav = w->navCentre();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->windowTitle(), "Navigation Centre");
+    nav->cxPCNavCentre->setCurrentIndex(1); // Membership: clubs refused (position 8 is 'F')
+    nav->clickButton("Clubs");
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("You do not have access rights to this area"));
+    nav->cxPCNavCentre->setCurrentIndex(3);
+    dialogs.answerCancel();
+    nav->clickButton("Statistics"); // right 24 granted: the choice, cancelled, opens nothing
+    EXPECT_EQ(dialogs.asked().last().title, "Select the type of statistics");
+    dialogs.answerChoice(1);
+    nav->clickButton("Statistics");
+    EXPECT_EQ(dialogs.asked().last().text, "The Career Statistics window is not available yet.");
+    // No to "Close the ... database now?" keeps it open.
+    dialogs.answer(ui::Button::No, "Close the");
+    EXPECT_FALSE(nav->clickButton("Exit"));
+    EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+    EXPECT_EQ(dataManagerShown, 0);
+}
+
+TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
+{
+    release();
+    // The program folder holds the blank template, as the build leaves it beside the program.
+    const QString templateFile = QDir(settings.path("program")).filePath("pennant.fdb");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"), templateFile));
+    QFile::setPermissions(templateFile, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // The upgrade runner leaves the template at the current schema level;
+        // until it builds the template, the copy is brought there here.
+        db::Connection c;
+        c.open({templateFile});
+        db::Transaction tr(c);
+        db::Query q(tr, "update VersionIB set Built_To=2500");
+        q.execute();
+        tr.commit();
+    }
+    {
+        // The script list the launch compares the database's level with.
+        QFile list(QDir(settings.path("program")).filePath("primerlistIB.cfg"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("2500,S,60_grants\n");
+    }
+    ApplyCommandLine({});
+    OpeningHooks hooks = DefaultOpeningHooks();
+    TPennantryMainForm w(module, hooks);
+    w.opening().timer().setInterval(20);
+    struct Loud : ui::ScriptedDialogs {
+        ui::Answer present(const ui::Question &q) override
+        {
+            fprintf(stderr, "QUESTION: %s\n", qPrintable(q.describe()));
+            return ui::ScriptedDialogs::present(q);
+        }
+    } loud;
+    ui::ScopedDialogs useLoud(loud);
+    loud.answerText("Riverside Netball");
+    // No program-update check in a test (it may ask whether to check now).
+    WriteSetting("Check for Updates", false, "B", true, ProductKey);
+    // Should the login dialog open over the new database, the first user signs in.
+    QTimer loginPoll;
+    int loginShown = 0;
+    QObject::connect(&loginPoll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *login = qobject_cast<TLoginForm *>(top); login && login->isVisible()) {
+                ++loginShown;
+                login->UserIDEdit->setText("admin");
+                login->PasswordEdit->setText("tulivexo");
+                login->btnOK->click();
+            }
+    });
+    loginPoll.start(50);
+    try {
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return w.navCentre() != nullptr || dialogs.pending() == 0; }));
+    } catch (const ui::UnexpectedQuestion &) {
+        ADD_FAILURE() << texts().join("\n").toStdString();
+        return;
+    }
+    waitFor([&] { return w.navCentre() != nullptr; }, 5000);
+    ASSERT_NE(w.navCentre(), nullptr) << texts().join("\n").toStdString();
+    EXPECT_TRUE(module.DatabaseName().contains("Riverside Netball")) << module.DatabaseName().toStdString();
+    EXPECT_EQ(UserRights().UserID, "admin");
+    EXPECT_LE(loginShown, 1); // none when the new location signs its first user in by itself
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, DatabaseServerIsPreparedOnlyOnServerAndSingleComputerInstallations)
+{
+    EXPECT_TRUE(PrepareDatabaseServer(0).isEmpty());
+    EXPECT_TRUE(PrepareDatabaseServer(3).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    // On this system the service is not started by the program: it says what it
+    // did not do, and the error box names the problem unless a server answers.
+    const QStringList lines = PrepareDatabaseServer(2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).contains("not available on this system")) << lines.at(1).toStdString();
+    for (const auto &q : dialogs.asked())
+        EXPECT_TRUE(q.text.contains("The Firebird Server Service doesn't appear to be running")) << q.text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, WorkstationSettingsPageSizeReportFoldersAndClientId)
+{
+    const struct {
+        QVariant pageSetting;
+        int pageSize;
+    } pages[] = {{3, 8192}, {0, 1024}, {"abc", 4096}};
+    for (const auto &p : pages) {
+        WriteSetting("Page Size", p.pageSetting.toString(), "S", true, LauncherKey);
+        Globals() = TGlobalState{};
+        ReadWorkstationSettings();
+        EXPECT_EQ(Globals().NewDatabasePageSize, p.pageSize) << p.pageSetting.toString().toStdString();
+    }
+    // No setting and no switch: "Reports" beside the program, made and remembered.
+    const QString stored = ReadSetting("Report_Dir", QString(), "S", true, LauncherKey).toString();
+    EXPECT_TRUE(stored.endsWith("/Reports/")) << stored.toStdString();
+    EXPECT_TRUE(QDir(stored).exists());
+    Globals() = TGlobalState{};
+    ApplyCommandLine({"/clientid=0000", "/reportdir=/srv/reports"});
+    ReadWorkstationSettings();
+    EXPECT_TRUE(Globals().ClientID.isEmpty()); // "0000" means no client configuration
+    EXPECT_EQ(Globals().ReportDir, "/srv/reports/");
+}
+
+} // namespace

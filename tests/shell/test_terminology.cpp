@@ -1,0 +1,104 @@
+// The customer's words: order and case of the terminology lines, and the
+// set-up of a form's captions through them.
+
+#include "StartupFixture.h"
+
+#include "shell/forms/FormSetup.h"
+#include "shell/forms/WaitForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+TEST(Terminology, OrderAndCase)
+{
+    const struct {
+        QStringList lines;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {{"Team=Side", "Side=Squad"}, "Team list", "Squad list"},
+        {{"Side=Squad", "Team=Side"}, "Team list", "Side list"},
+        {{"Team=Side"}, "team list", "team list"},             // case-sensitive
+        {{"Team=Side"}, "Team and Team", "Side and Side"},     // every occurrence
+        {{"no equals sign", "=empty from"}, "Team", "Team"},  // malformed lines change nothing
+        {{}, "Team", "Team"},
+        {{"Club=Association=X"}, "Club", "Association=X"},    // split at the first "="
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ApplyTerminology(c.text, c.lines), c.expected) << c.lines.join("|").toStdString();
+}
+
+TEST(Terminology, DialogsAndFormsUseTheInstalledList)
+{
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs use(dialogs);
+    InstallTerminology({"Member=Player"});
+    ui::dialogs().message("Member saved");
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "Player saved");
+
+    QWidget form;
+    form.setObjectName("EditMemberForm");
+    form.setWindowTitle("Member");
+    auto *label = new QLabel("Member name", &form);
+    auto *button = new QPushButton("Add Member", &form);
+    SetupForm(&form);
+    SetupForm(&form); // a second showing does not apply the words twice
+    EXPECT_EQ(form.windowTitle(), "Player");
+    EXPECT_EQ(label->text(), "Player name");
+    EXPECT_EQ(button->text(), "Add Player");
+    EXPECT_EQ(form.palette().color(QPalette::Window), PlatformColour(0x00BBEDF3));
+
+    QWidget main;
+    main.setObjectName("PennantryMainForm");
+    const QColor before = main.palette().color(QPalette::Window);
+    SetupForm(&main);
+    EXPECT_EQ(main.palette().color(QPalette::Window), before); // keeps its own colour
+    InstallTerminology({});
+}
+
+TEST(WaitForm, HeightFollowsBarAndButtonAndCancelAsksFirst)
+{
+    EXPECT_EQ(TWaitForm::clientHeight(false, false), 201);
+    EXPECT_EQ(TWaitForm::clientHeight(false, true), 222);
+    EXPECT_EQ(TWaitForm::clientHeight(true, false), 229);
+    EXPECT_EQ(TWaitForm::clientHeight(true, true), 250);
+
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs use(dialogs);
+    TWaitForm w;
+    w.showNow();
+    EXPECT_EQ(w.height(), 201);
+    w.CancelButtonClick(); // nothing runs that can be cancelled: nothing asked
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    w.setRange(10);
+    w.setCancellable("Do you wish to stop the archiving process?");
+    EXPECT_EQ(w.height(), 250);
+    dialogs.answer(ui::Button::No);
+    w.CancelButtonClick();
+    EXPECT_FALSE(w.cancelled());
+    dialogs.answer(ui::Button::Yes);
+    w.CancelButtonClick();
+    EXPECT_TRUE(w.cancelled());
+    EXPECT_EQ(dialogs.asked().size(), 2);
+
+    // An operation stops after the item in hand once the flag is set.
+    WaitProgress &progress = w;
+    int worked = 0;
+    for (int i = 0; i < 10; ++i) {
+        progress.processEvents();
+        if (progress.cancelled())
+            break;
+        ++worked;
+    }
+    EXPECT_EQ(worked, 0);
+}
+
+} // namespace
