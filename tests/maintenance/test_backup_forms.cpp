@@ -145,3 +145,79 @@ TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)
 
 } // namespace
 } // namespace pennant::maintenance::testing
+
+#include "MaintenanceFixture.h"
+#include "maintenance/BackupDataManager.h"
+
+namespace pennant::maintenance::testing {
+namespace {
+
+// The Data Manager's commands as the shell connects them.
+class DataManagerBackupTest : public test::MaintenanceTest
+{
+protected:
+    DataManagerBackupTest()
+    {
+        fillSampleDatabase(db.connection(), 1000);
+        db.connection().close();
+        LastBackup() = {};
+        PennantRec rec;
+        rec.Location = db.path();
+        rec.Description = QStringLiteral("North Club");
+        DataLocations().table.append(rec);
+        DataLocations().current = 1;
+        env.applicationTitle = QStringLiteral("Pennantry");
+        env.databaseCredentials = [](bool) { return DatabaseCredentials{QStringLiteral("SYSDBA"), {}}; };
+        InstallBackupCommands(env);
+    }
+
+    PennantRec &location() { return DataLocations().table[1]; }
+    QString file(const QString &name) const { return QDir(db.folder()).filePath(name); }
+
+    test::TestDatabase db;
+    DataManagerEnvironment env;
+};
+
+TEST_F(DataManagerBackupTest, TheCommandsWorkOnTheSelectedLocationAndRecordWhatTheyDid)
+{
+    ASSERT_TRUE(env.backupReminder && env.restoreBackup && env.compactDatabase && env.backupRestoreCompact
+                && env.checkRepair && env.zipAndEmail && env.versionCheck && env.workstationSettings);
+
+    // The reminder of a location never backed up: Yes backs it up and records it.
+    dialogs.answer(ui::Button::Yes, QStringLiteral("no record of the last backup"));
+    env.backupReminder(location());
+    EXPECT_EQ(location().LastBackupDate.date(), QDate::currentDate());
+    EXPECT_EQ(location().BackupFile, file(QStringLiteral("pennant.fbk")));
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("pennant.fbk"))));
+
+    // The compact the upgrade asks for.
+    EXPECT_TRUE(env.compactDatabase(location()));
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 1000);
+
+    // A new location restored from the backup.
+    PennantRec other;
+    other.Location = file(QStringLiteral("other.fdb"));
+    EXPECT_TRUE(env.restoreBackup(location().BackupFile, other));
+    EXPECT_EQ(rowCount(other.Location, QStringLiteral("BK_MATCHES")), 1000);
+
+    // Version check: the report of the location.
+    dialogs.clear();
+    env.versionCheck();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("Pennantry Version :")));
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("Data Location :") + db.path()));
+
+    // Without a selected location the commands say so (Zip and Email says nothing).
+    DataLocations().current = 0;
+    dialogs.clear();
+    env.checkRepair();
+    env.backupRestoreCompact();
+    env.versionCheck();
+    env.zipAndEmail();
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    for (const ui::Question &q : dialogs.asked())
+        EXPECT_EQ(q.text, NoLocationWarning);
+}
+
+} // namespace
+} // namespace pennant::maintenance::testing
