@@ -7,12 +7,16 @@
 #include "maintenance/DataManagerLaunch.h"
 #include "maintenance/LoginForm.h"
 #include "maintenance/MachineSetup.h"
+#include "maintenance/Upgrade.h"
+#include "shell/forms/WaitForm.h"
 #include "platform/machine/MachineServices.h"
 #include "shell/services/ErrorBox.h"
 
 #include <platform/ui/Dialogs.h>
 
 #include <QApplication>
+#include <QProgressBar>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 
@@ -71,6 +75,55 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
     return env;
 }
 
+namespace {
+
+// The wait window as the upgrade runners see it.
+class WaitFormUpgradeProgress : public maintenance::UpgradeProgress
+{
+public:
+    explicit WaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
+    void setLabel1(const QString &text) override { m_form.setLine(1, text); }
+    void setLabel2(const QString &text) override { m_form.setLine(2, text); }
+    void showProgressBar(int minimum, int maximum) override
+    {
+        m_form.Progressbar2->setRange(minimum, maximum);
+        m_form.Progressbar2->setVisible(true);
+    }
+    void setProgressPosition(int position) override { m_form.setPosition(position); }
+    void show() override { m_form.showNow(); }
+    void bringToFront() override { m_form.raise(); }
+    void close() override { m_form.close(); }
+
+private:
+    TWaitForm m_form;
+};
+
+// Runs one of the upgrade runners on the opened database.
+bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
+{
+    WaitFormUpgradeProgress progress(parent);
+    maintenance::UpgradeOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.bootstrapFolder = maintenance::BootstrapFolderFor(conn.database(), options.programFolder);
+    options.applicationTitle = QApplication::applicationDisplayName();
+    options.forceAll = maintenance::UpgradeForceFlag(QCoreApplication::arguments());
+    options.progress = &progress;
+    // The sweep interval is set through the services manager of the server
+    // that holds the database, with the administrator's credentials.
+    const QString location = conn.database();
+    const int colon = location.indexOf(QLatin1Char(':'));
+    if (colon > 1) {
+        const ServerCredentials admin = ReadDatabaseCredentials(true);
+        options.sweepService.server = location.left(colon);
+        options.sweepService.user = admin.user;
+        options.sweepService.password = admin.password;
+    }
+    maintenance::UpgradeRunner runner(options);
+    return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
+}
+
+} // namespace
+
 OpeningHooks DefaultOpeningHooks(QWidget *parent)
 {
     OpeningHooks hooks;
@@ -83,6 +136,8 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
             return std::nullopt;
         return form.signedInUser();
     };
+    hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
+    hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
     return hooks;
 }
 
