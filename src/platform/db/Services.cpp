@@ -191,13 +191,10 @@ ServiceResult Services::validate(const QString &database, const ValidateOptions 
             details << line;
     }
     for (const QString &line : details + summary) {
-        if (result.cancelled)
-            continue;  // embedded: let the task finish, see the header
         result.lines << line;
         if (output && !output(line)) {
             result.cancelled = true;
-            if (!m_params.server.isEmpty())
-                break;
+            break;
         }
     }
     return result;

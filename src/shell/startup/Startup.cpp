@@ -4,6 +4,7 @@
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
 
+#include "maintenance/BackupDataManager.h"
 #include "maintenance/DataManagerLaunch.h"
 #include "maintenance/LoginForm.h"
 #include "maintenance/MachineSetup.h"
@@ -72,6 +73,7 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};
     };
+    maintenance::InstallBackupCommands(env);
     return env;
 }
 
