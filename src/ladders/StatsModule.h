@@ -20,6 +20,7 @@
 // update reused per row.
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
+#include "fixtures/DrawGenerator.h"
 
 #include <QString>
 #include <QVariant>
@@ -100,6 +101,12 @@ public:
     TStatsModule &operator=(const TStatsModule &) = delete;
 
     db::Connection &connection() const { return conn_; }
+
+    // Draw generation and finals placement; the fixtures subsystem does the
+    // work (see DrawGenerator), each call as one action with its own messages.
+    bool GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
+    bool GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
+    bool SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
 
     // The ladder settings of a competition. Throws DbError on a database
     // failure and std::runtime_error when the competition does not exist.
