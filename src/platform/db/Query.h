@@ -32,7 +32,7 @@
 //   (exact digits through asNumeric() and asString()); FLOAT, DOUBLE -> double;
 //   CHAR -> QString with trailing blanks removed (Firebird pads CHAR columns);
 //   VARCHAR -> QString; CHAR/VARCHAR of character set OCTETS -> QByteArray;
-//   DATE -> QDate; TIME -> QTime; TIMESTAMP -> QDateTime (local time spec,
+//   DATE -> QDate; TIME -> QTime; TIMESTAMP -> QDateTime (Qt::LocalTime,
 //   the stored wall-clock value); BOOLEAN -> bool; BLOB SUB_TYPE TEXT -> QString;
 //   other BLOBs -> QByteArray; NULL -> an invalid QVariant().
 //   Times keep milliseconds; the engine stores 1/10000 s and the last digit is

@@ -80,10 +80,10 @@ qint64 wallMsecs(const QDateTime &dt)
     return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
-QDateTime fromWallMsecs(qint64 ms, Qt::TimeSpec spec)
+QDateTime fromWallMsecs(qint64 ms, Qt::TimeSpec timeSpec)
 {
     const QDateTime naive = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    return QDateTime(naive.date(), naive.time(), spec);
+    return QDateTime(naive.date(), naive.time(), timeSpec);
 }
 
 constexpr qint64 MinuteMs = 60 * 1000;

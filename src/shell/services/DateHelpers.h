@@ -3,7 +3,7 @@
 // and conversions between local time and UTC under time-zone rules.
 //
 // Date-times here are wall-clock values: only the date and the time of day of
-// an argument count, not its time spec. UTC results carry Qt::UTC, local
+// an argument count, not its Qt::TimeSpec. UTC results carry Qt::UTC, local
 // results Qt::LocalTime. A null QDate/QDateTime stands for "no date" (day 0,
 // 30 December 1899, of the old data).
 
