@@ -9,6 +9,7 @@
 // an empty database and taken off gbak's times before the ratios are made.
 // Ends with "ratio backup: <ours / gbak>" and "ratio restore: <ours / gbak>".
 
+#include "../BestTimeReporter.h"
 #include "maintenance/BackupRestore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -174,25 +175,7 @@ void BM_GbakRestore(benchmark::State &state)
     }
 }
 
-// Keeps the best wall time of each benchmark.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
-            const std::string name = r.run_name.function_name;
-            auto it = best.find(name);
-            if (it == best.end() || seconds < it->second)
-                best[name] = seconds;
-        }
-    }
-};
+using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // not ask the engine for a rows-affected count; Query::execute(), which does,
 // is timed too. Ends with "ratio db-insert: <layer run() / raw>".
 
+#include "../BestTimeReporter.h"
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -128,25 +129,7 @@ void BM_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Keeps the best wall time of each benchmark.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
-            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            auto it = best.find(name);
-            if (it == best.end() || seconds < it->second)
-                best[name] = seconds;
-        }
-    }
-};
+using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 

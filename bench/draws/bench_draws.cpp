@@ -7,6 +7,7 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BestTimeReporter.h"
 #include "fixtures/DrawGenerator.h"
 #include "fixtures/FixtureTemplate.h"
 
@@ -134,24 +135,7 @@ void BM_Floor(benchmark::State &state)
     state.counters["matches"] = double(rows.size());
 }
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
-            const std::string name = r.run_name.function_name;
-            auto it = best.find(name);
-            if (it == best.end() || seconds < it->second)
-                best[name] = seconds;
-        }
-    }
-};
+using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 

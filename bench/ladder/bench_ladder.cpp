@@ -4,6 +4,7 @@
 // transaction. Both run in the same process on the same embedded database (a
 // copy of the database template). Ends with "ratio ladder-rebuild: <rebuild / floor>".
 
+#include "../BestTimeReporter.h"
 #include "SeasonData.h"
 
 #include <ladders/StatsModule.h>
@@ -64,23 +65,7 @@ void BM_Floor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_rounds * g_teams);
 }
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
-            auto it = best.find(r.run_name.function_name);
-            if (it == best.end() || seconds < it->second)
-                best[r.run_name.function_name] = seconds;
-        }
-    }
-};
+using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // embedded engine; the splash screen's wait is not part of either.
 // Ends with "ratio opening: <opening / attach-and-read>".
 
+#include "../BestTimeReporter.h"
 #include "maintenance/PasswordHash.h"
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
@@ -79,22 +80,7 @@ void BM_Opening(benchmark::State &state)
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred)
-                continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
-            auto it = best.find(r.run_name.function_name);
-            if (it == best.end() || seconds < it->second)
-                best[r.run_name.function_name] = seconds;
-        }
-    }
-};
+using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 
