@@ -79,20 +79,6 @@ QString formatTotalSize(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 2) + QLatin1String(" MB");
 }
 
-QString fillPlaces(const QString &pattern, const QStringList &values)
-{
-    QString out;
-    qsizetype from = 0;
-    int next = 0;
-    for (;;) {
-        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
-        if (at < 0 || next >= values.size())
-            break;
-        out += pattern.mid(from, at - from) + values.at(next++);
-        from = at + 2;
-    }
-    return out + pattern.mid(from);
-}
 
 QString updatesFoundQuestion(const QString &channel, int count, std::optional<qint64> totalSize)
 {

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "platform/sys/MessageText.h"
+
 namespace pennant::maintenance {
 
 // One line of "manifest.txt": action, file name, date, archive and language, separated by commas
@@ -83,7 +85,6 @@ QString driveSourceFolder(const QString &drive, int upgradeVersion);
 // Text from outside: UTF-8 when it reads as UTF-8, else Windows-1252.
 QString decodeText(const QByteArray &bytes);
 
-// Fills the "%s" places of a message in order.
-QString fillPlaces(const QString &pattern, const QStringList &values);
+using sys::fillPlaces;
 
 } // namespace pennant::maintenance

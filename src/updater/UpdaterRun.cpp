@@ -19,6 +19,8 @@
 #include <sys/types.h>
 #endif
 
+#include "platform/sys/MessageText.h"
+
 namespace pennant::updater {
 
 using archive::InstallTransaction;
@@ -34,21 +36,7 @@ QString text(const char *source)
     return QCoreApplication::translate("Renewly", source);
 }
 
-// Fills the "%s" places of a message in order.
-QString fill(const QString &pattern, const QStringList &values)
-{
-    QString out;
-    qsizetype from = 0;
-    int next = 0;
-    for (;;) {
-        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
-        if (at < 0 || next >= values.size())
-            break;
-        out += pattern.mid(from, at - from) + values.at(next++);
-        from = at + 2;
-    }
-    return out + pattern.mid(from);
-}
+using sys::fillPlaces;
 
 class Guard
 {
@@ -110,10 +98,10 @@ bool UpdaterRun::tick()
     Guard guard(m_inTick);
     const QString app = m_args.applicationName;
     ++m_ticks;
-    m_prompts.status(fill(text("Waiting for %s to finish"), {app}));
+    m_prompts.status(fillPlaces(text("Waiting for %s to finish"), {app}));
     if (!isProcessClosed(m_args.processId)) {
         if (m_ticks >= kTicksBeforeAsking) {
-            if (m_prompts.ask(Kind::Warning, fill(text("Timeout waiting for %s to finish, do you wish to wait for longer?"), {app}))) {
+            if (m_prompts.ask(Kind::Warning, fillPlaces(text("Timeout waiting for %s to finish, do you wish to wait for longer?"), {app}))) {
                 m_ticks = 0;
             } else {
                 m_prompts.message(Kind::Error, text("Application update has been unsuccessful, please try upgrading again "
@@ -140,7 +128,7 @@ void UpdaterRun::unpackAll()
         if (!QFileInfo(path).isFile()) {
             putBack(transaction);
             m_prompts.message(Kind::Error,
-                              fill(text("%s upgrade has failed because the downloaded file can't be found. The suggested "
+                              fillPlaces(text("%s upgrade has failed because the downloaded file can't be found. The suggested "
                                         "course of action is to do the upgrade again making sure that all other users "
                                         "are out of %s. It is not recommended that %s is run again until the update has "
                                         "been succesfully completed."),
@@ -151,7 +139,7 @@ void UpdaterRun::unpackAll()
         if (!unZip(path, transaction)) {
             putBack(transaction);
             m_prompts.message(Kind::Error,
-                              fill(text("%s upgrade has failed. If the location is on a network, then another person may "
+                              fillPlaces(text("%s upgrade has failed. If the location is on a network, then another person may "
                                         "have had the application file open. The suggested courses of action are to "
                                         "either do the upgrade again making sure that all other users are out of %s or "
                                         "to manually extract the downloaded file from the file %s to the folder %s. It "
@@ -164,7 +152,7 @@ void UpdaterRun::unpackAll()
     }
     transaction.finish();
     for (qsizetype i = 0; i < archives.size(); ++i)
-        m_prompts.message(Kind::Information, fill(text("%s has been successfully upgraded."), {app}));
+        m_prompts.message(Kind::Information, fillPlaces(text("%s has been successfully upgraded."), {app}));
     m_outcome = Outcome::Updated;
     if (!m_args.program.isEmpty() && QFileInfo(m_args.program).isFile())
         restart();
