@@ -7,6 +7,7 @@
 #include "platform/sys/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Hooks.h"
+#include "shell/EPYCException.h"
 #include "shell/services/ErrorBox.h"
 #include "shell/services/ShellHelpers.h"
 
@@ -134,17 +135,26 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
 
     buildMenus();
 
-    connect(Launch, &QPushButton::clicked, this, &Tfrmpnylaunch::LaunchClick);
+    connect(Launch, &QPushButton::clicked, this, [this] { guarded([this] { LaunchClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); });
-    connect(LocationGrid, &QTableWidget::itemSelectionChanged, this, &Tfrmpnylaunch::showSelected);
-    connect(LocationGrid, &QTableWidget::cellDoubleClicked, this, [this] { LaunchClick(); });
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { guarded([this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); }); });
+    connect(LocationGrid, &QTableWidget::itemSelectionChanged, this, [this] { guarded([this] { showSelected(); }); });
+    connect(LocationGrid, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { LaunchClick(); }); });
     connect(LocationGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(LocationGrid->viewport()->mapToGlobal(p));
+        guarded([this, p] {
+            PopupMenu1Popup();
+            PopupMenu1->popup(LocationGrid->viewport()->mapToGlobal(p));
+        });
     });
-    connect(Timer1, &QTimer::timeout, this, [this] { manager_.runUpdateCheck(); if (manager_.updatePending()) reject(); });
-    connect(TimerLaunch, &QTimer::timeout, this, &Tfrmpnylaunch::LaunchClick);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        guarded([this] {
+            manager_.runUpdateCheck();
+            if (manager_.updatePending())
+                reject();
+        });
+    });
+    connect(TimerLaunch, &QTimer::timeout, this, [this] { guarded([this] { LaunchClick(); }); });
 
     manager_.locationDialog = [this](const LocationDetails &proposal) {
         return RunLocationDialog(proposal, manager_, this);
@@ -162,7 +172,7 @@ QAction *Tfrmpnylaunch::addItem(QMenu *menu, const QString &caption, const std::
     a->setObjectName(caption);
     a->setVisible(shown);
     if (handler)
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, [this, handler] { guarded(handler); });
     actions_ << a;
     return a;
 }
@@ -213,7 +223,7 @@ void Tfrmpnylaunch::buildMenus()
     addItem(file, QStringLiteral("E&xit"), [this] { reject(); });
 
     QMenu *support = MainMenu1->addMenu(t(QStringLiteral(" &Support")));
-    connect(support, &QMenu::aboutToShow, this, &Tfrmpnylaunch::PennantrySupport1Click);
+    connect(support, &QMenu::aboutToShow, this, [this] { guarded([this] { PennantrySupport1Click(); }); });
     addItem(support, QStringLiteral("&Zip and Email..."), hook(env.zipAndEmail), bool(env.zipAndEmail));
     addItem(support, QStringLiteral("&Upgrade Pennantry Vudorer..."), [this] { upgrade(); }, bool(env.upgradeNow));
     addItem(support, QStringLiteral("View &Upgrade Log..."), [this] { viewUpgradeLog(); }, bool(env.viewUpgradeLog));
@@ -257,7 +267,7 @@ void Tfrmpnylaunch::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        guarded([this] { FormShow(); });
     }
 }
 
@@ -265,7 +275,7 @@ void Tfrmpnylaunch::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_ && !activating_)
-        QTimer::singleShot(0, this, &Tfrmpnylaunch::FormActivate);
+        QTimer::singleShot(0, this, [this] { guarded([this] { FormActivate(); }); });
 }
 
 void Tfrmpnylaunch::FormShow()
@@ -369,14 +379,19 @@ void Tfrmpnylaunch::FormActivate()
 {
     if (activating_)
         return;
-    activating_ = true;
-    if (QAction *a = action(QStringLiteral("Edit &Published Locations")))
-        a->setVisible(false);
-    if (QAction *a = action(QStringLiteral("&Update Locations from Main Workstation")))
-        a->setVisible(false);
-    manager_.activate();
-    fillList();
-    activating_ = false;
+    {
+        activating_ = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{activating_};
+        if (QAction *a = action(QStringLiteral("Edit &Published Locations")))
+            a->setVisible(false);
+        if (QAction *a = action(QStringLiteral("&Update Locations from Main Workstation")))
+            a->setVisible(false);
+        manager_.activate();
+        fillList();
+    }
     if (manager_.launchRequested()) {
         manager_.clearLaunchRequest();
         TimerLaunch->start();
@@ -483,24 +498,47 @@ bool Tfrmpnylaunch::eventFilter(QObject *watched, QEvent *event)
     if (watched == LocationGrid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            LaunchClick();
+            guarded([this] { LaunchClick(); });
             return true;
         }
         const QString text = key->text();
         if (text.size() == 1 && text.at(0).isPrint()) {
-            if (const int n = manager_.numberForKey(text.at(0)))
-                selectNumber(n);
+            guarded([this, text] {
+                if (const int n = manager_.numberForKey(text.at(0)))
+                    selectNumber(n);
+            });
             return true;
         }
     }
     if (watched == Launch && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ShiftModifier)) {
-            LaunchClick();
+            guarded([this] { LaunchClick(); });
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmpnylaunch::guarded(const std::function<void()> &work)
+{
+    // Nothing may leave a handler of this window: an exception passing through
+    // the event loop would end the program. A refusal is shown as the message it
+    // carries, anything else in the standard error box; the list is shown anew
+    // so that it matches what the locations file holds now.
+    try {
+        work();
+        return;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("the Data Manager"));
+    }
+    try {
+        fillList();
+    } catch (const std::exception &) {
+        // the list keeps what it showed
+    }
 }
 
 void Tfrmpnylaunch::done(int result)

@@ -83,6 +83,8 @@ private:
     void upgrade();
     void PopupMenu1Popup();
     void PennantrySupport1Click();
+    // Runs a handler's work; what it throws is shown, never passed on.
+    void guarded(const std::function<void()> &work);
     QAction *addItem(QMenu *menu, const QString &caption, const std::function<void()> &handler, bool shown = true);
 
     DataManager manager_;

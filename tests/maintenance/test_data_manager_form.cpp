@@ -183,6 +183,34 @@ TEST_F(FormTest, RemovingThroughTheMenu)
     EXPECT_EQ(state.table[2].Description, QStringLiteral("C"));
 }
 
+// A failing command is shown and the window stays usable: nothing thrown by a
+// handler may pass through the event loop.
+TEST_F(FormTest, AFailingCommandIsShownAndTheWindowGoesOn)
+{
+    int calls = 0;
+    environment.checkRepair = [&calls] {
+        if (++calls == 1)
+            throw std::runtime_error("the disk has gone");
+        throw EPYCException(QStringLiteral("You do not have access rights to repair tables"));
+    };
+    LocationState state;
+    state.table.append(rec(QStringLiteral("A"), settings.path(QStringLiteral("A.fdb"))));
+    RefreshLocations(state.table);
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    QAction *repair = form.action(QStringLiteral("Check/Repair Tables..."));
+    ASSERT_NE(repair, nullptr);
+    const int before = int(dialogs.asked().size());
+    repair->trigger();
+    repair->trigger();
+    ASSERT_EQ(dialogs.asked().size(), before + 2);
+    EXPECT_TRUE(dialogs.asked().at(before).text.contains(QStringLiteral("the disk has gone")));
+    EXPECT_TRUE(dialogs.asked().at(before).text.contains(QStringLiteral("An error has occurred in the Data Manager")));
+    EXPECT_EQ(dialogs.asked().at(before + 1).text, QStringLiteral("You do not have access rights to repair tables"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.listedNumbers(), (QList<int>{1}));
+}
+
 TEST_F(FormTest, TheLocationDialogChecksOnOK)
 {
     Tfrmdialog dialog;
