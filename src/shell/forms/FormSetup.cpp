@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -69,6 +71,30 @@ void SetupForm(QWidget *form)
         for (QAction *a : m->actions())
             a->setText(ui::applyTerminology(original(a, a->text())));
     }
+}
+
+void SetShapeButtonState(QAbstractButton *button, bool enabled)
+{
+    if (!button)
+        return;
+    const int fill = button->property("fillIndex").toInt();
+    if (fill == 11 || fill == 12)
+        button->setProperty("fillListIndex", enabled ? 0 : 1);
+    else if (fill == 32 || fill == 33)
+        button->setProperty("fillIndex", enabled ? 32 : 33);
+    else if (fill == 34)
+        button->setProperty("fillListIndex", enabled ? 0 : 2);
+    else if (button->objectName().contains(QLatin1String("small"), Qt::CaseInsensitive))
+        button->setProperty("fillIndex", enabled ? 5 : 10);
+    else
+        button->setProperty("fillIndex", enabled ? 1 : 8);
+    button->setEnabled(enabled);
+}
+
+bool IsScreen96Dpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return !screen || qRound(screen->logicalDotsPerInchX()) == 96;
 }
 
 } // namespace pennant

@@ -7,8 +7,16 @@
 // mode, except the main window ("PennantryMainForm") and the Navigation Centre
 // (a name containing "NavCentreForm").
 
+//
+// The large shape buttons (the Navigation Centre's and those like them) show
+// one picture of a shared fill list: the number of the picture is the
+// button's property "fillIndex", and buttons that draw from the second list
+// keep its number in "fillListIndex". SetShapeButtonState switches a button
+// on or off together with its picture.
+
 #include <QColor>
 
+class QAbstractButton;
 class QWidget;
 
 namespace pennant {
@@ -16,5 +24,15 @@ namespace pennant {
 void SetupForm(QWidget *form);
 // A 0x00BBGGRR colour value as a QColor.
 QColor PlatformColour(unsigned value);
+
+// Enables or disables Button and shows the matching picture: fill index 11 or
+// 12: second list index 0 enabled, 1 disabled; 32 or 33: fill index 32
+// enabled, 33 disabled; 34: second list index 0 enabled, 2 disabled; any
+// other: fill index 1 enabled, 8 disabled, or 5 and 10 when the button's name
+// contains "small" (any case).
+void SetShapeButtonState(QAbstractButton *button, bool enabled);
+
+// True when the screen shows 96 logical pixels per inch horizontally.
+bool IsScreen96Dpi();
 
 } // namespace pennant

@@ -12,6 +12,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
 #include <platform/ui/Hooks.h>
+#include <platform/ui/Skins.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,6 +84,15 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
 {
     setObjectName(QStringLiteral("PennantryMainForm"));
     setWindowTitle(QApplication::applicationDisplayName());
+    // The skin: the workstation's skin name, and this window's handler for
+    // every form shown. Windows made offscreen (the tests) keep Qt's look
+    // unless the controller was switched on for them.
+    ui::TSkinController &skins = ui::skinController();
+    skins.setSkinName(Globals().SkinName);
+    skins.setSkinFormHandler(
+        [this](QWidget *form, QString &skinName, bool &useSkin) { PYCSkinControllerSkinForm(form, skinName, useSkin); });
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        skins.setActive(true);
     if (!hooks.showNavCentre)
         hooks.showNavCentre = [this] { showNavCentre(); };
     if (!hooks.status)
@@ -102,7 +112,19 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     PrepareDatabaseServer(Globals().InstallationType);
 }
 
-TPennantryMainForm::~TPennantryMainForm() = default;
+TPennantryMainForm::~TPennantryMainForm()
+{
+    ui::skinController().setSkinFormHandler({});
+}
+
+void TPennantryMainForm::PYCSkinControllerSkinForm(QWidget *form, QString &skinName, bool &useSkin)
+{
+    skinName = ReadSetting(QStringLiteral("Skin Name"), QStringLiteral("Coffee"), QStringLiteral("S"), true, LauncherKey)
+                   .toString();
+    useSkin = true;
+    if (form && form != this)
+        ApplySkinToForm(form, skinName);
+}
 
 void TPennantryMainForm::buildMenus()
 {

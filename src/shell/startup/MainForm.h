@@ -38,6 +38,12 @@ public:
     void UpdateStatusBar();
     void EnableMainMenus(bool value);
 
+    // The skin controller's handler for each form about to be skinned: the
+    // skin name is the machine setting "Skin Name" (default "Coffee"), the
+    // skin is used, and every form but the main window gets its controls
+    // skinned (ApplySkinToForm).
+    void PYCSkinControllerSkinForm(QWidget *form, QString &skinName, bool &useSkin);
+
 signals:
     void navCentreShown();
 
