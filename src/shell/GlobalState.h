@@ -52,6 +52,8 @@ struct TGlobalState {
     unsigned GridSelectionColour = 0x00E7FFFF;
     unsigned FocusColour = 0x00FFEDC8;
     QString ClubAbbrevCaption = QStringLiteral("Abbreviation");
+    // Set when the main window is made on a screen that is not at 96 dots per inch.
+    bool LargeFonts = false;
 
     // Customer edition.
     QString ClientID;

@@ -5,6 +5,14 @@
 
 #include "shell/forms/FormSetup.h"
 #include "shell/forms/WaitForm.h"
+#include "shell/forms/FormDataSets.h"
+#include "shell/GlobalState.h"
+#include "TestDatabase.h"
+#include <platform/db/DataSet.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <QLabel>
 #include <QPushButton>
@@ -102,3 +110,57 @@ TEST(WaitForm, HeightFollowsBarAndButtonAndCancelAsksFirst)
 }
 
 } // namespace
+
+// Hints pass through the words once; combo items keep their choice; F12 on any
+// set-up form hands the form to the key handler, which lists its data sets.
+TEST(FormSetup, HintsItemsKeysAndLargeFonts)
+{
+    InstallTerminology({"Member=Player"});
+    QWidget form;
+    form.setObjectName("EditMemberForm");
+    auto *edit = new QLineEdit(&form);
+    edit->setToolTip("Member's surname");
+    auto *combo = new QComboBox(&form);
+    combo->addItems({"Member", "Coach"});
+    combo->setCurrentIndex(1);
+    auto *label = new QLabel("Name", &form);
+    SetupForm(&form);
+    SetupForm(&form);
+    EXPECT_EQ(edit->toolTip(), "Player's surname");
+    EXPECT_EQ(combo->itemText(0), "Player");
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    QWidget *seen = nullptr;
+    int calls = 0;
+    SetFormKeyHandler([&](QWidget *f, QKeyEvent *key) {
+        ++calls;
+        seen = f;
+        return key->key() == Qt::Key_F12;
+    });
+    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QApplication::sendEvent(&form, &f12);
+    EXPECT_EQ(seen, &form);
+    EXPECT_EQ(calls, 1);
+    SetFormKeyHandler({});
+
+    // What F12 copies: each attached data set's name and select text.
+    EXPECT_EQ(FormSQLText(&form), "");
+    test::TestDatabase database;
+    db::DataSet clubs(database.connection());
+    clubs.setSelectSql("Select * from Clubs");
+    AttachFormDataSet(&form, "FIBClubsQuery", clubs);
+    EXPECT_EQ(FormSQLText(&form), "FIBClubsQuery\nSelect * from Clubs\n\n");
+
+    // Large fonts: 6 points for ordinary controls, 16 for the splash screen's labels.
+    Globals().LargeFonts = true;
+    SetupForm(&form);
+    EXPECT_EQ(label->font().pointSize(), 6);
+    EXPECT_EQ(edit->font().pointSize(), 6);
+    QWidget splash;
+    splash.setObjectName("SplashScreen");
+    auto *splashLabel = new QLabel("Loading", &splash);
+    SetupForm(&splash);
+    EXPECT_EQ(splashLabel->font().pointSize(), 16);
+    Globals().LargeFonts = false;
+    InstallTerminology({});
+}

@@ -5,7 +5,14 @@
 // once: its original text is remembered, so a second call does not apply the
 // words twice); the form takes the form colour, or the test-mode colour in test
 // mode, except the main window ("PennantryMainForm") and the Navigation Centre
-// (a name containing "NavCentreForm").
+// (a name containing "NavCentreForm"), which also keep their own key handling;
+// every other form previews its keys and hands each key press to the handler
+// set with SetFormKeyHandler (the main window's). Hints pass through the
+// terminology too; the form gets the application's icon; date editors show
+// dd/mm/yyyy. When Globals().LargeFonts is set (a screen that is not at 96
+// dots per inch), the controls get the smaller point sizes of the look: labels
+// 6 (16 on the splash screen), string grids and shape buttons 8, the other
+// labelled and editing controls 6.
 
 //
 // The large shape buttons (the Navigation Centre's and those like them) show
@@ -16,12 +23,20 @@
 
 #include <QColor>
 
+#include <functional>
+
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 namespace pennant {
 
 void SetupForm(QWidget *form);
+
+// The handler every set-up form hands its key presses to (the form they were
+// pressed on, the key); returns true when it used the key. Empty: none.
+using FormKeyHandler = std::function<bool(QWidget *form, QKeyEvent *key)>;
+void SetFormKeyHandler(FormKeyHandler handler);
 // A 0x00BBGGRR colour value as a QColor.
 QColor PlatformColour(unsigned value);
 

@@ -3,6 +3,7 @@
 #include "shell/GlobalState.h"
 #include "shell/MailSettings.h"
 #include "shell/MaindataModule.h"
+#include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormSetup.h"
 #include "shell/startup/AboutBox.h"
 #include "shell/startup/MainCommands.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -84,6 +86,8 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
 {
     setObjectName(QStringLiteral("PennantryMainForm"));
     setWindowTitle(QApplication::applicationDisplayName());
+    Globals().LargeFonts = !IsScreen96Dpi();
+    SetFormKeyHandler([this](QWidget *form, QKeyEvent *key) { return FormKeyDown(form, key); });
     // The skin: the workstation's skin name, and this window's handler for
     // every form shown. Windows made offscreen (the tests) keep Qt's look
     // unless the controller was switched on for them.
@@ -114,7 +118,22 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
 
 TPennantryMainForm::~TPennantryMainForm()
 {
+    SetFormKeyHandler({});
     ui::skinController().setSkinFormHandler({});
+}
+
+bool TPennantryMainForm::FormKeyDown(QWidget *form, QKeyEvent *key)
+{
+    if (key->key() != Qt::Key_F12)
+        return false;
+    CopyFormSQLToClipboard(form);
+    return true;
+}
+
+void TPennantryMainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(this, event))
+        QMainWindow::keyPressEvent(event);
 }
 
 void TPennantryMainForm::PYCSkinControllerSkinForm(QWidget *form, QString &skinName, bool &useSkin)

@@ -44,12 +44,18 @@ public:
     // skinned (ApplySkinToForm).
     void PYCSkinControllerSkinForm(QWidget *form, QString &skinName, bool &useSkin);
 
+    // The key handler of this window and, through SetupForm, of every other
+    // form: F12 puts the names and select texts of the data sets of the form
+    // it was pressed on on the clipboard. True when the key was used.
+    bool FormKeyDown(QWidget *form, QKeyEvent *key);
+
 signals:
     void navCentreShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildMenus();
