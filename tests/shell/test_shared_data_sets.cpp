@@ -356,3 +356,28 @@ TEST(ClientSportFilter, OnlyOneWhereClausePasses)
 }
 
 } // namespace
+
+namespace {
+
+// The module makes its data sets before it connects, and reconnects when
+// another database is opened.
+TEST_F(SharedDataSets, MadeBeforeTheConnectionOpensAndKeptAcrossReconnects)
+{
+    db::Connection main;
+    TSharedDataSets shared(main);
+    EXPECT_THROW(shared.FIBLevelsQuery.open(), db::DbError);
+    main.open(database.params());
+    shared.FIBLevelsQuery.open();
+    shared.FIBSportQuery.open();
+    const int levels = shared.FIBLevelsQuery.recordCount();
+    main.close();
+    shared.FIBLevelsQuery.close();
+    shared.FIBSportQuery.close();
+    main.open(database.params());
+    shared.FIBLevelsQuery.open();
+    shared.FIBSportQuery.open();
+    EXPECT_EQ(shared.FIBLevelsQuery.recordCount(), levels);
+    EXPECT_EQ(shared.FIBSportQuery.recordCount(), 23);
+}
+
+} // namespace
