@@ -66,6 +66,7 @@ public:
     static void LevelsQueryAfterInsert(db::DataSet &dataSet);
 
 private:
+    // Declared before the data sets, which are made on it.
     db::Connection &db_;
     QList<QPair<QString, db::DataSet *>> all_;
     std::vector<std::unique_ptr<db::DataSet>> numbered_;  // the numbered custom lookups
