@@ -1,5 +1,7 @@
 #include "shell/SharedLookups.h"
 
+#include "shell/EPYCException.h"
+
 #include <QMap>
 
 namespace pennant {
@@ -84,16 +86,102 @@ QString LookupSelectText(const QString &componentName, const QString &language, 
         return QStringLiteral("Select ProfileID,Coalesce(Description_%1,Description) as DisplayName\n"
                               "From KBYUploaderProfiles\nwhere UploaderType=0\nOrder by 2")
             .arg(L);
-    if (name == QLatin1String("FIBSPORTQUERY"))
+    if (name == QLatin1String("FIBSPORTQUERY")) {
+        const QString filter = CheckedClientSportFilter(clientSportFilter);
         return QStringLiteral("Select Coalesce(Name_%1,Alternate_Name,Name) as SportName,ID, NAME, WIN_PTS,LOSS_PTS "
                               ",DRAW_PTS ,BYE_PTS , FORFEIT_PTS ,SPORT_GUID ,FORFEIT_PTS_AG\n,VIEW_REPORTS ,HIGHLIGHTS1 , "
                               "HIGHLIGHTS1_CAPTION,HIGHLIGHTS2 ,HIGHLIGHTS2_CAPTION,HIGHLIGHTS3 ,HIGHLIGHTS3_CAPTION,"
                               "HIGHLIGHTS4  , HIGHLIGHTS4_CAPTION,\nALTERNATE_NAME,FORFEIT_WIN_FOR,FORFEIT_WIN_AGST\n"
                               "from Sports\n")
                    .arg(L) +
-               (clientSportFilter.isEmpty() ? QString() : clientSportFilter + QLatin1Char('\n')) +
+               (filter.isEmpty() ? QString() : filter + QLatin1Char('\n')) +
                QStringLiteral("order by 1");
+    }
     return {};
+}
+
+QString ClientSportFilterProblem(const QString &filter)
+{
+    const QString t = filter.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QStringList endingWords = {
+        QStringLiteral("WHERE"), QStringLiteral("UNION"), QStringLiteral("ORDER"),  QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"), QStringLiteral("PLAN"), QStringLiteral("ROWS"),   QStringLiteral("FETCH"),
+        QStringLiteral("OFFSET"), QStringLiteral("FOR"),  QStringLiteral("INTO"),   QStringLiteral("WITH"),
+        QStringLiteral("WINDOW"), QStringLiteral("RETURNING"),
+    };
+    int depth = 0;
+    int words = 0;  // words seen outside quotes
+    QString word;
+    auto endWord = [&]() -> QString {
+        if (word.isEmpty())
+            return {};
+        const QString w = word.toUpper();
+        word.clear();
+        if (words++ == 0)
+            return w == QLatin1String("WHERE") ? QString() : QStringLiteral("it does not begin with WHERE");
+        if (depth == 0 && endingWords.contains(w))
+            return QStringLiteral("it holds %1 outside parentheses").arg(w);
+        return {};
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+            if (words == 0 && word.isEmpty() && c.isDigit())
+                return QStringLiteral("it does not begin with WHERE");
+            word += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') && word.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("it uses the q'...' quoting");  // its end is not the next quote
+        if (const QString p = endWord(); !p.isEmpty())
+            return p;
+        if (words == 0 && !c.isSpace())
+            return QStringLiteral("it does not begin with WHERE");
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Quoted text or name; a doubled quote stands for itself.
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= t.size())
+                    return QStringLiteral("a quote is not closed");
+                if (t.at(j) == c) {
+                    if (j + 1 < t.size() && t.at(j + 1) == c)
+                        ++j;
+                    else
+                        break;
+                }
+            }
+            i = j;
+        } else if (c == QLatin1Char(';')) {
+            return QStringLiteral("it holds \";\"");
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && i + 1 < t.size()
+                   && t.at(i + 1) == (c == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*'))) {
+            return QStringLiteral("it holds a comment");
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return QStringLiteral("a parenthesis is closed that was not opened");
+        }
+    }
+    if (const QString p = endWord(); !p.isEmpty())
+        return p;
+    if (words < 2)
+        return QStringLiteral("it has no condition");
+    if (depth != 0)
+        return QStringLiteral("a parenthesis is not closed");
+    return {};
+}
+
+QString CheckedClientSportFilter(const QString &filter)
+{
+    const QString problem = ClientSportFilterProblem(filter);
+    if (!problem.isEmpty())
+        throw EPYCException(QStringLiteral("The sport filter of the client configuration file cannot be used: %1.\n"
+                                           "Filter: %2")
+                                .arg(problem, filter.trimmed()));
+    return filter.trimmed();
 }
 
 QChar LevelRightColumn(const QString &levelStr, int position)

@@ -49,7 +49,9 @@ TEST_F(Lookups, CodeLookupsWithAndWithoutTheEmptyRow)
     ASSERT_EQ(comp.size(), 1);
     EXPECT_EQ(comp[0][2], "Mayor");
     ASSERT_EQ(team.size(), 2);
-    EXPECT_EQ(team[1][4], "-1");
+    // The empty row (no id, empty names, sport -1) sorts first.
+    EXPECT_EQ(team[0], (QStringList{"<null>", "<null>", "", "", "-1"}));
+    EXPECT_EQ(team[1][2], "Mayor");
     EXPECT_TRUE(LookupSelectText("FIBSomethingElseQuery", "EN").isEmpty());
     // Numbered ranges take their code types in order.
     EXPECT_TRUE(LookupSelectText("FIBLOOKUP4QUERY", "EN").contains("CodeType=-57"));

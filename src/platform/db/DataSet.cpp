@@ -106,6 +106,15 @@ struct DataSet::Private : fb::TransactionUser
 
     DataSet *q = nullptr;
     Connection *conn = nullptr;
+    QString name;
+    UpdateMode mode = UpdateMode::All;
+
+    // Calculated fields: they follow the storedCount fields of the select.
+    QStringList calcNames;
+    CalcFunction calculate;
+    FieldType calcType = FieldType::VarChar;
+    int calcLength = 0;
+    int storedCount = 0;
     std::unique_ptr<Transaction> own;
     Transaction *tr = nullptr;
 
@@ -187,6 +196,39 @@ struct DataSet::Private : fb::TransactionUser
         notify(DataSetChange::CurrentChanged, cur);
         if (q->afterScroll)
             q->afterScroll(*q);
+    }
+
+    QString label() const
+    {
+        return name.isEmpty() ? QStringLiteral("The data set") : QStringLiteral("The data set ") + name;
+    }
+    // Throws when the update mode does not allow the change.
+    void allow(bool ok, const char *what) const
+    {
+        if (!ok)
+            throw DbError(QStringLiteral("%1 %2.").arg(label(), QLatin1String(what)));
+    }
+    void allowEdit() const { allow(mode != UpdateMode::ReadOnly, "is read-only: it accepts no changes"); }
+    void allowInsert() const
+    {
+        allowEdit();
+        allow(mode == UpdateMode::EditInsert || mode == UpdateMode::All, "accepts changes to its rows but no new rows");
+    }
+    void allowDelete() const
+    {
+        allowEdit();
+        allow(mode == UpdateMode::All, "does not allow its rows to be deleted");
+    }
+
+    // Fills the calculated fields of a row from its stored fields.
+    void calculateRow(QVector<QVariant> &values) const
+    {
+        if (calcNames.isEmpty() || !calculate)
+            return;
+        for (int i = storedCount; i < values.size(); ++i)
+            values[i] = QVariant();
+        CalcRow row(fields, storedCount, values);
+        calculate(row);
     }
 
     void requireOpen() const
@@ -315,10 +357,20 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
     if (op != Row::Inserted && keyIdx.empty())
         throw DbError(QStringLiteral("The data set has no key fields for table %1.").arg(table));
 
+    // A key value read as NULL is matched with IS NULL (a single-row table such
+    // as the settings row may be keyed by a column that is still empty).
     QString where;
-    for (int k : keyIdx)
+    QVariantList keyParams;
+    for (int k : keyIdx) {
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
-                 + quoted(fields[size_t(k)].column) + QStringLiteral(" = ?");
+                 + quoted(fields[size_t(k)].column);
+        if (isNullValue(before[k])) {
+            where += QStringLiteral(" IS NULL");
+        } else {
+            where += QStringLiteral(" = ?");
+            keyParams << before[k];
+        }
+    }
 
     QString sql;
     QVariantList params;
@@ -334,8 +386,7 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
         if (set.isEmpty())
             return;  // nothing of this table changed
         sql = QStringLiteral("UPDATE ") + quoted(realTable) + QStringLiteral(" SET ") + set + where;
-        for (int k : keyIdx)
-            params << before[k];
+        params << keyParams;
     } else if (op == Row::Inserted) {
         QString cols, marks;
         for (int f : own) {
@@ -349,8 +400,7 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(realTable), cols, marks);
     } else {
         sql = QStringLiteral("DELETE FROM ") + quoted(realTable) + where;
-        for (int k : keyIdx)
-            params << before[k];
+        params << keyParams;
     }
     Query &w = writer(sql);
     w.setParams(params);
@@ -385,16 +435,57 @@ void DataSet::Private::fetchAll()
     fields.clear();
     for (int i = 0; i < n; ++i)
         fields.push_back(s.field(i));
+    storedCount = n;
+    for (const QString &c : calcNames) {
+        for (int i = 0; i < n; ++i)
+            if (fields[size_t(i)].name.compare(c, Qt::CaseInsensitive) == 0)
+                throw DbError(QStringLiteral("%1 has a calculated field %2 that is also a field of its select.")
+                                  .arg(label(), c));
+        FieldInfo f;
+        f.name = c;
+        f.type = calcType;
+        f.length = calcLength;
+        fields.push_back(f);
+    }
+    const int total = int(fields.size());
     rows.clear();
     for (s.open(); !s.eof(); s.next()) {
         auto row = std::make_shared<Row>();
-        row->values.resize(n);
+        row->values.resize(total);
         for (int i = 0; i < n; ++i)
             row->values[i] = s.asVariant(i);
+        calculateRow(row->values);
         row->original = row->values;
         rows.push_back(std::move(row));
     }
     s.close();
+}
+
+// ---------------------------------------------------------------- CalcRow
+
+int CalcRow::indexOf(const QString &name) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw DbError(QStringLiteral("The data set has no field named %1.").arg(name));
+}
+
+QVariant CalcRow::value(const QString &field) const
+{
+    return values_[indexOf(field)];
+}
+
+void CalcRow::setValue(const QString &calculatedField, const QVariant &value)
+{
+    const int i = indexOf(calculatedField);
+    if (i < storedCount_)
+        throw DbError(QStringLiteral("%1 is a stored field; a calculation sets only calculated fields.")
+                          .arg(calculatedField));
+    QVariant v;
+    if (!coerce(fields_[size_t(i)], value, &v))
+        throw DbError(QStringLiteral("'%1' is not a valid value for field %2.").arg(value.toString(), calculatedField));
+    values_[i] = v;
 }
 
 // ---------------------------------------------------------------- DataSet
@@ -419,6 +510,45 @@ DataSet::~DataSet()
     d->select.reset();
     d->writers.clear();
     d->detachTransaction();
+}
+
+void DataSet::setName(const QString &name)
+{
+    d->name = name;
+}
+
+QString DataSet::name() const
+{
+    return d->name;
+}
+
+void DataSet::setUpdateMode(UpdateMode mode)
+{
+    d->mode = mode;
+}
+
+UpdateMode DataSet::updateMode() const
+{
+    return d->mode;
+}
+
+void DataSet::setCalculatedFields(const QStringList &names, CalcFunction calculate, FieldType type, int length)
+{
+    if (d->open)
+        throw DbError(QStringLiteral("%1: calculated fields can only be declared while it is closed.").arg(d->label()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (names[i].compare(names[j], Qt::CaseInsensitive) == 0)
+                throw DbError(QStringLiteral("The calculated field %1 is declared twice.").arg(names[i]));
+    d->calcNames = names;
+    d->calculate = std::move(calculate);
+    d->calcType = type;
+    d->calcLength = length;
+}
+
+bool DataSet::isCalculated(int field) const
+{
+    return d->open && field >= d->storedCount && size_t(field) < d->fields.size();
 }
 
 Transaction &DataSet::transaction()
@@ -723,11 +853,14 @@ void DataSet::setValue(int field, const QVariant &value)
         throw DbError(QStringLiteral("The data set is not in edit or insert mode."));
     if (field < 0 || size_t(field) >= d->fields.size())
         throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(field).arg(d->fields.size()));
+    if (field >= d->storedCount)
+        throw DbError(QStringLiteral("The field %1 is calculated and cannot be changed.").arg(d->fields[size_t(field)].name));
     QVariant v;
     if (!coerce(d->fields[size_t(field)], value, &v))
         throw DbError(QStringLiteral("'%1' is not a valid value for field %2.")
                           .arg(value.toString(), d->fields[size_t(field)].name));
     d->editBuffer[field] = v;
+    d->calculateRow(d->editBuffer);
 }
 
 void DataSet::setValue(const QString &name, const QVariant &value)
@@ -742,6 +875,7 @@ void DataSet::edit()
         return;
     if (d->cur < 0)
         throw DbError(QStringLiteral("There is no record to edit."));
+    d->allowEdit();
     d->editBuffer = d->rows[size_t(d->cur)]->values;
     d->setState(DataSetState::Edit);
 }
@@ -749,10 +883,12 @@ void DataSet::edit()
 void DataSet::insert()
 {
     d->requireOpen();
+    d->allowInsert();
     if (d->state != DataSetState::Browse)
         post();
     auto row = std::make_shared<Row>();
     row->values.resize(int(d->fields.size()));
+    d->calculateRow(row->values);
     row->original = row->values;
     row->status = Row::Inserted;
     const int at = d->cur < 0 ? 0 : d->cur;
@@ -770,10 +906,12 @@ void DataSet::insert()
 void DataSet::append()
 {
     d->requireOpen();
+    d->allowInsert();
     if (d->state != DataSetState::Browse)
         post();
     auto row = std::make_shared<Row>();
     row->values.resize(int(d->fields.size()));
+    d->calculateRow(row->values);
     row->original = row->values;
     row->status = Row::Inserted;
     d->rows.push_back(row);
@@ -852,6 +990,7 @@ void DataSet::remove()
         cancel();
         return;
     }
+    d->allowDelete();  // before anything is thrown away
     if (d->state == DataSetState::Edit)
         cancel();
     if (d->cur < 0)

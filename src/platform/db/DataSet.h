@@ -36,6 +36,21 @@
 // New rows start with every field NULL; an onNewRecord hook may set defaults.
 // Fields are named case-insensitively by their alias in the select.
 // The data set is UI-free; the `changed` hook lets a model follow it.
+//
+// Update mode: what the data set lets its user change. ReadOnly refuses
+// edit(), insert()/append() and remove(); Edit allows changing rows only;
+// EditInsert also new rows; All (the default) also deletions. A refusal throws
+// DbError naming the data set, before anything changes.
+//
+// Calculated fields: declared (while closed) with setCalculatedFields; they
+// follow the stored fields, are read-only, and are computed for each row by
+// the given function: when the rows are read, when a row is inserted, and
+// whenever a stored field of the row being edited is set. They are never
+// written to the database.
+//
+//     ds.setCalculatedFields({"Initial"}, [](CalcRow &r) {
+//         r.setValue("Initial", r.value("NAME").toString().left(1));
+//     }, FieldType::VarChar, 1);
 
 #include "Query.h"
 #include "Transaction.h"
@@ -44,8 +59,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pennant::db {
 
@@ -59,6 +76,11 @@ enum class LocateOption {
     PartialKey = 2,        // text matches when it starts with the value given
 };
 using LocateOptions = int;  // LocateOption values or-ed together
+
+enum class UpdateMode { ReadOnly, Edit, EditInsert, All };
+
+class CalcRow;
+using CalcFunction = std::function<void(CalcRow &)>;
 
 // What the `changed` hook reports; rows are 0-based.
 struct DataSetChange
@@ -76,6 +98,10 @@ public:
     DataSet(const DataSet &) = delete;
     DataSet &operator=(const DataSet &) = delete;
 
+    // A name for messages (e.g. the component name of a shared data set).
+    void setName(const QString &name);
+    QString name() const;
+
     Transaction &transaction();
     // Uses another transaction from now on (the data set's own one stays, unused). Closes the data set.
     void setTransaction(Transaction &shared);
@@ -88,6 +114,17 @@ public:
     void setDeleteSql(const QString &sql);
     // Generated write-back: table and its key fields (key fields must be in the select).
     void setUpdateTable(const QString &table, const QStringList &keyFields);
+
+    // What may be changed (see above); default All. Takes effect at the next
+    // edit, insert or delete.
+    void setUpdateMode(UpdateMode mode);
+    UpdateMode updateMode() const;
+
+    // Calculated fields (see above); only while closed. An empty list removes them.
+    // Opening fails when a name is also a field of the select.
+    void setCalculatedFields(const QStringList &names, CalcFunction calculate,
+                             FieldType type = FieldType::VarChar, int length = 0);
+    bool isCalculated(int field) const;
 
     // Parameters of the select, by name or position (see Query). Kept across open/close.
     void setParam(const QString &name, const QVariant &value);
@@ -141,11 +178,12 @@ public:
     // Random access for models: row is 0-based.
     QVariant value(int row, int field) const;
     // Sets a field of the row being edited or inserted; throws DbError in Browse state
-    // (call edit() first) and for an unknown name.
+    // (call edit() first), for an unknown name and for a calculated field.
     void setValue(const QString &name, const QVariant &value);
     void setValue(int field, const QVariant &value);
 
     // --- editing
+    // edit, insert, append and remove throw DbError when the update mode refuses them.
     void edit();      // Browse -> Edit on the current row; throws when there is none
     void insert();    // new row before the current one
     void append();    // new row at the end
@@ -172,6 +210,25 @@ public:
 
 private:
     std::unique_ptr<Private> d;
+};
+
+// The row a calculation works on: its stored values (and the calculated ones
+// set so far), and the calculated fields to set.
+class CalcRow
+{
+public:
+    QVariant value(const QString &field) const;  // throws DbError for an unknown name
+    // Sets a calculated field; throws DbError for a stored or unknown name.
+    void setValue(const QString &calculatedField, const QVariant &value);
+
+private:
+    friend struct DataSet::Private;
+    CalcRow(const std::vector<FieldInfo> &fields, int storedCount, QVector<QVariant> &values)
+        : fields_(fields), storedCount_(storedCount), values_(values) {}
+    int indexOf(const QString &name) const;
+    const std::vector<FieldInfo> &fields_;
+    int storedCount_;
+    QVector<QVariant> &values_;
 };
 
 } // namespace pennant::db
