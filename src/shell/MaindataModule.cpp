@@ -173,7 +173,8 @@ TMaindataModule::ReportLangLocation TMaindataModule::ReadReportLangLocation(cons
 bool TMaindataModule::ConnectReportLangDatabase()
 {
     try {
-        const ReportLangLocation loc = ReadReportLangLocation();
+        ReportLangRec = ReadReportLangLocation();
+        const ReportLangLocation &loc = ReportLangRec;
         ReportLangFIBDatabase.close();
         const ServerCredentials c = ReadDatabaseCredentials(true);
         db::ConnectionParams p;

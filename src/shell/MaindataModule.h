@@ -38,7 +38,7 @@
 //   - CourtVenueIDs / CourtStartTimes: the last confirmed court allocation;
 //   - the working fields through which windows pass small values.
 //
-// Extending: the shared data sets live in SharedDataSets.h. Declare
+// Extending: the shared data sets are kept apart (SharedDataSets.h). Declare
 // connections before the transactions, and transactions before the queries
 // and data sets that use them: members are destroyed in reverse order, and a
 // statement must go before its transaction, a transaction before its
@@ -128,8 +128,9 @@ public:
 
     // Creation and destruction ---------------------------------------------
     // The creation steps of the run, in order:
-    //  1. the interface language from the user's setting "Software\Borland\
-    //     Locales" named by the program's full path (InterfaceLanguageFromSetting);
+    //  1. the interface language from the user's setting named by the
+    //     program's full path under the key "Software\Borland\Locales"
+    //     (InterfaceLanguageFromSetting);
     //     a language given there also becomes the default locale of the run;
     //  2.-4. ReleaseNotesFileName, AtProgramStart, HelpFileName (Globals());
     //  5. Disconnect;
@@ -201,6 +202,8 @@ public:
     // read from the section [ReportTrans]; keys written before any section
     // header are read too and come first.
     static ReportLangLocation ReadReportLangLocation(const QString &folder = {});
+    // The location ConnectReportLangDatabase read last.
+    ReportLangLocation ReportLangRec;
 
 private:
     QString databaseName_;

@@ -420,6 +420,7 @@ TEST_F(ReportLangConnection, ConnectsTheLocationGivenAndFailsSilentlyOtherwise)
     EXPECT_TRUE(module.ConnectReportLangDatabase());
     EXPECT_TRUE(module.ReportLangFIBDatabase.isConnected());
     EXPECT_EQ(module.ReportLangFIBDatabase.database(), lang.path());
+    EXPECT_EQ(module.ReportLangRec.Location, lang.path());
 
     writeLangdata("[ReportTrans]\nLocation=/nowhere/ReportTrans.fdb\n");
     EXPECT_FALSE(module.ConnectReportLangDatabase());
