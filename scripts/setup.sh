@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6 qtkeychain-qt6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6 libqt6svg6 qtkeychain-qt6-dev
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libcurl4-openssl-dev libzip-dev zip unzip libxlsxwriter-dev libfreexl-dev libxml2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev

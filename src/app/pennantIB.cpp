@@ -34,7 +34,10 @@ int main(int argc, char **argv)
     if (!Globals().CommandLine.LanguageCode.isEmpty())
         QLocale::setDefault(QLocale(Globals().CommandLine.LanguageCode));
 
+    // The command line is read above; the module's creation relies on it
+    // (the report data source, the credentials).
     TMaindataModule module;
+    module.MainDataModuleCreate();
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
 

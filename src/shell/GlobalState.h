@@ -70,7 +70,10 @@ struct TGlobalState {
     int NewDatabasePageSize = 4096;
     bool TestMode = false;
     bool UseAdminCredentials = true;
-    QString InterfaceLanguage = QStringLiteral("EN");
+    QString InterfaceLanguage = QStringLiteral("EN"); // "EN", "FR" or "ES"
+    // The release notes and the manual (the manual's name follows the language).
+    QString ReleaseNotesFileName = QStringLiteral("PYC_Release_Notes.pdf");
+    QString HelpFileName = QStringLiteral("Pennantry Vantory Manual.pdf");
     int FirstLevelPoolGroupNo = 101;
     bool HasNationalCustomFields = false;
     bool AtProgramStart = true;
@@ -80,6 +83,8 @@ struct TGlobalState {
     QString CurrentLocationDescription;
     TIdctrlCopies Idctrl;
     int DefaultSport = 0;
+    int DefaultSportKind = 0;         // SportKind(DefaultSport)
+    QStringList CompetitionSportIDs;  // distinct Sport_ID of COMP, ascending, as texts
 };
 
 TGlobalState &Globals();
