@@ -65,6 +65,8 @@ TMaindataModule::~TMaindataModule()
     if (g_module == this)
         g_module = nullptr;
     ImageList.Clear();
+    for (const auto &entry : Shared.All())
+        entry.second->close();
     FIBGeneralQuery.close();
     FIBMemberActionQuery.close();
     FIBGeneralDataSet.close();
@@ -131,6 +133,8 @@ bool TMaindataModule::Connect(bool asAdministrator)
 
 void TMaindataModule::Disconnect()
 {
+    for (const auto &entry : Shared.All())
+        entry.second->close();
     MainFIBDatabase.close();
     ReportLangFIBDatabase.close();
 }

@@ -44,6 +44,8 @@
 // statement must go before its transaction, a transaction before its
 // connection.
 
+#include "shell/SharedDataSets.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
@@ -99,6 +101,14 @@ public:
     db::DataSet FIBGeneralDataSet;       // scratch data set with a transaction of its own
     db::DataSet FIBMemberActionQuery;    // "Select * from Memactions where Action_ID=:ID"
 
+    // The data sets the forms share (the settings row, security levels,
+    // member and clearance lists, lookups in the interface language ...) and
+    // the container that gives lookups their text: Shared.FIBLevelsQuery,
+    // Shared.DSContainer.Attach(...). All closed until a form opens them.
+    TSharedDataSets Shared{MainFIBDatabase};
+    // Rebuilds the select text of the sports lookup (Shared.FIBSportQuery).
+    void ReopenSportsQuery() { Shared.ReopenSportsQuery(); }
+
     // The signed-in user's id (lower case), written to the member action log.
     QString UserID;
 
@@ -115,7 +125,8 @@ public:
     bool Connect(bool asAdministrator);
     // The same without the error box; the failure's message in Error.
     bool Connect(bool asAdministrator, QString *error);
-    // Closes the main and the report-translation connections.
+    // Closes the shared data sets, then the main and the report-translation
+    // connections.
     void Disconnect();
     // Seconds a server location may take to answer (the embedded engine ignores it).
     int ConnectTimeoutSeconds = 15;

@@ -241,9 +241,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             }
 
             // The default sport: only its reports are shown.
-            g.DefaultSport = scalar(conn, QStringLiteral("Select Default_Sport from IDCtrl")).toInt();
-            exec(conn, QStringLiteral("Update Sports Set View_Reports=(case when ID=:DS then 'T' else 'F' end)"),
-                 {{QStringLiteral("DS"), g.DefaultSport}});
+            SetDefaultSportReports();
             exec(conn, QStringLiteral("Update Views Set IsActive=:ST where ViewID=31"), {{QStringLiteral("ST"), "T"}});
 
             LoadIdctrlCopies(conn, g.Idctrl);

@@ -23,19 +23,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <cmath>
 
 namespace pennant {
-
-QString SportDisplayName(int sportId)
-{
-    static const char *names[] = {"Custom", "Football", "Baseball", "Lawn Bowls", "Softball", "Netball",
-                                  "Basketball", "Cricket", "Rugby League", "Rugby", "Soccer", "Volleyball",
-                                  "Touch Football", "Table Tennis", "Gaelic Football", "Tennis", "Badminton",
-                                  "Squash", "Hockey", "Water Polo", "Lacrosse", "Beach Volleyball", "Handball"};
-    return sportId >= 0 && sportId <= 22 ? QString::fromUtf8(names[sportId]) : QString();
-}
 
 void ReadWorkstationSettings()
 {
@@ -162,14 +154,36 @@ void TPennantryMainForm::buildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About"), this, [this] {
         const TCommandLine &c = Globals().CommandLine;
-        TAboutBox box(SportDisplayName(Globals().DefaultSport), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch,
-                      this);
+        TAboutBox box(AboutEdition(), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch, this);
         box.exec();
     });
     help->addAction(QStringLiteral("&System Info"), this, [this] {
         TSystemInfoForm info(this);
         info.exec();
     });
+}
+
+QString TPennantryMainForm::AboutEdition()
+{
+    // The default sport is made current first, on a connection of its own
+    // when no database is open; when none can be reached the edition stays as
+    // last known.
+    try {
+        const bool connected = module_.MainFIBDatabase.isConnected();
+        if (connected || (!module_.DatabaseName().isEmpty() && module_.Connect(true, nullptr))) {
+            const auto disconnect = qScopeGuard([&] {
+                if (!connected)
+                    module_.Disconnect();
+            });
+            SetDefaultSportReports();
+            GetSportDisplayName(Globals().DefaultSportKind, edition_);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "The edition of the About box:" << e.what();
+    }
+    if (edition_.isEmpty())
+        GetSportDisplayName(Globals().DefaultSportKind, edition_);
+    return edition_;
 }
 
 void TPennantryMainForm::EnableMainMenus(bool value)

@@ -18,8 +18,6 @@ namespace pennant {
 
 class TNavCentreForm;
 
-// The name of a fixed sport (1..22); "Custom" for 0.
-QString SportDisplayName(int sportId);
 // The workstation settings read when the main window is created.
 void ReadWorkstationSettings();
 
@@ -60,6 +58,9 @@ protected:
 private:
     void buildMenus();
     void showNavCentre();
+    // The sport shown as the About box's edition.
+    QString AboutEdition();
+    QString edition_;
     TMaindataModule &module_;
     TDatabaseOpening *opening_ = nullptr;
     QMdiArea *mdi_ = nullptr;
