@@ -105,7 +105,12 @@ struct TGlobalState {
     TClientRights ClientMemberRights, ClientClubRights;
     TClientRights ClientSeasonRights{true, true, false}, ClientAgeGroupRights{true, true, false};
     // Entries 1 to 4 (entry 0 is not used): Number = the entry's index.
-    std::array<TCustomIDSetting, 5> CustomIDs{{{0}, {1}, {2}, {3}, {4}}};
+    std::array<TCustomIDSetting, 5> CustomIDs = [] {
+        std::array<TCustomIDSetting, 5> ids;
+        for (int n = 0; n < 5; ++n)
+            ids[n].Number = quint8(n);
+        return ids;
+    }();
     TClientLogo ClientLogo;
     TSyncProfileRecord SyncProfileRecord;
 
