@@ -6,15 +6,40 @@
 #include "shell/MaindataModule.h"
 #include "shell/SingleInstance.h"
 #include "shell/Terminology.h"
+#include "shell/services/ErrorBox.h"
+#include "shell/services/ShellHelpers.h"
 #include "shell/services/ShellHooks.h"
 #include "shell/startup/MainForm.h"
 #include "shell/startup/SplashScreen.h"
 #include "shell/startup/Startup.h"
 
+#include "ladders/StatsModule.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 using namespace pennant;
+
+namespace {
+
+// A bare argument such as "es" or "fr_CA" picks the language of the interface
+// before anything else happens: the default locale and the toolkit's own texts
+// (its dialogs and buttons) in that language.
+void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translator)
+{
+    const QString code = ParseCommandLine(arguments).LanguageCode;
+    if (code.isEmpty())
+        return;
+    const QLocale locale(code);
+    QLocale::setDefault(locale);
+    if (translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,31 +47,37 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pennantry"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
     const QStringList arguments = QApplication::arguments().mid(1);
+    QTranslator toolkitTexts;
+    ChooseResourceLanguage(arguments, toolkitTexts);
 
     // A copy that runs already takes the arguments over; this start ends.
     if (!CheckSingleInstance(arguments))
         return 0;
 
+    // What crash reports carry (the main window refines the subject).
+    Globals().CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log");
+    Globals().CrashReportMessage = QStringLiteral("This is an error log report.");
+
     InstallShellHooks();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
-    if (!Globals().CommandLine.LanguageCode.isEmpty())
-        QLocale::setDefault(QLocale(Globals().CommandLine.LanguageCode));
 
     // The command line is read above; the module's creation relies on it
     // (the report data source, the credentials).
     TMaindataModule module;
     module.MainDataModuleCreate();
+    TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
 
     SingleInstanceServer instance;
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
+    instance.reportError = [](const QString &message) { ShowErrorMessage(message); };
     instance.listen();
 
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        TSplashScreen splash(Globals().CommandLine.BetaSwitch && !Globals().CommandLine.NoBetaSwitch);
+        TSplashScreen splash(IsBetaVersion(arguments, std::nullopt));
         splash.exec();
     }
     mainForm.show();

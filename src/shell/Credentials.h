@@ -15,6 +15,11 @@
 // machine setting "Credential Pass Phrase", by default the built-in phrase),
 // written as Base64. DecryptText returns nothing for a text that is not such a
 // cipher text.
+//
+// Services of the database server used by the start, the Data Manager and the
+// upgrade: TestServerLogin and SetDatabaseDialect. A server is "host" or
+// "host/port"; an empty server is the engine this program reaches for local
+// databases (the embedded engine, which checks no password).
 
 #include <QString>
 #include <optional>
@@ -37,5 +42,20 @@ ServerCredentials DefaultCredentials(bool administrator);
 // EPYCException "Unable to create file <path>\r\nYou do not have sufficient
 // access to this folder" when that fails.
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder = {});
+
+// Whether User and Password log in to the services manager of Server. A
+// refusal (or a server that cannot be reached) gives false and, with
+// ShowError, the standard error box "An error has occurred in testing system
+// password" with the engine's message. The password is never logged.
+bool TestServerLogin(const QString &user, const QString &password, bool showError, const QString &server = {});
+
+// Sets the SQL dialect of Database (its path as the server sees it) through
+// the services manager of Server, logged in with the administrator's
+// credentials (ReadDatabaseCredentials(true, CredentialsFolder)). True when
+// set. A failure to reach or log in to the services manager is thrown
+// (db::DbError); a failure while setting gives false and the standard error
+// box "An error has occurred in setting SQL dialect".
+bool SetDatabaseDialect(const QString &server, const QString &database, int dialect,
+                        const QString &credentialsFolder = {});
 
 } // namespace pennant

@@ -11,7 +11,43 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace pennant {
+
+// What the customer edition lets the member, club, season and age-group
+// windows do, on top of the user's own rights.
+struct TClientRights {
+    bool CanAdd = true;
+    bool CanEdit = true;
+    bool CanDelete = true;
+};
+
+// One of the four extra member identifiers (ExtraID1 to ExtraID4).
+struct TCustomIDSetting {
+    quint8 Number = 0;  // 1..4
+    QString Name;       // the field's caption, at most 20 characters
+    bool Visible = false;
+    bool ReadOnly = true;
+};
+
+// The customer edition's pictures, file names relative to the program folder.
+struct TClientLogo {
+    QString Manager;   // the Data Manager window
+    QString NavLogo;   // the Navigation Centre
+    QString Wait;      // the wait window
+    QString AboutLogo; // the About box
+    QString Splash;    // the splash screen
+    QString Logo1;     // the main window's two logos
+    QString Logo2;
+    QString Icon;      // the application icon
+};
+
+// The synchronisation upload profile in use (filled from the profile when a
+// synchronisation runs).
+struct TSyncProfileRecord {
+    QString AttachFileName = QStringLiteral("membersync.txt");
+};
 
 // The copies of IDCTRL (loaded by LoadIdctrlCopies, IdctrlCopies.h).
 struct TIdctrlCopies {
@@ -51,9 +87,14 @@ struct TGlobalState {
     unsigned GridHighlightColour = 0x0053BAE1;
     unsigned GridSelectionColour = 0x00E7FFFF;
     unsigned FocusColour = 0x00FFEDC8;
+    unsigned UnfocusedColour = 0x00F0F0F0; // the usual button-face colour
     QString ClubAbbrevCaption = QStringLiteral("Abbreviation");
     // Set when the main window is made on a screen that is not at 96 dots per inch.
     bool LargeFonts = false;
+
+    // What crash reports carry: the subject and the message.
+    QString CrashReportSubject;
+    QString CrashReportMessage;
 
     // Customer edition.
     QString ClientID;
@@ -61,6 +102,17 @@ struct TGlobalState {
     bool ClientUsePlayers = true;
     bool NewDBUseTeamsAsUmpires = true, NewDBUseClubsAsUmpires = true, NewDBUseUmpirePayments = true;
     QString ClientSportFilter, NewDBDefaultCountry, NewDBDefaultState;
+    TClientRights ClientMemberRights, ClientClubRights;
+    TClientRights ClientSeasonRights{true, true, false}, ClientAgeGroupRights{true, true, false};
+    // Entries 1 to 4 (entry 0 is not used): Number = the entry's index.
+    std::array<TCustomIDSetting, 5> CustomIDs = [] {
+        std::array<TCustomIDSetting, 5> ids;
+        for (int n = 0; n < 5; ++n)
+            ids[n].Number = quint8(n);
+        return ids;
+    }();
+    TClientLogo ClientLogo;
+    TSyncProfileRecord SyncProfileRecord;
 
     // Workstation.
     QString ReportDir, CustomReportDir, ExportFolder, ImportFolder;
@@ -88,6 +140,12 @@ struct TGlobalState {
 };
 
 TGlobalState &Globals();
+
+// The full path of a picture of the customer edition: Kind 0 splash screen,
+// 1 Navigation Centre, 2 About box, 3 wait window, 4 Data Manager, 5 and 6 the
+// main window's two logos. Empty when the edition names no such picture (or
+// Kind is none of these). ProgramFolder empty: the program folder of the settings store.
+QString ClientLogoPath(int kind, const QString &programFolder = {});
 
 // The eight finals actions, in the order the finals wizard compares them.
 const QStringList &FinalsActionCaptions();

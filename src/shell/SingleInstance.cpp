@@ -133,13 +133,18 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
                     lastArguments_ = args;
                     emit handedOver(args);
                     reply = 1;
-                } else if (reportError) {
-                    reportError(QStringLiteral("Invalid data structure passed in WM_COPYDATA"));
                 }
                 QByteArray r(4, '\0');
                 qToLittleEndian<quint32>(reply, r.data());
                 socket->write(r);
                 socket->flush();
+                // The refusal is answered first and shown afterwards, outside
+                // this handler: the error box waits for the person, and the
+                // second start goes on meanwhile.
+                if (reply != 1 && reportError)
+                    QMetaObject::invokeMethod(
+                        this, [this] { reportError(QStringLiteral("Invalid data structure passed in WM_COPYDATA")); },
+                        Qt::QueuedConnection);
             }
             // ShowYourselfFrame: accepted, nothing else happens.
         }

@@ -32,6 +32,26 @@ TEST(SingleInstance, BlockLayout)
     EXPECT_EQ(BuildCommandLineBlock({}), QByteArray(1, '\0'));
 }
 
+// Starts the real program as a second start against the copy listening on
+// Name, serving that copy's events until the second start has ended.
+void runSecondStart(QProcess &second, const QString &name, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PENNANT_INSTANCE_NAME", name);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("pennantIB");
+    ASSERT_TRUE(QFileInfo::exists(program));
+    second.start(program, arguments);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        second.waitForFinished(20);
+    }
+}
+
 TEST(SingleInstance, SecondStartOfTheProgramHandsOverThreeArgumentsAndEnds)
 {
     const QString name = uniqueName("handover");
@@ -41,20 +61,7 @@ TEST(SingleInstance, SecondStartOfTheProgramHandsOverThreeArgumentsAndEnds)
     ASSERT_TRUE(server.listen(name));
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PENNANT_INSTANCE_NAME", name);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    second.setProcessEnvironment(env);
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("pennantIB");
-    ASSERT_TRUE(QFileInfo::exists(program));
-    second.start(program, {"/db=club.fdb", "/u=admin", "/p=secret"});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    QElapsedTimer t;
-    t.start();
-    while (second.state() != QProcess::NotRunning && t.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        second.waitForFinished(20);
-    }
+    runSecondStart(second, name, {"/db=club.fdb", "/u=admin", "/p=secret"});
     ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -99,8 +106,31 @@ TEST(SingleInstance, ReplyIsOneAndAWrongMarkerIsRefused)
     const QByteArray bad = exchange(0x12345678);
     ASSERT_EQ(bad.size(), 4);
     EXPECT_EQ(qFromLittleEndian<quint32>(bad.constData()), 0u);
+    // The refusal is answered before it is shown.
+    QElapsedTimer t;
+    t.start();
+    while (errors.isEmpty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(errors, QStringList{"Invalid data structure passed in WM_COPYDATA"});
     EXPECT_EQ(server.receivedBlocks(), 1);
+}
+
+TEST(SingleInstance, ASecondStartWithoutArgumentsOnlyAsksTheRunningCopyToShowItself)
+{
+    const QString name = uniqueName("noargs");
+    SingleInstanceServer server;
+    int fronts = 0;
+    server.bringProgramToFront = [&] { ++fronts; };
+    ASSERT_TRUE(server.listen(name));
+    QProcess second;
+    runSecondStart(second, name, {});
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start did not end";
+    EXPECT_EQ(second.exitCode(), 0);
+    // Let the running copy read what reached it.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(server.receivedBlocks(), 0); // no copy-data block
+    EXPECT_EQ(fronts, 0);                  // "show yourself" changes nothing visible
 }
 
 TEST(SingleInstance, NoRunningCopyMeansStartNormally)

@@ -1,7 +1,14 @@
 #pragma once
 // The splash screen: a borderless, stay-on-top window of 402 x 252 pixels,
-// centred, with the edition's picture (or the beta picture), shown modally
-// while the program starts and closed by its own 5-second timer.
+// centred on the screen, shown modally while the program starts and closed by
+// its own 5-second timer.
+//
+// It holds two pictures of one size, Image1 (the normal picture) and Image2
+// (the picture of a beta version, hidden), and the label LabelBeta. For the
+// customer edition "0003" a beta version keeps the normal picture and shows
+// the red label "Beta Version" at left 125, top 200; any other edition shows
+// the beta picture instead and no label. When a client configuration is in
+// use and it names a splash picture that exists, Image1 shows that picture.
 
 #include <QDialog>
 #include <QTimer>
@@ -14,11 +21,16 @@ class TSplashScreen : public QDialog {
     Q_OBJECT
 public:
     explicit TSplashScreen(bool betaVersion, QWidget *parent = nullptr);
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
     QLabel *LabelBeta = nullptr;
     QTimer Timer1;
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate(bool betaVersion);
 };
 
 } // namespace pennant

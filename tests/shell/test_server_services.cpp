@@ -1,0 +1,140 @@
+// The services of the database server: the login test of an account and the
+// SQL dialect of a database, against the embedded engine and a real server on
+// 127.0.0.1.
+
+#include "FirebirdServer.h"
+#include "ScratchSettings.h"
+#include "TestDatabase.h"
+
+#include "shell/Credentials.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/ScriptedDialogs.h>
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using namespace pennant::test;
+using namespace pennant::ui;
+
+namespace {
+
+int dialectOf(const db::ConnectionParams &params)
+{
+    db::Connection c;
+    c.open(params);
+    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("select MON$SQL_DIALECT from MON$DATABASE"));
+    q.open();
+    const int dialect = q.asInt(QStringLiteral("MON$SQL_DIALECT"));
+    tr.commit();
+    return dialect;
+}
+
+void writeAdminCredentials(const QString &folder, const QString &user, const QString &password)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("pennantry.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Setup]\r\nAccess1=" + EncryptText(user).toLatin1() + "\r\nAccess2=" + EncryptText(password).toLatin1() +
+            "\r\n");
+}
+
+TEST(ServerServices, DialectOfAnEmbeddedDatabase)
+{
+    ScratchSettings settings;
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    TestDatabase database;
+    database.connection().close();
+    ASSERT_EQ(dialectOf(database.params()), 3);
+
+    EXPECT_TRUE(SetDatabaseDialect({}, database.path(), 1));
+    EXPECT_EQ(dialectOf(database.params()), 1);
+    EXPECT_TRUE(SetDatabaseDialect({}, database.path(), 3));
+    EXPECT_EQ(dialectOf(database.params()), 3);
+    EXPECT_TRUE(d.asked().isEmpty());
+
+    // A database that is not there: the setting fails and the error box says where.
+    EXPECT_FALSE(SetDatabaseDialect({}, database.folder() + QStringLiteral("/none.fdb"), 3));
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_TRUE(d.asked().at(0).text.startsWith(QStringLiteral("An error has occurred in setting SQL dialect")))
+        << d.asked().at(0).text.toStdString();
+}
+
+class ServerServicesOnAServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new FirebirdServer;
+        if (!server->start())
+            skipReason = server->error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << "no Firebird server can run here: " << skipReason.toStdString();
+    }
+    static FirebirdServer *server;
+    static QString skipReason;
+};
+FirebirdServer *ServerServicesOnAServer::server = nullptr;
+QString ServerServicesOnAServer::skipReason;
+
+TEST_F(ServerServicesOnAServer, LoginTestTellsRightFromWrongPasswords)
+{
+    ScratchSettings settings;
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    EXPECT_TRUE(TestServerLogin(server->user(), server->password(), true, server->host()));
+    EXPECT_TRUE(d.asked().isEmpty());
+
+    EXPECT_FALSE(TestServerLogin(server->user(), server->password() + QStringLiteral("x"), false, server->host()));
+    EXPECT_TRUE(d.asked().isEmpty()); // no box without ShowError
+
+    EXPECT_FALSE(TestServerLogin(QStringLiteral("nobody"), QStringLiteral("secret"), true, server->host()));
+    ASSERT_EQ(d.asked().size(), 1);
+    const QString shown = d.asked().at(0).text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("An error has occurred in testing system password")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("secret"))); // the password is never shown
+
+    // A server nobody listens on.
+    EXPECT_FALSE(TestServerLogin(server->user(), server->password(), false,
+                                 QStringLiteral("127.0.0.1/%1").arg(FirebirdServer::freePort())));
+}
+
+TEST_F(ServerServicesOnAServer, DialectThroughTheServerWithTheAdministratorsCredentials)
+{
+    ScratchSettings settings;
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("league.fdb"));
+    {
+        db::Connection c;
+        c.create({server->location(file), server->user(), server->password(), {}, 15});
+        c.close();
+    }
+    const db::ConnectionParams params{server->location(file), server->user(), server->password(), {}, 15};
+
+    writeAdminCredentials(settings.path(QStringLiteral("program")), server->user(), server->password());
+    EXPECT_TRUE(SetDatabaseDialect(server->host(), file, 1));
+    EXPECT_EQ(dialectOf(params), 1);
+    EXPECT_TRUE(d.asked().isEmpty());
+
+    // Stored credentials the server refuses: the failure reaches the caller.
+    writeAdminCredentials(settings.path(QStringLiteral("program")), server->user(), QStringLiteral("wrong"));
+    EXPECT_THROW(SetDatabaseDialect(server->host(), file, 3), db::DbError);
+    EXPECT_EQ(dialectOf(params), 1);
+}
+
+} // namespace
