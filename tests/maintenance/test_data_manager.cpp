@@ -6,6 +6,7 @@
 
 #include "maintenance/DataManager.h"
 #include "maintenance/PasswordHash.h"
+#include "maintenance/PublishedLocations.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
@@ -630,6 +631,55 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     EXPECT_EQ(value("Dialect"), QStringLiteral("3"));
     EXPECT_EQ(value("CharacterSet"), QStringLiteral("NONE"));
     EXPECT_EQ(value("Password"), QStringLiteral("<none>")); // never written in clear
+}
+
+// A client workstation that runs the program from the main workstation's
+// folder takes over the locations published there each time the window
+// becomes active, silently; from the menu the outcome is told. The import
+// changes the list in memory only.
+TEST_F(DataManagerTest, AClientWorkstationTakesOverThePublishedLocations)
+{
+    WriteTextFile(settings.path(QStringLiteral("mountinfo")),
+                  "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:9 / " + programFolder().toUtf8() +
+                      " rw - cifs //mainpc/pennant rw\n");
+    sys::SystemMachineServices machine({settings.path(QStringLiteral("mountinfo")), {}, {}, {}, 3050});
+    struct Restore {
+        sys::MachineServices *previous;
+        ~Restore() { sys::setMachineServices(previous); }
+    } restore{sys::setMachineServices(&machine)};
+    settings::setInstallationType(3);
+
+    const QString own = settings.path(QStringLiteral("own/pennant.fdb"));
+    MakeDatabaseFile(own);
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("Own"), own));
+    RefreshLocations(state.table);
+    PennantRec published;
+    published.Description = QStringLiteral("Main league");
+    published.Location = QStringLiteral("/srv/league/pennant.fdb");
+    published.Server = QStringLiteral("mainpc");
+    published.ConnectionType = 1;
+    published.Username = QStringLiteral("clerk");
+    PublishLocation(published, 4, true);
+
+    DataManager m(environment, state);
+    m.show();
+    dialogs.clear();
+    m.activate();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(state.table.count(), 2);
+    EXPECT_EQ(state.table[2].Location, published.Location);
+    EXPECT_EQ(state.table[2].Server, QStringLiteral("mainpc"));
+    EXPECT_EQ(state.table[2].ExeFile, environment.programFile);
+    EXPECT_EQ(state.current, 1); // the remembered selection
+    LocationTable stored;
+    LoadLocations(stored);
+    EXPECT_EQ(stored.count(), 1);
+
+    m.updateFromMainWorkstation(true);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("Seach and Add complete.  No new locations were added.\r\r and no locations were updated."));
 }
 
 } // namespace
