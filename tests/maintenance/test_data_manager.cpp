@@ -682,4 +682,72 @@ TEST_F(DataManagerTest, AClientWorkstationTakesOverThePublishedLocations)
               QStringLiteral("Seach and Add complete.  No new locations were added.\r\r and no locations were updated."));
 }
 
+// Editing a location: what the dialog proposes, and what is stored after OK
+// and after Cancel (the publishing choice and a browsed workstation path are
+// kept even then).
+TEST_F(DataManagerTest, EditingALocation)
+{
+    WriteSetting(QStringLiteral("Publish Locations"), 1, QStringLiteral("I"), true, ProductKey);
+    LocationState state;
+    PennantRec server = localRec(QStringLiteral("League"), QStringLiteral("/srv/league/pennant.fdb"));
+    server.Server = QStringLiteral("dbhost");
+    server.ConnectionType = 1;
+    server.Protocol = 0;
+    server.ExeFile = QStringLiteral("/mnt/main/pennantIB");
+    state.table.append(server);
+    RefreshLocations(state.table);
+    DataManager m(environment, state);
+    state.current = 1; // selected without connecting to it
+
+    LocationDetails proposed;
+    LocationDetails answer;
+    bool ok = false;
+    QString browsed;
+    m.locationDialog = [&](const LocationDetails &d) {
+        proposed = d;
+        return DataManager::LocationDialogOutcome{ok, answer, browsed};
+    };
+
+    // Cancel, with "Publish Location" ticked and a workstation path browsed.
+    answer = ProposeLocationDetails(0, &state.table[1], {}, {}, state.table);
+    answer.publish = true;
+    answer.description = QStringLiteral("Not kept");
+    browsed = QStringLiteral("/mnt/dbhost/league/pennant.fdb");
+    EXPECT_FALSE(m.editLocationDetails(0, {}, {}));
+    EXPECT_EQ(proposed.description, QStringLiteral("League"));
+    EXPECT_EQ(proposed.connectionType, 1);
+    EXPECT_EQ(proposed.protocol, 0);
+    EXPECT_EQ(proposed.exeFile, server.ExeFile);
+    EXPECT_TRUE(proposed.exeVisible);
+    EXPECT_TRUE(proposed.publishVisible);
+    EXPECT_FALSE(proposed.publish);
+    EXPECT_TRUE(proposed.testDataVisible);
+    EXPECT_EQ(LocationPublishedAt(server.Location), 1);
+    LocationTable stored;
+    LoadLocations(stored);
+    EXPECT_EQ(stored[1].Description, QStringLiteral("League"));
+    EXPECT_EQ(stored[1].WorkStationPath, browsed);
+
+    // OK as a local location without a protocol, no longer published.
+    browsed.clear();
+    answer = ProposeLocationDetails(0, &state.table[1], {}, {}, state.table);
+    EXPECT_TRUE(answer.publish);
+    answer.publish = false;
+    answer.description = QStringLiteral("League (local)");
+    answer.connectionType = 0;
+    answer.protocol = -1;
+    answer.testData = true;
+    ok = true;
+    EXPECT_TRUE(m.editLocationDetails(0, {}, {}));
+    EXPECT_EQ(LocationPublishedAt(server.Location), 0);
+    LoadLocations(stored);
+    EXPECT_EQ(stored[1].Description, QStringLiteral("League (local)"));
+    EXPECT_EQ(stored[1].ConnectionType, 0);
+    EXPECT_EQ(stored[1].Protocol, 0);
+    EXPECT_EQ(stored[1].Server, QStringLiteral("dbhost")); // the hidden box kept it
+    EXPECT_EQ(stored[1].TestData, QStringLiteral("1"));
+    EXPECT_EQ(stored[1].LocationType, QStringLiteral("SIN"));
+    EXPECT_EQ(stored[1].WorkStationPath, QStringLiteral("/mnt/dbhost/league/pennant.fdb"));
+}
+
 } // namespace
