@@ -453,4 +453,29 @@ TEST_F(FormTest, TheUpgradeLogOfTheSelectedLocation)
     EXPECT_EQ(folder, settings.path(QStringLiteral("league/")));
 }
 
+// The workstation path of a location being added must be on a network drive
+// unless its server is this computer.
+TEST_F(FormTest, TheWorkstationPathOfANewLocation)
+{
+    Tfrmdialog dialog;
+    LocationDetails d;
+    d.mode = 1;
+    d.location = QStringLiteral("/srv/league.fdb");
+    d.connectionType = 1;
+    d.server = QStringLiteral("farhost");
+    d.protocol = 0;
+    dialog.setDetails(d);
+    const QString local = settings.path(QStringLiteral("league.fdb"));
+    dialogs.answerText(local);
+    dialog.EditWSPathPropertiesButtonClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("This is not a valid path to the data, the file you have chosen is not on a network drive!"));
+    EXPECT_TRUE(dialog.EditWSPath->text().isEmpty());
+    dialog.EditServer->setText(QStringLiteral("DESKONE"));
+    dialogs.answerText(local);
+    dialog.EditWSPathPropertiesButtonClick();
+    EXPECT_EQ(dialog.EditWSPath->text(), local);
+    EXPECT_EQ(dialog.chosenWorkStationPath, local);
+}
+
 } // namespace
