@@ -801,8 +801,16 @@ bool DataManager::createFirstDatabase(QString organisationName)
         }
     }
     if (!made) {
-        folderName = QStringLiteral("My Organisation");
-        organisationName = folderName;
+        // The fallback name may already hold a database (made by an earlier
+        // first run): that one is never replaced by a blank copy; the next
+        // free name is taken instead.
+        const QString fallback = QStringLiteral("My Organisation");
+        folderName = fallback;
+        for (int n = 2; QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.fdb"))) ||
+                        QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.gdb")));
+             ++n)
+            folderName = fallback + QLatin1Char(' ') + QString::number(n);
+        organisationName = fallback;
         dialogs().message(QStringLiteral("Your %1 database will be created with the name \"%2\"").arg(title, folderName));
         QDir().mkpath(QDir(dataFolder_).filePath(folderName));
     }
@@ -901,8 +909,8 @@ void DataManager::removeLocation()
         return;
     const int n = state_.current;
     state_.table.remove(n);
-    DeleteLocationKeys();
-    SaveLocations(state_.table);
+    // Erased and rewritten in one write: a failure keeps the stored list whole.
+    RefreshLocations(state_.table);
     LoadLocations(state_.table);
     showLocation(std::min(n, state_.table.count()));
 }
@@ -964,7 +972,9 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
         }
     }
     RefreshLocations(state_.table);
-    if (out.accepted)
+    // A new location is shown here; an edited one by the caller, which shows
+    // the list again.
+    if (out.accepted && mode == 1)
         showLocation(state_.current);
     return out.accepted;
 }
@@ -1009,6 +1019,33 @@ bool DataManager::masterPasswordWanted()
     return !env_.testServerLogin(c.user, c.password, false);
 }
 
+
+std::unique_ptr<db::Connection> DataManager::administratorConnection()
+{
+    if (!state_.currentRec() || state_.connectString.isEmpty())
+        return nullptr;
+    auto c = std::make_unique<db::Connection>();
+    const DatabaseCredentials cr = credentials(true);
+    db::ConnectionParams p;
+    p.database = state_.connectString;
+    p.user = cr.user;
+    p.password = cr.password;
+    try {
+        c->open(p);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), ConnectingPlace);
+        return nullptr;
+    }
+    return c;
+}
+
+QString DataManager::specstrapFolder() const
+{
+    const PennantRec *r = state_.currentRec();
+    if (r && (r->Server.isEmpty() || IsLocalHost(r->Server)))
+        return WithTrailingSeparator(QFileInfo(r->Location).absolutePath());
+    return programFolder_;
+}
 
 QString DataManager::exploreFolder() const
 {

@@ -178,6 +178,15 @@ public:
     void upgradeCommand();
     void removeCustomReports();
     bool masterPasswordWanted();
+    // A connection to the selected location's database with the
+    // administrator's credentials (the upgrade log reads through it); nothing
+    // when no location is selected or the connection failed (its error was
+    // shown).
+    std::unique_ptr<db::Connection> administratorConnection();
+    // The folder the upgrade log writes its bootstrap file into: the folder of
+    // the database for a location without a server or on this computer, else
+    // the program folder.
+    QString specstrapFolder() const;
     // The folder "Explore Location" opens; empty: none.
     QString exploreFolder() const;
     QStringList networkMappings() const;

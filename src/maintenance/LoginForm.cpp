@@ -6,7 +6,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Hooks.h"
 #include "shell/EPYCException.h"
+#include "shell/forms/FormSetup.h"
 #include "shell/services/ErrorBox.h"
+#include "shell/services/ShellHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,11 +22,11 @@ namespace pennant {
 TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(parent), connection_(connection)
 {
     setObjectName(QStringLiteral("LoginForm"));
-    setWindowTitle(ui::applyTerminology(QStringLiteral("Login")));
+    setWindowTitle(QStringLiteral("Login"));
     resize(318, 150);
-    Label1 = new QLabel(ui::applyTerminology(QStringLiteral("Enter your Pennantry user identification")), this);
-    Label2 = new QLabel(ui::applyTerminology(QStringLiteral("User ID:")), this);
-    Label3 = new QLabel(ui::applyTerminology(QStringLiteral("Password:")), this);
+    Label1 = new QLabel(QStringLiteral("Enter your Pennantry user identification"), this);
+    Label2 = new QLabel(QStringLiteral("User ID:"), this);
+    Label3 = new QLabel(QStringLiteral("Password:"), this);
     lblLeague = new QLabel(this);
     lblLeague->hide();
     UserIDEdit = new QLineEdit(this);
@@ -33,9 +35,9 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(pa
     PasswordEdit = new QLineEdit(this);
     PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     PasswordEdit->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(ui::applyTerminology(QStringLiteral("OK")), this);
-    btnCancel = new QPushButton(ui::applyTerminology(QStringLiteral("Cancel")), this);
-    btnHelp = new QPushButton(ui::applyTerminology(QStringLiteral("Help")), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
     btnOK->setDefault(true);
 
     auto *grid = new QGridLayout;
@@ -56,7 +58,7 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(pa
 
     connect(btnOK, &QPushButton::clicked, this, &TLoginForm::okClicked);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [] { ui::showHelp(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
     // Enter in the user id moves on; Enter in the password is OK of the mode.
     connect(UserIDEdit, &QLineEdit::returnPressed, this, [this] { PasswordEdit->setFocus(); });
     connect(PasswordEdit, &QLineEdit::returnPressed, this, &TLoginForm::okClicked);
@@ -66,8 +68,8 @@ void TLoginForm::SetServerLoginMode(const QString &user, const QString &password
                                     const QString &folder, const QString &fileName)
 {
     serverMode_ = true;
-    Label1->setText(ui::applyTerminology(QStringLiteral("Enter the Firebird System Login Details")));
-    Label2->setText(ui::applyTerminology(QStringLiteral("Firebird System User") + QStringLiteral(":")));
+    Label1->setText(QStringLiteral("Enter the Firebird System Login Details"));
+    Label2->setText(QStringLiteral("Firebird System User") + QStringLiteral(":"));
     UserIDEdit->setMaxLength(32767);
     UserIDEdit->setText(user);
     PasswordEdit->setText(password);
@@ -78,6 +80,10 @@ void TLoginForm::SetServerLoginMode(const QString &user, const QString &password
 
 void TLoginForm::showEvent(QShowEvent *event)
 {
+    // The standard set-up of a window being shown: the captions pass through
+    // the terminology (once: the texts are kept as written here), the form
+    // colour and the program's key handling.
+    SetupForm(this);
     QDialog::showEvent(event);
     if (UserIDEdit->text().isEmpty())
         UserIDEdit->setFocus();

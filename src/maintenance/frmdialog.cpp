@@ -216,7 +216,11 @@ void Tfrmdialog::EditWSPathPropertiesButtonClick()
         ui::dialogs().openFileName({}, start, QStringLiteral("Firebird Files (*.gdb,*.fdb)|*.gdb;*.fdb"));
     if (file.isEmpty())
         return;
-    const bool serverIsHere = currentLocation && IsLocalHost(currentLocation->Server);
+    // A location whose server is this computer may name a file on a local
+    // disk: in edit mode the location being edited, in add mode the server
+    // typed into the dialog.
+    const bool serverIsHere = currentLocation ? IsLocalHost(currentLocation->Server)
+                                              : DialogMode == 1 && IsLocalHost(EditServer->text());
     if (!IsMappedNetworkDrive(file) && !serverIsHere) {
         ShowErrorMessage(QStringLiteral("This is not a valid path to the data, the file you have chosen is not on a "
                                         "network drive!"));

@@ -2,7 +2,9 @@
 
 #include "maintenance/EngineSetup.h"
 #include "maintenance/LoginForm.h"
+#include "maintenance/UpgradeErrorForm.h"
 #include "maintenance/frmdialog.h"
+#include "platform/db/Connection.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -226,7 +228,7 @@ void Tfrmpnylaunch::buildMenus()
     connect(support, &QMenu::aboutToShow, this, [this] { guarded([this] { PennantrySupport1Click(); }); });
     addItem(support, QStringLiteral("&Zip and Email..."), hook(env.zipAndEmail), bool(env.zipAndEmail));
     addItem(support, QStringLiteral("&Upgrade Pennantry Vudorer..."), [this] { upgrade(); }, bool(env.upgradeNow));
-    addItem(support, QStringLiteral("View &Upgrade Log..."), [this] { viewUpgradeLog(); }, bool(env.viewUpgradeLog));
+    addItem(support, QStringLiteral("View &Upgrade Log..."), [this] { viewUpgradeLog(); });
     addItem(support, QStringLiteral("&Support Website"), [this] { ShellOpenFile(manager_.environment().supportWebsite); });
     addItem(support, QStringLiteral("Change Master Password"), [this] { changeMasterPassword(); }, false);
 
@@ -479,11 +481,19 @@ void Tfrmpnylaunch::changeMasterPassword()
 
 void Tfrmpnylaunch::viewUpgradeLog()
 {
-    const PennantRec *r = manager_.state().currentRec();
-    QString folder = manager_.programFolder();
-    if (r && (r->Server.isEmpty() || IsLocalHost(r->Server)))
-        folder = QFileInfo(r->Location).absolutePath() + QLatin1Char('/');
-    manager_.environment().viewUpgradeLog(folder);
+    const QString folder = manager_.specstrapFolder();
+    if (manager_.environment().viewUpgradeLog) {
+        manager_.environment().viewUpgradeLog(folder);
+        return;
+    }
+    // The log of the selected location's database, read with the
+    // administrator's credentials while the window is open.
+    const std::unique_ptr<db::Connection> connection = manager_.administratorConnection();
+    if (!connection)
+        return;
+    maintenance::TUpgradeErrorForm form(*connection, this);
+    form.SpecstrapFolder = folder;
+    form.exec();
 }
 
 void Tfrmpnylaunch::upgrade()

@@ -6,15 +6,20 @@
 
 #include "maintenance/DataManager.h"
 #include "maintenance/PasswordHash.h"
+#include "maintenance/PublishedLocations.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
+#include "platform/machine/MachineServices.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 
 using namespace pennant;
@@ -474,6 +479,275 @@ TEST_F(DataManagerTest, FullListsRefuseNewLocations)
     m.makeNewLocation();
     EXPECT_EQ(askedTexts().filter(QStringLiteral("You may only have 500 locations")).size(), 2);
     EXPECT_EQ(state.table.count(), 500);
+}
+
+// The fallback name of a first run whose names were all refused never
+// replaces a database that an earlier first run made under it.
+TEST_F(DataManagerTest, TheFirstRunNeverReplacesADatabase)
+{
+    installTemplate();
+    const QString earlier = dataFolder() + QStringLiteral("/My Organisation/pennant.fdb");
+    MakeDatabaseFile(earlier);
+    {
+        db::Connection c;
+        c.open({earlier, QStringLiteral("SYSDBA"), {}, {}, 15});
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("update IDCtrl set Registration_Name = 'Earlier Club'"));
+        q.execute();
+        tr.commit();
+    }
+    DataManager m(environment);
+    m.show();
+    dialogs.answerText(QString()).answerText(QStringLiteral("&")).answerText(QStringLiteral("./"));
+    EXPECT_TRUE(m.createFirstDatabase(QString()));
+    EXPECT_TRUE(askedTexts().contains(
+        QStringLiteral("Your Pennantry Vudorer database will be created with the name \"My Organisation 2\"")));
+    EXPECT_EQ(idctrl(earlier, QStringLiteral("Registration_Name")), QStringLiteral("Earlier Club"));
+    const QString made = dataFolder() + QStringLiteral("/My Organisation 2/pennant.fdb");
+    ASSERT_EQ(m.table().count(), 1);
+    EXPECT_EQ(m.table()[1].Location, made);
+    EXPECT_EQ(m.table()[1].Description, QStringLiteral("My Organisation 2"));
+    EXPECT_EQ(idctrl(made, QStringLiteral("Registration_Name")), QStringLiteral("My Organisation"));
+}
+
+TEST_F(DataManagerTest, TheUpdateCheckAndTheUpdater)
+{
+    const QString name = QStringLiteral("Last Update Check");
+    const auto store = [&](const QString &text) {
+        WriteSetting(name, text, QStringLiteral("S"), true, ProductKey);
+    };
+    DataManager m(environment);
+    // Nothing stored reads as 1 January 2001: due.
+    EXPECT_TRUE(m.updateCheckDue(name, 1));
+    const QDate today = QDate::currentDate();
+    struct Case {
+        int daysAgo;
+        int checkDays; // 0: the default of 7
+        bool due;
+    } cases[] = {{0, 0, false}, {6, 0, false}, {7, 0, true}, {40, 0, true}, {2, 3, false}, {3, 3, true}};
+    for (const Case &c : cases) {
+        if (c.checkDays)
+            WriteSetting(QStringLiteral("Update Check Days"), c.checkDays, QStringLiteral("I"), true, ProductKey);
+        store(today.addDays(-c.daysAgo).toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(m.updateCheckDue(name, 1), c.due) << c.daysAgo << " days ago, every " << c.checkDays;
+    }
+    store(QStringLiteral("last spring"));
+    EXPECT_TRUE(m.updateCheckDue(name, 1));
+    EXPECT_FALSE(m.updateCheckDue(name, 0));
+    EXPECT_EQ(ReadSetting(name, {}, QStringLiteral("S"), true, ProductKey).toString(),
+              today.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_FALSE(m.updateCheckDue(name, 1)); // just recorded
+    EXPECT_FALSE(m.updateCheckDue(name, 2));
+
+    // A due check asks; the update it brings leaves the updater to start.
+    store(QStringLiteral("1/1/2020"));
+    QList<UpgradeRequest> requests;
+    environment.upgradeNow = [&requests](const UpgradeRequest &r) {
+        requests << r;
+        return UpdateOutcome{true, {QStringLiteral("a.zip"), QStringLiteral("b.zip")}};
+    };
+    WriteSetting(QStringLiteral("Upgrade Method"), 2, QStringLiteral("I"), true, ProductKey);
+    DataManager u(environment);
+    u.show();
+    dialogs.clear();
+    dialogs.answer(Button::Yes, QStringLiteral("Would you like to check for Pennantry Vudorer updates now ?"));
+    u.runUpdateCheck();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, 2);
+    EXPECT_EQ(requests[0].edition, QStringLiteral("SI"));
+    EXPECT_TRUE(u.updatePending());
+    EXPECT_EQ(askedTexts().last(), QStringLiteral("There is an update to Pennantry Vudorer. You must not continue to "
+                                                  "use the program until this update has taken place. Press OK to "
+                                                  "continue."));
+    EXPECT_FALSE(u.updateCheckDue(name, 1)); // the check was recorded
+
+    // Closing starts the updater with its seven arguments.
+    const QString out = settings.path(QStringLiteral("updater-arguments.txt"));
+    const QString updater = programFolder() + QStringLiteral("/Renewly");
+    WriteTextFile(updater, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + out.toUtf8() +
+                               ".part\" && mv \"" + out.toUtf8() + ".part\" \"" + out.toUtf8() + "\"\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    u.closing();
+    for (int i = 0; i < 300 && !QFileInfo::exists(out); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList args = QString::fromUtf8(ScratchSettings::read(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(args, (QStringList{QString::number(QCoreApplication::applicationPid()), QStringLiteral("a.zip,b.zip"),
+                                 programFolder() + QLatin1Char('/'), QStringLiteral("Pennantry Vudorer"),
+                                 QStringLiteral("None"), QCoreApplication::applicationFilePath(),
+                                 QStringLiteral("EN")}));
+}
+
+// Selecting a location points the reports' ODBC data source at its database;
+// without the driver every selection says so.
+TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
+{
+    WriteTextFile(settings.path(QStringLiteral("mountinfo")), "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    sys::SystemMachineServices machine({settings.path(QStringLiteral("mountinfo")),
+                                        settings.path(QStringLiteral("odbcinst.ini")),
+                                        settings.path(QStringLiteral("odbc.ini")),
+                                        {settings.path(QStringLiteral("no-server"))}, 3050});
+    struct Restore {
+        sys::MachineServices *previous;
+        ~Restore() { sys::setMachineServices(previous); }
+    } restore{sys::setMachineServices(&machine)};
+
+    environment.odbcDataSourceName = QStringLiteral("Pennantry League");
+    environment.odbcDriverFile = QStringLiteral("/usr/lib/odbc/libgemini.so");
+    environment.databaseCredentials = [](bool) { return DatabaseCredentials{QStringLiteral("SYSDBA"), QStringLiteral("pw")}; };
+    const QString north = settings.path(QStringLiteral("north/pennant.fdb"));
+    const QString south = settings.path(QStringLiteral("south/pennant.fdb"));
+    MakeDatabaseFile(north);
+    MakeDatabaseFile(south);
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("North"), north));
+    state.table.append(localRec(QStringLiteral("South"), south));
+    RefreshLocations(state.table);
+    const QString driverMissing = QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to "
+                                                 "access reports.\nPlease contact Kestrelby support for assistance.");
+    {
+        DataManager m(environment, state);
+        m.show();
+        m.showLocation(2);
+        m.showLocation(1);
+        EXPECT_EQ(askedTexts().filter(driverMissing).size(), 3);
+        EXPECT_FALSE(QFileInfo::exists(settings.path(QStringLiteral("odbc.ini"))));
+    }
+    dialogs.clear();
+    WriteTextFile(settings.path(QStringLiteral("odbcinst.ini")), "[Gemini InterBase ODBC Driver 2.0]\nDriver=x.so\n");
+    DataManager m(environment, state);
+    m.show();
+    m.showLocation(2);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    const settings::IniDocument doc = settings::loadIniFile(settings.path(QStringLiteral("odbc.ini"))).document;
+    const auto value = [&](const char *key) {
+        return doc.value(QStringLiteral("Pennantry League"), QString::fromLatin1(key)).value_or(QStringLiteral("<none>"));
+    };
+    EXPECT_EQ(value("Database"), south);
+    EXPECT_EQ(value("Server"), QString());
+    EXPECT_EQ(value("Protocol"), QStringLiteral("1"));
+    EXPECT_EQ(value("Driver"), environment.odbcDriverFile);
+    EXPECT_EQ(value("UID"), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(value("Dialect"), QStringLiteral("3"));
+    EXPECT_EQ(value("CharacterSet"), QStringLiteral("NONE"));
+    EXPECT_EQ(value("Password"), QStringLiteral("<none>")); // never written in clear
+}
+
+// A client workstation that runs the program from the main workstation's
+// folder takes over the locations published there each time the window
+// becomes active, silently; from the menu the outcome is told. The import
+// changes the list in memory only.
+TEST_F(DataManagerTest, AClientWorkstationTakesOverThePublishedLocations)
+{
+    WriteTextFile(settings.path(QStringLiteral("mountinfo")),
+                  "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:9 / " + programFolder().toUtf8() +
+                      " rw - cifs //mainpc/pennant rw\n");
+    sys::SystemMachineServices machine({settings.path(QStringLiteral("mountinfo")), {}, {}, {}, 3050});
+    struct Restore {
+        sys::MachineServices *previous;
+        ~Restore() { sys::setMachineServices(previous); }
+    } restore{sys::setMachineServices(&machine)};
+    settings::setInstallationType(3);
+
+    const QString own = settings.path(QStringLiteral("own/pennant.fdb"));
+    MakeDatabaseFile(own);
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("Own"), own));
+    RefreshLocations(state.table);
+    PennantRec published;
+    published.Description = QStringLiteral("Main league");
+    published.Location = QStringLiteral("/srv/league/pennant.fdb");
+    published.Server = QStringLiteral("mainpc");
+    published.ConnectionType = 1;
+    published.Username = QStringLiteral("clerk");
+    PublishLocation(published, 4, true);
+
+    DataManager m(environment, state);
+    m.show();
+    dialogs.clear();
+    m.activate();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(state.table.count(), 2);
+    EXPECT_EQ(state.table[2].Location, published.Location);
+    EXPECT_EQ(state.table[2].Server, QStringLiteral("mainpc"));
+    EXPECT_EQ(state.table[2].ExeFile, environment.programFile);
+    EXPECT_EQ(state.current, 1); // the remembered selection
+    LocationTable stored;
+    LoadLocations(stored);
+    EXPECT_EQ(stored.count(), 1);
+
+    m.updateFromMainWorkstation(true);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("Seach and Add complete.  No new locations were added.\r\r and no locations were updated."));
+}
+
+// Editing a location: what the dialog proposes, and what is stored after OK
+// and after Cancel (the publishing choice and a browsed workstation path are
+// kept even then).
+TEST_F(DataManagerTest, EditingALocation)
+{
+    WriteSetting(QStringLiteral("Publish Locations"), 1, QStringLiteral("I"), true, ProductKey);
+    LocationState state;
+    PennantRec server = localRec(QStringLiteral("League"), QStringLiteral("/srv/league/pennant.fdb"));
+    server.Server = QStringLiteral("dbhost");
+    server.ConnectionType = 1;
+    server.Protocol = 0;
+    server.ExeFile = QStringLiteral("/mnt/main/pennantIB");
+    state.table.append(server);
+    RefreshLocations(state.table);
+    DataManager m(environment, state);
+    state.current = 1; // selected without connecting to it
+
+    LocationDetails proposed;
+    LocationDetails answer;
+    bool ok = false;
+    QString browsed;
+    m.locationDialog = [&](const LocationDetails &d) {
+        proposed = d;
+        return DataManager::LocationDialogOutcome{ok, answer, browsed};
+    };
+
+    // Cancel, with "Publish Location" ticked and a workstation path browsed.
+    answer = ProposeLocationDetails(0, &state.table[1], {}, {}, state.table);
+    answer.publish = true;
+    answer.description = QStringLiteral("Not kept");
+    browsed = QStringLiteral("/mnt/dbhost/league/pennant.fdb");
+    EXPECT_FALSE(m.editLocationDetails(0, {}, {}));
+    EXPECT_EQ(proposed.description, QStringLiteral("League"));
+    EXPECT_EQ(proposed.connectionType, 1);
+    EXPECT_EQ(proposed.protocol, 0);
+    EXPECT_EQ(proposed.exeFile, server.ExeFile);
+    EXPECT_TRUE(proposed.exeVisible);
+    EXPECT_TRUE(proposed.publishVisible);
+    EXPECT_FALSE(proposed.publish);
+    EXPECT_TRUE(proposed.testDataVisible);
+    EXPECT_EQ(LocationPublishedAt(server.Location), 1);
+    LocationTable stored;
+    LoadLocations(stored);
+    EXPECT_EQ(stored[1].Description, QStringLiteral("League"));
+    EXPECT_EQ(stored[1].WorkStationPath, browsed);
+
+    // OK as a local location without a protocol, no longer published.
+    browsed.clear();
+    answer = ProposeLocationDetails(0, &state.table[1], {}, {}, state.table);
+    EXPECT_TRUE(answer.publish);
+    answer.publish = false;
+    answer.description = QStringLiteral("League (local)");
+    answer.connectionType = 0;
+    answer.protocol = -1;
+    answer.testData = true;
+    ok = true;
+    EXPECT_TRUE(m.editLocationDetails(0, {}, {}));
+    EXPECT_EQ(LocationPublishedAt(server.Location), 0);
+    LoadLocations(stored);
+    EXPECT_EQ(stored[1].Description, QStringLiteral("League (local)"));
+    EXPECT_EQ(stored[1].ConnectionType, 0);
+    EXPECT_EQ(stored[1].Protocol, 0);
+    EXPECT_EQ(stored[1].Server, QStringLiteral("dbhost")); // the hidden box kept it
+    EXPECT_EQ(stored[1].TestData, QStringLiteral("1"));
+    EXPECT_EQ(stored[1].LocationType, QStringLiteral("SIN"));
+    EXPECT_EQ(stored[1].WorkStationPath, QStringLiteral("/mnt/dbhost/league/pennant.fdb"));
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "maintenance/LoginForm.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
+#include "maintenance/UpgradeErrorForm.h"
 #include "maintenance/frmdialog.h"
 #include "maintenance/frmpnylaunch.h"
+#include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/EPYCException.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -352,6 +355,127 @@ TEST_F(FormTest, TheEngineCheckSaysWhatThisSystemCannotInstall)
     settings::setInstallationType(4);
     CheckDatabaseEngine(QStringLiteral("Pennantry"));
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// A missing engine is looked for where this computer needs it (the server on
+// a computer that holds databases, the client library on a client
+// workstation), and the newest installer delivered is offered.
+TEST_F(FormTest, TheEngineCheckOffersTheInstallerOfWhatIsMissing)
+{
+    struct Machine : sys::SystemMachineServices {
+        QString version;
+        QStringList ran;
+        QString firebirdServerVersion() override { return version; }
+        sys::MachineActionResult stopDatabaseServices() override { return sys::MachineActionResult::success(); }
+        sys::MachineActionResult runInstaller(const QString &installer, const QStringList &arguments) override
+        {
+            ran << QFileInfo(installer).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            return sys::MachineActionResult::success();
+        }
+    } machine;
+    struct Restore {
+        sys::MachineServices *previous;
+        ~Restore() { sys::setMachineServices(previous); }
+    } restore{sys::setMachineServices(&machine)};
+    const QString notInstalled = QStringLiteral("Firebird 2.1 or higher is not installed. It is necessary to upgrade "
+                                                "because this version of Pennantry will not work without it.");
+    const QString program = programFolder() + QLatin1Char('/');
+
+    // A server computer without a server: the 2.5 installer before the 2.1 one.
+    WriteTextFile(program + QStringLiteral("Firebird_2_1_Setup.exe"), "x");
+    WriteTextFile(program + QStringLiteral("Firebird_2_5_Setup.exe"), "x");
+    settings::setInstallationType(1);
+    dialogs.answer(Button::Yes, QStringLiteral("Would you like to install the newer Firebird  engine now?"));
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_EQ(dialogs.asked().value(0).text, notInstalled);
+    EXPECT_EQ(machine.ran, QStringList{QStringLiteral("Firebird_2_5_Setup.exe /Components=FBServer")});
+
+    QFile::remove(program + QStringLiteral("Firebird_2_5_Setup.exe"));
+    machine.ran.clear();
+    dialogs.clear();
+    dialogs.answer(Button::Yes, QStringLiteral("Would you like to install the newer Firebird  engine now?"));
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_EQ(machine.ran, QStringList{QStringLiteral("Firebird_2_1_Setup.exe /Components=FBServer")});
+
+    // No installer: said so.
+    QFile::remove(program + QStringLiteral("Firebird_2_1_Setup.exe"));
+    dialogs.clear();
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(1).text,
+              QStringLiteral("The firebird setup file is not present, please try an upgrade to get this file."));
+
+    // A client workstation asks for the client library only (the one in use
+    // here is current); a server with a current engine asks nothing.
+    dialogs.clear();
+    settings::setInstallationType(3);
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    settings::setInstallationType(2);
+    machine.version = QStringLiteral("LI-V3.0.11.33637 Firebird 3.0");
+    CheckDatabaseEngine(QStringLiteral("Pennantry"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// "View Upgrade Log" opens the log of the selected location's database, whose
+// bootstrap file belongs in the database's folder.
+TEST_F(FormTest, TheUpgradeLogOfTheSelectedLocation)
+{
+    LocationState empty;
+    {
+        Tfrmpnylaunch form(environment, nullptr, empty);
+        form.show();
+        dialogs.clear();
+        QAction *log = form.action(QStringLiteral("View &Upgrade Log..."));
+        ASSERT_NE(log, nullptr);
+        log->trigger(); // no location: nothing to open
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+    }
+
+    const QString league = settings.path(QStringLiteral("league/pennant.fdb"));
+    MakeDatabaseFile(league);
+    LocationState state;
+    state.table.append(rec(QStringLiteral("League"), league));
+    RefreshLocations(state.table);
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    QString folder;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *log = qobject_cast<maintenance::TUpgradeErrorForm *>(QApplication::activeModalWidget())) {
+            folder = log->SpecstrapFolder;
+            log->reject();
+        }
+    });
+    poll.start(20);
+    form.action(QStringLiteral("View &Upgrade Log..."))->trigger();
+    poll.stop();
+    EXPECT_EQ(folder, settings.path(QStringLiteral("league/")));
+}
+
+// The workstation path of a location being added must be on a network drive
+// unless its server is this computer.
+TEST_F(FormTest, TheWorkstationPathOfANewLocation)
+{
+    Tfrmdialog dialog;
+    LocationDetails d;
+    d.mode = 1;
+    d.location = QStringLiteral("/srv/league.fdb");
+    d.connectionType = 1;
+    d.server = QStringLiteral("farhost");
+    d.protocol = 0;
+    dialog.setDetails(d);
+    const QString local = settings.path(QStringLiteral("league.fdb"));
+    dialogs.answerText(local);
+    dialog.EditWSPathPropertiesButtonClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("This is not a valid path to the data, the file you have chosen is not on a network drive!"));
+    EXPECT_TRUE(dialog.EditWSPath->text().isEmpty());
+    dialog.EditServer->setText(QStringLiteral("DESKONE"));
+    dialogs.answerText(local);
+    dialog.EditWSPathPropertiesButtonClick();
+    EXPECT_EQ(dialog.EditWSPath->text(), local);
+    EXPECT_EQ(dialog.chosenWorkStationPath, local);
 }
 
 } // namespace
