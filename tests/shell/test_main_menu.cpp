@@ -335,6 +335,34 @@ TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
     stubborn->refuse = false;
 }
 
+TEST_F(MainMenu, PickerAndCodesCommandsOpenThemInTheirModes)
+{
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    InstallTerminology({"Fixture=Draw"});
+    QList<TPickerCall> picked;
+    QList<int> codes;
+    MainCommands().SetPickCompForm([&](const TPickerCall &p) { picked << p; });
+    MainCommands().SetCodesEditor([&](int c) { codes << c; });
+    EXPECT_TRUE(MainCommands().Run("RedrawFixture1Click"));
+    EXPECT_TRUE(MainCommands().Run("CompetitionStatistics1Click"));
+    EXPECT_TRUE(MainCommands().Run("ViewSponsorVoteTally1Click"));
+    EXPECT_TRUE(MainCommands().Run("CompetitionTypes1Click"));
+    EXPECT_TRUE(MainCommands().Run("EditFinalsTypes1Click"));
+    MainCommands().SetPickCompForm({});
+    MainCommands().SetCodesEditor({});
+    ASSERT_EQ(picked.size(), 3);
+    EXPECT_EQ(picked[0].mode, 2);
+    EXPECT_EQ(picked[0].tag, 2);
+    EXPECT_EQ(picked[0].caption, "Draw Re-draw");
+    EXPECT_EQ(picked[1].mode, 7);
+    EXPECT_EQ(picked[1].tag, 10);
+    EXPECT_EQ(picked[1].caption, "Player Statistics");
+    EXPECT_EQ(picked[2].mode, 15);
+    EXPECT_EQ(picked[2].tag, 2);
+    EXPECT_EQ(codes, QList<int>({-36, -20}));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(MainMenu, HandlersOfTheWindowGoWithIt)
 {
     {

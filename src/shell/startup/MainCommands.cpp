@@ -104,7 +104,12 @@ TMainCommands::TMainCommands()
     const int A = RightAdd, E = RightEdit, D = RightDelete;
     const QString area = QString::fromUtf8(AreaRefusal), import = QString::fromUtf8(ImportRefusal);
     auto cmd = [this](const char *name, const char *caption, QList<int> rights = {}, QString refusal = {}) -> TMainCommand & {
-        commands_.append({QString::fromUtf8(name), QString::fromUtf8(caption), std::move(rights), std::move(refusal), {}, {}, false});
+        TMainCommand c;
+        c.name = QString::fromUtf8(name);
+        c.caption = QString::fromUtf8(caption);
+        c.rights = std::move(rights);
+        c.refusal = std::move(refusal);
+        commands_.append(c);
         return commands_.last();
     };
     auto nothing = [&](const char *name) { cmd(name, name).doesNothing = true; };
@@ -300,6 +305,48 @@ TMainCommands::TMainCommands()
     cmd("btnKestrelbySetupClick", "Uploader Profiles", {raConfig});
     cmd("btnReportCentreClick", "Report Centre", {raReports});
 
+    // The commands that open the competition picker (mode, tag, caption).
+    const struct {
+        const char *command;
+        int mode, tag;
+        const char *caption;
+        bool translate;
+    } pickers[] = {
+        {"GenerateFixture1Click", 1, 1, "", true},
+        {"EditaRound1Click", 3, 7, "", true},
+        {"RedrawFixture1Click", 2, 2, "Fixture Re-draw", true},
+        {"Undofixture1Click", 10, 3, "", true},
+        {"AddaRound1Click", 11, 7, "", true},
+        {"DeleteaRound1Click", 16, 7, "", true},
+        {"Finals1Click", 4, 5, "", true},
+        {"EditFixture1Click", 5, 6, "Edit Finals Matches", true},
+        {"FullMatchEntry1Click", 0, 2, "Entering Match Results", true},
+        {"MatchResults1Click", 8, 6, "", true},
+        {"ViewLadder1Click", 6, 8, "", true},
+        {"FairPlayTable1Click", 19, 13, "", true},
+        {"CompetitionStatistics1Click", 7, 10, "Player Statistics", false},
+        {"RoundStatistics1Click", 17, 11, "Player Round Statistics", false},
+        {"TeamStatistics1Click", 18, 12, "Team Season Statistics", false},
+        {"Voting1Click", 12, 2, "", true},
+        {"Viewtally1Click", 14, 2, "", true},
+        {"EnterSponsorVotes1Click", 13, 2, "", true},
+        {"ViewSponsorVoteTally1Click", 15, 2, "", true},
+    };
+    for (const auto &p : pickers)
+        for (TMainCommand &c : commands_)
+            if (c.name == QLatin1String(p.command))
+                c.picker = {p.mode, p.tag, QString::fromUtf8(p.caption), p.translate};
+    // The commands that open the system-code editor on one master code type.
+    const struct {
+        const char *command;
+        int codeType;
+    } codes[] = {{"Sponsors1Click", -4},        {"RegionsZones1Click", -7}, {"VenueTypes1Click", -3},
+                 {"CompetitionTypes1Click", -36}, {"Seasons1Click", -5},      {"EditFinalsTypes1Click", -20}};
+    for (const auto &k : codes)
+        for (TMainCommand &c : commands_)
+            if (c.name == QLatin1String(k.command))
+                c.codeType = k.codeType;
+
     // Kept for calls by name.
     cmd("Administration2Click", "Teams", {raTeams}).handler = run("Teams1Click");
     cmd("TournEditFixClick", "Tournament Fixture", {raFixtures});
@@ -382,6 +429,17 @@ bool TMainCommands::Run(const QString &name)
             return true;
         if (c.guard && !c.guard())
             return false;
+        if (!c.handler && c.picker.mode >= 0 && picker_) {
+            TPickerCall call = c.picker;
+            if (call.translate && !call.caption.isEmpty())
+                call.caption = ui::applyTerminology(call.caption);
+            picker_(call);
+            return true;
+        }
+        if (!c.handler && c.codeType != 0 && codesEditor_) {
+            codesEditor_(c.codeType);
+            return true;
+        }
         if (!c.handler) {
             ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(c.caption));
             return false;

@@ -33,6 +33,16 @@ inline constexpr int RightDelete = -4;
 // the software. There currently appears to be %s users" with the count.
 QString MultiUserRefusal(int activeUsers);
 
+// A command that opens the competition picker in one of its modes: Mode and
+// Tag as the picker knows them, and the window caption (empty: the picker's
+// own; passed through the terminology unless Translate is false).
+struct TPickerCall {
+    int mode = -1; // -1: not a picker command
+    int tag = 0;
+    QString caption;
+    bool translate = true;
+};
+
 struct TMainCommand {
     QString name;        // the handler's name, e.g. "Clubs1Click"
     QString caption;     // what it opens, for the "not available yet" message
@@ -41,6 +51,8 @@ struct TMainCommand {
     std::function<bool()> guard;
     std::function<void()> handler;
     bool doesNothing = false;
+    TPickerCall picker;  // the competition picker it opens, if any
+    int codeType = 0;    // the master code type of the codes editor it opens; 0 none
 };
 
 class TMainCommands {
@@ -50,6 +62,11 @@ public:
     const TMainCommand *find(const QString &name) const;
     // Installs the window of a command; false when there is no such command.
     bool SetHandler(const QString &name, std::function<void()> handler);
+    // The competition picker and the system-code editor, as their subsystems
+    // install them: the picker and codes commands without a handler of their
+    // own open them.
+    void SetPickCompForm(std::function<void(const TPickerCall &)> picker) { picker_ = std::move(picker); }
+    void SetCodesEditor(std::function<void(int codeType)> editor) { codesEditor_ = std::move(editor); }
     // Replaces the guard of a command; false when there is no such command.
     bool SetGuard(const QString &name, std::function<bool()> guard);
     // Runs a command: the rights, the guard, then its window. Returns true
@@ -60,6 +77,8 @@ public:
 
 private:
     QList<TMainCommand> commands_;
+    std::function<void(const TPickerCall &)> picker_;
+    std::function<void(int)> codesEditor_;
 };
 
 TMainCommands &MainCommands();
