@@ -7,6 +7,7 @@
 #include "shell/MaindataModule.h"
 #include "shell/SqlHelpers.h"
 #include "shell/services/ChooseOption.h"
+#include "shell/services/ErrorBox.h"
 #include "shell/services/ShellHelpers.h"
 
 #include <platform/settings/SettingsStore.h>
@@ -448,6 +449,13 @@ bool TMainCommands::Run(const QString &name)
         return true;
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
+        return false;
+    } catch (const ui::UnexpectedQuestion &) {
+        throw; // a question nobody may answer is not the command's failure
+    } catch (const std::exception &e) {
+        // Any other failure of a command ends in the standard error box; the
+        // program goes on.
+        ShowErrorMessage(QString::fromUtf8(e.what()), c.caption);
         return false;
     }
 }
