@@ -400,7 +400,9 @@ void TPennantryMainForm::buildMenus()
     commands.SetHandler(QStringLiteral("Cascade1Click"), [this] { mdi_->cascadeSubWindows(); });
     commands.SetHandler(QStringLiteral("Tile1Click"), [this] { mdi_->tileSubWindows(); });
     commands.SetHandler(QStringLiteral("ArrangeIcons1Click"), [this] { mdi_->tileSubWindows(); });
-    SetSportMenus();
+    // The roster import is one client's own (the client is known when this
+    // window is made); the sport's rules wait for the first database.
+    items_.value(QStringLiteral("TavrixRoster1"))->setVisible(Globals().ClientID == QLatin1String("0003"));
 }
 
 TPennantryMainForm::~TPennantryMainForm()
