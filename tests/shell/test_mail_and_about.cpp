@@ -6,6 +6,7 @@
 #include "shell/MailSettings.h"
 #include "shell/startup/AboutBox.h"
 
+#include <platform/archive/Zip.h>
 #include <platform/settings/SecretStore.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/Errors.h>
@@ -71,9 +72,31 @@ TEST(CrashReports, TheUpgradeLogIsAttachedCompressed)
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.write("line 1\nline 2\n");
     log.close();
+    // A stale archive is replaced.
+    QFile stale(QDir(folder).filePath("bootstrap.zip"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("not an archive");
+    stale.close();
     const QString attached = CrashReportAttachment(folder);
     EXPECT_EQ(QFileInfo(attached).fileName(), "bootstrap.zip");
-    EXPECT_TRUE(QFileInfo::exists(attached));
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(attached, &error)) << error.message.toStdString();
+    QByteArray data;
+    ASSERT_TRUE(zip.read(0, &data, &error));
+    EXPECT_EQ(data, "line 1\nline 2\n");
+}
+
+TEST(CrashReports, TheLogItselfWhenItCannotBeCompressed)
+{
+    ScratchSettings settings;
+    const QString folder = settings.path("program");
+    QFile log(QDir(folder).filePath("bootstrap.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("line 1\n");
+    log.close();
+    ASSERT_TRUE(QDir(folder).mkpath("bootstrap.zip")); // a folder where the archive would go
+    EXPECT_EQ(QFileInfo(CrashReportAttachment(folder)).fileName(), "bootstrap.log");
 }
 
 TEST(AboutBox, Lines)
@@ -84,6 +107,23 @@ TEST(AboutBox, Lines)
     EXPECT_EQ(AboutVersionLine("7.1.0", false), "Version : 7.1.0");
     EXPECT_EQ(AboutProductLine("Netball"), "Netball Edition");
     EXPECT_FALSE(TSystemInfoForm::Facts().isEmpty());
+}
+
+TEST(SystemInfo, MemoryAsFreeSlashTotalKBytes)
+{
+    ScratchSettings settings;
+    const QString path = settings.path("meminfo");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MemTotal:       16000 kB\nMemAvailable:    4000 kB\nSwapTotal:     2000 kB\nSwapFree:  1500 kB\n"
+            "CommitLimit:   10000 kB\nCommitted_AS:   2500 kB\n");
+    f.close();
+    const auto facts = TSystemInfoForm::MemoryFacts(path);
+    ASSERT_EQ(facts.size(), 3);
+    EXPECT_EQ(facts[0].second, "4000/ 16000 kBytes");
+    EXPECT_EQ(facts[1].second, "1500/ 2000 kBytes");
+    EXPECT_EQ(facts[2].second, "7500/ 10000 kBytes");
+    EXPECT_EQ(TSystemInfoForm::MemoryFacts(path + ".missing")[0].second, QString());
 }
 
 } // namespace

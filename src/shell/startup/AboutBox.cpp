@@ -2,11 +2,17 @@
 
 #include "shell/UserRights.h"
 #include "shell/forms/FormSetup.h"
+#include "shell/services/ShellHelpers.h"
 
 #include <platform/ui/Hooks.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QProcessEnvironment>
+#include <QTabWidget>
 #include <QHostInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +24,8 @@
 #include <QVBoxLayout>
 
 namespace pennant {
+
+const QString AboutWebAddress = QStringLiteral("https://www.kestrelby.com/");
 
 QString AboutVersionLine(const QString &version, bool beta)
 {
@@ -46,11 +54,22 @@ TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime
     image->setObjectName(QStringLiteral("Image1"));
     image->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1d4f91;"));
     layout->addWidget(image);
-    layout->addWidget(new QLabel(AboutProductLine(sportDisplayName), this));
-    layout->addWidget(new QLabel(AboutVersionLine(QApplication::applicationVersion(), beta), this));
-    layout->addWidget(new QLabel(AboutUserLine(UserRights().UserID, loginTime), this));
-    layout->addWidget(new QLabel(QStringLiteral("Copyright Kestrelby"), this));
+    const auto label = [&](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromUtf8(name));
+        layout->addWidget(l);
+        return l;
+    };
+    label("ProductName", AboutProductLine(sportDisplayName));
+    label("Version", AboutVersionLine(QApplication::applicationVersion(), beta));
+    label("Label3", AboutUserLine(UserRights().UserID, loginTime));
+    label("Copyright", QStringLiteral("Copyright Kestrelby"));
+    // The maker's web site.
+    QLabel *link = label("WebLink", QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutWebAddress));
+    link->setTextFormat(Qt::RichText);
+    connect(link, &QLabel::linkActivated, this, [](const QString &address) { ShellOpenFile(address); });
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok);
 }
@@ -83,22 +102,62 @@ QList<QPair<QString, QString>> TSystemInfoForm::Facts()
     return f;
 }
 
+QList<QPair<QString, QString>> TSystemInfoForm::MemoryFacts(const QString &meminfoPath)
+{
+    // Free and total amounts in kBytes, as the kernel reports them.
+    QMap<QString, qint64> kb;
+    QFile f(meminfoPath);
+    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!f.atEnd()) {
+            const QString line = QString::fromLatin1(f.readLine());
+            const int colon = line.indexOf(QLatin1Char(':'));
+            if (colon > 0)
+                kb.insert(line.left(colon), line.mid(colon + 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong());
+        }
+    }
+    const auto line = [&](const QString &totalName, qint64 freeAmount) {
+        if (!kb.contains(totalName))
+            return QString();
+        return QString::number(freeAmount) + QStringLiteral("/ ") + QString::number(kb.value(totalName)) +
+               QStringLiteral(" kBytes");
+    };
+    const auto value = [&](const char *name) { return kb.value(QString::fromUtf8(name)); };
+    // Virtual memory: what may be committed, and what of it is not.
+    return {qMakePair(QStringLiteral("Physical memory"), line(QStringLiteral("MemTotal"), value("MemAvailable"))),
+            qMakePair(QStringLiteral("Page file"), line(QStringLiteral("SwapTotal"), value("SwapFree"))),
+            qMakePair(QStringLiteral("Virtual memory"),
+                      line(QStringLiteral("CommitLimit"), std::max<qint64>(0, value("CommitLimit") - value("Committed_AS"))))};
+}
+
 TSystemInfoForm::TSystemInfoForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SystemInfoForm"));
     setWindowTitle(QStringLiteral("System Information for computer - ") + QHostInfo::localHostName());
     auto *layout = new QVBoxLayout(this);
-    const auto facts = Facts();
-    auto *table = new QTableWidget(int(facts.size()), 2, this);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->hide();
-    table->verticalHeader()->hide();
-    for (int i = 0; i < facts.size(); ++i) {
-        table->setItem(i, 0, new QTableWidgetItem(ui::applyTerminology(facts[i].first)));
-        table->setItem(i, 1, new QTableWidgetItem(facts[i].second));
-    }
-    table->resizeColumnsToContents();
-    layout->addWidget(table);
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    const auto factsPage = [&](const QList<QPair<QString, QString>> &facts, const QString &caption) {
+        auto *table = new QTableWidget(int(facts.size()), 2, pages);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        for (int i = 0; i < facts.size(); ++i) {
+            table->setItem(i, 0, new QTableWidgetItem(ui::applyTerminology(facts[i].first)));
+            table->setItem(i, 1, new QTableWidgetItem(facts[i].second));
+        }
+        table->resizeColumnsToContents();
+        pages->addTab(table, caption);
+    };
+    const auto listPage = [&](const QStringList &lines, const QString &caption) {
+        auto *list = new QListWidget(pages);
+        list->addItems(lines);
+        pages->addTab(list, caption);
+    };
+    factsPage(Facts(), QStringLiteral("System"));
+    factsPage(MemoryFacts(), QStringLiteral("Memory"));
+    listPage(QFontDatabase::families(), QStringLiteral("Fonts"));
+    listPage(QProcessEnvironment::systemEnvironment().toStringList(), QStringLiteral("Environment"));
+    layout->addWidget(pages);
     auto *quit = new QPushButton(QStringLiteral("&Quit"), this);
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(quit);

@@ -7,6 +7,9 @@
 
 namespace pennant {
 
+// The maker's web site, opened by the About box's link.
+extern const QString AboutWebAddress;
+
 // "Version : <version>", with " (Beta Version)" in a beta run.
 QString AboutVersionLine(const QString &version, bool beta);
 // "User <id> logged in at <time>", or "User : No user Logged in".
@@ -30,6 +33,9 @@ public:
     explicit TSystemInfoForm(QWidget *parent = nullptr);
     // The facts shown, as caption and value.
     static QList<QPair<QString, QString>> Facts();
+    // Free and total physical, page-file and virtual memory, each
+    // "<free>/ <total> kBytes" (empty when the system does not say).
+    static QList<QPair<QString, QString>> MemoryFacts(const QString &meminfoPath = QStringLiteral("/proc/meminfo"));
 };
 
 } // namespace pennant

@@ -2,7 +2,13 @@
 
 #include "shell/GlobalState.h"
 #include "shell/forms/FormSetup.h"
+#include "shell/MaindataModule.h"
+#include "shell/services/ShellHelpers.h"
 #include "shell/startup/MainCommands.h"
+#include "shell/startup/MainForm.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
@@ -12,12 +18,23 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace pennant {
+
+const QString NavSupportAddress = QStringLiteral("support@kestrelby.com");
+const QString NavHelpAddress = QStringLiteral("https://help.kestrelby.com/pennantry/navigation-centre/");
+
+int &DisplayLogoMode()
+{
+    static int mode = 1;
+    return mode;
+}
 
 namespace {
 struct NavButton {
@@ -35,7 +52,7 @@ const std::vector<NavTab> &navTabs()
     static const std::vector<NavTab> tabs = {
         {"TabConfig", "Configuration",
          {{"Preferences", "Preferences1Click"}, {"Workstation Configuration", "WorkstationConfiguration1Click"},
-          {"Uploader Configuration", "UploaderConfigurationClick"}, {"Reports Maintenance", "Reports1Click"},
+          {"Uploader Configuration", "btnKestrelbySetupClick"}, {"Reports Maintenance", "Reports1Click"},
           {"Security Levels", "SecurityLevelAdministration1Click"}, {"User Administration", "UserAdministration1Click"}}},
         {"TabMembership", "Membership",
          {{"Clubs", "Clubs1Click"}, {"Teams", "Teams1Click"}, {"Members", "MemberAdminClick"},
@@ -87,6 +104,17 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; color: #1d4f91;"));
     side->addWidget(logo);
+    // The association's logo sits in its own box (PlaceLogo).
+    auto *logoBox = new QWidget(sidePanel);
+    logoBox->setFixedSize(170, 130);
+    Shape2 = new QFrame(logoBox);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->hide();
+    Image17 = new QLabel(logoBox);
+    Image17->setObjectName(QStringLiteral("Image17"));
+    Image17->hide();
+    side->addWidget(logoBox);
     lblPnlHeader2 = new QLabel(this);
     lblPnlHeader2->setAlignment(Qt::AlignCenter);
     side->addWidget(lblPnlHeader2);
@@ -120,9 +148,76 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     }
     auto *right = new QVBoxLayout;
     right->addWidget(cxPCNavCentre);
-    auto *credit = new QLabel(QStringLiteral("Support: support@kestrelby.com"), this);
-    right->addWidget(credit);
+    // The credit line with its two links follows the tab shown.
+    auto *credit = new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a> &nbsp; <a href=\"%2\">%2</a>")
+                                  .arg(NavSupportAddress, NavHelpAddress));
+    credit->setObjectName(QStringLiteral("CreditLine"));
+    credit->setTextFormat(Qt::RichText);
+    connect(credit, &QLabel::linkActivated, this, [](const QString &link) { ShellOpenFile(link); });
+    credit_ = credit;
+    connect(cxPCNavCentre, &QTabWidget::currentChanged, this, &TNavCentreForm::tabChanging);
+    tabChanging(0);
     outer->addLayout(right, 1);
+}
+
+void TNavCentreForm::tabChanging(int index)
+{
+    QWidget *page = cxPCNavCentre->widget(index);
+    if (!page || !credit_)
+        return;
+    credit_->setParent(page);
+    credit_->adjustSize();
+    credit_->move(8, std::max(0, page->height() - 48));
+    credit_->show();
+}
+
+void TNavCentreForm::PlaceLogo(const QPixmap &picture)
+{
+    const QRect box(24, 90, 150, 120);
+    if (picture.isNull()) {
+        Image17->clear();
+        Image17->hide();
+        Shape2->hide();
+        return;
+    }
+    const QPixmap fitted = picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QRect placed(box.left() + (box.width() - fitted.width()) / 2, box.top() + (box.height() - fitted.height()) / 2,
+                       fitted.width(), fitted.height());
+    // The box is drawn in the side panel's logo area.
+    const QPoint origin(-box.left() + 10, -box.top() + 5);
+    Image17->setPixmap(fitted);
+    Image17->setGeometry(placed.translated(origin));
+    Shape2->setGeometry(placed.adjusted(-1, -1, 1, 1).translated(origin));
+    Image17->show();
+    Shape2->show();
+}
+
+void TNavCentreForm::FormActivate()
+{
+    TMaindataModule *module = nullptr;
+    try {
+        module = &MaindataModule();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!module->MainFIBDatabase.isConnected())
+        return;
+    QPixmap picture;
+    try {
+        db::Transaction tr(module->MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select Logo, Logo2 from IDCtrl"));
+        q.open();
+        if (!q.eof()) {
+            const int column = DisplayLogoMode() == 1 ? 0 : 1;
+            if (!q.isNull(column))
+                picture.loadFromData(q.asBytes(column));
+        }
+        q.close();
+        tr.commit();
+    } catch (const std::exception &e) {
+        qWarning("The association's logo could not be read: %s", e.what());
+    }
+    PlaceLogo(picture);
 }
 
 int TNavCentreForm::LoadLastNavTab()
@@ -148,6 +243,7 @@ void TNavCentreForm::showEvent(QShowEvent *event)
     const int tab = LoadLastNavTab();
     cxPCNavCentre->setCurrentIndex(tab >= 0 && tab < cxPCNavCentre->count() ? tab : 0);
     QWidget::showEvent(event);
+    FormActivate();
 }
 
 void TNavCentreForm::StatisticsClick()
@@ -200,19 +296,31 @@ bool TNavCentreForm::clickButton(const QString &caption)
         return true;
     }
     if (caption == QLatin1String("Reports"))
-        return MainCommands().Run(QStringLiteral("ReportCentreClick"));
+        return MainCommands().Run(QStringLiteral("btnReportCentreClick"));
     if (caption == QLatin1String("Upload to Web"))
         return MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
     if (caption == QLatin1String("Help")) {
-        ui::showHelp();
+        ShellOpenFile(NavHelpAddress);
         return true;
     }
-    if (caption == QLatin1String("Exit"))
+    if (caption == QLatin1String("Exit")) {
+        SaveLastNavTab(cxPCNavCentre->currentIndex());
         return CloseDatabase(true);
+    }
     const NavTab &tab = navTabs()[size_t(cxPCNavCentre->currentIndex())];
     for (const NavButton &nb : tab.buttons)
-        if (caption == QLatin1String(nb.caption))
+        if (caption == QLatin1String(nb.caption)) {
+            // The member list opens as the list of members or of match officials.
+            if (QLatin1String(nb.command) == QLatin1String("MemberAdminClick"))
+                if (auto *main = qobject_cast<TPennantryMainForm *>(window()))
+                    main->MatchOfficialMode = caption == QLatin1String("Match Official Maintenance");
+            if (caption == QLatin1String("Preferences")) {
+                const bool ran = MainCommands().Run(QString::fromUtf8(nb.command));
+                FormActivate(); // the logo may have changed
+                return ran;
+            }
             return MainCommands().Run(QString::fromUtf8(nb.command));
+        }
     return false;
 }
 
@@ -234,9 +342,9 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
             QStringLiteral("Close the %1 database now?").arg(Globals().CurrentLocationDescription),
             ui::Icon::Question, QStringLiteral("Exit Database")))
         return false;
-    if (fromExitButton)
-        SaveLastNavTab(cxPCNavCentre->currentIndex());
+    Q_UNUSED(fromExitButton);
     closing_ = true;
+
     Globals().CommandLine.CommandLineDBName.clear();
     emit databaseClosed();
     return true;

@@ -8,8 +8,19 @@
 
 class QTabWidget;
 class QLabel;
+class QFrame;
+class QPixmap;
 
 namespace pennant {
+
+// Which logo of the settings row the Navigation Centre shows: 1 the first
+// (IDCTRL.Logo), anything else the second (IDCTRL.Logo2). The client
+// configuration sets it; 1 until then.
+int &DisplayLogoMode();
+
+// The support address and the help centre's section page of the credit line.
+extern const QString NavSupportAddress;
+extern const QString NavHelpAddress;
 
 class TNavCentreForm : public QWidget {
     Q_OBJECT
@@ -18,6 +29,16 @@ public:
 
     QTabWidget *cxPCNavCentre = nullptr;
     QLabel *lblPnlHeader2 = nullptr;
+    QLabel *Image17 = nullptr; // the association's logo
+    QFrame *Shape2 = nullptr;  // its frame
+
+    // Fits Picture into the box at top 90, left 24, 150 wide and 120 high,
+    // centred, and draws the frame one pixel round it.
+    void PlaceLogo(const QPixmap &picture);
+    // The association's logo from the settings row (nothing while no
+    // database is connected). Runs when the form becomes active and after
+    // the Preferences command.
+    void FormActivate();
 
     // Runs the button with this caption on the tab shown (or the side panel).
     bool clickButton(const QString &caption);
@@ -35,9 +56,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void tabChanging(int index);
     void StatisticsClick();
     void VotingClick();
     bool closing_ = false;
+    QWidget *credit_ = nullptr;
 };
 
 } // namespace pennant

@@ -1,0 +1,383 @@
+// The main menu: every item runs a command that checks its rights first, the
+// checks the commands make on the open database before their window, the
+// menus shown by the default sport, the windows that exist at most once, and
+// the closing of the child windows.
+
+#include "StartupFixture.h"
+
+#include "shell/EPYCException.h"
+#include "shell/startup/MainForm.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <platform/db/Connection.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+const QString AreaRefusal = QStringLiteral(
+    "You do not have access rights to this area. Please contact your system administrator for more information.");
+
+// A rights text granting exactly these areas.
+QString levelWith(std::initializer_list<int> areas)
+{
+    QString s(LevelStrLength, QLatin1Char('F'));
+    for (int area : areas)
+        s[RightPosition(area) - 1] = QLatin1Char('T');
+    return s;
+}
+
+class MainMenu : public StartupTest {
+protected:
+    ~MainMenu() override { UserRights().Clear(); }
+    std::unique_ptr<TPennantryMainForm> makeWindow() { return std::make_unique<TPennantryMainForm>(module, OpeningHooks{}); }
+    // Opens the test database in the main data module (the helper connection
+    // closed: one user working).
+    void openDatabase()
+    {
+        release();
+        module.MainFIBDatabase.open(database.params());
+    }
+    QString lastText() const { return dialogs.asked().isEmpty() ? QString() : dialogs.asked().last().text; }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t;
+    }
+};
+
+TEST_F(MainMenu, EveryItemRunsAKnownCommandAndTheTreeIsInOrder)
+{
+    auto w = makeWindow();
+    QStringList tops;
+    for (QAction *a : w->menuBar()->actions())
+        tops << a->text();
+    EXPECT_EQ(tops, QStringList({"&File", "&Import", "&Edit", "&Configuration", "&Membership", "Compe&tition Setup",
+                                 "&Daily Administration", "S&eason Rollover", "&Help"}));
+    int items = 0;
+    for (QAction *a : w->findChildren<QAction *>()) {
+        const QString command = a->property("command").toString();
+        if (command.isEmpty())
+            continue;
+        ++items;
+        EXPECT_NE(MainCommands().find(command), nullptr) << command.toStdString();
+    }
+    EXPECT_GT(items, 100);
+    // The Teams item of the membership menu runs the same command as the other.
+    EXPECT_EQ(w->MenuItem("Teams3")->property("command").toString(), "Teams1Click");
+    // Hidden at start.
+    for (const char *hidden : {"Edit1", "Language1", "OnlineResults1", "BatchProcessing3", "HomeGameAnalysis1",
+                               "ChangeVotingPassword1", "Searchforhelpon1", "CrystalReportsVersion1",
+                               "EndofDayConfiguration1"})
+        EXPECT_FALSE(w->MenuItem(hidden)->isVisible()) << hidden;
+    EXPECT_EQ(w->MenuItem("Exit1")->shortcut(), QKeySequence("Ctrl+F4"));
+}
+
+TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
+{
+    const struct {
+        const char *command;
+        std::initializer_list<int> needs;
+        const char *refusal; // when one of them is missing
+    } cases[] = {
+        {"Archive1Click", {raArchives, raBatchProcessing}, nullptr},
+        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing}, nullptr},
+        {"AddaRound1Click", {raFixtures, raAdd}, nullptr},
+        {"DeleteaRound1Click", {raFixtures, raDelete}, nullptr},
+        {"EditSeedTemplates1Click", {raAdd}, "You do not have access rights to add data"},
+        {"UseTeamWins1Click", {raEdit}, "You do not have access rights to edit data"},
+        {"TavrixRoster1Click", {raAdd, raEdit, raDelete}, "You must have add, edit and delete rights to import data"},
+        {"MemberImporter1Click", {raAdd, raEdit}, "You must have add, edit and delete rights to import data"},
+        {"ImportfromWebExport1Click", {raAdd, raEdit, raDelete},
+         "You do not have access rights to this area. Please contact your system administrator for more information."},
+        {"UmpirePaymentsClick", {raConfig}, nullptr},
+        {"UmpireAllocation1Click", {raFixtures}, nullptr},
+        {"EditFinalsTypes1Click", {raConfig}, nullptr},
+        {"MatchResults1Click", {raFinals}, nullptr},
+        {"Associations1Click", {raLeagues}, nullptr},
+        {"btnKestrelbySetupClick", {raConfig}, nullptr},
+        {"btnReportCentreClick", {raReports}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        // Each needed right missing in turn.
+        for (int missing : c.needs) {
+            QList<int> granted;
+            for (int area = 0; area < RightAreaCount; ++area)
+                if (area != missing)
+                    granted << area;
+            QString s(LevelStrLength, QLatin1Char('F'));
+            for (int area : granted)
+                if (RightPosition(area) > 0)
+                    s[RightPosition(area) - 1] = QLatin1Char('T');
+            UserRights().LoadFromLevelStr(s);
+            dialogs.clear();
+            EXPECT_FALSE(MainCommands().Run(c.command));
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            const QString expected = c.refusal ? QString::fromUtf8(c.refusal)
+                                     : missing == raAdd ? QStringLiteral("You do not have access rights to add data")
+                                     : missing == raDelete ? QStringLiteral("You do not have access rights to delete data")
+                                                           : AreaRefusal;
+            EXPECT_EQ(dialogs.asked().first().text, expected) << "missing " << missing;
+            EXPECT_EQ(dialogs.asked().size(), 1);
+        }
+        // Only the needed rights: no refusal.
+        QString s(LevelStrLength, QLatin1Char('F'));
+        for (int area : c.needs)
+            s[RightPosition(area) - 1] = QLatin1Char('T');
+        UserRights().LoadFromLevelStr(s);
+        dialogs.clear();
+        dialogs.answer(ui::Button::No); // the offline synchronisation's warning
+        MainCommands().Run(c.command);
+        for (const QString &t : texts())
+            EXPECT_FALSE(t.startsWith("You do not have") || t.startsWith("You must have")) << t.toStdString();
+    }
+    // Commands without a right run for everyone; the hidden ones do nothing.
+    UserRights().Clear();
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run("ChangePassword1Click"));
+    EXPECT_EQ(lastText(), "The Change Password window is not available yet.");
+    EXPECT_TRUE(MainCommands().Run("EndofDayConfiguration1Click"));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    openDatabase();
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+
+    // Unarchive: nothing historical is said before anything else.
+    EXPECT_FALSE(MainCommands().Run("UnarchiveCompetitions1Click"));
+    EXPECT_EQ(lastText(), "There are no competitions to unarchive.");
+
+    // Match official allocation without current matches.
+    dialogs.clear();
+    MainCommands().Run("UmpireAllocation1Click");
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(lastText(), "Match Official Allocation cannot be done until you have scheduled some matches");
+
+    // Upload to the web without an active profile offers the configuration.
+    dialogs.clear();
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query(tr, "update KBYUploaderProfiles set IsActive='F'").execute();
+        tr.commit();
+    }
+    dialogs.answer(ui::Button::Yes);
+    EXPECT_FALSE(MainCommands().Run("UploadtoKestrelby1Click"));
+    EXPECT_EQ(texts(), QStringList({"You have no current active profiles, would you like to go to configuration setup "
+                                    "now to activate a profile?",
+                                    "The Uploader Profiles window is not available yet."}));
+
+    // Career statistics not configured yet: the configuration comes first.
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run("AggregateCareerStatistics1Click"));
+    EXPECT_EQ(texts(), QStringList({"You have not as yet configured the career statistics you wish to use. You will now "
+                                    "be given the opportunity to do this.",
+                                    "The Career Stats Configuration window is not available yet.",
+                                    "The Career Statistics window is not available yet."}));
+
+    // The courtwise commands need basketball.
+    dialogs.clear();
+    Globals().DefaultSport = 5;
+    EXPECT_FALSE(MainCommands().Run("LaunchCourtwise1Click"));
+    EXPECT_EQ(lastText(), "The Courtwise interface is available only when the default sport is Basketball.");
+}
+
+TEST_F(MainMenu, SecondUserRefusesTheOneUserCommands)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    openDatabase();
+    db::Connection other; // a second workstation
+    other.open(database.params());
+    ASSERT_EQ(CurrentActiveUsers(), 2);
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    EXPECT_FALSE(MainCommands().Run("Preferences1Click"));
+    EXPECT_EQ(lastText(), "This process should only be attempted if there is only one active user of the software. "
+                          "There currently appears to be 2 users");
+    EXPECT_FALSE(MainCommands().Run("NextNumberControl1Click"));
+    EXPECT_EQ(lastText(), "System settings cannot be updated because there is more than 1 user currently using the program");
+    EXPECT_FALSE(MainCommands().Run("Archive1Click"));
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_TRUE(lastText().endsWith("appears to be 2 users"));
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run("UnarchiveCompetitions1Click"));
+    EXPECT_EQ(lastText(), "There are no competitions to unarchive."); // before the check of users
+    other.close();
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run("Preferences1Click"));
+    EXPECT_EQ(lastText(), "The System Configuration window is not available yet.");
+}
+
+TEST_F(MainMenu, MenusFollowTheDefaultSport)
+{
+    auto w = makeWindow();
+    const auto visible = [&](const char *item) { return w->MenuItem(item)->isVisible(); };
+    Globals().DefaultSportKind = Globals().DefaultSport = 3; // lawn bowls
+    w->SetSportMenus();
+    EXPECT_TRUE(visible("ByesForfeitsAdjustment1"));
+    EXPECT_FALSE(visible("Voting2"));
+    EXPECT_FALSE(visible("RebuildPlayerStatistics1"));
+    EXPECT_FALSE(visible("TeamSheetProcessing1"));
+    EXPECT_FALSE(visible("UmpirePaymentsMainteance1"));
+    EXPECT_FALSE(w->MenuItem("CourtwiseOptions1")->isEnabled());
+    EXPECT_TRUE(visible("ContractTemplates1"));
+    EXPECT_FALSE(visible("FairPlayTable1"));
+
+    // Football opened afterwards in the same run: its own menus.
+    Globals().DefaultSportKind = Globals().DefaultSport = 1;
+    w->SetSportMenus();
+    EXPECT_TRUE(visible("Voting2"));
+    EXPECT_FALSE(visible("ByesForfeitsAdjustment1"));
+    EXPECT_TRUE(visible("RebuildPlayerStatistics1"));
+
+    Globals().DefaultSportKind = Globals().DefaultSport = 6; // basketball
+    w->SetSportMenus();
+    EXPECT_TRUE(w->MenuItem("CourtwiseOptions1")->isEnabled());
+    w->mnuDailyAdminClick();
+    EXPECT_TRUE(visible("UploadTavrix3on3data"));
+    EXPECT_FALSE(visible("UmpirePaymentsMainteance1"));
+
+    Globals().DefaultSportKind = Globals().DefaultSport = 10; // soccer
+    w->SetSportMenus();
+    w->mnuDailyAdminClick();
+    EXPECT_TRUE(visible("FairPlayTable1"));
+    EXPECT_FALSE(visible("UploadTavrix3on3data"));
+    EXPECT_FALSE(w->MenuItem("CourtwiseOptions1")->isEnabled());
+
+    EXPECT_FALSE(visible("TavrixRoster1"));
+    Globals().ClientID = "0003";
+    w->SetSportMenus();
+    EXPECT_TRUE(visible("TavrixRoster1"));
+
+    w->SetLeagueMenuCaption();
+    EXPECT_EQ(w->MenuItem("Leagues1")->text(), "&Leagues/Associations");
+    Globals().Idctrl.Enable3x3 = true;
+    w->SetLeagueMenuCaption();
+    EXPECT_EQ(w->MenuItem("Leagues1")->text(), "&Tournaments");
+}
+
+// A child window that may refuse to close.
+class Stubborn : public QWidget {
+public:
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (refuse)
+            e->ignore();
+        else
+            e->accept();
+    }
+};
+
+TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
+{
+    auto w = makeWindow();
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    int created = 0;
+    w->SetSingleWindow("ExceptionDates1Click", [&](QWidget *) {
+        ++created;
+        auto *x = new QWidget;
+        x->setObjectName("EditExDateForm");
+        return x;
+    });
+    EXPECT_FALSE(w->ExceptionDatesOpen);
+    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_TRUE(w->ExceptionDatesOpen);
+    QMdiSubWindow *sub = w->mdiArea()->subWindowList().value(0);
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_EQ(created, 1);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+
+    // Only the Navigation Centre open: nothing to close.
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->ExceptionDatesOpen);
+    auto *nav = new TNavCentreForm;
+    w->mdiArea()->addSubWindow(nav)->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(w->CloseAllForms());
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+
+    // Closed, the command makes a new one; CloseAllForms closes it and keeps
+    // the Navigation Centre.
+    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_EQ(created, 2);
+    EXPECT_TRUE(w->ActiveFormsText().startsWith("Current Active Forms\n--------------------\n"));
+    EXPECT_TRUE(w->ActiveFormsText().contains("EditExDateForm"));
+    EXPECT_TRUE(w->CloseAllForms());
+    EXPECT_FALSE(w->ExceptionDatesOpen);
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget(), nav);
+
+    // A window that refuses to close.
+    auto *stubborn = new Stubborn;
+    stubborn->refuse = true;
+    w->mdiArea()->addSubWindow(stubborn);
+    EXPECT_FALSE(w->CloseAllForms());
+    stubborn->refuse = false;
+}
+
+TEST_F(MainMenu, PickerAndCodesCommandsOpenThemInTheirModes)
+{
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    InstallTerminology({"Fixture=Draw"});
+    QList<TPickerCall> picked;
+    QList<int> codes;
+    MainCommands().SetPickCompForm([&](const TPickerCall &p) { picked << p; });
+    MainCommands().SetCodesEditor([&](int c) { codes << c; });
+    EXPECT_TRUE(MainCommands().Run("RedrawFixture1Click"));
+    EXPECT_TRUE(MainCommands().Run("CompetitionStatistics1Click"));
+    EXPECT_TRUE(MainCommands().Run("ViewSponsorVoteTally1Click"));
+    EXPECT_TRUE(MainCommands().Run("CompetitionTypes1Click"));
+    EXPECT_TRUE(MainCommands().Run("EditFinalsTypes1Click"));
+    MainCommands().SetPickCompForm({});
+    MainCommands().SetCodesEditor({});
+    ASSERT_EQ(picked.size(), 3);
+    EXPECT_EQ(picked[0].mode, 2);
+    EXPECT_EQ(picked[0].tag, 2);
+    EXPECT_EQ(picked[0].caption, "Draw Re-draw");
+    EXPECT_EQ(picked[1].mode, 7);
+    EXPECT_EQ(picked[1].tag, 10);
+    EXPECT_EQ(picked[1].caption, "Player Statistics");
+    EXPECT_EQ(picked[2].mode, 15);
+    EXPECT_EQ(picked[2].tag, 2);
+    EXPECT_EQ(codes, QList<int>({-36, -20}));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(MainMenu, HandlersOfTheWindowGoWithIt)
+{
+    {
+        auto w = makeWindow();
+        ASSERT_TRUE(MainCommands().find("About1Click")->handler);
+    }
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run("About1Click"));
+    EXPECT_EQ(lastText(), "The About window is not available yet.");
+    // A window that fails while it opens ends in the standard error box.
+    MainCommands().SetHandler("PostalCodeAdministration1Click", [] { throw std::runtime_error("no postcodes"); });
+    EXPECT_FALSE(MainCommands().Run("PostalCodeAdministration1Click"));
+    MainCommands().SetHandler("PostalCodeAdministration1Click", {});
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_EQ(lastText(), "An error has occurred in Postal Code Administration. The error message was\nno postcodes");
+}
+
+} // namespace

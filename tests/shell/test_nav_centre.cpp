@@ -1,0 +1,154 @@
+// The Navigation Centre: its buttons run the main commands (rights first),
+// the remembered tab, closing the database, and the association's logo.
+
+#include "StartupFixture.h"
+
+#include "shell/startup/MainForm.h"
+#include "shell/startup/NavCentreForm.h"
+
+#include <platform/sys/Desktop.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTabWidget>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+class NavCentre : public StartupTest {
+protected:
+    NavCentre()
+    {
+        previousOpener = sys::setUrlOpener([this](const QUrl &u) {
+            opened << u.toString();
+            return true;
+        });
+    }
+    ~NavCentre() override
+    {
+        sys::setUrlOpener(previousOpener);
+        DisplayLogoMode() = 1;
+        UserRights().Clear();
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t;
+    }
+    static QByteArray png(int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    sys::UrlOpener previousOpener;
+    QStringList opened;
+};
+
+TEST_F(NavCentre, ExitRemembersTheTabTheCloseBoxDoesNot)
+{
+    Globals().CurrentLocationDescription = "Club Data";
+    TNavCentreForm nav;
+    nav.cxPCNavCentre->setCurrentIndex(3);
+    dialogs.answer(ui::Button::No);
+    EXPECT_FALSE(nav.clickButton("Exit"));
+    EXPECT_EQ(texts(), QStringList({"Close the Club Data database now?"}));
+    EXPECT_EQ(TNavCentreForm::LoadLastNavTab(), 3);
+
+    nav.cxPCNavCentre->setCurrentIndex(1);
+    int closed = 0;
+    QObject::connect(&nav, &TNavCentreForm::databaseClosed, [&] { ++closed; });
+    dialogs.answer(ui::Button::Yes);
+    EXPECT_TRUE(nav.close());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(TNavCentreForm::LoadLastNavTab(), 3);
+}
+
+TEST_F(NavCentre, UploadPromptCancelKeepsTheDatabaseOpen)
+{
+    WriteSetting("Upload Prompt", 1, "I", true, ProductKey);
+    TNavCentreForm nav;
+    dialogs.answer(ui::Button::Cancel);
+    EXPECT_FALSE(nav.CloseDatabase(false));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().title, "Upload to Kestrelby?");
+    EXPECT_EQ(dialogs.asked().first().text, "Do you want to update your Kestrelby website now?");
+}
+
+TEST_F(NavCentre, ButtonsRunTheirCommandsWithTheirRights)
+{
+    auto main = std::make_unique<TPennantryMainForm>(module, OpeningHooks{});
+    auto *nav = new TNavCentreForm;
+    main->mdiArea()->addSubWindow(nav);
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('F')));
+    // Uploader configuration and reports need their rights.
+    nav->cxPCNavCentre->setCurrentIndex(0);
+    EXPECT_FALSE(nav->clickButton("Uploader Configuration"));
+    EXPECT_FALSE(nav->clickButton("Reports"));
+    EXPECT_EQ(texts().size(), 2);
+    for (const QString &t : texts())
+        EXPECT_TRUE(t.startsWith("You do not have access rights to this area")) << t.toStdString();
+    // Statistics without its right asks nothing.
+    dialogs.clear();
+    nav->cxPCNavCentre->setCurrentIndex(3);
+    nav->clickButton("Statistics");
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().kind, ui::Question::Kind::Message);
+
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    // Members and match officials open the same list in two modes.
+    main->MatchOfficialMode = false;
+    dialogs.clear();
+    nav->clickButton("Match Official Maintenance");
+    EXPECT_TRUE(main->MatchOfficialMode);
+    nav->cxPCNavCentre->setCurrentIndex(1);
+    nav->clickButton("Members");
+    EXPECT_FALSE(main->MatchOfficialMode);
+    EXPECT_EQ(texts(), QStringList({"The Members window is not available yet.", "The Members window is not available yet."}));
+    // Voting cancelled at the second question opens nothing.
+    dialogs.clear();
+    nav->cxPCNavCentre->setCurrentIndex(3);
+    dialogs.answerChoice(1).answerCancel();
+    nav->clickButton("Voting");
+    EXPECT_EQ(dialogs.asked().size(), 2);
+    // Sponsor vote tally.
+    dialogs.clear();
+    dialogs.answerChoice(1).answerChoice(1);
+    nav->clickButton("Voting");
+    EXPECT_EQ(texts().last(), "The View Sponsor Vote Tally window is not available yet.");
+    // Help opens the help centre's page.
+    nav->clickButton("Help");
+    EXPECT_EQ(opened, QStringList({NavHelpAddress}));
+}
+
+TEST_F(NavCentre, TheLogoOfTheSettingsRowFollowsTheDisplayMode)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    exec("update IDCtrl set Logo=:L1, Logo2=:L2", {{"L1", png(300, 100)}, {"L2", png(50, 100)}});
+    release();
+    module.MainFIBDatabase.open(database.params());
+    TNavCentreForm nav;
+    nav.FormActivate();
+    ASSERT_FALSE(nav.Image17->pixmap().isNull());
+    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(150, 50)); // fitted into 150 x 120
+    EXPECT_EQ(nav.Shape2->size(), QSize(152, 52));
+    DisplayLogoMode() = 2;
+    nav.FormActivate();
+    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(60, 120));
+    module.MainFIBDatabase.close();
+    nav.FormActivate(); // no database: nothing changes
+    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(60, 120));
+}
+
+} // namespace
