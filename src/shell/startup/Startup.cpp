@@ -3,6 +3,7 @@
 #include "shell/Credentials.h"
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
+#include "shell/startup/DatabaseOpening.h"
 
 #include "maintenance/BackupDataManager.h"
 #include "maintenance/DataManagerLaunch.h"
@@ -20,6 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include <malloc.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOpening)
 
@@ -61,6 +66,64 @@ QStringList PrepareDatabaseServer(int installationType)
     return done;
 }
 
+bool WarnOfLargeFonts(bool largeFonts, bool showFontWarning)
+{
+    if (!largeFonts || !showFontWarning)
+        return false;
+    ui::dialogs().message(QStringLiteral("Your system has large fonts installed. Screens may not display correctly\nif "
+                                         "you do not use small fonts. This option may be accessed through the Windows "
+                                         "Control Panel display settings."),
+                          ui::Icon::Warning);
+    return true;
+}
+
+qint64 AllocatedMemoryBytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+void StartMemoryDisplay(QWidget *window)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, window, [window] {
+        window->setWindowTitle(QStringLiteral("%1 (Bytes=%2)")
+                                   .arg(QApplication::applicationDisplayName())
+                                   .arg(AllocatedMemoryBytes()));
+    });
+    timer->start();
+}
+
+namespace {
+class HintFilter : public QObject
+{
+public:
+    HintFilter(QWidget *window, QLabel *panel) : QObject(window), window_(window), panel_(panel) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::StatusTip) {
+            panel_->setText(static_cast<QStatusTipEvent *>(event)->tip());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    QLabel *panel_;
+};
+} // namespace
+
+void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel)
+{
+    mainWindow->installEventFilter(new HintFilter(mainWindow, hintPanel));
+}
+
 DataManagerEnvironment DataManagerEnvironmentOfTheShell()
 {
     DataManagerEnvironment env;
@@ -73,6 +136,7 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};
     };
+    env.offerReleaseNotes = [] { OfferReleaseNotes(); };
     maintenance::InstallBackupCommands(env);
     return env;
 }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class QLabel;
 class QWidget;
 
 namespace pennant {
@@ -23,6 +24,23 @@ void ApplyCommandLine(const QStringList &arguments);
 // running ..."). A server installation (2) also opens port 3050 in the
 // firewall. What was and was not done goes to the log; the lines are returned.
 QStringList PrepareDatabaseServer(int installationType);
+
+// Step 13 of the main window's creation: on a screen that is not at 96 dots
+// per inch, unless ShowFontWarning is off, the warning that screens may not
+// display correctly. True when it was shown.
+bool WarnOfLargeFonts(bool largeFonts, bool showFontWarning);
+
+// The bytes the program has allocated from the memory manager (small blocks
+// and mapped large blocks); 0 when the system does not say.
+qint64 AllocatedMemoryBytes();
+
+// Keeps Window's caption as "<title> (Bytes=<n>)" with AllocatedMemoryBytes,
+// every 50 ms (the switch "hm"). The timer belongs to Window.
+void StartMemoryDisplay(QWidget *window);
+
+// Shows the hint of the control under the mouse (its status tip) in HintPanel
+// instead of the status bar's passing message.
+void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel);
 
 // What the Data Manager takes from the shell: the titles, the client id and
 // the database credentials.
