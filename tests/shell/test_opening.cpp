@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QStatusTipEvent>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -555,6 +557,28 @@ TEST_F(Opening, MainWindowSettingsTakeTheirDefaultsAndStoredValues)
     EXPECT_FALSE(w.WebCameraSelBox);
     EXPECT_FALSE(w.ShowFontWarning);
     EXPECT_TRUE(w.CrashReportSubject.endsWith(" Error Log from Riverside Netball"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, HintsGoToTheFirstStatusPanelAndTheSwitchHmShowsTheMemoryInTheCaption)
+{
+    ApplyCommandLine({"-HM"});
+    TPennantryMainForm w(module, OpeningHooks{});
+    QStatusTipEvent tip("Opens the list of clubs");
+    QCoreApplication::sendEvent(&w, &tip);
+    EXPECT_EQ(w.statusPanel(0)->text(), "Opens the list of clubs");
+    const QRegularExpression memory("^" + QRegularExpression::escape(QApplication::applicationDisplayName()) +
+                                    " \\(Bytes=[1-9][0-9]*\\)$");
+    EXPECT_TRUE(waitFor([&] { return memory.match(w.windowTitle()).hasMatch(); }, 2000))
+        << w.windowTitle().toStdString();
+
+    ApplyCommandLine({});
+    TPennantryMainForm plain(module, OpeningHooks{});
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(plain.windowTitle(), QApplication::applicationDisplayName());
 }
 
 } // namespace
