@@ -141,33 +141,28 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
     return env;
 }
 
-namespace {
+TWaitFormUpgradeProgress::TWaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
 
-// The wait window as the upgrade runners see it.
-class WaitFormUpgradeProgress : public maintenance::UpgradeProgress
+void TWaitFormUpgradeProgress::setLabel1(const QString &text) { m_form.setLine(0, text); }
+void TWaitFormUpgradeProgress::setLabel2(const QString &text) { m_form.setLine(1, text); }
+
+void TWaitFormUpgradeProgress::showProgressBar(int minimum, int maximum)
 {
-public:
-    explicit WaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
-    void setLabel1(const QString &text) override { m_form.setLine(1, text); }
-    void setLabel2(const QString &text) override { m_form.setLine(2, text); }
-    void showProgressBar(int minimum, int maximum) override
-    {
-        m_form.Progressbar2->setRange(minimum, maximum);
-        m_form.Progressbar2->setVisible(true);
-    }
-    void setProgressPosition(int position) override { m_form.setPosition(position); }
-    void show() override { m_form.showNow(); }
-    void bringToFront() override { m_form.raise(); }
-    void close() override { m_form.close(); }
+    m_form.setRange(maximum); // shows the bar and makes room for it
+    m_form.Progressbar2->setMinimum(minimum);
+}
 
-private:
-    TWaitForm m_form;
-};
+void TWaitFormUpgradeProgress::setProgressPosition(int position) { m_form.setPosition(position); }
+void TWaitFormUpgradeProgress::show() { m_form.showNow(); }
+void TWaitFormUpgradeProgress::bringToFront() { m_form.raise(); }
+void TWaitFormUpgradeProgress::close() { m_form.close(); }
+
+namespace {
 
 // Runs one of the upgrade runners on the opened database.
 bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
 {
-    WaitFormUpgradeProgress progress(parent);
+    TWaitFormUpgradeProgress progress(parent);
     maintenance::UpgradeOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.bootstrapFolder = maintenance::BootstrapFolderFor(conn.database(), options.programFolder);

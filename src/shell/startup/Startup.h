@@ -2,6 +2,8 @@
 // The start of the program, as functions the program and the tests share.
 
 #include "shell/startup/OpeningHooks.h"
+#include "shell/forms/WaitForm.h"
+#include "maintenance/Upgrade.h"
 
 #include <QStringList>
 
@@ -41,6 +43,24 @@ void StartMemoryDisplay(QWidget *window);
 // Shows the hint of the control under the mouse (its status tip) in HintPanel
 // instead of the status bar's passing message.
 void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel);
+
+// The wait window as the upgrade runners see it: their first line of text is
+// the window's first line, their second its second.
+class TWaitFormUpgradeProgress : public maintenance::UpgradeProgress {
+public:
+    explicit TWaitFormUpgradeProgress(QWidget *parent = nullptr);
+    void setLabel1(const QString &text) override;
+    void setLabel2(const QString &text) override;
+    void showProgressBar(int minimum, int maximum) override;
+    void setProgressPosition(int position) override;
+    void show() override;
+    void bringToFront() override;
+    void close() override;
+    TWaitForm &form() { return m_form; }
+
+private:
+    TWaitForm m_form;
+};
 
 // What the Data Manager takes from the shell: the titles, the client id and
 // the database credentials.
