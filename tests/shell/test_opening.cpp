@@ -607,3 +607,30 @@ TEST_F(Opening, UpgradeRunnersWriteTheWaitWindowsFirstTwoLinesAndItsBar)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Opening, ClientConfigurationIsLookedForBesideTheProgramThenUnderTheClientsFolder)
+{
+    const QDir program(settings::programFolder());
+    ASSERT_TRUE(program.mkpath("Config Files/0042"));
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(program.filePath("Config Files/0042/config.sll"));
+    const auto pathFor = [](const QString &clientId) {
+        Globals() = TGlobalState{};
+        ApplyCommandLine({"/clientid=" + clientId});
+        ReadWorkstationSettings();
+        return Globals().ClientConfigPath;
+    };
+    EXPECT_EQ(pathFor("0042"), program.filePath("Config Files/0042/config.sll"));
+    EXPECT_EQ(pathFor("0000"), ""); // no client
+    EXPECT_EQ(pathFor("../../etc"), "");
+    EXPECT_EQ(pathFor(".."), "");
+    touch(program.filePath("config.sll"));
+    EXPECT_EQ(pathFor("0042"), program.filePath("config.sll")); // the one beside the program first
+}
+
+} // namespace

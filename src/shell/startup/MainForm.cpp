@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -92,6 +93,24 @@ void ReadWorkstationSettings()
     if (g.ClientID == QLatin1String("0000"))
         g.ClientID.clear();
     w.CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
+    // The client configuration: "config.sll" beside the program, else the
+    // client's own one under "Config Files". A client id is a plain name: one
+    // that would lead out of that folder names no configuration.
+    g.ClientConfigPath.clear();
+    if (!g.ClientID.isEmpty()) {
+        const QDir program(settings::programFolder());
+        const bool plainName = QFileInfo(g.ClientID).fileName() == g.ClientID && g.ClientID != QLatin1String(".") &&
+                               g.ClientID != QLatin1String("..") && !g.ClientID.contains(QLatin1Char('\\'));
+        g.ClientConfigPath = program.filePath(QStringLiteral("config.sll"));
+        if (!QFileInfo::exists(g.ClientConfigPath))
+            g.ClientConfigPath = plainName ? program.filePath(QStringLiteral("Config Files/") + g.ClientID +
+                                                              QStringLiteral("/config.sll"))
+                                           : QString();
+        if (!plainName)
+            qCWarning(lcShell).noquote() << "The client id" << g.ClientID << "is not a plain name";
+        if (QFileInfo::exists(g.ClientConfigPath))
+            LogMissingHook("The client configuration's window title, sport, words and report texts");
+    }
     LoadSmtpSettings();
 }
 
