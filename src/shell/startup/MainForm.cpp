@@ -141,6 +141,8 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     opening_ = new TDatabaseOpening(module, std::move(hooks), this);
     connect(opening_, &TDatabaseOpening::terminateRequested, this, [] { QApplication::quit(); });
     connect(opening_, &TDatabaseOpening::opened, this, [this] { UpdateStatusBar(); });
+    // A failed opening signed nobody in: the user's panel is cleared.
+    connect(opening_, &TDatabaseOpening::failed, this, [this] { UpdateStatusBar(); });
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(0x2f, 0x5f, 0x8f));
     setCentralWidget(mdi_);
