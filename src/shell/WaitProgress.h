@@ -39,6 +39,16 @@ public:
     virtual void processEvents() {}
 };
 
+// The questions the wait window's Cancel button asks for the operations that
+// can be stopped (a Yes stops the operation after the item in hand).
+namespace CancelQuestions {
+inline const QString MemberDeletion = QStringLiteral("Are you sure you wish to cancel member deletion?");
+inline const QString TaggingMembers = QStringLiteral("Are you sure you wish to cancel tagging members?");
+inline const QString StatsRebuild = QStringLiteral("Are you sure you wish to cancel rebuild?");
+inline const QString LadderRebuild = QStringLiteral("Do you wish to stop the ladder rebuild?");
+inline const QString Archiving = QStringLiteral("Do you wish to stop the archiving process?");
+} // namespace CancelQuestions
+
 // Shows nothing and is never cancelled.
 class NullWaitProgress : public WaitProgress {
 public:

@@ -6,6 +6,7 @@
 
 #include "shell/startup/MainForm.h"
 #include "shell/startup/NavCentreForm.h"
+#include "shell/services/WorkstationSettings.h"
 
 #include <QDir>
 #include "maintenance/LoginForm.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QStatusTipEvent>
+#include <QProgressBar>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -359,6 +363,274 @@ TEST_F(Opening, WorkstationSettingsPageSizeReportFoldersAndClientId)
     ReadWorkstationSettings();
     EXPECT_TRUE(Globals().ClientID.isEmpty()); // "0000" means no client configuration
     EXPECT_EQ(Globals().ReportDir, "/srv/reports/");
+}
+
+} // namespace
+
+namespace {
+
+// The steps of an opening after the sign-in, recorded through the hooks.
+class OpeningSteps : public StartupTest {
+protected:
+    OpeningHooks recordingHooks()
+    {
+        OpeningHooks hooks;
+        hooks.chooseDatabase = [this]() -> std::optional<DataManagerResult> {
+            steps << "data manager";
+            return std::nullopt;
+        };
+        hooks.expireOfficials = [this](db::Connection &) { steps << "expire"; };
+        hooks.enableMainMenus = [this](bool on) { steps << (on ? "menus on" : "menus off"); };
+        hooks.importDefinitions = [this](const QString &pattern) {
+            steps << "import " + pattern;
+            importingSeen = importingSeen && window && window->opening().ImportingDefinitions;
+        };
+        hooks.setSportMenus = [this] { steps << "sport menus"; };
+        hooks.storeClientLogos = [this](db::Connection &) { steps << "logos"; };
+        hooks.loadLogoAspectRatios = [this](db::Connection &) { steps << "aspect ratios"; };
+        hooks.setLeagueMenuCaption = [this] { steps << QStringLiteral("league caption 3x3=%1").arg(Globals().Idctrl.Enable3x3); };
+        hooks.caption = [this](const QString &title) { steps << "caption " + title; };
+        hooks.startupWizard = [this] { steps << "wizard"; };
+        hooks.offerReleaseNotes = [this] { steps << "release notes"; };
+        hooks.startupFixups = [this](db::Connection &) { steps << "fix-ups"; };
+        hooks.showNavCentre = [this] { steps << "navigation centre"; };
+        return hooks;
+    }
+    // Opens the test database as "tester" with Hooks; true when it opened.
+    bool open(OpeningHooks hooks)
+    {
+        ApplyCommandLine({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
+        Globals().ReportDir = "/srv/reports/";
+        Globals().CustomReportDir = "/srv/custom/";
+        window = std::make_unique<TPennantryMainForm>(module, std::move(hooks));
+        window->opening().timer().setInterval(20);
+        QObject::connect(&window->opening(), &TDatabaseOpening::opened, [this] { opened = done = true; });
+        QObject::connect(&window->opening(), &TDatabaseOpening::failed, [this] { done = true; });
+        QObject::connect(&window->opening(), &TDatabaseOpening::terminateRequested, [this] { ++terminated; });
+        opened = done = false;
+        window->show();
+        waitFor([&] { return done; });
+        return opened;
+    }
+    QStringList steps;
+    bool importingSeen = true;
+    bool done = false, opened = false;
+    int terminated = 0;
+    std::unique_ptr<TPennantryMainForm> window;
+};
+
+TEST_F(OpeningSteps, RunInOrderWithTheMenusDisabledWhileDefinitionFilesAreImported)
+{
+    addUser("tester", "Secret1", 1);
+    exec("update IDCtrl set Enable3x3='T', RunSetupWizard='F'");
+    exec("insert into Reports (Report_ID, Name_EN, Title_EN) values (9001, 'Competition list', 'Competitions')");
+    release();
+    InstallTerminology({"Competition=Event"});
+    ASSERT_TRUE(open(recordingHooks()));
+    const QString title = QApplication::applicationDisplayName();
+    EXPECT_EQ(steps, (QStringList{"expire", "menus off", "import /srv/reports/*.cfg", "import /srv/custom/*.cfg",
+                                  "menus on", "sport menus", "aspect ratios", "league caption 3x3=1",
+                                  "caption " + title, "release notes", "fix-ups", "navigation centre"}));
+    EXPECT_TRUE(importingSeen);
+    EXPECT_FALSE(window->opening().ImportingDefinitions);
+    // The customer's words reached the report names (one workstation only).
+    db::Connection &c = module.MainFIBDatabase;
+    db::Transaction tr(c);
+    db::Query q(tr, "select Name_EN, Title_EN from Reports where Report_ID=9001");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asString(0), "Event list");
+    EXPECT_EQ(q.asString(1), "Events");
+}
+
+TEST_F(OpeningSteps, FirstRunImportsNoDefinitionsShowsTheWizardAndClearsTheSetting)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    WriteSetting("First Time Run", 1, "I", true, ProductKey);
+    ASSERT_TRUE(open(recordingHooks()));
+    EXPECT_FALSE(steps.contains("menus off"));
+    EXPECT_FALSE(steps.filter("import").size());
+    EXPECT_TRUE(steps.contains("wizard"));
+    EXPECT_FALSE(steps.contains("release notes"));
+    EXPECT_LT(steps.indexOf("wizard"), steps.indexOf("fix-ups"));
+    EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
+}
+
+TEST_F(OpeningSteps, ReleaseNotesAreOfferedOnceAfterAnUpdate)
+{
+    addUser("tester", "Secret1", 1);
+    exec("update IDCtrl set RunSetupWizard='F'");
+    release();
+    WriteSetting("Show Sport Release Notes", 1, "I", true, ProductKey);
+    dialogs.answer(ui::Button::No, "would you like to read the release notes");
+    OpeningHooks hooks = recordingHooks();
+    hooks.offerReleaseNotes = nullptr; // the program's own offer
+    ASSERT_TRUE(open(hooks));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "You have just upgraded " + QApplication::applicationDisplayName() +
+                                              " , would you like to read the release notes for the new version?");
+    EXPECT_EQ(ReadSetting("Show Sport Release Notes", 9, "I", true, ProductKey).toInt(), 0);
+    // Not asked again at the next opening.
+    dialogs.clear();
+    OfferReleaseNotes();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(OpeningSteps, NavigationCentreErrorsAreShownAndScrollBarErrorsTriedOnceMore)
+{
+    addUser("tester", "Secret1", 1);
+    release();
+    const QString title = QApplication::applicationDisplayName();
+    const struct {
+        const char *name;
+        QStringList errors; // thrown by the first calls, in order
+        int calls;
+        QString where; // of the error box; empty: none
+        bool ends;
+    } cases[] = {
+        {"scroll bars, then made", {"Cannot create the Scroll Bars"}, 2, {}, false},
+        {"scroll bars twice", {"Cannot create the Scroll Bars", "scroll bars again"}, 2, "loading " + title, true},
+        {"other error", {"Out of system resources"}, 1, "loading the Nav Centre", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        steps.clear();
+        terminated = 0;
+        module.Disconnect();
+        OpeningHooks hooks = recordingHooks();
+        int calls = 0;
+        hooks.showNavCentre = [&] {
+            if (calls++ < c.errors.size())
+                throw std::runtime_error(c.errors.at(calls - 1).toStdString());
+        };
+        EXPECT_TRUE(open(hooks)); // the opening itself succeeded
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(terminated, c.ends ? 1 : 0);
+        if (c.where.isEmpty()) {
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        } else {
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in " + c.where + "."))
+                << dialogs.asked().at(0).text.toStdString();
+        }
+    }
+}
+
+TEST_F(Opening, LargeFontsAreWarnedOfUnlessTheWorkstationTurnedTheWarningOff)
+{
+    EXPECT_FALSE(WarnOfLargeFonts(false, true));
+    EXPECT_FALSE(WarnOfLargeFonts(true, false));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(WarnOfLargeFonts(true, true));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              "Your system has large fonts installed. Screens may not display correctly\nif you do not use small "
+              "fonts. This option may be accessed through the Windows Control Panel display settings.");
+    EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Warning);
+}
+
+TEST_F(Opening, MainWindowSettingsTakeTheirDefaultsAndStoredValues)
+{
+    Globals() = TGlobalState{};
+    WorkstationValues() = TWorkstationValues{};
+    ReadWorkstationSettings();
+    const TWorkstationValues &w = WorkstationValues();
+    EXPECT_EQ(w.ClearanceYear, QDate::currentDate().year());
+    EXPECT_FALSE(w.RestrictYear);
+    EXPECT_TRUE(w.WebCameraSelBox);
+    EXPECT_TRUE(w.ShowFontWarning);
+    EXPECT_EQ(Globals().SkinName, "Lillian");
+    EXPECT_EQ(w.CrashReportSubject, QApplication::applicationDisplayName() + " Error Log from ");
+
+    WriteSetting("Restrict Year", 1, "I", true, LauncherKey);
+    WriteSetting("Clearance Year", 2019, "I", true, LauncherKey);
+    WriteSetting("Extra Filters", 2, "I", true, LauncherKey); // only 1 turns them on
+    WriteSetting("Web Camera Sel Box", 0, "I", true, LauncherKey);
+    WriteSetting("Show Font Warning", false, "B", true, LauncherKey);
+    WriteSetting("Registration_Name", "Riverside Netball", "S", true, LauncherKey);
+    Globals() = TGlobalState{};
+    ReadWorkstationSettings();
+    EXPECT_TRUE(w.RestrictYear);
+    EXPECT_EQ(w.ClearanceYear, 2019);
+    EXPECT_FALSE(w.ExtraFilters);
+    EXPECT_FALSE(w.WebCameraSelBox);
+    EXPECT_FALSE(w.ShowFontWarning);
+    EXPECT_TRUE(w.CrashReportSubject.endsWith(" Error Log from Riverside Netball"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, HintsGoToTheFirstStatusPanelAndTheSwitchHmShowsTheMemoryInTheCaption)
+{
+    ApplyCommandLine({"-HM"});
+    TPennantryMainForm w(module, OpeningHooks{});
+    QStatusTipEvent tip("Opens the list of clubs");
+    QCoreApplication::sendEvent(&w, &tip);
+    EXPECT_EQ(w.statusPanel(0)->text(), "Opens the list of clubs");
+    const QRegularExpression memory("^" + QRegularExpression::escape(QApplication::applicationDisplayName()) +
+                                    " \\(Bytes=[1-9][0-9]*\\)$");
+    EXPECT_TRUE(waitFor([&] { return memory.match(w.windowTitle()).hasMatch(); }, 2000))
+        << w.windowTitle().toStdString();
+
+    ApplyCommandLine({});
+    TPennantryMainForm plain(module, OpeningHooks{});
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(plain.windowTitle(), QApplication::applicationDisplayName());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, UpgradeRunnersWriteTheWaitWindowsFirstTwoLinesAndItsBar)
+{
+    TWaitFormUpgradeProgress progress;
+    progress.setLabel1("Upgrading the database");
+    progress.setLabel2("Script 12 of 40");
+    progress.showProgressBar(0, 40);
+    progress.setProgressPosition(12);
+    progress.show();
+    TWaitForm &w = progress.form();
+    EXPECT_EQ(w.Label1->text(), "Upgrading the database");
+    EXPECT_EQ(w.Label2->text(), "Script 12 of 40");
+    EXPECT_TRUE(w.Label3->isHidden());
+    EXPECT_TRUE(w.Progressbar2->isVisible());
+    EXPECT_EQ(w.Progressbar2->maximum(), 40);
+    EXPECT_EQ(w.Progressbar2->value(), 12);
+    EXPECT_EQ(w.height(), TWaitForm::clientHeight(false, true)); // room made for the bar
+    progress.close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Opening, ClientConfigurationIsLookedForBesideTheProgramThenUnderTheClientsFolder)
+{
+    const QDir program(settings::programFolder());
+    ASSERT_TRUE(program.mkpath("Config Files/0042"));
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(program.filePath("Config Files/0042/config.sll"));
+    const auto pathFor = [](const QString &clientId) {
+        Globals() = TGlobalState{};
+        ApplyCommandLine({"/clientid=" + clientId});
+        ReadWorkstationSettings();
+        return Globals().ClientConfigPath;
+    };
+    EXPECT_EQ(pathFor("0042"), program.filePath("Config Files/0042/config.sll"));
+    EXPECT_EQ(pathFor("0000"), ""); // no client
+    EXPECT_EQ(pathFor("../../etc"), "");
+    EXPECT_EQ(pathFor(".."), "");
+    touch(program.filePath("config.sll"));
+    EXPECT_EQ(pathFor("0042"), program.filePath("config.sll")); // the one beside the program first
 }
 
 } // namespace

@@ -120,3 +120,37 @@ TEST(ProxySettings, TheDesktopProxyComesFromTheEnvironment)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorkstationPrinters, TheNameWinsAndAnIndexAloneNamesThePrinterOnce)
+{
+    const QStringList printers{"Office Laser", "Card Printer", "Front Desk"};
+    const struct {
+        const char *name;
+        QVariant index;   // stored "ReportPrinter"; invalid: none
+        QString stored;   // stored "Report_Printer"
+        int wantIndex;
+        QString wantName; // also what the name setting holds afterwards
+    } cases[] = {
+        {"nothing stored", {}, {}, -1, {}},
+        {"index alone names the printer", 2, {}, 2, "Front Desk"},
+        {"index outside the list", 7, {}, -1, {}},
+        {"the name wins over the index", 2, "Card Printer", 1, "Card Printer"},
+        {"a printer no longer there", 0, "Old Printer", -1, "Old Printer"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchSettings s;
+        if (c.index.isValid())
+            WriteSetting("ReportPrinter", c.index, "I", true, LauncherKey);
+        if (!c.stored.isEmpty())
+            WriteSetting("Report_Printer", c.stored, "S", true, LauncherKey);
+        const TPrinterChoice p = ResolvePrinter("ReportPrinter", "Report_Printer", printers);
+        EXPECT_EQ(p.Index, c.wantIndex);
+        EXPECT_EQ(p.Name, c.wantName);
+        EXPECT_EQ(ReadSetting("Report_Printer", QString(), "S", true, LauncherKey).toString(), c.wantName);
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -111,8 +112,16 @@ void TWaitForm::showEvent(QShowEvent *event)
     SetupForm(this);
     setWindowTitle(QApplication::applicationDisplayName());
     layoutForm();
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    // Centred on the main window, also when made without an owner.
+    QWidget *over = parentWidget();
+    if (!over)
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow *>(top) && top->isVisible()) {
+                over = top;
+                break;
+            }
+    if (over)
+        move(over->geometry().center() - rect().center());
     QWidget::showEvent(event);
 }
 

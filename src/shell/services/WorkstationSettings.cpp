@@ -23,6 +23,35 @@ void LoadLastChoices(TLastChoices &c, int currentSeasonID)
     c.CompOrderBy = QStringLiteral("ORDER BY ") + QString::number(c.LastOrderField);
 }
 
+TLastChoices &LastChoices()
+{
+    static TLastChoices choices;
+    return choices;
+}
+
+TWorkstationValues &WorkstationValues()
+{
+    static TWorkstationValues values;
+    return values;
+}
+
+TPrinterChoice ResolvePrinter(const QString &indexSetting, const QString &nameSetting, const QStringList &printers)
+{
+    TPrinterChoice p;
+    p.Index = ReadSetting(indexSetting, 0, QStringLiteral("I"), true, LauncherKey).toInt();
+    p.Name = ReadSetting(nameSetting, QString(), QStringLiteral("S"), true, LauncherKey).toString();
+    if (p.Name.isEmpty() && p.Index > 0 && p.Index < printers.size()) {
+        p.Name = printers.at(p.Index);
+        try {
+            WriteSetting(nameSetting, p.Name, QStringLiteral("S"), true, LauncherKey);
+        } catch (const std::exception &) {
+            // The name is worked out again at the next start.
+        }
+    }
+    p.Index = p.Name.isEmpty() ? -1 : int(printers.indexOf(p.Name));
+    return p;
+}
+
 void SaveLastChoice(const QString &name, const QString &value, const QString &kind)
 {
     if (kind == QLatin1String("I")) {

@@ -9,6 +9,7 @@
 #include "platform/ui/GridLayout.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pennant {
 
@@ -31,6 +32,46 @@ struct TLastChoices {
 // Fills Choices from the machine store; the two season choices default to
 // CurrentSeasonID (the database-wide current season).
 void LoadLastChoices(TLastChoices &choices, int currentSeasonID);
+
+// The last choices of this run (filled at every opening of a database).
+TLastChoices &LastChoices();
+
+// One of the workstation's printers: its position in the system's printer list
+// (-1 when the name is not there) and its name.
+struct TPrinterChoice {
+    int Index = 0;
+    QString Name;
+};
+
+// The workstation settings the main window keeps (read when it is created,
+// with ReadWorkstationSettings), and the folders settled then.
+struct TWorkstationValues {
+    int ViewPending = 0;            // "View Pending"
+    bool RestrictYear = false;      // "Restrict Year" = 1
+    int ClearanceYear = 0;          // "Clearance Year" (default: the current year)
+    bool ExtraFilters = false;      // "Extra Filters" = 1
+    TPrinterChoice ReportPrinter;   // "ReportPrinter" / "Report_Printer"
+    bool PromptForPrinter = false;  // "Printer Prompt" = 1
+    TPrinterChoice IDCardPrinter;   // "ID Card Printer" / "ID_Card_Printer"
+    TPrinterChoice ClearancePrinter; // "Clearance Printer" / "Clearance_Printer"
+    bool UseWebCamera = false;      // "Web Camera" = 1
+    bool WebCameraSelBox = true;    // "Web Camera Sel Box" = 1: the picture source is chosen first
+    QString WebCameraProductName;   // "Web Camera Product Name"
+    bool ShowFontWarning = true;    // "Show Font Warning"
+    QString ProgramFolder;
+    QString TempFolder;
+    // The subject of the crash report: the title + " Error Log from " + the registration name.
+    QString CrashReportSubject;
+};
+
+TWorkstationValues &WorkstationValues();
+
+// One printer pair of the machine store: the index value IndexSetting and the
+// name value NameSetting. When the name is empty and the index is not 0, the
+// name becomes the printer at that index in Printers and is written back to
+// NameSetting (an index outside the list leaves it empty); then the index
+// becomes the position of the name in Printers, -1 when it is not there.
+TPrinterChoice ResolvePrinter(const QString &indexSetting, const QString &nameSetting, const QStringList &printers);
 
 // Writes one last choice into the machine store. Kind "I": Value is converted
 // to an integer first, and a text that is not a number raises EConvertError

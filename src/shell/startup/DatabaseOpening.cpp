@@ -5,15 +5,21 @@
 #include "shell/IdctrlCopies.h"
 #include "shell/MaindataModule.h"
 #include "shell/UserRights.h"
+#include "shell/Terminology.h"
 #include "shell/services/ErrorBox.h"
+#include "shell/services/ShellHelpers.h"
 #include "shell/services/WorkstationSettings.h"
+
+#include "maintenance/SchemaMaintenance.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcOpening, "pennant.opening")
@@ -102,6 +108,61 @@ void TDatabaseOpening::Tick()
         arm();
 }
 
+void TDatabaseOpening::runHook(const std::function<void()> &hook, const char *what)
+{
+    if (hook)
+        hook();
+    else
+        LogMissingHook(what);
+}
+
+void TDatabaseOpening::runHook(const std::function<void(db::Connection &)> &hook, const char *what,
+                               db::Connection &conn)
+{
+    if (hook)
+        hook(conn);
+    else
+        LogMissingHook(what);
+}
+
+void TDatabaseOpening::showNavCentre()
+{
+    if (!hooks_.showNavCentre) {
+        LogMissingHook("The Navigation Centre");
+        return;
+    }
+    try {
+        hooks_.showNavCentre();
+        return;
+    } catch (const std::exception &e) {
+        const QString message = QString::fromStdString(e.what());
+        if (!message.toUpper().contains(QLatin1String("SCROLL BARS"))) {
+            ShowErrorMessage(message, QStringLiteral("loading the Nav Centre"));
+            return;
+        }
+        qCInfo(lcOpening).noquote() << "The Navigation Centre could not be made; once more:" << message;
+    }
+    // A window system that could not give the Navigation Centre its scroll
+    // bars may manage a second time; otherwise the program cannot go on.
+    try {
+        hooks_.showNavCentre();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()),
+                         QStringLiteral("loading ") + QApplication::applicationDisplayName());
+        emit terminateRequested();
+    }
+}
+
+void OfferReleaseNotes()
+{
+    if (ReadSetting(QStringLiteral("Show Sport Release Notes"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1 &&
+        ui::dialogs().confirm(QStringLiteral("You have just upgraded %1 , would you like to read the release notes "
+                                             "for the new version?")
+                                  .arg(QApplication::applicationDisplayName())))
+        ShowReleaseNotes();
+    WriteSetting(QStringLiteral("Show Sport Release Notes"), 0, QStringLiteral("I"), true, ProductKey);
+}
+
 bool TDatabaseOpening::fail(const QString &why)
 {
     lastFailure = why;
@@ -144,6 +205,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     TGlobalState &g = Globals();
     db::Connection &conn = module_.MainFIBDatabase;
     bool ok = false;
+    bool busyCursor = false;
     FirstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
     auto status = [&](const QString &text) {
         if (hooks_.status)
@@ -171,6 +233,9 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             }
             status(QString());
             LoginTime = QDateTime::currentDateTime();
+            // The hourglass from here on (the login dialog keeps the arrow).
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            busyCursor = true;
 
             if (scalar(conn, QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T") &&
                 !ui::dialogs().confirm(
@@ -220,16 +285,21 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             } else {
                 g.ClientConfigPath.clear();
             }
+            // The client configuration may have changed the levels.
             UserRights().LoadFromLevel(conn);
-
-            if (hooks_.startupFixups)
-                hooks_.startupFixups(conn);
+            runHook(hooks_.expireOfficials, "The expiry of officials and accreditations", conn);
 
             if (!FirstTimeRun) {
                 if (hooks_.importDefinitions) {
                     ImportingDefinitions = true;
+                    if (hooks_.enableMainMenus)
+                        hooks_.enableMainMenus(false);
                     status(QStringLiteral("Importing config files.."));
-                    auto guard = qScopeGuard([&] { ImportingDefinitions = false; });
+                    auto guard = qScopeGuard([&] {
+                        ImportingDefinitions = false;
+                        if (hooks_.enableMainMenus)
+                            hooks_.enableMainMenus(true);
+                    });
                     hooks_.importDefinitions(QDir(g.ReportDir).filePath(QStringLiteral("*.cfg")));
                     if (g.InterfaceLanguage != QLatin1String("EN"))
                         hooks_.importDefinitions(
@@ -242,11 +312,29 @@ bool TDatabaseOpening::OpenWorkingDatabase()
 
             // The default sport: only its reports are shown.
             SetDefaultSportReports();
+            if (g.DefaultSportKind == 6)
+                runHook(hooks_.refreshStatsProductPaths, "The statistics product paths", conn);
+            runHook(hooks_.setSportMenus, "The sport menus");
+            // The customer's words in the report names, unless another
+            // workstation works on the database (an unknown count is not 1).
+            if (!TerminologyList().isEmpty()) {
+                const int users = maintenance::ActiveUserCount(conn);
+                if (users >= 0 && users <= 1)
+                    maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
+                                                         g.InterfaceLanguage);
+            }
+            if (!g.ClientConfigPath.isEmpty())
+                runHook(hooks_.storeClientLogos, "The client's logos", conn);
+            runHook(hooks_.loadLogoAspectRatios, "The logos' aspect ratios", conn);
             exec(conn, QStringLiteral("Update Views Set IsActive=:ST where ViewID=31"), {{QStringLiteral("ST"), "T"}});
 
             LoadIdctrlCopies(conn, g.Idctrl);
-            TLastChoices choices;
-            LoadLastChoices(choices, g.Idctrl.CurrentSeasonID);
+            runHook(hooks_.setLeagueMenuCaption, "The leagues menu caption");
+            // The last choices default to the current season of this database,
+            // so they follow its settings row.
+            LoadLastChoices(LastChoices(), g.Idctrl.CurrentSeasonID);
+            if (hooks_.caption)
+                hooks_.caption(QApplication::applicationDisplayName());
 
             const bool wizardDue =
                 scalar(conn, QStringLiteral("Select RunSetupWizard from IDCtrl")).toString() == QLatin1String("T") ||
@@ -261,16 +349,13 @@ bool TDatabaseOpening::OpenWorkingDatabase()
                     LogMissingHook("The start-up wizard");
             } else if (hooks_.offerReleaseNotes) {
                 hooks_.offerReleaseNotes();
+            } else {
+                OfferReleaseNotes();
             }
+            runHook(hooks_.startupFixups, "The start-up fix-ups", conn);
 
             ok = true;
-            if (hooks_.showNavCentre) {
-                try {
-                    hooks_.showNavCentre();
-                } catch (const std::exception &e) {
-                    ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("loading the Nav Centre"));
-                }
-            }
+            showNavCentre();
         } while (false);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
@@ -279,6 +364,8 @@ bool TDatabaseOpening::OpenWorkingDatabase()
         ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("opening the database"));
         fail(QString::fromStdString(e.what()));
     }
+    if (busyCursor)
+        QGuiApplication::restoreOverrideCursor();
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     if (ok) {
         emit opened();

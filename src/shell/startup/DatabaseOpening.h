@@ -14,8 +14,10 @@
 // (the "/u=" "/p=" pair or the Data Manager's automatic login, else the login
 // dialog filled with them); the user's rights from the security level; the
 // warning when another workstation is upgrading; bootstrap and upgrade; the
-// client configuration; the rights again; the last choices; the definition
-// files (not on the first run); the default sport; the IDCTRL copies; the
+// client configuration; the rights again; the expiry of officials; the
+// definition files (not on the first run, with the main menus disabled); the
+// default sport and the menus that follow it; the customer's words in the
+// report names; the logos; the IDCTRL copies and the last choices; the
 // start-up wizard or the release notes; the start-up fix-ups; the Navigation
 // Centre. At the end, whatever happened, the machine setting "First Time Run"
 // is set to 0. A failed opening closes the connection.
@@ -25,6 +27,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QDateTime>
+#include <functional>
 
 namespace pennant {
 
@@ -63,6 +66,9 @@ signals:
 
 private:
     bool signIn();
+    void showNavCentre();
+    void runHook(const std::function<void()> &hook, const char *what);
+    void runHook(const std::function<void(db::Connection &)> &hook, const char *what, db::Connection &conn);
     bool fail(const QString &why);
     TMaindataModule &module_;
     OpeningHooks hooks_;
@@ -71,8 +77,12 @@ private:
     int dataManagerShown_ = 0;
 };
 
-// The embedded default: the database file of a first run (when no location is
-// configured the Data Manager creates it from the blank template).
+// Logs that a step of the opening has nothing to run yet.
 void LogMissingHook(const char *what);
+
+// After a program update: when the machine setting "Show Sport Release Notes"
+// is 1, asks whether to read the release notes and opens them on Yes; the
+// setting is then 0.
+void OfferReleaseNotes();
 
 } // namespace pennant

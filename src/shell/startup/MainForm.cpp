@@ -5,6 +5,7 @@
 #include "shell/MaindataModule.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormSetup.h"
+#include "shell/services/WorkstationSettings.h"
 #include "shell/startup/AboutBox.h"
 #include "shell/startup/MainCommands.h"
 #include "shell/startup/Startup.h"
@@ -18,11 +19,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <cmath>
@@ -42,6 +45,11 @@ void ReadWorkstationSettings()
     g.HideMissingReports = read("Hide Missing Reports", true, "B").toBool();
     g.RememberFormSizes = read("Remember Form Sizes", true, "B").toBool();
     g.RegistrationName = read("Registration_Name", QString(), "S").toString();
+    TWorkstationValues &w = WorkstationValues();
+    w.ViewPending = read("View Pending", 0, "I").toInt();
+    w.RestrictYear = read("Restrict Year", 0, "I").toInt() == 1;
+    w.ClearanceYear = read("Clearance Year", QDate::currentDate().year(), "I").toInt();
+    w.ExtraFilters = read("Extra Filters", 0, "I").toInt() == 1;
     g.ShowLanguages = read("Show Languages", true, "B").toBool();
     bool ok = false;
     const int pageSize = read("Page Size", 2, "I").toInt(&ok);
@@ -50,6 +58,18 @@ void ReadWorkstationSettings()
         g.ReportDir = read("Report_Dir", QString(), "S").toString();
     if (g.CustomReportDir.isEmpty())
         g.CustomReportDir = read("Custom_Report_Dir", QString(), "S").toString();
+    // The printers: the name wins; an index alone (older settings) names the
+    // printer at that place in the system's list once.
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    w.ReportPrinter = ResolvePrinter(QStringLiteral("ReportPrinter"), QStringLiteral("Report_Printer"), printers);
+    w.PromptForPrinter = read("Printer Prompt", 0, "I").toInt() == 1;
+    w.IDCardPrinter = ResolvePrinter(QStringLiteral("ID Card Printer"), QStringLiteral("ID_Card_Printer"), printers);
+    w.ClearancePrinter =
+        ResolvePrinter(QStringLiteral("Clearance Printer"), QStringLiteral("Clearance_Printer"), printers);
+    w.UseWebCamera = read("Web Camera", 0, "I").toInt() == 1;
+    w.WebCameraSelBox = read("Web Camera Sel Box", 1, "I").toInt() == 1;
+    w.WebCameraProductName = read("Web Camera Product Name", QString(), "S").toString();
+    w.ProgramFolder = settings::programFolder();
     // Report folders: beside the program when neither the switch nor the
     // setting names one (created, and remembered in the setting).
     const auto folder = [&](QString &dir, const char *setting, const char *name) {
@@ -66,10 +86,31 @@ void ReadWorkstationSettings()
     };
     folder(g.ReportDir, "Report_Dir", "Reports");
     folder(g.CustomReportDir, "Custom_Report_Dir", "Custom Reports");
+    w.TempFolder = QDir::tempPath();
+    w.ShowFontWarning = read("Show Font Warning", true, "B").toBool();
     if (g.ClientID.isEmpty())
         g.ClientID = read("ClientID", QString(), "S").toString();
     if (g.ClientID == QLatin1String("0000"))
         g.ClientID.clear();
+    w.CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
+    // The client configuration: "config.sll" beside the program, else the
+    // client's own one under "Config Files". A client id is a plain name: one
+    // that would lead out of that folder names no configuration.
+    g.ClientConfigPath.clear();
+    if (!g.ClientID.isEmpty()) {
+        const QDir program(settings::programFolder());
+        const bool plainName = QFileInfo(g.ClientID).fileName() == g.ClientID && g.ClientID != QLatin1String(".") &&
+                               g.ClientID != QLatin1String("..") && !g.ClientID.contains(QLatin1Char('\\'));
+        g.ClientConfigPath = program.filePath(QStringLiteral("config.sll"));
+        if (!QFileInfo::exists(g.ClientConfigPath))
+            g.ClientConfigPath = plainName ? program.filePath(QStringLiteral("Config Files/") + g.ClientID +
+                                                              QStringLiteral("/config.sll"))
+                                           : QString();
+        if (!plainName)
+            qCWarning(lcShell).noquote() << "The client id" << g.ClientID << "is not a plain name";
+        if (QFileInfo::exists(g.ClientConfigPath))
+            LogMissingHook("The client configuration's window title, sport, words and report texts");
+    }
     LoadSmtpSettings();
 }
 
@@ -93,9 +134,15 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
         hooks.showNavCentre = [this] { showNavCentre(); };
     if (!hooks.status)
         hooks.status = [this](const QString &t) { panels_[0]->setText(ui::applyTerminology(t)); };
+    if (!hooks.enableMainMenus)
+        hooks.enableMainMenus = [this](bool enabled) { EnableMainMenus(enabled); };
+    if (!hooks.caption)
+        hooks.caption = [this](const QString &title) { setWindowTitle(title); };
     opening_ = new TDatabaseOpening(module, std::move(hooks), this);
     connect(opening_, &TDatabaseOpening::terminateRequested, this, [] { QApplication::quit(); });
     connect(opening_, &TDatabaseOpening::opened, this, [this] { UpdateStatusBar(); });
+    // A failed opening signed nobody in: the user's panel is cleared.
+    connect(opening_, &TDatabaseOpening::failed, this, [this] { UpdateStatusBar(); });
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(0x2f, 0x5f, 0x8f));
     setCentralWidget(mdi_);
@@ -105,7 +152,12 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     }
     buildMenus();
     resize(1024, 700);
+    ShowHintsIn(this, panels_[0]);
+    // The memory display of the switch "hm".
+    if (Globals().CommandLine.MemoryDisplay)
+        StartMemoryDisplay(this);
     PrepareDatabaseServer(Globals().InstallationType);
+    WarnOfLargeFonts(Globals().LargeFonts, WorkstationValues().ShowFontWarning);
 }
 
 bool TPennantryMainForm::FormKeyDown(QWidget *form, QKeyEvent *key)

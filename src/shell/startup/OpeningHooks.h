@@ -32,19 +32,39 @@ struct OpeningHooks {
     // The client configuration's steps at an opening, for ClientId; false
     // (missing file or item) fails the opening. Empty: skipped.
     std::function<bool(db::Connection &, const QString &clientId)> applyClientConfig;
-    // Start-up fix-ups run at every opening, and the expiry of officials and
-    // accreditations. Empty: skipped.
+    // The expiry of officials' and accreditations' dates, after the rights
+    // are loaded. Empty: skipped.
+    std::function<void(db::Connection &)> expireOfficials;
+    // The start-up fix-ups (players on permit, deleted matches), run after
+    // the start-up wizard or the release notes. Empty: skipped.
     std::function<void(db::Connection &)> startupFixups;
     // The definition files of one folder pattern ("<folder>*.cfg"). Empty: skipped.
     std::function<void(const QString &pattern)> importDefinitions;
-    // The start-up wizard (when the database asks for it), else the release notes.
+    // The main menus, disabled while the definition files are imported.
+    std::function<void(bool enabled)> enableMainMenus;
+    // With a default sport of kind 6: the statistics product paths of the
+    // system configuration are refreshed. Empty: skipped.
+    std::function<void(db::Connection &)> refreshStatsProductPaths;
+    // The menus that follow the sports in use, and the leagues menu's caption
+    // that follows Enable3x3. Empty: skipped.
+    std::function<void()> setSportMenus;
+    std::function<void()> setLeagueMenuCaption;
+    // The client configuration's logos 1 and 2 stored in the database, and the
+    // logos' aspect ratios read. Empty: skipped.
+    std::function<void(db::Connection &)> storeClientLogos;
+    std::function<void(db::Connection &)> loadLogoAspectRatios;
+    // The start-up wizard (when the database asks for it), else the release
+    // notes (empty: OfferReleaseNotes).
     std::function<void()> startupWizard;
     std::function<void()> offerReleaseNotes;
     // Creates and shows the Navigation Centre; the opening counts as a success
-    // even when it throws (the error is shown).
+    // even when it throws (the error is shown). An error that speaks of scroll
+    // bars is tried once more; a second failure ends the program.
     std::function<void()> showNavCentre;
     // Status line 0 of the main window.
     std::function<void(const QString &)> status;
+    // The main window's caption (set to the application title once open).
+    std::function<void(const QString &)> caption;
 };
 
 } // namespace pennant

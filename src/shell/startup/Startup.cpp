@@ -3,6 +3,7 @@
 #include "shell/Credentials.h"
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
+#include "shell/startup/DatabaseOpening.h"
 
 #include "maintenance/BackupDataManager.h"
 #include "maintenance/DataManagerLaunch.h"
@@ -20,6 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include <malloc.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOpening)
 
@@ -61,6 +66,64 @@ QStringList PrepareDatabaseServer(int installationType)
     return done;
 }
 
+bool WarnOfLargeFonts(bool largeFonts, bool showFontWarning)
+{
+    if (!largeFonts || !showFontWarning)
+        return false;
+    ui::dialogs().message(QStringLiteral("Your system has large fonts installed. Screens may not display correctly\nif "
+                                         "you do not use small fonts. This option may be accessed through the Windows "
+                                         "Control Panel display settings."),
+                          ui::Icon::Warning);
+    return true;
+}
+
+qint64 AllocatedMemoryBytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+void StartMemoryDisplay(QWidget *window)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, window, [window] {
+        window->setWindowTitle(QStringLiteral("%1 (Bytes=%2)")
+                                   .arg(QApplication::applicationDisplayName())
+                                   .arg(AllocatedMemoryBytes()));
+    });
+    timer->start();
+}
+
+namespace {
+class HintFilter : public QObject
+{
+public:
+    HintFilter(QWidget *window, QLabel *panel) : QObject(window), window_(window), panel_(panel) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::StatusTip) {
+            panel_->setText(static_cast<QStatusTipEvent *>(event)->tip());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    QLabel *panel_;
+};
+} // namespace
+
+void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel)
+{
+    mainWindow->installEventFilter(new HintFilter(mainWindow, hintPanel));
+}
+
 DataManagerEnvironment DataManagerEnvironmentOfTheShell()
 {
     DataManagerEnvironment env;
@@ -73,37 +136,33 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};
     };
+    env.offerReleaseNotes = [] { OfferReleaseNotes(); };
     maintenance::InstallBackupCommands(env);
     return env;
 }
 
-namespace {
+TWaitFormUpgradeProgress::TWaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
 
-// The wait window as the upgrade runners see it.
-class WaitFormUpgradeProgress : public maintenance::UpgradeProgress
+void TWaitFormUpgradeProgress::setLabel1(const QString &text) { m_form.setLine(0, text); }
+void TWaitFormUpgradeProgress::setLabel2(const QString &text) { m_form.setLine(1, text); }
+
+void TWaitFormUpgradeProgress::showProgressBar(int minimum, int maximum)
 {
-public:
-    explicit WaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
-    void setLabel1(const QString &text) override { m_form.setLine(1, text); }
-    void setLabel2(const QString &text) override { m_form.setLine(2, text); }
-    void showProgressBar(int minimum, int maximum) override
-    {
-        m_form.Progressbar2->setRange(minimum, maximum);
-        m_form.Progressbar2->setVisible(true);
-    }
-    void setProgressPosition(int position) override { m_form.setPosition(position); }
-    void show() override { m_form.showNow(); }
-    void bringToFront() override { m_form.raise(); }
-    void close() override { m_form.close(); }
+    m_form.setRange(maximum); // shows the bar and makes room for it
+    m_form.Progressbar2->setMinimum(minimum);
+}
 
-private:
-    TWaitForm m_form;
-};
+void TWaitFormUpgradeProgress::setProgressPosition(int position) { m_form.setPosition(position); }
+void TWaitFormUpgradeProgress::show() { m_form.showNow(); }
+void TWaitFormUpgradeProgress::bringToFront() { m_form.raise(); }
+void TWaitFormUpgradeProgress::close() { m_form.close(); }
+
+namespace {
 
 // Runs one of the upgrade runners on the opened database.
 bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
 {
-    WaitFormUpgradeProgress progress(parent);
+    TWaitFormUpgradeProgress progress(parent);
     maintenance::UpgradeOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     options.bootstrapFolder = maintenance::BootstrapFolderFor(conn.database(), options.programFolder);
