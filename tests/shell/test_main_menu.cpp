@@ -381,3 +381,21 @@ TEST_F(MainMenu, HandlersOfTheWindowGoWithIt)
 }
 
 } // namespace
+
+// While definition files are imported the working menus are off, but File and
+// Exit stay usable; Help is never touched.
+TEST_F(MainMenu, ImportingDefinitionsDisablesTheWorkingMenusOnly)
+{
+    auto w = makeWindow();
+    const auto enabled = [&](const char *item) { return w->MenuItem(item)->isEnabled(); };
+    w->EnableMainMenus(false);
+    for (const char *item : {"mnuConfiguration", "mnuMembership", "mnuCompSetup", "EndofSeason1", "mnuDailyAdmin",
+                             "mnuImport"})
+        EXPECT_FALSE(enabled(item)) << item;
+    EXPECT_TRUE(enabled("File2"));
+    EXPECT_TRUE(enabled("Exit1"));
+    EXPECT_TRUE(enabled("Help1"));
+    w->EnableMainMenus(true);
+    for (const char *item : {"mnuConfiguration", "mnuMembership", "mnuImport"})
+        EXPECT_TRUE(enabled(item)) << item;
+}

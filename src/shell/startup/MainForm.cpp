@@ -138,6 +138,10 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
         hooks.enableMainMenus = [this](bool enabled) { EnableMainMenus(enabled); };
     if (!hooks.caption)
         hooks.caption = [this](const QString &title) { setWindowTitle(title); };
+    if (!hooks.setSportMenus)
+        hooks.setSportMenus = [this] { SetSportMenus(); };
+    if (!hooks.setLeagueMenuCaption)
+        hooks.setLeagueMenuCaption = [this] { SetLeagueMenuCaption(); };
     opening_ = new TDatabaseOpening(module, std::move(hooks), this);
     connect(opening_, &TDatabaseOpening::terminateRequested, this, [] { QApplication::quit(); });
     connect(opening_, &TDatabaseOpening::opened, this, [this] { UpdateStatusBar(); });
@@ -400,8 +404,6 @@ void TPennantryMainForm::buildMenus()
             m->menuAction()->setObjectName(item);
             m->menuAction()->setVisible(!line.hidden);
             items_.insert(item, m->menuAction());
-            if (item != QLatin1String("File2") && item != QLatin1String("Help1"))
-                mainMenus_ << m;
             open = {m};
             continue;
         }
@@ -629,8 +631,17 @@ QString TPennantryMainForm::AboutEdition()
 
 void TPennantryMainForm::EnableMainMenus(bool value)
 {
-    for (QMenu *m : mainMenus_)
-        m->setEnabled(value);
+    // While definition files are imported the working menus are off; the File
+    // menu and Exit stay usable.
+    static const char *const items[] = {"File2",          "Exit1",        "mnuConfiguration", "mnuMembership",
+                                        "mnuCompSetup",   "EndofSeason1", "mnuDailyAdmin",    "mnuImport"};
+    for (const char *item : items)
+        if (QAction *a = items_.value(QString::fromLatin1(item)))
+            a->setEnabled(value);
+    if (!value)
+        for (const char *item : {"File2", "Exit1"})
+            if (QAction *a = items_.value(QString::fromLatin1(item)))
+                a->setEnabled(true);
 }
 
 void TPennantryMainForm::UpdateStatusBar()
@@ -647,8 +658,6 @@ void TPennantryMainForm::UpdateStatusBar()
 
 void TPennantryMainForm::showNavCentre()
 {
-    SetSportMenus();
-    SetLeagueMenuCaption();
     auto *nav = new TNavCentreForm;
     navCentre_ = nav;
     QMdiSubWindow *sub = mdi_->addSubWindow(nav, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);

@@ -116,7 +116,6 @@ private:
     QMdiArea *mdi_ = nullptr;
     QPointer<TNavCentreForm> navCentre_;
     QLabel *panels_[5] = {};
-    QList<QMenu *> mainMenus_;
     bool shownOnce_ = false;
 };
 

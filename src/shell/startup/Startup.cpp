@@ -3,6 +3,8 @@
 #include "shell/Credentials.h"
 #include "shell/GlobalState.h"
 #include "shell/MaindataModule.h"
+#include "shell/startup/MainCommands.h"
+#include "shell/startup/MainForm.h"
 #include "shell/startup/DatabaseOpening.h"
 
 #include "maintenance/BackupDataManager.h"
@@ -137,6 +139,28 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         return DatabaseCredentials{c.user, c.password};
     };
     env.offerReleaseNotes = [] { OfferReleaseNotes(); };
+    env.credentialsFileName = Globals().CommandLine.CredentialsFileName;
+    env.testServerLogin = [](const QString &user, const QString &password, bool showError) {
+        return TestServerLogin(user, password, showError);
+    };
+    // The main window's own commands, offered in the Data Manager's menus too.
+    env.about = [] { MainCommands().Run(QStringLiteral("About1Click")); };
+    env.systemInfo = [] { MainCommands().Run(QStringLiteral("SystemInfo1Click")); };
+    env.licenceAgreement = [] { MainCommands().Run(QStringLiteral("LicenceAgreement1Click")); };
+    const auto mainWindow = []() -> TPennantryMainForm * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<TPennantryMainForm *>(w))
+                return main;
+        return nullptr;
+    };
+    env.showActiveForms = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->ShowActiveForms();
+    };
+    env.updateStatusBar = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->UpdateStatusBar();
+    };
     maintenance::InstallBackupCommands(env);
     return env;
 }
