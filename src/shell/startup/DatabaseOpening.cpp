@@ -368,6 +368,11 @@ bool TDatabaseOpening::OpenWorkingDatabase()
         QGuiApplication::restoreOverrideCursor();
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     if (ok) {
+        // The working connection is the one the workstation's credentials
+        // choose; it is already open unless a step closed it, and an open
+        // connection is kept so that the shared data sets stay as they are.
+        if (!module_.MainFIBDatabase.isConnected())
+            module_.Connect(g.UseAdminCredentials);
         emit opened();
     } else {
         UserRights().Clear();
