@@ -185,86 +185,19 @@ int ActiveUserCount(db::Connection &connection)
     }
 }
 
-namespace {
-
-using namespace Firebird;
-
-// Runs one services-manager task to its end.
-void runService(const db::ServiceParams &service, const std::function<void(IXpbBuilder *, ThrowStatusWrapper &)> &fill)
-{
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IUtil *util = master->getUtilInterface();
-    IXpbBuilder *attach = nullptr;
-    IXpbBuilder *start = nullptr;
-    IService *svc = nullptr;
-    IProvider *provider = master->getDispatcher();
-    auto cleanUp = [&]() {
-        if (svc) {
-            try {
-                svc->detach(&st);
-            } catch (...) {
-                svc->release();
-            }
-        }
-        if (attach)
-            attach->dispose();
-        if (start)
-            start->dispose();
-        provider->release();
-        st.dispose();
-    };
-    try {
-        attach = util->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        if (!service.user.isEmpty())
-            attach->insertString(&st, isc_spb_user_name, service.user.toUtf8().constData());
-        if (!service.password.isEmpty())
-            attach->insertString(&st, isc_spb_password, service.password.toUtf8().constData());
-        attach->insertTag(&st, isc_spb_utf8_filename);
-        const QByteArray name = (service.server.isEmpty() ? QStringLiteral("service_mgr")
-                                                          : service.server + QStringLiteral(":service_mgr"))
-                                    .toUtf8();
-        svc = provider->attachServiceManager(&st, name.constData(), attach->getBufferLength(&st),
-                                             attach->getBuffer(&st));
-        start = util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
-        fill(start, st);
-        svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
-        // Wait for the task to end.
-        const unsigned char receive[] = {isc_info_svc_line};
-        unsigned char buf[1024];
-        for (;;) {
-            svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
-            if (buf[0] != isc_info_svc_line)
-                break;
-            const unsigned len = unsigned(buf[1]) | (unsigned(buf[2]) << 8);
-            if (len == 0)
-                break;
-        }
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
-}
-
-} // namespace
-
 bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval)
 {
     try {
-        runService(service, [&](IXpbBuilder *spb, ThrowStatusWrapper &st) {
-            spb->insertTag(&st, isc_action_svc_properties);
-            spb->insertString(&st, isc_spb_dbname, database.toUtf8().constData());
-            spb->insertInt(&st, isc_spb_prp_sweep_interval, interval);
-        });
+        db::Services(service).setSweepInterval(database, interval);
         return true;
-    } catch (...) {
+    } catch (const db::DbError &) {
         return false;
     }
 }
 
 int DatabaseSweepInterval(db::Connection &connection)
 {
+    using namespace Firebird;
     IAttachment *att = connection.handle();
     if (!att)
         return -1;

@@ -5,6 +5,7 @@
 #include "shell/services/ErrorBox.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Services.h>
 
 #include <platform/settings/IniFile.h>
 #include <platform/settings/SettingsStore.h>
@@ -16,8 +17,6 @@
 #include <QSaveFile>
 
 #include <openssl/blowfish.h>
-
-#include <firebird/Interface.h>
 
 #include <functional>
 
@@ -127,112 +126,10 @@ ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &fol
     return {*u, *p};
 }
 
-namespace {
-
-using namespace Firebird;
-
-// The engine's message of a failed call.
-QString engineMessage(IUtil *util, const FbException &e)
-{
-    char text[1024];
-    util->formatStatus(text, sizeof text, e.getStatus());
-    return QString::fromUtf8(text).trimmed();
-}
-
-// A session with a services manager: attached in the constructor (DbError
-// when the server cannot be reached or refuses the login), detached when it
-// goes.
-class ServiceSession
-{
-public:
-    ServiceSession(const QString &server, const QString &user, const QString &password)
-        : m_master(fb_get_master_interface()), m_util(m_master->getUtilInterface()),
-          m_provider(m_master->getDispatcher())
-    {
-        ThrowStatusWrapper st(m_master->getStatus());
-        IXpbBuilder *spb = nullptr;
-        try {
-            spb = m_util->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-            if (!user.isEmpty())
-                spb->insertString(&st, isc_spb_user_name, user.toUtf8().constData());
-            if (!password.isEmpty())
-                spb->insertString(&st, isc_spb_password, password.toUtf8().constData());
-            spb->insertTag(&st, isc_spb_utf8_filename);
-            const QByteArray name =
-                (server.isEmpty() ? QStringLiteral("service_mgr") : server + QStringLiteral(":service_mgr")).toUtf8();
-            m_service = m_provider->attachServiceManager(&st, name.constData(), spb->getBufferLength(&st),
-                                                         spb->getBuffer(&st));
-            spb->dispose();
-        } catch (const FbException &e) {
-            const QString message = engineMessage(m_util, e);
-            if (spb)
-                spb->dispose();
-            st.dispose();
-            m_provider->release();
-            throw db::DbError(message);
-        }
-        st.dispose();
-    }
-    ~ServiceSession()
-    {
-        if (m_service) {
-            ThrowStatusWrapper st(m_master->getStatus());
-            try {
-                m_service->detach(&st);
-            } catch (const FbException &) {
-                m_service->release();
-            }
-            st.dispose();
-        }
-        m_provider->release();
-    }
-    ServiceSession(const ServiceSession &) = delete;
-    ServiceSession &operator=(const ServiceSession &) = delete;
-
-    // Runs one task to its end; DbError with the engine's message on failure.
-    void run(const std::function<void(IXpbBuilder *, ThrowStatusWrapper &)> &fill)
-    {
-        ThrowStatusWrapper st(m_master->getStatus());
-        IXpbBuilder *spb = nullptr;
-        try {
-            spb = m_util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
-            fill(spb, st);
-            m_service->start(&st, spb->getBufferLength(&st), spb->getBuffer(&st));
-            // The task has ended when the manager has no more lines to give.
-            const unsigned char receive[] = {isc_info_svc_line};
-            unsigned char buf[1024];
-            for (;;) {
-                m_service->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
-                if (buf[0] != isc_info_svc_line)
-                    break;
-                const unsigned len = unsigned(buf[1]) | (unsigned(buf[2]) << 8);
-                if (len == 0)
-                    break;
-            }
-            spb->dispose();
-        } catch (const FbException &e) {
-            const QString message = engineMessage(m_util, e);
-            if (spb)
-                spb->dispose();
-            st.dispose();
-            throw db::DbError(message);
-        }
-        st.dispose();
-    }
-
-private:
-    IMaster *m_master;
-    IUtil *m_util;
-    IProvider *m_provider;
-    IService *m_service = nullptr;
-};
-
-} // namespace
-
 bool TestServerLogin(const QString &user, const QString &password, bool showError, const QString &server)
 {
     try {
-        ServiceSession session(server, user, password);
+        db::Services(db::ServiceParams{server, user, password}).checkLogin();
         return true;
     } catch (const db::DbError &e) {
         if (showError)
@@ -244,13 +141,10 @@ bool TestServerLogin(const QString &user, const QString &password, bool showErro
 bool SetDatabaseDialect(const QString &server, const QString &database, int dialect, const QString &credentialsFolder)
 {
     const ServerCredentials admin = ReadDatabaseCredentials(true, credentialsFolder);
-    ServiceSession session(server, admin.user, admin.password); // a failure here goes to the caller
+    db::Services services(db::ServiceParams{server, admin.user, admin.password});
+    services.checkLogin(); // a failure here goes to the caller
     try {
-        session.run([&](IXpbBuilder *spb, ThrowStatusWrapper &st) {
-            spb->insertTag(&st, isc_action_svc_properties);
-            spb->insertString(&st, isc_spb_dbname, database.toUtf8().constData());
-            spb->insertInt(&st, isc_spb_prp_set_sql_dialect, dialect);
-        });
+        services.setSqlDialect(database, dialect);
         return true;
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("setting SQL dialect"));

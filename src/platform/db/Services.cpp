@@ -48,7 +48,31 @@ int pageSizeFor(int requested)
 
 Services::Services(const ServiceParams &params) : m_params(params) {}
 
-ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output)
+namespace {
+
+// A services manager session, detached when it goes.
+class Session
+{
+public:
+    explicit Session(IService *svc) : m_svc(svc) {}
+    ~Session()
+    {
+        fb::Status ds;
+        m_svc->detach(&ds);
+        if (ds.failed())
+            m_svc->release();
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    IService *operator->() const { return m_svc; }
+
+private:
+    IService *m_svc;
+};
+
+} // namespace
+
+IService *Services::attach()
 {
     fb::Status st;
     fb::Xpb attach(IXpbBuilder::SPB_ATTACH);
@@ -68,31 +92,29 @@ ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output
                                                    reinterpret_cast<const unsigned char *>(spb.constData()));
     provider->release();
     st.check(QStringLiteral("Cannot reach the services manager %1:").arg(QString::fromUtf8(name)));
+    return svc;
+}
 
-    auto detach = [&]() {
-        fb::Status ds;
-        svc->detach(&ds);
-        if (ds.failed())
-            svc->release();
-    };
+void Services::checkLogin()
+{
+    Session session(attach());
+}
 
+ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output)
+{
+    Session svc(attach());
+    fb::Status st;
     svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
-    if (st.failed()) {
-        DbError e = st.error({});
-        detach();
-        throw e;
-    }
+    if (st.failed())
+        throw st.error({});
 
     ServiceResult result;
     const unsigned char receive[] = {isc_info_svc_line};
     unsigned char buf[16384];
     for (;;) {
         svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
-        if (st.failed()) {
-            DbError e = st.error({});
-            detach();
-            throw e;
-        }
+        if (st.failed())
+            throw st.error({});
         QString line;
         if (!takeLine(buf, sizeof buf, &line))
             break;
@@ -107,8 +129,25 @@ ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output
                 break;
         }
     }
-    detach();
     return result;
+}
+
+void Services::setSqlDialect(const QString &database, int dialect)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_prp_set_sql_dialect, dialect);
+    run(spb.data(), {});
+}
+
+void Services::setSweepInterval(const QString &database, int interval)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_prp_sweep_interval, interval);
+    run(spb.data(), {});
 }
 
 ServiceResult Services::backup(const QString &database, const QString &backupFile,

@@ -23,6 +23,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace Firebird {
+class IService;
+}
+
 namespace pennant::db {
 
 struct ServiceParams
@@ -91,7 +95,15 @@ public:
     ServiceResult statistics(const QString &database, const StatisticsOptions &options = {},
                              const ServiceOutput &output = {});
 
+    // Attaches to the services manager and leaves again: DbError when it
+    // cannot be reached or refuses the login.
+    void checkLogin();
+    // Database properties, set through the services manager.
+    void setSqlDialect(const QString &database, int dialect);
+    void setSweepInterval(const QString &database, int interval);
+
 private:
+    Firebird::IService *attach();
     ServiceResult run(const QByteArray &spb, const ServiceOutput &output);
     ServiceParams m_params;
 };
