@@ -18,6 +18,11 @@ QString ApplyTerminology(const QString &text, const QStringList &terminologyList
 // With the program's list.
 QString ApplyTerminology(const QString &text);
 
+// The way back, for text stored in the program's own words: for each line in
+// list order, every case-sensitive occurrence of "to" becomes "from".
+QString RevertTerminology(const QString &text, const QStringList &terminologyList);
+QString RevertTerminology(const QString &text);
+
 QStringList &TerminologyList();
 void InstallTerminology(const QStringList &lines);
 

@@ -441,6 +441,19 @@ TEST_F(OpeningSteps, RunInOrderWithTheMenusDisabledWhileDefinitionFilesAreImport
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.asString(0), "Event list");
     EXPECT_EQ(q.asString(1), "Events");
+    q.close();
+    tr.commit();
+
+    // Closing the database puts the program's own words back.
+    TNavCentreForm nav;
+    dialogs.answer(ui::Button::Yes);
+    EXPECT_TRUE(nav.CloseDatabase(true));
+    db::Transaction back(c);
+    db::Query names(back, "select Name_EN, Title_EN from Reports where Report_ID=9001");
+    names.open();
+    ASSERT_FALSE(names.eof());
+    EXPECT_EQ(names.asString(0), "Competition list");
+    EXPECT_EQ(names.asString(1), "Competitions");
 }
 
 TEST_F(OpeningSteps, FirstRunImportsNoDefinitionsShowsTheWizardAndClearsTheSetting)

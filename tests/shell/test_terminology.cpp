@@ -164,3 +164,13 @@ TEST(FormSetup, HintsItemsKeysAndLargeFonts)
     Globals().LargeFonts = false;
     InstallTerminology({});
 }
+
+// The way back works line by line in list order, on the replacement words.
+TEST(Terminology, RevertTerminologyUndoesTheWords)
+{
+    const QStringList list{"Member=Player", "Club=Team"};
+    EXPECT_EQ(RevertTerminology("Player of the Team", list), "Member of the Club");
+    EXPECT_EQ(RevertTerminology("player", list), "player"); // case-sensitive
+    EXPECT_EQ(RevertTerminology(ApplyTerminology("Club Member list", list), list), "Club Member list");
+    EXPECT_EQ(RevertTerminology("Player", QStringList{"broken", "=x", "Member=Player"}), "Member");
+}

@@ -3,6 +3,8 @@
 #include "shell/GlobalState.h"
 #include "shell/forms/FormSetup.h"
 #include "shell/MaindataModule.h"
+#include "shell/Terminology.h"
+#include "maintenance/SchemaMaintenance.h"
 #include "shell/services/ShellHelpers.h"
 #include "shell/startup/MainCommands.h"
 #include "shell/startup/MainForm.h"
@@ -344,6 +346,15 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
         return false;
     Q_UNUSED(fromExitButton);
     closing_ = true;
+
+    // The report names go back to the program's own words, unless another
+    // workstation still works with them (an unknown count is not 1).
+    if (!TerminologyList().isEmpty() && MaindataModule().MainFIBDatabase.isConnected()) {
+        const int users = maintenance::ActiveUserCount(MaindataModule().MainFIBDatabase);
+        if (users >= 0 && users <= 1)
+            maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
+                                                 Globals().InterfaceLanguage);
+    }
 
     Globals().CommandLine.CommandLineDBName.clear();
     emit databaseClosed();
