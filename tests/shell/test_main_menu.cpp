@@ -11,6 +11,7 @@
 
 #include <platform/db/Connection.h>
 
+#include <QLabel>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -398,4 +399,34 @@ TEST_F(MainMenu, ImportingDefinitionsDisablesTheWorkingMenusOnly)
     w->EnableMainMenus(true);
     for (const char *item : {"mnuConfiguration", "mnuMembership", "mnuImport"})
         EXPECT_TRUE(enabled(item)) << item;
+}
+
+// The client area's background follows the version and the client; the status
+// bar's two wide panels share what the three small ones leave.
+TEST_F(MainMenu, BackgroundAndStatusBar)
+{
+    struct Case {
+        bool beta;
+        const char *client;
+        const char *background;
+    };
+    const Case cases[] = {{true, "0003", "background-beta"}, {false, "0003", "gradient"}, {false, "", "background"}};
+    for (const Case &c : cases) {
+        Globals().CommandLine.BetaSwitch = c.beta;
+        Globals().ClientID = c.client;
+        auto w = makeWindow();
+        w->SetBackground();
+        EXPECT_EQ(w->BackgroundName(), c.background) << c.beta << c.client;
+    }
+    Globals().CommandLine.BetaSwitch = false;
+    Globals().ClientID.clear();
+
+    auto w = makeWindow();
+    w->resize(1000, 600);
+    Globals().InterfaceLanguage = "FR";
+    w->UpdateStatusBar();
+    EXPECT_EQ(w->statusPanel(0)->width(), (1000 - 180) / 2);
+    EXPECT_EQ(w->statusPanel(2)->width(), 60);
+    EXPECT_EQ(w->statusPanel(3)->text(), "français");
+    Globals().InterfaceLanguage = "EN";
 }

@@ -28,6 +28,11 @@
 #include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QPixmap>
+#include <QIcon>
+#include <QLocale>
+#include <QLinearGradient>
+#include <QScreen>
 #include <cmath>
 
 namespace pennant {
@@ -144,7 +149,11 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
         hooks.setLeagueMenuCaption = [this] { SetLeagueMenuCaption(); };
     opening_ = new TDatabaseOpening(module, std::move(hooks), this);
     connect(opening_, &TDatabaseOpening::terminateRequested, this, [] { QApplication::quit(); });
-    connect(opening_, &TDatabaseOpening::opened, this, [this] { UpdateStatusBar(); });
+    connect(opening_, &TDatabaseOpening::opened, this, [this] {
+        if (Globals().TestMode)
+            SetTestBackground();
+        UpdateStatusBar();
+    });
     // A failed opening signed nobody in: the user's panel is cleared.
     connect(opening_, &TDatabaseOpening::failed, this, [this] { UpdateStatusBar(); });
     mdi_ = new QMdiArea(this);
@@ -644,8 +653,57 @@ void TPennantryMainForm::EnableMainMenus(bool value)
                 a->setEnabled(true);
 }
 
+void TPennantryMainForm::MaximiseToWorkArea()
+{
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+}
+
+void TPennantryMainForm::showBackgroundPicture(const QString &glyph)
+{
+    const QString path = module_.ImageList.GlyphPath(glyph);
+    const QPixmap picture = path.isEmpty() ? QPixmap() : QIcon(path).pixmap(256, 256);
+    if (picture.isNull())
+        mdi_->setBackground(QColor(0x2f, 0x5f, 0x8f)); // no image list: the plain colour
+    else
+        mdi_->setBackground(picture);
+    background_ = glyph;
+}
+
+void TPennantryMainForm::SetBackground()
+{
+    if (Globals().CommandLine.BetaSwitch && !Globals().CommandLine.NoBetaSwitch) {
+        showBackgroundPicture(QStringLiteral("background-beta"));
+    } else if (Globals().ClientID == QLatin1String("0003")) {
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, QColor(Qt::gray));
+        gradient.setColorAt(1, QColor(0xc0, 0xc0, 0xc0)); // silver
+        mdi_->setBackground(QBrush(gradient));
+        background_ = QStringLiteral("gradient");
+    } else {
+        showBackgroundPicture(QStringLiteral("background"));
+    }
+}
+
+void TPennantryMainForm::SetTestBackground()
+{
+    showBackgroundPicture(QStringLiteral("background-test"));
+}
+
 void TPennantryMainForm::UpdateStatusBar()
 {
+    // Panels 0 and 1 share what the three small panels leave.
+    const int wide = qMax(0, (width() - 180) / 2);
+    for (int i = 0; i < 5; ++i) {
+        panels_[i]->setFixedWidth(i < 2 ? wide : 60);
+        if (i >= 2)
+            panels_[i]->setAlignment(Qt::AlignCenter);
+    }
+    // Panel 2 would show "CAPS" with Caps Lock on: the toolkit does not tell the
+    // state of the lock keys, so it stays empty.
+    const QString language = QLocale(Globals().InterfaceLanguage.toLower()).nativeLanguageName();
+    panels_[3]->setText(language.isEmpty() ? ui::applyTerminology(QStringLiteral("Default")) : language);
     const TUserRights &r = UserRights();
     if (!r.UserID.isEmpty())
         panels_[1]->setText(ui::applyTerminology(QStringLiteral("User %1 logged in at %2 %3")
@@ -671,6 +729,9 @@ void TPennantryMainForm::showNavCentre()
         module_.Disconnect();
         UserRights().Clear();
         panels_[1]->clear();
+        MaximiseToWorkArea();
+        SetBackground();
+        UpdateStatusBar();
         sub->deleteLater();
         opening_->arm(); // the choice of database comes back
     });
@@ -696,7 +757,9 @@ void TPennantryMainForm::BringProgramToFront()
 void TPennantryMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    MaximiseToWorkArea();
     SetupForm(this);
+    SetBackground();
     if (!shownOnce_) {
         shownOnce_ = true;
         opening_->arm(); // the first opening starts one second after the window is shown

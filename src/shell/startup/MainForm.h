@@ -36,6 +36,15 @@ public:
     // Brings the program to the front (the single-instance hand-over).
     void BringProgramToFront();
     void UpdateStatusBar();
+    // The window fills the screen's work area.
+    void MaximiseToWorkArea();
+    // The client area's background: the beta picture for a beta version, the
+    // grey-to-silver gradient for client "0003", else the program's picture.
+    void SetBackground();
+    // The test-data picture, shown when a database opens in test mode.
+    void SetTestBackground();
+    // What the client area shows: "gradient" or the picture's glyph name.
+    QString BackgroundName() const { return background_; }
     void EnableMainMenus(bool value);
 
     // The skin controller's handler for each form about to be skinned: the
@@ -111,6 +120,8 @@ private:
     // The sport shown as the About box's edition.
     QString AboutEdition();
     QString edition_;
+    void showBackgroundPicture(const QString &glyph);
+    QString background_;
     TMaindataModule &module_;
     TDatabaseOpening *opening_ = nullptr;
     QMdiArea *mdi_ = nullptr;
