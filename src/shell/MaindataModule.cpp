@@ -1,4 +1,5 @@
 #include "shell/MaindataModule.h"
+#include "shell/services/ChooseOption.h"
 
 #include "shell/CourtAllocation.h"
 #include "shell/Credentials.h"
@@ -205,17 +206,9 @@ QString InterfaceLanguageFromSetting(const QString &value)
     return QStringLiteral("EN");
 }
 
-void TMaindataModule::MainDataModuleCreate()
+void ApplyInterfaceLanguage(const QString &chosen)
 {
     TGlobalState &g = Globals();
-    created_ = true;
-
-    // 1. The interface language: the language the user chose for this
-    //    program (the value named by the program's full path).
-    const QString chosen = ReadSetting(QCoreApplication::applicationFilePath(), QString(), QStringLiteral("S"),
-                                       false, QStringLiteral("Software\\Borland\\Locales"))
-                               .toString()
-                               .trimmed();
     g.InterfaceLanguage = InterfaceLanguageFromSetting(chosen);
     if (!chosen.isEmpty()) {
         // Regional formats follow the chosen language.
@@ -225,13 +218,43 @@ void TMaindataModule::MainDataModuleCreate()
         if (locale.language() != QLocale::C)
             QLocale::setDefault(locale);
     }
-
-    // 2. - 4. File names and the start flag.
-    g.ReleaseNotesFileName = QStringLiteral("PYC_Release_Notes.pdf");
-    g.AtProgramStart = true;
     g.HelpFileName = g.InterfaceLanguage != QLatin1String("EN")
                          ? QStringLiteral("Pennantry Vantory Manual_") + g.InterfaceLanguage + QStringLiteral(".pdf")
                          : QStringLiteral("Pennantry Vantory Manual.pdf");
+}
+
+bool ChooseInterfaceLanguage()
+{
+    static const QStringList codes = {QStringLiteral("EN"), QStringLiteral("FR"), QStringLiteral("ES")};
+    QString choice = QStringLiteral("Select the language of the program");
+    const int picked = ChooseOption(QStringLiteral("Language"), choice,
+                                    QStringList{QStringLiteral("English"), QStringLiteral("Fran\u00e7ais"),
+                                                QStringLiteral("Espa\u00f1ol")},
+                                    int(codes.indexOf(Globals().InterfaceLanguage)) + 1);
+    if (picked <= 0)
+        return false;
+    const QString code = codes.at(picked - 1);
+    WriteSetting(QCoreApplication::applicationFilePath(), code, QStringLiteral("S"), false,
+                 QStringLiteral("Software\\Borland\\Locales"));
+    ApplyInterfaceLanguage(code);
+    if (MaindataModuleExists())
+        MaindataModule().LoadImageList();
+    return true;
+}
+
+void TMaindataModule::MainDataModuleCreate()
+{
+    TGlobalState &g = Globals();
+    created_ = true;
+
+    // 1. - 4. The interface language the user chose for this program, the
+    //    file names that follow it, and the start flag.
+    ApplyInterfaceLanguage(ReadSetting(QCoreApplication::applicationFilePath(), QString(), QStringLiteral("S"), false,
+                                       QStringLiteral("Software\\Borland\\Locales"))
+                               .toString()
+                               .trimmed());
+    g.ReleaseNotesFileName = QStringLiteral("PYC_Release_Notes.pdf");
+    g.AtProgramStart = true;
 
     // 5. No database is open at start.
     Disconnect();

@@ -231,6 +231,17 @@ bool MaindataModuleExists();
 // "EN", "FR" and "ES" gives "EN".
 QString InterfaceLanguageFromSetting(const QString &value);
 
+// Settles the interface language from the user's chosen value (the setting
+// under "Software\Borland\Locales" named by the program's path): the
+// language code (InterfaceLanguageFromSetting), the regional formats and the
+// manual's file name.
+void ApplyInterfaceLanguage(const QString &chosen);
+
+// The language choice of the File menus: English, French or Spanish; the
+// choice is stored for this program and applied at once (the image list is
+// loaded again). False when the user cancelled.
+bool ChooseInterfaceLanguage();
+
 // The kind of a sport number: every sport 0 to 22 is its own kind; any other
 // number (a sport of the user's own) is of kind 0.
 int SportKind(int sportId);

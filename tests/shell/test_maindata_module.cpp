@@ -258,6 +258,27 @@ TEST_F(ModuleCreation, FrenchChosenForTheProgramGivesFrenchNamesAndImageList)
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/imagelist/glyphs/ok.svg")));  // the module let its file go
 }
 
+// The File menus' language choice is stored for the program and applied at
+// once; the next start reads the same choice.
+TEST_F(ModuleCreation, ChoosingALanguageStoresAndAppliesIt)
+{
+    installImageList(QStringLiteral("ImageList_ES.iml"));
+    TMaindataModule module;
+    module.MainDataModuleCreate();
+    dialogs.answerChoice(2); // Spanish
+    ASSERT_TRUE(ChooseInterfaceLanguage());
+    EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("ES"));
+    EXPECT_EQ(Globals().HelpFileName, QStringLiteral("Pennantry Vantory Manual_ES.pdf"));
+    EXPECT_EQ(QFileInfo(module.ImageList.FileName()).fileName(), QStringLiteral("ImageList_ES.iml"));
+    EXPECT_EQ(ReadSetting(QCoreApplication::applicationFilePath(), QString(), QStringLiteral("S"), false,
+                          QStringLiteral("Software\\Borland\\Locales"))
+                  .toString(),
+              QStringLiteral("ES"));
+    dialogs.answerCancel();
+    EXPECT_FALSE(ChooseInterfaceLanguage());
+    EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("ES"));
+}
+
 TEST_F(ModuleCreation, NoChoiceGivesEnglishAndTheMissingFileIsReportedOnce)
 {
     Globals().InterfaceLanguage = QStringLiteral("FR");

@@ -3,6 +3,7 @@
 #include "shell/GlobalState.h"
 #include "shell/MailSettings.h"
 #include "shell/MaindataModule.h"
+#include "shell/Terminology.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormSetup.h"
 #include "shell/services/WorkstationSettings.h"
@@ -684,6 +685,15 @@ void TPennantryMainForm::SetBackground()
     } else {
         showBackgroundPicture(QStringLiteral("background"));
     }
+}
+
+void TPennantryMainForm::LanguageChanged()
+{
+    MaximiseToWorkArea();
+    if (!TerminologyList().isEmpty())
+        SetupForm(this);
+    SetBackground();
+    UpdateStatusBar();
 }
 
 void TPennantryMainForm::SetTestBackground()

@@ -41,6 +41,9 @@ public:
     // The client area's background: the beta picture for a beta version, the
     // grey-to-silver gradient for client "0003", else the program's picture.
     void SetBackground();
+    // After a change of the interface language: the window is shown again
+    // (work area, the words when there are any, background, status bar).
+    void LanguageChanged();
     // The test-data picture, shown when a database opens in test mode.
     void SetTestBackground();
     // What the client area shows: "gradient" or the picture's glyph name.

@@ -161,6 +161,11 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         if (TPennantryMainForm *main = mainWindow())
             main->UpdateStatusBar();
     };
+    env.chooseLanguage = [] { return ChooseInterfaceLanguage(); };
+    env.languageChanged = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->LanguageChanged();
+    };
     maintenance::InstallBackupCommands(env);
     return env;
 }
