@@ -3,6 +3,7 @@
 // message loop. The working database is opened from the main window's timer.
 
 #include "shell/GlobalState.h"
+#include "shell/MailSettings.h"
 #include "shell/MaindataModule.h"
 #include "shell/SingleInstance.h"
 #include "shell/Terminology.h"
@@ -15,9 +16,14 @@
 
 #include "ladders/StatsModule.h"
 
+#include <platform/settings/SettingsStore.h>
+#include <platform/sys/CrashReport.h>
+#include <platform/ui/Application.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 using namespace pennant;
@@ -43,7 +49,7 @@ void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translato
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ui::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pennantry"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
     const QStringList arguments = QApplication::arguments().mid(1);
@@ -57,6 +63,16 @@ int main(int argc, char **argv)
     // What crash reports carry (the main window refines the subject).
     Globals().CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log");
     Globals().CrashReportMessage = QStringLiteral("This is an error log report.");
+    // Crash reports are written to the user's data folder; the person sends
+    // them by hand (the program tells where the report is).
+    sys::CrashReporter crashReporter;
+    crashReporter.setFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                            QStringLiteral("/Error Logs"));
+    crashReporter.setSubject(Globals().CrashReportSubject);
+    crashReporter.setMessage(Globals().CrashReportMessage);
+    crashReporter.setFilter(CrashReportFilter);
+    crashReporter.setAttachments([] { return QStringList{CrashReportAttachment(settings::programFolder())}; });
+    crashReporter.installFatalHandlers();
 
     InstallShellHooks();
     InstallTerminology({});

@@ -13,6 +13,7 @@
 #include "shell/startup/NavCentreForm.h"
 
 #include <platform/settings/SettingsStore.h>
+#include <platform/sys/CrashReport.h>
 #include <platform/ui/Dialogs.h>
 #include <platform/ui/Hooks.h>
 #include <platform/ui/Skins.h>
@@ -123,6 +124,16 @@ void ReadWorkstationSettings()
 TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent)
     : QMainWindow(parent), module_(module)
 {
+    // The crash-report hooks before anything else, and the subject that names
+    // the registered association.
+    if (sys::CrashReporter *reporter = sys::CrashReporter::instance()) {
+        reporter->setFilter(CrashReportFilter);
+        reporter->setAttachments([] { return QStringList{CrashReportAttachment(settings::programFolder())}; });
+        if (!WorkstationValues().CrashReportSubject.isEmpty())
+            Globals().CrashReportSubject = WorkstationValues().CrashReportSubject;
+        reporter->setSubject(Globals().CrashReportSubject);
+        reporter->setMessage(Globals().CrashReportMessage);
+    }
     setObjectName(QStringLiteral("PennantryMainForm"));
     setWindowTitle(QApplication::applicationDisplayName());
     Globals().LargeFonts = !IsScreen96Dpi();

@@ -1,0 +1,49 @@
+#include "platform/ui/Application.h"
+
+#include "platform/sys/CrashReport.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QtDebug>
+
+namespace pennant::ui {
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleEscapedException(std::current_exception());
+        return false;
+    }
+}
+
+QString handleEscapedException(const std::exception_ptr &error)
+{
+    const QString text = sys::exceptionText(error);
+    sys::CrashReporter *reporter = sys::CrashReporter::instance();
+    QString path;
+    QString shown = text;
+    if (reporter && reporter->wantsReport(error)) {
+        QString why;
+        path = reporter->report(error, &why);
+        shown = QStringLiteral("An unexpected error has occurred:\n%1\n\n").arg(text);
+        if (!path.isEmpty())
+            shown += QStringLiteral("The error report has been saved to %1.\nPlease send it to support.")
+                         .arg(QDir::toNativeSeparators(path));
+        else
+            shown += QStringLiteral("The error report could not be saved: %1.").arg(why);
+    }
+    // The error box must not throw out of the handler of a failure: what
+    // cannot be shown goes to the log.
+    try {
+        dialogs().message(shown, Icon::Error);
+    } catch (...) {
+        qCritical().noquote() << shown << "(" << sys::exceptionText(std::current_exception()) << ")";
+    }
+    return path;
+}
+
+} // namespace pennant::ui
