@@ -14,6 +14,7 @@
 #include "maintenance/Upgrade.h"
 #include "shell/forms/WaitForm.h"
 #include "platform/machine/MachineServices.h"
+#include "platform/sys/CrashReport.h"
 #include "shell/services/ErrorBox.h"
 
 #include <platform/ui/Dialogs.h>
@@ -208,6 +209,14 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
         options.sweepService.user = admin.user;
         options.sweepService.password = admin.password;
     }
+    // The runner reports its own failures: no crash report while it works.
+    options.hooks.crashReporterActive = [] {
+        return sys::CrashReporter::instance() && sys::CrashReporter::instance()->isActive();
+    };
+    options.hooks.setCrashReporter = [](bool active) {
+        if (sys::CrashReporter *reporter = sys::CrashReporter::instance())
+            reporter->setActive(active);
+    };
     maintenance::UpgradeRunner runner(options);
     return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
 }
