@@ -17,23 +17,13 @@ using namespace pennant::test;
 
 namespace {
 
-class ServerLocationTest : public MaintenanceTest {
+class ServerLocationTest : public WithFirebirdServer<MaintenanceTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new FirebirdServer;
-        if (!server->start())
-            skipReason = server->error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        if (!skipReason.isEmpty())
-            GTEST_SKIP() << "no Firebird server can run here: " << skipReason.toStdString();
+        WithFirebirdServer::SetUp();
+        if (IsSkipped())
+            return;
         database = settings.path(QStringLiteral("server/league.fdb"));
         QDir().mkpath(settings.path(QStringLiteral("server")));
         db::Connection c;
@@ -60,14 +50,9 @@ protected:
         return r;
     }
 
-    static FirebirdServer *server;
-    static QString skipReason;
     QString database;
     DataManagerEnvironment environment;
 };
-
-FirebirdServer *ServerLocationTest::server = nullptr;
-QString ServerLocationTest::skipReason;
 
 TEST_F(ServerLocationTest, SelectingAndLaunchingAServerLocation)
 {

@@ -434,26 +434,19 @@ TEST_F(OpeningSteps, RunInOrderWithTheMenusDisabledWhileDefinitionFilesAreImport
     EXPECT_TRUE(importingSeen);
     EXPECT_FALSE(window->opening().ImportingDefinitions);
     // The customer's words reached the report names (one workstation only).
-    db::Connection &c = module.MainFIBDatabase;
-    db::Transaction tr(c);
-    db::Query q(tr, "select Name_EN, Title_EN from Reports where Report_ID=9001");
-    q.open();
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.asString(0), "Event list");
-    EXPECT_EQ(q.asString(1), "Events");
-    q.close();
-    tr.commit();
+    const auto reportNames = [this] {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, "select Name_EN, Title_EN from Reports where Report_ID=9001");
+        q.open();
+        return q.eof() ? QStringList{} : QStringList{q.asString(0), q.asString(1)};
+    };
+    EXPECT_EQ(reportNames(), (QStringList{"Event list", "Events"}));
 
     // Closing the database puts the program's own words back.
     TNavCentreForm nav;
     dialogs.answer(ui::Button::Yes);
     EXPECT_TRUE(nav.CloseDatabase(true));
-    db::Transaction back(c);
-    db::Query names(back, "select Name_EN, Title_EN from Reports where Report_ID=9001");
-    names.open();
-    ASSERT_FALSE(names.eof());
-    EXPECT_EQ(names.asString(0), "Competition list");
-    EXPECT_EQ(names.asString(1), "Competitions");
+    EXPECT_EQ(reportNames(), (QStringList{"Competition list", "Competitions"}));
 }
 
 TEST_F(OpeningSteps, FirstRunImportsNoDefinitionsShowsTheWizardAndClearsTheSetting)

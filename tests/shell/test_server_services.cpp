@@ -65,29 +65,7 @@ TEST(ServerServices, DialectOfAnEmbeddedDatabase)
         << d.asked().at(0).text.toStdString();
 }
 
-class ServerServicesOnAServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        server = new FirebirdServer;
-        if (!server->start())
-            skipReason = server->error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!skipReason.isEmpty())
-            GTEST_SKIP() << "no Firebird server can run here: " << skipReason.toStdString();
-    }
-    static FirebirdServer *server;
-    static QString skipReason;
-};
-FirebirdServer *ServerServicesOnAServer::server = nullptr;
-QString ServerServicesOnAServer::skipReason;
+using ServerServicesOnAServer = WithFirebirdServer<>;
 
 TEST_F(ServerServicesOnAServer, LoginTestTellsRightFromWrongPasswords)
 {

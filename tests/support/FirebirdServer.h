@@ -12,6 +12,8 @@
 //         GTEST_SKIP() << server.error();
 //     params.database = server.location("/tmp/x.fdb");   // "127.0.0.1/<port>:/tmp/x.fdb"
 
+#include <gtest/gtest.h>
+
 #include <QLockFile>
 #include <QProcess>
 #include <QString>
@@ -49,6 +51,36 @@ private:
     int m_port = 0;
     QString m_password;
     QString m_error;
+};
+
+// A test suite whose tests share one server: started before the first test,
+// stopped after the last. When no server can run here every test is skipped,
+// saying why; a derived SetUp calls this one first and returns when
+// IsSkipped().
+template <class Base = ::testing::Test>
+class WithFirebirdServer : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        skipReason.clear();
+        server = new FirebirdServer;
+        if (!server->start())
+            skipReason = server->error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << "no Firebird server can run here: " << skipReason.toStdString();
+    }
+    static inline FirebirdServer *server = nullptr;
+    static inline QString skipReason;
 };
 
 } // namespace pennant::test
