@@ -3,6 +3,7 @@
 #include "shell/EPYCException.h"
 #include "shell/MaindataModule.h"
 #include "shell/SqlHelpers.h"
+#include "shell/services/ErrorBox.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
@@ -13,6 +14,7 @@
 #include <firebird/Interface.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace pennant::maintenance {
 
@@ -116,10 +118,13 @@ bool UpdateReportTerminology(const std::function<QString(const QString &)> &tran
     TMaindataModule &module = MaindataModule();
     if (!module.MainFIBDatabase.isConnected())
         return false;
-    db::DataSet reports(module.MainFIBDatabase);
-    reports.setSelectSql(QStringLiteral("Select * from reports"));
-    reports.setUpdateTable(QStringLiteral("REPORTS"), {QStringLiteral("REPORT_ID")});
-    reports.setCachedUpdates(true);
+    db::DataSet &reports = module.Shared.FIBReportTerminologyQuery;
+    reports.close();
+    reports.setCachedUpdates(true); // one commit for all rows
+    const auto plain = qScopeGuard([&reports] {
+        reports.close();
+        reports.setCachedUpdates(false);
+    });
     const QString name = QStringLiteral("NAME_") + lang;
     const QString title = QStringLiteral("TITLE_") + lang;
     try {
@@ -133,7 +138,9 @@ bool UpdateReportTerminology(const std::function<QString(const QString &)> &tran
             reports.post();
         }
     } catch (const db::DbError &e) {
-        reports.transaction().rollback();
+        if (reports.transaction().isActive())
+            reports.transaction().rollback();
+        ShowErrorMessage(e.message(), QStringLiteral("updating report names"));
         return false;
     }
     return PostAndCommit(reports, QStringLiteral("updating report names"), true);
