@@ -57,25 +57,6 @@ TFormGuide ComputeFormGuide(const QString &wdlRecord, QChar rule, int seededStre
     return g;
 }
 
-double CalcLadderPercentage(int sportId, int decPts, const TLadderRow &row)
-{
-    TCustomPercCalc calc;
-    calc.Sport = sportId;
-    calc.DecPts = static_cast<std::uint16_t>(qMax(decPts, 0));
-    calc.ForPts = static_cast<int>(qRound64(row.For_));
-    calc.AgstPts = static_cast<int>(qRound64(row.Against));
-    if (sportId == 4) {
-        calc.InnFor = static_cast<int>(qRound64(row.InningsFor));
-        calc.InnAgst = static_cast<int>(qRound64(row.InningsAgst));
-    } else if (sportId == 7) {
-        calc.InnFor = row.For2;
-        calc.InnAgst = row.Against2;
-    }
-    if (!calc.Calculate())
-        return 0.0;
-    return calc.Percentage.toDouble();
-}
-
 namespace {
 
 // Prepared statements of one rebuild session, by their text: a statement is
@@ -156,22 +137,7 @@ QHash<int, std::array<double, 12>> teamStatSums(Session &ss, int compId, int rou
     return sums;
 }
 
-// One counted match as the rebuild reads it (nulls read as 0).
-struct MatchRec
-{
-    int matchId = 0, groupNo = 0, roundNo = 0;
-    int team1 = 0, team2 = 0, winner = 0;
-    bool forfeit = false, washout = false;
-    double score1 = 0, score2 = 0, total1 = 0, total2 = 0;
-    double innings1 = 0, innings2 = 0, overPen1 = 0, overPen2 = 0, bat1 = 0, bat2 = 0, bowl1 = 0, bowl2 = 0;
-    double ladPts1 = 0, ladPts2 = 0, points1 = 0, points2 = 0;
-};
-
-struct InningsRec
-{
-    bool has1 = false, has2 = false;
-    int score1 = 0, wkts1 = 0, score2 = 0, wkts2 = 0;
-};
+using MatchRec = TLadderMatch;
 
 using MatchTeam = QPair<int, int>;
 
@@ -189,8 +155,8 @@ struct RebuildContext
     QHash<int, TLadderRow> sourceRows;        // incremental: each team's latest earlier row
     std::map<int, TLadderRow> rows;           // the rows being built, by team
     QHash<int, int> seededFromRound;          // round of the row a team's row was seeded from (0: none)
-    QHash<MatchTeam, InningsRec> innings;     // cricket
-    QHash<MatchTeam, std::array<double, 3>> bowls;  // rinks won, lost, tied
+    QHash<MatchTeam, TTeamInnings> innings;     // cricket
+    QHash<MatchTeam, TRinkResults> bowls;
 
     explicit RebuildContext(Session &session) : ss(session), tr(session.tr) {}
 
@@ -228,200 +194,11 @@ struct RebuildContext
         return rows.emplace(team, r).first->second;
     }
 
-    static void appendLetter(TLadderRow &r, QChar letter) { r.WDLRecord = r.WDLRecord.trimmed() + letter; }
-
-    void addBye(int team)
+    void addByeTo(int team)
     {
         TLadderRow &r = row(team);
-        if (s.Byes_to_Played)
-            ++r.Played;
-        ++r.Byes;
-        r.For_ += s.score_for_bye;
-        r.Against += s.score_ag_bye;
-        r.Points += s.Bye_Pts;
-        appendLetter(r, QLatin1Char('B'));
-        r.Percentage = CalcLadderPercentage(s.Sport_ID, 5, r);
+        addBye(r, s);
         r.IncludeinLadder = isGroupCompetitor(team);
-    }
-
-    void addMatchResult(TLadderRow &r, TMatchSideTotals &t, const MatchRec &m, int team, int side, bool bothInGroup)
-    {
-        const bool one = side == 1;
-        const double ownPen = one ? m.overPen1 : m.overPen2;
-        const double ownBat = one ? m.bat1 : m.bat2;
-        const double ownBowl = one ? m.bowl1 : m.bowl2;
-        const double ownTotal = one ? m.total1 : m.total2;
-        if (s.Sport_ID != 7 && s.bonus_pts_innings_sep) {
-            if (!s.UseTeamLadderPts)
-                r.Points = r.Points - ownPen + ownBat;
-            r.PenaltyPoints += ownPen;
-            r.BonusPoints += ownBat;
-        }
-        if (s.Sport_ID == 7) {
-            r.BonusPoints += ownBat + ownBowl;
-            r.PenaltyPoints += ownPen * s.Penalty_Points;
-        }
-        if (m.washout) {
-            ++r.Washouts;
-            if (s.Washouts_to_Played)
-                ++r.Played;
-        } else {
-            ++r.Played;
-        }
-        if (m.winner == 0) {
-            ++r.Drawn;
-            appendLetter(r, QLatin1Char('D'));
-            t.MatchPoints = s.Sport_ID == 7 ? ownTotal : (m.score1 > 0 ? s.Draw_Pts : s.Draw_Pts_No_Score);
-        } else if (m.winner == team) {
-            ++r.Won;
-            if (bothInGroup)
-                ++r.ConfWins;
-            appendLetter(r, QLatin1Char('W'));
-            if (one)
-                ++r.HomeWins;
-            else
-                ++r.AwayWins;
-            if (s.Sport_ID == 7)
-                t.MatchPoints = ownTotal;
-            else if (s.Sport_ID == 3)
-                t.MatchPoints = m.score1 == m.score2 ? s.Draw_Pts : s.Win_Pts;
-            else
-                t.MatchPoints = s.Win_Pts;
-        } else {
-            ++r.Lost;
-            if (bothInGroup)
-                ++r.ConfLosses;
-            appendLetter(r, QLatin1Char('L'));
-            if (one)
-                ++r.HomeLosses;
-            else
-                ++r.AwayLosses;
-            if (s.Sport_ID == 7)
-                t.MatchPoints = ownTotal;
-            else if (s.Sport_ID == 3)
-                t.MatchPoints = m.score1 == m.score2 ? s.Draw_Pts : s.Loss_Pts;
-            else
-                t.MatchPoints = s.Loss_Pts;
-        }
-    }
-
-    void collectMatchScores(TLadderRow &r, TMatchSideTotals &t, const MatchRec &m, int team, int opponent, int side)
-    {
-        const bool one = side == 1;
-        if (s.Sport_ID != 7) {
-            t.ScoreFor = one ? m.score1 : m.score2;
-            t.ScoreAgainst = one ? m.score2 : m.score1;
-        } else {
-            auto sum = [&](int who, double &score, int &wkts) {
-                score = 0;
-                wkts = 0;
-                auto it = innings.constFind(MatchTeam(m.matchId, who));
-                if (it == innings.constEnd() || !it->has1)
-                    return;
-                score = it->score1;
-                wkts = it->wkts1;
-                if (it->has2) {
-                    score += it->score2;
-                    wkts += it->wkts2;
-                }
-            };
-            sum(team, t.ScoreFor, t.WicketsFor);
-            sum(opponent, t.ScoreAgainst, t.WicketsAgainst);
-        }
-        if (s.Sport_ID == 3 && !s.RinksScoring) {
-            r.SetsForBowls += one ? m.bowl1 : m.bowl2;
-            r.SetsAgstBowls += one ? m.bowl2 : m.bowl1;
-            r.InningsFor += one ? m.points1 : m.points2;
-            r.InningsAgst += one ? m.points2 : m.points1;
-        } else {
-            r.InningsFor += one ? m.innings1 : m.innings2;
-            r.InningsAgst += one ? m.innings2 : m.innings1;
-        }
-    }
-
-    void addForfeitResult(TLadderRow &r, TMatchSideTotals &t, const MatchRec &m, int team, int side)
-    {
-        const bool one = side == 1;
-        const bool winner = m.winner != 0 && m.winner == team;
-        const double ownTotal = one ? m.total1 : m.total2;
-        auto counters = [&] {
-            if (winner) {
-                ++r.ForfeitWins;
-                if (s.FWinstoWins)
-                    ++r.Won;
-                if (s.FWinstoPlayed)
-                    ++r.Played;
-            } else {
-                ++r.Forfeits;
-                if (s.FLossestoLosses)
-                    ++r.Lost;
-                if (s.FLossestoPlayed)
-                    ++r.Played;
-            }
-        };
-        switch (s.Sport_ID) {
-        case 14:
-            // Gaelic football: a forfeit changes nothing here.
-            return;
-        case 7:
-            if (!s.UseTeamLadderPts)
-                t.MatchPoints = ownTotal;
-            counters();
-            return;
-        case 3:
-            counters();
-            if (s.RinksScoring) {
-                if (!s.UseTeamLadderPts)
-                    t.MatchPoints = winner ? s.Num_Rinks * s.Rink_win_pts + s.Forfeit_Pts
-                                           : s.Num_Rinks * s.Rink_loss_pts + s.Forfeit_pts_ag;
-                t.ScoreFor = winner ? s.Forfeit_win_for : s.Forfeit_win_agst;
-                t.ScoreAgainst = winner ? s.Forfeit_win_agst : s.Forfeit_win_for;
-            } else {
-                t.ScoreFor = one ? m.score1 : m.score2;
-                t.ScoreAgainst = one ? m.score2 : m.score1;
-                r.InningsFor += one ? m.points1 : m.points2;
-                r.InningsAgst += one ? m.points2 : m.points1;
-                if (winner) {
-                    r.SetsForBowls += one ? m.bowl1 : m.bowl2;
-                    r.SetsAgstBowls += one ? m.bowl2 : m.bowl1;
-                }
-            }
-            return;
-        default:
-            break;
-        }
-        if (s.bonus_pts_innings_sep) {
-            const double ownPen = one ? m.overPen1 : m.overPen2;
-            const double ownBat = one ? m.bat1 : m.bat2;
-            if (!s.UseTeamLadderPts)
-                t.MatchPoints = t.MatchPoints - ownPen + ownBat;
-            r.PenaltyPoints += ownPen;
-            r.BonusPoints += ownBat;
-        }
-        t.ScoreFor = one ? m.score1 : m.score2;
-        t.ScoreAgainst = one ? m.score2 : m.score1;
-        counters();
-        if (!s.UseTeamLadderPts)
-            t.MatchPoints += winner ? s.Forfeit_Pts : s.Forfeit_pts_ag;
-    }
-
-    void applyMatchTotals(TLadderRow &r, TMatchSideTotals &t, const MatchRec &m, int team)
-    {
-        r.For_ += t.ScoreFor;
-        r.Against += t.ScoreAgainst;
-        if (s.Sport_ID == 7) {
-            r.For2 += t.WicketsFor;
-            r.Against2 += t.WicketsAgainst;
-        }
-        if (s.Sport_ID == 3 && s.RinksScoring && !m.forfeit) {
-            auto it = bowls.constFind(MatchTeam(m.matchId, team));
-            if (it != bowls.constEnd())
-                t.MatchPoints += (*it)[0] * s.Rink_win_pts + (*it)[1] * s.Rink_loss_pts + (*it)[2] * s.Rink_tie_pts;
-        }
-        if (s.UseTeamLadderPts)
-            r.Points += team == m.team1 ? m.ladPts1 : m.ladPts2;
-        else
-            r.Points += t.MatchPoints;
     }
 
     bool belongsInLadder(int team) const
@@ -436,19 +213,23 @@ struct RebuildContext
     {
         if (team < 0 || opponent < 0) {
             if (team < 0)
-                addBye(opponent);
+                addByeTo(opponent);
             return;
         }
-        TMatchSideTotals t;
-        TLadderRow &r = row(team);
-        if (m.forfeit) {
-            addForfeitResult(r, t, m, team, side);
-        } else {
-            addMatchResult(r, t, m, team, side, bothInGroup);
-            collectMatchScores(r, t, m, team, opponent, side);
+        TMatchSideFacts facts;
+        facts.bothInGroup = bothInGroup;
+        if (s.Sport_ID == 7) {
+            auto own = innings.constFind(MatchTeam(m.matchId, team));
+            auto other = innings.constFind(MatchTeam(m.matchId, opponent));
+            facts.innings = own == innings.constEnd() ? nullptr : &*own;
+            facts.opponentInnings = other == innings.constEnd() ? nullptr : &*other;
         }
-        applyMatchTotals(r, t, m, team);
-        r.Percentage = CalcLadderPercentage(s.Sport_ID, 5, r);
+        if (s.Sport_ID == 3 && s.RinksScoring) {
+            auto it = bowls.constFind(MatchTeam(m.matchId, team));
+            facts.rinks = it == bowls.constEnd() ? nullptr : &*it;
+        }
+        TLadderRow &r = row(team);
+        addMatchSide(r, s, m, side, facts);
         r.IncludeinLadder = groupNo == -1 ? belongsInLadder(team) : isGroupCompetitor(team);
     }
 };
@@ -639,7 +420,7 @@ void loadInnings(RebuildContext &c)
     q.setParam("CompID", c.compId);
     q.setParam("RoundNo", c.roundNo);
     for (q.open(); !q.eof(); q.next()) {
-        InningsRec &rec = c.innings[MatchTeam(q.asInt(0), q.asInt(1))];
+        TTeamInnings &rec = c.innings[MatchTeam(q.asInt(0), q.asInt(1))];
         if (q.asInt(2) == 1) {
             rec.has1 = true;
             rec.score1 = q.asInt(3);
@@ -660,7 +441,7 @@ void loadBowls(RebuildContext &c)
     q.setParam("CompID", c.compId);
     q.setParam("RoundNo", c.roundNo);
     for (q.open(); !q.eof(); q.next())
-        c.bowls.insert(MatchTeam(q.asInt(0), q.asInt(1)), {num(q, 2), num(q, 3), num(q, 4)});
+        c.bowls.insert(MatchTeam(q.asInt(0), q.asInt(1)), TRinkResults{num(q, 2), num(q, 3), num(q, 4)});
 }
 
 // Adds each team's manual adjustment. A row seeded from the team's row of

@@ -21,59 +21,12 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 #include "fixtures/DrawGenerator.h"
+#include "ladders/LadderMatchRules.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace pennant {
-
-// The ladder settings of a competition, read from its COMP row.
-struct TLadderSettings
-{
-    int Sport_ID = 0;
-    int Ladder_ID = 0;
-    double Win_Pts = 0, Loss_Pts = 0, Draw_Pts = 0, Draw_Pts_No_Score = 0, Bye_Pts = 0, Forfeit_Pts = 0,
-           Forfeit_pts_ag = 0, Penalty_Points = 0;
-    bool Byes_to_Played = false, Washouts_to_Played = false;
-    int Forfeit_win_for = 0, Forfeit_win_agst = 0;
-    double Rink_win_pts = 0, Rink_loss_pts = 0, Rink_tie_pts = 0;
-    int Num_Rinks = 0;
-    double score_for_bye = 0, score_ag_bye = 0;
-    bool bonus_pts_innings_sep = false;
-    bool FWinstoWins = false, FWinstoPlayed = false, FLossestoLosses = false, FLossestoPlayed = false;
-    bool UseTeamLadderPts = false;
-    bool RinksScoring = false;
-    int NumGroups = 0;
-    int CompStyle = 0;
-    QChar StreakRule = QLatin1Char('N');  // first character of StreakType, 'N' when empty
-};
-
-// The totals one side of one match adds to its ladder row.
-struct TMatchSideTotals
-{
-    double ScoreFor = 0, ScoreAgainst = 0, MatchPoints = 0;
-    int WicketsFor = 0, WicketsAgainst = 0;
-};
-
-// One LADDERS2 row as the rebuild builds it (the CALC columns are computed in
-// the database from the template's formulas).
-struct TLadderRow
-{
-    int TeamID = 0, CompID = 0, RoundNo = 0, GroupNo = 0;
-    int Played = 0, Won = 0, Lost = 0, Drawn = 0, Byes = 0, Forfeits = 0, ForfeitWins = 0, Washouts = 0;
-    double For_ = 0, Against = 0;
-    int For2 = 0, Against2 = 0;
-    double InningsFor = 0, InningsAgst = 0, SetsForBowls = 0, SetsAgstBowls = 0;
-    double Points = 0, BonusPoints = 0, PenaltyPoints = 0, Percentage = 0;
-    int HomeWins = 0, HomeLosses = 0, AwayWins = 0, AwayLosses = 0, ConfWins = 0, ConfLosses = 0;
-    QString WDLRecord = QStringLiteral(" ");
-    bool IncludeinLadder = true;
-    int Posn = 0;
-    QVariant GroupPosition;
-    QVariant Last5;
-    int Last5Wins = 0, Last5Draws = 0, Last5Losses = 0, Streak = 0;
-    double TStat[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-};
 
 // The form guide of a result record (Last5, its counts and the streak).
 struct TFormGuide
@@ -87,10 +40,6 @@ struct TFormGuide
 // left out of the streak and the counts (Last5 keeps them). A record without
 // any result keeps SeededStreak.
 TFormGuide ComputeFormGuide(const QString &wdlRecord, QChar rule, int seededStreak);
-
-// The percentage of a row for a sport (5 decimal places in the ladder); 0 when
-// the sport's formula has a zero divisor.
-double CalcLadderPercentage(int sportId, int decPts, const TLadderRow &row);
 
 class TStatsModule
 {
