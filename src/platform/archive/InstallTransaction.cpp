@@ -12,6 +12,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -250,12 +253,18 @@ RecoveryOutcome recoverLocked(const QString &folder, QString *error)
 
 bool renameFile(const QString &from, const QString &to, QString *error)
 {
+#ifdef Q_OS_WIN
     std::error_code ec;
-    std::filesystem::rename(nativePath(from), nativePath(to), ec);
-    if (ec) {
+    std::filesystem::rename(nativePath(from), nativePath(to), ec); // replaces `to` (MOVEFILE_REPLACE_EXISTING)
+    const QString why = ec ? QString::fromLocal8Bit(ec.message().c_str()) : QString();
+#else
+    // rename() replaces `to` in one step: it is there, old or new, at every moment.
+    const bool failed = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0;
+    const QString why = failed ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+#endif
+    if (!why.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Cannot move %1 to %2: %3")
-                         .arg(native(from), native(to), QString::fromLocal8Bit(ec.message().c_str()));
+            *error = QStringLiteral("Cannot move %1 to %2: %3").arg(native(from), native(to), why);
         return false;
     }
     return true;
