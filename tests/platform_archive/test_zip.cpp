@@ -513,3 +513,22 @@ TEST(InstallRecovery, OneInstallAtATimeAndADamagedJournalTouchesNothing)
     EXPECT_EQ(RecoverInterruptedInstall(t, &error), RecoveryOutcome::Failed);
     EXPECT_TRUE(error.contains("outside")) << error.toStdString();
 }
+
+// A process killed just as it took the folder's lock leaves an empty lock file: it blocks nothing.
+TEST(InstallRecovery, ALockLeftEmptyByAKilledProcessIsTakenOver)
+{
+    Scratch s;
+    const QString t = s.target();
+    writeFile(t + "/.install-journal.lock", "");
+    EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
+    EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
+
+    writeFile(t + "/.install-journal.lock", "");
+    InstallTransaction tx(t);
+    QString why;
+    writeFile(tx.stage(t + "/old.txt", &why), "new");
+    ASSERT_TRUE(tx.commit(&why)) << why.toStdString();
+    tx.finish();
+    EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
+    EXPECT_EQ(readFile(t + "/old.txt"), "new");
+}

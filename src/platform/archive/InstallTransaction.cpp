@@ -20,6 +20,7 @@
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -191,6 +192,32 @@ void removeLeftovers(const QString &folder, const QString &tag)
             QFile::remove(folder + QLatin1Char('/') + name);
 }
 
+// Takes the folder's lock. A lock whose process has gone is taken over (QLockFile knows it by the
+// process id it holds); so is one that a process was killed before it could write its id into.
+bool takeLock(QLockFile &lock)
+{
+    lock.setStaleLockTime(0); // a lock whose process still runs is never taken over
+    if (lock.tryLock(0))
+        return true;
+#ifndef Q_OS_WIN
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.error() == QLockFile::LockFailedError && !lock.getLockInfo(&pid, &host, &app)) {
+        // No owner written: gone, unless a process still holds the system lock QLockFile keeps on it.
+        const QString path = lock.fileName();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (unheld && !lock.getLockInfo(&pid, &host, &app))
+                ::unlink(QFile::encodeName(path).constData());
+            ::close(fd);
+            return lock.tryLock(0);
+        }
+    }
+#endif
+    return false;
+}
+
 // Finishes or undoes the work a journal describes; the caller holds the folder's lock.
 RecoveryOutcome recoverLocked(const QString &folder, QString *error)
 {
@@ -278,8 +305,7 @@ RecoveryOutcome RecoverInterruptedInstall(const QString &folderPath, QString *er
     if (!pathPresent(journalPath) && !pathPresent(lockPath))
         return RecoveryOutcome::Nothing;
     QLockFile lock(lockPath);
-    lock.setStaleLockTime(0); // only a lock whose process has gone is taken over
-    if (!lock.tryLock(0)) {
+    if (!takeLock(lock)) {
         if (lock.error() == QLockFile::LockFailedError) {
             if (error)
                 *error = QStringLiteral("Another installation into %1 is running.").arg(native(folder));
@@ -331,8 +357,7 @@ bool InstallTransaction::begin(QString *error)
         return false;
     }
     auto lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + kLockName);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!takeLock(*lock)) {
         if (error)
             *error = lock->error() == QLockFile::LockFailedError
                 ? QStringLiteral("Another installation into %1 is running.").arg(native(m_folder))
