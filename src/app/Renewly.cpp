@@ -2,10 +2,12 @@
 //
 //   Renewly <process id> <archives> <target folder> <application name> <picture|None> <program> <language>
 
+#include "platform/archive/InstallTransaction.h"
 #include "updater/CommandLine.h"
 #include "updater/StartwellForm.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -41,6 +43,12 @@ int main(int argc, char **argv)
         QCoreApplication::installTranslator(&translator);
         QLocale::setDefault(QLocale(locale));
     }
+
+    // An earlier update that was killed half way is finished or undone before anything else: the
+    // folder then holds the whole old or the whole new set of files. (What cannot be recovered now
+    // is reported when this update begins.)
+    const QString target = readArguments(arguments).targetFolder;
+    pennant::archive::RecoverInterruptedInstall(QFileInfo(target).isDir() ? target : QCoreApplication::applicationDirPath());
 
     StartwellForm form(arguments, QCoreApplication::applicationDirPath());
     form.show();

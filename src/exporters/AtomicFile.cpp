@@ -6,6 +6,7 @@
 #include <random>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +44,13 @@ bool AtomicFile::Open(const std::string &path)
         m_error = path + " is a folder";
         return false;
     }
+    // A file that is replaced keeps its permissions.
+    m_keepMode = -1;
+#if defined(__unix__) || defined(__APPLE__)
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        m_keepMode = int(existing.st_mode & 07777);
+#endif
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string stem = "." + target.filename().string() + ".tmp";
 
@@ -81,6 +89,7 @@ bool AtomicFile::Commit(std::string_view data)
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), m_file) == data.size();
     ok = ok && std::fflush(m_file) == 0;
 #if defined(__unix__) || defined(__APPLE__)
+    ok = ok && (m_keepMode < 0 || ::fchmod(::fileno(m_file), mode_t(m_keepMode)) == 0);
     ok = ok && ::fsync(::fileno(m_file)) == 0; // the data is on disk before it replaces the target
 #endif
     int failure = ok ? 0 : errno;

@@ -1,6 +1,8 @@
 #pragma once
 // A file written whole or not at all: the content goes to a new file in the
 // target's folder, which replaces the target only when everything was written.
+// A target that is replaced keeps its permissions; a failure leaves no
+// temporary file behind.
 
 #include <cstdio>
 #include <string>
@@ -29,6 +31,7 @@ private:
     std::string m_path;
     std::string m_tempPath;
     std::FILE *m_file = nullptr;
+    int m_keepMode = -1; // permissions of the file being replaced; -1 when there is none
     std::string m_error;
 };
 

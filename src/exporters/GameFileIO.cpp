@@ -700,11 +700,65 @@ void WriteTeam(Writer &w, const CTeam &t)
 
 } // namespace
 
+namespace {
+
+GameRevision OtherRevision(GameRevision revision)
+{
+    return revision == GameRevision::Current ? GameRevision::Older : GameRevision::Current;
+}
+
+// True when the bytes are, from the first to the last, a game file of that
+// revision, with a version byte that revision's product writes (the older
+// product never wrote a version above 4).
+bool ReadsWholeAs(std::span<const std::uint8_t> bytes, GameRevision revision)
+{
+    const std::uint8_t newest = revision == GameRevision::Current ? CurrentWriteVersion : OlderWriteVersion;
+    if (bytes.empty() || bytes[0] < 1 || bytes[0] > newest)
+        return false;
+    const Notifier silent = [](const std::string &) {};
+    CCourthistDoc trial(revision);
+    Reader reader(bytes, silent);
+    try {
+        ReadDocument(reader, trial);
+    } catch (const GameFileError &) {
+        return false;
+    }
+    return reader.Remaining() == 0;
+}
+
+std::string RevisionName(GameRevision revision)
+{
+    return revision == GameRevision::Current ? "current-revision" : "older-revision";
+}
+
+std::string RevisionMessage(const std::string &file, GameRevision fileRevision)
+{
+    const GameRevision readable = OtherRevision(fileRevision);
+    const char *article = fileRevision == GameRevision::Older ? " is an " : " is a ";
+    return file + article + RevisionName(fileRevision) + " game file, and " + ProgramFor(readable) + " reads only " +
+           RevisionName(readable) + " game files: export it with " + ProgramFor(fileRevision) + ".";
+}
+
+} // namespace
+
+const char *ProgramFor(GameRevision revision)
+{
+    return revision == GameRevision::Current ? "courtdump" : "courthist";
+}
+
 void ReadGame(std::span<const std::uint8_t> bytes, CCourthistDoc &doc, const Notifier &warn)
 {
     CCourthistDoc loaded(doc.m_revision);
     Reader reader(bytes, warn);
-    ReadDocument(reader, loaded);
+    try {
+        ReadDocument(reader, loaded);
+    } catch (const GameFileError &) {
+        // A sound file of the other revision is not a damaged one: say what it is.
+        const GameRevision other = OtherRevision(doc.m_revision);
+        if (ReadsWholeAs(bytes, other))
+            throw GameFileRevisionError(RevisionMessage("The file", other), other);
+        throw;
+    }
     doc = std::move(loaded);
 }
 
@@ -733,7 +787,11 @@ void LoadGameFile(const std::string &path, CCourthistDoc &doc, const Notifier &w
     std::fclose(file);
     if (failed || read != bytes.size())
         throw GameFileError("The game file " + path + " cannot be read completely.");
-    ReadGame(bytes, doc, warn);
+    try {
+        ReadGame(bytes, doc, warn);
+    } catch (const GameFileRevisionError &e) {
+        throw GameFileRevisionError(RevisionMessage("The game file " + path, e.revision()), e.revision());
+    }
 }
 
 std::vector<std::uint8_t> WriteGame(const CCourthistDoc &d)

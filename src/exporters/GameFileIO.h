@@ -28,6 +28,24 @@ private:
     std::optional<std::uint64_t> m_offset;
 };
 
+// A sound game file of the other revision than the one the document reads
+// (an older-revision file given to courtdump, say). what() says which
+// revision the file is and which program exports it.
+class GameFileRevisionError : public GameFileError {
+public:
+    GameFileRevisionError(const std::string &message, GameRevision fileRevision)
+        : GameFileError(message), m_revision(fileRevision)
+    {
+    }
+    GameRevision revision() const { return m_revision; }
+
+private:
+    GameRevision m_revision;
+};
+
+// The exporter that reads game files of a revision: "courtdump" or "courthist".
+const char *ProgramFor(GameRevision revision);
+
 // Limits that keep a hostile file from costing unbounded memory or time. Real
 // game files are a few hundred kilobytes with rosters of a dozen or two.
 inline constexpr std::uint64_t MaxGameFileSize = 64ull * 1024 * 1024;
@@ -44,7 +62,9 @@ inline constexpr std::size_t TeamBlockSize = 688;
 inline constexpr std::size_t TeamRecordSize = 692;
 
 // Reads a whole game file of the document's revision into the document. On
-// failure the document is left as it was. warn receives "Size Mismatch".
+// failure the document is left as it was. warn receives "Size Mismatch". A file
+// that cannot be read as the document's revision but is, whole, a file of the
+// other revision throws GameFileRevisionError; other failures GameFileError.
 void ReadGame(std::span<const std::uint8_t> bytes, CCourthistDoc &doc, const Notifier &warn);
 void LoadGameFile(const std::string &path, CCourthistDoc &doc, const Notifier &warn);
 

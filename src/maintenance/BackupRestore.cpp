@@ -1,6 +1,7 @@
 #include "maintenance/BackupRestore.h"
 
 #include "maintenance/WorkstationSettings.h"
+#include "maintenance/ZipBackup.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
@@ -766,20 +767,23 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
         dialogs().message(refusal, Icon::Error);
         return {};
     }
-    zip.close();
     log(QStringLiteral("Extracting backup file from zip.."));
-    archive::ExtractOptions options;
-    options.progress = [this](int percent) { progressPosition(m_progress, percent); };
-    const bool extracted = !folder.isEmpty() && archive::extractFlat(zipPath, folder, options, &error);
+    // Under a new name of its own: a backup of the same name beside the
+    // database (the newest one, say) is never overwritten.
+    QString why;
+    const QString extractedFile =
+        folder.isEmpty() ? QString()
+                         : ExtractToNewFile(zip, entries.first().index, folder, name, &why,
+                                            [this](int percent) { progressPosition(m_progress, percent); });
+    zip.close();
     progressPosition(m_progress, -1);
-    const QString extractedFile = JoinPath(folder, name);
-    if (!extracted || !QFileInfo::exists(extractedFile)) {
+    if (extractedFile.isEmpty() || !QFileInfo::exists(extractedFile)) {
         dialogs().message(QStringLiteral("The backup file has not been successfully extracted from the zip file."),
                           Icon::Error);
         return {};
     }
     // The backup as the server sees it: beside the database.
-    return JoinPath(FolderOf(databaseFile()), name);
+    return JoinPath(FolderOf(databaseFile()), FileNameOf(extractedFile));
 }
 
 QString BackupRestoreIB::databaseFilter()

@@ -166,10 +166,11 @@ public:
     bool validateButton(const QString &databaseName, const ValidationChoices &choices = {});
 
     // A zip chosen as the backup to restore: refuses it unless it holds exactly
-    // one ".gbk" or ".fbk" file, extracts that file (by its name only) into the
-    // database's folder as this computer sees it and returns the backup file as
-    // the server sees it; empty after a refusal (the message was shown). Throws
-    // EPYCException for a server location without a workstation path.
+    // one ".gbk" or ".fbk" file, extracts that file into the database's folder
+    // as this computer sees it, under a new name made from its own (never over
+    // a file that is there), and returns the backup file as the server sees
+    // it; empty after a refusal (the message was shown). Throws EPYCException
+    // for a server location without a workstation path.
     QString backupFileFromZip(const QString &zipPath);
 
     // The file filters of the window's file choices.

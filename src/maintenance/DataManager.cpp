@@ -3,6 +3,7 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
 #include "maintenance/ZipBackup.h"
+#include "platform/archive/InstallTransaction.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
@@ -598,10 +599,12 @@ bool DataManager::restoreBackupToLocation(const QString &backupFile, const Penna
             QFile::remove(tempName);
             throw;
         }
-        QFile::remove(rec.Location);
-        if (!QFile::rename(tempName, rec.Location)) {
+        // One rename replaces the old database: a rename that fails leaves it
+        // in place, never no database at all.
+        QString why;
+        if (!archive::renameFile(tempName, rec.Location, &why)) {
             QFile::remove(tempName);
-            throw db::DbError(QStringLiteral("The restored database could not be moved to %1").arg(rec.Location));
+            throw db::DbError(QStringLiteral("The restored database could not be moved to %1: %2").arg(rec.Location, why));
         }
         return true;
     } catch (const db::DbError &e) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 #include <limits>
@@ -123,34 +124,52 @@ void UpdaterRun::unpackAll()
         m_target = m_ownFolder;
 
     const QStringList archives = m_args.archives();
-    InstallTransaction transaction;
-    for (const QString &path : archives) {
-        if (!QFileInfo(path).isFile()) {
-            putBack(transaction);
-            m_prompts.message(Kind::Error,
-                              fillPlaces(text("%s upgrade has failed because the downloaded file can't be found. The suggested "
-                                        "course of action is to do the upgrade again making sure that all other users "
-                                        "are out of %s. It is not recommended that %s is run again until the update has "
-                                        "been succesfully completed."),
-                                   {app, app, app}));
-            m_outcome = Outcome::ArchiveMissing;
-            return;
+    auto failed = [&](const QString &path) {
+        m_prompts.message(Kind::Error,
+                          fillPlaces(text("%s upgrade has failed. If the location is on a network, then another person may "
+                                          "have had the application file open. The suggested courses of action are to "
+                                          "either do the upgrade again making sure that all other users are out of %s or "
+                                          "to manually extract the downloaded file from the file %s to the folder %s. It "
+                                          "is not recommended that %s is run again until the update has been succesfully "
+                                          "completed."),
+                                     {app, app, QDir::toNativeSeparators(path), QDir::toNativeSeparators(m_target), app}));
+        m_outcome = Outcome::Failed;
+    };
+    for (;;) {
+        // Every archive is staged before any file of the installation is replaced, and all of them
+        // go in with one commit: a crash at any moment leaves (after recovery) the old set or the new.
+        InstallTransaction transaction(m_target);
+        QHash<QString, QString> archiveOf; // installed file -> the archive it comes from
+        for (const QString &path : archives) {
+            if (!QFileInfo(path).isFile()) {
+                transaction.discardStaged();
+                m_prompts.message(Kind::Error,
+                                  fillPlaces(text("%s upgrade has failed because the downloaded file can't be found. The "
+                                                  "suggested course of action is to do the upgrade again making sure that "
+                                                  "all other users are out of %s. It is not recommended that %s is run "
+                                                  "again until the update has been succesfully completed."),
+                                             {app, app, app}));
+                m_outcome = Outcome::ArchiveMissing;
+                return;
+            }
+            if (!unZip(path, transaction, archiveOf)) {
+                transaction.discardStaged();
+                failed(path);
+                return;
+            }
         }
-        if (!unZip(path, transaction)) {
-            putBack(transaction);
-            m_prompts.message(Kind::Error,
-                              fillPlaces(text("%s upgrade has failed. If the location is on a network, then another person may "
-                                        "have had the application file open. The suggested courses of action are to "
-                                        "either do the upgrade again making sure that all other users are out of %s or "
-                                        "to manually extract the downloaded file from the file %s to the folder %s. It "
-                                        "is not recommended that %s is run again until the update has been succesfully "
-                                        "completed."),
-                                   {app, app, QDir::toNativeSeparators(path), QDir::toNativeSeparators(m_target), app}));
-            m_outcome = Outcome::Failed;
+        QString why, failedPath;
+        if (transaction.commit(&why, &failedPath)) {
+            transaction.finish();
+            break;
+        }
+        // Nothing was replaced: the files that moved were put back.
+        m_prompts.message(Kind::Plain, text("A file creation error has occurred, another user may have the file open"));
+        if (!m_prompts.ask(Kind::Confirmation, text("Would you like to try again to extract the file?"))) {
+            failed(archiveOf.value(failedPath, archives.last()));
             return;
         }
     }
-    transaction.finish();
     for (qsizetype i = 0; i < archives.size(); ++i)
         m_prompts.message(Kind::Information, fillPlaces(text("%s has been successfully upgraded."), {app}));
     m_outcome = Outcome::Updated;
@@ -158,7 +177,7 @@ void UpdaterRun::unpackAll()
         restart();
 }
 
-bool UpdaterRun::unZip(const QString &path, InstallTransaction &transaction)
+bool UpdaterRun::unZip(const QString &path, InstallTransaction &transaction, QHash<QString, QString> &archiveOf)
 {
     ZipReader zip;
     ZipError error;
@@ -178,17 +197,19 @@ bool UpdaterRun::unZip(const QString &path, InstallTransaction &transaction)
                 }
             }
             ok = ok && archive::stageFlat(zip, m_target, transaction, options, &error);
+            if (ok) {
+                const QString folder = QFileInfo(m_target).absoluteFilePath() + u'/';
+                for (const archive::ZipEntry &e : zip.entries())
+                    if (!e.isDirectory)
+                        archiveOf.insert(folder + (e.index == first && !install.isEmpty() ? install : e.baseName), path);
+            }
             if (ok && !install.isEmpty()) {
                 // the first file goes in under the install name only: a file under its stored name goes
-                const QString stored = m_target + zip.entries().at(first).baseName;
-                if (zip.entries().at(first).baseName != install && QFileInfo::exists(stored))
+                const QString stored = QFileInfo(m_target).absoluteFilePath() + u'/' + zip.entries().at(first).baseName;
+                if (zip.entries().at(first).baseName != install && QFileInfo::exists(stored)) {
                     transaction.stageRemoval(stored);
-            }
-            if (ok) {
-                QString why;
-                ok = transaction.commit(&why);
-                if (!ok)
-                    error = ZipError{ZipErrorKind::CreateFile, QString(), why};
+                    archiveOf.insert(stored, path);
+                }
             }
         }
         if (ok)
@@ -208,13 +229,6 @@ bool UpdaterRun::unZip(const QString &path, InstallTransaction &transaction)
         if (!m_prompts.ask(Kind::Confirmation, text("Would you like to try again to extract the file?")))
             return false;
     }
-}
-
-void UpdaterRun::putBack(InstallTransaction &transaction)
-{
-    QStringList problems;
-    if (!transaction.rollback(&problems))
-        m_prompts.message(Kind::Error, text("These files could not be put back as they were:") + u'\n' + problems.join(u'\n'));
 }
 
 void UpdaterRun::restart()

@@ -2,6 +2,7 @@
 
 #include "updater/CommandLine.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,11 +36,11 @@ bool isProcessClosed(std::optional<qint64> processId);
 // One run of the updater: waits (one tick a second) for the program to end, then unpacks every
 // archive over the installation and starts the program again.
 //
-// The archives replace the installation as one step: each archive is checked whole before any of
-// its files replaces one in the installation, and the replaced files are kept until every archive is
-// in. When an archive is missing or fails, every file replaced so far is put back, the failure is
-// reported and the program is not started again. The success of each archive is reported once all
-// of them are in.
+// The archives replace the installation as one step: every archive is checked and staged beside the
+// installation before any file of it is replaced, and then all of them go in at once, with a journal
+// in the target folder (RecoverInterruptedInstall() finishes or undoes an install that was killed).
+// When an archive is missing or fails, nothing has been replaced; the failure is reported and the
+// program is not started again. The success of each archive is reported once all of them are in.
 class UpdaterRun
 {
 public:
@@ -75,8 +76,7 @@ public:
 
 private:
     void unpackAll();
-    bool unZip(const QString &archive, archive::InstallTransaction &transaction);
-    void putBack(archive::InstallTransaction &transaction);
+    bool unZip(const QString &archive, archive::InstallTransaction &transaction, QHash<QString, QString> &archiveOf);
     void restart();
 
     UpdaterArguments m_args;

@@ -516,6 +516,55 @@ TEST(GameFileDamage, ScrambledFilesNeverCrashTheReaderOrTheExports)
     }
 }
 
+// A sound file of the other revision is named for what it is, with the
+// program that exports it; a damaged one stays damaged.
+TEST(GameFileLoading, AFileOfTheOtherRevisionSaysWhichItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string older = dir.path().toStdString() + "/older.bbg";
+    const std::string current = dir.path().toStdString() + "/current.bbg";
+    WriteFileBytes(older, BuildGameFile(OlderHalvesGame()));
+    WriteFileBytes(current, BuildGameFile(QuartersGame()));
+    struct Case {
+        const char *name;
+        std::string file;
+        GameRevision reader;
+        GameRevision fileRevision;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"older file, current reader", older, GameRevision::Current, GameRevision::Older,
+         "The game file " + older +
+             " is an older-revision game file, and courtdump reads only current-revision game files: export it with "
+             "courthist."},
+        {"current file, older reader", current, GameRevision::Older, GameRevision::Current,
+         "The game file " + current +
+             " is a current-revision game file, and courthist reads only older-revision game files: export it with "
+             "courtdump."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CCourthistDoc doc(c.reader);
+        try {
+            LoadGameFile(c.file, doc, {});
+            ADD_FAILURE() << "read without an error";
+        } catch (const GameFileRevisionError &e) {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.revision(), c.fileRevision);
+        }
+    }
+    // The other revision's file with a byte too many, or cut short, is damaged.
+    const std::vector<std::uint8_t> bytes = BuildGameFile(OlderHalvesGame());
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - 1);
+    for (const auto &damaged : {longer, shorter}) {
+        const GameFileError e = ReadError(damaged, GameRevision::Current);
+        EXPECT_NE(std::string(e.what()).find("Damaged game file"), std::string::npos) << e.what();
+    }
+}
+
 TEST(GameFileLoading, MissingFolderTooLargeAndGoodFiles)
 {
     QTemporaryDir dir;

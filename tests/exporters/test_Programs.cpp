@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace pennant::exporters;
 using namespace pennant::exporters::test;
 
@@ -168,7 +170,10 @@ TEST_F(ProgramTest, AutoFailuresGoToStandardErrorWithoutAFile)
     const Case cases[] = {
         {"missing game file", "courtdump", {"missing.bbg", "/F" + target, "/AUTO"}, "does not exist"},
         {"damaged game file", "courtdump", {"damaged.bbg", "/F" + target, "/AUTO"}, "Damaged game file at byte offset"},
-        {"older program, newer file", "courthist", {"game.bbg", "/F" + target, "/AUTO"}, "Damaged game file"},
+        {"older program, newer file", "courthist", {"game.bbg", "/F" + target, "/AUTO"},
+         "is a current-revision game file, and courthist reads only older-revision game files: export it with courtdump."},
+        {"newer program, older file", "courtdump", {"old.bbg", "/F" + target, "/AUTO"},
+         "is an older-revision game file, and courtdump reads only current-revision game files: export it with courthist."},
         {"no export path", "courtdump", {"game.bbg", "/AUTO"}, "Export not performed. Unable to open the file."},
         {"blank after /f", "courtdump", {"game.bbg", "/f", target, "/auto"}, "Export not performed. Unable to open the file."},
         {"missing export folder", "courtdump", {"game.bbg", "/F" + m_dir.path() + "/none/x.exp", "/AUTO"},
@@ -195,4 +200,48 @@ TEST_F(ProgramTest, WithoutAutoTheProgramWantsItsWindow)
     const Outcome run = RunProgram("courtdump", {"game.bbg"}, m_games);
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.crashed || run.exitCode != 0);
+}
+
+namespace {
+
+unsigned ModeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xffffu;
+}
+
+} // namespace
+
+// An export that fails half way through writing (here: the file-size limit of
+// the process is reached) leaves no temporary file, and the file it would
+// have replaced keeps its content and its permissions; one that succeeds
+// keeps the permissions too.
+TEST_F(ProgramTest, AFailedWriteLeavesNoTemporaryFileAndPermissionsStay)
+{
+    const QString target = m_exports + "/game.exp";
+    WriteFileBytes(target.toStdString(), {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+
+    // 1 block of 512 bytes may be written; the box score is longer. The signal
+    // that the limit raises is ignored, so the write itself fails.
+    QProcess shell;
+    shell.setWorkingDirectory(m_games);
+    shell.setStandardInputFile(QProcess::nullDevice());
+    shell.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"",
+                            QStringLiteral(PENNANT_BIN_DIR "/courtdump"), "game.bbg", "/F" + target, "/AUTO"});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const std::string err = shell.readAllStandardError().toStdString();
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_NE(shell.exitCode(), 0) << err;
+    EXPECT_NE(err.find("Export not performed. Unable to open the file."), std::string::npos) << err;
+    EXPECT_EQ(FilesIn(m_exports), std::vector<std::string>{"game.exp"});
+    EXPECT_EQ(ReadFileBytes(target.toStdString()), "old");
+    EXPECT_EQ(ModeOf(target), 0640u);
+
+    const Outcome run = RunProgram("courtdump", {"game.bbg", "/F" + target, "/AUTO"}, m_games);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(target.toStdString()), ReadFileBytes(GoldenPath("courtdump_boxscore.exp")));
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(FilesIn(m_exports), std::vector<std::string>{"game.exp"});
 }

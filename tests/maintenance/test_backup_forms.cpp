@@ -98,14 +98,19 @@ TEST_F(BackupWindowsTest, AQuietRestoreRunsAndClosesTheWindowByItself)
     EXPECT_EQ(factsOf(target), factsOf(db.path()));
     EXPECT_TRUE(dialogs.asked().isEmpty());
 
-    // A zip chosen as the backup is unpacked beside the database.
+    // A zip chosen as the backup is unpacked beside the database, under a new
+    // name made from the backup's.
     const QString zip = QDir(db.folder()).filePath(QStringLiteral("chosen.zip"));
     pennant::testing::makeZip(zip, {{QStringLiteral("saved.fbk"), QByteArray("not really a backup")}});
     BackupRestoreIBForm form;
     form.SetupForLocation(location, env, backup.backupName, 1, false);
     dialogs.answerText(zip);
     form.Edit2PropertiesButtonClick();
-    EXPECT_EQ(form.Edit2->text(), QDir(db.folder()).filePath(QStringLiteral("saved.fbk")));
+    const QFileInfo unpacked(form.Edit2->text());
+    EXPECT_EQ(unpacked.absolutePath(), QFileInfo(db.folder()).absoluteFilePath());
+    EXPECT_TRUE(unpacked.fileName().startsWith(QStringLiteral("saved.")) && unpacked.suffix() == QStringLiteral("fbk"))
+        << unpacked.fileName().toStdString();
+    EXPECT_EQ(pennant::testing::readFile(unpacked.filePath()), QByteArray("not really a backup"));
     EXPECT_EQ(dialogs.asked().at(0).filter, BackupRestoreIB::backupFilter(true));
 
     // Validation from the Data Manager's command.

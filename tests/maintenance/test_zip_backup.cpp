@@ -6,10 +6,14 @@
 #include "../platform_archive/ArchiveTestFiles.h"
 
 #include "maintenance/BackupRestore.h"
+#include "maintenance/ZipBackup.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/EPYCException.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 namespace pennant::maintenance::testing {
 namespace {
@@ -165,7 +169,14 @@ TEST(RestoreFromAZip, OnlyASingleBackupFileIsAccepted)
                 EXPECT_EQ(d.asked().at(0).text, refusal);
             }
         } else {
-            EXPECT_EQ(result, JoinPath(FolderOf(location.Location), c.accepted));
+            // beside the database, under a new name made from the entry's
+            EXPECT_EQ(FolderOf(result), FolderOf(location.Location));
+            const QFileInfo accepted(c.accepted);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{6}\\.%2$")
+                                               .arg(accepted.completeBaseName(), accepted.suffix()))
+                            .match(FileNameOf(result))
+                            .hasMatch())
+                << result.toStdString();
             EXPECT_EQ(readFile(result), QByteArray("backup"));
             EXPECT_TRUE(d.asked().isEmpty());
         }
@@ -179,6 +190,64 @@ TEST(RestoreFromAZip, OnlyASingleBackupFileIsAccepted)
     server.Server = QStringLiteral("club-server");
     BackupRestoreIB remote(server, testEnvironment());
     EXPECT_THROW(remote.backupFileFromZip(source.filePath(QStringLiteral("one fbk.zip"))), EPYCException);
+}
+
+// A zip whose backup is named like a backup already beside the database (the
+// newest one, say): that backup is never overwritten.
+TEST(RestoreFromAZip, ABackupOfTheSameNameBesideTheDatabaseStaysAsItWas)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    test::TempDir data;
+    test::TempDir source;
+    const BackupLocation location = localLocation(data.filePath(QStringLiteral("pennant.fdb")));
+    const QString newest = data.filePath(QStringLiteral("pennant.fbk"));
+    const QByteArray newestBytes = noise(70000, 11);
+    writeFile(newest, newestBytes);
+    const QString zip = source.filePath(QStringLiteral("older.zip"));
+    makeZip(zip, {{QStringLiteral("pennant.fbk"), "the older backup"}});
+
+    BackupRestoreIB work(location, testEnvironment());
+    for (int i = 0; i < 2; ++i) { // twice: each extraction gets a name of its own
+        const QString result = work.backupFileFromZip(zip);
+        ASSERT_FALSE(result.isEmpty()) << d.asked().size();
+        EXPECT_NE(result, newest);
+        EXPECT_EQ(readFile(result), QByteArray("the older backup"));
+        EXPECT_EQ(readFile(newest), newestBytes);
+    }
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(d.asked().isEmpty());
+}
+
+// The Data Manager's zipped backup: extracted beside the zip under the
+// entry's own name when that is free, else under a new name; a file that is
+// there stays as it was.
+TEST(ExtractSingleBackup, NeverOverAFileThatIsThere)
+{
+    test::TempDir dir;
+    const QString zip = dir.filePath(QStringLiteral("club.zip"));
+    makeZip(zip, {{QStringLiteral("saved/club.fbk"), "from the zip"}});
+    const ZipBackupResult first = ExtractSingleBackup(zip);
+    EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    EXPECT_EQ(first.backupFile, dir.filePath(QStringLiteral("club.fbk")));
+    EXPECT_EQ(readFile(first.backupFile), QByteArray("from the zip"));
+
+    writeFile(first.backupFile, "kept");
+    const ZipBackupResult second = ExtractSingleBackup(zip);
+    EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
+    EXPECT_NE(second.backupFile, first.backupFile);
+    EXPECT_EQ(FolderOf(second.backupFile), FolderOf(first.backupFile));
+    EXPECT_TRUE(FileNameOf(second.backupFile).endsWith(QStringLiteral(".fbk")));
+    EXPECT_EQ(readFile(second.backupFile), QByteArray("from the zip"));
+    EXPECT_EQ(readFile(first.backupFile), QByteArray("kept"));
+
+    // a damaged zip leaves nothing behind
+    const QString damaged = dir.filePath(QStringLiteral("damaged.zip"));
+    makeZip(damaged, {{QStringLiteral("other.fbk"), noise(50000)}});
+    pennant::testing::damageEntryAt(damaged, 0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_FALSE(ExtractSingleBackup(damaged).error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
 }
 
 TEST(ProposedRestore, TheLastBackupElseTheDatabasesFbk)

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace pennant::archive;
 
 namespace {
@@ -308,4 +312,223 @@ TEST(InstallTransaction, AFailedCommitUndoesItself)
     EXPECT_EQ(readFile(t + "/old.txt"), "old");
     EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
     EXPECT_EQ(tx.committedCount(), 0);
+}
+
+namespace {
+
+// The permission bits of a file, as the system keeps them.
+unsigned modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xffffu;
+}
+
+QFileDevice::Permissions permissionsOf(unsigned mode)
+{
+    QFileDevice::Permissions p;
+    const std::pair<unsigned, QFileDevice::Permission> bits[] = {
+        {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner}, {0100, QFileDevice::ExeOwner},
+        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup}, {0010, QFileDevice::ExeGroup},
+        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}, {0001, QFileDevice::ExeOther}};
+    for (const auto &[bit, permission] : bits)
+        if (mode & bit)
+            p |= permission;
+    return p;
+}
+
+} // namespace
+
+TEST(Zip, InstalledFilesAreNeverWritableByGroupOrOthers)
+{
+    struct Case
+    {
+        unsigned stored;
+        unsigned installed;
+    } cases[] = {{0777, 0755}, {0666, 0644}, {0775, 0755}, {0755, 0755}, {0640, 0640}, {0600, 0600}, {0444, 0644}};
+    Scratch s;
+    const QString zipPath = s.root() + "/modes.zip";
+    {
+        ZipWriter w;
+        ZipError err;
+        ASSERT_TRUE(w.create(zipPath, &err));
+        for (const Case &c : cases)
+            ASSERT_TRUE(w.addData(QString::number(c.stored, 8), "x", &err, permissionsOf(c.stored)));
+        ASSERT_TRUE(w.commit(&err)) << err.text().toStdString();
+    }
+    // a file without stored permissions takes those of the file it replaces, less the same bits
+    makeZip(s.root() + "/plain.zip", {{"old.txt", "new"}});
+    ::chmod(QFile::encodeName(s.target() + "/old.txt").constData(), 0666);
+
+    ZipError err;
+    ASSERT_TRUE(extractFlat(zipPath, s.target(), {}, &err)) << err.text().toStdString();
+    ASSERT_TRUE(extractFlat(s.root() + "/plain.zip", s.target(), {}, &err)) << err.text().toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(modeOf(s.target() + "/" + QString::number(c.stored, 8)), c.installed) << std::oct << c.stored;
+    EXPECT_EQ(modeOf(s.target() + "/old.txt"), 0644u);
+}
+
+// Entries go in flat by their base name: two that would land on one name are refused before anything
+// is written (without regard to case, as the folder may not tell cases apart).
+TEST(Zip, EntriesWhoseBaseNamesCollideAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QByteArray>> entries;
+        QString firstEntryName;
+        QString refused; // the entry named in the error
+    } cases[] = {
+        {"same name in two folders", {{"a/lib.so", "1"}, {"b/lib.so", "2"}}, {}, "b/lib.so"},
+        {"names that differ in case", {{"Lib.so", "1"}, {"x.txt", "x"}, {"lib.SO", "2"}}, {}, "lib.SO"},
+        {"the first entry's install name", {{"setup0001.sll", "1"}, {"config.sll", "2"}}, "config.sll", "config.sll"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const QString zipPath = s.root() + "/twice.zip";
+        makeZip(zipPath, c.entries);
+        const QStringList before = allFiles(s.root());
+        ExtractOptions opt;
+        opt.firstEntryName = c.firstEntryName;
+        ZipError err;
+        EXPECT_FALSE(extractFlat(zipPath, s.target(), opt, &err));
+        EXPECT_EQ(err.kind, ZipErrorKind::Unsafe) << err.text().toStdString();
+        EXPECT_EQ(err.entry, c.refused);
+        EXPECT_EQ(allFiles(s.root()), before);
+        EXPECT_EQ(readFile(s.target() + "/old.txt"), "old");
+    }
+    // The same name in two separate archives is no collision: the later one wins.
+    Scratch s;
+    makeZip(s.root() + "/1.zip", {{"a/lib.so", "1"}});
+    makeZip(s.root() + "/2.zip", {{"b/lib.so", "2"}});
+    ZipReader one, two;
+    ZipError err;
+    ASSERT_TRUE(one.open(s.root() + "/1.zip", &err) && two.open(s.root() + "/2.zip", &err));
+    InstallTransaction tx(s.target());
+    ASSERT_TRUE(stageFlat(one, s.target(), tx, {}, &err)) << err.text().toStdString();
+    ASSERT_TRUE(stageFlat(two, s.target(), tx, {}, &err)) << err.text().toStdString();
+    QString why;
+    ASSERT_TRUE(tx.commit(&why)) << why.toStdString();
+    tx.finish();
+    EXPECT_EQ(readFile(s.target() + "/lib.so"), "2");
+    EXPECT_EQ(allFiles(s.target()), QStringList({"lib.so", "old.txt"}));
+}
+
+// A journaled install whose process ends without a word (as when it is killed): the next recovery
+// leaves the old set when the commit had not happened, the new set when it had, and nothing else.
+TEST(InstallRecovery, AnInstallThatDiesIsFinishedOrUndoneWhole)
+{
+    enum class DiesAt { WhileStaging, AfterStagingAll, AfterTheCommit };
+    struct Case
+    {
+        const char *name;
+        DiesAt diesAt;
+        RecoveryOutcome outcome;
+    } cases[] = {
+        {"while staging", DiesAt::WhileStaging, RecoveryOutcome::Undone},
+        {"with everything staged", DiesAt::AfterStagingAll, RecoveryOutcome::Undone},
+        {"after the commit", DiesAt::AfterTheCommit, RecoveryOutcome::Completed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const QString t = s.target();
+        writeFile(t + "/lib.so", "old library");
+        writeFile(t + "/gone.txt", "to be removed");
+        const QStringList oldSet = allFiles(t);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            InstallTransaction tx(t);
+            QString why;
+            writeFile(tx.stage(t + "/lib.so", &why), "new library");
+            if (c.diesAt == DiesAt::WhileStaging)
+                ::_exit(0); // nothing runs after this: no destructor, no clean-up
+            writeFile(tx.stage(t + "/added.txt", &why), "added");
+            writeFile(tx.stage(t + "/old.txt", &why), "new");
+            tx.stageRemoval(t + "/gone.txt");
+            if (c.diesAt == DiesAt::AfterStagingAll)
+                ::_exit(0);
+            ::_exit(tx.commit(&why) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The process is gone: the work it left is still there, every installed file present.
+        EXPECT_NE(allFiles(t), oldSet);
+        EXPECT_TRUE(QFile::exists(t + "/lib.so"));
+
+        QString error;
+        EXPECT_EQ(RecoverInterruptedInstall(t, &error), c.outcome) << error.toStdString();
+        if (c.outcome == RecoveryOutcome::Completed) {
+            EXPECT_EQ(allFiles(t), QStringList({"added.txt", "lib.so", "old.txt"}));
+            EXPECT_EQ(readFile(t + "/lib.so"), "new library");
+            EXPECT_EQ(readFile(t + "/old.txt"), "new");
+            EXPECT_EQ(readFile(t + "/added.txt"), "added");
+        } else {
+            EXPECT_EQ(allFiles(t), oldSet);
+            EXPECT_EQ(readFile(t + "/lib.so"), "old library");
+            EXPECT_EQ(readFile(t + "/old.txt"), "old");
+            EXPECT_EQ(readFile(t + "/gone.txt"), "to be removed");
+        }
+        EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
+    }
+}
+
+TEST(InstallRecovery, OneInstallAtATimeAndADamagedJournalTouchesNothing)
+{
+    Scratch s;
+    const QString t = s.target();
+    EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
+    {
+        InstallTransaction running(t);
+        QString why;
+        writeFile(running.stage(t + "/old.txt", &why), "new");
+        // while it runs, neither a recovery nor a second install may touch the folder
+        QString error;
+        EXPECT_EQ(RecoverInterruptedInstall(t, &error), RecoveryOutcome::Busy);
+        EXPECT_TRUE(error.contains("Another installation")) << error.toStdString();
+        InstallTransaction second(t);
+        EXPECT_TRUE(second.stage(t + "/other.txt", &why).isEmpty());
+        EXPECT_TRUE(why.contains("Another installation")) << why.toStdString();
+        // a journaled install takes files of its own folder only
+        EXPECT_TRUE(running.stage(s.root() + "/elsewhere.txt", &why).isEmpty());
+        ASSERT_TRUE(running.commit(&why)) << why.toStdString();
+        running.finish();
+    }
+    EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
+    EXPECT_EQ(readFile(t + "/old.txt"), "new");
+
+    writeFile(t + "/.install-journal", "{ not a journal");
+    QString error;
+    EXPECT_EQ(RecoverInterruptedInstall(t, &error), RecoveryOutcome::Failed);
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+    EXPECT_EQ(readFile(t + "/old.txt"), "new");
+    InstallTransaction blocked(t);
+    QString why;
+    EXPECT_TRUE(blocked.stage(t + "/old.txt", &why).isEmpty());
+    EXPECT_EQ(readFile(t + "/old.txt"), "new");
+    // a journal naming files outside its folder is refused the same way
+    writeFile(t + "/.install-journal", R"({"tag":"abc","entries":[{"name":"../escape","hadOld":false}]})");
+    EXPECT_EQ(RecoverInterruptedInstall(t, &error), RecoveryOutcome::Failed);
+    EXPECT_TRUE(error.contains("outside")) << error.toStdString();
+}
+
+// A process killed just as it took the folder's lock leaves an empty lock file: it blocks nothing.
+TEST(InstallRecovery, ALockLeftEmptyByAKilledProcessIsTakenOver)
+{
+    Scratch s;
+    const QString t = s.target();
+    writeFile(t + "/.install-journal.lock", "");
+    EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
+    EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
+
+    writeFile(t + "/.install-journal.lock", "");
+    InstallTransaction tx(t);
+    QString why;
+    writeFile(tx.stage(t + "/old.txt", &why), "new");
+    ASSERT_TRUE(tx.commit(&why)) << why.toStdString();
+    tx.finish();
+    EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
+    EXPECT_EQ(readFile(t + "/old.txt"), "new");
 }

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace pennant::updater;
 using namespace pennant::testing;
 using Kind = UpdaterPrompts::Kind;
@@ -260,4 +262,69 @@ TEST_F(UpdaterRunTest, AMissingTargetFolderFallsBackToTheUpdatersOwnFolder)
     EXPECT_EQ(run.targetFolder(), own + "/");
     EXPECT_EQ(readFile(own + "/pennantIB"), "new program");
     EXPECT_FALSE(QDir(root + "/no-such-folder").exists());
+}
+
+TEST_F(UpdaterRunTest, InstalledFilesAreNeverWritableByGroupOrOthers)
+{
+    const QString modes = app + "updates/modes.zip";
+    {
+        pennant::archive::ZipWriter w;
+        pennant::archive::ZipError err;
+        ASSERT_TRUE(w.create(modes, &err));
+        ASSERT_TRUE(w.addData("pennantIB", "new program", &err, QFileDevice::Permissions(0x7777))); // 0777
+        ASSERT_TRUE(w.addData("pennantIB.FR", "new language", &err, QFileDevice::Permissions(0x6666))); // 0666
+        ASSERT_TRUE(w.commit(&err)) << err.text().toStdString();
+    }
+    ScriptedPrompts prompts;
+    UpdaterRun run(readArguments(argsFor(ended(), modes)), prompts, root);
+    runToEnd(run);
+    EXPECT_EQ(run.outcome(), UpdaterRun::Outcome::Restarted);
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xffffu;
+    };
+    EXPECT_EQ(mode(app + "pennantIB"), 0755u);
+    EXPECT_EQ(mode(app + "pennantIB.FR"), 0644u);
+}
+
+// Two entries that would be unpacked under one name: the archive is refused before anything is
+// written, in either archive of the list.
+TEST_F(UpdaterRunTest, EntriesWithTheSameBaseNameAreRefused)
+{
+    const QString twice = app + "updates/twice.zip";
+    makeZip(twice, {{"bin/pennantIB", "one"}, {"lib/pennantIB", "other"}});
+    const QStringList everythingBefore = allFiles(root);
+    ScriptedPrompts prompts;
+    prompts.answers = {false};
+    UpdaterRun run(readArguments(argsFor(ended(), archiveA + "," + twice)), prompts, root);
+    runToEnd(run);
+    EXPECT_EQ(run.outcome(), UpdaterRun::Outcome::Failed);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith("An error has occured in extracting the file, the message is lib/pennantIB: "))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(prompts.messages[1].text, failureText(twice, app));
+    EXPECT_EQ(allFiles(root), everythingBefore);
+    EXPECT_EQ(readFile(app + "pennantIB"), "old program");
+}
+
+// A file that cannot be put in place when the archives go in: nothing of the update stays, the
+// retry question comes, and the failure names the archive that holds the file.
+TEST_F(UpdaterRunTest, AFileThatCannotBePutInPlaceUndoesTheWholeUpdate)
+{
+    QDir().mkpath(app + "readme.txt"); // a folder where archive B puts a file
+    before = installed();
+    ScriptedPrompts prompts;
+    prompts.answers = {true, false}; // try again once, then give up
+    UpdaterRun run(readArguments(argsFor(ended(), archiveA + "," + archiveB)), prompts, root);
+    runToEnd(run);
+    EXPECT_EQ(run.outcome(), UpdaterRun::Outcome::Failed);
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(prompts.messageTexts(),
+              QStringList({"A file creation error has occurred, another user may have the file open",
+                           "A file creation error has occurred, another user may have the file open",
+                           failureText(archiveB, app)}));
+    EXPECT_EQ(installed(), before);
+    EXPECT_EQ(readFile(app + "pennantIB"), "old program");
+    EXPECT_EQ(readFile(app + "pennantIB.FR"), "old language");
+    EXPECT_FALSE(QFile::exists(root + "/restarted.txt"));
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QStorageInfo>
 
@@ -473,6 +474,7 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
 
     // Everything that can be known before writing is checked before writing.
     qint64 declared = 0;
+    QHash<QString, QString> namesTaken; // lower-case name in the folder -> the entry that takes it
     for (const ZipEntry &e : zip.entries()) {
         if (e.isDirectory)
             continue;
@@ -485,6 +487,16 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
             setError(error, ZipErrorKind::Unsafe, e.name, why);
             return false;
         }
+        // Entries go in by their base name: two that end in the same name (in any case, as the
+        // folder may not tell cases apart) would overwrite one another.
+        const QString name = (e.index == first && !options.firstEntryName.isEmpty()) ? options.firstEntryName : e.baseName;
+        const auto taken = namesTaken.constFind(name.toLower());
+        if (taken != namesTaken.constEnd()) {
+            setError(error, ZipErrorKind::Unsafe, e.name,
+                     QStringLiteral("the entry would be extracted as %1, like the entry %2").arg(name, *taken));
+            return false;
+        }
+        namesTaken.insert(name.toLower(), e.name);
         if (e.size < 0 || e.size > std::numeric_limits<qint64>::max() - declared) {
             setError(error, ZipErrorKind::Unsafe, e.name, QStringLiteral("the entry declares an impossible size"));
             return false;
@@ -513,8 +525,9 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
             options.progress(percent);
         }
     };
+    const int stagedBefore = transaction.stagedCount();
     auto fail = [&](ZipErrorKind kind, const QString &entry, const QString &message) {
-        transaction.discardStaged();
+        transaction.discardStaged(stagedBefore);
         setError(error, kind, entry, message);
         return false;
     };
@@ -535,7 +548,7 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
         const qint64 before = written;
         if (!zip.extract(e.index, out, &entryError, [&](qint64 n) { report(before + n); })) {
             out.close();
-            transaction.discardStaged();
+            transaction.discardStaged(stagedBefore);
             if (error)
                 *error = entryError;
             return false;
@@ -546,7 +559,7 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
         out.close();
 
         // The new file keeps the permissions the archive gives it, else those of the file it replaces;
-        // it is always writable by its owner.
+        // it is always writable by its owner and never by anyone else.
         QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
             | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (e.permissions)
@@ -554,7 +567,10 @@ bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &
         else if (QFileInfo(finalPath).isFile())
             p = QFile::permissions(finalPath);
         p |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
-        QFile::setPermissions(staged, p);
+        p &= ~(QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        if (!QFile::setPermissions(staged, p))
+            return fail(ZipErrorKind::CreateFile, e.name,
+                        QStringLiteral("Cannot set the permissions of %1").arg(QDir::toNativeSeparators(staged)));
     }
     report(declared);
     return true;
@@ -565,7 +581,7 @@ bool extractFlat(const QString &archivePath, const QString &folder, const Extrac
     ZipReader zip;
     if (!zip.open(archivePath, error))
         return false;
-    InstallTransaction transaction;
+    InstallTransaction transaction(folder);
     if (!stageFlat(zip, folder, transaction, options, error))
         return false;
     QString why;

@@ -129,12 +129,15 @@ struct ExtractOptions
 // the archive are ignored and none is created). Nothing replaces an existing file until the caller
 // commits `transaction`; on failure the files staged by this call are discarded and nothing in the
 // folder has changed. Refuses the archive before writing anything when an entry name is unsafe,
-// an entry is a link, or the declared sizes do not fit in the folder's free space.
+// an entry is a link, two entries would get the same name in the folder (compared without regard
+// to case), or the declared sizes do not fit in the folder's free space. A file gets the
+// permissions the archive gives it, but never write permission for its group or for others.
 bool stageFlat(const ZipReader &zip, const QString &folder, InstallTransaction &transaction,
                const ExtractOptions &options, ZipError *error);
 
 // Opens `archivePath` and extracts it into `folder` as stageFlat() does, replacing the files at
-// once: either every entry is in place or the folder is as it was.
+// once: either every entry is in place or the folder is as it was, also when the process dies
+// half way (the folder's journal, see RecoverInterruptedInstall()).
 bool extractFlat(const QString &archivePath, const QString &folder, const ExtractOptions &options,
                  ZipError *error);
 
