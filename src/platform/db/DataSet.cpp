@@ -2,7 +2,9 @@
 
 #include "FbApi.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 namespace pennant::db {
 
@@ -95,6 +97,41 @@ bool coerce(const FieldInfo &f, const QVariant &in, QVariant *out)
 
 } // namespace
 
+struct DataSetListeners
+{
+    std::vector<std::pair<int, std::function<void(const DataSetChange &)>>> list;
+    int next = 1;
+};
+
+DataSetSubscription::~DataSetSubscription() { reset(); }
+
+DataSetSubscription::DataSetSubscription(DataSetSubscription &&other) noexcept
+    : list_(std::move(other.list_)), id_(std::exchange(other.id_, 0))
+{
+}
+
+DataSetSubscription &DataSetSubscription::operator=(DataSetSubscription &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        list_ = std::move(other.list_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void DataSetSubscription::reset()
+{
+    if (const auto listeners = list_.lock()) {
+        auto &l = listeners->list;
+        l.erase(std::remove_if(l.begin(), l.end(), [this](const auto &e) { return e.first == id_; }), l.end());
+    }
+    list_.reset();
+    id_ = 0;
+}
+
+bool DataSetSubscription::dataSetAlive() const { return !list_.expired(); }
+
 struct DataSet::Private : fb::TransactionUser
 {
     struct Logged
@@ -106,6 +143,7 @@ struct DataSet::Private : fb::TransactionUser
 
     DataSet *q = nullptr;
     Connection *conn = nullptr;
+    std::shared_ptr<DataSetListeners> listeners = std::make_shared<DataSetListeners>();
     QString name;
     UpdateMode mode = UpdateMode::All;
 
@@ -179,10 +217,25 @@ struct DataSet::Private : fb::TransactionUser
         return *tr;
     }
 
-    void notify(DataSetChange::Kind kind, int row = -1)
+    void notify(DataSetChange::Kind kind, int row = -1, int field = -1)
     {
+        const DataSetChange change{kind, row, field};
         if (q->changed)
-            q->changed(DataSetChange{kind, row});
+            q->changed(change);
+        if (listeners->list.empty())
+            return;
+        // A follower may end its own or another's subscription while called.
+        std::vector<int> ids;
+        for (const auto &e : listeners->list)
+            ids.push_back(e.first);
+        for (int id : ids) {
+            const auto it = std::find_if(listeners->list.begin(), listeners->list.end(),
+                                         [id](const auto &e) { return e.first == id; });
+            if (it != listeners->list.end()) {
+                const auto listener = it->second;
+                listener(change);
+            }
+        }
     }
     void setState(DataSetState s)
     {
@@ -510,6 +563,13 @@ DataSet::~DataSet()
     d->select.reset();
     d->writers.clear();
     d->detachTransaction();
+}
+
+DataSetSubscription DataSet::subscribe(std::function<void(const DataSetChange &)> listener)
+{
+    const int id = d->listeners->next++;
+    d->listeners->list.emplace_back(id, std::move(listener));
+    return DataSetSubscription(d->listeners, id);
 }
 
 void DataSet::setName(const QString &name)
@@ -861,6 +921,7 @@ void DataSet::setValue(int field, const QVariant &value)
                           .arg(value.toString(), d->fields[size_t(field)].name));
     d->editBuffer[field] = v;
     d->calculateRow(d->editBuffer);
+    d->notify(DataSetChange::FieldChanged, d->cur, field);
 }
 
 void DataSet::setValue(const QString &name, const QVariant &value)
