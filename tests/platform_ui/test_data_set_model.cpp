@@ -185,6 +185,30 @@ TEST_F(DataSetModelTest, EditsPostThroughTheDataSet)
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), "7");
 }
 
+TEST_F(DataSetModelTest, FollowersReadingTheRowWhileTheyAreToldSeeItAsItNowIs)
+{
+    // Post and cancel tell their followers before the data set is back to
+    // browsing: the row read then is the row as posted, or as it was.
+    QStringList seen;
+    db::DataSetSubscription follower = cases->subscribe([&](const db::DataSetChange &c) {
+        if (c.kind == db::DataSetChange::RowChanged || c.kind == db::DataSetChange::RowRemoved)
+            seen << cases->value("NAME").toString() + "/" + cases->value(0, cases->fieldIndex("NAME")).toString();
+    });
+    cases->edit();
+    cases->setValue("NAME", "Kites");
+    cases->post();
+    cases->edit();
+    cases->setValue("NAME", "Dropped");
+    cases->cancel();
+    cases->append();
+    cases->cancel();
+    EXPECT_EQ(seen, QStringList({"Kites/Kites", "Kites/Kites", "Hawks/Kites"}));
+    follower.reset();
+    cases->edit();
+    cases->cancel();
+    EXPECT_EQ(seen.size(), 3);  // an ended subscription hears nothing more
+}
+
 TEST_F(DataSetModelTest, AModelThatOutlivesItsDataSetShowsNothing)
 {
     DataSetModel model(*cases);

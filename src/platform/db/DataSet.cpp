@@ -875,9 +875,10 @@ QVariant DataSet::value(int field) const
     d->requireOpen();
     if (field < 0 || size_t(field) >= d->fields.size())
         throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(field).arg(d->fields.size()));
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+    // (While post and cancel tell their followers, the edit buffer is already gone.)
+    if ((d->state == DataSetState::Edit || d->state == DataSetState::Insert) && field < d->editBuffer.size())
         return d->editBuffer[field];
-    if (d->cur < 0)
+    if (d->cur < 0 || size_t(d->cur) >= d->rows.size())
         return {};
     return d->rows[size_t(d->cur)]->values[field];
 }
@@ -901,7 +902,8 @@ QVariant DataSet::value(int row, int field) const
     d->requireOpen();
     if (row < 0 || size_t(row) >= d->rows.size() || field < 0 || size_t(field) >= d->fields.size())
         throw DbError(QStringLiteral("Row %1, field %2 is out of range.").arg(row).arg(field));
-    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
+    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        && field < d->editBuffer.size())
         return d->editBuffer[field];
     return d->rows[size_t(row)]->values[field];
 }
@@ -953,6 +955,7 @@ void DataSet::insert()
     row->original = row->values;
     row->status = Row::Inserted;
     const int at = d->cur < 0 ? 0 : d->cur;
+    d->notify(DataSetChange::RowAboutToBeInserted, at);
     d->rows.insert(d->rows.begin() + at, row);
     d->cur = at;
     d->atBof = d->atEof = false;
@@ -975,6 +978,7 @@ void DataSet::append()
     d->calculateRow(row->values);
     row->original = row->values;
     row->status = Row::Inserted;
+    d->notify(DataSetChange::RowAboutToBeInserted, int(d->rows.size()));
     d->rows.push_back(row);
     d->cur = int(d->rows.size()) - 1;
     d->atBof = d->atEof = false;
@@ -1029,12 +1033,13 @@ void DataSet::cancel()
     d->requireOpen();
     if (d->state == DataSetState::Insert) {
         const int at = d->cur;
+        d->notify(DataSetChange::RowAboutToBeRemoved, at);
         d->rows.erase(d->rows.begin() + at);
         d->editBuffer.clear();
-        d->notify(DataSetChange::RowRemoved, at);
         d->cur = qMin(at, int(d->rows.size()) - 1);
         d->atBof = d->cur <= 0;
         d->atEof = d->rows.empty();
+        d->notify(DataSetChange::RowRemoved, at);
         d->setState(DataSetState::Browse);
         d->scrolled();
     } else if (d->state == DataSetState::Edit) {
@@ -1069,6 +1074,7 @@ void DataSet::remove()
         row->deletedAt = at;
         d->logChange(row);
     }
+    d->notify(DataSetChange::RowAboutToBeRemoved, at);
     d->rows.erase(d->rows.begin() + at);
     d->notify(DataSetChange::RowRemoved, at);
     d->cur = qMin(at, int(d->rows.size()) - 1);

@@ -89,10 +89,15 @@ using CalcFunction = std::function<void(CalcRow &)>;
 
 // What the `changed` hook reports; rows are 0-based. FieldChanged: setValue
 // changed field `field` of the row being edited or inserted (its calculated
-// fields may have changed with it).
+// fields may have changed with it). RowAboutToBeInserted and
+// RowAboutToBeRemoved come just before the row is added or taken away (the
+// rows are still as they were), each followed by RowInserted or RowRemoved.
 struct DataSetChange
 {
-    enum Kind { Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged, FieldChanged } kind = Reset;
+    enum Kind {
+        Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged, FieldChanged,
+        RowAboutToBeInserted, RowAboutToBeRemoved
+    } kind = Reset;
     int row = -1;
     int field = -1;
 };

@@ -209,13 +209,25 @@ void DataSetModel::follow(const db::DataSetChange &change)
         rows_ = dataSet_->isOpen() ? dataSet_->recordCount() : 0;
         endResetModel();
         break;
-    case DataSetChange::RowInserted:
+    case DataSetChange::RowAboutToBeInserted:
         beginInsertRows({}, change.row, change.row);
+        pending_ = change.kind;
+        break;
+    case DataSetChange::RowInserted:
+        if (pending_ != DataSetChange::RowAboutToBeInserted)
+            beginInsertRows({}, change.row, change.row);
+        pending_ = DataSetChange::Reset;
         ++rows_;
         endInsertRows();
         break;
-    case DataSetChange::RowRemoved:
+    case DataSetChange::RowAboutToBeRemoved:
         beginRemoveRows({}, change.row, change.row);
+        pending_ = change.kind;
+        break;
+    case DataSetChange::RowRemoved:
+        if (pending_ != DataSetChange::RowAboutToBeRemoved)
+            beginRemoveRows({}, change.row, change.row);
+        pending_ = DataSetChange::Reset;
         --rows_;
         endRemoveRows();
         break;

@@ -166,6 +166,8 @@ private:
     QList<int> fieldIndexes_;
     bool allFields_ = false;
     int rows_ = 0;
+    // A row announced (about to be inserted or removed) and not yet done; Reset: none.
+    db::DataSetChange::Kind pending_ = db::DataSetChange::Reset;
     QString lastError_;
     db::DataSetSubscription subscription_;
 };

@@ -14,6 +14,8 @@
 namespace pennant::ui {
 
 namespace {
+const char *const ControlHelp = "pennantWizardHelp";
+
 // Shows a text in the customer's words. The words the form set-up starts
 // from go with it, so that a later set-up does not apply them twice.
 void showText(QLabel *label, const QString &text)
@@ -86,11 +88,10 @@ void WizardBase::setControlHelp(QWidget *control, const QString &text)
 {
     if (!control)
         return;
-    if (!controlHelp_.contains(control)) {
+    // The text goes with the control (a control may go before the wizard).
+    if (!control->property(ControlHelp).isValid())
         control->installEventFilter(this);
-        connect(control, &QObject::destroyed, this, [this](QObject *o) { controlHelp_.remove(o); });
-    }
-    controlHelp_.insert(control, text);
+    control->setProperty(ControlHelp, text);
 }
 
 int WizardBase::following(int from, int step) const
@@ -174,9 +175,9 @@ void WizardBase::reject()
 bool WizardBase::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter) {
-        const auto it = controlHelp_.constFind(watched);
-        if (it != controlHelp_.constEnd())
-            showText(lblHelp, it.value());
+        const QVariant help = watched->property(ControlHelp);
+        if (help.isValid())
+            showText(lblHelp, help.toString());
     }
     return Form::eventFilter(watched, event);
 }

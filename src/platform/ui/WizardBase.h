@@ -38,7 +38,6 @@
 
 #include "platform/ui/Form.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -112,7 +111,6 @@ private:
     void updateButtons();
 
     QList<WizardPage> pages_;
-    QHash<QObject *, QString> controlHelp_;
     int current_ = -1;
     QString cancelQuestion_;
     bool checksOnBack_ = false;
