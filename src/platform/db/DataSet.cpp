@@ -2,7 +2,9 @@
 
 #include "FbApi.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 namespace pennant::db {
 
@@ -95,6 +97,41 @@ bool coerce(const FieldInfo &f, const QVariant &in, QVariant *out)
 
 } // namespace
 
+struct DataSetListeners
+{
+    std::vector<std::pair<int, std::function<void(const DataSetChange &)>>> list;
+    int next = 1;
+};
+
+DataSetSubscription::~DataSetSubscription() { reset(); }
+
+DataSetSubscription::DataSetSubscription(DataSetSubscription &&other) noexcept
+    : list_(std::move(other.list_)), id_(std::exchange(other.id_, 0))
+{
+}
+
+DataSetSubscription &DataSetSubscription::operator=(DataSetSubscription &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        list_ = std::move(other.list_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void DataSetSubscription::reset()
+{
+    if (const auto listeners = list_.lock()) {
+        auto &l = listeners->list;
+        l.erase(std::remove_if(l.begin(), l.end(), [this](const auto &e) { return e.first == id_; }), l.end());
+    }
+    list_.reset();
+    id_ = 0;
+}
+
+bool DataSetSubscription::dataSetAlive() const { return !list_.expired(); }
+
 struct DataSet::Private : fb::TransactionUser
 {
     struct Logged
@@ -106,6 +143,7 @@ struct DataSet::Private : fb::TransactionUser
 
     DataSet *q = nullptr;
     Connection *conn = nullptr;
+    std::shared_ptr<DataSetListeners> listeners = std::make_shared<DataSetListeners>();
     QString name;
     UpdateMode mode = UpdateMode::All;
 
@@ -179,10 +217,25 @@ struct DataSet::Private : fb::TransactionUser
         return *tr;
     }
 
-    void notify(DataSetChange::Kind kind, int row = -1)
+    void notify(DataSetChange::Kind kind, int row = -1, int field = -1)
     {
+        const DataSetChange change{kind, row, field};
         if (q->changed)
-            q->changed(DataSetChange{kind, row});
+            q->changed(change);
+        if (listeners->list.empty())
+            return;
+        // A follower may end its own or another's subscription while called.
+        std::vector<int> ids;
+        for (const auto &e : listeners->list)
+            ids.push_back(e.first);
+        for (int id : ids) {
+            const auto it = std::find_if(listeners->list.begin(), listeners->list.end(),
+                                         [id](const auto &e) { return e.first == id; });
+            if (it != listeners->list.end()) {
+                const auto listener = it->second;
+                listener(change);
+            }
+        }
     }
     void setState(DataSetState s)
     {
@@ -512,6 +565,13 @@ DataSet::~DataSet()
     d->detachTransaction();
 }
 
+DataSetSubscription DataSet::subscribe(std::function<void(const DataSetChange &)> listener)
+{
+    const int id = d->listeners->next++;
+    d->listeners->list.emplace_back(id, std::move(listener));
+    return DataSetSubscription(d->listeners, id);
+}
+
 void DataSet::setName(const QString &name)
 {
     d->name = name;
@@ -815,9 +875,10 @@ QVariant DataSet::value(int field) const
     d->requireOpen();
     if (field < 0 || size_t(field) >= d->fields.size())
         throw DbError(QStringLiteral("Field index %1 is out of range (%2 fields).").arg(field).arg(d->fields.size()));
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+    // (While post and cancel tell their followers, the edit buffer is already gone.)
+    if ((d->state == DataSetState::Edit || d->state == DataSetState::Insert) && field < d->editBuffer.size())
         return d->editBuffer[field];
-    if (d->cur < 0)
+    if (d->cur < 0 || size_t(d->cur) >= d->rows.size())
         return {};
     return d->rows[size_t(d->cur)]->values[field];
 }
@@ -841,7 +902,8 @@ QVariant DataSet::value(int row, int field) const
     d->requireOpen();
     if (row < 0 || size_t(row) >= d->rows.size() || field < 0 || size_t(field) >= d->fields.size())
         throw DbError(QStringLiteral("Row %1, field %2 is out of range.").arg(row).arg(field));
-    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
+    if (row == d->cur && (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        && field < d->editBuffer.size())
         return d->editBuffer[field];
     return d->rows[size_t(row)]->values[field];
 }
@@ -861,6 +923,7 @@ void DataSet::setValue(int field, const QVariant &value)
                           .arg(value.toString(), d->fields[size_t(field)].name));
     d->editBuffer[field] = v;
     d->calculateRow(d->editBuffer);
+    d->notify(DataSetChange::FieldChanged, d->cur, field);
 }
 
 void DataSet::setValue(const QString &name, const QVariant &value)
@@ -892,6 +955,7 @@ void DataSet::insert()
     row->original = row->values;
     row->status = Row::Inserted;
     const int at = d->cur < 0 ? 0 : d->cur;
+    d->notify(DataSetChange::RowAboutToBeInserted, at);
     d->rows.insert(d->rows.begin() + at, row);
     d->cur = at;
     d->atBof = d->atEof = false;
@@ -914,6 +978,7 @@ void DataSet::append()
     d->calculateRow(row->values);
     row->original = row->values;
     row->status = Row::Inserted;
+    d->notify(DataSetChange::RowAboutToBeInserted, int(d->rows.size()));
     d->rows.push_back(row);
     d->cur = int(d->rows.size()) - 1;
     d->atBof = d->atEof = false;
@@ -968,12 +1033,13 @@ void DataSet::cancel()
     d->requireOpen();
     if (d->state == DataSetState::Insert) {
         const int at = d->cur;
+        d->notify(DataSetChange::RowAboutToBeRemoved, at);
         d->rows.erase(d->rows.begin() + at);
         d->editBuffer.clear();
-        d->notify(DataSetChange::RowRemoved, at);
         d->cur = qMin(at, int(d->rows.size()) - 1);
         d->atBof = d->cur <= 0;
         d->atEof = d->rows.empty();
+        d->notify(DataSetChange::RowRemoved, at);
         d->setState(DataSetState::Browse);
         d->scrolled();
     } else if (d->state == DataSetState::Edit) {
@@ -1008,6 +1074,7 @@ void DataSet::remove()
         row->deletedAt = at;
         d->logChange(row);
     }
+    d->notify(DataSetChange::RowAboutToBeRemoved, at);
     d->rows.erase(d->rows.begin() + at);
     d->notify(DataSetChange::RowRemoved, at);
     d->cur = qMin(at, int(d->rows.size()) - 1);

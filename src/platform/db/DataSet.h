@@ -35,7 +35,12 @@
 //
 // New rows start with every field NULL; an onNewRecord hook may set defaults.
 // Fields are named case-insensitively by their alias in the select.
-// The data set is UI-free; the `changed` hook lets a model follow it.
+// The data set is UI-free; the `changed` hook lets a model follow it. Several
+// followers (a grid's model, bound editors) each subscribe() and get every
+// change through their subscription until it goes; a subscription that
+// outlives its data set is harmless and reports it (dataSetAlive() false):
+//
+//     DataSetSubscription sub = ds.subscribe([&](const DataSetChange &c) { ... });
 //
 // Update mode: what the data set lets its user change. ReadOnly refuses
 // edit(), insert()/append() and remove(); Edit allows changing rows only;
@@ -82,11 +87,44 @@ enum class UpdateMode { ReadOnly, Edit, EditInsert, All };
 class CalcRow;
 using CalcFunction = std::function<void(CalcRow &)>;
 
-// What the `changed` hook reports; rows are 0-based.
+// What the `changed` hook reports; rows are 0-based. FieldChanged: setValue
+// changed field `field` of the row being edited or inserted (its calculated
+// fields may have changed with it). RowAboutToBeInserted and
+// RowAboutToBeRemoved come just before the row is added or taken away (the
+// rows are still as they were), each followed by RowInserted or RowRemoved.
 struct DataSetChange
 {
-    enum Kind { Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged } kind = Reset;
+    enum Kind {
+        Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged, FieldChanged,
+        RowAboutToBeInserted, RowAboutToBeRemoved
+    } kind = Reset;
     int row = -1;
+    int field = -1;
+};
+
+struct DataSetListeners;
+
+// A follower's subscription to a data set's changes (see DataSet::subscribe).
+// Ends when destroyed or reset; move-only.
+class DataSetSubscription
+{
+public:
+    DataSetSubscription() = default;
+    ~DataSetSubscription();
+    DataSetSubscription(DataSetSubscription &&other) noexcept;
+    DataSetSubscription &operator=(DataSetSubscription &&other) noexcept;
+    DataSetSubscription(const DataSetSubscription &) = delete;
+    DataSetSubscription &operator=(const DataSetSubscription &) = delete;
+
+    void reset();
+    // False once the data set was destroyed (or for an empty subscription).
+    bool dataSetAlive() const;
+
+private:
+    friend class DataSet;
+    DataSetSubscription(std::weak_ptr<DataSetListeners> list, int id) : list_(std::move(list)), id_(id) {}
+    std::weak_ptr<DataSetListeners> list_;
+    int id_ = 0;
 };
 
 class DataSet
@@ -142,6 +180,9 @@ public:
     std::function<void(DataSet &)> beforeDelete;  // may throw to refuse the delete
     std::function<void(DataSet &)> afterScroll;   // the current row changed
     std::function<void(const DataSetChange &)> changed;
+    // Another follower of the changes, called after `changed`, for as long as
+    // the subscription returned lives.
+    [[nodiscard]] DataSetSubscription subscribe(std::function<void(const DataSetChange &)> listener);
 
     // --- open / close
     void open();            // starts the transaction when needed; throws DbError (the data set stays closed)

@@ -3,44 +3,65 @@
 namespace pennant::ui {
 
 namespace {
-TerminologyHook &terminology()
+template <class Hook>
+Hook &slot()
 {
-    static TerminologyHook hook;
+    static Hook hook;
     return hook;
 }
-HelpHook &help()
+
+template <class Hook>
+Hook exchange(Hook hook)
 {
-    static HelpHook hook;
-    return hook;
+    Hook old = std::move(slot<Hook>());
+    slot<Hook>() = std::move(hook);
+    return old;
 }
 } // namespace
 
 QString applyTerminology(const QString &text)
 {
-    const TerminologyHook &hook = terminology();
+    const TerminologyHook &hook = slot<TerminologyHook>();
     return hook ? hook(text) : text;
 }
 
-TerminologyHook setTerminologyHook(TerminologyHook hook)
-{
-    TerminologyHook old = std::move(terminology());
-    terminology() = std::move(hook);
-    return old;
-}
+TerminologyHook setTerminologyHook(TerminologyHook hook) { return exchange(std::move(hook)); }
 
 void showHelp()
 {
-    if (const HelpHook &hook = help())
+    if (const HelpHook &hook = slot<HelpHook>())
         hook();
 }
 
-bool hasHelp() { return bool(help()); }
+bool hasHelp() { return bool(slot<HelpHook>()); }
 
-HelpHook setHelpHook(HelpHook hook)
+HelpHook setHelpHook(HelpHook hook) { return exchange(std::move(hook)); }
+
+void setupForm(QWidget *form)
 {
-    HelpHook old = std::move(help());
-    help() = std::move(hook);
-    return old;
+    if (const FormSetupHook &hook = slot<FormSetupHook>(); hook && form)
+        hook(form);
 }
+
+FormSetupHook setFormSetupHook(FormSetupHook hook) { return exchange(std::move(hook)); }
+
+void registerFormDataSet(QWidget *form, const QString &name, const db::DataSet &dataSet)
+{
+    if (const DataSetRegistrationHook &hook = slot<DataSetRegistrationHook>(); hook && form)
+        hook(form, name, dataSet);
+}
+
+DataSetRegistrationHook setDataSetRegistrationHook(DataSetRegistrationHook hook) { return exchange(std::move(hook)); }
+
+QString rightRefusal(int area)
+{
+    if (const RightsHook &hook = slot<RightsHook>())
+        return hook(area);
+    return applyTerminology(QStringLiteral("You do not have access rights to this area."));
+}
+
+bool hasRight(int area) { return rightRefusal(area).isEmpty(); }
+
+RightsHook setRightsHook(RightsHook hook) { return exchange(std::move(hook)); }
 
 } // namespace pennant::ui

@@ -1,0 +1,116 @@
+#pragma once
+// The one base of every window.
+//
+//     class TTeamsForm : public ui::Form {
+//     public:
+//         explicit TTeamsForm(QWidget *parent) : Form(parent) {
+//             setObjectName("TeamsForm");            // the name its position is kept under
+//             setWindowTitle("Teams");               // program's words; the set-up applies the terminology
+//             ... build the controls ...
+//             registerDataSet("FIBTeamsQuery", teams_);   // F12 shows its select text
+//         }
+//     };
+//
+// What a Form does by itself:
+//   - the first time it is shown, before it appears: the form set-up every
+//     window gets (ui::setupForm: the customer's words on its captions, the
+//     form colour, the key preview that gives F12 to support), then its saved
+//     size and position (ApplySavedFormSize: only when "Remember Form Sizes"
+//     is on and the form can be resized) - once, not at every showing;
+//   - when it closes (accept, reject, the close box, Escape): its position is
+//     saved under its name (SaveFormPosition; objectName, else the class name
+//     without a leading "T");
+//   - F1, and helpRequested() (which a Help button may call), open the help
+//     centre through the help hook.
+//
+// FormWidget is the same for windows that are not dialogs (those that live in
+// the main window's work area, or hold a menu and tool bar).
+
+#include <QDialog>
+#include <QString>
+
+namespace pennant::db {
+class DataSet;
+}
+
+namespace pennant::ui {
+
+// The behaviour shared by Form and FormWidget.
+class FormBehaviour
+{
+public:
+    explicit FormBehaviour(QWidget *form) : form_(form) {}
+
+    // Before the first showing: set-up and saved position (once).
+    void beforeShow();
+    // When the form closes: its position is saved (once per showing).
+    void closing();
+    bool isSetUp() const { return setUp_; }
+    // Whether the size and position are restored and saved (default true).
+    bool remembersPosition() const { return remember_; }
+    void setRemembersPosition(bool on) { remember_ = on; }
+    void registerDataSet(const QString &name, const db::DataSet &dataSet);
+    // F1: true when it was used.
+    bool handleKey(int key);
+
+private:
+    QWidget *form_;
+    bool setUp_ = false;
+    bool shown_ = false;
+    bool remember_ = true;
+};
+
+class Form : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~Form() override;
+
+    // Names a data set the form reads, for support (F12 copies every
+    // registered name and select text). The data set must live as long as the form.
+    void registerDataSet(const QString &name, const db::DataSet &dataSet);
+    // True once the form set-up ran (at the first showing).
+    bool isSetUp() const { return behaviour_.isSetUp(); }
+    // Off: the form neither restores nor saves its size and position.
+    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
+
+    void setVisible(bool visible) override;
+
+public slots:
+    // Opens the help centre (the Help button and F1).
+    virtual void helpRequested();
+
+protected:
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FormBehaviour behaviour_;
+};
+
+class FormWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~FormWidget() override;
+
+    void registerDataSet(const QString &name, const db::DataSet &dataSet);
+    bool isSetUp() const { return behaviour_.isSetUp(); }
+    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
+
+    void setVisible(bool visible) override;
+
+public slots:
+    virtual void helpRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FormBehaviour behaviour_;
+};
+
+} // namespace pennant::ui

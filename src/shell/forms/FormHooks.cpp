@@ -1,0 +1,32 @@
+#include "shell/forms/FormHooks.h"
+
+#include "platform/ui/Hooks.h"
+#include "shell/EPYCException.h"
+#include "shell/UserRights.h"
+#include "shell/forms/FormDataSets.h"
+#include "shell/forms/FormSetup.h"
+
+namespace pennant {
+
+void InstallFormHooks()
+{
+    ui::setFormSetupHook([](QWidget *form) { SetupForm(form); });
+    ui::setDataSetRegistrationHook([](QWidget *form, const QString &name, const db::DataSet &dataSet) {
+        AttachFormDataSet(form, name, dataSet);
+    });
+    ui::setRightsHook([](int area) -> QString {
+        try {
+            switch (area) {
+            case raAdd: CheckAddRight(); break;
+            case raEdit: CheckEditRight(); break;
+            case raDelete: CheckDeleteRight(); break;
+            default: CheckRight(area); break;
+            }
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return {};
+    });
+}
+
+} // namespace pennant

@@ -1,0 +1,277 @@
+#include "../platform_settings/ScratchSettings.h"
+#include "FormTestSupport.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/Hooks.h"
+#include "platform/ui/ListEditForm.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/Terminology.h"
+#include "shell/UserRights.h"
+#include "shell/forms/FormDataSets.h"
+#include "shell/forms/FormHooks.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace pennant;
+using namespace pennant::ui;
+using pennant::test::execSql;
+using pennant::test::scalar;
+
+namespace {
+
+// The security levels as a list-and-edit window: its field table and little else.
+class LevelsWindow : public ListEditForm
+{
+public:
+    explicit LevelsWindow(db::Connection &db) : ListEditForm(levels_), levels_(db)
+    {
+        setObjectName("EditLevelsForm");
+        setWindowTitle("Security Levels Administration");
+        levels_.setSelectSql("Select * from Levels order by Level_");
+        levels_.setUpdateTable("LEVELS", {"LEVEL_"});
+        levels_.onNewRecord = [](db::DataSet &ds) { ds.setValue("LEVELSTR", QString(50, 'F')); };
+        levels_.open();
+        ListEditSpec spec;
+        spec.dataSetName = "FIBLevelsQuery";
+        spec.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+        spec.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
+                       {"LEVELDESC", "Description"}};
+        spec.rights = {{raAdd, raSecurity}, {raEdit, raSecurity}, {raDelete, raSecurity}};
+        spec.postPhrase = "updating security levels";
+        spec.deletePhrase = "deleting a security level";
+        build(spec);
+    }
+
+private:
+    db::DataSet levels_;
+};
+
+// The shell's hooks and a signed-in user with the given rights text, for one test.
+struct SignedIn
+{
+    explicit SignedIn(const QString &levelStr)
+    {
+        InstallFormHooks();
+        UserRights().LoadFromLevelStr(levelStr);
+    }
+    ~SignedIn()
+    {
+        UserRights().Clear();
+        setFormSetupHook({});
+        setDataSetRegistrationHook({});
+        setRightsHook({});
+    }
+};
+
+QString allRights() { return QString(50, 'T'); }
+
+QString without(int position)
+{
+    QString s = allRights();
+    s[position - 1] = 'F';
+    return s;
+}
+
+class ListEditFormTest : public test::FormDatabaseTest
+{
+protected:
+    int levels() { return scalar(conn(), "select count(*) from LEVELS").toInt(); }
+    QVariant level(int n, const char *column)
+    {
+        return scalar(conn(), QStringLiteral("select %1 from LEVELS where LEVEL_ = ?").arg(column), {n});
+    }
+    static void type(LevelsWindow &w, const char *field, const QString &text)
+    {
+        qobject_cast<QLineEdit *>(w.fields()->editor(field))->setText(text);
+    }
+
+    test::ScratchSettings settings;
+    ScriptedDialogs dialogs_;
+    ScopedDialogs useDialogs{dialogs_};
+};
+
+TEST_F(ListEditFormTest, AddEditAndDeleteWriteTheTableOneTransactionEach)
+{
+    SignedIn user(allRights());
+    LevelsWindow w(conn());
+    w.show();
+    ASSERT_EQ(w.grid()->model()->rowCount(), 5);
+    EXPECT_TRUE(w.btnAdd->isEnabled());
+    EXPECT_FALSE(w.btnPost->isEnabled());
+
+    w.btnAdd->click();
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Insert);
+    EXPECT_FALSE(w.btnAdd->isEnabled());
+    EXPECT_TRUE(w.btnPost->isEnabled());
+    EXPECT_FALSE(w.grid()->isEnabled());
+    type(w, "LEVEL_", "6");
+    type(w, "LEVELDESC", "Umpires");
+    w.btnPost->click();
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Browse);
+    EXPECT_EQ(level(6, "LEVELDESC").toString(), "Umpires");
+    EXPECT_EQ(level(6, "LEVELSTR").toString(), QString(50, 'F'));  // the new row's default
+    EXPECT_FALSE(w.dataSet().transaction().isActive());              // committed
+    EXPECT_EQ(w.grid()->model()->rowCount(), 6);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 5);
+
+    ASSERT_TRUE(w.dataSet().locate("LEVEL_", 2));
+    w.btnEdit->click();
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(w.fields()->editor("LEVEL_"))->isReadOnly());  // a key: only when new
+    type(w, "LEVELDESC", "Competition Managers");
+    w.btnPost->click();
+    EXPECT_EQ(level(2, "LEVELDESC").toString(), "Competition Managers");
+    EXPECT_EQ(w.grid()->model()->data(w.grid()->model()->index(1, 1)).toString(), "Competition Managers");
+
+    // Delete asks first; No keeps the row.
+    dialogs_.answer(Button::No, "delete");
+    ASSERT_TRUE(w.dataSet().locate("LEVEL_", 6));
+    w.btnDelete->click();
+    EXPECT_EQ(levels(), 6);
+    dialogs_.answer(Button::Yes, "delete");
+    w.btnDelete->click();
+    EXPECT_EQ(levels(), 5);
+    EXPECT_TRUE(level(6, "LEVELDESC").isNull());
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(dialogs_.asked().last().text, "Are you sure you want to delete this record?");
+
+    // Cancel throws an edit away.
+    w.btnEdit->click();
+    type(w, "LEVELDESC", "Typed and dropped");
+    w.btnCancel->click();
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Browse);
+    EXPECT_NE(qobject_cast<QLineEdit *>(w.fields()->editor("LEVELDESC"))->text(), "Typed and dropped");
+}
+
+TEST_F(ListEditFormTest, TheFormIsSetUpAndItsDataSetRegisteredThroughTheShell)
+{
+    SignedIn user(allRights());
+    InstallTerminology({"Security=Safety"});
+    LevelsWindow w(conn());
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Safety Levels Administration");
+    EXPECT_TRUE(FormSQLText(&w).contains("FIBLevelsQuery\nSelect * from Levels order by Level_"));
+    InstallTerminology({});
+}
+
+struct Refusal
+{
+    QString levelStr;
+    const char *command;
+    const char *message;
+};
+
+TEST_F(ListEditFormTest, ACommandWithoutItsRightsIsRefusedAndChangesNothing)
+{
+    const Refusal refusals[] = {
+        {without(1), "btnAdd", "You do not have access rights to add data"},
+        {without(2), "btnEdit", "You do not have access rights to edit data"},
+        {without(3), "btnDelete", "You do not have access rights to delete data"},
+        {without(34), "btnAdd", "You do not have access rights to this area."},
+        {without(34), "btnDelete", "You do not have access rights to this area."},
+        {QString(), "btnEdit", "You do not have access rights to edit data"},   // no rights read: nothing granted
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.command);
+        SignedIn user(r.levelStr);
+        dialogs_.clear();
+        LevelsWindow w(conn());
+        w.show();
+        w.findChild<QPushButton *>(r.command)->click();
+        EXPECT_EQ(w.dataSet().state(), db::DataSetState::Browse);
+        ASSERT_EQ(dialogs_.asked().size(), 1);  // the refusal only: no delete question
+        EXPECT_TRUE(dialogs_.asked().at(0).text.startsWith(r.message)) << dialogs_.asked().at(0).text.toStdString();
+        EXPECT_EQ(dialogs_.asked().at(0).icon, Icon::Error);
+        EXPECT_EQ(levels(), 5);
+    }
+}
+
+TEST_F(ListEditFormTest, AFailedPostLeavesTheTableAsItWasAndTheRowInEdit)
+{
+    // Level 3 can be neither changed nor deleted.
+    execSql(conn(), "create exception E_LEVELS 'Levels are locked'");
+    execSql(conn(), "create trigger LEVELS_LOCK for LEVELS before update or delete as begin "
+                    "if (old.LEVEL_ = 3) then exception E_LEVELS; end");
+    SignedIn user(allRights());
+    LevelsWindow w(conn());
+    w.show();
+
+    // A unique-key violation: level 1 exists.
+    w.btnAdd->click();
+    type(w, "LEVEL_", "1");
+    type(w, "LEVELDESC", "Second administrator");
+    w.btnPost->click();
+    ASSERT_EQ(dialogs_.asked().size(), 1);
+    const Question &q = dialogs_.asked().at(0);
+    EXPECT_EQ(q.icon, Icon::Error);
+    EXPECT_TRUE(q.text.startsWith("An error has occurred in updating security levels. The error message was\n"))
+        << q.text.toStdString();
+    EXPECT_TRUE(q.text.contains("PRIMARY or UNIQUE KEY", Qt::CaseInsensitive)) << q.text.toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Insert);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(w.fields()->editor("LEVELDESC"))->text(), "Second administrator");
+    EXPECT_FALSE(w.dataSet().transaction().isActive());  // rolled back
+    EXPECT_EQ(levels(), 5);
+    EXPECT_EQ(level(1, "LEVELDESC").toString(), "Administrator");
+
+    // Put right, the same row posts.
+    type(w, "LEVEL_", "7");
+    w.btnPost->click();
+    EXPECT_EQ(level(7, "LEVELDESC").toString(), "Second administrator");
+    EXPECT_EQ(levels(), 6);
+
+    // A trigger that refuses: the edit stays, the table keeps its value.
+    dialogs_.clear();
+    ASSERT_TRUE(w.dataSet().locate("LEVEL_", 3));
+    w.btnEdit->click();
+    type(w, "LEVELDESC", "Registrars");
+    w.btnPost->click();
+    ASSERT_EQ(dialogs_.asked().size(), 1);
+    EXPECT_TRUE(dialogs_.asked().at(0).text.contains("Levels are locked")) << dialogs_.asked().at(0).text.toStdString();
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Edit);
+    EXPECT_EQ(level(3, "LEVELDESC").toString(), "Registrar");
+    w.btnCancel->click();
+    EXPECT_EQ(w.grid()->model()->data(w.grid()->model()->index(2, 1)).toString(), "Registrar");
+
+    // ... and a refused delete keeps the row.
+    dialogs_.clear();
+    dialogs_.answer(Button::Yes, "delete");
+    w.btnDelete->click();
+    EXPECT_TRUE(dialogs_.asked().last().text.startsWith("An error has occurred in deleting a security level."));
+    EXPECT_EQ(w.grid()->model()->rowCount(), 6);
+    EXPECT_EQ(level(3, "LEVELDESC").toString(), "Registrar");
+}
+
+TEST_F(ListEditFormTest, BadInputIsRefusedBeforeAnythingIsWritten)
+{
+    SignedIn user(allRights());
+    LevelsWindow w(conn());
+    w.show();
+    w.btnAdd->click();
+    type(w, "LEVEL_", "six");
+    w.btnPost->click();
+    ASSERT_EQ(dialogs_.asked().size(), 1);
+    EXPECT_EQ(dialogs_.asked().at(0).text, "Level: 'six' is not a number.");
+    EXPECT_EQ(w.dataSet().state(), db::DataSetState::Insert);
+    EXPECT_EQ(levels(), 5);
+}
+
+TEST_F(ListEditFormTest, ClosingSavesThePositionAndTheGridLayout)
+{
+    SignedIn user(allRights());
+    {
+        LevelsWindow w(conn());
+        w.show();
+        w.grid()->setColumnWidth(0, 77);
+        w.btnEdit->click();
+        w.btnClose->click();
+        EXPECT_EQ(w.dataSet().state(), db::DataSetState::Browse);  // the edit was dropped
+    }
+    EXPECT_GT(ReadSetting("EditLevelsForm\\Width", -1, "I", false, ProductKey).toInt(), 0);
+    LevelsWindow again(conn());
+    again.show();
+    EXPECT_EQ(again.grid()->columnWidth(0), 77);
+}
+
+} // namespace
