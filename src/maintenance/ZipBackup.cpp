@@ -13,7 +13,7 @@ const QString WrongContents =
     QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension.");
 } // namespace
 
-ZipBackupResult ExtractSingleBackup(const QString &zipFile)
+ZipBackupResult ExtractSingleBackup(const QString &zipFile, const QString &targetFolder)
 {
     archive::ZipReader zip;
     archive::ZipError error;
@@ -28,8 +28,9 @@ ZipBackupResult ExtractSingleBackup(const QString &zipFile)
         (suffix != QLatin1String("gbk") && suffix != QLatin1String("fbk")))
         return {{}, WrongContents};
 
-    // Extracted by its base name into the archive's own folder, whole or not at all.
-    const QString target = QDir(QFileInfo(zipFile).absolutePath()).filePath(entry.baseName);
+    // Extracted by its base name into the target folder, whole or not at all.
+    const QString folder = targetFolder.isEmpty() ? QFileInfo(zipFile).absolutePath() : targetFolder;
+    const QString target = QDir(folder).filePath(entry.baseName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return {{}, QStringLiteral("The backup %1 could not be written: %2")

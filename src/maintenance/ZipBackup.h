@@ -1,7 +1,7 @@
 #pragma once
 // A zipped backup chosen as a new data location: the archive must hold exactly
-// one item, a ".gbk" or ".fbk" backup, which is extracted into the archive's
-// own folder under its base name (never outside that folder).
+// one item, a ".gbk" or ".fbk" backup, which is extracted under its base name
+// into TargetFolder (empty: the archive's own folder), never outside it.
 
 #include <QString>
 
@@ -12,6 +12,6 @@ struct ZipBackupResult {
     QString error;      // the message to show; empty on success
 };
 
-ZipBackupResult ExtractSingleBackup(const QString &zipFile);
+ZipBackupResult ExtractSingleBackup(const QString &zipFile, const QString &targetFolder = {});
 
 } // namespace pennant
