@@ -59,7 +59,7 @@ bool waitFor(Pred pred, int ms = 60000)
 QString firstValue(const QString &file, const QString &sql)
 {
     db::Connection c;
-    c.open({file});
+    c.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
     db::Transaction tr(c);
     db::Query q(tr, sql);
     q.open();
@@ -239,7 +239,9 @@ TEST_F(FirstRun, ANewAssociationGetsItsDatabaseAndWorksInIt)
                 return;
             if (!made) {
                 made = true;
-                dm->action(QStringLiteral("Make New Database"))->trigger(); // the location dialog opens inside
+                // Chosen from the menu a moment later (the location dialog
+                // opens inside, and this poll goes on answering it).
+                QTimer::singleShot(0, dm, [dm] { dm->action(QStringLiteral("Make New Database"))->trigger(); });
             } else if (!launched && dm->listedNumbers().size() == 2) {
                 launched = true;
                 EXPECT_EQ(dm->manager().state().currentRec()->Location, winter);

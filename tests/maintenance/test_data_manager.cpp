@@ -494,10 +494,17 @@ TEST_F(DataManagerTest, MakingANewDatabase)
     m.makeNewLocation();
     EXPECT_EQ(state.table.count(), 2);
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Third")));
+    {
+        db::Connection c;
+        c.open({old + QStringLiteral("/pennant.fdb"), QStringLiteral("SYSDBA"), {}, {}, 15});
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("update IDCtrl set Registration_Name = 'Kept Club'"));
+        q.execute();
+        tr.commit();
+    }
     dialogs.answerText(old).answer(Button::Yes, QStringLiteral("There is already a database in this location"));
-    const QByteArray before = ScratchSettings::read(old + QStringLiteral("/pennant.fdb"));
     m.makeNewLocation();
-    EXPECT_EQ(ScratchSettings::read(old + QStringLiteral("/pennant.fdb")), before);
+    EXPECT_EQ(idctrl(old + QStringLiteral("/pennant.fdb"), QStringLiteral("Registration_Name")), QStringLiteral("Kept Club"));
     EXPECT_EQ(QDir(old).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("pennant.fdb"), QStringLiteral("pennant.gdb")}));
     EXPECT_EQ(state.table.count(), 2);
 }

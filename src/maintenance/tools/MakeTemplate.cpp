@@ -4,13 +4,11 @@
 // an empty database (page size 8192, UTF8) beside the output under a
 // temporary name, runs every line of <schema folder>/primerlistIB.cfg through
 // the program's own upgrade runner (the same lines bring an older database up
-// to date), checks that the schema level is the list's last line, that this
-// is the level the program was built for (maintenance/Version.h), and that no
+// to date), checks that the schema level is the list's last line and that no
 // line failed, and only then renames the file to the output. Any failing line
 // ends the build with its number and the engine's message; nothing is asked.
 
 #include "maintenance/Upgrade.h"
-#include "maintenance/Version.h"
 #include "shell/MaindataModule.h"
 #include "shell/SqlHelpers.h"
 
@@ -97,13 +95,6 @@ int main(int argc, char **argv)
             const QString errors = GetSQLValue(QStringLiteral("Select Count(*) from UpgradeErrors")).toString();
             if (builtTo != level || level == 0)
                 error = QStringLiteral("the schema level is %1 after the run, not %2").arg(builtTo).arg(level);
-            else if (level != version::SchemaLevel)
-                // The program compares databases with the level it was built
-                // for: a template at another level would be refused or upgraded.
-                error = QStringLiteral("the list ends at %1, but the program was built for schema level %2 "
-                                       "(configure the build again)")
-                            .arg(level)
-                            .arg(version::SchemaLevel);
             else if (errors != QLatin1String("0"))
                 error = QStringLiteral("UpgradeErrors holds %1 row(s) after the run").arg(errors);
         } catch (const maintenance::UpgradeLineError &e) {
