@@ -227,10 +227,10 @@ int DataManager::show()
 
 QString DataManager::caption() const
 {
-    const QString version =
+    const QString programVersion =
         env_.programVersion.isEmpty() ? QString::fromLatin1(version::ProgramVersion) : env_.programVersion;
     return QStringLiteral("Data Manager") + QStringLiteral(" (") + QStringLiteral("Version") + QLatin1Char(' ') +
-           version + QLatin1Char(')');
+           programVersion + QLatin1Char(')');
 }
 
 QString DataManager::locationsLabel() const
