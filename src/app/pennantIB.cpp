@@ -15,6 +15,7 @@
 #include "shell/startup/Startup.h"
 
 #include "ladders/StatsModule.h"
+#include "maintenance/Version.h"
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     ui::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pennantry"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
+    QApplication::setApplicationVersion(QString::fromLatin1(version::ProgramVersion));
     const QStringList arguments = QApplication::arguments().mid(1);
     QTranslator toolkitTexts;
     ChooseResourceLanguage(arguments, toolkitTexts);

@@ -2,6 +2,8 @@
 
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
+#include "maintenance/UpdateDownloadCommand.h"
+#include "maintenance/Version.h"
 #include "maintenance/ZipBackup.h"
 #include "platform/archive/InstallTransaction.h"
 #include "platform/db/DbError.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -33,8 +36,6 @@ using ui::dialogs;
 namespace {
 
 const QString ConnectingPlace = QStringLiteral("connecting to database");
-constexpr int MinimumBuild = 1856;
-constexpr int CompactBelowBuild = 2488;
 
 void errorBox(const QString &text)
 {
@@ -49,7 +50,7 @@ QString withExtension(const QString &file, const QString &extension)
 
 QString dateLabel(const QDateTime &d, const QString &none)
 {
-    return d.date() == NoRecordedDate().date() ? none : d.date().toString(QStringLiteral("d/M/yyyy"));
+    return d.date() == NoRecordedDate().date() ? none : d.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // Texts the user types into a folder name lose these characters.
@@ -111,6 +112,10 @@ DataManager::DataManager(DataManagerEnvironment environment, LocationState &stat
     : env_(std::move(environment)), state_(state)
 {
     programFolder_ = WithTrailingSeparator(settings::programFolder());
+    if (!env_.upgradeNow) {
+        const QString title = env_.applicationTitle;
+        env_.upgradeNow = [title](const UpgradeRequest &request) { return RunProgramUpdate(request, title); };
+    }
 }
 
 DataManager::~DataManager()
@@ -223,8 +228,10 @@ int DataManager::show()
 
 QString DataManager::caption() const
 {
+    const QString programVersion =
+        env_.programVersion.isEmpty() ? QString::fromLatin1(version::ProgramVersion) : env_.programVersion;
     return QStringLiteral("Data Manager") + QStringLiteral(" (") + QStringLiteral("Version") + QLatin1Char(' ') +
-           (env_.programVersion.isEmpty() ? QStringLiteral("Unknown") : env_.programVersion) + QLatin1Char(')');
+           programVersion + QLatin1Char(')');
 }
 
 QString DataManager::locationsLabel() const
@@ -255,12 +262,15 @@ DataManager::LocationView DataManager::showLocation(int number)
     v.launchHint = QStringLiteral("Launch") + QLatin1Char(' ') + r.Description;
     view_ = v;
     try {
-        SetConnectString(state_, r);
-        WriteDatabaseType(r.LocationType);
+        // The machine settings name the selected database only once it has
+        // answered: a location that cannot be opened leaves them as they were.
+        state_.connectString = ConnectString(r);
         if (connect(state_.connectString, env_.systemLogin, true)) {
             if (const auto file = sqlValue(*connection_, QStringLiteral("select mon$database_name from mon$database")))
                 state_.databaseFile = file->toString().trimmed();
             disconnect();
+            SetConnectString(state_, r);
+            WriteDatabaseType(r.LocationType);
             writeOdbcDataSource(r);
             WriteLauncherValue(QStringLiteral("Selected"), QString::number(number));
         }
@@ -363,8 +373,9 @@ std::optional<DataManagerResult> DataManager::launch()
 
     // The on-disk structure of engines before 2.1 (ODS 11.0 and older) needs
     // a compact; Firebird 3's own structure is ODS 12.0.
-    const bool needsCompact = builtTo < CompactBelowBuild || odsMajor <= 10 || (odsMajor == 11 && odsMinor <= 0);
-    if (builtTo < MinimumBuild) {
+    const bool needsCompact =
+        builtTo < version::CompactBelowBuild || odsMajor <= 10 || (odsMajor == 11 && odsMinor <= 0);
+    if (builtTo < version::MinimumBuild) {
         errorBox(QStringLiteral("This database is from an older version which cannot be upgraded directly to version 7. "
                                 "Please contact Kestrelby support for assistance"));
         return std::nullopt;
@@ -448,13 +459,7 @@ void DataManager::activate()
         updateFromMainWorkstation(false);
 
     if (StartUpFlag()) {
-        // A computer that holds databases offers its first database at the
-        // first start after installation, and whenever it knows none at all.
-        // Offered once per showing: the window becomes active again when the
-        // questions close.
-        const bool holdsDatabases = installation != 3;
-        if (!firstRunOffered_ && holdsDatabases &&
-            ((firstTimeRun_ && (installation == 1 || installation == 2)) || state_.table.count() == 0)) {
+        if (firstRunDue()) {
             firstRunOffered_ = true;
             createFirstDatabase(organisationName_);
         }
@@ -470,9 +475,23 @@ void DataManager::activate()
     activationAttached_ = true;
 }
 
+bool DataManager::firstRunDue() const
+{
+    // A computer that holds databases offers its first database at the first
+    // start after installation, and whenever it knows none at all. Offered
+    // once per showing: the window becomes active again when the questions
+    // close.
+    const int installation = settings::installationType();
+    const bool holdsDatabases = installation != 3;
+    return StartUpFlag() && !firstRunOffered_ && holdsDatabases &&
+           ((firstTimeRun_ && (installation == 1 || installation == 2)) || state_.table.count() == 0);
+}
+
 bool DataManager::updateCheckWanted() const
 {
-    return StartUpFlag() && !firstTimeRun_;
+    // One question at a time: a showing that offers the first database (and
+    // then launches it) asks nothing about updates.
+    return StartUpFlag() && !firstTimeRun_ && !firstRunDue() && !firstRunOffered_;
 }
 
 bool DataManager::updateCheckDue(const QString &name, int mode)
@@ -500,9 +519,13 @@ bool DataManager::updateCheckDue(const QString &name, int mode)
 
 void DataManager::runUpdateCheck()
 {
-    if (allowUpdates_ && checkForUpdates_ && updateCheckDue(QStringLiteral("Last Update Check"), 1) &&
-        dialogs().confirm(QStringLiteral("Would you like to check for %1 updates now ?").arg(env_.applicationTitle)))
-        upgradeCommand();
+    const QString name = QStringLiteral("Last Update Check");
+    if (!allowUpdates_ || !checkForUpdates_ || !env_.upgradeNow || !updateCheckDue(name, 1))
+        return;
+    if (dialogs().confirm(QStringLiteral("Would you like to check for %1 updates now ?").arg(env_.applicationTitle)))
+        upgradeCommand(); // records the check
+    else
+        updateCheckDue(name, 0); // "No" holds until the interval has passed again
 }
 
 void DataManager::upgradeCommand()
@@ -613,6 +636,56 @@ bool DataManager::restoreBackupToLocation(const QString &backupFile, const Penna
     }
 }
 
+namespace {
+// Path with its last name (after the last "/" or "\") replaced by Name; a
+// server-side path keeps its own separators.
+QString siblingPath(const QString &path, const QString &name)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? name : path.left(cut + 1) + name;
+}
+
+// A folder of Parent named Name, or Name 2, Name 3 ... when that is taken:
+// a restore or a new database never lands on one that is there already.
+QString freeFolder(const QString &parent, const QString &name)
+{
+    QString candidate = name;
+    for (int n = 2; QFileInfo::exists(QDir(parent).filePath(candidate)); ++n)
+        candidate = name + QLatin1Char(' ') + QString::number(n);
+    return QDir(parent).filePath(candidate);
+}
+
+// Removes what an abandoned addition made: the file, and its folder when the
+// addition made that folder and nothing else is left in it.
+void removeMade(const QString &file, const QString &madeFolder)
+{
+    if (!file.isEmpty())
+        QFile::remove(file);
+    if (!madeFolder.isEmpty())
+        QDir().rmdir(madeFolder);
+}
+} // namespace
+
+bool DataManager::locationOpens(const PennantRec &rec)
+{
+    const QString database = ConnectString(rec);
+    auto c = std::make_unique<db::Connection>();
+    const DatabaseCredentials cr = credentials(true);
+    db::ConnectionParams p;
+    p.database = database;
+    p.user = cr.user;
+    p.password = cr.password;
+    try {
+        c->open(p);
+        c->close();
+        return true;
+    } catch (const db::DbError &e) {
+        errorBox(QStringLiteral("The data location %1 cannot be opened, so it was not added. The error message was\n%2")
+                     .arg(QDir::toNativeSeparators(database), e.message()));
+        return false;
+    }
+}
+
 void DataManager::addExistingLocation()
 {
     if (state_.table.isFull()) {
@@ -662,10 +735,28 @@ void DataManager::addExistingLocation()
         backupSource = file;
     }
 
+    // What this command restored, removed again when the location is not
+    // added after all (a cancelled dialog, a database that does not open).
+    QString restored, madeFolder;
     if (!database) {
+        std::optional<QTemporaryDir> unpacked;
         if (zipped) {
             ClearReadOnlyAttr(file);
-            const ZipBackupResult unzipped = ExtractSingleBackup(file);
+            // A local zip is unpacked into a folder of its own and restored
+            // into the data folder, never beside the zip.
+            if (!network) {
+                QDir().mkpath(dataFolder_);
+                unpacked.emplace(QDir(dataFolder_).filePath(QStringLiteral(".unzip-XXXXXX")));
+                if (!unpacked->isValid()) {
+                    unpacked.emplace();
+                    if (!unpacked->isValid()) {
+                        errorBox(QStringLiteral("The zip file %1 could not be unpacked: %2")
+                                     .arg(QDir::toNativeSeparators(file), unpacked->errorString()));
+                        return;
+                    }
+                }
+            }
+            const ZipBackupResult unzipped = ExtractSingleBackup(file, unpacked ? unpacked->path() : QString());
             if (!unzipped.error.isEmpty()) {
                 errorBox(unzipped.error);
                 return;
@@ -677,22 +768,40 @@ void DataManager::addExistingLocation()
                 rec.Location = withExtension(backupSource, QStringLiteral(".fdb"));
             } else {
                 backupSource = extracted;
-                rec.Location = withExtension(extracted, QStringLiteral(".fdb"));
+                QString name = cleanFolderName(QFileInfo(extracted).completeBaseName()).trimmed();
+                if (name.isEmpty())
+                    name = QStringLiteral("Restored");
+                const QString folder = freeFolder(dataFolder_, name);
+                if (!QDir().mkpath(folder)) {
+                    errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this "
+                                            "location."));
+                    return;
+                }
+                madeFolder = folder;
+                rec.Location = QDir(folder).filePath(QStringLiteral("pennant.fdb"));
             }
         }
+        const bool targetWasThere = QFileInfo::exists(network ? rec.WorkStationPath : rec.Location);
         if (!restoreBackupToLocation(backupSource, rec)) {
+            if (!madeFolder.isEmpty())
+                removeMade(targetWasThere ? QString() : rec.Location, madeFolder);
             errorBox(QStringLiteral("The location was not added because the restore was unsuccessful."));
             return;
         }
+        if (!targetWasThere && !network)
+            restored = rec.Location;
     }
+    const auto abandon = [&] { removeMade(restored, madeFolder); };
 
     bool skipDuplicateTest = false;
     if (network && rec.WorkStationPath == rec.Location) {
         if (dialogs().ask(QStringLiteral("This data location is on a network drive. It will not work as such. If this is "
                                          "a server location and you wish to proceed, you must edit the location to give "
                                          "the correct server path.  Do you wish to continue?"),
-                          Button::Yes | Button::No, Icon::Information) != Button::Yes)
+                          Button::Yes | Button::No, Icon::Information) != Button::Yes) {
+            abandon();
             return;
+        }
         skipDuplicateTest = true;
     }
     if (!skipDuplicateTest) {
@@ -703,13 +812,20 @@ void DataManager::addExistingLocation()
             return;
         }
     }
-    editLocationDetails(1, rec.Location, rec.WorkStationPath);
+    if (!editLocationDetails(1, rec.Location, rec.WorkStationPath))
+        abandon();
     selectHighest();
 }
 
 bool DataManager::copyTemplate(const QString &templateFile, const QString &target)
 {
     return CopyFileWhole(templateFile, target).isEmpty();
+}
+
+QString DataManager::organisationName() const
+{
+    return ReadSetting(QStringLiteral("Install_Organisation"), QString(), QStringLiteral("S"), true, ProductKey)
+        .toString();
 }
 
 void DataManager::makeNewLocation()
@@ -725,7 +841,8 @@ void DataManager::makeNewLocation()
         selectHighest();
         return;
     }
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+    const bool folderWasThere = QFileInfo(folder).isDir();
+    if (!folderWasThere && !QDir().mkdir(folder)) {
         errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this location."));
         selectHighest();
         return;
@@ -745,20 +862,41 @@ void DataManager::makeNewLocation()
         return;
     }
     const QString newFile = dir.filePath(QStringLiteral("pennant.fdb"));
-    if (!copyTemplate(templateFile, newFile)) {
+    // The blank copy is made and set up under a name of its own, and takes
+    // the place of "pennant.fdb" only when its set-up is complete and its
+    // location is added: a failure or a cancelled dialog leaves the folder as
+    // it was.
+    const QString buildingName = QStringLiteral(".pennant-new.fdb");
+    const QString building = dir.filePath(buildingName);
+    const QString madeFolder = folderWasThere ? QString() : folder;
+    if (!copyTemplate(templateFile, building)) {
+        removeMade(building, madeFolder);
         errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
         selectHighest();
         return;
     }
-    bool added;
-    if (IsMappedNetworkDrive(newFile))
-        added = editLocationDetails(1, MapLocationPath(newFile, GetServerOfPath(newFile), state_.table), newFile);
-    else
-        added = editLocationDetails(1, newFile, {});
-    if (added)
-        initialiseNewDatabase(
-            ReadSetting(QStringLiteral("Install_Organisation"), QString(), QStringLiteral("S"), true, ProductKey)
-                .toString());
+    // A database on another computer is set up through its server.
+    const bool network = IsMappedNetworkDrive(newFile);
+    const QString proposed = network ? MapLocationPath(newFile, GetServerOfPath(newFile), state_.table) : newFile;
+    const QString organisation = organisationName();
+    const bool added = editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
+        // Only the database just made is set up, never one the dialog was
+        // pointed at instead.
+        if (rec.Location != proposed)
+            return locationOpens(rec);
+        PennantRec copy = rec;
+        copy.Location = siblingPath(rec.Location, buildingName);
+        if (!initialiseNewDatabase(organisation, ConnectString(copy), newFile))
+            return false;
+        QFile::remove(newFile);
+        if (!QFile::rename(building, newFile)) {
+            errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+            return false;
+        }
+        return true;
+    });
+    if (!added)
+        removeMade(building, madeFolder);
     selectHighest();
 }
 
@@ -803,7 +941,10 @@ bool DataManager::createFirstDatabase(QString organisationName)
             made = true;
         }
     }
-    if (!made) {
+    QString madeFolder;
+    if (made) {
+        madeFolder = QDir(dataFolder_).filePath(folderName);
+    } else {
         // The fallback name may already hold a database (made by an earlier
         // first run): that one is never replaced by a blank copy; the next
         // free name is taken instead.
@@ -815,30 +956,45 @@ bool DataManager::createFirstDatabase(QString organisationName)
             folderName = fallback + QLatin1Char(' ') + QString::number(n);
         organisationName = fallback;
         dialogs().message(QStringLiteral("Your %1 database will be created with the name \"%2\"").arg(title, folderName));
-        QDir().mkpath(QDir(dataFolder_).filePath(folderName));
+        const QString folder = QDir(dataFolder_).filePath(folderName);
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            madeFolder = folder;
     }
     const QString newFile = QDir(QDir(dataFolder_).filePath(folderName)).filePath(QStringLiteral("pennant.fdb"));
     const QString templateFile = TemplateDatabase(false);
     if (templateFile.isEmpty()) {
         errorBox(QStringLiteral("The blank database to be copied was not found."));
+        removeMade({}, madeFolder);
         firstRunOff();
         return false;
     }
     if (!copyTemplate(templateFile, newFile)) {
         errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+        removeMade({}, madeFolder);
         firstRunOff();
         return false;
     }
     if (organisationName.isEmpty())
         organisationName = folderName;
     if (IsMappedNetworkDrive(newFile)) {
-        if (!editLocationDetails(1, newFile, {}))
-            return false; // the copy stays; nothing else is stamped
+        // The copy stays when the dialog is cancelled; nothing else is set up.
+        if (!editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
+                if (rec.Location != newFile)
+                    return locationOpens(rec);
+                return initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
+            }))
+            return false;
     } else {
+        // Set up first, listed after: a database whose set-up failed is
+        // neither kept nor offered for launch.
+        if (!initialiseNewDatabase(organisationName, newFile, newFile)) {
+            removeMade(newFile, madeFolder);
+            firstRunOff();
+            return false;
+        }
         addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(), NewLocationPassword(), {});
     }
     selectHighest();
-    initialiseNewDatabase(organisationName);
     activationAttached_ = false;
     launchRequested_ = true;
     return true;
@@ -871,36 +1027,57 @@ int DataManager::addLocationRow(const QString &locationType, const QString &desc
     return number;
 }
 
-void DataManager::initialiseNewDatabase(const QString &organisationName)
+bool DataManager::initialiseNewDatabase(const QString &organisationName, const QString &database,
+                                        const QString &shownAs)
 {
-    if (!connect(state_.connectString, true, true))
-        return;
-    db::Connection &c = *connection_;
-    QString error;
-    if (!execSql(c, QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {}, &error))
-        ShowErrorMessage(error, QStringLiteral("running sql statement Update IDCtrl Set RunSetupWizard='T'"));
-    const auto run = [&](const QString &sql, const QVariantList &params) { execSql(c, sql, params, nullptr); };
-    if (env_.clientId == QLatin1String("0003"))
-        run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"), {QDir(programFolder_).filePath(QStringLiteral("courtdump"))});
-    if (env_.clientDefaults) {
-        const NewDatabaseDefaults &d = *env_.clientDefaults;
-        const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
-        run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
-        run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
-        run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
-        run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
-        run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
-        run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where Upper(Name)=:CN)"),
-            {d.defaultCountry.toUpper()});
-        if (!d.catchPhrase.isEmpty())
-            run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
-        if (!d.reportFooterText.isEmpty())
-            run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
-        run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env_.defaultSportId});
+    // The connection failure is shown by connect().
+    if (!connect(database.isEmpty() ? state_.connectString : database, true, true))
+        return false;
+    struct Disconnect {
+        DataManager *m;
+        ~Disconnect() { m->disconnect(); }
+    } closeAtEnd{this};
+    // One transaction: the new database is set up whole or not at all.
+    QString statement;
+    try {
+        db::Transaction tr(*connection_);
+        const auto run = [&](const QString &sql, const QVariantList &params) {
+            statement = sql;
+            db::Query q(tr, sql);
+            q.setParams(params);
+            q.execute();
+        };
+        run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
+        if (env_.clientId == QLatin1String("0003"))
+            run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
+                {QDir(programFolder_).filePath(QStringLiteral("courtdump"))});
+        if (env_.clientDefaults) {
+            const NewDatabaseDefaults &d = *env_.clientDefaults;
+            const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+            run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
+            run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
+                               "Upper(Name)=:CN)"),
+                {d.defaultCountry.toUpper()});
+            if (!d.catchPhrase.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
+            if (!d.reportFooterText.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
+            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env_.defaultSportId});
+        }
+        run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
+        run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
+        tr.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(),
+                         QStringLiteral("setting up the new database %1 (%2)")
+                             .arg(QDir::toNativeSeparators(shownAs.isEmpty() ? database : shownAs), statement));
+        return false;
     }
-    run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
-    run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
-    disconnect();
 }
 
 void DataManager::removeLocation()
@@ -918,7 +1095,8 @@ void DataManager::removeLocation()
     showLocation(std::min(n, state_.table.count()));
 }
 
-bool DataManager::editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath)
+bool DataManager::editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
+                                      const std::function<bool(const PennantRec &)> &accept)
 {
     if (!locationDialog)
         return false;
@@ -936,6 +1114,7 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
 
     if (mode == 0 && !out.chosenWorkStationPath.isEmpty())
         state_.table[state_.current].WorkStationPath = out.chosenWorkStationPath;
+    bool added = false;
     if (out.accepted && mode == 1) {
         PennantRec r;
         r.Description = d.description;
@@ -951,9 +1130,14 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
         r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
         r.ExportPath = DefaultLocationFolder(QStringLiteral("Exports"), r.Description);
         r.ImportPath = DefaultLocationFolder(QStringLiteral("Imports"), r.Description);
+        // A location whose database does not open (or is not set up) is not
+        // added: nothing is stored for it, and nothing offers to launch it.
+        if (accept ? !accept(r) : !locationOpens(r))
+            return false;
         QDir().mkpath(r.ExportPath);
         QDir().mkpath(r.ImportPath);
         state_.current = state_.table.append(r);
+        added = true;
     } else if (out.accepted && mode == 0) {
         PennantRec &r = state_.table[state_.current];
         r.Description = d.description;
@@ -977,9 +1161,9 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
     RefreshLocations(state_.table);
     // A new location is shown here; an edited one by the caller, which shows
     // the list again.
-    if (out.accepted && mode == 1)
+    if (added)
         showLocation(state_.current);
-    return out.accepted;
+    return mode == 1 ? added : out.accepted;
 }
 
 void DataManager::updateFromMainWorkstation(bool fromMenu)

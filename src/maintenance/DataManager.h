@@ -70,7 +70,7 @@ struct UpgradeRequest {
 // windows are optional: a menu item whose command is not given is hidden.
 struct DataManagerEnvironment {
     QString applicationTitle = QStringLiteral("Pennantry");
-    QString programVersion;   // "Unknown" when empty
+    QString programVersion;   // empty: the version the program was built as
     QString programFile;      // the running program; empty: this process's file
     QString clientId;
     bool systemLogin = false; // "/login=system": connect as administrator when showing
@@ -94,6 +94,7 @@ struct DataManagerEnvironment {
     std::function<bool(const QString &backupFile, const PennantRec &location)> restoreBackup;
     std::function<bool(const PennantRec &location)> compactDatabase;
     std::function<void()> backupRestoreCompact, checkRepair, zipAndEmail, versionCheck;
+    // The program update; empty: the update download from the update site.
     std::function<UpdateOutcome(const UpgradeRequest &)> upgradeNow;
     std::function<void(const QString &specstrapFolder)> viewUpgradeLog;
     std::function<bool()> workstationSettings;
@@ -160,8 +161,14 @@ public:
     // Set when the first-run creation asks for the new database to be launched.
     bool launchRequested() const { return launchRequested_; }
     void clearLaunchRequest() { launchRequested_ = false; }
-    // The update check after the first showing: true when it should run.
+    // The first-run creation is due in this showing (offered at activation).
+    bool firstRunDue() const;
+    // The update check after the first showing: true when it should run
+    // (never in a showing that offers the first database).
     bool updateCheckWanted() const;
+    // Asks whether to check for updates when the check is due; Yes runs the
+    // upgrade command, and either answer is recorded, so that the question
+    // comes again only after "Update Check Days".
     void runUpdateCheck();
 
     // Commands.
@@ -170,10 +177,19 @@ public:
     bool createFirstDatabase(QString organisationName);
     int addLocationRow(const QString &locationType, const QString &description, const QString &location,
                        const QString &username, const QString &password, const QString &server);
-    void initialiseNewDatabase(const QString &organisationName);
+    // Sets up a new database (Database: a connection string; empty: the
+    // selected location's) in one transaction: the start-up wizard due, the
+    // client configuration's defaults, the organisation's name. False when
+    // it could not (shown in an error box, naming ShownAs); nothing is kept.
+    bool initialiseNewDatabase(const QString &organisationName, const QString &database = {},
+                               const QString &shownAs = {});
     void removeLocation();
     // Runs the location dialog (mode 0 edit the current location, 1 add).
-    bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath);
+    // A location to add is stored only when Accept agrees (default: its
+    // database opens); it returns false after showing why. Mode 1 returns
+    // whether the location was added.
+    bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
+                             const std::function<bool(const PennantRec &)> &accept = {});
     void updateFromMainWorkstation(bool fromMenu);
     void upgradeCommand();
     void removeCustomReports();
@@ -230,6 +246,10 @@ private:
     bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
     int selectHighest();
     QString programFile() const;
+    QString organisationName() const;
+    // Whether the database of a location to add opens; when not, an error
+    // box names the location, then gives the engine's message.
+    bool locationOpens(const PennantRec &rec);
     bool copyTemplate(const QString &templateFile, const QString &target);
 
     DataManagerEnvironment env_;

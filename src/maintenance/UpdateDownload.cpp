@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace pennant::maintenance {
 
@@ -118,7 +119,25 @@ void UpdateDownload::upgradeNow(const QString &programFolder, const QString &edi
     qint64 total = 0;
     int count = 0;
     const QChar edition = editionCode.isEmpty() ? QChar() : editionCode.at(0);
-    switch (readManifest(edition, upgradeVersion, upgradeMethod, total, count)) {
+    // A failed FTP login is shown once the manifest was asked for: when the
+    // update site did not answer at all, one message says so, not two.
+    const auto showFtpError = [this] {
+        if (!m_ftpError.isEmpty())
+            m_ui.message(Icon::Plain, std::exchange(m_ftpError, QString()));
+    };
+    int found = NoManifest;
+    try {
+        found = readManifest(edition, upgradeVersion, upgradeMethod, total, count);
+    } catch (...) {
+        showFtpError();
+        throw;
+    }
+    if (upgradeMethod == Internet && found == NoManifest && !m_siteAnswered) {
+        m_ui.message(Icon::Plain, m_ftpError.isEmpty() ? m_siteError : m_ftpError);
+        return;
+    }
+    showFtpError();
+    switch (found) {
     case UpdatesFound:
         if (m_ui.yesNo(Icon::Information,
                        updatesFoundQuestion(channel, count, upgradeMethod == Internet ? std::optional<qint64>(total) : std::nullopt))) {
@@ -172,8 +191,9 @@ void UpdateDownload::openFTP(int upgradeVersion)
     if (m_ctx.useProxyServer)
         login.proxy = net::FtpProxy{m_ctx.proxyServer, m_ctx.proxyServerPort, m_ctx.proxyServerUserName, m_ctx.proxyServerPassword};
     QString error;
+    m_ftpError.clear();
     if (!m_ftp.open(login, &error))
-        m_ui.message(Icon::Plain, error);
+        m_ftpError = error.isEmpty() ? QStringLiteral("The connection to %1 failed.").arg(login.host) : error;
 }
 
 void UpdateDownload::closeFTP()
@@ -480,6 +500,8 @@ bool UpdateDownload::httpGetFile(const QString &name)
             m_ui.processEvents();
             return true;
         });
+    m_siteAnswered = r.status != 0;
+    m_siteError = r.error;
     return r.ok;
 }
 

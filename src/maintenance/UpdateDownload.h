@@ -159,6 +159,9 @@ private:
     bool m_updatesFound = false;
     bool m_updatePending = false;
     QString m_updateZipList;
+    QString m_ftpError;         // the failed FTP login, shown after the manifest was asked for
+    bool m_siteAnswered = true; // the update web site answered the last request
+    QString m_siteError;        // what went wrong with the last request
 };
 
 } // namespace pennant::maintenance

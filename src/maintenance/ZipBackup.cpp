@@ -62,7 +62,7 @@ QString ExtractToNewFile(const archive::ZipReader &zip, int index, const QString
     return out.fileName();
 }
 
-ZipBackupResult ExtractSingleBackup(const QString &zipFile)
+ZipBackupResult ExtractSingleBackup(const QString &zipFile, const QString &targetFolder)
 {
     archive::ZipReader zip;
     archive::ZipError error;
@@ -77,10 +77,11 @@ ZipBackupResult ExtractSingleBackup(const QString &zipFile)
         (suffix != QLatin1String("gbk") && suffix != QLatin1String("fbk")))
         return {{}, WrongContents};
 
-    // Extracted whole under a new name beside the zip, then given the entry's
-    // own name when that is free. A second link is made rather than a rename:
-    // it fails when a file of that name appeared meanwhile, and never replaces it.
-    const QString folder = QFileInfo(zipFile).absolutePath();
+    // Extracted whole under a new name in the target folder, then given the
+    // entry's own name when that is free. A second link is made rather than a
+    // rename: it fails when a file of that name appeared meanwhile, and never
+    // replaces it.
+    const QString folder = targetFolder.isEmpty() ? QFileInfo(zipFile).absolutePath() : targetFolder;
     QString why;
     const QString fresh = ExtractToNewFile(zip, entry.index, folder, entry.baseName, &why);
     if (fresh.isEmpty())

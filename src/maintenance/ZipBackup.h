@@ -1,8 +1,8 @@
 #pragma once
 // A zipped backup chosen as a new data location: the archive must hold exactly
-// one item, a ".gbk" or ".fbk" backup, which is extracted into the archive's
-// own folder under its base name (never outside that folder, and never over a
-// file that is already there).
+// one item, a ".gbk" or ".fbk" backup, which is extracted under its base name
+// into TargetFolder (empty: the archive's own folder), never outside that
+// folder, and never over a file that is already there.
 
 #include <QString>
 
@@ -19,11 +19,11 @@ struct ZipBackupResult {
     QString error;      // the message to show; empty on success
 };
 
-// Extracts the one backup of zipFile beside the zip. The backup keeps its base
-// name when no file of that name is there; otherwise (an older backup of the
-// same name, say) it gets a new name made from it, and the file that was there
-// stays as it was.
-ZipBackupResult ExtractSingleBackup(const QString &zipFile);
+// Extracts the one backup of zipFile into TargetFolder (empty: beside the
+// zip). The backup keeps its base name when no file of that name is there;
+// otherwise (an older backup of the same name, say) it gets a new name made
+// from it, and the file that was there stays as it was.
+ZipBackupResult ExtractSingleBackup(const QString &zipFile, const QString &targetFolder = {});
 
 // Extracts entry `index` of an open zip into Folder as a file that did not
 // exist before, named after Name with a random part before its extension

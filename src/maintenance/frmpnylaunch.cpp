@@ -150,6 +150,16 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
         });
     });
     connect(Timer1, &QTimer::timeout, this, [this] {
+        // One question at a time: while another command or question of this
+        // window is open the check waits; a launch on its way closes the
+        // window, and the check is not asked at all.
+        if (TimerLaunch->isActive() || manager_.launchRequested() || result_)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (busy_ > 0 || (modal && modal != this)) {
+            Timer1->start();
+            return;
+        }
         guarded([this] {
             manager_.runUpdateCheck();
             if (manager_.updatePending())
@@ -298,7 +308,7 @@ void Tfrmpnylaunch::FormShow()
     }
     fillList();
     setWindowTitle(t(manager_.caption()));
-    lblpnlheader2->setText(QDate::currentDate().toString(QStringLiteral("d/M/yy")));
+    lblpnlheader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (manager_.environment().updateStatusBar)
         manager_.environment().updateStatusBar();
     if (manager_.updateCheckWanted())
@@ -536,6 +546,11 @@ void Tfrmpnylaunch::guarded(const std::function<void()> &work)
     // the event loop would end the program. A refusal is shown as the message it
     // carries, anything else in the standard error box; the list is shown anew
     // so that it matches what the locations file holds now.
+    struct Busy {
+        int &depth;
+        explicit Busy(int &d) : depth(d) { ++depth; }
+        ~Busy() { --depth; }
+    } busy{busy_};
     try {
         work();
         return;

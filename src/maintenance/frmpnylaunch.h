@@ -92,6 +92,7 @@ private:
     QList<QAction *> actions_;
     bool shown_ = false;
     bool activating_ = false;
+    int busy_ = 0; // handlers at work (their questions may be open)
 };
 
 } // namespace pennant

@@ -113,6 +113,23 @@ void MakeDatabaseFile(const QString &path, int builtTo)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+void MakeTemplateDatabaseFile(const QString &path, std::optional<int> builtTo)
+{
+    TestDatabase source(TestDatabase::Kind::Template);
+    if (builtTo)
+        exec(source.connection(), QStringLiteral("update VersionIB set Built_to = ?"), {*builtTo});
+    source.connection().close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(source.path(), path)) << path.toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString ShippedScriptList()
+{
+    return QStringLiteral(PENNANT_TEST_SOURCE_DIR "/schema/primerlistIB.cfg");
+}
+
 void WriteTextFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

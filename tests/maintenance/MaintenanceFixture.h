@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace pennant::test {
 
@@ -46,6 +47,12 @@ QString StoredPassword(db::Connection &connection, const QString &userId);
 // A closed database file at Path with the maintenance tables (a copy of a
 // test database).
 void MakeDatabaseFile(const QString &path, int builtTo = 2500);
+
+// A closed copy of the built blank template at Path (folders made as
+// needed), at schema level BuiltTo when one is given, else at the template's.
+void MakeTemplateDatabaseFile(const QString &path, std::optional<int> builtTo = std::nullopt);
+// The script list the build installs beside the program (schema/primerlistIB.cfg).
+QString ShippedScriptList();
 
 // Writes a text file (folders made as needed).
 void WriteTextFile(const QString &path, const QByteArray &bytes);

@@ -5,8 +5,10 @@
 #include "MaintenanceFixture.h"
 
 #include "maintenance/DataManager.h"
+#include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
 #include "maintenance/PublishedLocations.h"
+#include "maintenance/Version.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QThread>
 
 
@@ -56,14 +59,13 @@ protected:
         WriteSetting(QStringLiteral("Data Folder"), dataFolder(), QStringLiteral("S"), true, ProductKey);
     }
     QString dataFolder() const { return settings.path(QStringLiteral("data")); }
-    void installTemplate(int builtTo = 2500)
+    // The blank template and the script list beside the program, as the
+    // build installs them.
+    void installTemplate() { MakeTemplateDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb")); }
+    void installScriptList()
     {
-        MakeDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"), builtTo);
-    }
-    void installScriptList(int level = 2500)
-    {
-        WriteTextFile(programFolder() + QStringLiteral("/primerlistIB.cfg"),
-                      QByteArray("1,S,first.sql\n") + QByteArray::number(level) + ",S,last.sql\n");
+        QFile::remove(programFolder() + QStringLiteral("/primerlistIB.cfg"));
+        ASSERT_TRUE(QFile::copy(ShippedScriptList(), programFolder() + QStringLiteral("/primerlistIB.cfg")));
     }
     // A location dialog that accepts what it proposes (with a description of
     // its own when given).
@@ -221,27 +223,30 @@ TEST_F(DataManagerTest, ACopyIsWholeOrNothing)
 
 TEST_F(DataManagerTest, LaunchChecksTheDatabaseLevel)
 {
-    installScriptList(2500);
+    installScriptList();
+    using namespace version;
     struct Case {
         int builtTo;
         std::optional<Button> answer; // to the compact question
         bool launched;
         const char *message;
     } cases[] = {
-        {2500, std::nullopt, true, nullptr},
-        {1855, std::nullopt, false, "This database is from an older version which cannot be upgraded directly"},
-        {2000, Button::Cancel, false, "you must compact (back up and then restore)"},
-        {2490, Button::No, true, "it is advisable to compact"},
-        {2490, Button::Cancel, false, "it is advisable to compact"},
-        {2600, Button::Yes, true, "You appear to have data which is more recent"},
-        {2600, Button::No, false, "You appear to have data which is more recent"},
+        {SchemaLevel, std::nullopt, true, nullptr},
+        {MinimumBuild - 1, std::nullopt, false, "This database is from an older version which cannot be upgraded directly"},
+        {MinimumBuild, Button::Cancel, false, "you must compact (back up and then restore)"},
+        {CompactBelowBuild - 1, Button::Cancel, false, "you must compact (back up and then restore)"},
+        {CompactBelowBuild, Button::No, true, "it is advisable to compact"},
+        {SchemaLevel - 1, Button::Cancel, false, "it is advisable to compact"},
+        {SchemaLevel + 1, Button::Yes, true, "You appear to have data which is more recent"},
+        {SchemaLevel + 1, Button::No, false, "You appear to have data which is more recent"},
     };
+    int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.builtTo);
         dialogs.clear();
         LocationState state;
-        const QString file = settings.path(QStringLiteral("db%1/pennant.fdb").arg(c.builtTo));
-        MakeDatabaseFile(file, c.builtTo);
+        const QString file = settings.path(QStringLiteral("db%1/pennant.fdb").arg(++n));
+        MakeTemplateDatabaseFile(file, c.builtTo);
         PennantRec r = localRec(QStringLiteral("Club"), file);
         r.TestData = QStringLiteral("1");
         state.table.append(r);
@@ -266,7 +271,7 @@ TEST_F(DataManagerTest, LaunchRefusals)
 {
     LocationState state;
     const QString file = settings.path(QStringLiteral("club/pennant.fdb"));
-    MakeDatabaseFile(file);
+    MakeTemplateDatabaseFile(file);
     state.table.append(localRec(QStringLiteral("Club"), file));
     RefreshLocations(state.table);
     DataManager m(environment, state);
@@ -351,7 +356,7 @@ TEST_F(DataManagerTest, AddingAnExistingDatabaseOrItsBackup)
     m.show();
     acceptDialog(m);
     const QString file = dataFolder() + QStringLiteral("/League/pennant.fdb");
-    MakeDatabaseFile(file);
+    MakeTemplateDatabaseFile(file);
     dialogs.answerText(file);
     m.addExistingLocation();
     ASSERT_EQ(state.table.count(), 1);
@@ -380,7 +385,7 @@ TEST_F(DataManagerTest, AddingAnExistingDatabaseOrItsBackup)
     ASSERT_EQ(state.table.count(), 2);
     EXPECT_EQ(state.table[2].Location, dataFolder() + QStringLiteral("/Saved/club.fdb"));
     EXPECT_EQ(firstValue(state.table[2].Location, QStringLiteral("select Built_to from VersionIB")),
-              QStringLiteral("2500"));
+              QString::number(version::SchemaLevel));
 
     // Not a database file at all; a file that is not there.
     dialogs.answerText(settings.path(QStringLiteral("notes.txt")));
@@ -416,20 +421,42 @@ TEST_F(DataManagerTest, AZippedBackupMustHoldOneBackup)
                   QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension."));
     }
 
-    // One backup, even in a folder inside the archive: extracted beside the
-    // zip, restored, added.
-    TestDatabase source;
-    EnsureMaintenanceTables(source.connection());
+    // One backup, even in a folder inside the archive, in a zip kept
+    // elsewhere: restored into a folder of its own in the data folder and
+    // added; nothing is unpacked beside the zip, nothing left behind.
+    TestDatabase source(TestDatabase::Kind::Template);
     source.connection().close();
     const QString fbk = settings.path(QStringLiteral("made.fbk"));
     db::Services().backup(source.path(), fbk, {false});
-    makeZip(dataFolder() + QStringLiteral("/good.zip"), {{QStringLiteral("inner/club.fbk"), ScratchSettings::read(fbk)}});
-    dialogs.answerText(dataFolder() + QStringLiteral("/good.zip"));
+    const QString downloads = settings.path(QStringLiteral("downloads"));
+    QDir().mkpath(downloads);
+    makeZip(downloads + QStringLiteral("/good.zip"), {{QStringLiteral("inner/club.fbk"), ScratchSettings::read(fbk)}});
+    dialogs.answerText(downloads + QStringLiteral("/good.zip"));
     m.addExistingLocation();
     ASSERT_EQ(state.table.count(), 1) << askedTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(state.table[1].Location, dataFolder() + QStringLiteral("/club.fdb"));
-    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/club.fbk")).isFile());
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/inner")));
+    EXPECT_EQ(state.table[1].Location, dataFolder() + QStringLiteral("/club/pennant.fdb"));
+    EXPECT_EQ(firstValue(state.table[1].Location, QStringLiteral("select Built_to from VersionIB")),
+              QString::number(version::SchemaLevel));
+    EXPECT_EQ(QDir(downloads).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("good.zip")});
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              (QStringList{QStringLiteral("club"), QStringLiteral("sql.zip"), QStringLiteral("two.zip")}));
+
+    // The same backup again: a folder of its own beside the first, which
+    // stays as it is. Cancelled, what it restored goes again.
+    m.locationDialog = [](const LocationDetails &d) { return DataManager::LocationDialogOutcome{false, d, {}}; };
+    dialogs.answerText(downloads + QStringLiteral("/good.zip"));
+    m.addExistingLocation();
+    EXPECT_EQ(state.table.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/club 2")));
+    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/club/pennant.fdb")).isFile());
+    LocationTable stored;
+    LoadLocations(stored);
+    EXPECT_EQ(stored.count(), 1);
+    acceptDialog(m, QStringLiteral("Second club"));
+    dialogs.answerText(downloads + QStringLiteral("/good.zip"));
+    m.addExistingLocation();
+    ASSERT_EQ(state.table.count(), 2);
+    EXPECT_EQ(state.table[2].Location, dataFolder() + QStringLiteral("/club 2/pennant.fdb"));
 }
 
 TEST_F(DataManagerTest, MakingANewDatabase)
@@ -460,13 +487,26 @@ TEST_F(DataManagerTest, MakingANewDatabase)
     EXPECT_EQ(ScratchSettings::read(old + QStringLiteral("/pennant.gdb")), QByteArray("old"));
     EXPECT_EQ(state.table.count(), 2);
 
-    // A cancelled location dialog adds nothing and stamps nothing.
+    // A cancelled location dialog adds nothing, stamps nothing and leaves
+    // the folder as it was: a new folder goes again, an old database stays.
     m.locationDialog = [](const LocationDetails &d) { return DataManager::LocationDialogOutcome{false, d, {}}; };
     dialogs.answerText(dataFolder() + QStringLiteral("/Third"));
     m.makeNewLocation();
     EXPECT_EQ(state.table.count(), 2);
-    EXPECT_NE(idctrl(dataFolder() + QStringLiteral("/Third/pennant.fdb"), QStringLiteral("Registration_Name")),
-              QStringLiteral("Hills League"));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Third")));
+    {
+        db::Connection c;
+        c.open({old + QStringLiteral("/pennant.fdb"), QStringLiteral("SYSDBA"), {}, {}, 15});
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("update IDCtrl set Registration_Name = 'Kept Club'"));
+        q.execute();
+        tr.commit();
+    }
+    dialogs.answerText(old).answer(Button::Yes, QStringLiteral("There is already a database in this location"));
+    m.makeNewLocation();
+    EXPECT_EQ(idctrl(old + QStringLiteral("/pennant.fdb"), QStringLiteral("Registration_Name")), QStringLiteral("Kept Club"));
+    EXPECT_EQ(QDir(old).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("pennant.fdb"), QStringLiteral("pennant.gdb")}));
+    EXPECT_EQ(state.table.count(), 2);
 }
 
 TEST_F(DataManagerTest, FullListsRefuseNewLocations)
@@ -487,7 +527,7 @@ TEST_F(DataManagerTest, TheFirstRunNeverReplacesADatabase)
 {
     installTemplate();
     const QString earlier = dataFolder() + QStringLiteral("/My Organisation/pennant.fdb");
-    MakeDatabaseFile(earlier);
+    MakeTemplateDatabaseFile(earlier);
     {
         db::Connection c;
         c.open({earlier, QStringLiteral("SYSDBA"), {}, {}, 15});
@@ -597,8 +637,8 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     environment.databaseCredentials = [](bool) { return DatabaseCredentials{QStringLiteral("SYSDBA"), QStringLiteral("pw")}; };
     const QString north = settings.path(QStringLiteral("north/pennant.fdb"));
     const QString south = settings.path(QStringLiteral("south/pennant.fdb"));
-    MakeDatabaseFile(north);
-    MakeDatabaseFile(south);
+    MakeTemplateDatabaseFile(north);
+    MakeTemplateDatabaseFile(south);
     LocationState state;
     state.table.append(localRec(QStringLiteral("North"), north));
     state.table.append(localRec(QStringLiteral("South"), south));
@@ -650,7 +690,7 @@ TEST_F(DataManagerTest, AClientWorkstationTakesOverThePublishedLocations)
     settings::setInstallationType(3);
 
     const QString own = settings.path(QStringLiteral("own/pennant.fdb"));
-    MakeDatabaseFile(own);
+    MakeTemplateDatabaseFile(own);
     LocationState state;
     state.table.append(localRec(QStringLiteral("Own"), own));
     RefreshLocations(state.table);
@@ -748,6 +788,223 @@ TEST_F(DataManagerTest, EditingALocation)
     EXPECT_EQ(stored[1].TestData, QStringLiteral("1"));
     EXPECT_EQ(stored[1].LocationType, QStringLiteral("SIN"));
     EXPECT_EQ(stored[1].WorkStationPath, QStringLiteral("/mnt/dbhost/league/pennant.fdb"));
+}
+
+// The template, the script list and the launch count on one scale: a new
+// database is at the list's level, above every level the launch refuses or
+// compacts, and launches without a question.
+TEST_F(DataManagerTest, TheTemplateTheListAndTheLaunchShareOneScale)
+{
+    EXPECT_EQ(ReadScriptListLevel(ShippedScriptList()), version::SchemaLevel);
+    QFile list(ShippedScriptList());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(list.readLine()).section(QLatin1Char(','), 0, 0).toInt(), version::SchemaFirstLine);
+    EXPECT_GE(version::SchemaFirstLine, version::CompactBelowBuild);
+    EXPECT_GT(version::SchemaFirstLine, version::MinimumBuild);
+
+    installScriptList();
+    const QString file = settings.path(QStringLiteral("fresh/pennant.fdb"));
+    MakeTemplateDatabaseFile(file);
+    EXPECT_EQ(firstValue(file, QStringLiteral("select Built_to from VersionIB")), QString::number(version::SchemaLevel));
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("Fresh"), file));
+    RefreshLocations(state.table);
+    DataManager m(environment, state);
+    m.show();
+    EXPECT_TRUE(m.launch().has_value()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A new database is set up in one transaction before it is listed: a set-up
+// that fails is reported, keeps nothing, and leaves no location to launch.
+TEST_F(DataManagerTest, ASetUpThatFailsLeavesNoLocationToLaunch)
+{
+    installTemplate();
+    installScriptList();
+    const QString tooLong = QString(150, QLatin1Char('N')); // the name columns hold 100
+    NewDatabaseDefaults badDefaults;
+    badDefaults.defaultState = QString(60, QLatin1Char('S')); // the column holds 50
+    struct Case {
+        const char *name;
+        bool firstRun;               // else "Make New Database"
+        QString organisation;        // the organisation's name held by the program
+        std::optional<NewDatabaseDefaults> defaults;
+        QString folder;              // the folder typed or chosen
+    } cases[] = {
+        {"first run, a name too long", true, tooLong, std::nullopt, QStringLiteral("Long Club")},
+        {"first run, a client default too long", true, QStringLiteral("Hills"), badDefaults, QStringLiteral("Hills")},
+        {"new database, a name too long", false, tooLong, std::nullopt, QStringLiteral("Winter")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        DeleteLocationKeys();
+        environment.clientDefaults = c.defaults;
+        WriteSetting(QStringLiteral("Install_Organisation"), c.organisation, QStringLiteral("S"), true, ProductKey);
+        LocationState state;
+        DataManager m(environment, state);
+        m.show();
+        const QString folder = dataFolder() + QLatin1Char('/') + c.folder;
+        if (c.firstRun) {
+            dialogs.answerText(c.folder, QStringLiteral("Enter location name"));
+            EXPECT_FALSE(m.createFirstDatabase(c.organisation));
+            EXPECT_FALSE(m.launchRequested());
+        } else {
+            m.locationDialog = [](const LocationDetails &d) { return DataManager::LocationDialogOutcome{true, d, {}}; };
+            dialogs.answerText(folder, QStringLiteral("Please make a new data folder"));
+            m.makeNewLocation();
+        }
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(askedTexts().filter(QStringLiteral("An error has occurred in setting up the new database")).size(), 1)
+            << askedTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(state.table.count(), 0);
+        EXPECT_EQ(state.current, 0);
+        EXPECT_FALSE(m.launch().has_value());
+        LocationTable stored;
+        LoadLocations(stored);
+        EXPECT_EQ(stored.count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(folder)); // made for the database, removed with it
+    }
+}
+
+// The update question comes once per "Update Check Days" (7 unless set):
+// "No" counts like a check, and a showing that offers the first database
+// asks nothing else.
+TEST_F(DataManagerTest, TheUpdateQuestionsSchedule)
+{
+    const QString name = QStringLiteral("Last Update Check");
+    const QDate today = QDate::currentDate();
+    const auto stored = [&] { return ReadSetting(name, QString(), QStringLiteral("S"), true, ProductKey).toString(); };
+    int checks = 0;
+    environment.upgradeNow = [&checks](const UpgradeRequest &) {
+        ++checks;
+        return UpdateOutcome{};
+    };
+    {
+        // The first start: the first database is offered, the update check waits.
+        LocationState empty;
+        DataManager first(environment, empty);
+        first.show();
+        EXPECT_TRUE(first.firstRunDue());
+        EXPECT_FALSE(first.updateCheckWanted());
+    }
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("Club"), settings.path(QStringLiteral("club/pennant.fdb"))));
+    RefreshLocations(state.table);
+    struct Step {
+        const char *when;
+        std::optional<int> lastCheckDaysAgo; // stored before the step; nothing: as the step before left it
+        std::optional<Button> answer;        // the question asked, and its answer; nothing: not asked
+        int checksAfter;
+        int recordedDaysAgo;                 // the date stored afterwards
+    } steps[] = {
+        {"first time, nothing stored", -1, Button::No, 0, 0},
+        {"the same day, after No", std::nullopt, std::nullopt, 0, 0},
+        {"a day later", 1, std::nullopt, 0, 1},
+        {"six days later", 6, std::nullopt, 0, 6},
+        {"the interval passed", 7, Button::Yes, 1, 0},
+        {"the same day, after a check", std::nullopt, std::nullopt, 1, 0},
+        {"long after, No", 40, Button::No, 1, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.when);
+        dialogs.clear();
+        if (s.lastCheckDaysAgo)
+            WriteSetting(name, *s.lastCheckDaysAgo < 0 ? QString() : today.addDays(-*s.lastCheckDaysAgo).toString(QStringLiteral("dd/MM/yyyy")),
+                         QStringLiteral("S"), true, ProductKey);
+        DataManager m(environment, state);
+        m.show();
+        EXPECT_TRUE(m.updateCheckWanted());
+        if (s.answer)
+            dialogs.answer(*s.answer, QStringLiteral("Would you like to check for Pennantry Vudorer updates now ?"));
+        m.runUpdateCheck();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(askedTexts().filter(QStringLiteral("Would you like to check")).size(), s.answer ? 1 : 0);
+        EXPECT_EQ(checks, s.checksAfter);
+        EXPECT_EQ(stored(), today.addDays(-s.recordedDaysAgo).toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+// A location to add whose database does not open is not added: nothing is
+// stored for it, nothing written to the machine settings, and the message
+// names the location before the engine's text.
+TEST_F(DataManagerTest, ALocationThatDoesNotOpenIsNotAdded)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close(); // nobody listens there now
+    QDir().mkpath(settings.path(QStringLiteral("afolder")));
+    struct Case {
+        const char *name;
+        QString location;
+        QString server;
+    } cases[] = {
+        {"a missing file", settings.path(QStringLiteral("gone/pennant.fdb")), {}},
+        {"a folder", settings.path(QStringLiteral("afolder")), {}},
+        {"an unreachable server", QStringLiteral("/data/club.fdb"), QStringLiteral("127.0.0.1/%1").arg(closedPort)},
+    };
+    const auto machineValue = [](const char *value) {
+        return ReadSetting(QString::fromLatin1(value), QStringLiteral("<none>"), QStringLiteral("S"), true, ProductKey)
+            .toString();
+    };
+    LocationState state;
+    DataManager m(environment, state);
+    m.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        m.locationDialog = [&c](const LocationDetails &proposal) {
+            DataManager::LocationDialogOutcome out{true, proposal, {}};
+            out.details.description = QStringLiteral("Bad");
+            out.details.location = c.location;
+            out.details.server = c.server;
+            out.details.connectionType = c.server.isEmpty() ? 0 : 1;
+            return out;
+        };
+        EXPECT_FALSE(m.editLocationDetails(1, c.location, {}));
+        EXPECT_EQ(state.table.count(), 0);
+        LocationTable stored;
+        LoadLocations(stored);
+        EXPECT_EQ(stored.count(), 0);
+        EXPECT_EQ(machineValue("IBServer"), QStringLiteral("<none>"));
+        EXPECT_EQ(machineValue("Database Type"), QStringLiteral("<none>"));
+        const QString where = c.server.isEmpty() ? c.location : c.server + QLatin1Char(':') + c.location;
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString text = dialogs.asked().at(0).text;
+        EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The data location ") + QDir::toNativeSeparators(where) +
+                                    QStringLiteral(" cannot be opened")))
+            << text.toStdString();
+        const QString engine = text.section(QStringLiteral("The error message was\n"), 1);
+        EXPECT_FALSE(engine.trimmed().isEmpty()) << text.toStdString();
+    }
+
+    // A database that opens is added, selected and named in the machine settings.
+    const QString good = settings.path(QStringLiteral("good/pennant.fdb"));
+    MakeTemplateDatabaseFile(good);
+    dialogs.clear();
+    acceptDialog(m, QStringLiteral("Good"));
+    EXPECT_TRUE(m.editLocationDetails(1, good, {}));
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(state.table.count(), 1);
+    EXPECT_EQ(machineValue("IBServer"), good);
+    EXPECT_EQ(machineValue("Database Type"), QStringLiteral("SIN"));
+}
+
+// Dates in the Data Manager read dd/mm/yyyy.
+TEST_F(DataManagerTest, DatesReadDayMonthYear)
+{
+    LocationState state;
+    PennantRec r = localRec(QStringLiteral("Club"), settings.path(QStringLiteral("none/pennant.fdb")));
+    r.LastBackupDate = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    r.LastVerifyDate = QDateTime(QDate(2023, 11, 1), QTime());
+    state.table.append(r);
+    RefreshLocations(state.table);
+    DataManager m(environment, state);
+    m.show(); // the missing database is reported; the dates are shown all the same
+    EXPECT_EQ(m.view().lastBackup, QStringLiteral("05/03/2024"));
+    EXPECT_EQ(m.view().lastVerification, QStringLiteral("01/11/2023"));
 }
 
 } // namespace

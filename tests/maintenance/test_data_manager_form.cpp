@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -57,7 +59,7 @@ protected:
         WriteSetting(QStringLiteral("Data Folder"), settings.path(QStringLiteral("data")), QStringLiteral("S"), true,
                      ProductKey);
         WriteSetting(QStringLiteral("Check for Updates"), false, QStringLiteral("B"), true, ProductKey);
-        WriteTextFile(programFolder() + QStringLiteral("/primerlistIB.cfg"), "1,S,a.sql\n2500,S,b.sql\n");
+        QFile::copy(ShippedScriptList(), programFolder() + QStringLiteral("/primerlistIB.cfg"));
     }
     PennantRec rec(const QString &description, const QString &file)
     {
@@ -74,7 +76,7 @@ protected:
 TEST_F(FormTest, LaunchingALocationHandsItOver)
 {
     const QString league = settings.path(QStringLiteral("league/pennant.fdb"));
-    MakeDatabaseFile(league);
+    MakeTemplateDatabaseFile(league);
     LocationState state;
     state.table.append(rec(QStringLiteral("Zebra Club"), settings.path(QStringLiteral("zebra/pennant.fdb"))));
     PennantRec l = rec(QStringLiteral("Albion League"), league);
@@ -118,7 +120,7 @@ TEST_F(FormTest, LaunchingALocationHandsItOver)
 TEST_F(FormTest, KeysInTheListAndTheRightClickOnLaunch)
 {
     const QString club = settings.path(QStringLiteral("club/pennant.fdb"));
-    MakeDatabaseFile(club);
+    MakeTemplateDatabaseFile(club);
     LocationState state;
     state.table.append(rec(QStringLiteral("North"), settings.path(QStringLiteral("n.fdb"))));
     state.table.append(rec(QStringLiteral("club"), club));
@@ -149,7 +151,7 @@ TEST_F(FormTest, KeysInTheListAndTheRightClickOnLaunch)
 
 TEST_F(FormTest, ANewcomerIsTakenFromTheEmptyListToTheNewDatabase)
 {
-    MakeDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"));
+    MakeTemplateDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"));
     LocationState state;
     Tfrmpnylaunch form(environment, nullptr, state);
     form.show();
@@ -433,7 +435,7 @@ TEST_F(FormTest, TheUpgradeLogOfTheSelectedLocation)
     }
 
     const QString league = settings.path(QStringLiteral("league/pennant.fdb"));
-    MakeDatabaseFile(league);
+    MakeTemplateDatabaseFile(league);
     LocationState state;
     state.table.append(rec(QStringLiteral("League"), league));
     RefreshLocations(state.table);
@@ -476,6 +478,69 @@ TEST_F(FormTest, TheWorkstationPathOfANewLocation)
     dialog.EditWSPathPropertiesButtonClick();
     EXPECT_EQ(dialog.EditWSPath->text(), local);
     EXPECT_EQ(dialog.chosenWorkStationPath, local);
+}
+
+// One question at a time. The first start offers the first database and
+// launches it: while its questions are open (a person reads them, the
+// window's timers run) nothing else is asked, and the update check does not
+// come at all. With a location listed, the check comes by itself a moment
+// after the window is shown.
+TEST_F(FormTest, TheUpdateCheckNeverStacksOnTheFirstRun)
+{
+    MakeTemplateDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"));
+    WriteSetting(QStringLiteral("Check for Updates"), true, QStringLiteral("B"), true, ProductKey);
+    int checks = 0;
+    environment.upgradeNow = [&checks](const UpgradeRequest &) {
+        ++checks;
+        return UpdateOutcome{};
+    };
+    // Every question stays open for a while with the event loop running, as
+    // a real dialog does, before the script answers it.
+    struct Reading : ui::ScriptedDialogs {
+        ui::Answer present(const ui::Question &q) override
+        {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 1500)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return ui::ScriptedDialogs::present(q);
+        }
+    } reading;
+    ui::ScopedDialogs useReading(reading);
+    {
+        LocationState state;
+        Tfrmpnylaunch form(environment, nullptr, state);
+        reading.answerText(QStringLiteral("Riverside Netball Association"), QStringLiteral("Enter location name"));
+        form.show();
+        form.activateWindow();
+        processUntil([&] { return !reading.asked().isEmpty(); });
+        if (reading.asked().isEmpty())
+            form.FormActivate(); // no window activation on this platform
+        processUntil([&] { return form.launchResult().has_value() || !form.isVisible(); });
+        ASSERT_TRUE(form.launchResult().has_value());
+        QStringList asked;
+        for (const auto &q : reading.asked())
+            asked << q.text;
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("This is the first time you have run Pennantry Vudorer since "
+                                                     "setup. You will now be given the chance to setup your own "
+                                                     "database."),
+                                      QStringLiteral("Enter location name for your organisation's data")}));
+        EXPECT_EQ(checks, 0);
+    }
+    reading.clear();
+    StartUpFlag() = true;
+    {
+        LocationState state;
+        LoadLocations(state.table);
+        ASSERT_EQ(state.table.count(), 1);
+        Tfrmpnylaunch form(environment, nullptr, state);
+        reading.answer(Button::Yes, QStringLiteral("Would you like to check for Pennantry Vudorer updates now ?"));
+        form.show();
+        processUntil([&] { return checks > 0; });
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(reading.pending(), 0);
+        EXPECT_EQ(form.lblpnlheader2->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    }
 }
 
 } // namespace

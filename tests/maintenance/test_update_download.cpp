@@ -286,6 +286,36 @@ TEST_F(UpdateDownloadTest, NoManifestOnTheSite)
     EXPECT_EQ(other.messageTexts(), QStringList{"Could not find the manifest file on the upgrade CD. Make sure it is the correct CD."});
 }
 
+// Without a network neither the FTP login nor the web site answers: the
+// check says so once, with the connection's own message, and fetches nothing.
+TEST_F(UpdateDownloadTest, NoNetworkIsSaidOnce)
+{
+    context.updateWebFolder = QStringLiteral("http://127.0.0.1:%1/pennantIB/Updates/").arg(LocalServer::freePort());
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        ScriptedUi offline;
+        UpdateDownload download(context, offline);
+        download.upgradeNow(program, "SI", UpdateDownload::Internet, version, "");
+        ASSERT_EQ(offline.messages.size(), 1u) << offline.messageTexts().join("\n").toStdString();
+        EXPECT_EQ(offline.messages[0].icon, Icon::Plain);
+        EXPECT_FALSE(offline.messages[0].text.isEmpty());
+        EXPECT_TRUE(offline.questions.empty());
+        EXPECT_FALSE(download.updatePending());
+    }
+    // The web site alone unreachable: its own message, once.
+    QTemporaryDir ftpRoot;
+    LocalServer ftp;
+    if (LocalServer::hasFtpServer() && ftp.startFtp(ftpRoot.path(), {{"beta", "b-secret"}})) {
+        context.updateFtpPort = ftp.port();
+        context.betaPassword = "b-secret";
+        ScriptedUi offline;
+        UpdateDownload download(context, offline);
+        download.upgradeNow(program, "SI", UpdateDownload::Internet, 1, "");
+        ASSERT_EQ(offline.messages.size(), 1u) << offline.messageTexts().join("\n").toStdString();
+        EXPECT_TRUE(offline.messages[0].text.contains("127.0.0.1")) << offline.messages[0].text.toStdString();
+    }
+}
+
 // A damaged archive ends the run after the summary; what was unpacked before it stays, the damaged
 // archive changes nothing.
 TEST_F(UpdateDownloadTest, ADamagedArchiveEndsTheRunAndChangesNothing)

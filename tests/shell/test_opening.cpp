@@ -262,22 +262,10 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     const QString templateFile = QDir(settings.path("program")).filePath("pennant.fdb");
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"), templateFile));
     QFile::setPermissions(templateFile, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        // The upgrade runner leaves the template at the current schema level;
-        // until it builds the template, the copy is brought there here.
-        db::Connection c;
-        c.open({templateFile});
-        db::Transaction tr(c);
-        db::Query q(tr, "update VersionIB set Built_To=2500");
-        q.execute();
-        tr.commit();
-    }
-    {
-        // The script list the launch compares the database's level with.
-        QFile list(QDir(settings.path("program")).filePath("primerlistIB.cfg"));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("2500,S,60_grants\n");
-    }
+    // The script list the launch compares the database's level with, as the
+    // build leaves it beside the program.
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/primerlistIB.cfg",
+                            QDir(settings.path("program")).filePath("primerlistIB.cfg")));
     ApplyCommandLine({});
     OpeningHooks hooks = DefaultOpeningHooks();
     TPennantryMainForm w(module, hooks);
