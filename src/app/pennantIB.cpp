@@ -31,7 +31,9 @@
 
 using namespace pennant;
 
+namespace {
 Q_LOGGING_CATEGORY(lcProgram, "pennant.program")
+}
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+namespace {
 Q_LOGGING_CATEGORY(lcInstance, "pennant.instance")
+}
 
 namespace pennant {
 
