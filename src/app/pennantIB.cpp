@@ -32,10 +32,8 @@
 using namespace pennant;
 
 namespace {
-Q_LOGGING_CATEGORY(lcProgram, "pennant.program")
-}
 
-namespace {
+Q_LOGGING_CATEGORY(lcProgram, "pennant.program")
 
 // A bare argument such as "es" or "fr_CA" picks the language of the interface
 // before anything else happens: the default locale and the toolkit's own texts
