@@ -2,6 +2,7 @@
 // the main data module, the main window with its splash screen, and the
 // message loop. The working database is opened from the main window's timer.
 
+#include "shell/CommandLine.h"
 #include "shell/GlobalState.h"
 #include "shell/MailSettings.h"
 #include "shell/MaindataModule.h"
@@ -10,6 +11,7 @@
 #include "shell/services/ErrorBox.h"
 #include "shell/services/ShellHelpers.h"
 #include "shell/services/ShellHooks.h"
+#include "shell/startup/DatabaseOpening.h"
 #include "shell/startup/MainForm.h"
 #include "shell/startup/SplashScreen.h"
 #include "shell/startup/Startup.h"
@@ -24,12 +26,15 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTranslator>
 
 using namespace pennant;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcProgram, "pennant.program")
 
 // A bare argument such as "es" or "fr_CA" picks the language of the interface
 // before anything else happens: the default locale and the toolkit's own texts
@@ -59,8 +64,14 @@ int main(int argc, char **argv)
     ChooseResourceLanguage(arguments, toolkitTexts);
 
     // A copy that runs already takes the arguments over; this start ends.
-    if (!CheckSingleInstance(arguments))
+    // Otherwise this copy listens from now on, so that a second start at the
+    // same moment finds it (the answers wait for the message loop).
+    SingleInstanceServer instance;
+    if (!StartSingleInstance(arguments, instance))
         return 0;
+    QObject::connect(&instance, &SingleInstanceServer::handedOver, [](const QStringList &handed) {
+        qCInfo(lcProgram).noquote() << "Command line handed over by a second start:" << DescribeCommandLine(handed);
+    });
 
     // What crash reports carry (the main window refines the subject).
     Globals().CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log");
@@ -73,7 +84,7 @@ int main(int argc, char **argv)
     crashReporter.setSubject(Globals().CrashReportSubject);
     crashReporter.setMessage(Globals().CrashReportMessage);
     crashReporter.setFilter(CrashReportFilter);
-    crashReporter.setAttachments([] { return QStringList{CrashReportAttachment(settings::programFolder())}; });
+    crashReporter.setAttachments([] { return QStringList{CrashReportAttachment(ProgramLogFolder())}; });
     crashReporter.installFatalHandlers();
 
     InstallShellHooks();
@@ -89,10 +100,22 @@ int main(int argc, char **argv)
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
 
-    SingleInstanceServer instance;
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };
-    instance.listen();
+
+    // A run that checks the start (PENNANT_END_AFTER_OPENING set): the
+    // program ends once the working database is open (exit code 0), or when
+    // its opening failed (1).
+    if (qEnvironmentVariableIsSet("PENNANT_END_AFTER_OPENING")) {
+        QObject::connect(&mainForm.opening(), &TDatabaseOpening::opened, [&module] {
+            qCInfo(lcProgram).noquote() << "Opened" << module.DatabaseName() << "; ending the run";
+            QCoreApplication::exit(0);
+        });
+        QObject::connect(&mainForm.opening(), &TDatabaseOpening::failed, [](const QString &why) {
+            qCWarning(lcProgram).noquote() << "The opening failed:" << why << "; ending the run";
+            QCoreApplication::exit(1);
+        });
+    }
 
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         TSplashScreen splash(IsBetaVersion(arguments, std::nullopt));

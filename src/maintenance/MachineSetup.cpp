@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/Credentials.h"
 #include "shell/EPYCException.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <cmath>
@@ -279,21 +279,11 @@ CredentialCipher SetCredentialCipher(CredentialCipher c)
 bool WriteCredentialsFile(const QString &user, const QString &password, const QString &folder,
                           const QString &fileName)
 {
-    const QString dir = folder.isEmpty() ? settings::programFolder() : folder;
-    const QString path = QDir(dir).filePath(fileName);
-    const EPYCException failure(QStringLiteral("Unable to create file ") + QDir::toNativeSeparators(path) +
-                                QStringLiteral("\r\nYou do not have sufficient access to this folder"));
+    const QString path = CredentialsFilePath(fileName, folder);
     if (!cipher())
-        throw failure;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw failure;
-    const QByteArray text = "[Setup]\r\nAccess1=" + cipher()(user).toUtf8() + "\r\nAccess2=" +
-                            cipher()(password).toUtf8() + "\r\n";
-    f.write(text);
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!f.commit())
-        throw failure;
+        throw EPYCException(QStringLiteral("Unable to create file ") + QDir::toNativeSeparators(path) +
+                            QStringLiteral("\r\nYou do not have sufficient access to this folder"));
+    StoreCredentialsFile(path, cipher()(user), password);
     return true;
 }
 

@@ -105,9 +105,10 @@ int ReadUpgradeSetting(int which);
 // is missing or that is no number.
 int ReadScriptListLevel(const QString &fileName);
 
-// The credentials file: "[Setup]", "Access1=" + the enciphered user,
-// "Access2=" + the enciphered password, written atomically to Folder +
-// FileName (Folder empty: the program folder). EPYCException "Unable to create
+// The credentials file FileName in Folder (Folder empty: where the program
+// reads it, CredentialsFilePath): "[Setup]" and "Access1=" + the enciphered
+// user, written atomically and owner-only from its creation; the password goes
+// to the secret store (StoreCredentialsFile). EPYCException "Unable to create
 // file <path>\r\nYou do not have sufficient access to this folder" when it
 // cannot be written, or when no credential cipher is installed.
 bool WriteCredentialsFile(const QString &user, const QString &password, const QString &folder,

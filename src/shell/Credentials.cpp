@@ -8,13 +8,13 @@
 #include <platform/db/Services.h>
 
 #include <platform/settings/IniFile.h>
+#include <platform/settings/SecretStore.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/blowfish.h>
 
@@ -84,24 +84,50 @@ ServerCredentials DefaultCredentials(bool administrator)
                 .toString()};
 }
 
+QString CredentialsFilePath(const QString &fileName, const QString &folder)
+{
+    if (!folder.isEmpty())
+        return QDir(folder).filePath(fileName);
+    const QString beside = QDir(settings::programFolder()).filePath(fileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString folderOfSettings = QFileInfo(settings::storeFile(true)).absolutePath();
+    QDir().mkpath(folderOfSettings); // the settings store's own folder, made on first use
+    return QDir(folderOfSettings).filePath(fileName);
+}
+
+QString CredentialsSecretName(const QString &path)
+{
+    return QStringLiteral("Database Credentials ") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void StoreCredentialsFile(const QString &path, const QString &encipheredUser, const QString &password)
+{
+    const auto failure = [&] {
+        return EPYCException(QStringLiteral("Unable to create file ") + QDir::toNativeSeparators(path) +
+                             QStringLiteral("\r\nYou do not have sufficient access to this folder"));
+    };
+    // The folder first: a secret is not stored for a file that cannot be made.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        throw failure();
+    try {
+        settings::SecretStore::write(CredentialsSecretName(path), password);
+    } catch (const std::exception &) {
+        throw failure();
+    }
+    const QByteArray text = "[Setup]\r\nAccess1=" + encipheredUser.toLatin1() + "\r\n";
+    if (!settings::writeFileAtomically(path, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner).isEmpty())
+        throw failure();
+}
+
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder)
 {
-    const QString dir = folder.isEmpty() ? settings::programFolder() : folder;
     const QString path =
-        QDir(dir).filePath(administrator ? QStringLiteral("pennantry.ini") : QStringLiteral("user.ini"));
+        CredentialsFilePath(administrator ? QStringLiteral("pennantry.ini") : QStringLiteral("user.ini"), folder);
     const ServerCredentials defaults = DefaultCredentials(administrator);
     if (!QFileInfo::exists(path)) {
-        QSaveFile f(path);
-        bool ok = f.open(QIODevice::WriteOnly);
-        if (ok) {
-            f.write("[Setup]\r\nAccess1=" + EncryptText(defaults.user).toLatin1() + "\r\nAccess2=" +
-                    EncryptText(defaults.password).toLatin1() + "\r\n");
-            ok = f.commit();
-        }
-        if (!ok)
-            throw EPYCException(QStringLiteral("Unable to create file ") + path +
-                                QStringLiteral("\r\nYou do not have sufficient access to this folder"));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        StoreCredentialsFile(path, EncryptText(defaults.user), defaults.password);
         return defaults;
     }
     // A missing key reads as a fixed text that does not decipher: the defaults.
@@ -109,18 +135,24 @@ ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &fol
     if (!f.open(QIODevice::ReadOnly))
         return defaults;
     QString user, password;
-    bool inSetup = false;
+    bool inSetup = false, hasPassword = false;
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QString line = QString::fromLatin1(raw).trimmed();
         if (line.startsWith(QLatin1Char('[')))
             inSetup = line.compare(QStringLiteral("[Setup]"), Qt::CaseInsensitive) == 0;
         else if (inSetup && line.startsWith(QStringLiteral("Access1="), Qt::CaseInsensitive))
             user = line.mid(8);
-        else if (inSetup && line.startsWith(QStringLiteral("Access2="), Qt::CaseInsensitive))
+        else if (inSetup && line.startsWith(QStringLiteral("Access2="), Qt::CaseInsensitive)) {
             password = line.mid(8);
+            hasPassword = true;
+        }
     }
     const auto u = DecryptText(user.isEmpty() ? QStringLiteral("dolmex qit") : user);
-    const auto p = DecryptText(password.isEmpty() ? QStringLiteral("dolmex qit") : password);
+    std::optional<QString> p;
+    if (hasPassword)
+        p = DecryptText(password.isEmpty() ? QStringLiteral("dolmex qit") : password);
+    else if (const auto secret = settings::SecretStore::read(CredentialsSecretName(path)))
+        p = *secret;
     if (!u || !p)
         return defaults;
     return {*u, *p};

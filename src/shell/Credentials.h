@@ -1,14 +1,23 @@
 #pragma once
 // The database server accounts of the program and their credentials files.
 //
-// Two INI files in the program folder hold the accounts the program connects
-// with: "pennantry.ini" the administrator ("sysdba"), "user.ini" the everyday
-// user ("EVERYDAYUSER"). Section "Setup", keys "Access1" (user) and "Access2"
+// Two INI files hold the accounts the program connects with: "pennantry.ini"
+// the administrator ("sysdba"), "user.ini" the everyday user
+// ("EVERYDAYUSER"). Section "Setup", keys "Access1" (user) and "Access2"
 // (password), each enciphered by EncryptText. A missing file is written with
 // its account's defaults; a file that cannot be read or deciphered gives the
 // defaults. The default passwords are settings ("Admin Default Password",
 // "User Default Password" in the machine store) whose defaults are the
 // built-in values.
+//
+// Where the files are: a file beside the program is read (and rewritten)
+// there, as an installation may put one there; otherwise the file is in the
+// folder of the machine settings store, so that the program folder may be
+// read-only. The program writes a file owner-only from the moment it exists,
+// with the user only: the password goes to the secret store (the desktop
+// keyring where one runs, else the owner-only secrets file), under the name
+// CredentialsSecretName(path). A file that has an "Access2" (written by hand
+// or by an older version) is read as it is.
 //
 // EncryptText / DecryptText: Blowfish (ECB, PKCS#7 filling of the last block)
 // with a 128-bit key, the MD5 digest of the credential pass phrase (the
@@ -37,10 +46,21 @@ std::optional<QString> DecryptText(const QString &cipherText);
 // The defaults of an account.
 ServerCredentials DefaultCredentials(bool administrator);
 
-// Reads the credentials file of the account from Folder (empty: the program
-// folder). A missing file is created with the defaults (owner-only access);
+// The credentials file FileName in Folder; with no folder, beside the program
+// when it is there, else in the folder of the machine settings store (which is
+// made when it is not there yet).
+QString CredentialsFilePath(const QString &fileName, const QString &folder = {});
+// The secret-store name of the password of the credentials file at Path.
+QString CredentialsSecretName(const QString &path);
+// Writes the credentials file at Path: the password to the secret store, then
+// the file with "Access1=" + EncipheredUser, owner-only from its creation.
 // EPYCException "Unable to create file <path>\r\nYou do not have sufficient
-// access to this folder" when that fails.
+// access to this folder" when either cannot be written.
+void StoreCredentialsFile(const QString &path, const QString &encipheredUser, const QString &password);
+
+// Reads the credentials file of the account (CredentialsFilePath of its name
+// and Folder). A missing file is created with the defaults
+// (StoreCredentialsFile, and its EPYCException when that fails).
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder = {});
 
 // Whether User and Password log in to the services manager of Server. A

@@ -1,8 +1,17 @@
 #include "shell/SingleInstance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QtEndian>
+
+namespace {
+Q_LOGGING_CATEGORY(lcInstance, "pennant.instance")
+}
 
 namespace pennant {
 
@@ -24,7 +33,20 @@ QString SingleInstanceName()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
-    return QStringLiteral("PennantryVantory.Kestrelby-") + user;
+    const QString name = QStringLiteral("PennantryVantory.Kestrelby-") + user;
+#ifdef Q_OS_UNIX
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        return QDir(folder).filePath(name);
+#endif
+    return name;
+}
+
+QString SingleInstanceLockFile(const QString &name)
+{
+    if (QFileInfo(name).isAbsolute())
+        return name + QStringLiteral(".lock");
+    return QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"));
 }
 
 QByteArray BuildCommandLineBlock(const QStringList &arguments)
@@ -86,6 +108,24 @@ bool CheckSingleInstance(const QStringList &arguments, const QString &name)
     return ActivateRunningInstance(arguments, name) != HandOverResult::Accepted;
 }
 
+bool StartSingleInstance(const QStringList &arguments, SingleInstanceServer &server, const QString &name)
+{
+    // Between finding no running copy and listening, another start must not
+    // do the same: both would run. Each start holds the lock for that step
+    // only; a lock left by a start that died is taken over.
+    QLockFile lock(SingleInstanceLockFile(name));
+    lock.setStaleLockTime(0); // stale only when its process is gone
+    const bool locked = lock.tryLock(30000);
+    if (!locked)
+        qCWarning(lcInstance).noquote() << "The start lock" << SingleInstanceLockFile(name)
+                                        << "could not be taken; starting without it";
+    if (!CheckSingleInstance(arguments, name))
+        return false;
+    if (!server.listen(name))
+        qCWarning(lcInstance).noquote() << "Another copy listens on" << name << "; this one starts without listening";
+    return true;
+}
+
 SingleInstanceServer::SingleInstanceServer(QObject *parent) : QObject(parent), server_(new QLocalServer(this))
 {
     connect(server_, &QLocalServer::newConnection, this, [this] {
@@ -101,9 +141,19 @@ bool SingleInstanceServer::listen(const QString &name)
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (server_->listen(name))
         return true;
+    {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(1000)) {
+            probe.abort();
+            return false; // a copy runs and answers there
+        }
+    }
     QLocalServer::removeServer(name);
     return server_->listen(name);
 }
+
+bool SingleInstanceServer::isListening() const { return server_->isListening(); }
 
 void SingleInstanceServer::serve(QLocalSocket *socket)
 {

@@ -3,9 +3,12 @@
 //
 // The running copy listens on a local socket named after its main window's
 // class, "PennantryVantory.Kestrelby" (with the user's name appended, so that
-// two users of one machine do not meet; the environment variable
-// PENNANT_INSTANCE_NAME replaces the whole name, for tests). A second start
-// connects and hands its arguments over in the copy-data block, then ends:
+// two users of one machine do not meet), in the user's own runtime folder
+// ($XDG_RUNTIME_DIR), where no other user can put a socket of that name to
+// catch the arguments (they may hold a password). The environment variable
+// PENNANT_INSTANCE_NAME replaces the whole name, for tests; a name without a
+// folder is in the temporary folder. A second start connects and hands its
+// arguments over in the copy-data block, then ends:
 //
 //   frame  := type (uint32 LE) , length (uint32 LE) , data
 //   type 0x4A (copy data): data = dwData (uint32 LE, 0xDE1F1DAC) , the block:
@@ -18,6 +21,10 @@
 // passed in WM_COPYDATA", reply 0) and otherwise brings the program to the
 // front once per argument up to the first empty one; the arguments are never
 // acted on. A start without arguments sends only the second frame.
+//
+// Two starts at the same moment: each start finds the running copy or becomes
+// it while it holds a lock file beside the socket (name + ".lock"), so that
+// exactly one of them listens and the other hands over to it.
 
 #include <QObject>
 #include <QString>
@@ -45,9 +52,18 @@ enum class HandOverResult { NoRunningCopy, Accepted, Refused };
 // Hands Arguments to the running copy (when there is one). Waits at most
 // TimeoutMs for its reply.
 HandOverResult ActivateRunningInstance(const QStringList &arguments, const QString &name = SingleInstanceName(),
-                                       int timeoutMs = 10000);
+                                       int timeoutMs = 60000);
 // True when this start is to go on (no copy runs, or it refused the block).
 bool CheckSingleInstance(const QStringList &arguments, const QString &name = SingleInstanceName());
+
+class SingleInstanceServer;
+// The start's decision, under the lock: hands Arguments to the running copy
+// and returns false (this start ends), or makes Server listen on Name and
+// returns true (this start goes on, as the running copy when Server listens).
+bool StartSingleInstance(const QStringList &arguments, SingleInstanceServer &server,
+                         const QString &name = SingleInstanceName());
+// The lock file of Name.
+QString SingleInstanceLockFile(const QString &name);
 
 // The running copy's end of the socket.
 class SingleInstanceServer : public QObject {
@@ -55,8 +71,10 @@ class SingleInstanceServer : public QObject {
 public:
     explicit SingleInstanceServer(QObject *parent = nullptr);
     ~SingleInstanceServer() override;
-    // Starts listening (a socket left by a copy that died is removed first).
+    // Starts listening. A socket left by a copy that died is removed first;
+    // one on which a copy answers is left alone (false).
     bool listen(const QString &name = SingleInstanceName());
+    bool isListening() const;
 
     // Called once per handed-over argument and for "show yourself".
     std::function<void()> bringProgramToFront;

@@ -13,7 +13,9 @@
 #include "maintenance/frmpnylaunch.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
+#include "shell/Credentials.h"
 #include "shell/EPYCException.h"
 
 #include <QAction>
@@ -315,7 +317,11 @@ TEST_F(FormTest, TheServerLoginModeWritesTheCredentialsFile)
     EXPECT_EQ(dialogs.asked().last().text,
               QStringLiteral("Your firebird login details appear to be correct and will be updated now"));
     const QByteArray file = ScratchSettings::read(programFolder() + QStringLiteral("/pennantry.ini"));
-    EXPECT_EQ(file, QByteArray("[Setup]\r\nAccess1=c3lzZGJh\r\nAccess2=bjN3\r\n"));
+    EXPECT_EQ(file, QByteArray("[Setup]\r\nAccess1=c3lzZGJh\r\n"));
+    // The password is kept in the secret store.
+    EXPECT_EQ(settings::SecretStore::read(CredentialsSecretName(programFolder() + QStringLiteral("/pennantry.ini")))
+                  .value_or(QString()),
+              QStringLiteral("n3w"));
     EXPECT_EQ(QFile::permissions(programFolder() + QStringLiteral("/pennantry.ini")) & QFile::ReadOther,
               QFile::Permissions{});
 

@@ -6,8 +6,11 @@
 #include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
+#include "shell/Credentials.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 using namespace pennant;
 using namespace pennant::sys;
@@ -174,6 +177,45 @@ TEST_F(MachineServicesTest, MachineSetUpHelpers)
     EXPECT_EQ(RunAndWait(QStringLiteral("/no/such/program")), -1);
     EXPECT_EQ(RunAndWait(QStringLiteral("sh -c \"exit 3\"")), 3);
     EXPECT_GT(GetDiskSizeBytes(settings.path(QString())), 0);
+}
+
+// The credentials file written by the set-up: where the program reads it,
+// owner-only from the moment it exists whatever the umask, with the password
+// in the secret store; over a file beside the program when one is there.
+TEST_F(MachineServicesTest, TheCredentialsFileIsWrittenWhereItIsReadAndOwnerOnly)
+{
+    const auto previousCipher = SetCredentialCipher([](const QString &s) { return EncryptText(s); });
+    const mode_t previousMask = ::umask(0);
+    QList<QFileDevice::Permissions> temporaryModes;
+    const auto previousObserver = settings::setAtomicWriteObserver(
+        [&](const QString &temporary) { temporaryModes << QFile::permissions(temporary); });
+    struct Case {
+        bool besideTheProgram;
+        const char *password;
+    };
+    for (const Case c : {Case{false, "first"}, Case{true, "second"}}) {
+        const QString beside = programFolder() + QStringLiteral("/pennantry.ini");
+        if (c.besideTheProgram)
+            WriteTextFile(beside, "[Setup]\r\n");
+        const QString expected = c.besideTheProgram ? beside : settings.path(QStringLiteral("machine/pennantry.ini"));
+        EXPECT_TRUE(WriteCredentialsFile(QStringLiteral("sysdba"), QString::fromLatin1(c.password), QString(),
+                                         QStringLiteral("pennantry.ini")));
+        const QByteArray text = ScratchSettings::read(expected);
+        EXPECT_TRUE(text.startsWith("[Setup]\r\nAccess1=")) << text.constData();
+        EXPECT_FALSE(text.contains("Access2")) << text.constData();
+        EXPECT_FALSE(text.contains(c.password));
+        EXPECT_EQ(QFile::permissions(expected) & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        const ServerCredentials read = ReadDatabaseCredentials(true);
+        EXPECT_EQ(read.user, QStringLiteral("sysdba"));
+        EXPECT_EQ(read.password, QString::fromLatin1(c.password));
+    }
+    settings::setAtomicWriteObserver(previousObserver);
+    ::umask(previousMask);
+    SetCredentialCipher(previousCipher);
+    ASSERT_FALSE(temporaryModes.isEmpty());
+    for (const QFileDevice::Permissions mode : temporaryModes)
+        EXPECT_EQ(mode & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

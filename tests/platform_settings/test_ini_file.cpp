@@ -1,7 +1,13 @@
 #include "../platform_sys/QtPrint.h"
 #include "platform/settings/IniFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using pennant::settings::IniDocument;
 
@@ -110,6 +116,50 @@ TEST(IniDocument, RemovingAKeyRemovesEverythingBelowItOnly)
     EXPECT_EQ(doc.removeKeyTree("software\\kestrelby\\pennantry\\v7\\membergrid"), 2);
     EXPECT_EQ(doc.sectionNames(),
               QStringList({"Software\\Kestrelby\\Pennantry\\v7\\MemberGridOld\\", "Software\\Kestrelby\\Pennantry\\v7"}));
+}
+
+// A file written with given permissions has them, never more, from the
+// moment it is created: its temporary file is private before it is complete,
+// whatever the umask, and the finished file replaces the old one whole.
+TEST(AtomicWrite, APrivateFileIsPrivateFromItsCreation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("sub/secret.ini");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const mode_t previousMask = ::umask(0);
+    QStringList temporaries;
+    const auto previous = pennant::settings::setAtomicWriteObserver([&](const QString &temporary) {
+        temporaries << temporary;
+        EXPECT_EQ(QFile::permissions(temporary) & others, QFileDevice::Permissions{});
+        QFile t(temporary);
+        EXPECT_TRUE(t.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(t.readAll().startsWith("new")); // complete before it is visible
+    });
+    // Over a file that everybody could read: the new one is private.
+    QDir().mkpath(dir.filePath("sub"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QFile::setPermissions(path, ownerOnly | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    EXPECT_EQ(pennant::settings::writeFileAtomically(path, "new one", ownerOnly), QString());
+    EXPECT_EQ(pennant::settings::writeFileAtomically(dir.filePath("made/here.ini"), "new two", ownerOnly), QString());
+    // A target that cannot be replaced: an error, and no temporary file left.
+    QDir().mkpath(dir.filePath("sub/taken.ini/inside"));
+    EXPECT_NE(pennant::settings::writeFileAtomically(dir.filePath("sub/taken.ini"), "new three", ownerOnly), QString());
+    pennant::settings::setAtomicWriteObserver(previous);
+    ::umask(previousMask);
+
+    EXPECT_EQ(temporaries.size(), 3);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new one"));
+    for (const QString &file : {path, dir.filePath("made/here.ini")})
+        EXPECT_EQ(QFile::permissions(file) & (ownerOnly | others), ownerOnly) << file.toStdString();
+    EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList{"secret.ini"});
 }
 
 } // namespace

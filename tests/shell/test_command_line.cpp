@@ -7,8 +7,13 @@
 #include "shell/Credentials.h"
 #include "shell/EPYCException.h"
 
+#include "platform/settings/IniFile.h"
+#include "platform/settings/SecretStore.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -95,9 +100,70 @@ TEST(Credentials, MissingFileIsWrittenWithDefaultsForItsOwnerOnly)
     EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     const QByteArray content = ScratchSettings::read(file);
     EXPECT_FALSE(content.contains("bramod"));
-    EXPECT_TRUE(content.contains("Access2="));
-    // Read again: the same values come from the file.
+    // The password is kept in the secret store, not in the file.
+    EXPECT_TRUE(content.contains("Access1="));
+    EXPECT_FALSE(content.contains("Access2"));
+    EXPECT_EQ(settings::SecretStore::read(CredentialsSecretName(file)).value_or("<none>"), "bramod");
+    EXPECT_FALSE(ScratchSettings::read(settings::SecretStore::fileName()).isEmpty());
+    // Read again: the same values come from the file and the secret store.
     EXPECT_EQ(ReadDatabaseCredentials(true, folder).password, "bramod");
+    EXPECT_EQ(ReadDatabaseCredentials(false, folder).password, "tulivexo");
+}
+
+// Where the files are when no folder is given: beside the program when an
+// installation put one there, else in the folder of the machine settings.
+TEST(Credentials, TheFileIsBesideTheProgramWhenThereElseInTheSettingsFolder)
+{
+    ScratchSettings settings;
+    const QString beside = QDir(settings::programFolder()).filePath("pennantry.ini");
+    const QString inSettings = QDir(settings.path("machine")).filePath("pennantry.ini");
+    EXPECT_EQ(CredentialsFilePath("pennantry.ini"), inSettings);
+    EXPECT_EQ(ReadDatabaseCredentials(true).password, "bramod");
+    EXPECT_TRUE(QFileInfo::exists(inSettings));
+    EXPECT_FALSE(QFileInfo::exists(beside));
+
+    ScratchSettings::write(beside, "[Setup]\r\nAccess1=" + EncryptText("installer").toLatin1() +
+                                       "\r\nAccess2=" + EncryptText("fromBeside").toLatin1() + "\r\n");
+    EXPECT_EQ(CredentialsFilePath("pennantry.ini"), beside);
+    const ServerCredentials read = ReadDatabaseCredentials(true);
+    EXPECT_EQ(read.user, "installer");
+    EXPECT_EQ(read.password, "fromBeside");
+    // The everyday user's file is not beside the program: the settings folder.
+    EXPECT_EQ(ReadDatabaseCredentials(false).user, "EVERYDAYUSER");
+    EXPECT_TRUE(QFileInfo::exists(QDir(settings.path("machine")).filePath("user.ini")));
+}
+
+// The file never exists with more than its owner's access, not even as the
+// temporary file it is written to first; even with an umask that takes no
+// access away.
+TEST(Credentials, TheFileIsOwnerOnlyBeforeItIsVisible)
+{
+    ScratchSettings settings;
+    const mode_t previousMask = ::umask(0);
+    QStringList seen;
+    const auto previous = settings::setAtomicWriteObserver([&](const QString &temporary) {
+        const QString final = temporary.left(temporary.lastIndexOf(QLatin1Char('.')));
+        seen << QFileInfo(final).fileName();
+        // Written, still under its temporary name, and private.
+        if (QFileInfo(final).fileName() == "pennantry.ini")
+            EXPECT_FALSE(QFileInfo::exists(final));
+        EXPECT_GT(QFileInfo(temporary).size(), 0);
+        EXPECT_EQ(QFile::permissions(temporary) & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner)
+            << temporary.toStdString();
+    });
+    ReadDatabaseCredentials(true);
+    const QString file = CredentialsFilePath("pennantry.ini");
+    settings::setAtomicWriteObserver(previous);
+    ::umask(previousMask);
+    EXPECT_TRUE(seen.contains("pennantry.ini"));
+    EXPECT_TRUE(seen.contains("PYCSecrets.ini")); // the secret store's file, when no keyring runs
+    EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(settings::SecretStore::fileName()) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"PYCSecrets.ini", "pennantry.ini"}));
 }
 
 TEST(Credentials, StoredValuesAndDamagedFiles)
@@ -118,6 +184,11 @@ TEST(Credentials, StoredValuesAndDamagedFiles)
     EXPECT_EQ(ReadDatabaseCredentials(true, folder).user, "sysdba");
     write("[Setup]\r\nAccess1=" + EncryptText("boss").toLatin1() + "\r\n"); // no password key
     EXPECT_EQ(ReadDatabaseCredentials(true, folder).password, "bramod");
+    // ... unless the secret store holds the password of this file.
+    settings::SecretStore::write(CredentialsSecretName(file), "kept apart");
+    EXPECT_EQ(ReadDatabaseCredentials(true, folder).user, "boss");
+    EXPECT_EQ(ReadDatabaseCredentials(true, folder).password, "kept apart");
+    settings::SecretStore::remove(CredentialsSecretName(file));
     // The built-in default password is a setting.
     WriteSetting("Admin Default Password", "changed", "S", true, ProductKey);
     EXPECT_EQ(ReadDatabaseCredentials(true, folder).password, "changed");

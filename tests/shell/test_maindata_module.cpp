@@ -317,8 +317,10 @@ TEST_F(ModuleCreation, CreationClearsTheRightsAndTheWorkingFields)
     EXPECT_TRUE(module.CourtVenueIDs.isEmpty());
     EXPECT_TRUE(module.CourtStartTimes.isEmpty());
     EXPECT_EQ(module.ReportCategory, 0);
-    // The credentials file of the administrator is there now.
-    EXPECT_TRUE(QFile::exists(QDir(settings::programFolder()).filePath(QStringLiteral("pennantry.ini"))));
+    // The credentials file of the administrator is there now (in the settings
+    // folder: nothing is written beside the program).
+    EXPECT_TRUE(QFile::exists(CredentialsFilePath(QStringLiteral("pennantry.ini"))));
+    EXPECT_FALSE(QFile::exists(QDir(settings::programFolder()).filePath(QStringLiteral("pennantry.ini"))));
 }
 
 TEST_F(ModuleCreation, ADataSourceOfItsOwnIsRegisteredAtStartAndRemovedAtTheEnd)

@@ -5,6 +5,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace pennant::settings {
 
@@ -362,19 +371,63 @@ IniLoadResult loadIniFile(const QString &path)
     return r;
 }
 
+namespace {
+AtomicWriteObserver &atomicWriteObserver()
+{
+    static AtomicWriteObserver observer;
+    return observer;
+}
+} // namespace
+
+AtomicWriteObserver setAtomicWriteObserver(AtomicWriteObserver observer)
+{
+    AtomicWriteObserver previous = std::move(atomicWriteObserver());
+    atomicWriteObserver() = std::move(observer);
+    return previous;
+}
+
+QString writeFileAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    // A temporary file is created with owner-only access (never more, whatever
+    // the umask), unlike the one QSaveFile makes for a new file.
+    QTemporaryFile f(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    f.setAutoRemove(true);
+    if (!f.open())
+        return f.errorString();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return f.errorString();
+#ifdef Q_OS_UNIX
+    if (::fsync(f.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    if (!f.setPermissions(permissions))
+        return QStringLiteral("cannot set the permissions of the file");
+    f.close();
+    if (const AtomicWriteObserver &observer = atomicWriteObserver())
+        observer(f.fileName());
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(f.fileName()).toStdString(),
+                            QFile::encodeName(info.absoluteFilePath()).toStdString(), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    f.setAutoRemove(false); // it is the file now
+    return {};
+}
+
 QString saveIniFile(const QString &path, const IniDocument &document,
                     std::optional<QFileDevice::Permissions> permissions)
 {
+    if (permissions)
+        return writeFileAtomically(path, document.toBytes(), *permissions);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(info.absolutePath()));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return f.errorString();
-    if (permissions && !f.setPermissions(*permissions)) {
-        f.cancelWriting();
-        return QStringLiteral("cannot set the permissions of the file");
-    }
     const QByteArray bytes = document.toBytes();
     if (f.write(bytes) != bytes.size()) {
         const QString why = f.errorString();
@@ -383,8 +436,6 @@ QString saveIniFile(const QString &path, const IniDocument &document,
     }
     if (!f.commit())
         return f.errorString();
-    if (permissions)
-        QFile::setPermissions(path, *permissions);
     return {};
 }
 

@@ -23,6 +23,7 @@
 #include <QFileDevice>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -84,9 +85,24 @@ IniLoadResult loadIniFile(const QString &path);
 
 // Writes Document to Path atomically (a crash leaves the old file or the new
 // one, never half a file), creating the folder when needed. With Permissions
-// given the file gets exactly those. Returns an empty text on success, else
+// given the file gets exactly those, and has them from the moment it is
+// created (see writeFileAtomically). Returns an empty text on success, else
 // what went wrong.
 QString saveIniFile(const QString &path, const IniDocument &document,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Writes Bytes to Path atomically with exactly Permissions, creating the
+// folder when needed. The bytes go to a new file in the same folder that is
+// created readable and writable by its owner only, whatever the umask; it gets
+// Permissions and is then renamed over Path. So the file never exists, not
+// even for a moment or under its temporary name, with wider access than
+// Permissions and the owner's. Returns an empty text on success, else what
+// went wrong (nothing is left behind then).
+QString writeFileAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions);
+
+// Called with the temporary file's name when it is complete and about to be
+// renamed (tests look at it there). Returns the previous observer.
+using AtomicWriteObserver = std::function<void(const QString &temporaryFile)>;
+AtomicWriteObserver setAtomicWriteObserver(AtomicWriteObserver observer);
 
 } // namespace pennant::settings

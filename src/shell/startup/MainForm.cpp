@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QLinearGradient>
 #include <QScreen>
+#include <QStandardPaths>
 #include <cmath>
 
 namespace pennant {
@@ -78,7 +79,10 @@ void ReadWorkstationSettings()
     w.WebCameraProductName = read("Web Camera Product Name", QString(), "S").toString();
     w.ProgramFolder = settings::programFolder();
     // Report folders: beside the program when neither the switch nor the
-    // setting names one (created, and remembered in the setting).
+    // setting names one (created, and remembered in the setting). A program
+    // folder the user cannot write to holds none: the folder of that name in
+    // the user's data folder serves for this run (not remembered, so that a
+    // folder an installation adds later is used).
     const auto folder = [&](QString &dir, const char *setting, const char *name) {
         if (!dir.isEmpty()) {
             if (!dir.endsWith(QLatin1Char('/')))
@@ -89,7 +93,12 @@ void ReadWorkstationSettings()
         if (QDir().mkpath(made)) {
             dir = made + QLatin1Char('/');
             WriteSetting(QString::fromUtf8(setting), dir, QStringLiteral("S"), true, LauncherKey);
+            return;
         }
+        const QString own =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QString::fromUtf8(name));
+        if (QDir().mkpath(own))
+            dir = own + QLatin1Char('/');
     };
     folder(g.ReportDir, "Report_Dir", "Reports");
     folder(g.CustomReportDir, "Custom_Report_Dir", "Custom Reports");
@@ -128,7 +137,7 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     // the registered association.
     if (sys::CrashReporter *reporter = sys::CrashReporter::instance()) {
         reporter->setFilter(CrashReportFilter);
-        reporter->setAttachments([] { return QStringList{CrashReportAttachment(settings::programFolder())}; });
+        reporter->setAttachments([] { return QStringList{CrashReportAttachment(ProgramLogFolder())}; });
         if (!WorkstationValues().CrashReportSubject.isEmpty())
             Globals().CrashReportSubject = WorkstationValues().CrashReportSubject;
         reporter->setSubject(Globals().CrashReportSubject);

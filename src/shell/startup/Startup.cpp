@@ -17,13 +17,17 @@
 #include "platform/sys/CrashReport.h"
 #include "shell/services/ErrorBox.h"
 
+#include <platform/settings/SettingsStore.h>
 #include <platform/ui/Dialogs.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QTimer>
 
@@ -36,6 +40,16 @@ namespace pennant {
 void InstallCredentialCipher()
 {
     SetCredentialCipher([](const QString &text) { return EncryptText(text); });
+}
+
+QString ProgramLogFolder()
+{
+    const QString program = settings::programFolder();
+    if (QFileInfo(program).isWritable())
+        return program;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(own);
+    return own;
 }
 
 void ApplyCommandLine(const QStringList &arguments)
@@ -195,6 +209,7 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
     TWaitFormUpgradeProgress progress(parent);
     maintenance::UpgradeOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
+    options.logFolder = ProgramLogFolder();
     options.bootstrapFolder = maintenance::BootstrapFolderFor(conn.database(), options.programFolder);
     options.applicationTitle = QApplication::applicationDisplayName();
     options.forceAll = maintenance::UpgradeForceFlag(QCoreApplication::arguments());

@@ -15,6 +15,11 @@ namespace pennant {
 // Installs EncryptText as the cipher of the Data Manager's credentials files.
 void InstallCredentialCipher();
 
+// The folder of the upgrade runner's log ("bootstrap.log") and of the crash
+// report's copy of it: the program folder, or the user's data folder when the
+// program folder cannot be written to (a read-only installation).
+QString ProgramLogFolder();
+
 // Reads the command line into the program-wide state (the password is never
 // logged: the log gets DescribeCommandLine).
 void ApplyCommandLine(const QStringList &arguments);
