@@ -3,7 +3,8 @@
 //   Renewly <process id> <archives> <target folder> <application name> <picture|None> <program> <language>
 
 #include "updater/CommandLine.h"
-#include "updater/StartwellForm.h"
+#include "updater/forms/StartwellForm.h"
+#include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Application Updater"));
+    static pennant::ui::QtDialogs qtDialogs;
+    pennant::ui::setDialogs(&qtDialogs);
 
     QTranslator translator;
     const QString locale = pickResourceLocale(arguments);

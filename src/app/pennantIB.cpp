@@ -2,23 +2,24 @@
 // the main data module, the main window with its splash screen, and the
 // message loop. The working database is opened from the main window's timer.
 
-#include "shell/GlobalState.h"
-#include "shell/MailSettings.h"
-#include "shell/MaindataModule.h"
-#include "shell/SingleInstance.h"
-#include "shell/Terminology.h"
-#include "shell/services/ErrorBox.h"
-#include "shell/services/ShellHelpers.h"
-#include "shell/services/ShellHooks.h"
-#include "shell/startup/MainForm.h"
-#include "shell/startup/SplashScreen.h"
-#include "shell/startup/Startup.h"
+#include "core/GlobalState.h"
+#include "core/MailSettings.h"
+#include "core/MaindataModule.h"
+#include "core/SingleInstance.h"
+#include "core/Terminology.h"
+#include "core/ErrorBox.h"
+#include "core/ShellHelpers.h"
+#include "core/ShellHooks.h"
+#include "app/MainForm.h"
+#include "app/SplashScreen.h"
+#include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/QtDialogs.h>
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -50,6 +51,9 @@ void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translato
 int main(int argc, char **argv)
 {
     ui::TApplication app(argc, argv);
+    // Every question of the program is asked with the real dialogs.
+    static ui::QtDialogs qtDialogs;
+    ui::setDialogs(&qtDialogs);
     QApplication::setApplicationName(QStringLiteral("Pennantry"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -11,8 +11,8 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
 #include "platform/sys/Process.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/services/ErrorBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

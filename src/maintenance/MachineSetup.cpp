@@ -3,7 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/EPYCException.h"
+#include "core/EPYCException.h"
 
 #include <QCoreApplication>
 #include <QDir>
