@@ -15,7 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
 

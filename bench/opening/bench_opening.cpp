@@ -8,13 +8,13 @@
 
 #include "../BestTimeReporter.h"
 #include "maintenance/PasswordHash.h"
-#include "shell/GlobalState.h"
-#include "shell/MaindataModule.h"
-#include "shell/Terminology.h"
-#include "shell/UserRights.h"
-#include "shell/startup/DatabaseOpening.h"
-#include "shell/startup/NavCentreForm.h"
-#include "shell/startup/Startup.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "app/DatabaseOpening.h"
+#include "app/NavCentreForm.h"
+#include "app/Startup.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>

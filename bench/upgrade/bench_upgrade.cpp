@@ -12,10 +12,10 @@
 // Usage: bench_upgrade [--schema <folder>] [benchmark options]
 
 #include "maintenance/Upgrade.h"
-#include "shell/MaindataModule.h"
+#include "core/MaindataModule.h"
 
 #include <platform/db/Connection.h>
-#include <platform/ui/Dialogs.h>
+#include <platform/dialogs/Dialogs.h>
 
 #include <benchmark/benchmark.h>
 

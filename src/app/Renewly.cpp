@@ -4,7 +4,8 @@
 
 #include "platform/archive/InstallTransaction.h"
 #include "updater/CommandLine.h"
-#include "updater/StartwellForm.h"
+#include "updater/forms/StartwellForm.h"
+#include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Application Updater"));
+    static pennant::ui::QtDialogs qtDialogs;
+    pennant::ui::setDialogs(&qtDialogs);
 
     QTranslator translator;
     const QString locale = pickResourceLocale(arguments);

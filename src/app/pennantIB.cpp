@@ -2,19 +2,21 @@
 // the main data module, the main window with its splash screen, and the
 // message loop. The working database is opened from the main window's timer.
 
-#include "shell/CommandLine.h"
-#include "shell/GlobalState.h"
-#include "shell/MailSettings.h"
-#include "shell/MaindataModule.h"
-#include "shell/SingleInstance.h"
-#include "shell/Terminology.h"
-#include "shell/services/ErrorBox.h"
-#include "shell/services/ShellHelpers.h"
-#include "shell/services/ShellHooks.h"
-#include "shell/startup/DatabaseOpening.h"
-#include "shell/startup/MainForm.h"
-#include "shell/startup/SplashScreen.h"
-#include "shell/startup/Startup.h"
+#include "core/CommandLine.h"
+#include "core/GlobalState.h"
+#include "core/MailSettings.h"
+#include "core/MaindataModule.h"
+#include "core/SingleInstance.h"
+#include "core/Terminology.h"
+#include "core/ErrorBox.h"
+#include "core/ShellHelpers.h"
+#include "core/ShellHooks.h"
+#include "app/DatabaseOpening.h"
+#include "shell/forms/FormHooks.h"
+#include "platform/archive/InstallTransaction.h"
+#include "app/MainForm.h"
+#include "app/SplashScreen.h"
+#include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
 #include "maintenance/Version.h"
@@ -22,6 +24,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/QtDialogs.h>
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -56,6 +59,9 @@ void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translato
 int main(int argc, char **argv)
 {
     ui::TApplication app(argc, argv);
+    // Every question of the program is asked with the real dialogs.
+    static ui::QtDialogs qtDialogs;
+    ui::setDialogs(&qtDialogs);
     QApplication::setApplicationName(QStringLiteral("Pennantry"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
     QApplication::setApplicationVersion(QString::fromLatin1(version::ProgramVersion));
@@ -73,6 +79,21 @@ int main(int argc, char **argv)
         qCInfo(lcProgram).noquote() << "Command line handed over by a second start:" << DescribeCommandLine(handed);
     });
 
+    // A program update that was cut off (a power cut while the updater
+    // installed) is finished or undone before any of the program's files is
+    // used.
+    {
+        QString why;
+        const archive::RecoveryOutcome recovered =
+            archive::RecoverInterruptedInstall(QCoreApplication::applicationDirPath(), &why);
+        if (recovered == archive::RecoveryOutcome::Completed)
+            qCInfo(lcProgram) << "An interrupted program update was completed.";
+        else if (recovered == archive::RecoveryOutcome::Undone)
+            qCInfo(lcProgram) << "An interrupted program update was undone.";
+        else if (recovered == archive::RecoveryOutcome::Failed)
+            qCWarning(lcProgram).noquote() << "An interrupted program update could not be recovered:" << why;
+    }
+
     // What crash reports carry (the main window refines the subject).
     Globals().CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log");
     Globals().CrashReportMessage = QStringLiteral("This is an error log report.");
@@ -88,6 +109,7 @@ int main(int argc, char **argv)
     crashReporter.installFatalHandlers();
 
     InstallShellHooks();
+    InstallFormHooks();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

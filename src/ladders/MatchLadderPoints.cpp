@@ -2,7 +2,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <shell/MaindataModule.h>
+#include <core/MaindataModule.h>
 
 namespace pennant {
 

@@ -1,7 +1,7 @@
 #include "ladders/RoundCounts.h"
 
 #include <platform/db/Query.h>
-#include <shell/MaindataModule.h>
+#include <core/MaindataModule.h>
 
 #include <QList>
 

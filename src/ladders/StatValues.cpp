@@ -5,7 +5,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <shell/SqlHelpers.h>
+#include <core/SqlHelpers.h>
 
 #include <QLocale>
 #include <QRegularExpression>

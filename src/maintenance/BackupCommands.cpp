@@ -7,8 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/services/ErrorBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/EPYCException.h"
-#include "shell/services/ErrorBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

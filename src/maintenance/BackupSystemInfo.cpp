@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

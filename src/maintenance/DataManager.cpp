@@ -2,7 +2,6 @@
 
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
-#include "maintenance/UpdateDownloadCommand.h"
 #include "maintenance/Version.h"
 #include "maintenance/ZipBackup.h"
 #include "platform/archive/InstallTransaction.h"
@@ -14,8 +13,8 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
 #include "platform/sys/Process.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/services/ErrorBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,10 +111,6 @@ DataManager::DataManager(DataManagerEnvironment environment, LocationState &stat
     : env_(std::move(environment)), state_(state)
 {
     programFolder_ = WithTrailingSeparator(settings::programFolder());
-    if (!env_.upgradeNow) {
-        const QString title = env_.applicationTitle;
-        env_.upgradeNow = [title](const UpgradeRequest &request) { return RunProgramUpdate(request, title); };
-    }
 }
 
 DataManager::~DataManager()

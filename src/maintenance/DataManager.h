@@ -94,7 +94,8 @@ struct DataManagerEnvironment {
     std::function<bool(const QString &backupFile, const PennantRec &location)> restoreBackup;
     std::function<bool(const PennantRec &location)> compactDatabase;
     std::function<void()> backupRestoreCompact, checkRepair, zipAndEmail, versionCheck;
-    // The program update; empty: the update download from the update site.
+    // The program update; empty: none (the Data Manager window gives the
+    // update download from the update site).
     std::function<UpdateOutcome(const UpgradeRequest &)> upgradeNow;
     std::function<void(const QString &specstrapFolder)> viewUpgradeLog;
     std::function<bool()> workstationSettings;

@@ -3,7 +3,7 @@
 #include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

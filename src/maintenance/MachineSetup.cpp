@@ -3,8 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/Credentials.h"
-#include "shell/EPYCException.h"
+#include "core/Credentials.h"
+#include "core/EPYCException.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "maintenance/SchemaMaintenance.h"
 
-#include "shell/EPYCException.h"
-#include "shell/MaindataModule.h"
-#include "shell/SqlHelpers.h"
-#include "shell/services/ErrorBox.h"
+#include "core/EPYCException.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+#include "core/ErrorBox.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>

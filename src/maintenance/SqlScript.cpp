@@ -1,8 +1,8 @@
 #include "maintenance/SqlScript.h"
 
 #include "maintenance/UpdateDownloadFormat.h"
-#include "shell/EPYCException.h"
-#include "shell/MaindataModule.h"
+#include "core/EPYCException.h"
+#include "core/MaindataModule.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>

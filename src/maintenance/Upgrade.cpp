@@ -3,17 +3,17 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SqlScript.h"
 #include "maintenance/UpdateDownloadFormat.h"
-#include "shell/EPYCException.h"
-#include "shell/KeyAllocation.h"
-#include "shell/MaindataModule.h"
-#include "shell/SqlHelpers.h"
-#include "shell/services/Logs.h"
+#include "core/EPYCException.h"
+#include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+#include "core/Logs.h"
 
 #include <platform/archive/Zip.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/Dialogs.h>
+#include <platform/dialogs/Dialogs.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/EPYCException.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "maintenance/BackupCommands.h"
 #include "platform/archive/Zip.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDir>
 #include <QFile>

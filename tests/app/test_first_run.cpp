@@ -9,22 +9,22 @@
 
 #include "maintenance/DataLocations.h"
 #include "maintenance/DataManager.h"
-#include "maintenance/LoginForm.h"
+#include "maintenance/forms/LoginForm.h"
 #include "maintenance/Version.h"
-#include "maintenance/frmdialog.h"
-#include "maintenance/frmpnylaunch.h"
-#include "shell/GlobalState.h"
-#include "shell/MaindataModule.h"
-#include "shell/Terminology.h"
-#include "shell/UserRights.h"
-#include "shell/startup/MainForm.h"
-#include "shell/startup/NavCentreForm.h"
-#include "shell/startup/Startup.h"
+#include "maintenance/forms/frmdialog.h"
+#include "maintenance/forms/frmpnylaunch.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "app/MainForm.h"
+#include "app/NavCentreForm.h"
+#include "app/Startup.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/ScriptedDialogs.h>
+#include <platform/dialogs/ScriptedDialogs.h>
 
 #include <QAction>
 #include <QApplication>

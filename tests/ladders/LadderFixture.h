@@ -6,7 +6,7 @@
 #include <ladders/StatsModule.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <shell/MaindataModule.h>
+#include <core/MaindataModule.h>
 
 #include <gtest/gtest.h>
 

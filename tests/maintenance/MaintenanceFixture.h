@@ -7,7 +7,7 @@
 #include "TestDatabase.h"
 
 #include "maintenance/DataLocations.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QString>
 #include <gtest/gtest.h>

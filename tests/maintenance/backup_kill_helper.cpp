@@ -9,7 +9,7 @@
 
 #include "maintenance/BackupRestore.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

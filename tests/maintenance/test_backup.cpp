@@ -13,8 +13,8 @@
 #include "maintenance/BackupRestore.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/EPYCException.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/EPYCException.h"
 
 #include <QDate>
 #include <QFileInfo>

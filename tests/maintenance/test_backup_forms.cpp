@@ -8,10 +8,10 @@
 #include "../platform_settings/ScratchSettings.h"
 
 #include "maintenance/BackupCommands.h"
-#include "maintenance/BackupRestoreIBForm.h"
-#include "maintenance/BackupWindows.h"
-#include "maintenance/ZipForm.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "maintenance/forms/BackupRestoreIBForm.h"
+#include "maintenance/forms/BackupWindows.h"
+#include "maintenance/forms/ZipForm.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -152,7 +152,7 @@ TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)
 } // namespace pennant::maintenance::testing
 
 #include "MaintenanceFixture.h"
-#include "maintenance/BackupDataManager.h"
+#include "maintenance/forms/BackupDataManager.h"
 
 namespace pennant::maintenance::testing {
 namespace {

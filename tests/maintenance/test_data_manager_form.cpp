@@ -3,20 +3,20 @@
 
 #include "MaintenanceFixture.h"
 
-#include "maintenance/DataManagerLaunch.h"
+#include "maintenance/forms/DataManagerLaunch.h"
 #include "maintenance/EngineSetup.h"
-#include "maintenance/LoginForm.h"
+#include "maintenance/forms/LoginForm.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
-#include "maintenance/UpgradeErrorForm.h"
-#include "maintenance/frmdialog.h"
-#include "maintenance/frmpnylaunch.h"
+#include "maintenance/forms/UpgradeErrorForm.h"
+#include "maintenance/forms/frmdialog.h"
+#include "maintenance/forms/frmpnylaunch.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/Credentials.h"
-#include "shell/EPYCException.h"
+#include "core/Credentials.h"
+#include "core/EPYCException.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
-#include "shell/Credentials.h"
+#include "core/Credentials.h"
 
 #include <QFile>
 

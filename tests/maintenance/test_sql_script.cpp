@@ -5,9 +5,9 @@
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SqlScript.h"
-#include "shell/EPYCException.h"
-#include "shell/MaindataModule.h"
-#include "shell/SqlHelpers.h"
+#include "core/EPYCException.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,12 +7,12 @@
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
-#include "maintenance/UpgradeErrorForm.h"
+#include "maintenance/forms/UpgradeErrorForm.h"
 #include "platform/archive/Zip.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/EPYCException.h"
-#include "shell/MaindataModule.h"
-#include "shell/SqlHelpers.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/EPYCException.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 
 #include <QDir>
 #include <QFile>

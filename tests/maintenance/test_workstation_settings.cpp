@@ -4,11 +4,11 @@
 #include "../platform_settings/ScratchSettings.h"
 
 #include "maintenance/WorkstationSettings.h"
-#include "maintenance/WorkstationSettingsForm.h"
+#include "maintenance/forms/WorkstationSettingsForm.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/EPYCException.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/EPYCException.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "maintenance/ZipBackup.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/EPYCException.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/EPYCException.h"
 
 #include <QDir>
 #include <QRegularExpression>

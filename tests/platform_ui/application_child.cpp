@@ -9,7 +9,7 @@
 #include "platform/sys/CrashReport.h"
 #include "platform/sys/Errors.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QTimer>

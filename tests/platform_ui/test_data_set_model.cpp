@@ -3,7 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridLayout.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

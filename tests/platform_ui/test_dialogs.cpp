@@ -1,7 +1,7 @@
 #include "../platform_sys/QtPrint.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/FieldBinding.h"
 #include "platform/ui/FieldBindings.h"
-#include "shell/SharedLookups.h"
+#include "core/SharedLookups.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 #include "FormTestSupport.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 #include "platform/ui/ListEditForm.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/Terminology.h"
-#include "shell/UserRights.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormHooks.h"
 

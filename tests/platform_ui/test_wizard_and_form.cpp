@@ -2,8 +2,8 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/WizardBase.h"
 
 #include <QApplication>

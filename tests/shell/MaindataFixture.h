@@ -10,8 +10,8 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/ScriptedDialogs.h>
-#include <shell/MaindataModule.h>
+#include <platform/dialogs/ScriptedDialogs.h>
+#include <core/MaindataModule.h>
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,16 @@
 
 #include "maintenance/DataLocations.h"
 #include "maintenance/PasswordHash.h"
-#include "shell/GlobalState.h"
-#include "shell/MaindataModule.h"
-#include "shell/Terminology.h"
-#include "shell/UserRights.h"
-#include "shell/startup/MainCommands.h"
-#include "shell/startup/Startup.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "app/MainCommands.h"
+#include "app/Startup.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/ScriptedDialogs.h>
+#include <platform/dialogs/ScriptedDialogs.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "../platform_sys/QtPrint.h"
 
-#include "platform/ui/Hooks.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/services/AbstractForm.h"
-#include "shell/services/ChooseOption.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "shell/forms/AbstractForm.h"
+#include "core/ChooseOption.h"
 
 #include <gtest/gtest.h>
 

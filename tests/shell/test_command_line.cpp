@@ -3,9 +3,9 @@
 
 #include "StartupFixture.h"
 
-#include "shell/CommandLine.h"
-#include "shell/Credentials.h"
-#include "shell/EPYCException.h"
+#include "core/CommandLine.h"
+#include "core/Credentials.h"
+#include "core/EPYCException.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"

@@ -1,7 +1,7 @@
 #include "../platform_sys/QtPrint.h"
 
 #include "platform/sys/Errors.h"
-#include "shell/services/DateHelpers.h"
+#include "core/DateHelpers.h"
 
 #include <gtest/gtest.h>
 

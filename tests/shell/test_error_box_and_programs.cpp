@@ -5,13 +5,13 @@
 #include "platform/sys/Desktop.h"
 #include "platform/sys/Errors.h"
 #include "platform/sys/KeyMacro.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/EPYCException.h"
-#include "shell/services/ErrorBox.h"
-#include "shell/services/Logs.h"
-#include "shell/services/ShellHelpers.h"
-#include "shell/services/ShellHooks.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/Logs.h"
+#include "core/ShellHelpers.h"
+#include "core/ShellHooks.h"
 
 #include <QDir>
 #include <QFile>

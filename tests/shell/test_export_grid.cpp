@@ -2,13 +2,13 @@
 // proposed in the export folder, cancelling, the question after the export and
 // the opening of the file, and a file that could not be written.
 
-#include "shell/EPYCException.h"
-#include "shell/GlobalState.h"
-#include "shell/UserRights.h"
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
 #include "shell/forms/ExportGrid.h"
 
 #include <platform/sys/Desktop.h>
-#include <platform/ui/ScriptedDialogs.h>
+#include <platform/dialogs/ScriptedDialogs.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "StartupFixture.h"
 
-#include "shell/IdctrlCopies.h"
+#include "core/IdctrlCopies.h"
 
 using namespace pennant;
 using namespace pennant::test;

@@ -4,8 +4,8 @@
 
 #include "MaindataFixture.h"
 
-#include <shell/KeyAllocation.h>
-#include <shell/SqlHelpers.h>
+#include <core/KeyAllocation.h>
+#include <core/SqlHelpers.h>
 
 #include <QThread>
 

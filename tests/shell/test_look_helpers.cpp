@@ -6,7 +6,7 @@
 #include "StartupFixture.h"
 
 #include "shell/forms/FormSetup.h"
-#include "shell/startup/MainForm.h"
+#include "app/MainForm.h"
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/Skins.h>

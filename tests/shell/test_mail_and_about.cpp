@@ -2,9 +2,9 @@
 
 #include "ScratchSettings.h"
 
-#include "shell/EPYCException.h"
-#include "shell/MailSettings.h"
-#include "shell/startup/AboutBox.h"
+#include "core/EPYCException.h"
+#include "core/MailSettings.h"
+#include "app/AboutBox.h"
 
 #include <platform/archive/Zip.h>
 #include <platform/settings/SecretStore.h>

@@ -5,9 +5,9 @@
 
 #include "StartupFixture.h"
 
-#include "shell/EPYCException.h"
-#include "shell/startup/MainForm.h"
-#include "shell/startup/NavCentreForm.h"
+#include "core/EPYCException.h"
+#include "app/MainForm.h"
+#include "app/NavCentreForm.h"
 
 #include <platform/db/Connection.h>
 

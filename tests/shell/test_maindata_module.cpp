@@ -10,16 +10,16 @@
 #include <platform/db/Transaction.h>
 #include <platform/machine/MachineServices.h>
 #include <platform/settings/IniFile.h>
-#include <platform/ui/ScriptedDialogs.h>
-#include <shell/CourtAllocation.h>
-#include <shell/Credentials.h>
-#include <shell/EPYCException.h>
-#include <shell/GlobalState.h>
-#include <shell/ImageList.h>
-#include <shell/MaindataModule.h>
-#include <shell/OdbcDataSource.h>
-#include <shell/PurgeDeletedRecords.h>
-#include <shell/UserRights.h>
+#include <platform/dialogs/ScriptedDialogs.h>
+#include <core/CourtAllocation.h>
+#include <core/Credentials.h>
+#include <core/EPYCException.h>
+#include <core/GlobalState.h>
+#include <core/ImageList.h>
+#include <core/MaindataModule.h>
+#include <core/OdbcDataSource.h>
+#include <core/PurgeDeletedRecords.h>
+#include <core/UserRights.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "StartupFixture.h"
 
-#include "shell/startup/MainForm.h"
-#include "shell/startup/NavCentreForm.h"
+#include "app/MainForm.h"
+#include "app/NavCentreForm.h"
 
 #include <platform/sys/Desktop.h>
 

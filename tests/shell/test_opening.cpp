@@ -4,12 +4,12 @@
 
 #include "StartupFixture.h"
 
-#include "shell/startup/MainForm.h"
-#include "shell/startup/NavCentreForm.h"
-#include "shell/services/WorkstationSettings.h"
+#include "app/MainForm.h"
+#include "app/NavCentreForm.h"
+#include "core/WorkstationSettings.h"
 
 #include <QDir>
-#include "maintenance/LoginForm.h"
+#include "maintenance/forms/LoginForm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,8 +3,8 @@
 
 #include "ScratchSettings.h"
 
-#include "shell/GlobalState.h"
-#include "shell/startup/SplashScreen.h"
+#include "core/GlobalState.h"
+#include "app/SplashScreen.h"
 
 #include <QCoreApplication>
 #include <QDir>

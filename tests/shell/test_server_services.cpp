@@ -6,12 +6,12 @@
 #include "ScratchSettings.h"
 #include "TestDatabase.h"
 
-#include "shell/Credentials.h"
+#include "core/Credentials.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/ScriptedDialogs.h>
+#include <platform/dialogs/ScriptedDialogs.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "StartupFixture.h"
 
-#include "shell/EPYCException.h"
-#include "shell/SharedDataSets.h"
-#include "shell/SharedLookups.h"
+#include "core/EPYCException.h"
+#include "core/SharedDataSets.h"
+#include "core/SharedLookups.h"
 
 #include <platform/db/DbError.h>
 

@@ -2,7 +2,7 @@
 
 #include "StartupFixture.h"
 
-#include "shell/SharedLookups.h"
+#include "core/SharedLookups.h"
 
 using namespace pennant;
 using namespace pennant::test;

@@ -1,7 +1,7 @@
 // One running copy: the hand-over block, and a second start of the real
 // program handing its arguments to a running copy.
 
-#include "shell/SingleInstance.h"
+#include "core/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

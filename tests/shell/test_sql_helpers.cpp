@@ -6,9 +6,9 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
-#include <shell/EPYCException.h>
-#include <shell/KeyAllocation.h>
-#include <shell/SqlHelpers.h>
+#include <core/EPYCException.h>
+#include <core/KeyAllocation.h>
+#include <core/SqlHelpers.h>
 
 #include <QDate>
 

@@ -6,7 +6,7 @@
 #include "shell/forms/FormSetup.h"
 #include "shell/forms/WaitForm.h"
 #include "shell/forms/FormDataSets.h"
-#include "shell/GlobalState.h"
+#include "core/GlobalState.h"
 #include "TestDatabase.h"
 #include <platform/db/DataSet.h>
 #include <QApplication>

@@ -2,8 +2,9 @@
 
 #include "platform/sys/Errors.h"
 #include "platform/ui/FieldBinding.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "shell/services/TextHelpers.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/TextHelpers.h"
+#include "shell/forms/EditorHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "StartupFixture.h"
 
-#include "shell/EPYCException.h"
+#include "core/EPYCException.h"
 
 using namespace pennant;
 using namespace pennant::test;

@@ -3,7 +3,7 @@
 
 #include "platform/settings/SecretStore.h"
 #include "platform/sys/Errors.h"
-#include "shell/services/WorkstationSettings.h"
+#include "core/WorkstationSettings.h"
 
 using namespace pennant;
 using pennant::test::ScratchSettings;

@@ -1,5 +1,5 @@
 #include "UpdaterFixture.h"
-#include "updater/StartwellForm.h"
+#include "updater/forms/StartwellForm.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -9,12 +9,12 @@
 // ends the build with its number and the engine's message; nothing is asked.
 
 #include "maintenance/Upgrade.h"
-#include "shell/MaindataModule.h"
-#include "shell/SqlHelpers.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
-#include <platform/ui/Dialogs.h>
+#include <platform/dialogs/Dialogs.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/sys/CrashReport.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDir>
 #include <QtDebug>

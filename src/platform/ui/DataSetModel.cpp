@@ -1,7 +1,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include "platform/db/DbError.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QDate>
 #include <QDateTime>

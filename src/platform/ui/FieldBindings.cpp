@@ -1,7 +1,7 @@
 #include "platform/ui/FieldBindings.h"
 
 #include "platform/ui/FieldBinding.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

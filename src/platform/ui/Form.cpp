@@ -1,7 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/FormPosition.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -2,10 +2,10 @@
 
 #include "platform/db/DbError.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FormPosition.h"
 #include "platform/ui/GridLayout.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 // The real dialogs of the dialogs service.
 
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>

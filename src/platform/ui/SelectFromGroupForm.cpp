@@ -1,6 +1,6 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "platform/ui/WizardBase.h"
 
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Hooks.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

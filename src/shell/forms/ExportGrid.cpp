@@ -1,10 +1,10 @@
 #include "shell/forms/ExportGrid.h"
 
-#include "shell/GlobalState.h"
-#include "shell/UserRights.h"
-#include "shell/services/ShellHelpers.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "core/ShellHelpers.h"
 
-#include <platform/ui/Dialogs.h>
+#include <platform/dialogs/Dialogs.h>
 #include <platform/ui/GridExport.h>
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "shell/forms/FormHooks.h"
 
-#include "platform/ui/Hooks.h"
-#include "shell/EPYCException.h"
-#include "shell/UserRights.h"
+#include "platform/dialogs/Hooks.h"
+#include "core/EPYCException.h"
+#include "core/UserRights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormSetup.h"
 

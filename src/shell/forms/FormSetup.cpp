@@ -1,8 +1,8 @@
 #include "shell/forms/FormSetup.h"
 
-#include "shell/GlobalState.h"
+#include "core/GlobalState.h"
 
-#include <platform/ui/Hooks.h>
+#include <platform/dialogs/Hooks.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,8 +2,8 @@
 
 #include "shell/forms/FormSetup.h"
 
-#include <platform/ui/Dialogs.h>
-#include <platform/ui/Hooks.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/dialogs/Hooks.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 // Inside height: 201 pixels with neither bar nor Cancel button, 222 with the
 // bar only, 229 with the button only, 250 with both.
 
-#include "shell/WaitProgress.h"
+#include "core/WaitProgress.h"
 
 #include <QWidget>
 

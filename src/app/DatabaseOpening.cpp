@@ -1,0 +1,385 @@
+#include "app/DatabaseOpening.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/IdctrlCopies.h"
+#include "core/MaindataModule.h"
+#include "core/UserRights.h"
+#include "core/Terminology.h"
+#include "core/ErrorBox.h"
+#include "core/ShellHelpers.h"
+#include "core/WorkstationSettings.h"
+
+#include "maintenance/SchemaMaintenance.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/settings/SettingsStore.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QScopeGuard>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcOpening, "pennant.opening")
+
+namespace pennant {
+
+void LogMissingHook(const char *what)
+{
+    qCInfo(lcOpening).noquote() << QString::fromUtf8(what) + QStringLiteral(": not available yet; nothing done");
+}
+
+namespace {
+QVariant scalar(db::Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+    q.close();
+    tr.commit();
+    return v;
+}
+
+void exec(db::Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    db::Transaction tr(c);
+    db::Query q(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+    tr.commit();
+}
+} // namespace
+
+TDatabaseOpening::TDatabaseOpening(TMaindataModule &module, OpeningHooks hooks, QObject *parent)
+    : QObject(parent), module_(module), hooks_(std::move(hooks))
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TDatabaseOpening::Tick);
+}
+
+void TDatabaseOpening::ApplyDataManagerResult(const DataManagerResult &r)
+{
+    TGlobalState &g = Globals();
+    module_.SetDatabaseName(r.connectString);
+    g.CurrentLocation = r.currentLocation;
+    g.CurrentLocationDescription = r.location.Description;
+    g.CommandLine.CommandLineUser = r.autoLoginUser;
+    g.CommandLine.CommandLinePassword = r.autoLoginPassword;
+    g.TestMode = r.testMode;
+    g.ExportFolder = r.exportFolder;
+    g.ImportFolder = r.importFolder;
+}
+
+void TDatabaseOpening::Tick()
+{
+    timer_.stop();
+    TGlobalState &g = Globals();
+    if (!g.CommandLine.CommandLineDBName.isEmpty()) {
+        module_.SetDatabaseName(g.CommandLine.CommandLineDBName);
+        g.CurrentLocationDescription = QFileInfo(g.CommandLine.CommandLineDBName).completeBaseName();
+        g.AtProgramStart = false;
+        const bool ok = OpenWorkingDatabase();
+        g.CommandLine.CommandLineDBName.clear(); // never retried
+        if (!ok)
+            arm();
+        return;
+    }
+    ++dataManagerShown_;
+    std::optional<DataManagerResult> chosen;
+    if (hooks_.chooseDatabase)
+        chosen = hooks_.chooseDatabase();
+    else
+        LogMissingHook("The Data Manager");
+    if (!chosen) {
+        emit terminateRequested();
+        return;
+    }
+    ApplyDataManagerResult(*chosen);
+    if (OpenWorkingDatabase())
+        g.AtProgramStart = false;
+    else
+        arm();
+}
+
+void TDatabaseOpening::runHook(const std::function<void()> &hook, const char *what)
+{
+    if (hook)
+        hook();
+    else
+        LogMissingHook(what);
+}
+
+void TDatabaseOpening::runHook(const std::function<void(db::Connection &)> &hook, const char *what,
+                               db::Connection &conn)
+{
+    if (hook)
+        hook(conn);
+    else
+        LogMissingHook(what);
+}
+
+void TDatabaseOpening::showNavCentre()
+{
+    if (!hooks_.showNavCentre) {
+        LogMissingHook("The Navigation Centre");
+        return;
+    }
+    try {
+        hooks_.showNavCentre();
+        return;
+    } catch (const std::exception &e) {
+        const QString message = QString::fromStdString(e.what());
+        if (!message.toUpper().contains(QLatin1String("SCROLL BARS"))) {
+            ShowErrorMessage(message, QStringLiteral("loading the Nav Centre"));
+            return;
+        }
+        qCInfo(lcOpening).noquote() << "The Navigation Centre could not be made; once more:" << message;
+    }
+    // A window system that could not give the Navigation Centre its scroll
+    // bars may manage a second time; otherwise the program cannot go on.
+    try {
+        hooks_.showNavCentre();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()),
+                         QStringLiteral("loading ") + QApplication::applicationDisplayName());
+        emit terminateRequested();
+    }
+}
+
+void OfferReleaseNotes()
+{
+    if (ReadSetting(QStringLiteral("Show Sport Release Notes"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1 &&
+        ui::dialogs().confirm(QStringLiteral("You have just upgraded %1 , would you like to read the release notes "
+                                             "for the new version?")
+                                  .arg(QApplication::applicationDisplayName())))
+        ShowReleaseNotes();
+    WriteSetting(QStringLiteral("Show Sport Release Notes"), 0, QStringLiteral("I"), true, ProductKey);
+}
+
+bool TDatabaseOpening::fail(const QString &why)
+{
+    lastFailure = why;
+    qCInfo(lcOpening).noquote() << "Opening failed:" << why;
+    return false;
+}
+
+bool TDatabaseOpening::signIn()
+{
+    TGlobalState &g = Globals();
+    const QString user = g.CommandLine.CommandLineUser, password = g.CommandLine.CommandLinePassword;
+    int code = 3;
+    SignedInUser signedIn;
+    if (!user.isEmpty() && !password.isEmpty())
+        code = CheckUserLogin(module_.MainFIBDatabase, user, password, &signedIn);
+    if (code != LoginSignedIn) {
+        if (!hooks_.loginDialog) {
+            LogMissingHook("The login window");
+            ui::dialogs().message(QStringLiteral("The login window is not available yet."), ui::Icon::Warning);
+            return false;
+        }
+        const auto fromDialog = hooks_.loginDialog(user, password);
+        if (!fromDialog)
+            return false;
+        signedIn = *fromDialog;
+    }
+    TUserRights &rights = UserRights();
+    rights.SetUserID(signedIn.userId);
+    rights.SetPassword(signedIn.password);
+    rights.SetLevel(signedIn.level);
+    module_.UserID = signedIn.userId;
+    rights.LoadFromLevel(module_.MainFIBDatabase);
+    return true;
+}
+
+bool TDatabaseOpening::OpenWorkingDatabase()
+{
+    ++openings_;
+    lastFailure.clear();
+    TGlobalState &g = Globals();
+    db::Connection &conn = module_.MainFIBDatabase;
+    bool ok = false;
+    bool busyCursor = false;
+    FirstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
+    auto status = [&](const QString &text) {
+        if (hooks_.status)
+            hooks_.status(text);
+    };
+    try {
+        do {
+            // A connection that does not open has been reported (error box);
+            // signing in on a closed connection could only fail again.
+            if (!module_.Connect(true)) {
+                fail(QStringLiteral("no connection"));
+                break;
+            }
+            status(QStringLiteral("Logging into database.."));
+            UserRights().Clear();
+            try {
+                if (!signIn()) {
+                    fail(QStringLiteral("not signed in"));
+                    break;
+                }
+            } catch (const std::exception &e) {
+                ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("logging into the database"));
+                fail(QStringLiteral("sign-in error"));
+                break;
+            }
+            status(QString());
+            LoginTime = QDateTime::currentDateTime();
+            // The hourglass from here on (the login dialog keeps the arrow).
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            busyCursor = true;
+
+            if (scalar(conn, QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T") &&
+                !ui::dialogs().confirm(
+                    QStringLiteral("This database appears to be currently being updated by another user. You should "
+                                   "wait until this process is completed before you can access the data. Do you "
+                                   "wish to proceed anyway?"),
+                    ui::Icon::Warning)) {
+                fail(QStringLiteral("another workstation is upgrading"));
+                break;
+            }
+
+            if (hooks_.bootstrapDatabase) {
+                try {
+                    hooks_.bootstrapDatabase(conn);
+                } catch (const std::exception &e) {
+                    ui::dialogs().message(QString::fromStdString(e.what()), ui::Icon::Error);
+                }
+            } else {
+                LogMissingHook("BootstrapDatabase");
+            }
+            if (hooks_.upgradeDatabase) {
+                bool upgraded = true;
+                try {
+                    upgraded = hooks_.upgradeDatabase(conn);
+                } catch (const std::exception &e) {
+                    ui::dialogs().message(QString::fromStdString(e.what()), ui::Icon::Error);
+                }
+                if (!upgraded) {
+                    fail(QStringLiteral("the upgrade failed"));
+                    break;
+                }
+            } else {
+                LogMissingHook("UpgradeDatabase");
+            }
+
+            if (!g.ClientID.isEmpty()) {
+                if (hooks_.applyClientConfig) {
+                    status(QStringLiteral("Applying configuration file.."));
+                    if (!hooks_.applyClientConfig(conn, g.ClientID)) {
+                        g.ClientConfigPath.clear();
+                        fail(QStringLiteral("client configuration missing"));
+                        break;
+                    }
+                } else {
+                    LogMissingHook("The client configuration file");
+                }
+            } else {
+                g.ClientConfigPath.clear();
+            }
+            // The client configuration may have changed the levels.
+            UserRights().LoadFromLevel(conn);
+            runHook(hooks_.expireOfficials, "The expiry of officials and accreditations", conn);
+
+            if (!FirstTimeRun) {
+                if (hooks_.importDefinitions) {
+                    ImportingDefinitions = true;
+                    if (hooks_.enableMainMenus)
+                        hooks_.enableMainMenus(false);
+                    status(QStringLiteral("Importing config files.."));
+                    auto guard = qScopeGuard([&] {
+                        ImportingDefinitions = false;
+                        if (hooks_.enableMainMenus)
+                            hooks_.enableMainMenus(true);
+                    });
+                    hooks_.importDefinitions(QDir(g.ReportDir).filePath(QStringLiteral("*.cfg")));
+                    if (g.InterfaceLanguage != QLatin1String("EN"))
+                        hooks_.importDefinitions(
+                            QDir(QDir(g.ReportDir).filePath(g.InterfaceLanguage)).filePath(QStringLiteral("*.cfg")));
+                    hooks_.importDefinitions(QDir(g.CustomReportDir).filePath(QStringLiteral("*.cfg")));
+                } else {
+                    LogMissingHook("The definition import");
+                }
+            }
+
+            // The default sport: only its reports are shown.
+            SetDefaultSportReports();
+            if (g.DefaultSportKind == 6)
+                runHook(hooks_.refreshStatsProductPaths, "The statistics product paths", conn);
+            runHook(hooks_.setSportMenus, "The sport menus");
+            // The customer's words in the report names, unless another
+            // workstation works on the database (an unknown count is not 1).
+            if (!TerminologyList().isEmpty()) {
+                const int users = maintenance::ActiveUserCount(conn);
+                if (users >= 0 && users <= 1)
+                    maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
+                                                         g.InterfaceLanguage);
+            }
+            if (!g.ClientConfigPath.isEmpty())
+                runHook(hooks_.storeClientLogos, "The client's logos", conn);
+            runHook(hooks_.loadLogoAspectRatios, "The logos' aspect ratios", conn);
+            exec(conn, QStringLiteral("Update Views Set IsActive=:ST where ViewID=31"), {{QStringLiteral("ST"), "T"}});
+
+            LoadIdctrlCopies(conn, g.Idctrl);
+            runHook(hooks_.setLeagueMenuCaption, "The leagues menu caption");
+            // The last choices default to the current season of this database,
+            // so they follow its settings row.
+            LoadLastChoices(LastChoices(), g.Idctrl.CurrentSeasonID);
+            if (hooks_.caption)
+                hooks_.caption(QApplication::applicationDisplayName());
+
+            const bool wizardDue =
+                scalar(conn, QStringLiteral("Select RunSetupWizard from IDCtrl")).toString() == QLatin1String("T") ||
+                FirstTimeRun;
+            g.HasNationalCustomFields =
+                scalar(conn, QStringLiteral("Select Count(FieldID) from NatCustomFields where CustomName is not Null"))
+                    .toInt() > 0;
+            if (wizardDue) {
+                if (hooks_.startupWizard)
+                    hooks_.startupWizard();
+                else
+                    LogMissingHook("The start-up wizard");
+            } else if (hooks_.offerReleaseNotes) {
+                hooks_.offerReleaseNotes();
+            } else {
+                OfferReleaseNotes();
+            }
+            runHook(hooks_.startupFixups, "The start-up fix-ups", conn);
+
+            ok = true;
+            showNavCentre();
+        } while (false);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        fail(e.message());
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("opening the database"));
+        fail(QString::fromStdString(e.what()));
+    }
+    if (busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+    WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
+    if (ok) {
+        // The working connection is the one the workstation's credentials
+        // choose; it is already open unless a step closed it, and an open
+        // connection is kept so that the shared data sets stay as they are.
+        if (!module_.MainFIBDatabase.isConnected())
+            module_.Connect(g.UseAdminCredentials);
+        emit opened();
+    } else {
+        UserRights().Clear();
+        module_.Disconnect();
+        emit failed(lastFailure);
+    }
+    return ok;
+}
+
+} // namespace pennant

@@ -1,0 +1,372 @@
+#include "app/NavCentreForm.h"
+
+#include "core/GlobalState.h"
+#include "shell/forms/FormSetup.h"
+#include "core/MaindataModule.h"
+#include "core/Terminology.h"
+#include "maintenance/SchemaMaintenance.h"
+#include "core/ShellHelpers.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <platform/settings/SettingsStore.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/dialogs/Hooks.h>
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+const QString NavSupportAddress = QStringLiteral("support@kestrelby.com");
+const QString NavHelpAddress = QStringLiteral("https://help.kestrelby.com/pennantry/navigation-centre/");
+
+int &DisplayLogoMode()
+{
+    static int mode = 1;
+    return mode;
+}
+
+namespace {
+struct NavButton {
+    const char *caption;
+    const char *command; // empty: handled by the form
+};
+struct NavTab {
+    const char *name;
+    const char *caption;
+    std::vector<NavButton> buttons;
+};
+
+const std::vector<NavTab> &navTabs()
+{
+    static const std::vector<NavTab> tabs = {
+        {"TabConfig", "Configuration",
+         {{"Preferences", "Preferences1Click"}, {"Workstation Configuration", "WorkstationConfiguration1Click"},
+          {"Uploader Configuration", "btnKestrelbySetupClick"}, {"Reports Maintenance", "Reports1Click"},
+          {"Security Levels", "SecurityLevelAdministration1Click"}, {"User Administration", "UserAdministration1Click"}}},
+        {"TabMembership", "Membership",
+         {{"Clubs", "Clubs1Click"}, {"Teams", "Teams1Click"}, {"Members", "MemberAdminClick"},
+          {"Email Centre", "EmailMembersGroups1Click"}, {"Tribunal", "PlayerTribunalAdministration1Click"},
+          {"Clearances", "OutwardClearances1Click"}}},
+        {"TabCompetitions", "Competitions",
+         {{"Competition Details", "Details1Click"}, {"Teams", "Teams1Click"}, {"Regrading", "Regrading1Click"},
+          {"Fixture Generation", "GenerateFixture1Click"}, {"Edit Fixture", "EditaRound1Click"},
+          {"Fixture Grid", "FixtureGrid1Click"}, {"Generate Finals Fixtures", "Finals1Click"},
+          {"Edit Finals Fixtures", "EditFixture1Click"}, {"Clash Resolution", "ClashResolution1Click"},
+          {"Venues", "VenueAdministrationClick"}, {"Custom Fixtures", "CustomFixtures1Click"},
+          {"Match Types", "EditFinalsTypes1Click"}}},
+        {"TabDailyAdmin", "Daily Admin",
+         {{"Match Official Pay", "UmpirePaymentsClick"}, {"Ladder Design", "LadderDesignClick"},
+          {"Full Match Entry", "FullMatchEntry1Click"}, {"Ladders", "ViewLadder1Click"}, {"Statistics", ""},
+          {"Quick Entry by Date", "QuickEntrybyDate1Click"}, {"Match Official Allocation", "UmpireAllocation1Click"},
+          {"Voting", ""}, {"Finals Match Results", "MatchResults1Click"},
+          {"Match Official Maintenance", "MemberAdminClick"}}},
+        {"TabSeasonRollover", "Season Rollover",
+         {{"Archive Competitions", "Archive1Click"}, {"Unarchive Competitions", "UnarchiveCompetitions1Click"}}},
+    };
+    return tabs;
+}
+
+QString buttonText(const QString &caption)
+{
+    if (caption == QLatin1String("Match Types") || caption == QLatin1String("Ladder Design"))
+        return caption;
+    if (caption == QLatin1String("Match Official Pay"))
+        return QStringLiteral("Match Official\nPay");
+    if (caption == QLatin1String("Quick Entry by Date"))
+        return QStringLiteral("Quick Entry\nby Date");
+    return QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'));
+}
+} // namespace
+
+TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NavCentreForm"));
+    setWindowTitle(QStringLiteral("Navigation Centre"));
+    setFixedSize(710, 431);
+    auto *outer = new QHBoxLayout(this);
+    auto *sidePanel = new QWidget(this);
+    sidePanel->setFixedWidth(170);
+    auto *side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto *logo = new QLabel(QStringLiteral("Pennantry\nVantory"), this);
+    logo->setObjectName(QStringLiteral("NavTopLogoImage"));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; color: #1d4f91;"));
+    side->addWidget(logo);
+    // The association's logo sits in its own box (PlaceLogo).
+    auto *logoBox = new QWidget(sidePanel);
+    logoBox->setFixedSize(170, 130);
+    Shape2 = new QFrame(logoBox);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->hide();
+    Image17 = new QLabel(logoBox);
+    Image17->setObjectName(QStringLiteral("Image17"));
+    Image17->hide();
+    side->addWidget(logoBox);
+    lblPnlHeader2 = new QLabel(this);
+    lblPnlHeader2->setAlignment(Qt::AlignCenter);
+    side->addWidget(lblPnlHeader2);
+    side->addStretch();
+    const char *sideButtons[] = {"Reports", "Upload to Web", "Help", "Exit"};
+    for (const char *caption : sideButtons) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setMinimumHeight(32);
+        const QString c = QString::fromUtf8(caption);
+        connect(b, &QPushButton::clicked, this, [this, c] { clickButton(c); });
+        side->addWidget(b);
+    }
+    outer->addWidget(sidePanel);
+    cxPCNavCentre = new QTabWidget(this);
+    for (const NavTab &tab : navTabs()) {
+        auto *page = new QWidget;
+        page->setObjectName(QString::fromUtf8(tab.name));
+        auto *grid = new QGridLayout(page);
+        int i = 0;
+        for (const NavButton &nb : tab.buttons) {
+            auto *b = new QPushButton(buttonText(QString::fromUtf8(nb.caption)), page);
+            b->setObjectName(QString::fromUtf8(nb.caption));
+            b->setMinimumSize(110, 70);
+            const QString c = QString::fromUtf8(nb.caption);
+            connect(b, &QPushButton::clicked, this, [this, c] { clickButton(c); });
+            grid->addWidget(b, i / 4, i % 4);
+            ++i;
+        }
+        grid->setRowStretch(grid->rowCount(), 1);
+        cxPCNavCentre->addTab(page, QString::fromUtf8(tab.caption));
+    }
+    auto *right = new QVBoxLayout;
+    right->addWidget(cxPCNavCentre);
+    // The credit line with its two links follows the tab shown.
+    auto *credit = new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a> &nbsp; <a href=\"%2\">%2</a>")
+                                  .arg(NavSupportAddress, NavHelpAddress));
+    credit->setObjectName(QStringLiteral("CreditLine"));
+    credit->setTextFormat(Qt::RichText);
+    connect(credit, &QLabel::linkActivated, this, [](const QString &link) { ShellOpenFile(link); });
+    credit_ = credit;
+    connect(cxPCNavCentre, &QTabWidget::currentChanged, this, &TNavCentreForm::tabChanging);
+    tabChanging(0);
+    outer->addLayout(right, 1);
+}
+
+void TNavCentreForm::tabChanging(int index)
+{
+    QWidget *page = cxPCNavCentre->widget(index);
+    if (!page || !credit_)
+        return;
+    credit_->setParent(page);
+    credit_->adjustSize();
+    credit_->move(8, std::max(0, page->height() - 48));
+    credit_->show();
+}
+
+void TNavCentreForm::PlaceLogo(const QPixmap &picture)
+{
+    const QRect box(24, 90, 150, 120);
+    if (picture.isNull()) {
+        Image17->clear();
+        Image17->hide();
+        Shape2->hide();
+        return;
+    }
+    const QPixmap fitted = picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QRect placed(box.left() + (box.width() - fitted.width()) / 2, box.top() + (box.height() - fitted.height()) / 2,
+                       fitted.width(), fitted.height());
+    // The box is drawn in the side panel's logo area.
+    const QPoint origin(-box.left() + 10, -box.top() + 5);
+    Image17->setPixmap(fitted);
+    Image17->setGeometry(placed.translated(origin));
+    Shape2->setGeometry(placed.adjusted(-1, -1, 1, 1).translated(origin));
+    Image17->show();
+    Shape2->show();
+}
+
+void TNavCentreForm::FormActivate()
+{
+    TMaindataModule *module = nullptr;
+    try {
+        module = &MaindataModule();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!module->MainFIBDatabase.isConnected())
+        return;
+    QPixmap picture;
+    try {
+        db::Transaction tr(module->MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select Logo, Logo2 from IDCtrl"));
+        q.open();
+        if (!q.eof()) {
+            const int column = DisplayLogoMode() == 1 ? 0 : 1;
+            if (!q.isNull(column))
+                picture.loadFromData(q.asBytes(column));
+        }
+        q.close();
+        tr.commit();
+    } catch (const std::exception &e) {
+        qWarning("The association's logo could not be read: %s", e.what());
+    }
+    PlaceLogo(picture);
+}
+
+int TNavCentreForm::LoadLastNavTab()
+{
+    try {
+        return ReadSetting(QStringLiteral("LastTab"), 0, QStringLiteral("I"), true, ProductKey).toInt();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TNavCentreForm::SaveLastNavTab(int index)
+{
+    WriteSetting(QStringLiteral("LastTab"), index, QStringLiteral("I"), true, ProductKey);
+}
+
+void TNavCentreForm::showEvent(QShowEvent *event)
+{
+    SetupForm(this);
+    setWindowTitle(ui::applyTerminology(Globals().TestMode ? QStringLiteral("Navigation Centre (Test Mode)")
+                                                           : QStringLiteral("Navigation Centre")));
+    lblPnlHeader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    const int tab = LoadLastNavTab();
+    cxPCNavCentre->setCurrentIndex(tab >= 0 && tab < cxPCNavCentre->count() ? tab : 0);
+    QWidget::showEvent(event);
+    FormActivate();
+}
+
+void TNavCentreForm::StatisticsClick()
+{
+    try {
+        CheckRight(raPlayerStats);
+    } catch (const std::exception &) {
+        MainCommands().Run(QStringLiteral("CompetitionStatistics1Click")); // shows the refusal
+        return;
+    }
+    const int i = ui::dialogs().chooseFromList(
+        QStringLiteral("Select the type of statistics"), QStringLiteral("Please select an option"),
+        {QStringLiteral("Competition Statistics"), QStringLiteral("Career Statistics"), QStringLiteral("Round Statistics"),
+         QStringLiteral("Team Season Statistics")},
+        0);
+    const char *commands[] = {"CompetitionStatistics1Click", "AggregateCareerStatistics1Click",
+                              "RoundStatistics1Click", "TeamStatistics1Click"};
+    if (i >= 0 && i < 4)
+        MainCommands().Run(QString::fromUtf8(commands[i]));
+}
+
+void TNavCentreForm::VotingClick()
+{
+    if (!UserRights().HasRight(raVoting)) {
+        MainCommands().Run(QStringLiteral("Voting1Click")); // shows the refusal
+        return;
+    }
+    const int what = ui::dialogs().chooseFromList(QStringLiteral("Voting Menu"), QStringLiteral("Select Voting Option"),
+                                                  {QStringLiteral("Enter Votes"), QStringLiteral("View Vote Tallies")}, 0);
+    if (what < 0)
+        return;
+    const int kind = ui::dialogs().chooseFromList(QStringLiteral("Voting Type Selection"),
+                                                  QStringLiteral("Select Voting type"),
+                                                  {QStringLiteral("Normal Voting"), QStringLiteral("Sponsor Voting")}, 0);
+    if (kind < 0)
+        return;
+    const char *commands[2][2] = {{"Voting1Click", "Viewtally1Click"},
+                                  {"EnterSponsorVotes1Click", "ViewSponsorVoteTally1Click"}};
+    MainCommands().Run(QString::fromUtf8(commands[kind][what]));
+}
+
+bool TNavCentreForm::clickButton(const QString &caption)
+{
+    if (caption == QLatin1String("Statistics")) {
+        StatisticsClick();
+        return true;
+    }
+    if (caption == QLatin1String("Voting")) {
+        VotingClick();
+        return true;
+    }
+    if (caption == QLatin1String("Reports"))
+        return MainCommands().Run(QStringLiteral("btnReportCentreClick"));
+    if (caption == QLatin1String("Upload to Web"))
+        return MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
+    if (caption == QLatin1String("Help")) {
+        ShellOpenFile(NavHelpAddress);
+        return true;
+    }
+    if (caption == QLatin1String("Exit")) {
+        SaveLastNavTab(cxPCNavCentre->currentIndex());
+        return CloseDatabase(true);
+    }
+    const NavTab &tab = navTabs()[size_t(cxPCNavCentre->currentIndex())];
+    for (const NavButton &nb : tab.buttons)
+        if (caption == QLatin1String(nb.caption)) {
+            // The member list opens as the list of members or of match officials.
+            if (QLatin1String(nb.command) == QLatin1String("MemberAdminClick"))
+                if (auto *main = qobject_cast<TPennantryMainForm *>(window()))
+                    main->MatchOfficialMode = caption == QLatin1String("Match Official Maintenance");
+            if (caption == QLatin1String("Preferences")) {
+                const bool ran = MainCommands().Run(QString::fromUtf8(nb.command));
+                FormActivate(); // the logo may have changed
+                return ran;
+            }
+            return MainCommands().Run(QString::fromUtf8(nb.command));
+        }
+    return false;
+}
+
+bool TNavCentreForm::CloseDatabase(bool fromExitButton)
+{
+    if (closing_)
+        return true;
+    if (ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
+        const ui::Button b = ui::dialogs().ask(QStringLiteral("Do you want to update your Kestrelby website now?"),
+                                               ui::Button::Yes | ui::Button::No | ui::Button::Cancel,
+                                               ui::Icon::Question, ui::Button::NoButton,
+                                               QStringLiteral("Upload to Kestrelby?"));
+        if (b == ui::Button::Cancel)
+            return false;
+        if (b == ui::Button::Yes)
+            MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
+    }
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Close the %1 database now?").arg(Globals().CurrentLocationDescription),
+            ui::Icon::Question, QStringLiteral("Exit Database")))
+        return false;
+    Q_UNUSED(fromExitButton);
+    closing_ = true;
+
+    // The report names go back to the program's own words, unless another
+    // workstation still works with them (an unknown count is not 1).
+    if (!TerminologyList().isEmpty() && MaindataModule().MainFIBDatabase.isConnected()) {
+        const int users = maintenance::ActiveUserCount(MaindataModule().MainFIBDatabase);
+        if (users >= 0 && users <= 1)
+            maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
+                                                 Globals().InterfaceLanguage);
+    }
+
+    Globals().CommandLine.CommandLineDBName.clear();
+    emit databaseClosed();
+    return true;
+}
+
+void TNavCentreForm::closeEvent(QCloseEvent *event)
+{
+    if (closing_ || CloseDatabase(false))
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace pennant

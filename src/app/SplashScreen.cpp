@@ -1,0 +1,103 @@
+#include "app/SplashScreen.h"
+
+#include "core/GlobalState.h"
+#include "shell/forms/FormSetup.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+
+namespace pennant {
+
+namespace {
+constexpr int SplashWidth = 402;
+constexpr int SplashHeight = 252;
+
+// One of the two built-in pictures: the program's name on its colours.
+QLabel *makePicture(QWidget *parent, const char *name, const QString &text, const char *style)
+{
+    auto *image = new QLabel(text, parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setAlignment(Qt::AlignCenter);
+    image->setScaledContents(true);
+    image->setGeometry(parent->contentsRect());
+    image->setStyleSheet(QString::fromLatin1(style));
+    return image;
+}
+} // namespace
+
+TSplashScreen::TSplashScreen(bool betaVersion, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    setFixedSize(SplashWidth, SplashHeight);
+
+    // The raised and lowered bevel around the pictures.
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setGeometry(0, 0, SplashWidth, SplashHeight);
+    auto *inner = new QFrame(panel);
+    inner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    inner->setLineWidth(1);
+    inner->setGeometry(panel->contentsRect());
+
+    const QString title = QApplication::applicationDisplayName();
+    Image1 = makePicture(inner, "Image1", title,
+                         "background: #1d4f91; color: white; font-size: 22pt; font-weight: bold;");
+    Image2 = makePicture(inner, "Image2", title + QStringLiteral("\nBeta"),
+                         "background: #5a2a82; color: white; font-size: 22pt; font-weight: bold;");
+    Image2->hide();
+
+    LabelBeta = new QLabel(this);
+    LabelBeta->setObjectName(QStringLiteral("LabelBeta"));
+    LabelBeta->setStyleSheet(QStringLiteral("color: red; font: bold 21px Tahoma; background: transparent;"));
+
+    Timer1.setInterval(5000);
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        Timer1.stop();
+        close();
+    });
+    FormCreate(betaVersion);
+}
+
+void TSplashScreen::FormCreate(bool betaVersion)
+{
+    const TGlobalState &g = Globals();
+    if (g.ClientID == QLatin1String("0003")) {
+        if (betaVersion)
+            LabelBeta->setText(QStringLiteral("Beta Version"));
+        Image2->hide();
+        LabelBeta->move(125, 200);
+    } else if (betaVersion) {
+        Image1->hide();
+        Image2->show();
+    }
+    LabelBeta->adjustSize();
+    LabelBeta->setVisible(!LabelBeta->text().isEmpty());
+    LabelBeta->raise();
+    if (!g.ClientConfigPath.isEmpty()) {
+        const QString logo = ClientLogoPath(0);
+        QPixmap picture;
+        if (!logo.isEmpty() && QFileInfo::exists(logo) && picture.load(logo)) {
+            Image1->setText({});
+            Image1->setStyleSheet({});
+            Image1->setPixmap(picture);
+        }
+    }
+    Timer1.start();
+}
+
+void TSplashScreen::showEvent(QShowEvent *event)
+{
+    SetupForm(this);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+} // namespace pennant

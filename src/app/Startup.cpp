@@ -1,0 +1,258 @@
+#include "app/Startup.h"
+
+#include "core/Credentials.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/DatabaseOpening.h"
+
+#include "maintenance/forms/BackupDataManager.h"
+#include "maintenance/forms/DataManagerLaunch.h"
+#include "maintenance/forms/LoginForm.h"
+#include "maintenance/MachineSetup.h"
+#include "maintenance/Upgrade.h"
+#include "shell/forms/WaitForm.h"
+#include "platform/machine/MachineServices.h"
+#include "platform/sys/CrashReport.h"
+#include "core/ErrorBox.h"
+
+#include <platform/settings/SettingsStore.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include <malloc.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcOpening)
+
+namespace pennant {
+
+void InstallCredentialCipher()
+{
+    SetCredentialCipher([](const QString &text) { return EncryptText(text); });
+}
+
+QString ProgramLogFolder()
+{
+    const QString program = settings::programFolder();
+    if (QFileInfo(program).isWritable())
+        return program;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(own);
+    return own;
+}
+
+void ApplyCommandLine(const QStringList &arguments)
+{
+    TGlobalState &g = Globals();
+    g.CommandLine = ParseCommandLine(arguments);
+    g.ClientID = g.CommandLine.ClientID;
+    g.ReportDir = g.CommandLine.ReportDir;
+    g.CustomReportDir = g.CommandLine.CustomReportDir;
+    g.TestMode = g.CommandLine.TestMode;
+    g.UseAdminCredentials = g.CommandLine.UseAdminCredentials;
+    qCInfo(lcOpening).noquote() << "Command line:" << DescribeCommandLine(arguments);
+}
+
+QStringList PrepareDatabaseServer(int installationType)
+{
+    QStringList done;
+    if (installationType != 1 && installationType != 2)
+        return done;
+    sys::MachineServices &machine = sys::machineServices();
+    const sys::MachineActionResult service = machine.startDatabaseService();
+    done << service.message;
+    if (!service.done)
+        ShowErrorMessage(QStringLiteral("The Firebird Server Service doesn't appear to be running on this computer. An "
+                                        "attempt to start it from the program has failed. This may be a problem unless "
+                                        "you are running data from another machine as the server."));
+    if (installationType == 2)
+        done << machine.addFirewallRule(QStringLiteral("gds_db"), 3050).message;
+    for (const QString &line : done)
+        qCInfo(lcOpening).noquote() << line;
+    return done;
+}
+
+bool WarnOfLargeFonts(bool largeFonts, bool showFontWarning)
+{
+    if (!largeFonts || !showFontWarning)
+        return false;
+    ui::dialogs().message(QStringLiteral("Your system has large fonts installed. Screens may not display correctly\nif "
+                                         "you do not use small fonts. This option may be accessed through the Windows "
+                                         "Control Panel display settings."),
+                          ui::Icon::Warning);
+    return true;
+}
+
+qint64 AllocatedMemoryBytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+void StartMemoryDisplay(QWidget *window)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, window, [window] {
+        window->setWindowTitle(QStringLiteral("%1 (Bytes=%2)")
+                                   .arg(QApplication::applicationDisplayName())
+                                   .arg(AllocatedMemoryBytes()));
+    });
+    timer->start();
+}
+
+namespace {
+class HintFilter : public QObject
+{
+public:
+    HintFilter(QWidget *window, QLabel *panel) : QObject(window), window_(window), panel_(panel) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::StatusTip) {
+            panel_->setText(static_cast<QStatusTipEvent *>(event)->tip());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    QLabel *panel_;
+};
+} // namespace
+
+void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel)
+{
+    mainWindow->installEventFilter(new HintFilter(mainWindow, hintPanel));
+}
+
+DataManagerEnvironment DataManagerEnvironmentOfTheShell()
+{
+    DataManagerEnvironment env;
+    env.applicationTitle = QApplication::applicationDisplayName();
+    env.programVersion = QApplication::applicationVersion();
+    env.clientId = Globals().ClientID;
+    env.systemLogin = Globals().UseAdminCredentials;
+    env.defaultSportId = Globals().DefaultSport;
+    env.databaseCredentials = [](bool administrator) {
+        const ServerCredentials c = ReadDatabaseCredentials(administrator);
+        return DatabaseCredentials{c.user, c.password};
+    };
+    env.offerReleaseNotes = [] { OfferReleaseNotes(); };
+    env.credentialsFileName = Globals().CommandLine.CredentialsFileName;
+    env.testServerLogin = [](const QString &user, const QString &password, bool showError) {
+        return TestServerLogin(user, password, showError);
+    };
+    // The main window's own commands, offered in the Data Manager's menus too.
+    env.about = [] { MainCommands().Run(QStringLiteral("About1Click")); };
+    env.systemInfo = [] { MainCommands().Run(QStringLiteral("SystemInfo1Click")); };
+    env.licenceAgreement = [] { MainCommands().Run(QStringLiteral("LicenceAgreement1Click")); };
+    const auto mainWindow = []() -> TPennantryMainForm * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<TPennantryMainForm *>(w))
+                return main;
+        return nullptr;
+    };
+    env.showActiveForms = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->ShowActiveForms();
+    };
+    env.updateStatusBar = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->UpdateStatusBar();
+    };
+    env.chooseLanguage = [] { return ChooseInterfaceLanguage(); };
+    env.languageChanged = [mainWindow] {
+        if (TPennantryMainForm *main = mainWindow())
+            main->LanguageChanged();
+    };
+    maintenance::InstallBackupCommands(env);
+    return env;
+}
+
+TWaitFormUpgradeProgress::TWaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
+
+void TWaitFormUpgradeProgress::setLabel1(const QString &text) { m_form.setLine(0, text); }
+void TWaitFormUpgradeProgress::setLabel2(const QString &text) { m_form.setLine(1, text); }
+
+void TWaitFormUpgradeProgress::showProgressBar(int minimum, int maximum)
+{
+    m_form.setRange(maximum); // shows the bar and makes room for it
+    m_form.Progressbar2->setMinimum(minimum);
+}
+
+void TWaitFormUpgradeProgress::setProgressPosition(int position) { m_form.setPosition(position); }
+void TWaitFormUpgradeProgress::show() { m_form.showNow(); }
+void TWaitFormUpgradeProgress::bringToFront() { m_form.raise(); }
+void TWaitFormUpgradeProgress::close() { m_form.close(); }
+
+namespace {
+
+// Runs one of the upgrade runners on the opened database.
+bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
+{
+    TWaitFormUpgradeProgress progress(parent);
+    maintenance::UpgradeOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.logFolder = ProgramLogFolder();
+    options.bootstrapFolder = maintenance::BootstrapFolderFor(conn.database(), options.programFolder);
+    options.applicationTitle = QApplication::applicationDisplayName();
+    options.forceAll = maintenance::UpgradeForceFlag(QCoreApplication::arguments());
+    options.progress = &progress;
+    // The sweep interval is set through the services manager of the server
+    // that holds the database, with the administrator's credentials.
+    const QString location = conn.database();
+    const int colon = location.indexOf(QLatin1Char(':'));
+    if (colon > 1) {
+        const ServerCredentials admin = ReadDatabaseCredentials(true);
+        options.sweepService.server = location.left(colon);
+        options.sweepService.user = admin.user;
+        options.sweepService.password = admin.password;
+    }
+    // The runner reports its own failures: no crash report while it works.
+    options.hooks.crashReporterActive = [] {
+        return sys::CrashReporter::instance() && sys::CrashReporter::instance()->isActive();
+    };
+    options.hooks.setCrashReporter = [](bool active) {
+        if (sys::CrashReporter *reporter = sys::CrashReporter::instance())
+            reporter->setActive(active);
+    };
+    maintenance::UpgradeRunner runner(options);
+    return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
+}
+
+} // namespace
+
+OpeningHooks DefaultOpeningHooks(QWidget *parent)
+{
+    OpeningHooks hooks;
+    hooks.chooseDatabase = [parent]() { return RunDataManager(DataManagerEnvironmentOfTheShell(), parent); };
+    hooks.loginDialog = [parent](const QString &user, const QString &password) -> std::optional<SignedInUser> {
+        TLoginForm form(&MaindataModule().MainFIBDatabase, parent);
+        form.UserIDEdit->setText(user);
+        form.PasswordEdit->setText(password);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.signedInUser();
+    };
+    hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
+    hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
+    return hooks;
+}
+
+} // namespace pennant

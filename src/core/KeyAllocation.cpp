@@ -1,0 +1,131 @@
+#include "core/KeyAllocation.h"
+
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+
+#include <platform/db/DbError.h>
+
+#include <QMetaType>
+
+namespace pennant {
+
+namespace {
+
+struct GeneratorCode
+{
+    const char *code;
+    const char *draw;
+    const char *check;  // null: the first value drawn is the key
+};
+
+const GeneratorCode kGenerators[] = {
+    {"CLUBS", "Select Next Value for Gen_Club_ID from RDB$DATABASE", "Select Club_ID from Clubs where Club_ID=:CID"},
+    {"TEAMS", "Select Next Value for GEN_TEAM_ID from RDB$DATABASE", "Select Team_ID from teams where Team_ID=:TID"},
+    {"UMPPAYMENTID", "Select Next Value for GEN_UMPPAYMENT_ID from RDB$DATABASE",
+     "Select RECEIPTID from UMPIREPAYMENTS where RECEIPTID=:RID"},
+    {"ACCREDITATIONS", "Select Next Value for GEN_ACCREDITATION_ID from RDB$DATABASE", nullptr},
+    {"CAREERSTATS", "Select Next Value for GEN_CAREERSTATS_ID from RDB$DATABASE", nullptr},
+    {"OFFICIALS", "Select Next Value for GEN_OFFICIALS_ID from RDB$DATABASE", nullptr},
+    {"PERMITS", "Select Next Value for GEN_PERMITS_ID from RDB$DATABASE", nullptr},
+    {"PLAYERS", "Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE",
+     "Select Player_ID from Playraw where Player_ID=:PID"},
+    {"GRADES", "Select NEXT VALUE FOR GEN_GRADE_ID from RDB$DATABASE", "Select Grade_ID from Grades where Grade_ID=:GID"},
+    {"TRIBUNAL", "Select NEXT VALUE FOR Gen_TRIBUNAL_ID from RDB$DATABASE",
+     "Select TRIBUNAL_ID from TRIBUNAL where TRIBUNAL_ID=:TID"},
+    {"COMPS", "Select NEXT VALUE FOR Gen_COMP_ID from RDB$DATABASE", "Select COMP_ID from COMP where COMP_ID=:CID"},
+    {"TOURS", "Select NEXT VALUE FOR Gen_TOUR_ID from RDB$DATABASE", "Select TOURID from TOUR where TOURID=:TID"},
+    {"LADDERTYPES", "Select NEXT VALUE FOR Gen_LADDERTYPE_ID from RDB$DATABASE",
+     "Select LADDER_ID from LADDERTYPES where LADDER_ID=:CID"},
+    {"CODES", "Select NEXT VALUE FOR Gen_UNIQUEID from RDB$DATABASE", "Select UNIQUEID from CODES where UNIQUEID=:UID"},
+    {"MEMBERTYPE", "Select NEXT VALUE FOR Gen_MEMBERTYPE_ID from RDB$DATABASE", nullptr},
+    {"GROUNDS", "Select NEXT VALUE FOR Gen_GROUND_ID from RDB$DATABASE",
+     "Select GROUND_ID from GROUNDS where GROUND_ID=:GID"},
+    {"CLEARANCES", "Select NEXT VALUE FOR Gen_CLEARANCES_ID from RDB$DATABASE", "Select ID from CLEARANC where ID=:ID"},
+    {"MATCHES", "Select NEXT VALUE FOR Gen_MATCH_ID from RDB$DATABASE", "Select Match_ID from Matches where Match_ID=:MID"},
+    {"AGEGROUPS", "Select NEXT VALUE FOR Gen_Age_Groups_ID from RDB$DATABASE",
+     "Select AgeGroup_ID from AgeGroups where AgeGroup_ID=:SID"},
+    {"SEASONS", "Select NEXT VALUE FOR Gen_Seasons_ID from RDB$DATABASE",
+     "Select Season_ID from Seasons where Season_ID=:SID"},
+    {"MESSAGES", "Select NEXT VALUE FOR Gen_MESSAGE_ID from RDB$DATABASE",
+     "Select MESSAGEID from MAILBOX where MESSAGEID=:MID"},
+};
+
+const GeneratorCode *generatorFor(const QString &code)
+{
+    const QString upper = code.toUpper();
+    for (const GeneratorCode &g : kGenerators)
+        if (upper == QLatin1String(g.code))
+            return &g;
+    return nullptr;
+}
+
+bool isErrorText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
+QVariant nextGeneratorKey(const GeneratorCode &g)
+{
+    for (;;) {
+        const QVariant drawn = GetSQLValue(QString::fromLatin1(g.draw));
+        if (isErrorText(drawn) || !g.check)
+            return drawn;
+        const QVariant found = GetSQLValueParams(QString::fromLatin1(g.check), {drawn}, TMaindataModule::MainDB);
+        // No row gives 0 or the empty text and a failing check "Error": both end the search.
+        if (isErrorText(found) || found.toLongLong() != drawn.toLongLong())
+            return drawn;
+    }
+}
+
+// A conflict with another transaction that changed the row and committed
+// while this one waited: running the statement again sees the new value.
+bool isUpdateConflict(const db::DbError &e)
+{
+    return e.gdsCode() == 335544336 /* isc_deadlock */ || e.gdsCode() == 335544451 /* isc_update_conflict */;
+}
+
+// Reads the counter and advances it in one statement; the value before the
+// increment, under GetSQLValue's null rules; "Error" when it cannot be done.
+QVariant takeCounter(const QString &column)
+{
+    TMaindataModule &m = MaindataModule();
+    const QString sql = QStringLiteral("Update IDCtrl Set ") + column + QStringLiteral(" = Coalesce(") + column
+                        + QStringLiteral(", 0) + 1 Returning Old.") + column;
+    constexpr int attempts = 5;
+    QVariant result = QStringLiteral("Error");
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        try {
+            sqlhelpers_detail::EndFIBExSQL(m);
+            m.FIBExSQL.setSql(sql);
+            m.FIBExSQL.execute();
+            const QVariant before = sqlhelpers_detail::FirstColumnValue(m.FIBExSQL);
+            m.FIBExSQL.close();
+            m.FIBExTransaction.commit();
+            result = before;
+            break;
+        } catch (const db::DbError &e) {
+            sqlhelpers_detail::EndFIBExSQL(m);
+            if (!isUpdateConflict(e) || attempt == attempts)
+                break;
+        } catch (const std::exception &) {
+            break;
+        }
+    }
+    sqlhelpers_detail::EndFIBExSQL(m);
+    return result;
+}
+
+} // namespace
+
+QVariant NextTableID(const QString &code, bool increment)
+{
+    if (const GeneratorCode *g = generatorFor(code))
+        return nextGeneratorKey(*g);
+    if (!IsPlainIdentifier(code))
+        return QStringLiteral("Error");
+    if (increment)
+        return takeCounter(code);
+    return GetSQLValue(QStringLiteral("Select ") + code + QStringLiteral(" from IDCtrl"));
+}
+
+} // namespace pennant

@@ -1,0 +1,154 @@
+#include "core/PurgeDeletedRecords.h"
+
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QLoggingCategory>
+
+namespace pennant {
+
+namespace {
+CompetitionDeletion &deletionSlot()
+{
+    static CompetitionDeletion deletion;
+    return deletion;
+}
+} // namespace
+
+CompetitionDeletion SetCompetitionDeletion(CompetitionDeletion deletion)
+{
+    CompetitionDeletion previous = std::move(deletionSlot());
+    deletionSlot() = std::move(deletion);
+    return previous;
+}
+
+const CompetitionDeletion &CompetitionDeletionInUse()
+{
+    return deletionSlot();
+}
+
+namespace purge {
+
+const QStringList &MemberStatements()
+{
+    static const QStringList statements = {
+        QStringLiteral("Delete from Playraw where Player_ID=:PID"),
+        QStringLiteral("Delete from GamePlayers where PlayerID=:PID"),
+        QStringLiteral("Delete from SeasonStats where PlayerID=:PID"),
+        QStringLiteral("Delete from MatchUmpires where UmpireID=:PID"),
+        QStringLiteral("Delete from Coachdetails where Player_ID=:PID"),
+        QStringLiteral("Delete from GroupMembers where EntityID=:PID and EntityType=4"),
+        QStringLiteral("Delete from MemberClubs where Player_ID=:PID"),
+        QStringLiteral("Delete from Officials where PlayerID=:PID"),
+        QStringLiteral("Delete from Permits where PlayerID=:PID"),
+        QStringLiteral("Delete from Playbase where Player_ID=:PID"),
+        QStringLiteral("Delete from Playerdetails where Player_ID=:PID"),
+        QStringLiteral("Delete from Playerinnings where Player_ID=:PID"),
+        QStringLiteral("Delete from PlayerPhoto where Player_ID=:PID"),
+        QStringLiteral("Delete from RegPlay where Player_ID=:PID"),
+        QStringLiteral("Delete from CareerStats where PlayerID=:PID"),
+        QStringLiteral("Delete from RoundStats where PlayerID=:PID"),
+        QStringLiteral("Delete from Votes where Player_ID=:PID"),
+        QStringLiteral("Delete from Sponvote where Player_ID=:PID"),
+    };
+    return statements;
+}
+
+const QStringList &OtherTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("Officials"),   QStringLiteral("Grades"),      QStringLiteral("Permits"),
+        QStringLiteral("Accreditations"), QStringLiteral("Grounds"),  QStringLiteral("Codes"),
+        QStringLiteral("Competitors"), QStringLiteral("Regplay"),     QStringLiteral("MemberType"),
+        QStringLiteral("Tags"),        QStringLiteral("Clubs"),       QStringLiteral("Teams"),
+        QStringLiteral("Clearanc"),    QStringLiteral("Tribunal"),
+    };
+    return tables;
+}
+
+QDateTime MemberCutOff(int days, const QDateTime &now)
+{
+    return QDateTime(now.date().addDays(-days), QTime(0, 0));
+}
+
+QDateTime OtherTablesCutOff(int days, const QDateTime &now)
+{
+    const QDateTime cut = now.addDays(-days);
+    return QDateTime(cut.date(), QTime(cut.time().hour(), cut.time().minute(), cut.time().second()));
+}
+
+} // namespace purge
+
+namespace {
+
+// The ids the select gives (one integer column, :CD the cut-off). A failing
+// select is logged and gives none.
+QList<int> deletedIds(TMaindataModule &m, const QString &sql, const QDateTime &cutOff, const char *what)
+{
+    QList<int> ids;
+    try {
+        db::Transaction tr(m.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.setParam(QStringLiteral("CD"), cutOff);
+        for (q.open(); !q.eof(); q.next())
+            ids << q.asInt(0);
+        q.close();
+        tr.commit();
+    } catch (const std::exception &e) {
+        qCWarning(lcShell).noquote() << "Purge of deleted" << what << "- the deleted rows could not be read:"
+                                     << e.what();
+    }
+    return ids;
+}
+
+} // namespace
+
+void TMaindataModule::PurgeDeletedRecords(int days)
+{
+    // 1. Members, with every kind of row that belongs to them. Each statement
+    //    commits by itself and a failing one does not stop the rest.
+    const QDateTime memberCut = purge::MemberCutOff(days);
+    const QList<int> members = deletedIds(
+        *this, QStringLiteral("Select Player_ID from Playraw where RecStatus=-1\nand LastUpdated < :CD"), memberCut,
+        "members");
+    for (int pid : members) {
+        for (const QString &sql : purge::MemberStatements()) {
+            if (ExecSQLParams(sql, {pid}, MainDB, false) < 0)
+                qCWarning(lcShell).noquote() << "Purge of member" << pid << "failed:" << sql;
+        }
+    }
+
+    // 2. Competitions, through the competition list's hard deletion.
+    const QList<int> comps = deletedIds(
+        *this, QStringLiteral("Select Comp_ID from Comp where RecStatus=-1\nand LastUpdated < :CD"), memberCut,
+        "competitions");
+    if (!comps.isEmpty()) {
+        const CompetitionDeletion &deleteCompetition = CompetitionDeletionInUse();
+        if (!deleteCompetition) {
+            qCInfo(lcShell).noquote() << "Purge of deleted records:" << comps.size()
+                                      << "deleted competitions were left in place: the competition deletion is not "
+                                         "available in this build.";
+        } else {
+            for (int cid : comps) {
+                try {
+                    deleteCompetition(cid);
+                } catch (const std::exception &e) {
+                    qCWarning(lcShell).noquote() << "Purge of competition" << cid << "failed:" << e.what();
+                }
+            }
+        }
+    }
+
+    // 3. The other tables, with the cut-off to the second.
+    const QDateTime otherCut = purge::OtherTablesCutOff(days);
+    for (const QString &table : purge::OtherTables()) {
+        const QString sql = QStringLiteral("Delete from %1 where Recstatus=-1 and LastUpdated<:CD").arg(table);
+        if (ExecSQLParams(sql, {otherCut}, MainDB, false) < 0)
+            qCWarning(lcShell).noquote() << "Purge of deleted rows of" << table << "failed.";
+    }
+}
+
+} // namespace pennant

@@ -1,0 +1,76 @@
+#include "core/ShellHelpers.h"
+
+#include "platform/sys/Desktop.h"
+#include "platform/sys/KeyMacro.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QFileInfo>
+
+namespace pennant {
+
+const QString HelpCentreAddress = QStringLiteral("https://help.kestrelby.com/pennantry/");
+
+void ShellOpenFile(const QString &fileOrAddress)
+{
+    const QUrl url = sys::urlFromFileOrAddress(fileOrAddress);
+    const bool missing = url.isLocalFile() && !QFileInfo::exists(url.toLocalFile());
+    if (missing || fileOrAddress.isEmpty() || !sys::openUrl(url))
+        ui::dialogs().message(QStringLiteral("Unable to open the file %1").arg(fileOrAddress), ui::Icon::Error);
+}
+
+void ShellOpenDocument(const QString &fileName)
+{
+    const QUrl url = sys::urlFromFileOrAddress(fileName);
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return;
+    if (!sys::openUrl(url))
+        ui::dialogs().message(QStringLiteral("You do not appear to have a viewer configured for this type of file."),
+                              ui::Icon::Error);
+}
+
+sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const QStringList &args,
+                              const QString &macro, int showCmd)
+{
+    Q_UNUSED(showCmd);
+    const QFileInfo info(exe);
+    // A file of that name is run itself (given with its folder, so that a bare
+    // name is not looked up on the search path instead).
+    const QString program = (!exe.isEmpty() && info.isFile()) ? info.absoluteFilePath() : FindOnSearchPath(exe);
+    QStringList arguments;
+    for (const QString &a : args)
+        if (!a.isEmpty())
+            arguments << a;
+    sys::ProgramHandle handle;
+    if (!program.isEmpty())
+        handle = sys::startProgram(program, workDir, arguments);
+    if (!handle) {
+        ui::dialogs().message(QStringLiteral("Unable to execute the program %1").arg(exe), ui::Icon::Error);
+        return handle;
+    }
+    if (!macro.isEmpty())
+        if (sys::KeyMacroPlayer *player = sys::keyMacroPlayer())
+            player->play(handle.processId(), macro);
+    return handle;
+}
+
+void ShowHelpTopic(QWidget *form, int helpContext, const QString &page, const QString &anchor)
+{
+    Q_UNUSED(form);
+    Q_UNUSED(helpContext);
+    Q_UNUSED(page);
+    Q_UNUSED(anchor);
+    ShellOpenFile(HelpCentreAddress);
+}
+
+void ShowReleaseNotes() { ShowHelpTopic(nullptr, 0, QStringLiteral("Release Notes")); }
+
+bool IsBetaVersion(const QStringList &arguments, const std::optional<QString> &versionComments)
+{
+    if (arguments.contains(QStringLiteral("/nobeta"), Qt::CaseInsensitive))
+        return false;
+    if (arguments.contains(QStringLiteral("/beta"), Qt::CaseInsensitive))
+        return true;
+    return versionComments && versionComments->contains(QStringLiteral("beta"), Qt::CaseInsensitive);
+}
+
+} // namespace pennant

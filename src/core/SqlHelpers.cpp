@@ -1,0 +1,490 @@
+#include "core/SqlHelpers.h"
+
+#include "core/EPYCException.h"
+#include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "core/ErrorBox.h"
+
+#include <platform/db/DataSet.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace pennant {
+
+namespace {
+
+const QString kError = QStringLiteral("Error");
+
+bool isNumericType(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+    case db::FieldType::Numeric:
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericOrTemporalType(db::FieldType t)
+{
+    return isNumericType(t) || t == db::FieldType::Date || t == db::FieldType::Time
+           || t == db::FieldType::Timestamp;
+}
+
+// The message of any failure a helper catches.
+QString failureMessage(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->message();
+    if (auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void rollbackQuietly(db::Transaction &tr, bool hard = true)
+{
+    if (!tr.isActive())
+        return;
+    try {
+        if (hard)
+            tr.rollback();
+        else
+            tr.rollbackRetaining();
+    } catch (const std::exception &e) {
+        qWarning("Rolling back failed: %s", e.what());
+    }
+}
+
+// Binds Params to the parameters of FIBExSQL's statement by position.
+void bindByPosition(db::Query &q, const QVariantList &params)
+{
+    const int n = q.paramCount();
+    if (params.size() < n)
+        throw db::DbError(QStringLiteral("%1 values given for %2 parameters.\nSQL: %3")
+                              .arg(params.size()).arg(n).arg(q.sql()));
+    for (int i = 0; i < n; ++i)
+        q.setParam(i, params.at(i));
+}
+
+// Sets FIBExSQL up for a new statement on the database Db names, after ending
+// what a previous statement may have left.
+void startStatement(TMaindataModule &m, const QString &sql, int db)
+{
+    sqlhelpers_detail::EndFIBExSQL(m);
+    m.PointFIBExSQLAt(db);
+    m.FIBExSQL.setSql(sql);
+}
+
+// Reads the first column of Sql (with Params) on Db; "Error" on failure.
+QVariant readValue(const QString &sql, const QVariantList *params, int db)
+{
+    TMaindataModule &m = MaindataModule();
+    QVariant result;
+    try {
+        startStatement(m, sql, db);
+        if (params)
+            bindByPosition(m.FIBExSQL, *params);
+        m.FIBExSQL.execute();
+        result = sqlhelpers_detail::FirstColumnValue(m.FIBExSQL);
+    } catch (const std::exception &) {
+        result = kError;
+    }
+    sqlhelpers_detail::EndFIBExSQL(m);
+    return result;
+}
+
+// Runs Sql (with Params) on Db and commits. Returns the rows affected; on
+// failure rolls back, hands the message to OnError and returns -1.
+template <typename OnError>
+qint64 runStatement(const QString &sql, const QVariantList *params, int db, OnError onError)
+{
+    TMaindataModule &m = MaindataModule();
+    qint64 rows = -1;
+    QString error;
+    bool failed = false;
+    try {
+        startStatement(m, sql, db);
+        db::Transaction *tr = m.FIBExSQL.transaction();
+        if (params)
+            bindByPosition(m.FIBExSQL, *params);
+        const qint64 affected = m.FIBExSQL.execute();
+        m.FIBExSQL.close();
+        tr->commit();
+        rows = affected;
+    } catch (const std::exception &e) {
+        failed = true;
+        error = failureMessage(e);
+    }
+    sqlhelpers_detail::EndFIBExSQL(m);
+    if (failed)
+        onError(error);
+    return rows;
+}
+
+void showUpdateError(const QString &message)
+{
+    ui::dialogs().message(
+        QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(message),
+        ui::Icon::Error);
+}
+
+// The column names a select yields, in order, as the engine describes them;
+// the statement is prepared, never run.
+QStringList describeColumns(db::DataSet &dataSet, const QString &select)
+{
+    dataSet.setSelectSql(select);
+    db::Query q(dataSet.transaction(), select);
+    return q.fieldNames();
+}
+
+QString joined(const QStringList &names, const QString &prefix = {})
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << prefix + n;
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+namespace sqlhelpers_detail {
+
+QVariant FirstColumnValue(const db::Query &query)
+{
+    if (query.fieldCount() < 1)
+        throw db::DbError(QStringLiteral("The statement yields no value.\nSQL: ") + query.sql());
+    if (query.eof() || query.isNull(0))
+        return isNumericOrTemporalType(query.field(0).type) ? QVariant(0) : QVariant(QString());
+    return query.asVariant(0);
+}
+
+void EndFIBExSQL(TMaindataModule &m)
+{
+    m.FIBExSQL.close();
+    rollbackQuietly(m.FIBExTransaction);
+    rollbackQuietly(m.FIBExReportLangTransaction);
+    m.PointFIBExSQLAt(TMaindataModule::MainDB);
+}
+
+} // namespace sqlhelpers_detail
+
+// ---------------------------------------------------------------- statements
+
+QVariant GetSQLValue(const QString &sql)
+{
+    return readValue(sql, nullptr, TMaindataModule::MainDB);
+}
+
+QVariant GetSQLValueParams(const QString &sql, const QVariantList &params, int db)
+{
+    return readValue(sql, &params, db);
+}
+
+qint64 ExecSQLParams(const QString &sql, const QVariantList &params, int db, bool showError)
+{
+    return runStatement(sql, &params, db, [&](const QString &message) {
+        if (showError)
+            ui::dialogs().message(QStringLiteral("An error has occurred running the script(") + sql
+                                      + QStringLiteral("). The message is ") + message,
+                                  ui::Icon::None);
+    });
+}
+
+qint64 ExecSQL(const QString &sql, bool showError)
+{
+    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
+        if (showError)
+            ShowErrorMessage(message, QStringLiteral("running sql statement ") + sql);
+    });
+}
+
+qint64 DeleteFromTableSQL(const QString &table, const QString &where)
+{
+    QString sql = QStringLiteral("Delete from ") + table;
+    if (!where.isEmpty())
+        sql += QLatin1Char('\n') + where;
+    return runStatement(sql, nullptr, TMaindataModule::MainDB, [](const QString &) {});
+}
+
+bool UpdateTableSQL(const QString &table, const QString &rest, bool showError)
+{
+    const QString sql = QStringLiteral("Update ") + table + QLatin1Char('\n') + rest;
+    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
+               if (showError)
+                   showUpdateError(message);
+           }) >= 0;
+}
+
+bool InsertIntoTableSQL(const QString &table, const QString &rest, bool showError)
+{
+    const QString sql = QStringLiteral("Insert into ") + table + QLatin1Char('\n') + rest;
+    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
+               if (showError)
+                   showUpdateError(message);
+           }) >= 0;
+}
+
+bool IsPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+bool TableExists(const QString &name)
+{
+    if (!IsPlainIdentifier(name))
+        return false;
+    const QVariant n = GetSQLValueParams(
+        QStringLiteral("SELECT COUNT(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE (RDB$RELATION_NAME = :Name) "
+                       "AND  RDB$VIEW_SOURCE IS NULL"),
+        {name.toUpper()}, TMaindataModule::MainDB);
+    return n.typeId() != QMetaType::QString && n.toLongLong() == 1;
+}
+
+// ---------------------------------------------------------------- data sets
+
+bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard)
+{
+    try {
+        if (dataSet.state() == db::DataSetState::Edit || dataSet.state() == db::DataSetState::Insert)
+            dataSet.post();
+        if (dataSet.cachedUpdates() && dataSet.hasPendingUpdates())
+            dataSet.applyUpdates();
+        db::Transaction &tr = dataSet.transaction();
+        if (tr.isActive()) {
+            if (hard)
+                tr.commit();
+            else
+                tr.commitRetaining();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        rollbackQuietly(dataSet.transaction(), hard);
+        ShowErrorMessage(failureMessage(e), what);
+        return false;
+    }
+}
+
+void RefreshDataSet(db::DataSet &dataSet, bool restartTransaction)
+{
+    dataSet.close();
+    if (restartTransaction) {
+        db::Transaction &tr = dataSet.transaction();
+        if (tr.isActive())
+            tr.rollback();
+        tr.start();
+    }
+    dataSet.open();
+}
+
+void OpenDataSet(db::DataSet &dataSet)
+{
+    dataSet.close();
+    dataSet.transaction().ensureStarted();
+    dataSet.open();
+}
+
+void ZeroNullNumericFields(db::DataSet &dataSet)
+{
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        if (isNumericType(dataSet.field(i).type) && dataSet.value(i).isNull())
+            dataSet.setValue(i, 0);
+}
+
+// ---------------------------------------------------------------- values
+
+QVariant NullDefault(const QVariant &value, const QString &defaultText)
+{
+    if (!value.isValid() || value.isNull())
+        return defaultText;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::Bool:
+        return value;
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? QVariant(defaultText) : value;
+    case QMetaType::QByteArray:
+        return value.toByteArray().isEmpty() ? QVariant(defaultText) : value;
+    default:
+        if (value.typeId() == qMetaTypeId<db::Numeric>())
+            return value;
+        return QStringLiteral("0");
+    }
+}
+
+void ReplaceColumnValue(const QString &newValue, const QString &oldValue, const QString &table,
+                        const QString &column)
+{
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
+        return;
+    ExecSQLParams(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + column
+                      + QStringLiteral("=:NewVal where ") + column + QStringLiteral("=:OldVal"),
+                  {newValue, oldValue}, TMaindataModule::MainDB, false);
+}
+
+// ---------------------------------------------------------------- statement builders
+
+namespace {
+
+// The column names of "Select <Columns> from <Table>" through the scratch data
+// set; its transaction is ended afterwards, also on failure.
+QStringList scratchColumns(const QString &select)
+{
+    TMaindataModule &m = MaindataModule();
+    QStringList names;
+    try {
+        names = describeColumns(m.FIBGeneralDataSet, select);
+    } catch (...) {
+        m.FIBGeneralDataSet.close();
+        rollbackQuietly(m.FIBGeneralDataSet.transaction());
+        throw;
+    }
+    m.FIBGeneralDataSet.close();
+    rollbackQuietly(m.FIBGeneralDataSet.transaction());
+    return names;
+}
+
+} // namespace
+
+QString BuildUpdateStatement(const QString &table, const QString &columns, const QString &where)
+{
+    const QStringList names =
+        scratchColumns(QStringLiteral("Select ") + columns + QStringLiteral(" from ") + table);
+    QStringList sets;
+    for (const QString &n : names)
+        sets << n + QStringLiteral(" = :") + n;
+    return QStringLiteral("Update ") + table + QStringLiteral(" Set ") + sets.join(QLatin1Char(','))
+           + QLatin1Char(' ') + where;
+}
+
+QString BuildInsertStatement(const QString &table, const QString &columns)
+{
+    const QStringList names =
+        scratchColumns(QStringLiteral("Select ") + columns + QStringLiteral(" from ") + table);
+    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + joined(names)
+           + QStringLiteral(") Values (") + joined(names, QStringLiteral(":")) + QLatin1Char(')');
+}
+
+QString BuildCopyColumnsSQL(const QString &target, const QString &source)
+{
+    QStringList targetNames;
+    QStringList sourceNames;
+    try {
+        targetNames = scratchColumns(QStringLiteral("Select * from ") + target);
+    } catch (const std::exception &) {
+        return QStringLiteral("Error opening table ") + target;
+    }
+    try {
+        sourceNames = scratchColumns(QStringLiteral("Select * from ") + source);
+    } catch (const std::exception &) {
+        return QStringLiteral("Error opening table ") + source;
+    }
+    QStringList kept;
+    for (const QString &n : targetNames)
+        if (n.toUpper() != QLatin1String("LASTUPDATED") && sourceNames.contains(n, Qt::CaseInsensitive))
+            kept << n;
+    const QString list = joined(kept);
+    return QStringLiteral(" (") + list + QStringLiteral(") Select ") + list + QStringLiteral(" from ") + source;
+}
+
+// ---------------------------------------------------------------- member action log
+
+void LogMemberAction(int action, int playerId, const QString &userId)
+{
+    TMaindataModule &m = MaindataModule();
+    db::DataSet &q = m.FIBMemberActionQuery;
+    try {
+        q.close();
+        const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
+        if (next.typeId() == QMetaType::QString)
+            throw db::DbError(QStringLiteral("No member action id could be taken."));
+        qint64 id = next.toLongLong();
+        q.setParam(QStringLiteral("ID"), id);
+        q.open();
+        if (!q.isEmpty()) {
+            const QVariant max = GetSQLValue(QStringLiteral("Select Max(Action_ID) from Memactions"));
+            if (max.typeId() == QMetaType::QString)
+                throw db::DbError(QStringLiteral("The member action log cannot be read."));
+            id = max.toLongLong() + 1;
+            UpdateTableSQL(QStringLiteral("IDCtrl"), QStringLiteral("Set Memactions=") + QString::number(id + 1),
+                           true);
+            q.close();
+            q.setParam(QStringLiteral("ID"), id);
+            q.open();
+        }
+        if (q.isEmpty()) {
+            q.append();
+            q.setValue(QStringLiteral("Action_ID"), id);
+            q.setValue(QStringLiteral("Player_ID"), playerId);
+            q.setValue(QStringLiteral("Action_"), action);
+            q.setValue(QStringLiteral("Update_Date"), QDate::currentDate());
+            q.setValue(QStringLiteral("Update_Time"), QTime::currentTime());
+            q.setValue(QStringLiteral("Logon"), userId);
+            q.post();
+            q.transaction().commit();
+        }
+    } catch (const std::exception &e) {
+        qWarning("The member action was not logged: %s", qPrintable(failureMessage(e)));
+    }
+    q.close();
+    rollbackQuietly(q.transaction());
+}
+
+// ---------------------------------------------------------------- booleans
+
+QString BoolToTF(bool value)
+{
+    return value ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+namespace {
+
+bool firstCharTrueLike(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0).toUpper();
+    return c == QLatin1Char('T') || c == QLatin1Char('Y');
+}
+
+} // namespace
+
+bool VarIsTrue(const QVariant &value)
+{
+    return firstCharTrueLike(value);
+}
+
+QString TrueTextToTF(const QString &text)
+{
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+QString YesNoText(const QVariant &text)
+{
+    return firstCharTrueLike(text) ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+} // namespace pennant

@@ -1,0 +1,146 @@
+#include "maintenance/forms/LoginForm.h"
+
+#include "maintenance/MachineSetup.h"
+#include "maintenance/PasswordHash.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "core/EPYCException.h"
+#include "shell/forms/FormSetup.h"
+#include "core/ErrorBox.h"
+#include "core/ShellHelpers.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(parent), connection_(connection)
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    setWindowTitle(QStringLiteral("Login"));
+    resize(318, 150);
+    Label1 = new QLabel(QStringLiteral("Enter your Pennantry user identification"), this);
+    Label2 = new QLabel(QStringLiteral("User ID:"), this);
+    Label3 = new QLabel(QStringLiteral("Password:"), this);
+    lblLeague = new QLabel(this);
+    lblLeague->hide();
+    UserIDEdit = new QLineEdit(this);
+    UserIDEdit->setObjectName(QStringLiteral("UserIDEdit"));
+    UserIDEdit->setMaxLength(MaxUserIdLength);
+    PasswordEdit = new QLineEdit(this);
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
+    btnOK->setDefault(true);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(Label2, 0, 0);
+    grid->addWidget(UserIDEdit, 0, 1);
+    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(PasswordEdit, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnHelp);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(grid);
+    layout->addWidget(lblLeague);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &TLoginForm::okClicked);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
+    // Enter in the user id moves on; Enter in the password is OK of the mode.
+    connect(UserIDEdit, &QLineEdit::returnPressed, this, [this] { PasswordEdit->setFocus(); });
+    connect(PasswordEdit, &QLineEdit::returnPressed, this, &TLoginForm::okClicked);
+}
+
+void TLoginForm::SetServerLoginMode(const QString &user, const QString &password, ServerLoginTest test,
+                                    const QString &folder, const QString &fileName)
+{
+    serverMode_ = true;
+    Label1->setText(QStringLiteral("Enter the Firebird System Login Details"));
+    Label2->setText(QStringLiteral("Firebird System User") + QStringLiteral(":"));
+    UserIDEdit->setMaxLength(32767);
+    UserIDEdit->setText(user);
+    PasswordEdit->setText(password);
+    test_ = std::move(test);
+    folder_ = folder;
+    fileName_ = fileName;
+}
+
+void TLoginForm::showEvent(QShowEvent *event)
+{
+    // The standard set-up of a window being shown: the captions pass through
+    // the terminology (once: the texts are kept as written here), the form
+    // colour and the program's key handling.
+    SetupForm(this);
+    QDialog::showEvent(event);
+    if (UserIDEdit->text().isEmpty())
+        UserIDEdit->setFocus();
+    else
+        PasswordEdit->setFocus();
+}
+
+void TLoginForm::okClicked()
+{
+    if (serverMode_)
+        ChangeSystemPasswordClick();
+    else
+        Button1Click();
+}
+
+void TLoginForm::Button1Click()
+{
+    if (!connection_)
+        return;
+    try {
+        SignedInUser user;
+        switch (CheckUserLogin(*connection_, UserIDEdit->text(), PasswordEdit->text(), &user)) {
+        case LoginSignedIn:
+            user_ = user;
+            accept();
+            return;
+        case LoginNoSuchUser:
+            UserIDEdit->setFocus();
+            UserIDEdit->selectAll();
+            throw EPYCException(QStringLiteral("Cannot find that User ID"));
+        default:
+            PasswordEdit->setFocus();
+            PasswordEdit->selectAll();
+            throw EPYCException(QStringLiteral("Password Incorrect"));
+        }
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("checking the user login"));
+    }
+}
+
+void TLoginForm::ChangeSystemPasswordClick()
+{
+    const QString user = UserIDEdit->text();
+    const QString password = PasswordEdit->text();
+    if (!test_ || !test_(user, password, true))
+        return;
+    ui::dialogs().message(QStringLiteral("Your firebird login details appear to be correct and will be updated now"),
+                          ui::Icon::Question);
+    try {
+        WriteCredentialsFile(user, password, folder_, fileName_);
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+        return;
+    }
+    accept();
+}
+
+} // namespace pennant

@@ -1,0 +1,110 @@
+#include "maintenance/forms/ZipForm.h"
+
+#include "maintenance/forms/BackupRestoreIBForm.h"
+#include "maintenance/forms/BackupWindows.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/FormPosition.h"
+#include "platform/dialogs/Hooks.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennant::maintenance {
+
+using ui::applyTerminology;
+
+ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &environment, QWidget *parent)
+    : QDialog(parent), m_location(location), m_env(environment)
+{
+    setWindowTitle(applyTerminology(QStringLiteral("Backup / Restore")));
+    resize(456, 270);
+    auto *root = new QVBoxLayout(this);
+    auto *header = new QVBoxLayout;
+    header->addWidget(new QLabel(applyTerminology(QStringLiteral("Current Selected Location:")), this));
+    LabelLocation = new QLabel(location.Location, this);
+    header->addWidget(LabelLocation);
+    root->addLayout(header);
+
+    auto *grid = new QGridLayout;
+    auto addCommand = [&](int row, const QString &caption, const QStringList &texts) {
+        auto *button = new QPushButton(applyTerminology(caption), this);
+        grid->addWidget(button, row, 0);
+        auto *label = new QLabel(applyTerminology(texts.join(QLatin1Char('\n'))), this);
+        label->setWordWrap(true);
+        grid->addWidget(label, row, 1);
+        return button;
+    };
+    Button1 = addCommand(0, QStringLiteral("Backup"),
+                         {QStringLiteral("Back up your data."),
+                          QStringLiteral("It is recommended that you backup your data regularly")});
+    Button3 = addCommand(1, QStringLiteral("Restore"), {QStringLiteral("Restore a previously backed up database")});
+    btnCompact = addCommand(2, QStringLiteral("Compact"), {QStringLiteral("Cleans up and compacts the current database")});
+    root->addLayout(grid);
+    btnClose = new QPushButton(applyTerminology(QStringLiteral("Close")), this);
+    root->addWidget(btnClose, 0, Qt::AlignRight);
+
+    connect(Button1, &QPushButton::clicked, this, &ZipForm::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &ZipForm::Button3Click);
+    connect(btnCompact, &QPushButton::clicked, this, [this] { btnCompactClick(true); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void ZipForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ApplySavedFormSize(this);
+    }
+}
+
+void ZipForm::setButtonsEnabled(bool on)
+{
+    Button1->setEnabled(on);
+    Button3->setEnabled(on);
+    btnCompact->setEnabled(on);
+    btnClose->setEnabled(on);
+}
+
+void ZipForm::Button1Click()
+{
+    setButtonsEnabled(false);
+    BackupDatabase(m_location, m_env, true, false, false, this);
+    setButtonsEnabled(true);
+}
+
+void ZipForm::Button3Click()
+{
+    RestoreData(false);
+}
+
+bool ZipForm::RestoreData(bool quiet)
+{
+    BackupRestoreIBForm form(this);
+    form.SetupForLocation(m_location, m_env, ProposedRestoreFile(m_location, m_env), 1, quiet);
+    form.exec();
+    return form.RestoreSucceeded();
+}
+
+CompactResult ZipForm::btnCompactClick(bool fromButton)
+{
+    setButtonsEnabled(false);
+    BackupRestoreIBForm progress(this);
+    progress.SetupForLocation(m_location, m_env, ProposedRestoreFile(m_location, m_env), 0, false);
+    progress.show();
+    const CompactResult result = CompactDatabase(m_location, m_env, &progress);
+    progress.close();
+    setButtonsEnabled(true);
+    if (result.succeeded) {
+        if (fromButton)
+            ui::dialogs().message(CompactMessage(result));
+    } else if (!result.backupFailed) {
+        // A compact that did not happen is said, with or without a sender.
+        ui::dialogs().message(CompactMessage(result), ui::Icon::Error);
+    }
+    return result;
+}
+
+} // namespace pennant::maintenance

@@ -1,0 +1,589 @@
+#include "maintenance/forms/frmpnylaunch.h"
+
+#include "maintenance/EngineSetup.h"
+#include "maintenance/forms/LoginForm.h"
+#include "maintenance/forms/UpgradeErrorForm.h"
+#include "maintenance/forms/frmdialog.h"
+#include "maintenance/forms/UpdateDownloadCommand.h"
+#include "platform/db/Connection.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/sys/Desktop.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/ShellHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+QString t(const QString &text)
+{
+    return ui::applyTerminology(text);
+}
+constexpr int NumberRole = Qt::UserRole + 1;
+
+// The environment with the program update of the Data Manager's window (the
+// download with the wait window and its questions) when the caller gave none.
+DataManagerEnvironment WithUpdateCommand(DataManagerEnvironment env)
+{
+    if (!env.upgradeNow) {
+        const QString title = env.applicationTitle;
+        env.upgradeNow = [title](const UpgradeRequest &request) { return RunProgramUpdate(request, title); };
+    }
+    return env;
+}
+} // namespace
+
+Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent, LocationState &state)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      manager_(WithUpdateCommand(std::move(environment)), state)
+{
+    setObjectName(QStringLiteral("frmpnylaunch"));
+    setWindowTitle(t(QStringLiteral("Data Manager")));
+
+    // Header band.
+    auto *header = new QFrame(this);
+    header->setObjectName(QStringLiteral("PnlHeader"));
+    header->setFrameShape(QFrame::StyledPanel);
+    auto *headerLayout = new QHBoxLayout(header);
+    auto *headerLeft = new QLabel(t(manager_.environment().applicationTitle), header);
+    lblpnlheader2 = new QLabel(header);
+    lblpnlheader2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Image1 = new QLabel(header);
+    const QString logo = manager_.environment().dataManagerLogo;
+    if (!logo.isEmpty() && QFileInfo(logo).isFile())
+        Image1->setPixmap(QPixmap(logo).scaledToHeight(48, Qt::SmoothTransformation));
+    headerLayout->addWidget(headerLeft);
+    headerLayout->addStretch();
+    headerLayout->addWidget(lblpnlheader2);
+    headerLayout->addWidget(Image1);
+
+    Label1 = new QLabel(this);
+    Label5 = new QLabel(t(QStringLiteral("Right mouse click to edit location details")), this);
+    LabelLocations = new QLabel(this);
+
+    LocationGrid = new QTableWidget(0, 2, this);
+    LocationGrid->setObjectName(QStringLiteral("LocationGrid"));
+    LocationGrid->setHorizontalHeaderLabels({t(QStringLiteral("No")), t(QStringLiteral("Description"))});
+    LocationGrid->horizontalHeader()->hide();
+    LocationGrid->verticalHeader()->hide();
+    LocationGrid->setColumnHidden(0, true);
+    LocationGrid->horizontalHeader()->setStretchLastSection(true);
+    LocationGrid->verticalHeader()->setDefaultSectionSize(29);
+    LocationGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LocationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    LocationGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LocationGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    LocationGrid->installEventFilter(this);
+    LocationGrid->setMinimumWidth(317);
+
+    Launch = new QPushButton(t(QStringLiteral("Launch")), this);
+    Launch->setObjectName(QStringLiteral("Launch"));
+    Launch->installEventFilter(this);
+    btnHelp = new QPushButton(t(QStringLiteral("Help")), this);
+    btnExit = new QPushButton(t(QStringLiteral("Exit")), this);
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    auto *panelLayout = new QFormLayout(panel);
+    lblDataLocation = new QLabel(t(QStringLiteral("Unknown")), panel);
+    lblBackupLocation = new QLabel(t(QStringLiteral("Unknown")), panel);
+    lblLastBackupDate = new QLabel(t(QStringLiteral("Unknown")), panel);
+    lblLastVerificationDate = new QLabel(t(QStringLiteral("Unknown")), panel);
+    for (QLabel *l : {lblDataLocation, lblBackupLocation})
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    panelLayout->addRow(t(QStringLiteral("Data Location:")), lblDataLocation);
+    panelLayout->addRow(t(QStringLiteral("Backup Location:")), lblBackupLocation);
+    panelLayout->addRow(t(QStringLiteral("Last Backup Date:")), lblLastBackupDate);
+    panelLayout->addRow(t(QStringLiteral("Last Verification Date:")), lblLastVerificationDate);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(Launch);
+    buttons->addStretch();
+    buttons->addWidget(btnHelp);
+    buttons->addWidget(btnExit);
+    auto *middle = new QHBoxLayout;
+    auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(LabelLocations);
+    listColumn->addWidget(LocationGrid);
+    listColumn->addWidget(Label5);
+    middle->addLayout(listColumn);
+    middle->addLayout(buttons);
+
+    MainMenu1 = new QMenuBar(this);
+    PopupMenu1 = new QMenu(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(header);
+    layout->addWidget(Label1);
+    layout->addLayout(middle);
+    layout->addWidget(panel);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    TimerLaunch = new QTimer(this);
+    TimerLaunch->setInterval(10);
+    TimerLaunch->setSingleShot(true);
+
+    buildMenus();
+
+    connect(Launch, &QPushButton::clicked, this, [this] { guarded([this] { LaunchClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { guarded([this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); }); });
+    connect(LocationGrid, &QTableWidget::itemSelectionChanged, this, [this] { guarded([this] { showSelected(); }); });
+    connect(LocationGrid, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { LaunchClick(); }); });
+    connect(LocationGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        guarded([this, p] {
+            PopupMenu1Popup();
+            PopupMenu1->popup(LocationGrid->viewport()->mapToGlobal(p));
+        });
+    });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        // One question at a time: while another command or question of this
+        // window is open the check waits; a launch on its way closes the
+        // window, and the check is not asked at all.
+        if (TimerLaunch->isActive() || manager_.launchRequested() || result_)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (busy_ > 0 || (modal && modal != this)) {
+            Timer1->start();
+            return;
+        }
+        guarded([this] {
+            manager_.runUpdateCheck();
+            if (manager_.updatePending())
+                reject();
+        });
+    });
+    connect(TimerLaunch, &QTimer::timeout, this, [this] { guarded([this] { LaunchClick(); }); });
+
+    manager_.locationDialog = [this](const LocationDetails &proposal) {
+        return RunLocationDialog(proposal, manager_, this);
+    };
+
+    // Creation: the database engine check.
+    CheckDatabaseEngine(manager_.environment().applicationTitle);
+}
+
+Tfrmpnylaunch::~Tfrmpnylaunch() = default;
+
+QAction *Tfrmpnylaunch::addItem(QMenu *menu, const QString &caption, const std::function<void()> &handler, bool shown)
+{
+    QAction *a = menu->addAction(t(caption));
+    a->setObjectName(caption);
+    a->setVisible(shown);
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, handler] { guarded(handler); });
+    actions_ << a;
+    return a;
+}
+
+QAction *Tfrmpnylaunch::action(const QString &caption) const
+{
+    for (QAction *a : actions_)
+        if (a->objectName() == caption)
+            return a;
+    return nullptr;
+}
+
+void Tfrmpnylaunch::buildMenus()
+{
+    const DataManagerEnvironment &env = manager_.environment();
+    const auto hook = [](const std::function<void()> &f) { return f ? f : std::function<void()>(); };
+
+    QMenu *file = MainMenu1->addMenu(t(QStringLiteral("&File")));
+    addItem(file, QStringLiteral("Language"),
+            [this] {
+                const DataManagerEnvironment &e = manager_.environment();
+                if (e.chooseLanguage && e.chooseLanguage()) {
+                    if (e.updateStatusBar)
+                        e.updateStatusBar();
+                    if (e.languageChanged)
+                        e.languageChanged();
+                }
+            },
+            bool(env.chooseLanguage));
+    QAction *sep = file->addSeparator();
+    sep->setObjectName(QStringLiteral("LanguageSeparator"));
+    actions_ << sep;
+    addItem(file, QStringLiteral("&Remove Location"), [this] { RemoveLocation1Click(); });
+    QMenu *add = file->addMenu(t(QStringLiteral("&Add Location")));
+    addItem(add, QStringLiteral("Load Existing Database(or Backup File)"), [this] { AddExistingLocation1Click(); });
+    addItem(add, QStringLiteral("Make New Database"), [this] { MakeNewLocation1Click(); });
+    addItem(file, QStringLiteral("Edit &Published Locations"), {}, false);
+    addItem(file, QStringLiteral("&Update Locations from Main Workstation"), [this] { UpdateFromMainWorkstationClick(); },
+            false);
+    addItem(file, QStringLiteral("Check/Repair Tables..."), hook(env.checkRepair), bool(env.checkRepair));
+    addItem(file, QStringLiteral("&Backup/Restore/Compact..."),
+            [this] {
+                manager_.environment().backupRestoreCompact();
+                FormShow();
+            },
+            bool(env.backupRestoreCompact));
+    file->addSeparator();
+    addItem(file, QStringLiteral("E&xit"), [this] { reject(); });
+
+    QMenu *support = MainMenu1->addMenu(t(QStringLiteral(" &Support")));
+    connect(support, &QMenu::aboutToShow, this, [this] { guarded([this] { PennantrySupport1Click(); }); });
+    addItem(support, QStringLiteral("&Zip and Email..."), hook(env.zipAndEmail), bool(env.zipAndEmail));
+    addItem(support, QStringLiteral("&Upgrade Pennantry Vudorer..."), [this] { upgrade(); }, bool(env.upgradeNow));
+    addItem(support, QStringLiteral("View &Upgrade Log..."), [this] { viewUpgradeLog(); });
+    addItem(support, QStringLiteral("&Support Website"), [this] { ShellOpenFile(manager_.environment().supportWebsite); });
+    addItem(support, QStringLiteral("Change Master Password"), [this] { changeMasterPassword(); }, false);
+
+    QMenu *setup = MainMenu1->addMenu(t(QStringLiteral("S&etup")));
+    addItem(setup, QStringLiteral("&Manager Settings..."), {}, false);
+    addItem(setup, QStringLiteral("&Workstation Settings..."),
+            [this] {
+                if (manager_.environment().workstationSettings())
+                    FormShow();
+            },
+            bool(env.workstationSettings));
+
+    QMenu *help = MainMenu1->addMenu(t(QStringLiteral("&Help")));
+    addItem(help, QStringLiteral("&Version Check..."), hook(env.versionCheck), bool(env.versionCheck));
+    addItem(help, QStringLiteral("&User Guide..."), [this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); });
+    addItem(help, QStringLiteral("&Release Notes..."), env.releaseNotes ? env.releaseNotes : std::function<void()>(ShowReleaseNotes));
+    addItem(help, QStringLiteral("Licence Agreement..."), hook(env.licenceAgreement), bool(env.licenceAgreement));
+    addItem(help, QStringLiteral("Crystal Reports Version..."), {}, false);
+    addItem(help, QStringLiteral("System Info..."), hook(env.systemInfo), bool(env.systemInfo));
+    addItem(help, QStringLiteral("About.."), hook(env.about), bool(env.about));
+    addItem(help, QStringLiteral("Network Mappings"),
+            [this] {
+                const QStringList lines = manager_.networkMappings();
+                if (!lines.isEmpty())
+                    ui::dialogs().message(lines.join(QLatin1Char('\n')), ui::Icon::Information);
+            },
+            false);
+    addItem(help, QStringLiteral("Show Active Forms"), hook(env.showActiveForms), false);
+
+    addItem(PopupMenu1, QStringLiteral("&Edit Details"), [this] { EditDetailsClick(); });
+    addItem(PopupMenu1, QStringLiteral("Exp&lore Location"), [this] { exploreLocation(); });
+    addItem(PopupMenu1, QStringLiteral("Change Master &Password"), {}, false);
+    addItem(PopupMenu1, QStringLiteral("Remove Custom Reports"), [this] { manager_.removeCustomReports(); }, false);
+}
+
+void Tfrmpnylaunch::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Tfrmpnylaunch::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_ && !activating_)
+        QTimer::singleShot(0, this, [this] { guarded([this] { FormActivate(); }); });
+}
+
+void Tfrmpnylaunch::FormShow()
+{
+    const bool languages =
+        ReadSetting(QStringLiteral("Show Languages"), true, QStringLiteral("B"), true, ProductKey).toBool();
+    if (QAction *a = action(QStringLiteral("Language")))
+        a->setVisible(languages && bool(manager_.environment().chooseLanguage));
+    if (QAction *a = action(QStringLiteral("LanguageSeparator")))
+        a->setVisible(languages && bool(manager_.environment().chooseLanguage));
+
+    const QSignalBlocker block(LocationGrid); // filling the list connects to no database
+    manager_.show();
+    if (QAction *a = action(QStringLiteral("&Upgrade Pennantry Vudorer..."))) {
+        a->setVisible(manager_.allowUpdates() && bool(manager_.environment().upgradeNow));
+        a->setText(t(QStringLiteral("&Upgrade") + QLatin1Char(' ') + manager_.environment().applicationTitle +
+                     QStringLiteral("...")));
+    }
+    fillList();
+    setWindowTitle(t(manager_.caption()));
+    lblpnlheader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    if (manager_.environment().updateStatusBar)
+        manager_.environment().updateStatusBar();
+    if (manager_.updateCheckWanted())
+        Timer1->start();
+}
+
+void Tfrmpnylaunch::fillList()
+{
+    const QSignalBlocker block(LocationGrid);
+    const QList<int> numbers = manager_.sortedNumbers();
+    LocationGrid->setRowCount(int(numbers.size()));
+    for (int row = 0; row < numbers.size(); ++row) {
+        const int n = numbers[row];
+        auto *number = new QTableWidgetItem(QString::number(n));
+        auto *description = new QTableWidgetItem(manager_.table()[n].Description);
+        description->setData(NumberRole, n);
+        LocationGrid->setItem(row, 0, number);
+        LocationGrid->setItem(row, 1, description);
+    }
+    LocationGrid->setColumnWidth(1, numbers.size() < 7 ? 317 : 300);
+    LabelLocations->setText(t(manager_.locationsLabel()));
+    const int current = manager_.state().current;
+    const int row = int(numbers.indexOf(current));
+    if (row >= 0) {
+        LocationGrid->selectRow(row);
+        if (numbers.size() >= 7 && row >= 3)
+            LocationGrid->scrollToItem(LocationGrid->item(row - 3, 1), QAbstractItemView::PositionAtTop);
+    } else {
+        LocationGrid->clearSelection();
+    }
+    showView(manager_.view());
+}
+
+QList<int> Tfrmpnylaunch::listedNumbers() const
+{
+    QList<int> numbers;
+    for (int row = 0; row < LocationGrid->rowCount(); ++row)
+        numbers << LocationGrid->item(row, 1)->data(NumberRole).toInt();
+    return numbers;
+}
+
+int Tfrmpnylaunch::selectedNumber() const
+{
+    const auto rows = LocationGrid->selectionModel()->selectedRows(1);
+    return rows.isEmpty() ? 0 : rows.first().data(NumberRole).toInt();
+}
+
+void Tfrmpnylaunch::selectNumber(int number)
+{
+    const int row = int(listedNumbers().indexOf(number));
+    if (row >= 0)
+        LocationGrid->selectRow(row); // the selection change shows the location
+}
+
+void Tfrmpnylaunch::showSelected()
+{
+    const int n = selectedNumber();
+    if (n == 0 || n == manager_.state().current)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DataManager::LocationView view = manager_.showLocation(n);
+    QApplication::restoreOverrideCursor();
+    showView(view);
+}
+
+void Tfrmpnylaunch::showView(const DataManager::LocationView &view)
+{
+    Label1->setText(t(view.instruction));
+    lblDataLocation->setText(view.dataLocation);
+    lblBackupLocation->setText(view.backupLocation);
+    lblLastBackupDate->setText(t(view.lastBackup));
+    lblLastVerificationDate->setText(t(view.lastVerification));
+    Launch->setEnabled(view.launchEnabled);
+    Launch->setToolTip(view.launchHint);
+    if (QAction *a = action(QStringLiteral("Check/Repair Tables...")))
+        a->setText(t(view.checkRepairCaption));
+}
+
+void Tfrmpnylaunch::FormActivate()
+{
+    if (activating_)
+        return;
+    {
+        activating_ = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{activating_};
+        if (QAction *a = action(QStringLiteral("Edit &Published Locations")))
+            a->setVisible(false);
+        if (QAction *a = action(QStringLiteral("&Update Locations from Main Workstation")))
+            a->setVisible(false);
+        manager_.activate();
+        fillList();
+    }
+    if (manager_.launchRequested()) {
+        manager_.clearLaunchRequest();
+        TimerLaunch->start();
+    }
+}
+
+void Tfrmpnylaunch::LaunchClick()
+{
+    TimerLaunch->stop();
+    if (auto result = manager_.launch()) {
+        result_ = std::move(result);
+        accept();
+    }
+}
+
+void Tfrmpnylaunch::RemoveLocation1Click()
+{
+    const QSignalBlocker block(LocationGrid);
+    manager_.removeLocation();
+    fillList();
+}
+
+void Tfrmpnylaunch::AddExistingLocation1Click()
+{
+    const QSignalBlocker block(LocationGrid);
+    manager_.addExistingLocation();
+    fillList();
+}
+
+void Tfrmpnylaunch::MakeNewLocation1Click()
+{
+    const QSignalBlocker block(LocationGrid);
+    manager_.makeNewLocation();
+    fillList();
+}
+
+void Tfrmpnylaunch::EditDetailsClick()
+{
+    if (manager_.state().current == 0)
+        return;
+    const QSignalBlocker block(LocationGrid);
+    manager_.editLocationDetails(0, {}, {});
+    manager_.showLocation(manager_.state().current);
+    fillList();
+}
+
+void Tfrmpnylaunch::UpdateFromMainWorkstationClick()
+{
+    const QSignalBlocker block(LocationGrid);
+    manager_.updateFromMainWorkstation(true);
+    fillList();
+}
+
+void Tfrmpnylaunch::exploreLocation()
+{
+    const QString folder = manager_.exploreFolder();
+    if (folder.isEmpty())
+        return;
+    if (!sys::openUrl(QUrl::fromLocalFile(folder)))
+        ShowErrorMessage(QStringLiteral("There seems to be a problem opening the folder, %1").arg(folder));
+}
+
+void Tfrmpnylaunch::PopupMenu1Popup()
+{
+    const bool any = manager_.table().count() > 0;
+    action(QStringLiteral("&Edit Details"))->setVisible(any);
+    action(QStringLiteral("Exp&lore Location"))->setVisible(any);
+    action(QStringLiteral("Change Master &Password"))->setVisible(false);
+    action(QStringLiteral("Remove Custom Reports"))->setVisible(manager_.isDevelopmentCopy());
+}
+
+void Tfrmpnylaunch::PennantrySupport1Click()
+{
+    action(QStringLiteral("Change Master Password"))->setVisible(manager_.masterPasswordWanted());
+}
+
+void Tfrmpnylaunch::changeMasterPassword()
+{
+    const DataManagerEnvironment &env = manager_.environment();
+    const DatabaseCredentials c = env.databaseCredentials ? env.databaseCredentials(true) : DatabaseCredentials{};
+    TLoginForm login(nullptr, this);
+    login.SetServerLoginMode(c.user, c.password, env.testServerLogin, {}, env.credentialsFileName);
+    login.exec();
+}
+
+void Tfrmpnylaunch::viewUpgradeLog()
+{
+    const QString folder = manager_.specstrapFolder();
+    if (manager_.environment().viewUpgradeLog) {
+        manager_.environment().viewUpgradeLog(folder);
+        return;
+    }
+    // The log of the selected location's database, read with the
+    // administrator's credentials while the window is open.
+    const std::unique_ptr<db::Connection> connection = manager_.administratorConnection();
+    if (!connection)
+        return;
+    maintenance::TUpgradeErrorForm form(*connection, this);
+    form.SpecstrapFolder = folder;
+    form.exec();
+}
+
+void Tfrmpnylaunch::upgrade()
+{
+    manager_.upgradeCommand();
+    if (manager_.updatePending())
+        reject();
+}
+
+bool Tfrmpnylaunch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LocationGrid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            guarded([this] { LaunchClick(); });
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isPrint()) {
+            guarded([this, text] {
+                if (const int n = manager_.numberForKey(text.at(0)))
+                    selectNumber(n);
+            });
+            return true;
+        }
+    }
+    if (watched == Launch && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ShiftModifier)) {
+            guarded([this] { LaunchClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmpnylaunch::guarded(const std::function<void()> &work)
+{
+    // Nothing may leave a handler of this window: an exception passing through
+    // the event loop would end the program. A refusal is shown as the message it
+    // carries, anything else in the standard error box; the list is shown anew
+    // so that it matches what the locations file holds now.
+    struct Busy {
+        int &depth;
+        explicit Busy(int &d) : depth(d) { ++depth; }
+        ~Busy() { --depth; }
+    } busy{busy_};
+    try {
+        work();
+        return;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("the Data Manager"));
+    }
+    try {
+        fillList();
+    } catch (const std::exception &) {
+        // the list keeps what it showed
+    }
+}
+
+void Tfrmpnylaunch::done(int result)
+{
+    Timer1->stop();
+    TimerLaunch->stop();
+    manager_.closing();
+    QDialog::done(result);
+}
+
+} // namespace pennant
