@@ -167,7 +167,10 @@ TEST(SystemInfo, TheWindowShowsTheMemoryFiguresAndTheCurrentUser)
     QStringList labels;
     for (const QLabel *l : memory->findChildren<QLabel *>())
         labels << l->text();
-    EXPECT_TRUE(labels.contains(figures[0].text())) << labels.join(" | ").toStdString();
+    // The free amount moves while the test runs; the total does not.
+    const QString total = QStringLiteral("/ %1 kBytes").arg(figures[0].totalKB);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QString &l) { return l.endsWith(total); }))
+        << labels.join(" | ").toStdString();
     EXPECT_TRUE(figures[0].text().endsWith(" kBytes"));
 }
 
