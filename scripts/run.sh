@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" pennantIB
+# All four programs, so that the exporters and the updater are there too.
+"$root/scripts/build.sh" pennantIB Renewly courtdump courthist
 build="${PENNANT_BUILD_DIR:-$root/build}"
 exec "$build/bin/pennantIB" "$@"

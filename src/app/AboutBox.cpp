@@ -22,6 +22,13 @@
 #include <QTimeZone>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <QProgressBar>
+#include <QGridLayout>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace pennant {
 
@@ -80,11 +87,24 @@ void TAboutBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+QString CurrentUserName()
+{
+#ifndef _WIN32
+    // The account this program runs as, whatever the environment says.
+    if (const passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    for (const char *name : {"USER", "LOGNAME", "USERNAME"})
+        if (const QString v = qEnvironmentVariable(name); !v.isEmpty())
+            return v;
+    return QString();
+}
+
 QList<QPair<QString, QString>> TSystemInfoForm::Facts()
 {
     QList<QPair<QString, QString>> f;
     f << qMakePair(QStringLiteral("Computer name"), QHostInfo::localHostName())
-      << qMakePair(QStringLiteral("Current user"), qEnvironmentVariable("USER"))
+      << qMakePair(QStringLiteral("Current user"), CurrentUserName())
       << qMakePair(QStringLiteral("Platform"), QSysInfo::prettyProductName())
       << qMakePair(QStringLiteral("Kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion())
       << qMakePair(QStringLiteral("Processor"), QSysInfo::currentCpuArchitecture())
@@ -102,31 +122,51 @@ QList<QPair<QString, QString>> TSystemInfoForm::Facts()
     return f;
 }
 
-QList<QPair<QString, QString>> TSystemInfoForm::MemoryFacts(const QString &meminfoPath)
+QString TSystemInfoForm::MemoryFigure::text() const
+{
+    if (totalKB < 0)
+        return QString();
+    return QString::number(freeKB) + QStringLiteral("/ ") + QString::number(totalKB) + QStringLiteral(" kBytes");
+}
+
+QList<TSystemInfoForm::MemoryFigure> TSystemInfoForm::MemoryFigures(const QString &meminfoPath)
 {
     // Free and total amounts in kBytes, as the kernel reports them.
     QMap<QString, qint64> kb;
     QFile f(meminfoPath);
+    // The kernel's files have no size: they are read whole, not up to a size.
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!f.atEnd()) {
-            const QString line = QString::fromLatin1(f.readLine());
-            const int colon = line.indexOf(QLatin1Char(':'));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const int colon = int(line.indexOf(QLatin1Char(':')));
             if (colon > 0)
-                kb.insert(line.left(colon), line.mid(colon + 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong());
+                kb.insert(line.left(colon).trimmed(),
+                          line.mid(colon + 1).simplified().section(QLatin1Char(' '), 0, 0).toLongLong());
         }
     }
-    const auto line = [&](const QString &totalName, qint64 freeAmount) {
-        if (!kb.contains(totalName))
-            return QString();
-        return QString::number(freeAmount) + QStringLiteral("/ ") + QString::number(kb.value(totalName)) +
-               QStringLiteral(" kBytes");
+    const auto figure = [&](const char *caption, const char *total, qint64 freeAmount) {
+        MemoryFigure m;
+        m.caption = QString::fromUtf8(caption);
+        if (kb.contains(QString::fromUtf8(total))) {
+            m.totalKB = kb.value(QString::fromUtf8(total));
+            m.freeKB = qBound<qint64>(0, freeAmount, m.totalKB);
+        }
+        return m;
     };
     const auto value = [&](const char *name) { return kb.value(QString::fromUtf8(name)); };
-    // Virtual memory: what may be committed, and what of it is not.
-    return {qMakePair(QStringLiteral("Physical memory"), line(QStringLiteral("MemTotal"), value("MemAvailable"))),
-            qMakePair(QStringLiteral("Page file"), line(QStringLiteral("SwapTotal"), value("SwapFree"))),
-            qMakePair(QStringLiteral("Virtual memory"),
-                      line(QStringLiteral("CommitLimit"), std::max<qint64>(0, value("CommitLimit") - value("Committed_AS"))))};
+    // Physical memory: what is available to programs (older kernels: free
+    // memory); virtual memory: what may be committed, and what of it is not.
+    const qint64 available = kb.contains(QStringLiteral("MemAvailable")) ? value("MemAvailable") : value("MemFree");
+    return {figure("Physical memory", "MemTotal", available), figure("Page file", "SwapTotal", value("SwapFree")),
+            figure("Virtual memory", "CommitLimit", value("CommitLimit") - value("Committed_AS"))};
+}
+
+QList<QPair<QString, QString>> TSystemInfoForm::MemoryFacts(const QString &meminfoPath)
+{
+    QList<QPair<QString, QString>> facts;
+    for (const MemoryFigure &m : MemoryFigures(meminfoPath))
+        facts << qMakePair(m.caption, m.text());
+    return facts;
 }
 
 TSystemInfoForm::TSystemInfoForm(QWidget *parent) : QDialog(parent)
@@ -154,7 +194,25 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : QDialog(parent)
         pages->addTab(list, caption);
     };
     factsPage(Facts(), QStringLiteral("System"));
-    factsPage(MemoryFacts(), QStringLiteral("Memory"));
+    // Memory: a bar of the part in use and the free and total amounts.
+    auto *memory = new QWidget(pages);
+    memory->setObjectName(QStringLiteral("MemoryPage"));
+    auto *grid = new QGridLayout(memory);
+    int row = 0;
+    for (const MemoryFigure &m : MemoryFigures()) {
+        grid->addWidget(new QLabel(ui::applyTerminology(m.caption), memory), row, 0);
+        auto *bar = new QProgressBar(memory);
+        bar->setObjectName(m.caption);
+        bar->setRange(0, 100);
+        bar->setValue(m.totalKB > 0 ? int(100 * (m.totalKB - m.freeKB) / m.totalKB) : 0);
+        bar->setFormat(QStringLiteral("%p% in use"));
+        grid->addWidget(bar, row, 1);
+        grid->addWidget(new QLabel(m.text(), memory), row, 2);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    pages->addTab(memory, QStringLiteral("Memory"));
     listPage(QFontDatabase::families(), QStringLiteral("Fonts"));
     listPage(QProcessEnvironment::systemEnvironment().toStringList(), QStringLiteral("Environment"));
     layout->addWidget(pages);

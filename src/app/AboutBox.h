@@ -26,6 +26,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
+// The account the program runs as (from the system's user database, else
+// the environment).
+QString CurrentUserName();
+
 // Facts about this workstation (what the platform knows of them), read-only.
 class TSystemInfoForm : public QDialog {
     Q_OBJECT
@@ -36,6 +40,13 @@ public:
     // Free and total physical, page-file and virtual memory, each
     // "<free>/ <total> kBytes" (empty when the system does not say).
     static QList<QPair<QString, QString>> MemoryFacts(const QString &meminfoPath = QStringLiteral("/proc/meminfo"));
+    // The same figures as numbers (the Memory page's bars).
+    struct MemoryFigure {
+        QString caption;
+        qint64 freeKB = -1, totalKB = -1; // -1: the system does not say
+        QString text() const;              // "<free>/ <total> kBytes", empty when not known
+    };
+    static QList<MemoryFigure> MemoryFigures(const QString &meminfoPath = QStringLiteral("/proc/meminfo"));
 };
 
 } // namespace pennant

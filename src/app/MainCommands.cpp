@@ -29,10 +29,15 @@ constexpr const char *ImportRefusal = "You must have add, edit and delete rights
 // is not beside the program.
 constexpr const char *PricingAddress = "https://www.kestrelby.com/pricing/";
 
-// Only one user may be working: otherwise the multi-user refusal in an error box.
+// Only one user may be working: otherwise the multi-user refusal in an error
+// box. A count that cannot be read refuses too: nobody knows who else works.
 bool onlyUserOrSay()
 {
     const int users = CurrentActiveUsers();
+    if (users < 0) {
+        ui::dialogs().message(UnknownUsersRefusal(), ui::Icon::Error);
+        return false;
+    }
     if (users >= 2) {
         ui::dialogs().message(MultiUserRefusal(users), ui::Icon::Error);
         return false;
@@ -44,6 +49,8 @@ bool onlyUserOrSay()
 bool onlyUserOrRefuse()
 {
     const int users = CurrentActiveUsers();
+    if (users < 0)
+        throw EPYCException(UnknownUsersRefusal());
     if (users > 1)
         throw EPYCException(MultiUserRefusal(users));
     return true;
@@ -85,6 +92,12 @@ QString MultiUserRefusal(int activeUsers)
     return QStringLiteral("This process should only be attempted if there is only one active user of the software. "
                           "There currently appears to be %1 users")
         .arg(activeUsers);
+}
+
+QString UnknownUsersRefusal()
+{
+    return QStringLiteral("This process should only be attempted if there is only one active user of the software. "
+                          "The number of users working in the database could not be read, so it has not been started.");
 }
 
 int CurrentActiveUsers()
@@ -152,7 +165,10 @@ TMainCommands::TMainCommands()
     cmd("SecurityLevelAdministration1Click", "Security Levels", {raSecurity});
     cmd("UserAdministration1Click", "User Administration", {raSecurity});
     cmd("NextNumberControl1Click", "Next Number Control", {raConfig}).guard = [] {
-        if (CurrentActiveUsers() > 1)
+        const int users = CurrentActiveUsers();
+        if (users < 0)
+            throw EPYCException(UnknownUsersRefusal());
+        if (users > 1)
             throw EPYCException(QStringLiteral(
                 "System settings cannot be updated because there is more than 1 user currently using the program"));
         return true;

@@ -32,6 +32,8 @@ inline constexpr int RightDelete = -4;
 // "This process should only be attempted if there is only one active user of
 // the software. There currently appears to be %s users" with the count.
 QString MultiUserRefusal(int activeUsers);
+// The refusal of those commands when the number of users cannot be read.
+QString UnknownUsersRefusal();
 
 // A command that opens the competition picker in one of its modes: Mode and
 // Tag as the picker knows them, and the window caption (empty: the picker's
@@ -84,7 +86,8 @@ private:
 TMainCommands &MainCommands();
 
 // The number of users working in the open database (ActiveUserCount of the
-// main data module's connection; 0 when no database is open).
+// main data module's connection; 0 when no database is open, -1 when the
+// count cannot be read).
 int CurrentActiveUsers();
 
 } // namespace pennant

@@ -723,13 +723,6 @@ void TPennantryMainForm::SetTestBackground()
 
 void TPennantryMainForm::UpdateStatusBar()
 {
-    // Panels 0 and 1 share what the three small panels leave.
-    const int wide = qMax(0, (width() - 180) / 2);
-    for (int i = 0; i < 5; ++i) {
-        panels_[i]->setFixedWidth(i < 2 ? wide : 60);
-        if (i >= 2)
-            panels_[i]->setAlignment(Qt::AlignCenter);
-    }
     // Panel 2 would show "CAPS" with Caps Lock on: the toolkit does not tell the
     // state of the lock keys, so it stays empty.
     const QString language = QLocale(Globals().InterfaceLanguage.toLower()).nativeLanguageName();
@@ -742,6 +735,34 @@ void TPennantryMainForm::UpdateStatusBar()
                                                           opening_->LoginTime.date().toString(QStringLiteral("dd/MM/yyyy")))));
     else
         panels_[1]->clear();
+    FitStatusPanels();
+}
+
+int TPennantryMainForm::StatusPanelWidth(const QLabel *panel, int least)
+{
+    // The text and the label's own margins and frame.
+    const QMargins m = panel->contentsMargins();
+    const int frame = 2 * panel->frameWidth() + 2 * panel->margin() + m.left() + m.right();
+    return qMax(least, panel->fontMetrics().horizontalAdvance(panel->text()) + frame + 8);
+}
+
+void TPennantryMainForm::FitStatusPanels()
+{
+    // The three small panels are 60 pixels wide, or as wide as their text;
+    // panels 0 and 1 share the rest, panel 1 never narrower than its text.
+    if (!panels_[4])
+        return;
+    int small = 0;
+    for (int i = 2; i < 5; ++i) {
+        const int w = StatusPanelWidth(panels_[i], 60);
+        panels_[i]->setFixedWidth(w);
+        panels_[i]->setAlignment(Qt::AlignCenter);
+        small += w;
+    }
+    const int rest = qMax(0, width() - small);
+    const int userWidth = qMax(rest / 2, StatusPanelWidth(panels_[1], 0));
+    panels_[1]->setFixedWidth(userWidth);
+    panels_[0]->setFixedWidth(qMax(0, rest - userWidth));
 }
 
 void TPennantryMainForm::showNavCentre()

@@ -36,6 +36,12 @@ public:
     // Brings the program to the front (the single-instance hand-over).
     void BringProgramToFront();
     void UpdateStatusBar();
+    // The panels' widths for the window's width and their texts: the three
+    // small ones 60 pixels or their text's width, panels 0 and 1 half of the
+    // rest each, panel 1 at least its text's width.
+    void FitStatusPanels();
+    // The width a panel needs to show its whole text, at least Least.
+    static int StatusPanelWidth(const QLabel *panel, int least);
     // The window fills the screen's work area.
     void MaximiseToWorkArea();
     // The client area's background: the beta picture for a beta version, the

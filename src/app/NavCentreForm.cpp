@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -131,6 +132,10 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     }
     outer->addWidget(sidePanel);
     cxPCNavCentre = new QTabWidget(this);
+    // Every tab shows its whole caption: none is shortened, and a caption of
+    // two words takes two lines when the tabs would not fit side by side.
+    cxPCNavCentre->setElideMode(Qt::ElideNone);
+    cxPCNavCentre->setUsesScrollButtons(false);
     for (const NavTab &tab : navTabs()) {
         auto *page = new QWidget;
         page->setObjectName(QString::fromUtf8(tab.name));
@@ -160,6 +165,26 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
     connect(cxPCNavCentre, &QTabWidget::currentChanged, this, &TNavCentreForm::tabChanging);
     tabChanging(0);
     outer->addLayout(right, 1);
+}
+
+int TNavCentreForm::tabAreaWidth() const
+{
+    // The form's width less the side panel and the margins of the layout.
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    const int spacing = layout() ? qMax(0, layout()->spacing()) : 0;
+    return width() - 170 - m.left() - m.right() - spacing;
+}
+
+void TNavCentreForm::fitTabCaptions()
+{
+    QTabBar *bar = cxPCNavCentre->tabBar();
+    const auto total = [bar] { return bar->sizeHint().width(); };
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabText(i, QString(bar->tabText(i)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (total() <= tabAreaWidth())
+        return;
+    for (int i = 0; i < bar->count(); ++i)
+        bar->setTabText(i, QString(bar->tabText(i)).replace(QLatin1Char(' '), QLatin1Char('\n')));
 }
 
 void TNavCentreForm::tabChanging(int index)
@@ -239,6 +264,7 @@ void TNavCentreForm::SaveLastNavTab(int index)
 void TNavCentreForm::showEvent(QShowEvent *event)
 {
     SetupForm(this);
+    fitTabCaptions(); // the words and the font of the look may differ
     setWindowTitle(ui::applyTerminology(Globals().TestMode ? QStringLiteral("Navigation Centre (Test Mode)")
                                                            : QStringLiteral("Navigation Centre")));
     lblPnlHeader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));

@@ -45,6 +45,9 @@ public:
     // Asks and, on Yes, closes the database; false when the user kept it open.
     bool CloseDatabase(bool fromExitButton);
 
+    // The width the tabs have beside the side panel.
+    int tabAreaWidth() const;
+
     static int LoadLastNavTab();
     static void SaveLastNavTab(int index);
 
@@ -57,6 +60,7 @@ protected:
 
 private:
     void tabChanging(int index);
+    void fitTabCaptions();
     void StatisticsClick();
     void VotingClick();
     bool closing_ = false;

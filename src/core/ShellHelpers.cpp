@@ -10,10 +10,26 @@ namespace pennant {
 
 const QString HelpCentreAddress = QStringLiteral("https://help.kestrelby.com/pennantry/");
 
+QString NoProgramForAddress(const QUrl &address)
+{
+    if (address.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("No e-mail program could be started on this computer. Please write to %1.")
+            .arg(address.path());
+    return QStringLiteral("No web browser could be started on this computer. Please open %1 in your web browser.")
+        .arg(address.toString());
+}
+
 void ShellOpenFile(const QString &fileOrAddress)
 {
     const QUrl url = sys::urlFromFileOrAddress(fileOrAddress);
-    const bool missing = url.isLocalFile() && !QFileInfo::exists(url.toLocalFile());
+    // A web or mail address goes to the desktop's browser or mail program;
+    // without one the message gives the address to use by hand.
+    if (!fileOrAddress.isEmpty() && !url.isLocalFile()) {
+        if (!sys::openUrl(url))
+            ui::dialogs().message(NoProgramForAddress(url), ui::Icon::Warning);
+        return;
+    }
+    const bool missing = !QFileInfo::exists(url.toLocalFile());
     if (missing || fileOrAddress.isEmpty() || !sys::openUrl(url))
         ui::dialogs().message(QStringLiteral("Unable to open the file %1").arg(fileOrAddress), ui::Icon::Error);
 }

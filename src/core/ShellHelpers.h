@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 class QWidget;
@@ -13,9 +14,15 @@ class QWidget;
 namespace pennant {
 
 // Opens a file or a web address with its associated program. A missing file,
-// or an address or file that cannot be opened, shows the error box
-// "Unable to open the file %s" with the name.
+// or a file that cannot be opened, shows the error box "Unable to open the
+// file %s" with the name. A web address opens in the desktop's browser (a
+// "mailto:" address in its mail program); when none can be started the
+// message NoProgramForAddress gives the address.
 void ShellOpenFile(const QString &fileOrAddress);
+// "No web browser could be started on this computer. Please open <address>
+// in your web browser." ("No e-mail program ... Please write to <address>."
+// for a "mailto:" address).
+QString NoProgramForAddress(const QUrl &address);
 
 // Opens a file with its associated program; only a file that no program can
 // open is reported ("You do not appear to have a viewer configured for this

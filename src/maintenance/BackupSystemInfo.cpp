@@ -21,6 +21,11 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace pennant::maintenance {
 
 namespace {
@@ -30,7 +35,7 @@ QString dateText(const QDateTime &when)
     const QDate d = when.date();
     if (!d.isValid() || d == QDate(2002, 1, 1))
         return QStringLiteral("Unknown");
-    return d.toString(QStringLiteral("d/M/yyyy"));
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString gigabytes(qint64 bytes)
@@ -64,6 +69,18 @@ QString defaultMailClient()
         return {};
     }
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString currentUserName()
+{
+#ifndef _WIN32
+    if (const passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+#endif
+    for (const char *name : {"USER", "LOGNAME", "USERNAME"})
+        if (const QString v = qEnvironmentVariable(name); !v.isEmpty())
+            return v;
+    return QString();
 }
 
 QString localIPAddress()
@@ -118,6 +135,7 @@ QString BuildSystemInfoReport(const SystemInfoValues &v)
     t += QStringLiteral("Local IP address") + QStringLiteral(" :") + v.localIPAddress + crlf;
     t += QStringLiteral("Default Mail Client") + QStringLiteral(" :") + v.defaultMailClient + crlf;
     t += QStringLiteral("Computer Name") + QStringLiteral(" :") + v.computerName + crlf;
+    t += QStringLiteral("Current User") + QStringLiteral(" :") + v.currentUser + crlf;
     t += QStringLiteral("Screen Resolution") + QStringLiteral(" :") + QString::number(v.screenWidth)
          + QStringLiteral(" x ") + QString::number(v.screenHeight) + crlf;
     t += QStringLiteral("Time Zone") + QStringLiteral(" :") + v.timeZone + crlf;
@@ -208,6 +226,7 @@ SystemInfoValues GatherSystemInfo(const BackupLocation &location, const BackupEn
     v.localIPAddress = localIPAddress();
     v.defaultMailClient = defaultMailClient();
     v.computerName = QSysInfo::machineHostName();
+    v.currentUser = currentUserName();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             v.screenWidth = screen->size().width();

@@ -22,7 +22,7 @@ struct SystemInfoValues
     bool serverLocation = false;
     QString server;
     QString workStationPath;
-    QDateTime lastBackupDate;   // invalid or 1 January 2002: "Unknown"
+    QDateTime lastBackupDate;   // dd/mm/yyyy; invalid or 1 January 2002: "Unknown"
     QDateTime lastVerifyDate;
     QString smtpServer;         // machine setting "SMTP Server"
     QString osName, osVersion, osBuild;
@@ -35,6 +35,7 @@ struct SystemInfoValues
     QString localIPAddress;
     QString defaultMailClient;
     QString computerName;
+    QString currentUser;        // the account the program runs as
     int screenWidth = 0, screenHeight = 0;
     QString timeZone;
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");

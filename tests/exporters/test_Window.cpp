@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -80,12 +81,44 @@ TEST_F(WindowTest, StartsWithTheDefaultPathAndAnEmptyDocument)
 {
     auto frame = Frame(ExporterProgram::Courtdump, {});
     EXPECT_EQ(frame->View()->PathEdit()->text(), "game.exp");
-    EXPECT_EQ(frame->windowTitle(), "Didor - Courtwise Export");
+    EXPECT_EQ(frame->windowTitle(), "Didor - Courtwise Export (courtdump)");
     EXPECT_TRUE(frame->Document().m_team1.players.empty());
     QStringList menus;
     for (QAction *action : frame->menuBar()->actions())
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Help"}));
+}
+
+TEST_F(WindowTest, TheCaptionNamesTheProgram)
+{
+    auto dump = Frame(ExporterProgram::Courtdump, {});
+    auto hist = Frame(ExporterProgram::Courthist, {});
+    EXPECT_EQ(dump->windowTitle(), "Didor - Courtwise Export (courtdump)");
+    EXPECT_EQ(hist->windowTitle(), "Didor - Courtwise Export (courthist)");
+}
+
+TEST_F(WindowTest, ExportWithoutAGameFileSaysSoAndWritesNothing)
+{
+    struct Case {
+        const char *what;
+        ExporterProgram program;
+        bool newDocumentAfterOpening;
+    };
+    for (const Case &c : {Case{"courtdump started by hand", ExporterProgram::Courtdump, false},
+                          Case{"courthist started by hand", ExporterProgram::Courthist, false},
+                          Case{"a new empty document after a game", ExporterProgram::Courtdump, true}}) {
+        m_prompts.asked.clear();
+        const QString target = m_dir.path() + "/nothing.exp";
+        auto frame = Frame(c.program, {});
+        if (c.newDocumentAfterOpening) {
+            ASSERT_TRUE(frame->OnOpenDocument(m_game));
+            frame->OnNewDocument();
+        }
+        frame->View()->PathEdit()->setText(target);
+        frame->View()->ExportButton()->click();
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.what;
+        EXPECT_EQ(m_prompts.asked, (std::vector<QString>{QString("message: ") + NoGameFileMessage})) << c.what;
+    }
 }
 
 TEST_F(WindowTest, ExportButtonWritesTheBoxScoreAndAsksBeforeReplacing)
@@ -94,7 +127,7 @@ TEST_F(WindowTest, ExportButtonWritesTheBoxScoreAndAsksBeforeReplacing)
     QDir().mkpath(m_dir.path() + "/Out");
     auto frame = Frame(ExporterProgram::Courtdump, {m_game.toStdString(), "/F" + target.toStdString()});
     ASSERT_TRUE(frame->OnOpenDocument(m_game));
-    EXPECT_EQ(frame->windowTitle(), "game.bbg - Courtwise Export");
+    EXPECT_EQ(frame->windowTitle(), "game.bbg - Courtwise Export (courtdump)");
     EXPECT_EQ(frame->View()->PathEdit()->text(), target);
 
     frame->View()->ExportButton()->click();
@@ -158,7 +191,7 @@ TEST_F(WindowTest, FailuresAreShownAndChangeNothing)
     ASSERT_EQ(m_prompts.asked.size(), 1u);
     EXPECT_TRUE(m_prompts.asked[0].contains("Damaged game file at byte offset 3")) << m_prompts.asked[0].toStdString();
     EXPECT_EQ(frame->Document().m_team1.name, "Harbour Hawks");
-    EXPECT_EQ(frame->windowTitle(), "game.bbg - Courtwise Export");
+    EXPECT_EQ(frame->windowTitle(), "game.bbg - Courtwise Export (courtdump)");
 }
 
 TEST_F(WindowTest, BrowseOpenRecentFilesAboutAndSave)

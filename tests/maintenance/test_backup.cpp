@@ -631,6 +631,7 @@ TEST(SystemInfoReport, TheLinesInTheirOrder)
     v.localIPAddress = QStringLiteral("192.168.1.20");
     v.defaultMailClient = QStringLiteral("thunderbird.desktop");
     v.computerName = QStringLiteral("office");
+    v.currentUser = QStringLiteral("secretary");
     v.screenWidth = 1920;
     v.screenHeight = 1080;
     v.timeZone = QStringLiteral("Australia/Melbourne");
@@ -644,7 +645,7 @@ TEST(SystemInfoReport, TheLinesInTheirOrder)
                              "Data Location :/srv/data/pennant.fdb\r\n"
                              "Server :club-server\r\n"
                              "Workstation Path :/mnt/club/pennant.fdb\r\n"
-                             "Last Backup Date :9/3/2024\r\n"
+                             "Last Backup Date :09/03/2024\r\n"
                              "Last Verify Date :Unknown\r\n"
                              "SMTP Server :mail.club.example\r\n"
                              "Operating System :debian 12 (6.1.0)\r\n"
@@ -656,6 +657,7 @@ TEST(SystemInfoReport, TheLinesInTheirOrder)
                              "Local IP address :192.168.1.20\r\n"
                              "Default Mail Client :thunderbird.desktop\r\n"
                              "Computer Name :office\r\n"
+                             "Current User :secretary\r\n"
                              "Screen Resolution :1920 x 1080\r\n"
                              "Time Zone :Australia/Melbourne\r\n"
                              "Short Date Format :dd/mm/yyyy\r\n"

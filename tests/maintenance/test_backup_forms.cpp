@@ -18,7 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
+#include <set>
 
 namespace pennant::maintenance::testing {
 namespace {
@@ -124,6 +129,141 @@ TEST_F(BackupWindowsTest, AQuietRestoreRunsAndClosesTheWindowByItself)
         EXPECT_TRUE(check.ValidationHealthy());
     }
     EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+// The window as it looks while the engine works: what the bar, the Close
+// button and the window's width were at every line of the engine's output.
+class WatchedBackupForm : public BackupRestoreIBForm
+{
+public:
+    void addLogLine(const QString &line) override
+    {
+        BackupRestoreIBForm::addLogLine(line);
+        barValues.push_back(ProgressBar()->value());
+        closeEnabled = closeEnabled || CloseButton->isEnabled();
+        widest = qMax(widest, width());
+        reject(); // Escape or the window's close box while it runs
+        stillOpen = stillOpen && isVisible();
+    }
+    std::vector<int> barValues;
+    bool closeEnabled = false;
+    bool stillOpen = true;
+    int widest = 0;
+};
+
+TEST_F(BackupWindowsTest, ARunMovesTheBarKeepsCloseDisabledAndEndsWithItsResult)
+{
+    // A backup file deep in folders with long names: the window never widens for it.
+    const QString deep = QDir(db.folder()).filePath(
+        QStringLiteral("Association backups kept for the annual general meeting/Season two thousand and twenty six"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    struct Case
+    {
+        const char *what;
+        int mode;
+        QString database;
+        QString backupFile;
+        QString result;
+    };
+    const QString backup = QDir(deep).filePath(QStringLiteral("pennant.fbk"));
+    const QString restored = QDir(deep).filePath(QStringLiteral("restored.fdb"));
+    const Case cases[] = {
+        {"backup", 0, db.path(), backup, QStringLiteral("Backup completed")},
+        {"restore into a new file", 1, restored, backup, QStringLiteral("Restore completed")},
+        {"backup of a database that is not there", 0, QDir(db.folder()).filePath(QStringLiteral("missing.fdb")),
+         QDir(deep).filePath(QStringLiteral("other.fbk")), QStringLiteral("Backup not completed")},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        WatchedBackupForm form;
+        form.SetupForLocation(localLocation(c.database), env, c.backupFile, c.mode, false);
+        form.show();
+        QCoreApplication::processEvents();
+        const int width = form.width();
+        if (c.mode == 0)
+            form.BackupButtonClick();
+        else
+            form.RestoreButtonClick();
+        EXPECT_EQ(form.statusText(), c.result) << c.what;
+        EXPECT_EQ(form.StatusLine()->text(), c.result) << c.what;
+        EXPECT_TRUE(form.CloseButton->isEnabled()) << c.what;
+        EXPECT_FALSE(form.closeEnabled) << c.what;
+        EXPECT_TRUE(form.stillOpen) << c.what;
+        EXPECT_LE(form.widest, width) << c.what;
+        EXPECT_TRUE(form.Memo1->isHidden()) << c.what; // the engine's lines are not what is shown
+        if (c.result.endsWith(QLatin1String("not completed")))
+            continue;
+        // The bar moved on with the engine's work, never back, and is full at the end.
+        ASSERT_FALSE(form.barValues.empty()) << c.what;
+        EXPECT_TRUE(std::is_sorted(form.barValues.begin(), form.barValues.end())) << c.what;
+        std::set<int> distinct(form.barValues.begin(), form.barValues.end());
+        EXPECT_GE(distinct.size(), 3u) << c.what;
+        EXPECT_GT(form.barValues.back(), 50) << c.what;
+        EXPECT_EQ(form.ProgressBar()->value(), 100) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo(restored).isFile());
+}
+
+TEST_F(BackupWindowsTest, ALongPathIsShortenedInTheStatusLine)
+{
+    BackupRestoreIBForm form;
+    form.SetupForLocation(localLocation(db.path()), env, {}, 0, false);
+    form.show();
+    QCoreApplication::processEvents();
+    const int width = form.width();
+    const QString path = QStringLiteral("/srv/association/") + QString(300, QLatin1Char('x')) + QStringLiteral("/pennant.fdb");
+    form.BeginRun(QStringLiteral("Backing up %1").arg(path));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.width(), width);
+    EXPECT_EQ(form.statusText(), "Backing up " + path);
+    const QString shown = form.StatusLine()->text();
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Backing up"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QLatin1String("pennant.fdb"))) << shown.toStdString();
+    EXPECT_LE(form.StatusLine()->fontMetrics().horizontalAdvance(shown), form.StatusLine()->contentsRect().width());
+    EXPECT_FALSE(form.CloseButton->isEnabled());
+    form.EndRun(QStringLiteral("Backup completed"), true);
+    EXPECT_TRUE(form.CloseButton->isEnabled());
+}
+
+TEST_F(BackupWindowsTest, PartialFilesLeftByKilledRunsAreRemovedWhenTheWindowOpens)
+{
+    const QDir folder(db.folder());
+    const QString backupFolder = folder.filePath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(backupFolder));
+    env.backupFolder = backupFolder;
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("left over") > 0;
+    };
+    struct Case
+    {
+        QString file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {folder.filePath(QStringLiteral("pennant.1a2b3c4d.partial")), true},                 // a killed backup
+        {folder.filePath(QStringLiteral("test.0badf00d.partial")), true},                    // a killed restore
+        {folder.filePath(QStringLiteral("pennant(without photos).00c0ffee.partial")), true}, // the support backup
+        {folder.filePath(QStringLiteral("pennant-support-copy.12345678.partial")), true},
+        {QDir(backupFolder).filePath(QStringLiteral("PYC-9-3-2026(North Club).deadbeef.partial")), true}, // a zip copy
+        {folder.filePath(QStringLiteral("notes.partial")), false},               // not a name of ours
+        {folder.filePath(QStringLiteral("other.1a2b3c4d.partial")), false},      // another database's
+        {folder.filePath(QStringLiteral("pennant.1a2b3c4.partial")), false},     // not eight hex digits
+        {folder.filePath(QStringLiteral("pennant.fbk")), false},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(touch(c.file)) << c.file.toStdString();
+
+    // A server location's files may be another workstation's run: kept.
+    BackupLocation server = localLocation(db.path());
+    server.Server = QStringLiteral("club-server");
+    server.ConnectionType = 1;
+    EXPECT_TRUE(BackupRestoreIBForm::StalePartialFiles(server, env, folder.filePath("pennant.fbk")).isEmpty());
+
+    BackupRestoreIBForm form;
+    form.SetupForLocation(localLocation(db.path()), env, folder.filePath(QStringLiteral("pennant.fbk")), 0, false);
+    for (const Case &c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.file), !c.removed) << c.file.toStdString();
 }
 
 TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)

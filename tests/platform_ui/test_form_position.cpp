@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -79,18 +81,54 @@ TEST(FormPosition, AMaximisedFormSavesItsBoundsAndComesBackMaximisedOnly)
     EXPECT_EQ(again->size(), QSize(70, 80)); // the stored bounds were not applied
 }
 
-TEST(FormPosition, NothingStoredKeepsTheFormWhereItIsAndNegativeValuesAreApplied)
+TEST(FormPosition, ACornerOrOffScreenPositionOpensTheFormCentredOnItsOwner)
 {
     ScratchSettings s;
-    auto form = makeForm("LaddersForm", QRect(-30, -40, 300, 200));
-    RestoreFormPosition(form.get());
-    EXPECT_EQ(form->pos(), QPoint(0, 0)); // a negative current left or top defaults to 0
-    EXPECT_EQ(form->size(), QSize(300, 200));
+    QWidget owner;
+    owner.setGeometry(100, 80, 600, 400);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *what;
+        QPoint saved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the corner", {0, 0}, false},
+        {"left of every screen", {-1200, -5}, false},
+        {"right of and below every screen", {screen.right() + 500, screen.bottom() + 400}, false},
+        {"title bar above the screen", {150, -300}, false},
+        {"a place on the screen", {120, 90}, true},
+        {"partly off the right edge, title bar reachable", {screen.right() - 120, 40}, true},
+    };
+    for (const Case &c : cases) {
+        WriteSetting("LaddersForm\\Left", c.saved.x(), "I", false, ProductKey);
+        WriteSetting("LaddersForm\\Top", c.saved.y(), "I", false, ProductKey);
+        WriteSetting("LaddersForm\\Width", 200, "I", false, ProductKey);
+        WriteSetting("LaddersForm\\Height", 100, "I", false, ProductKey);
+        QDialog form(&owner);
+        form.setObjectName("LaddersForm");
+        RestoreFormPosition(&form);
+        EXPECT_EQ(form.size(), QSize(200, 100)) << c.what;
+        if (c.kept)
+            EXPECT_EQ(form.pos(), c.saved) << c.what;
+        else
+            EXPECT_EQ(form.pos(), owner.frameGeometry().center() - QPoint(100, 50)) << c.what;
+    }
+}
 
-    WriteSetting("LaddersForm\\Left", -1200, "I", false, ProductKey);
-    WriteSetting("LaddersForm\\Top", -5, "I", false, ProductKey);
-    RestoreFormPosition(form.get());
-    EXPECT_EQ(form->pos(), QPoint(-1200, -5));
+TEST(FormPosition, NothingStoredKeepsAUsablePlaceAndCentresAFormInTheCorner)
+{
+    ScratchSettings s;
+    auto placed = makeForm("LaddersForm", QRect(130, 110, 300, 200));
+    RestoreFormPosition(placed.get());
+    EXPECT_EQ(placed->pos(), QPoint(130, 110));
+    EXPECT_EQ(placed->size(), QSize(300, 200));
+
+    // Without an owner the form is centred on the screen.
+    auto corner = makeForm("LaddersForm", QRect(0, 0, 300, 200));
+    RestoreFormPosition(corner.get());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(corner->pos(), screen.center() - QPoint(150, 100));
 }
 
 TEST(FormPosition, SavedSizeIsAppliedOnlyToSizeableFormsWhenRemembered)

@@ -212,6 +212,38 @@ TEST(ShellOpen, HelpOpensTheHelpCentreWhateverTheTopic)
     EXPECT_EQ(opener.opened.at(1), QUrl(HelpCentreAddress));
 }
 
+TEST(ShellOpen, AnAddressWithoutABrowserOrMailProgramIsGivenToTheUser)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    struct Case {
+        QString address;
+        QString message;
+    };
+    const Case cases[] = {
+        {HelpCentreAddress, "No web browser could be started on this computer. Please open " + HelpCentreAddress +
+                                " in your web browser."},
+        {"mailto:support@kestrelby.com",
+         "No e-mail program could be started on this computer. Please write to support@kestrelby.com."},
+    };
+    for (const Case &c : cases) {
+        d.clear();
+        RecordingOpener failing(false);
+        ShellOpenFile(c.address);
+        ASSERT_EQ(failing.opened.size(), 1) << c.address.toStdString();
+        EXPECT_EQ(failing.opened.first(), QUrl(c.address));
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, c.message);
+    }
+    // The help command too: the address, never "the file".
+    d.clear();
+    RecordingOpener failing(false);
+    ShowHelpTopic();
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_TRUE(d.asked().first().text.contains(HelpCentreAddress));
+    EXPECT_FALSE(d.asked().first().text.contains("the file"));
+}
+
 TEST(Logs, LinesAreAppendedAndStamped)
 {
     QTemporaryDir dir;

@@ -1,5 +1,11 @@
 // Mail server settings, the crash-report hooks and the About box's lines.
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <pwd.h>
+#include <unistd.h>
+#include <algorithm>
 #include "ScratchSettings.h"
 
 #include "core/EPYCException.h"
@@ -124,6 +130,48 @@ TEST(SystemInfo, MemoryAsFreeSlashTotalKBytes)
     EXPECT_EQ(facts[1].second, "1500/ 2000 kBytes");
     EXPECT_EQ(facts[2].second, "7500/ 10000 kBytes");
     EXPECT_EQ(TSystemInfoForm::MemoryFacts(path + ".missing")[0].second, QString());
+}
+
+TEST(SystemInfo, TheWindowShowsTheMemoryFiguresAndTheCurrentUser)
+{
+    // The account comes from the system, also when the environment does not name it.
+    const QByteArray saved = qgetenv("USER");
+    qunsetenv("USER");
+    const QString user = CurrentUserName();
+    if (!saved.isEmpty())
+        qputenv("USER", saved);
+    ASSERT_FALSE(user.isEmpty());
+    const passwd *pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(user, QString::fromLocal8Bit(pw->pw_name));
+
+    TSystemInfoForm info;
+    const auto facts = TSystemInfoForm::Facts();
+    const auto current = std::find_if(facts.begin(), facts.end(), [](const auto &f) { return f.first == "Current user"; });
+    ASSERT_NE(current, facts.end());
+    EXPECT_EQ(current->second, user);
+
+    // Memory: a bar and "free/ total kBytes" for each of the three kinds.
+    auto *pages = info.findChild<QTabWidget *>("PageControl1");
+    ASSERT_NE(pages, nullptr);
+    QWidget *memory = info.findChild<QWidget *>("MemoryPage");
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(pages->tabText(pages->indexOf(memory)), "Memory");
+    const auto figures = TSystemInfoForm::MemoryFigures();
+    ASSERT_EQ(figures.size(), 3);
+    EXPECT_GT(figures[0].totalKB, 0);
+    EXPECT_EQ(memory->findChildren<QProgressBar *>().size(), 3);
+    auto *physical = memory->findChild<QProgressBar *>("Physical memory");
+    ASSERT_NE(physical, nullptr);
+    EXPECT_GT(physical->value(), 0);
+    QStringList labels;
+    for (const QLabel *l : memory->findChildren<QLabel *>())
+        labels << l->text();
+    // The free amount moves while the test runs; the total does not.
+    const QString total = QStringLiteral("/ %1 kBytes").arg(figures[0].totalKB);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QString &l) { return l.endsWith(total); }))
+        << labels.join(" | ").toStdString();
+    EXPECT_TRUE(figures[0].text().endsWith(" kBytes"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "app/NavCentreForm.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 
 #include <QLabel>
 #include <QAction>
@@ -221,6 +223,32 @@ TEST_F(MainMenu, SecondUserRefusesTheOneUserCommands)
     dialogs.clear();
     EXPECT_FALSE(MainCommands().Run("Preferences1Click"));
     EXPECT_EQ(lastText(), "The System Configuration window is not available yet.");
+}
+
+TEST_F(MainMenu, AUserCountThatCannotBeReadRefusesTheOneUserCommands)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    openDatabase();
+    {
+        // The program's attachment is ended from elsewhere (an administrator,
+        // a server restart): the count can no longer be read on it.
+        db::Connection admin;
+        admin.open(database.params());
+        db::Transaction tr(admin);
+        db::Query(tr, QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection "
+                                     "and mon$system_flag = 0"))
+            .execute();
+        tr.commit();
+    }
+    ASSERT_TRUE(module.MainFIBDatabase.isConnected());
+    ASSERT_EQ(CurrentActiveUsers(), -1);
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    for (const char *command : {"Preferences1Click", "NextNumberControl1Click", "Archive1Click"}) {
+        dialogs.clear();
+        EXPECT_FALSE(MainCommands().Run(command)) << command;
+        EXPECT_EQ(lastText(), UnknownUsersRefusal()) << command;
+    }
 }
 
 TEST_F(MainMenu, MenusFollowTheDefaultSport)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace pennant;
@@ -129,6 +130,53 @@ TEST_F(NavCentre, ButtonsRunTheirCommandsWithTheirRights)
     // Help opens the help centre's page.
     nav->clickButton("Help");
     EXPECT_EQ(opened, QStringList({NavHelpAddress}));
+}
+
+TEST_F(NavCentre, EveryTabShowsItsWholeCaption)
+{
+    TNavCentreForm nav;
+    nav.show();
+    QCoreApplication::processEvents();
+    QTabBar *bar = nav.cxPCNavCentre->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+    int total = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString caption = bar->tabText(i);
+        // A two-word caption may take two lines; each line fits its tab.
+        for (const QString &line : caption.split(QLatin1Char('\n')))
+            EXPECT_LT(bar->fontMetrics().horizontalAdvance(line), bar->tabRect(i).width()) << caption.toStdString();
+        total += bar->tabRect(i).width();
+    }
+    const QStringList words{"Configuration", "Membership", "Competitions", "Daily Admin", "Season Rollover"};
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->tabText(i).replace(QLatin1Char('\n'), QLatin1Char(' ')), words.at(i));
+    // All five side by side, inside the tab area: nothing is hidden behind scroll buttons.
+    EXPECT_LE(total, nav.tabAreaWidth());
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), nav.cxPCNavCentre->width());
+}
+
+TEST_F(NavCentre, StatusBarPanelsAreWideEnoughForTheirText)
+{
+    // The language panel with the longest names the interface languages have,
+    // and the user's panel of a signed-in user.
+    UserRights().UserID = QStringLiteral("association-secretary");
+    for (const char *language : {"EN", "FR", "ES"}) {
+        Globals().InterfaceLanguage = QString::fromLatin1(language);
+        TPennantryMainForm w(module, OpeningHooks{});
+        w.resize(1366, 768);
+        w.UpdateStatusBar();
+        w.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(w.statusPanel(3)->text().isEmpty());
+        ASSERT_FALSE(w.statusPanel(1)->text().isEmpty());
+        for (int i = 1; i < 5; ++i) {
+            QLabel *panel = w.statusPanel(i);
+            EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+                << language << " panel " << i << ": " << panel->text().toStdString();
+        }
+    }
+    Globals().InterfaceLanguage = QStringLiteral("EN");
 }
 
 TEST_F(NavCentre, TheLogoOfTheSettingsRowFollowsTheDisplayMode)

@@ -38,6 +38,12 @@ QString Text(const std::string &text) { return QString::fromUtf8(text.data(), st
 
 } // namespace
 
+QString WindowCaption(ExporterProgram program, const QString &documentName)
+{
+    return documentName + QStringLiteral(" - ") + QString::fromLatin1(Title) + QStringLiteral(" (") +
+           QString::fromLatin1(Info(program).name) + QLatin1Char(')');
+}
+
 // ---------------------------------------------------------------- DialogPrompts
 
 void DialogPrompts::Message(QWidget *parent, const QString &text)
@@ -153,8 +159,11 @@ void CCourthistView::OnExport()
 
 bool CCourthistView::ExportBoxScore()
 {
-    if (!m_doc)
+    // Without a game file there is nothing to replay: nothing is written.
+    if (!m_doc) {
+        m_prompts.Message(this, QString::fromLatin1(NoGameFileMessage));
         return false;
+    }
     ExportHooks hooks;
     hooks.confirmOverwrite = [this](const std::string &path) {
         return m_overwrite || m_prompts.Confirm(this, FromNative(OverwriteQuestion(path)));
@@ -174,7 +183,6 @@ CMainFrame::CMainFrame(ExporterProgram program, CommandLine commandLine, Exporte
       m_settings(settings), m_doc(Info(program).revision)
 {
     m_view = new CCourthistView(program, prompts);
-    m_view->SetDocument(&m_doc);
     m_view->SetOverwriteSwitch(m_commandLine.overwrite);
     setCentralWidget(m_view);
 
@@ -314,7 +322,9 @@ void CMainFrame::RebuildRecentMenu()
 void CMainFrame::UpdateTitle()
 {
     const QString name = m_docPath.isEmpty() ? QString::fromLatin1(DefaultDocumentName) : QFileInfo(m_docPath).fileName();
-    setWindowTitle(name + QStringLiteral(" - ") + QString::fromLatin1(Title));
+    setWindowTitle(WindowCaption(m_program, name));
+    // Only a game file read from disk (or saved to it) can be exported.
+    m_view->SetDocument(m_docPath.isEmpty() ? nullptr : &m_doc);
 }
 
 int RunInteractive(ExporterProgram program)

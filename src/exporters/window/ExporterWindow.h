@@ -18,6 +18,14 @@ class QMenu;
 
 namespace pennant::exporters {
 
+// Said by "Export" when no game file is open; nothing is written then.
+inline constexpr const char *NoGameFileMessage =
+    "No game file is open, so there is nothing to export. Open a game file (File, Open...) first.";
+
+// The main window's caption: the document's name, " - Courtwise Export" and
+// the program in brackets, e.g. "game.bbg - Courtwise Export (courtdump)".
+QString WindowCaption(ExporterProgram program, const QString &documentName);
+
 // Every question and message of the window. The program shows real dialogs;
 // tests answer from a script and record what was asked.
 class ExporterPrompts {

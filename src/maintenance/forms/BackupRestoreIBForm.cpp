@@ -1,5 +1,7 @@
 #include "maintenance/forms/BackupRestoreIBForm.h"
 
+#include "maintenance/BackupCommands.h"
+
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FormPosition.h"
 #include "platform/dialogs/Hooks.h"
@@ -7,6 +9,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSpacerItem>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -70,17 +77,23 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_edit2Button, 1, 2);
     root->addWidget(options);
 
-    root->addWidget(new QLabel(applyTerminology(QStringLiteral("Status")), this));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    root->addWidget(Memo1, 1);
+    m_statusHeading = new QLabel(applyTerminology(QStringLiteral("Status")), this);
+    root->addWidget(m_statusHeading);
+    // The status line never asks for more width than the window has: a long
+    // path in it is shortened in the middle instead.
     m_statusText = new QLabel(this);
-    m_statusText->hide();
+    m_statusText->setObjectName(QStringLiteral("StatusLine"));
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusText->setMinimumWidth(1);
     root->addWidget(m_statusText);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
     m_progressBar->hide();
     root->addWidget(m_progressBar);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    root->addWidget(Memo1, 1);
 
     GroupBoxValidate = new QGroupBox(applyTerminology(QStringLiteral("Validation Options")), this);
     auto *checks = new QGridLayout(GroupBoxValidate);
@@ -92,6 +105,10 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
     }
     GroupBoxValidate->hide();
     root->addWidget(GroupBoxValidate);
+
+    // Without the log the free room goes below the bar, not into the boxes.
+    m_spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    root->addItem(m_spacer);
 
     auto *bottom = new QHBoxLayout;
     CheckKeepSyncCode = new QCheckBox(applyTerminology(QStringLiteral("Keep First Sync Code")), this);
@@ -140,7 +157,13 @@ void BackupRestoreIBForm::SetupForLocation(const BackupLocation &location, const
     static const char *captions[3] = {"Database Backup", "Database Restore", "Database Validation"};
     setWindowTitle(applyTerminology(QString::fromLatin1(captions[qBound(0, mode, 2)])));
     GroupBoxValidate->setVisible(mode == 2 && environment.showValidationSettings);
+    // The engine's lines are the validation's result; backup and restore show
+    // their progress instead.
+    Memo1->setVisible(mode == 2);
+    fitToLog();
+    setStatus(QString());
     placeButtons();
+    removeStalePartials(backupFile);
 }
 
 void BackupRestoreIBForm::SetupForValidation(const BackupLocation &location, const BackupEnvironment &environment,
@@ -159,7 +182,19 @@ void BackupRestoreIBForm::SetupForValidation(const BackupLocation &location, con
     CheckBox[6]->setChecked(true);
     CheckBox[7]->setChecked(true);
     setWindowTitle(applyTerminology(QStringLiteral("Database Validation")));
+    Memo1->setVisible(true);
+    fitToLog();
+    setStatus(QString());
     placeButtons();
+    removeStalePartials(QString());
+}
+
+void BackupRestoreIBForm::fitToLog()
+{
+    const bool log = !Memo1->isHidden();
+    m_spacer->changeSize(0, 0, QSizePolicy::Minimum, log ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    layout()->invalidate();
+    resize(width(), log ? 463 : qMax(220, layout()->sizeHint().height()));
 }
 
 void BackupRestoreIBForm::placeButtons()
@@ -193,11 +228,13 @@ bool BackupRestoreIBForm::RunBackup(const QString &databaseName, const QString &
     if (!isVisible())
         show();
     BackupButton->setEnabled(false);
+    BeginRun(QStringLiteral("Backing up %1").arg(databaseName));
     bool ok = false;
     {
         BusyCursor busy;
         ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder);
     }
+    EndRun(ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), ok);
     BackupButton->setEnabled(true);
     if (CloseAfterBackup)
         TimerClose->start();
@@ -218,8 +255,17 @@ bool BackupRestoreIBForm::RunValidation()
     c.sweepDb = CheckBox[5]->isChecked();
     c.validateDb = CheckBox[6]->isChecked();
     c.validateFull = CheckBox[7]->isChecked();
-    BusyCursor busy;
-    m_healthy = m_work->runValidation(Edit1->text(), c);
+    BeginRun(QStringLiteral("Validating %1").arg(Edit1->text()));
+    {
+        BusyCursor busy;
+        m_healthy = m_work->runValidation(Edit1->text(), c);
+    }
+    if (!m_work->validationCompleted())
+        EndRun(QStringLiteral("Validation not completed"), false);
+    else
+        EndRun(m_healthy ? QStringLiteral("Validation completed: no errors found")
+                         : QStringLiteral("Validation completed: errors were found"),
+               m_healthy);
     return m_healthy;
 }
 
@@ -234,8 +280,16 @@ void BackupRestoreIBForm::BackupButtonClick()
             QPushButton *b;
             ~Enable() { b->setEnabled(true); }
         } enable{BackupButton};
+        bool ok = false;
+        BeginRun(QStringLiteral("Backing up %1").arg(Edit1->text()));
+        struct End
+        {
+            BackupRestoreIBForm *f;
+            bool *ok;
+            ~End() { f->EndRun(*ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), *ok); }
+        } end{this, &ok};
         BusyCursor busy;
-        m_work->backupButton(Edit1->text(), Edit2->text());
+        ok = m_work->backupButton(Edit1->text(), Edit2->text());
         if (CloseAfterBackup)
             TimerClose->start();
     });
@@ -263,8 +317,20 @@ void BackupRestoreIBForm::RestoreButtonClick()
                 f->CheckKeepSyncCode->setEnabled(true);
             }
         } enable{this};
+        bool ok = false;
+        BeginRun(QStringLiteral("Restoring %1").arg(Edit1->text()));
+        struct End
+        {
+            BackupRestoreIBForm *f;
+            bool *ok;
+            ~End()
+            {
+                f->EndRun(*ok ? QStringLiteral("Restore completed") : QStringLiteral("Restore not completed"), *ok);
+            }
+        } end{this, &ok};
         BusyCursor busy;
-        m_work->restore(Edit1->text(), Edit2->text(), CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
+        ok = m_work->restore(Edit1->text(), Edit2->text(),
+                             CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
         if (m_work->closeRequested())
             TimerClose->start();
     });
@@ -343,24 +409,31 @@ void BackupRestoreIBForm::showEvent(QShowEvent *event)
 
 void BackupRestoreIBForm::setText(int line, const QString &text)
 {
-    if (line == 1 || line == 2) {
-        m_statusText->setText(text);
-        m_statusText->setVisible(!text.isEmpty());
-    }
+    // The first line says what is done; the second, when there is one, is
+    // added in brackets (the file being zipped).
+    if (line == 1)
+        setStatus(text);
+    else if (line == 2 && !text.isEmpty())
+        setStatus(m_status.section(QStringLiteral(" ("), 0, 0) + QStringLiteral(" (") + text + QLatin1Char(')'));
     QCoreApplication::processEvents();
 }
 
 void BackupRestoreIBForm::addLogLine(const QString &line)
 {
     Memo1->appendPlainText(line);
+    meterLine(line);
     QCoreApplication::processEvents();
 }
 
 void BackupRestoreIBForm::setPosition(int percent)
 {
-    m_progressBar->setVisible(percent >= 0);
-    if (percent >= 0)
-        m_progressBar->setValue(percent);
+    // The zip's own percentage; -1 ends it (the bar stays where it is).
+    m_zipping = percent >= 0;
+    if (m_zipping) {
+        m_progressBar->show();
+        m_progressBar->setRange(0, 100);
+        m_progressBar->setValue(qBound(0, percent, 100));
+    }
     QCoreApplication::processEvents();
 }
 
@@ -368,6 +441,136 @@ bool BackupRestoreIBForm::cancelRequested()
 {
     QCoreApplication::processEvents();
     return false;
+}
+
+void BackupRestoreIBForm::meterLine(const QString &line)
+{
+    if (!m_running || m_zipping || m_mode == 2)
+        return;
+    // The engine announces the tables first and then works through their
+    // data: the bar moves with the tables done out of those announced.
+    const QString l = line.simplified().toLower();
+    if (l.contains(QLatin1String("writing data for table")) || l.contains(QLatin1String("restoring data for table")))
+        ++m_tablesDone;
+    else if (l.contains(QLatin1String("writing table ")) || l.contains(QLatin1String("restoring table ")))
+        ++m_tablesAnnounced;
+    else if (l.contains(QLatin1String(" is a view")))
+        m_tablesAnnounced = qMax(0, m_tablesAnnounced - 1);
+    else if (l.contains(QLatin1String("creating indexes")))
+        m_meterFloor = qMax(m_meterFloor, 90);
+    else if (l.contains(QLatin1String("closing file, committing")) || l.contains(QLatin1String("finishing, closing")))
+        m_meterFloor = qMax(m_meterFloor, 98);
+    int value = m_meterFloor;
+    if (m_tablesAnnounced > 0)
+        value = qMax(value, 5 + 85 * qMin(m_tablesDone, m_tablesAnnounced) / m_tablesAnnounced);
+    if (m_progressBar->maximum() > 0 && value > m_progressBar->value())
+        m_progressBar->setValue(qMin(value, 99));
+}
+
+void BackupRestoreIBForm::BeginRun(const QString &status)
+{
+    m_running = true;
+    m_zipping = false;
+    m_tablesAnnounced = m_tablesDone = m_meterFloor = 0;
+    CloseButton->setEnabled(false);
+    m_progressBar->show();
+    // A validation cannot tell how far it is: the bar only shows it works.
+    if (m_mode == 2)
+        m_progressBar->setRange(0, 0);
+    else
+        m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    setStatus(status);
+    QCoreApplication::processEvents();
+}
+
+void BackupRestoreIBForm::EndRun(const QString &result, bool succeeded)
+{
+    m_running = false;
+    m_zipping = false;
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(succeeded ? 100 : m_progressBar->value());
+    CloseButton->setEnabled(true);
+    setStatus(result);
+}
+
+void BackupRestoreIBForm::setStatus(const QString &text)
+{
+    m_status = applyTerminology(text);
+    elideStatus();
+}
+
+void BackupRestoreIBForm::elideStatus()
+{
+    const int room = qMax(40, m_statusText->contentsRect().width());
+    m_statusText->setText(m_statusText->fontMetrics().elidedText(m_status, Qt::ElideMiddle, room));
+    m_statusText->setToolTip(m_status);
+}
+
+void BackupRestoreIBForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    elideStatus();
+}
+
+void BackupRestoreIBForm::closeEvent(QCloseEvent *event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void BackupRestoreIBForm::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+QStringList BackupRestoreIBForm::StalePartialFiles(const BackupLocation &location, const BackupEnvironment &environment,
+                                                   const QString &backupFile)
+{
+    // Only a local database: the embedded engine runs inside this program,
+    // which runs once, so no run of ours is working when the window opens.
+    if (location.isServer())
+        return {};
+    const QString database = environment.databaseFile.isEmpty() ? location.Location : environment.databaseFile;
+    const auto base = [](const QString &path) {
+        QString name = FileNameOf(path);
+        const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+        return dot > 0 ? name.left(dot) : name;
+    };
+    QStringList bases;
+    for (const QString &file : {database, backupFile, BackupFileFor(location, environment, false),
+                                BackupFileFor(location, environment, true),
+                                QStringLiteral("pennant-support-copy.fdb")})
+        if (!file.isEmpty() && !bases.contains(base(file)))
+            bases << QRegularExpression::escape(base(file));
+    // The names PartialFileName gives, and those of the backup zips.
+    const QRegularExpression ours(QStringLiteral("^(?:%1|(?:PYC|TX)-.+)\\.[0-9a-f]{8}\\.partial$")
+                                      .arg(bases.join(QLatin1Char('|'))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QStringList folders;
+    for (const QString &folder : {FolderOf(database), FolderOf(backupFile), environment.backupFolder})
+        if (!folder.isEmpty() && !folders.contains(QDir::cleanPath(folder)))
+            folders << QDir::cleanPath(folder);
+    QStringList found;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden))
+            if (ours.match(fi.fileName()).hasMatch())
+                found << fi.absoluteFilePath();
+    }
+    return found;
+}
+
+void BackupRestoreIBForm::removeStalePartials(const QString &backupFile)
+{
+    if (!m_work)
+        return;
+    for (const QString &file : StalePartialFiles(m_work->location(), m_work->environment(), backupFile))
+        if (QFile::remove(file))
+            Memo1->appendPlainText(QStringLiteral("Removed %1, left by a run that did not finish").arg(file));
 }
 
 } // namespace pennant::maintenance

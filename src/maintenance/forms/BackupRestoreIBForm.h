@@ -1,8 +1,20 @@
 #pragma once
 // The backup window: backs up, restores or validates the current location's
 // database in one of three modes. The work itself is BackupRestoreIB's; the
-// window collects the two file names, shows the engine's running output and
-// offers the validation options.
+// window collects the two file names and offers the validation options.
+//
+// While a run works the window shows a status line (what is being done; a
+// long path is shortened in the middle, the window never widens for it) and
+// a progress bar: the engine's output moves it (tables written or restored
+// out of the tables announced), the zip reports its own percentage. The
+// engine's lines themselves are kept in the log (Memo1), which the
+// validation shows and backup and restore keep hidden. When the run ends the
+// status line ends with its result. Close is disabled meanwhile, and the
+// window cannot be closed.
+//
+// Opening the window for a local location removes what runs that were
+// killed left behind: our ".partial" files beside the database, the backup
+// file and in the backup folder (see StalePartialFiles).
 
 #include "maintenance/BackupRestore.h"
 
@@ -15,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpacerItem;
 class QTimer;
 class QToolButton;
 
@@ -61,6 +74,27 @@ public:
     QPushButton *CloseButton = nullptr;
     QCheckBox *CheckBox[8] = {}; // Limbo Transactions ... Validate Full
 
+    // A run starts: Close is disabled, the bar is reset and the status line
+    // says what is done. EndRun: Close comes back and the status line ends
+    // with Result. Runs that the window's buttons start do both themselves.
+    void BeginRun(const QString &status);
+    void EndRun(const QString &result, bool succeeded);
+
+    // The status line as set (the label shows it shortened to its width).
+    QString statusText() const { return m_status; }
+    QLabel *StatusLine() const { return m_statusText; }
+    QProgressBar *ProgressBar() const { return m_progressBar; }
+    bool running() const { return m_running; }
+
+    // The ".partial" files that killed backups and restores of this location
+    // left: names "<name>.<eight hex digits>.partial" of the database, the
+    // backup file, the support copy and the backup zips, in the database's
+    // folder, the backup file's folder and the backup folder. Only for a
+    // local location (a server location's files may belong to a run of
+    // another workstation: its own runs remove them after an hour).
+    static QStringList StalePartialFiles(const BackupLocation &location, const BackupEnvironment &environment,
+                                         const QString &backupFile);
+
     // BackupProgress: the log and the zip's progress in the window.
     void setText(int line, const QString &text) override;
     void addLogLine(const QString &line) override;
@@ -76,10 +110,29 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
 private:
     void placeButtons();
     template <class F> void guarded(F &&work);
+    void setStatus(const QString &text);
+    void elideStatus();
+    void removeStalePartials(const QString &backupFile);
+    // The window's height for the log shown or hidden.
+    void fitToLog();
+    QSpacerItem *m_spacer = nullptr;
+    // Moves the bar on by one line of the engine's output.
+    void meterLine(const QString &line);
+
+    bool m_running = false;
+    QString m_status;
+    int m_tablesAnnounced = 0;
+    int m_tablesDone = 0;
+    int m_meterFloor = 0;
+    bool m_zipping = false;
+    QLabel *m_statusHeading = nullptr;
 
     std::unique_ptr<BackupRestoreIB> m_work;
     int m_mode = 0;

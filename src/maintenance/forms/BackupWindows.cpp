@@ -23,8 +23,11 @@ BackupDatabaseResult BackupDatabase(const BackupLocation &location, const Backup
     if (automatic) {
         form.SetupForLocation(location, environment, BackupFileFor(location, environment, withoutPhotos), 0, false);
         form.show();
+        form.BeginRun(QStringLiteral("Backing up %1").arg(location.Location));
         const BackupDatabaseResult result =
             BackupDatabaseAutomatic(location, environment, showResult, withoutPhotos, &form);
+        form.EndRun(result.succeeded ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"),
+                    result.succeeded);
         form.close();
         return result;
     }
@@ -73,7 +76,9 @@ bool ZipAndEmailCommand(const BackupLocation &location, const BackupEnvironment 
     BackupRestoreIBForm progress(parent);
     progress.SetupForLocation(location, environment, BackupFileFor(location, environment, false), 0, false);
     progress.show();
+    progress.BeginRun(QStringLiteral("Preparing %1 for support").arg(location.Location));
     const bool ok = ZipAndEmail(location, environment, ReadSupportEmailOptions(), editor, &progress);
+    progress.EndRun(ok ? QStringLiteral("Zip and Email completed") : QStringLiteral("Zip and Email not completed"), ok);
     progress.close();
     return ok;
 }

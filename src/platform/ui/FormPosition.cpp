@@ -3,8 +3,12 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMetaObject>
+#include <QScreen>
 #include <QWidget>
 
 namespace pennant {
@@ -40,6 +44,59 @@ bool isSizeable(const QWidget *form)
     return form->minimumSize() != form->maximumSize();
 }
 
+bool isUsablePosition(const QWidget *form, QPoint position)
+{
+    if (position == QPoint(0, 0))
+        return false;
+    // The start of the title bar must be where the user can reach it.
+    const QRect head(position, QSize(qMin(qMax(form->width(), 1), 200), 20));
+    const auto reachable = [&](const QRect &area) {
+        const QRect seen = area.intersected(head);
+        return seen.width() >= qMin(head.width(), 50) && seen.height() >= 10;
+    };
+    if (!form->isWindow())
+        return form->parentWidget() && reachable(form->parentWidget()->rect());
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (reachable(screen->availableGeometry()))
+            return true;
+    return false;
+}
+
+QWidget *formOwner(const QWidget *form)
+{
+    if (QWidget *parent = form->parentWidget())
+        return parent->window();
+    if (QWidget *active = QApplication::activeWindow(); active && active != form)
+        return active;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != form && top->isVisible() && qobject_cast<QMainWindow *>(top))
+            return top;
+    return nullptr;
+}
+
+void centreOnOwner(QWidget *form)
+{
+    if (!form->isWindow()) {
+        if (const QWidget *parent = form->parentWidget())
+            form->move(qMax(0, (parent->width() - form->width()) / 2), qMax(0, (parent->height() - form->height()) / 2));
+        return;
+    }
+    const QWidget *owner = formOwner(form);
+    const QRect over = owner ? owner->frameGeometry() : QRect();
+    const QScreen *screen = owner ? owner->screen() : form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QPoint centre = over.isValid() ? over.center() : area.center();
+    QPoint pos = centre - QPoint(form->width() / 2, form->height() / 2);
+    if (area.isValid()) {
+        // Kept on the owner's screen, the top-left corner first.
+        pos.setX(qMax(area.left(), qMin(pos.x(), area.right() + 1 - form->width())));
+        pos.setY(qMax(area.top(), qMin(pos.y(), area.bottom() + 1 - form->height())));
+    }
+    form->move(pos);
+}
+
 } // namespace ui
 
 void SaveFormPosition(QWidget *form)
@@ -71,14 +128,17 @@ void RestoreFormPosition(QWidget *form)
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         return;
     }
-    const int left = store.read(name + QStringLiteral("\\Left"), qMax(0, form->x()), I, ProductKey).toInt();
-    form->move(left, form->y());
+    const int left = store.read(name + QStringLiteral("\\Left"), form->x(), I, ProductKey).toInt();
     const int width = store.read(name + QStringLiteral("\\Width"), form->width(), I, ProductKey).toInt();
-    form->resize(width, form->height());
     const int height = store.read(name + QStringLiteral("\\Height"), form->height(), I, ProductKey).toInt();
-    form->resize(form->width(), height);
-    const int top = store.read(name + QStringLiteral("\\Top"), qMax(0, form->y()), I, ProductKey).toInt();
-    form->move(form->x(), top);
+    const int top = store.read(name + QStringLiteral("\\Top"), form->y(), I, ProductKey).toInt();
+    form->resize(width, height);
+    // A window that would open in the corner or where nobody can see it
+    // opens in the middle of its owner.
+    if (ui::isUsablePosition(form, QPoint(left, top)))
+        form->move(left, top);
+    else
+        ui::centreOnOwner(form);
 }
 
 void ApplySavedFormSize(QWidget *form)

@@ -10,6 +10,7 @@
 // QWidget::size gives it), so that a restored window comes back where and as
 // large as it was.
 
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -21,9 +22,10 @@ namespace pennant {
 // error reporter (the caller is a close handler).
 void SaveFormPosition(QWidget *form);
 // Maximises the window when it was saved maximised; otherwise applies the
-// stored Left, Width, Height and Top (each defaulting to the current value,
-// a negative current left or top to 0). Stored values are applied as they
-// are, negative ones included.
+// stored Width and Height, and the stored Left and Top (each defaulting to the
+// current value). A position of 0,0, or one where the start of the title bar
+// is on no screen (inside no parent, for a window within another), opens the
+// window centred on its owner instead.
 void RestoreFormPosition(QWidget *form);
 // RestoreFormPosition when "Remember Form Sizes" is on and the window can be
 // resized by the user; otherwise nothing.
@@ -41,6 +43,15 @@ void setRememberFormSizes(bool on);
 QString formSettingsName(const QWidget *form);
 // True when the user can resize the window.
 bool isSizeable(const QWidget *form);
+// Whether the window may be put at Position: not 0,0, and the start of its
+// title bar on a screen (within its parent, for a window inside another).
+bool isUsablePosition(const QWidget *form, QPoint position);
+// The window that owns Form: its parent's window, else the active window,
+// else the visible main window; null when there is none.
+QWidget *formOwner(const QWidget *form);
+// Moves the window to the middle of its owner (of the screen without one),
+// kept on that screen.
+void centreOnOwner(QWidget *form);
 
 } // namespace ui
 } // namespace pennant
