@@ -213,6 +213,11 @@ void runDdl(db::Connection &connection, const QString &sql)
 
 } // namespace
 
+int InterruptedSchemaChangeLeftovers(db::Connection &connection)
+{
+    return leftoverRelationIds(connection).count;
+}
+
 int ClearInterruptedSchemaChanges(db::Connection &connection)
 {
     static const QString claim = QStringLiteral("PENNANT_RELATION_ID_CLAIM");
@@ -220,13 +225,13 @@ int ClearInterruptedSchemaChanges(db::Connection &connection)
     if (left.count == 0)
         return 0;
     const int before = left.count;
-    // A new table takes the next relation id that no table holds; the ids
+    // A new table or view takes the next relation id that none holds; the ids
     // left over lie from that counter upwards, so a few more rounds than
     // there are ids in their range reach all of them.
     int rounds = (left.highest - left.lowest + 1) * 2 + 8;
     while (left.count > 0 && rounds-- > 0) {
         {
-            // A claim table of a run that was itself cut off goes first.
+            // The claim view of a run that was itself cut off goes first.
             db::Transaction tr(connection);
             db::Query q(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :N"));
             q.setParam(QStringLiteral("N"), claim);
@@ -235,10 +240,14 @@ int ClearInterruptedSchemaChanges(db::Connection &connection)
             q.close();
             tr.commit();
             if (exists)
-                runDdl(connection, QStringLiteral("drop table ") + claim);
+                runDdl(connection, QStringLiteral("drop view ") + claim);
         }
-        runDdl(connection, QStringLiteral("create table ") + claim + QStringLiteral(" (X integer)"));
-        runDdl(connection, QStringLiteral("drop table ") + claim);
+        // A view: it has no pages of its own to free when it goes, and its
+        // column comes from an existing one, so it makes no domain either
+        // (a dropped table's own domains would leave their owner's right to
+        // use them behind).
+        runDdl(connection, QStringLiteral("create view ") + claim + QStringLiteral(" (X) as select RDB$RELATION_ID from RDB$DATABASE"));
+        runDdl(connection, QStringLiteral("drop view ") + claim);
         left = leftoverRelationIds(connection);
     }
     return before - left.count;
