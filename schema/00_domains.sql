@@ -5,6 +5,8 @@
    so 'Y' and 'N' (found in imported and older data) are accepted as well; the
    program itself writes 'T' and 'F'. */
 
+SET AUTODDL OFF;
+
 CREATE DOMAIN TF_BOOLEAN AS CHAR(1)
   CHECK (VALUE IS NULL OR VALUE IN ('T', 'F', 'Y', 'N'));
 

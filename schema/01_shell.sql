@@ -2,6 +2,8 @@
    countries, member-grid layouts and views, custom field captions and the
    member action log. */
 
+SET AUTODDL OFF;
+
 /* The one settings row of the database. Key counters hold the NEXT value to
    hand out (the program reads a counter, uses it and stores it plus one). */
 CREATE TABLE IDCTRL (

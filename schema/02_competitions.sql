@@ -5,6 +5,8 @@
    Record status (RECSTATUS) everywhere: 1 current, 0 historical (archived),
    -1 deleted. */
 
+SET AUTODDL OFF;
+
 CREATE GENERATOR GEN_COMP_ID;
 
 CREATE TABLE COMP (

@@ -2,6 +2,8 @@
    with their start times and splits, match officials and their pay rates, and
    the working tables of the clash scans and template analysis. */
 
+SET AUTODDL OFF;
+
 CREATE GENERATOR GEN_MATCH_ID;
 CREATE GENERATOR GEN_GROUND_ID;
 

@@ -7,6 +7,8 @@
    of a team line are text; all others are numbers. Which statistic a column
    holds is configured per sport in STATCODES (StatID = column number). */
 
+SET AUTODDL OFF;
+
 /* One player's line in a match. PLAYERID -999 is the team's own row. */
 CREATE TABLE GAMEPLAYERS (
   MATCHID              INTEGER NOT NULL,

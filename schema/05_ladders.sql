@@ -7,6 +7,8 @@
    The kind of a column follows its number: STAT25 to STAT28 hold text (up to
    50 characters), STAT29 and STAT30 date-times, every other column a number. */
 
+SET AUTODDL OFF;
+
 /* Computed ladder: one row per competition, team, round and group. */
 CREATE TABLE LADDERS2 (
   COMPID          INTEGER NOT NULL,

@@ -2,6 +2,8 @@
    memberships, season records, membership packages, registrations with teams,
    clearances and permits, accreditations, tags, contracts and official payments. */
 
+SET AUTODDL OFF;
+
 CREATE GENERATOR GEN_PLAYER_ID;
 
 /* A member. Spare columns CUSTOM.../NATCUSTOM... get their captions from

@@ -3,6 +3,8 @@
    the tribunal, sponsor logos, postal codes and the clubs and leagues known to
    clearances. */
 
+SET AUTODDL OFF;
+
 /* Clubs. CLUB_ID -1 is the generic unassigned club. KBYUSERNAME/KBYPASSWORD:
    the club's account with the online results service. */
 CREATE GENERATOR GEN_CLUB_ID;

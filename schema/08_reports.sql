@@ -2,6 +2,8 @@
    sports and stored views, imported report files, the programs reports open
    in, the mailbox, and the mailing groups with their members. */
 
+SET AUTODDL OFF;
+
 /* Report catalogue. FILENAME identifies a report across databases.
    PARAM_DETAILS: REPORTPARAMS ids, one per line. */
 CREATE TABLE REPORTS (

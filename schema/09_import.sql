@@ -1,6 +1,8 @@
 /* Game and data import: the column maps of the member, fixture and postal-code
    spreadsheets, and the log of online-results import runs. */
 
+SET AUTODDL OFF;
+
 /* IMPORTTYPE 1 members, 2 fixtures, 4 postal codes; FIELDNO the 1-based column.
    FLDNAME: the target column. LOOKUPFORMULA turns a cell into a key (one
    parameter); INSERTFORMULA adds a missing lookup value; EXPORTFORMULA is

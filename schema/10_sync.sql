@@ -3,6 +3,8 @@
    from uploads, and the statistics data-warehouse tables (areas, field map,
    change log, id map, statistic and ladder names). */
 
+SET AUTODDL OFF;
+
 /* Uploader profiles. UPLOADERTYPE 0 competition upload, 1 membership, 2 online
    results, 3 live scoreboard, 4 live scoring, 5 3x3 events, 6 data warehouse.
    KBYPASSWORD is a secret: never shown or logged. */

@@ -11,6 +11,8 @@
    only as long as that transaction. Key, upper-case name and other integrity
    triggers always run. */
 
+SET AUTODDL OFF;
+
 SET TERM ^ ;
 
 /* Records a change of a local record in the warehouse change log; does

@@ -13,6 +13,8 @@
    Statistic snippets stored with the statistic codes are one-value selects
    over the procedures, e.g. "Select sum(Stat3) from LINEUPTEMPPROC(12,5,7)". */
 
+SET AUTODDL OFF;
+
 SET TERM ^ ;
 
 /* Makes sure the member has a MEMBERSEASONS row for the club and one for the

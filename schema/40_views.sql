@@ -1,5 +1,7 @@
 /* Views. */
 
+SET AUTODDL OFF;
+
 /* Per day with current matches: the date, the number of matches and the
    number of them not yet played (byes are not matches and are left out). */
 CREATE VIEW GamesbyDay (MATCH_DATE, GAMES, UNPLAYED) AS

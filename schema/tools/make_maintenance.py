@@ -77,6 +77,8 @@ def main():
    This file is written by tools/make_maintenance.py from the live tables:
    change the live table, then run the tool. */
 
+SET AUTODDL OFF;
+
 /* The number of the last line of primerlistIB.cfg applied to this database. */
 CREATE TABLE VERSIONIB (
   BUILT_TO  INTEGER DEFAULT 0 NOT NULL

@@ -174,6 +174,85 @@ bool CheckCrc16Trailer(const QString &text)
     return expected == Crc16Arc(body);
 }
 
+namespace {
+
+// Relation ids with a record format or pages but no table or view.
+struct LeftoverIds
+{
+    int count = 0;
+    int lowest = 0;
+    int highest = 0;
+};
+
+LeftoverIds leftoverRelationIds(db::Connection &connection)
+{
+    db::Transaction tr(connection);
+    db::Query q(tr, QStringLiteral(
+                        "select count(distinct L.ID), min(L.ID), max(L.ID) from ("
+                        "  select F.RDB$RELATION_ID as ID from RDB$FORMATS F"
+                        "  union all select P.RDB$RELATION_ID from RDB$PAGES P where P.RDB$RELATION_ID is not null) L "
+                        "where not exists (select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = L.ID)"));
+    q.open();
+    LeftoverIds ids;
+    ids.count = q.asInt(0);
+    ids.lowest = q.isNull(1) ? 0 : q.asInt(1);
+    ids.highest = q.isNull(2) ? 0 : q.asInt(2);
+    q.close();
+    tr.commit();
+    return ids;
+}
+
+void runDdl(db::Connection &connection, const QString &sql)
+{
+    db::Transaction tr(connection);
+    db::Query q(tr, sql);
+    q.run();
+    q.unprepare();
+    tr.commit();
+}
+
+} // namespace
+
+int InterruptedSchemaChangeLeftovers(db::Connection &connection)
+{
+    return leftoverRelationIds(connection).count;
+}
+
+int ClearInterruptedSchemaChanges(db::Connection &connection)
+{
+    static const QString claim = QStringLiteral("PENNANT_RELATION_ID_CLAIM");
+    LeftoverIds left = leftoverRelationIds(connection);
+    if (left.count == 0)
+        return 0;
+    const int before = left.count;
+    // A new table or view takes the next relation id that none holds; the ids
+    // left over lie from that counter upwards, so a few more rounds than
+    // there are ids in their range reach all of them.
+    int rounds = (left.highest - left.lowest + 1) * 2 + 8;
+    while (left.count > 0 && rounds-- > 0) {
+        {
+            // The claim view of a run that was itself cut off goes first.
+            db::Transaction tr(connection);
+            db::Query q(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :N"));
+            q.setParam(QStringLiteral("N"), claim);
+            q.open();
+            const bool exists = q.asInt(0) > 0;
+            q.close();
+            tr.commit();
+            if (exists)
+                runDdl(connection, QStringLiteral("drop view ") + claim);
+        }
+        // A view: it has no pages of its own to free when it goes, and its
+        // column comes from an existing one, so it makes no domain either
+        // (a dropped table's own domains would leave their owner's right to
+        // use them behind).
+        runDdl(connection, QStringLiteral("create view ") + claim + QStringLiteral(" (X) as select RDB$RELATION_ID from RDB$DATABASE"));
+        runDdl(connection, QStringLiteral("drop view ") + claim);
+        left = leftoverRelationIds(connection);
+    }
+    return before - left.count;
+}
+
 int ActiveUserCount(db::Connection &connection)
 {
     try {

@@ -56,6 +56,20 @@ bool CheckCrc16Trailer(const QString &text);
 // -1 when the count cannot be read.
 int ActiveUserCount(db::Connection &connection);
 
+// Clears what a schema change cut off in its commit (the program killed, the
+// machine stopped) can leave behind. The engine writes the record formats
+// (RDB$FORMATS) and the page lists (RDB$PAGES) of new tables and views while
+// their transaction commits, outside that transaction: when the commit never
+// ends, they stay without their table. A table made later under the same
+// relation id would take them over, and the DDL of that commit, run again,
+// fails ("context not defined", "cannot create index"). Each leftover id is
+// taken by a short-lived view, whose drop removes the leftovers with it.
+// Returns the number of relation ids cleared (0: nothing was left); throws
+// db::DbError when the database cannot be changed.
+int ClearInterruptedSchemaChanges(db::Connection &connection);
+// The number of relation ids with such leftovers.
+int InterruptedSchemaChangeLeftovers(db::Connection &connection);
+
 // Sets the sweep interval of Database through the services manager
 // (Service.server empty: the embedded engine). False on any error, without a
 // message.

@@ -202,23 +202,39 @@ QList<ScriptStatement> ParseSqlScript(const QString &script)
     return result;
 }
 
-int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements)
+int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements,
+                        const ScriptLastStep &lastStep, int *commits)
 {
     db::Transaction tr(connection);
     db::Query q(tr);
     q.setParamCheck(false);
     bool autoDdl = true;
+    // A commit the script asked for (COMMIT, or DDL while AUTODDL is on) is
+    // made when the next statement is about to run: the last one is made at
+    // the end, together with the caller's last step.
+    bool commitDue = false;
     int count = 0;
+    int committed = 0;
+    auto commitNow = [&] {
+        q.unprepare();
+        if (tr.isActive()) {
+            tr.commit();
+            ++committed;
+        }
+        commitDue = false;
+    };
     const ScriptStatement *current = nullptr;
     try {
         for (const ScriptStatement &st : statements) {
             current = &st;
             switch (st.kind) {
             case ScriptStatement::Kind::Commit:
-                if (tr.isActive())
-                    tr.commit();
+                commitDue = true;
                 break;
             case ScriptStatement::Kind::Rollback:
+                if (commitDue)
+                    commitNow();
+                q.unprepare();
                 if (tr.isActive())
                     tr.rollback();
                 break;
@@ -229,21 +245,24 @@ int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement>
                 autoDdl = false;
                 break;
             case ScriptStatement::Kind::Sql:
+                if (commitDue)
+                    commitNow();
                 q.setSql(st.text);
                 q.prepare();
                 q.run();
                 ++count;
-                if (autoDdl && q.kind() == db::StatementKind::Ddl) {
-                    q.unprepare();
-                    tr.commit();
-                }
+                if (autoDdl && q.kind() == db::StatementKind::Ddl)
+                    commitDue = true;
                 break;
             }
         }
         current = nullptr;
         q.unprepare();
-        if (tr.isActive())
-            tr.commit();
+        if (lastStep) {
+            tr.ensureStarted();
+            lastStep(tr);
+        }
+        commitNow();
     } catch (const db::DbError &e) {
         q.unprepare();
         if (tr.isActive()) {
@@ -252,8 +271,12 @@ int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement>
             } catch (...) {
             }
         }
+        if (commits)
+            *commits = committed;
         throw ScriptRunError(e.message(), current ? current->line : 0, current ? current->text : QString());
     }
+    if (commits)
+        *commits = committed;
     return count;
 }
 
@@ -262,7 +285,7 @@ void RunSQLScript(const QString &scriptOrFile, bool isFile)
     RunSQLScript(MaindataModule().MainFIBDatabase, scriptOrFile, isFile);
 }
 
-void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile)
+void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile, const ScriptLastStep &lastStep)
 {
     QString text = scriptOrFile;
     const QString name = isFile ? QFileInfo(scriptOrFile).fileName() : QStringLiteral("the script");
@@ -282,9 +305,12 @@ void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool 
         throw EPYCException(e.message());
     }
     try {
-        RunScriptStatements(connection, statements);
+        RunScriptStatements(connection, statements, lastStep);
     } catch (const ScriptRunError &e) {
-        QString where = QStringLiteral("Line %1 of %2").arg(e.line()).arg(name);
+        // A failure at the end (DDL is checked when its transaction commits)
+        // has no statement of its own.
+        QString where = e.line() > 0 ? QStringLiteral("Line %1 of %2").arg(e.line()).arg(name)
+                                     : QStringLiteral("When the work of %1 was committed").arg(name);
         const QString statement = e.statement().simplified();
         if (!statement.isEmpty())
             where += QStringLiteral(": ") + (statement.size() > 200 ? statement.left(200) + QStringLiteral("...") : statement);

@@ -24,9 +24,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
-namespace pennant::db { class Connection; }
+namespace pennant::db {
+class Connection;
+class Transaction;
+} // namespace pennant::db
 
 namespace pennant::maintenance {
 
@@ -71,12 +75,26 @@ private:
     QString m_statement;
 };
 
+// Work a caller adds to a script's last transaction: it runs after the
+// script's last statement, in the transaction that holds that statement's
+// work, just before that transaction commits (the upgrade runner raises the
+// schema level here, so that a line and its level commit together). It may
+// throw; a DbError it throws fails the script like a failing statement.
+using ScriptLastStep = std::function<void(db::Transaction &)>;
+
 // Runs the statements on Connection in a transaction of their own: COMMIT
-// commits it, ROLLBACK rolls it back, DDL is committed at once while AUTODDL
-// is on, and what is left is committed at the end. When a statement fails the
-// work since the last commit is rolled back and ScriptRunError is thrown.
-// Returns the number of SQL statements run.
-int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements);
+// commits it, ROLLBACK rolls it back, DDL is committed after it has run while
+// AUTODDL is on, and what is left is committed at the end. A commit is made
+// when the next statement is about to run, so the script's last commit (an
+// ending COMMIT, or the commit after a last DDL statement) is the one at the
+// end, which LastStep joins. A script that starts with SET AUTODDL OFF and
+// holds no COMMIT but its last statement is therefore one transaction: it is
+// applied whole or not at all. When a statement fails the work since the last
+// commit is rolled back and ScriptRunError is thrown. Returns the number of
+// SQL statements run; Commits (when given) gets the number of transactions
+// committed.
+int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements,
+                        const ScriptLastStep &lastStep = {}, int *commits = nullptr);
 
 // Runs a SQL script given as a file name (IsFile) or as its text on the main
 // data module's connection. Failures are thrown as EPYCException:
@@ -85,7 +103,9 @@ int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement>
 //   "<why> (line n)"                                            a script text that cannot be read
 //   "<engine message>" + "\nLine <n> of <script>: <statement>"  a statement failed (rolled back)
 void RunSQLScript(const QString &scriptOrFile, bool isFile);
-// The same on a given connection.
-void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile);
+// The same on a given connection; LastStep joins the script's last
+// transaction (RunScriptStatements).
+void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile,
+                  const ScriptLastStep &lastStep = {});
 
 } // namespace pennant::maintenance

@@ -73,12 +73,55 @@ void RunNamedRoutine(const QString &name)
 
 // --- errors ------------------------------------------------------------------------
 
+QString FitUpgradeErrorsColumn(const QString &column, const QString &text)
+{
+    int chars = 0;
+    int bytes = 0;
+    try {
+        db::Transaction tr(MaindataModule().MainFIBDatabase);
+        db::Query q(tr, QStringLiteral("Select F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH, F.RDB$FIELD_TYPE "
+                                       "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                       "where RF.RDB$RELATION_NAME = 'UPGRADEERRORS' and RF.RDB$FIELD_NAME = :COL"));
+        q.setParam(QStringLiteral("COL"), column.toUpper());
+        q.open();
+        // Only text columns (CHAR 14, VARCHAR 37) have a width; a blob takes any text.
+        if (!q.eof() && (q.asInt(2) == 14 || q.asInt(2) == 37)) {
+            chars = q.isNull(0) ? 0 : q.asInt(0);
+            bytes = q.isNull(1) ? 0 : q.asInt(1);
+        }
+        q.close();
+        tr.commit();
+    } catch (const std::exception &) {
+        return text;  // the insert that follows reports nothing either
+    }
+    if (chars <= 0 && bytes <= 0)
+        return text;
+    // Whole characters only: as many as the column holds, in as many bytes
+    // (UTF-8) as it holds.
+    qsizetype end = 0;
+    int usedChars = 0;
+    int usedBytes = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const int size = int(text.mid(end, units).toUtf8().size());
+        if ((chars > 0 && usedChars + 1 > chars) || (bytes > 0 && usedBytes + size > bytes))
+            break;
+        ++usedChars;
+        usedBytes += size;
+        end += units;
+    }
+    return text.left(end);
+}
+
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode)
 {
+    // A long line or message is cut to its column, so that the row is never lost.
     ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
                                  "Values(:LN,:DT,:SQ,:EM,:LC)"),
-                  {lineNo, QDateTime::currentDateTime(), text, message, lineCode.left(1)}, TMaindataModule::MainDB,
-                  false);
+                  {lineNo, QDateTime::currentDateTime(), FitUpgradeErrorsColumn(QStringLiteral("SQLTEXT"), text),
+                   FitUpgradeErrorsColumn(QStringLiteral("ERRORMESSAGE"), message), lineCode.left(1)},
+                  TMaindataModule::MainDB, false);
 }
 
 UpgradeLineError::UpgradeLineError(int lineNo, const QString &text, const QString &message)
@@ -164,9 +207,9 @@ void splitLine(const QString &line, QChar *letter, QString *text)
     *letter = type.isEmpty() ? QChar() : type.at(0).toUpper();
 }
 
-// Runs one statement in a transaction of its own and commits it; a failure
-// is rolled back and thrown.
-void ExecBootstrapSQL(const QString &sql)
+// Runs one statement in a transaction of its own, then LastStep in the same
+// transaction, and commits; a failure is rolled back and thrown.
+void ExecBootstrapSQL(const QString &sql, const ScriptLastStep &lastStep)
 {
     db::Transaction tr(MaindataModule().MainFIBDatabase);
     db::Query q(tr);
@@ -174,7 +217,25 @@ void ExecBootstrapSQL(const QString &sql)
     q.setSql(sql);
     q.run();
     q.close();
+    q.unprepare();
+    if (lastStep)
+        lastStep(tr);
     tr.commit();
+}
+
+// Runs a statement of the runner's own bookkeeping inside a line's
+// transaction. A failure undoes only this statement (the line's work stays)
+// and is reported by the result, as the runner shows nothing for it.
+bool TryInTransaction(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    try {
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.run();
+        return true;
+    } catch (const db::DbError &) {
+        return false;
+    }
 }
 
 QStringList readListFile(const QString &path)
@@ -235,6 +296,19 @@ void UpgradeRunner::setSweepInterval(int interval)
     SetDatabaseSweepInterval(service, database, interval);
 }
 
+void UpgradeRunner::clearInterruptedSchemaChanges()
+{
+    // A run cut off while a line's DDL committed leaves what would make that
+    // line fail when it runs again: cleared before any line runs.
+    try {
+        const int cleared = ClearInterruptedSchemaChanges(MaindataModule().MainFIBDatabase);
+        if (cleared > 0)
+            log(QStringLiteral("Cleared what an interrupted schema change left behind: %1 relation id(s)").arg(cleared));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Could not clear what an interrupted schema change left behind: ") + messageOf(e));
+    }
+}
+
 void UpgradeRunner::processEvents()
 {
     if (m_opt.hooks.processEvents)
@@ -243,15 +317,24 @@ void UpgradeRunner::processEvents()
         QCoreApplication::processEvents();
 }
 
-void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text)
+void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, const ScriptLastStep &lastStep)
 {
+    db::Connection &connection = MaindataModule().MainFIBDatabase;
     switch (letter.unicode()) {
-    case 'R':
+    case 'R': {
+        // A routine works in transactions of its own: the line's bookkeeping
+        // follows once it has returned.
         m_opt.routines->run(text.left(255));
+        if (lastStep) {
+            db::Transaction tr(connection);
+            tr.start();
+            lastStep(tr);
+            tr.commit();
+        }
         return;
+    }
     case 'S':
-        RunSQLScript(MaindataModule().MainFIBDatabase, QDir(m_opt.programFolder).filePath(text + QStringLiteral(".sql")),
-                     true);
+        RunSQLScript(connection, QDir(m_opt.programFolder).filePath(text + QStringLiteral(".sql")), true, lastStep);
         return;
     case 'X':
         return;
@@ -262,7 +345,7 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text)
     default:
         break;
     }
-    ExecBootstrapSQL(text);
+    ExecBootstrapSQL(text, lastStep);
 }
 
 bool UpgradeRunner::UpgradeDatabase()
@@ -360,6 +443,7 @@ bool UpgradeRunner::UpgradeDatabase()
     if (h.setStatusText)
         h.setStatusText(QStringLiteral("Running updates..."));
     setSweepInterval(0);
+    clearInterruptedSchemaChanges();
 
     bool first = true;
     for (int index = 0; index < lines.size(); ++index) {
@@ -385,13 +469,23 @@ bool UpgradeRunner::UpgradeDatabase()
         if (letter == QLatin1Char('X'))
             continue;
         try {
-            runLine(Runner::Upgrade, letter, text);
+            // The line's work, its schema level and the removal of its old
+            // errors commit together: a run that is cut off anywhere leaves
+            // BUILT_TO before every line that has not committed, and the next
+            // run does that line again.
+            bool errorsCleared = false;
+            runLine(Runner::Upgrade, letter, text, [&](db::Transaction &tr) {
+                if (number > builtTo)
+                    TryInTransaction(tr, QStringLiteral("Update VERSIONIB Set BUILT_TO=:Bto"), {number});
+                errorsCleared =
+                    TryInTransaction(tr, QStringLiteral("Delete from UpgradeErrors where LineNo=:LNo"), {number});
+            });
             m_lastProcessed = number;
-            if (number > builtTo)
-                ExecSQLParams(QStringLiteral("Update VERSIONIB Set BUILT_TO=:Bto"), {number}, TMaindataModule::MainDB,
-                              false);
             log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
-            DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));
+            // A line that changed UpgradeErrors itself cannot also delete from
+            // it in its own transaction: the rows go now.
+            if (!errorsCleared)
+                DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
@@ -498,6 +592,7 @@ bool UpgradeRunner::BootstrapDatabase()
         h.setCrashReporter(false);
     const QStringList lines = readListFile(path);
     setUpgrading(true);
+    clearInterruptedSchemaChanges();
     for (int index = 0; index < lines.size(); ++index) {
         const QString &line = lines.at(index);
         if (line.trimmed().isEmpty())
@@ -512,10 +607,17 @@ bool UpgradeRunner::BootstrapDatabase()
         if (letter == QLatin1Char('X') || letter == QLatin1Char('L'))
             continue;
         try {
-            runLine(Runner::Bootstrap, letter, text);
+            // The line's work and the removal of its recorded failures commit
+            // together. The failures were recorded with the text cut to its
+            // column: they are found by that text.
+            const QString deleteErrors = QStringLiteral("Delete from UpgradeErrors where LineNo=:LNo and SQLText=:SQL");
+            const QVariantList which{number, FitUpgradeErrorsColumn(QStringLiteral("SQLTEXT"), text)};
+            bool errorsCleared = false;
+            runLine(Runner::Bootstrap, letter, text,
+                    [&](db::Transaction &tr) { errorsCleared = TryInTransaction(tr, deleteErrors, which); });
             log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
-            ExecSQLParams(QStringLiteral("Delete from UpgradeErrors where LineNo=:LNo and SQLText=:SQL"), {number, text},
-                          TMaindataModule::MainDB, false);
+            if (!errorsCleared)
+                ExecSQLParams(deleteErrors, which, TMaindataModule::MainDB, false);
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +

@@ -8,9 +8,17 @@
 //   X  skip the line
 //   L  upgrade: one SQL statement; bootstrap: skipped
 //   N  upgrade: one SQL statement whose failure is tolerated; bootstrap: one SQL statement
-//   any other letter: one SQL statement, committed by itself
+//   any other letter: one SQL statement
 // Every line that runs is written to "bootstrap.log" beside the program; a
 // failing line goes to the log and to table UpgradeErrors, and the run goes on.
+//
+// A line and its bookkeeping commit together: the statement (or the script's
+// last transaction) commits with the line's BUILT_TO step and the removal of
+// its old UpgradeErrors rows, and a failing line is rolled back. So a run cut
+// off at any moment (a killed process, a lost connection) leaves BUILT_TO
+// before every line that has not committed, and the next run does that line
+// again. The shipped scripts are each one transaction (schema/README.md); an
+// R line's routine commits on its own and must be safe to run again.
 //
 // UpgradeRunner runs the lines on the main data module's connection
 // (MaindataModule().MainFIBDatabase); it shows nothing itself: questions and
@@ -30,6 +38,8 @@
 #include <stdexcept>
 
 #include <platform/db/Services.h>
+
+#include "maintenance/SqlScript.h"
 
 namespace pennant::maintenance {
 
@@ -103,7 +113,12 @@ private:
 void RunNamedRoutine(const QString &name);
 
 // One row of UpgradeErrors with the current date and time; a failure is silent.
+// A text longer than its column is cut to the column, so the row is written.
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode);
+
+// Text cut to whole characters that fit the UpgradeErrors column Column (as
+// the table in the database defines it); unchanged when the width cannot be read.
+QString FitUpgradeErrorsColumn(const QString &column, const QString &text);
 
 // A line that failed while the runner was not interactive (the template build).
 class UpgradeLineError : public std::runtime_error
@@ -182,11 +197,13 @@ public:
 
 private:
     enum class Runner { Upgrade, Bootstrap };
-    void runLine(Runner runner, QChar letter, const QString &text);
+    // Runs a line; LastStep joins the transaction of the line's (last) work.
+    void runLine(Runner runner, QChar letter, const QString &text, const ScriptLastStep &lastStep);
     void log(const QString &entry);
     void setUpgrading(bool on);
     void setSweepInterval(int interval);
     void processEvents();
+    void clearInterruptedSchemaChanges();
 
     UpgradeOptions m_opt;
     int m_errorCount = 0;

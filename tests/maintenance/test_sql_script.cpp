@@ -9,8 +9,12 @@
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
 
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace pennant;
@@ -173,6 +177,119 @@ TEST_F(ScriptDbTest, FailuresAreClearAndUndone)
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Script file ") + missing + QStringLiteral(" is not available"));
     }
+}
+
+// A script's last transaction takes the caller's last step; a script that
+// turns AUTODDL off and commits only at its end is applied whole or not at all.
+TEST_F(ScriptDbTest, OneTransactionScriptsAndTheCallersLastStep)
+{
+    RunSQLScript(QStringLiteral("create table MARKS (N integer);"), false);
+    db::Connection &conn = module.MainFIBDatabase;
+    int mark = 0;
+    // The last step writes a mark in the script's last transaction.
+    const ScriptLastStep marker = [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("insert into MARKS values (:N)"));
+        q.setParam(QStringLiteral("N"), ++mark);
+        q.run();
+    };
+    auto relations = [&](const char *prefix) {
+        return count(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with '%1'")
+                         .arg(QLatin1String(prefix)));
+    };
+
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        bool fails;
+        int commits;         // transactions committed
+        const char *tables;  // the start of the names of the tables the script makes
+        int tablesAfter;
+    };
+    const Case cases[] = {
+        {"one transaction", "SET AUTODDL OFF;\nCREATE TABLE ONE_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                            "CREATE TABLE ONE_B (ID INTEGER REFERENCES ONE_A (ID));\nCREATE INDEX ONE_B_IX ON ONE_B (ID);\nCOMMIT;\n",
+         false, 1, "ONE_", 2},
+        {"fails half-way: nothing stays", "SET AUTODDL OFF;\nCREATE TABLE TWO_A (ID INTEGER);\n"
+                                          "CREATE TABLE ONE_A (ID INTEGER);\nCREATE TABLE TWO_B (ID INTEGER);\nCOMMIT;\n",
+         true, 0, "TWO_", 0},
+        {"DDL committed at once, the last commit joined", "CREATE TABLE THREE_A (ID INTEGER);\n"
+                                                          "INSERT INTO THREE_A VALUES (1);\nCOMMIT;\n",
+         false, 2, "THREE_", 1},
+        {"a last DDL statement joined", "CREATE TABLE FOUR_A (ID INTEGER);\nCREATE TABLE FOUR_B (ID INTEGER);\n",
+         false, 2, "FOUR_", 2},
+        {"nothing but a commit", "COMMIT;\n", false, 1, "FIVE_", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int marksBefore = count(QStringLiteral("select count(*) from MARKS"));
+        int commits = -1;
+        bool failed = false;
+        try {
+            RunScriptStatements(conn, ParseSqlScript(QString::fromUtf8(c.script)), marker, &commits);
+        } catch (const ScriptRunError &) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(commits, c.commits);
+        EXPECT_EQ(relations(c.tables), c.tablesAfter);
+        // The mark commits with the script's last transaction, never without it.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from MARKS")), marksBefore + (c.fails ? 0 : 1));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from THREE_A")), 1);
+
+    // A last step that fails undoes the work it would have joined.
+    try {
+        RunScriptStatements(conn, ParseSqlScript(QStringLiteral("SET AUTODDL OFF;\nCREATE TABLE SIX_A (ID INTEGER);\n")),
+                            [](db::Transaction &tr) { db::Query(tr, QStringLiteral("insert into NOSUCHTABLE values (1)")).run(); });
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptRunError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NOSUCHTABLE"))) << qPrintable(e.message());
+    }
+    EXPECT_EQ(relations("SIX_"), 0);
+}
+
+// Every script the list runs is applied in one transaction (schema/README.md):
+// DDL only after SET AUTODDL OFF, and no COMMIT or ROLLBACK before the last
+// statement. An upgrade cut off in the middle of a script then leaves none of it.
+TEST(ShippedScripts, EveryScriptOfTheListIsOneTransaction)
+{
+    const QDir schema(QDir(QStringLiteral(PENNANT_TEST_SOURCE_DIR)).filePath(QStringLiteral("schema")));
+    QFile list(schema.filePath(QStringLiteral("primerlistIB.cfg")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression ddl(QStringLiteral("^(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    int scripts = 0;
+    for (const QString &raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.section(QLatin1Char(','), 1, 1) != QLatin1String("S"))
+            continue;
+        const QString name = line.section(QLatin1Char(','), 2) + QStringLiteral(".sql");
+        SCOPED_TRACE(name.toStdString());
+        QFile f(schema.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<ScriptStatement> statements = ParseSqlScript(QString::fromUtf8(f.readAll()));
+        ++scripts;
+        qsizetype last = statements.size() - 1;
+        while (last >= 0 && statements.at(last).kind != Kind::Sql)
+            --last;  // the ending COMMIT
+        bool autoDdl = true;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const ScriptStatement &st = statements.at(i);
+            if (st.kind == Kind::AutoDdlOff)
+                autoDdl = false;
+            else if (st.kind == Kind::AutoDdlOn)
+                autoDdl = true;
+            EXPECT_FALSE(st.kind == Kind::Commit || st.kind == Kind::Rollback) << "a commit on line " << st.line;
+            if (st.kind == Kind::Sql && ddl.match(st.text).hasMatch()) {
+                EXPECT_FALSE(autoDdl) << "DDL committed on its own on line " << st.line;
+            }
+        }
+        for (qsizetype i = last + 1; i < statements.size(); ++i) {
+            EXPECT_NE(statements.at(i).kind, Kind::Rollback) << "the script ends rolled back";
+        }
+    }
+    EXPECT_GT(scripts, 0);
 }
 
 // --- schema maintenance ---------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
@@ -558,6 +559,162 @@ TEST(UpgradeTemplate, ToolStopsAtTheFirstFailingLine)
     ASSERT_TRUE(tool.waitForFinished(120000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("t.fdb"))));
+}
+
+// --- a line is applied whole or not at all ----------------------------------------------
+
+// The line of the shipped list that runs Script: its number and the line itself.
+QPair<int, QString> shippedScriptLine(const QString &script)
+{
+    QFile f(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.trimmed().section(',', 1) == QStringLiteral("S,") + script)
+            return {line.section(',', 0, 0).toInt(), line.trimmed()};
+    }
+    ADD_FAILURE() << "no line runs " << qPrintable(script);
+    return {0, QString()};
+}
+
+int relationsStartingWith(const QString &prefix)
+{
+    return GetSQLValueParams(QStringLiteral("Select Count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with :P"),
+                             {prefix}, TMaindataModule::MainDB)
+        .toInt();
+}
+
+TEST_F(UpgradeTest, AScriptFailingHalfWayLeavesNothingAndRunsAgain)
+{
+    const QString script = program.filePath(QStringLiteral("tables.sql"));
+    const QString good = QStringLiteral("SET AUTODDL OFF;\n"
+                                        "CREATE TABLE HALF_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                        "CREATE INDEX HALF_A_IX ON HALF_A (ID);\n"
+                                        "CREATE TABLE HALF_B (ID INTEGER REFERENCES HALF_A (ID));\n"
+                                        "CREATE TABLE HALF_C (ID INTEGER);\n"
+                                        "COMMIT;\n");
+    QString bad = good;
+    bad.replace(QStringLiteral("REFERENCES HALF_A"), QStringLiteral("REFERENCES NOSUCHTABLE"));
+    writeFile(script, bad);
+
+    // The failing script is the last line: the level stays before it, and
+    // nothing the script made before its failure is left.
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,S,tables")});
+    dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(runner.errorCount(), 1);
+    EXPECT_EQ(builtTo(), 501);
+    EXPECT_EQ(relationsStartingWith(QStringLiteral("HALF_")), 0);
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=502 and Linecode='S'")), 1);
+    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
+                    .toString()
+                    .contains(QStringLiteral("NOSUCHTABLE")));
+
+    // Mended, the next opening runs the line again: all of it, once.
+    writeFile(script, good);
+    dialogs.answer(Button::Yes, QStringLiteral("1 update(s)"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), 502);
+    EXPECT_EQ(relationsStartingWith(QStringLiteral("HALF_")), 3);
+    EXPECT_EQ(errorRows(), 0);
+
+    // With a later line that succeeds, the level passes the failed line, which
+    // stays recorded: the error viewer's bootstrap file runs it again whole.
+    writeFile(script, QString(bad).replace(QStringLiteral("HALF_"), QStringLiteral("LATE_")));
+    writeList({QStringLiteral("503,S,tables"), QStringLiteral("504,Y,Insert into RUNS values (504)")});
+    dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), 504);
+    EXPECT_EQ(relationsStartingWith(QStringLiteral("LATE_")), 0);
+    writeFile(script, QString(good).replace(QStringLiteral("HALF_"), QStringLiteral("LATE_")));
+    writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), QStringLiteral("503,S,tables\n"));
+    dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
+    EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
+    EXPECT_EQ(relationsStartingWith(QStringLiteral("LATE_")), 3);
+    EXPECT_EQ(errorRows(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// A database on which the grants script was once cut off after making the
+// role: the role has none of its rights. Running the line again gives them all.
+TEST_F(UpgradeTest, AGrantsScriptCutOffHalfWayIsFinishedByItsRerun)
+{
+    const auto [number, line] = shippedScriptLine(QStringLiteral("60_grants"));
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/60_grants.sql")),
+                            program.filePath(QStringLiteral("60_grants.sql"))));
+    const QString rights = QStringLiteral("Select Count(*) from RDB$USER_PRIVILEGES where RDB$USER='EVERYDAYUSER'");
+    // RUNS was made after the template: the rerun grants it too.
+    const int all = intValue(rights) + 5;  // ALL is select, insert, update, delete and references
+    ExecSQL(QStringLiteral("Drop role EVERYDAYUSER"), false);
+    ExecSQL(QStringLiteral("Create role EVERYDAYUSER"), false);
+    ASSERT_EQ(intValue(rights), 0);
+
+    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(number - 1), false);
+    writeList({line});
+    dialogs.answer(Button::Yes, QStringLiteral("1 update(s)"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(runner.errorCount(), 0);
+    EXPECT_EQ(builtTo(), number);
+    EXPECT_EQ(intValue(rights), all);
+
+    // And once more (as a bootstrap file would): nothing changes, nothing fails.
+    writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), line + '\n');
+    dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
+    UpgradeRunner again(options());
+    EXPECT_TRUE(again.BootstrapDatabase());
+    EXPECT_EQ(again.errorCount(), 0);
+    EXPECT_EQ(intValue(rights), all);
+    EXPECT_EQ(errorRows(), 0);
+}
+
+// A failing line gets its UpgradeErrors row whatever the length of its text
+// and message: what does not fit a column is cut to whole characters.
+TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
+{
+    const QString longLine = QStringLiteral("Insert into LATE values (1) /* ") + QString(9000, QLatin1Char('x')) +
+                             QStringLiteral(" */");
+    const QString twoByte = QString(6000, QChar(0x00E9));          // é: two bytes in UTF-8
+    const QString fourByte = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(4500);  // four bytes, two UTF-16 units
+    routines.add(QStringLiteral("TwoByteMessage"), [&] { throw EPYCException(twoByte); });
+    routines.add(QStringLiteral("FourByteMessage"), [&] { throw EPYCException(fourByte); });
+    writeList({QStringLiteral("501,Y,") + longLine, QStringLiteral("502,R,TwoByteMessage"),
+               QStringLiteral("503,R,FourByteMessage")});
+    dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("3 line(s) had errors"));
+    UpgradeRunner runner(options());
+    EXPECT_TRUE(runner.UpgradeDatabase());
+    EXPECT_EQ(runner.errorCount(), 3);
+
+    struct Case
+    {
+        int line;
+        const char *column;
+        QString expected;
+    };
+    const Case cases[] = {
+        {501, "SQLText", longLine.left(8191)},
+        {502, "ErrorMessage", twoByte.left(4000)},
+        {503, "ErrorMessage", fourByte.left(8000)},  // 4000 characters, 16000 bytes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=%1").arg(c.line)), 1);
+        EXPECT_EQ(GetSQLValue(QStringLiteral("Select %1 from UpgradeErrors where LineNo=%2")
+                                  .arg(QLatin1String(c.column))
+                                  .arg(c.line))
+                      .toString(),
+                  c.expected);
+    }
+    EXPECT_TRUE(log().contains(longLine));  // the log keeps the whole line
+
+    // Run again from a bootstrap file and succeeding, the long line's row goes.
+    ExecSQL(QStringLiteral("Create table LATE (N integer)"), false);
+    writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), QStringLiteral("501,Y,") + longLine + '\n');
+    dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
+    EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=501")), 0);
+    EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from LATE")), 1);
 }
 
 } // namespace

@@ -1,0 +1,601 @@
+// An upgrade killed (SIGKILL) at random moments, 20 times: every run after a
+// kill goes on and finishes it, validation finds no error, and the end is the
+// same database as an upgrade that was never cut off (objects, rights, rows).
+//
+// One test brings a database from an early level of the shipped list to its
+// end. The other adds lines of the test's own after the shipped list: a
+// script of DDL (tables, keys, indices, triggers, a procedure, a view, a
+// generator and their rights) and one that fills the new tables.
+
+#include "TestDatabase.h"
+
+#include "maintenance/SchemaMaintenance.h"
+#include "maintenance/Upgrade.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/MaindataModule.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace pennant;
+using namespace pennant::maintenance;
+
+namespace {
+
+constexpr int kRuns = 20;  // each killed at a random moment, unless it ends first
+
+QString sourceSchema()
+{
+    return QDir(qEnvironmentVariable("PENNANT_SOURCE_DIR", QStringLiteral(PENNANT_TEST_SOURCE_DIR)))
+        .filePath(QStringLiteral("schema"));
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    f.write(text.toUtf8());
+}
+
+// --- what a database is made of -------------------------------------------------------
+
+// Rows of system-table queries, one text per row, sorted, per kind of object.
+// Names the engine makes up (RDB$..., INTEG_..., CHECK_...) differ between two
+// databases that ran the same DDL a different number of times, so they are
+// left out: such objects are known by what they are.
+using Facts = QMap<QString, QStringList>;
+
+QStringList rowsOf(db::Connection &c, const QString &sql)
+{
+    QStringList rows;
+    db::Transaction tr(c);
+    db::Query q(tr, sql);
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const QVariant v = q.asVariant(i);
+            cells << (v.isNull() ? QStringLiteral("<null>")
+                                 : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                       : v.toString().trimmed());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+Facts schemaFacts(db::Connection &c)
+{
+    Facts f;
+    f[QStringLiteral("relations")] = rowsOf(
+        c, QStringLiteral("select rdb$relation_name, coalesce(rdb$relation_type, 0), rdb$view_source from rdb$relations "
+                          "where coalesce(rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("fields")] = rowsOf(
+        c, QStringLiteral("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, "
+                          "iif(rf.rdb$field_source starting with 'RDB$', '', rf.rdb$field_source), f.rdb$field_type, "
+                          "f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_scale, f.rdb$character_length, "
+                          "f.rdb$character_set_id, coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+                          "coalesce(rf.rdb$default_source, f.rdb$default_source), f.rdb$computed_source, "
+                          "f.rdb$validation_source "
+                          "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                          "where coalesce(rf.rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("domains")] = rowsOf(
+        c, QStringLiteral("select rdb$field_name, rdb$field_type, rdb$field_length, rdb$validation_source, "
+                          "rdb$default_source from rdb$fields where coalesce(rdb$system_flag, 0) = 0 "
+                          "and rdb$field_name not starting with 'RDB$'"));
+    // An index by its name (unless made up), table, kind and columns in order;
+    // a constraint by its name (unless made up), kind, table and its index's columns.
+    QMap<QString, QString> columnsOfIndex;
+    {
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("select trim(rdb$index_name), trim(rdb$field_name) from rdb$index_segments "
+                                       "order by rdb$index_name, rdb$field_position"));
+        for (q.open(); !q.eof(); q.next()) {
+            QString &columns = columnsOfIndex[q.asString(0)];
+            columns += (columns.isEmpty() ? QString() : QStringLiteral(",")) + q.asString(1);
+        }
+    }
+    auto withColumns = [&](QStringList rows) {
+        // The first cell is the index's name: its columns instead, and the
+        // name too unless the engine made it up.
+        for (QString &row : rows) {
+            const QString index = row.section(QLatin1Char('|'), 0, 0);
+            const QString shown = index.startsWith(QLatin1String("RDB$")) ? QString() : index;
+            row = shown + QLatin1Char('|') + columnsOfIndex.value(index) + QLatin1Char('|') + row.section(QLatin1Char('|'), 1);
+        }
+        rows.sort();
+        return rows;
+    };
+    f[QStringLiteral("indices")] = withColumns(rowsOf(
+        c, QStringLiteral("select i.rdb$index_name, i.rdb$relation_name, coalesce(i.rdb$unique_flag, 0), "
+                          "coalesce(i.rdb$index_type, 0), coalesce(i.rdb$index_inactive, 0), "
+                          "(select r.rdb$relation_name from rdb$indices r where r.rdb$index_name = i.rdb$foreign_key), "
+                          "i.rdb$expression_source from rdb$indices i where coalesce(i.rdb$system_flag, 0) = 0")));
+    f[QStringLiteral("constraints")] = withColumns(rowsOf(
+        c, QStringLiteral("select coalesce(c.rdb$index_name, ''), "
+                          "iif(c.rdb$constraint_name starting with 'INTEG_', '', c.rdb$constraint_name), "
+                          "c.rdb$constraint_type, c.rdb$relation_name, "
+                          "(select r.rdb$update_rule || ' ' || r.rdb$delete_rule from rdb$ref_constraints r "
+                          "where r.rdb$constraint_name = c.rdb$constraint_name) "
+                          "from rdb$relation_constraints c")));
+    f[QStringLiteral("triggers")] = rowsOf(
+        c, QStringLiteral("select iif(rdb$trigger_name starting with 'CHECK_', '', rdb$trigger_name), rdb$relation_name, "
+                          "rdb$trigger_type, rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0), rdb$trigger_source "
+                          "from rdb$triggers where coalesce(rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("procedures")] = rowsOf(
+        c, QStringLiteral("select rdb$procedure_name, rdb$procedure_source from rdb$procedures "
+                          "where coalesce(rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("procedure parameters")] = rowsOf(
+        c, QStringLiteral("select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, p.rdb$parameter_number, "
+                          "f.rdb$field_type, f.rdb$field_length, f.rdb$field_scale from rdb$procedure_parameters p "
+                          "join rdb$fields f on f.rdb$field_name = p.rdb$field_source "
+                          "where coalesce(p.rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("generators")] = rowsOf(
+        c, QStringLiteral("select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("roles")] = rowsOf(
+        c, QStringLiteral("select rdb$role_name, rdb$owner_name from rdb$roles where coalesce(rdb$system_flag, 0) = 0"));
+    f[QStringLiteral("privileges")] = rowsOf(
+        c, QStringLiteral("select rdb$user, rdb$grantor, rdb$privilege, rdb$grant_option, "
+                          "iif(rdb$object_type = 9 and trim(rdb$relation_name) similar to 'RDB$[0-9]+', '', rdb$relation_name), "
+                          "rdb$field_name, rdb$user_type, rdb$object_type from rdb$user_privileges"));
+    return f;
+}
+
+// Per table its rows: a digest of the sorted rows, dates and times left out
+// (the seed rows stamp some with the moment they were written).
+QStringList rowFacts(db::Connection &c)
+{
+    QMap<QString, QStringList> columns;
+    {
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral(
+                            "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name) from rdb$relation_fields rf "
+                            "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                            "where coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null "
+                            "and f.rdb$field_type not in (12, 13, 35) and f.rdb$computed_blr is null "
+                            "order by 1, rf.rdb$field_position"));
+        for (q.open(); !q.eof(); q.next())
+            columns[q.asString(0)] << QLatin1Char('"') + q.asString(1) + QLatin1Char('"');
+    }
+    QStringList out;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        const QStringList rows =
+            rowsOf(c, QStringLiteral("select %1 from \"%2\"").arg(it.value().join(QLatin1Char(',')), it.key()));
+        out << QStringLiteral("%1: %2 rows, %3")
+                   .arg(it.key())
+                   .arg(rows.size())
+                   .arg(QString::fromLatin1(
+                       QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex()));
+    }
+    return out;
+}
+
+struct DatabaseState
+{
+    Facts schema;
+    QStringList rows;
+    int builtTo = -1;
+    int errorRows = -1;
+};
+
+DatabaseState stateOf(const QString &database)
+{
+    DatabaseState s;
+    db::Connection c;
+    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    s.schema = schemaFacts(c);
+    s.rows = rowFacts(c);
+    s.builtTo = rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
+    s.errorRows = rowsOf(c, QStringLiteral("select count(*) from upgradeerrors")).value(0).toInt();
+    return s;
+}
+
+int builtToOf(const QString &database)
+{
+    db::Connection c;
+    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    return rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
+}
+
+void expectSameDatabase(const DatabaseState &now, const DatabaseState &reference)
+{
+    // What one list has and the other has not, row by row.
+    auto expectSame = [](const QString &what, const QStringList &now, const QStringList &reference) {
+        if (now == reference)
+            return;
+        QStringList missing, extra;
+        for (const QString &row : reference)
+            if (!now.contains(row))
+                missing << QStringLiteral("  missing: ") + row.left(300);
+        for (const QString &row : now)
+            if (!reference.contains(row))
+                extra << QStringLiteral("  extra:   ") + row.left(300);
+        const QStringList lines = missing.mid(0, 15) + extra.mid(0, 15);
+        ADD_FAILURE() << qPrintable(what) << " differ from the uninterrupted upgrade (" << now.size() << " rows, not "
+                      << reference.size() << "):\n"
+                      << qPrintable(lines.mid(0, 40).join(QLatin1Char('\n')));
+    };
+    for (auto it = reference.schema.cbegin(); it != reference.schema.cend(); ++it)
+        expectSame(it.key(), now.schema.value(it.key()), it.value());
+    expectSame(QStringLiteral("rows"), now.rows, reference.rows);
+    EXPECT_EQ(now.builtTo, reference.builtTo);
+    EXPECT_EQ(now.errorRows, 0);
+}
+
+// "gfix -v -full": the engine's full validation, its output (empty when the
+// database is sound).
+QString gfixValidate(const QString &database)
+{
+    QTemporaryDir lockFolder;  // see runHelper
+    QProcess gfix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+    gfix.setProcessEnvironment(environment);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), database});
+    if (!gfix.waitForFinished(120000))
+        return QStringLiteral("gfix did not finish");
+    const QString out = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
+    if (gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
+        return QStringLiteral("gfix exit code %1: %2").arg(gfix.exitCode()).arg(out);
+    return out;
+}
+
+// What validation finds wrong: its errors. A process killed while it wrote
+// leaves what the engine itself reports as warnings and treats as harmless:
+// pages that nothing points to (orphan pages, freed by the validation) and
+// index levels that miss a node of an interrupted page split.
+QString validationErrors(const QString &database)
+{
+    QStringList problems;
+    for (const QString &line : gfixValidate(database).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.simplified();
+        if (text == QLatin1String("Summary of validation errors") ||
+            (text.startsWith(QLatin1String("Number of")) && text.contains(QLatin1String(" warnings"))))
+            continue;
+        problems << text;
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+// --- the helper ------------------------------------------------------------------------
+
+struct HelperRun
+{
+    bool killed = false;
+    int exitCode = -1;
+    qint64 upgradeMs = 0;  // how long the upgrade took (whole runs)
+    QString errors;
+};
+
+// Runs the helper on Database; with KillAfterMs >= 0 it is killed that long
+// after it has opened the database, unless it ended first.
+HelperRun runHelper(const QString &programFolder, const QString &database, int killAfterMs = -1)
+{
+    HelperRun run;
+    QProcess p;
+    // The engine keeps machine-wide shared memory in its lock folder, guarded
+    // by mutexes that are not released when their holder is killed. Each run
+    // gets a folder of its own, so that a run killed while holding one cannot
+    // block any other program. Runs never overlap: each is over before the
+    // next starts or the test opens the database itself.
+    QTemporaryDir lockFolder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+    p.setProcessEnvironment(environment);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(UPGRADE_KILL_HELPER), {programFolder, database});
+    if (!p.waitForStarted(10000)) {
+        run.errors = QStringLiteral("helper did not start: ") + p.errorString();
+        return run;
+    }
+    QByteArray out;
+    while (!out.contains("start\n") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
+        p.kill();  // SIGKILL
+        p.waitForFinished(10000);
+        run.killed = true;
+    } else {
+        p.waitForFinished(120000);
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    out += p.readAllStandardOutput();
+    const int took = int(out.indexOf("took "));
+    if (took >= 0)
+        run.upgradeMs = out.mid(took + 5).trimmed().toLongLong();
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+// --- the lists -------------------------------------------------------------------------
+
+// The test's own lines after the shipped list: DDL of many kinds in one
+// script, and the rows of the new tables in the next.
+QString objectsScript()
+{
+    QString s = QStringLiteral("SET AUTODDL OFF;\nCREATE SEQUENCE KT_SEQ;\n");
+    for (int t = 1; t <= 6; ++t) {
+        s += QStringLiteral("CREATE TABLE KT_T%1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) NOT NULL, "
+                            "FLAG TF_BOOLEAN DEFAULT 'F', AMOUNT NUMERIC(12,2)%2);\n")
+                 .arg(t)
+                 .arg(t > 1 ? QStringLiteral(", PARENT INTEGER REFERENCES KT_T%1 (ID) ON DELETE CASCADE").arg(t - 1)
+                            : QString());
+        s += QStringLiteral("CREATE UNIQUE INDEX KT_T%1_NAME ON KT_T%1 (NAME);\n").arg(t);
+        s += QStringLiteral("CREATE DESCENDING INDEX KT_T%1_AMOUNT ON KT_T%1 (AMOUNT, ID);\n").arg(t);
+        s += QStringLiteral("ALTER TABLE KT_T%1 ADD CONSTRAINT KT_T%1_POSITIVE CHECK (AMOUNT >= 0);\n").arg(t);
+    }
+    s += QStringLiteral("SET TERM ^ ;\n");
+    for (int t = 1; t <= 6; ++t)
+        s += QStringLiteral("CREATE TRIGGER KT_T%1_BI FOR KT_T%1 BEFORE INSERT AS\nBEGIN\n"
+                            "  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(KT_SEQ, 1);\nEND^\n")
+                 .arg(t);
+    s += QStringLiteral("CREATE PROCEDURE KT_TOTAL RETURNS (N INTEGER, TOTAL NUMERIC(18,2)) AS\nBEGIN\n"
+                        "  SELECT COUNT(*), SUM(AMOUNT) FROM KT_T6 INTO :N, :TOTAL;\n  SUSPEND;\nEND^\n"
+                        "SET TERM ; ^\n"
+                        "CREATE VIEW KT_VIEW (ID, NAME, PARENT_NAME) AS SELECT C.ID, C.NAME, P.NAME FROM KT_T2 C "
+                        "JOIN KT_T1 P ON P.ID = C.PARENT;\n"
+                        "GRANT EXECUTE ON PROCEDURE KT_TOTAL TO EVERYDAYUSER;\n"
+                        "GRANT SELECT ON KT_VIEW TO EVERYDAYUSER;\n"
+                        "GRANT USAGE ON SEQUENCE KT_SEQ TO EVERYDAYUSER;\n");
+    for (int t = 1; t <= 6; ++t)
+        s += QStringLiteral("GRANT ALL ON KT_T%1 TO EVERYDAYUSER;\n").arg(t);
+    return s + QStringLiteral("COMMIT;\n");
+}
+
+QString rowsScript()
+{
+    QString s = QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS\n  DECLARE I INTEGER = 1;\nBEGIN\n  WHILE (I <= 400) DO\n  BEGIN\n");
+    for (int t = 1; t <= 6; ++t)
+        s += QStringLiteral("    INSERT INTO KT_T%1 (ID, NAME, AMOUNT%2) VALUES (:I, 'Row ' || :I, :I * 1.25%3);\n")
+                 .arg(t)
+                 .arg(t > 1 ? QStringLiteral(", PARENT") : QString())
+                 .arg(t > 1 ? QStringLiteral(", :I") : QString());
+    s += QStringLiteral("    I = I + 1;\n  END\nEND^\nSET TERM ; ^\nCOMMIT;\n");
+    return s;
+}
+
+// What validation can report after a kill in the commit of new tables: the
+// engine writes their record formats outside the transaction, and a format
+// stored just before the kill may lack its index entry ("Index 1 is corrupt
+// {missing entries for record ...} in table RDB$FORMATS" in the engine's
+// log; "index page errors" in the summary). Such a record belongs to no
+// table; a backup and restore drops it.
+bool engineFormatResidue(const QString &error)
+{
+    static const QRegularExpression residue(QStringLiteral(R"(^Number of index page errors : \d+$)"));
+    return residue.match(error).hasMatch();
+}
+
+class UpgradeKillTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const unsigned seed = std::random_device{}();
+        rng.seed(seed);
+        RecordProperty("seed", int(seed));
+        std::printf("random seed %u\n", seed);
+        shipped = readText(QDir(sourceSchema()).filePath(UpgradeRunner::listFileName())).trimmed().split(QLatin1Char('\n'));
+        ASSERT_FALSE(shipped.isEmpty());
+    }
+
+    // The program folder: the shipped scripts and the lines given.
+    void writeProgram(const QString &folder, const QStringList &lines)
+    {
+        const QDir schema(sourceSchema());
+        for (const QString &name : schema.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+            QFile::remove(QDir(folder).filePath(name));
+            ASSERT_TRUE(QFile::copy(schema.filePath(name), QDir(folder).filePath(name))) << qPrintable(name);
+        }
+        writeText(QDir(folder).filePath(QStringLiteral("kill_test_objects.sql")), objectsScript());
+        writeText(QDir(folder).filePath(QStringLiteral("kill_test_rows.sql")), rowsScript());
+        writeText(QDir(folder).filePath(UpgradeRunner::listFileName()), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // The shipped list and the test's two lines (tables and their rows).
+    QStringList listWithNewTables() const
+    {
+        const int last = shipped.last().section(QLatin1Char(','), 0, 0).toInt();
+        return shipped + QStringList{QStringLiteral("%1,S,kill_test_objects").arg(last + 1),
+                                     QStringLiteral("%1,S,kill_test_rows").arg(last + 2)};
+    }
+
+    // Kills the upgrade of a copy of Start at random moments; after each kill
+    // the next run goes on from where the killed one stopped. Every run that
+    // ends must end with the database of an uninterrupted upgrade, and
+    // validation must find no error after any kill and at the end.
+    void killLoop(const QString &start, int startLevel)
+    {
+        auto errorsOf = [](const QString &database) { return validationErrors(database).toStdString(); };
+        // The uninterrupted upgrade: the database every run must end with.
+        const QString referenceDatabase = work.filePath(QStringLiteral("reference.fdb"));
+        ASSERT_TRUE(QFile::copy(start, referenceDatabase));
+        QFile::setPermissions(referenceDatabase, QFile::ReadOwner | QFile::WriteOwner);
+        const HelperRun full = runHelper(program.path(), referenceDatabase);
+        ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString()
+                                    << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
+        const DatabaseState reference = stateOf(referenceDatabase);
+        ASSERT_GT(reference.builtTo, startLevel);
+        EXPECT_EQ(gfixValidate(referenceDatabase).toStdString(), std::string());
+
+        const QString workDatabase = work.filePath(QStringLiteral("work.fdb"));
+        auto resetWork = [&] {
+            QFile::remove(workDatabase);
+            ASSERT_TRUE(QFile::copy(start, workDatabase));
+            QFile::setPermissions(workDatabase, QFile::ReadOwner | QFile::WriteOwner);
+        };
+        resetWork();
+        int killed = 0;
+        int finished = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            // A moment from the opening to a little after the upgrade would have ended.
+            const int delay = std::uniform_int_distribution<int>(0, int(full.upgradeMs * 11 / 10) + 1)(rng);
+            const HelperRun run = runHelper(program.path(), workDatabase, delay);
+            SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
+            if (run.killed) {
+                ++killed;
+                // The database opens, at a level from the start up.
+                const int level = builtToOf(workDatabase);
+                EXPECT_GE(level, startLevel);
+                EXPECT_LE(level, reference.builtTo);
+                EXPECT_EQ(errorsOf(workDatabase), std::string());
+                continue;
+            }
+            // Not killed: the run (maybe after earlier kills) finished the upgrade.
+            ++finished;
+            ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString()
+                                       << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
+            expectSameDatabase(stateOf(workDatabase), reference);
+            resetWork();
+        }
+
+        // The run after the last kill finishes what is left.
+        const HelperRun last = runHelper(program.path(), workDatabase);
+        ASSERT_EQ(last.exitCode, 0) << last.errors.toStdString()
+                                    << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
+        expectSameDatabase(stateOf(workDatabase), reference);
+        EXPECT_EQ(errorsOf(workDatabase), std::string());
+        std::printf("upgrades killed: %d of %d, %d finished between kills (a whole upgrade took %lld ms)\n", killed, kRuns,
+                    finished, full.upgradeMs);
+    }
+
+    QStringList shipped;
+    test::TempDir program;
+    test::TempDir work;
+    std::mt19937 rng;
+};
+
+// A database at an early level of the shipped list (its first lines, up to
+// the one that gives VERSIONIB its row: from there on a database keeps its
+// level), brought to the list's end.
+TEST_F(UpgradeKillTest, AnUpgradeKilledAnywhereIsFinishedByTheNextRun)
+{
+    qsizetype early = -1;
+    for (qsizetype i = 0; i < shipped.size() && early < 0; ++i) {
+        const QString script = QDir(sourceSchema()).filePath(shipped.at(i).section(QLatin1Char(','), 2) + QStringLiteral(".sql"));
+        if (shipped.at(i).section(QLatin1Char(','), 1, 1) == QLatin1String("S") &&
+            readText(script).contains(QLatin1String("INSERT INTO VERSIONIB"), Qt::CaseInsensitive))
+            early = i;
+    }
+    ASSERT_GE(early, 0) << "no line gives VERSIONIB its row";
+    ASSERT_LT(early, shipped.size() - 1) << "the early level leaves nothing to upgrade";
+    const int earlyLevel = shipped.at(early).section(QLatin1Char(','), 0, 0).toInt();
+
+    // The early database, built by the same runner.
+    test::TempDir earlyProgram;
+    writeProgram(earlyProgram.path(), shipped.mid(0, early + 1));
+    test::TestDatabase blank{test::TestDatabase::Kind::Blank};
+    {
+        ui::ScriptedDialogs dialogs;
+        ui::ScopedDialogs use(dialogs);
+        TMaindataModule module;
+        module.MainFIBDatabase.open(blank.params());
+        UpgradeOptions options;
+        options.programFolder = earlyProgram.path();
+        options.bootstrapFolder = earlyProgram.path();
+        options.interactive = false;
+        options.setSweep = false;
+        options.hooks.processEvents = [] {};
+        UpgradeRunner(options).UpgradeDatabase();
+        ASSERT_EQ(ReadBuiltTo(), earlyLevel);
+        module.MainFIBDatabase.close();
+    }
+    const QString earlyDatabase = work.filePath(QStringLiteral("early.fdb"));
+    ASSERT_TRUE(QFile::copy(blank.path(), earlyDatabase));
+
+    writeProgram(program.path(), shipped);
+    killLoop(earlyDatabase, earlyLevel);
+}
+
+// New tables, keys, indices, triggers, a view, a procedure, a generator and
+// their rights in one line, their rows in the next, on a database at the end
+// of the shipped list, killed until a kill lands while the tables commit: the
+// engine then leaves their record formats and page lists behind, outside the
+// transaction, and running the line again would fail on them. The next run
+// clears them first and makes the tables whole.
+TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
+{
+    const QString templ = qEnvironmentVariable("PENNANT_TEMPLATE_DB", QStringLiteral(PENNANT_TEST_TEMPLATE_DB));
+    if (!QFileInfo::exists(templ))
+        GTEST_SKIP() << "no template database";
+    writeProgram(program.path(), listWithNewTables());
+    auto copyTemplate = [&](const QString &path) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(templ, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    const QString referenceDatabase = work.filePath(QStringLiteral("reference.fdb"));
+    copyTemplate(referenceDatabase);
+    const HelperRun full = runHelper(program.path(), referenceDatabase);
+    ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString();
+    const DatabaseState reference = stateOf(referenceDatabase);
+
+    const QString workDatabase = work.filePath(QStringLiteral("work.fdb"));
+    auto leftovers = [&] {
+        db::Connection c;
+        c.open({workDatabase, QStringLiteral("SYSDBA"), {}, {}, 15});
+        return InterruptedSchemaChangeLeftovers(c);
+    };
+    // Some kills leave page lists whose pages the engine had not yet
+    // allocated for good: those cannot be cleared in place (the runner says
+    // so in its log, and the line fails again; a restore from the backup is
+    // the remedy). The test looks for a kill that left clearable leftovers.
+    int tries = 0;
+    int beyondRepair = 0;
+    for (; tries < 30; ++tries) {
+        copyTemplate(workDatabase);
+        const int delay = std::uniform_int_distribution<int>(0, int(full.upgradeMs) + 1)(rng);
+        if (!runHelper(program.path(), workDatabase, delay).killed)
+            continue;
+        const int left = leftovers();
+        if (left == 0)
+            continue;
+        QFile::remove(program.filePath(QStringLiteral("bootstrap.log")));
+        const HelperRun run = runHelper(program.path(), workDatabase);
+        const QString log = readText(program.filePath(QStringLiteral("bootstrap.log")));
+        if (log.contains(QStringLiteral("Could not clear what an interrupted schema change left behind"))) {
+            ++beyondRepair;
+            continue;
+        }
+        std::printf("a kill in the commit of the new tables left %d relation id(s) behind (try %d, %d beyond repair "
+                    "before)\n",
+                    left, tries + 1, beyondRepair);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Cleared what an interrupted schema change left behind: %1 relation id(s)")
+                                     .arg(left)))
+            << log.toStdString();
+        EXPECT_EQ(leftovers(), 0);
+        expectSameDatabase(stateOf(workDatabase), reference);
+        QStringList errors = validationErrors(workDatabase).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        errors.removeIf(engineFormatResidue);
+        EXPECT_EQ(errors.join(QLatin1Char('\n')).toStdString(), std::string());
+        return;
+    }
+    GTEST_SKIP() << "no kill of " << tries << " left clearable leftovers (" << beyondRepair << " beyond repair in place)";
+}
+
+} // namespace

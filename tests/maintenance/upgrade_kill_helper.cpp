@@ -1,0 +1,92 @@
+// Opens a database and brings it to the level of a script list with the
+// program's upgrade runner, for the test that kills it at random moments:
+//   upgrade_kill_helper <program folder> <database>
+// The program folder holds "primerlistIB.cfg" and its scripts. The helper
+// first opens the database, then writes "start" on a line of its own, runs
+// the upgrade (answering Yes to its question, No to the problem report) and
+// writes "took <milliseconds>". Exit code 0 when the run ended with the
+// database at the list's level and no line failed; what went wrong goes to
+// standard error.
+
+#include "maintenance/Upgrade.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace pennant;
+using namespace pennant::maintenance;
+
+namespace {
+
+int lastListNumber(const QString &programFolder)
+{
+    QFile f(QDir(programFolder).filePath(UpgradeRunner::listFileName()));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
+    return lines.last().section(QLatin1Char(','), 0, 0).toInt();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: upgrade_kill_helper <program folder> <database>\n";
+        return 2;
+    }
+    QTextStream err(stderr);
+    ui::ScriptedDialogs answers;
+    ui::ScopedDialogs use(answers);
+    answers.answer(ui::Button::Yes, QStringLiteral("is about to be updated now"));
+    answers.answer(ui::Button::No, QStringLiteral("had errors"));
+    bool ok = false;
+    {
+        TMaindataModule module;
+        try {
+            db::ConnectionParams params;
+            params.database = args[2];
+            params.user = QStringLiteral("SYSDBA");
+            module.MainFIBDatabase.open(params);
+            std::printf("start\n");
+            std::fflush(stdout);
+
+            UpgradeOptions options;
+            options.programFolder = args[1];
+            options.bootstrapFolder = QFileInfo(args[2]).absolutePath();
+            options.applicationTitle = QStringLiteral("Kill test");
+            options.hooks.processEvents = [] {};
+            UpgradeRunner runner(options);
+            QElapsedTimer clock;
+            clock.start();
+            const bool result = runner.UpgradeDatabase();
+            std::printf("took %lld\n", static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+
+            const int builtTo = ReadBuiltTo();
+            const int target = lastListNumber(args[1]);
+            const int errorRows = GetSQLValue(QStringLiteral("Select Count(*) from UpgradeErrors")).toInt();
+            ok = result && runner.errorCount() == 0 && errorRows == 0 && builtTo == target;
+            if (!ok)
+                err << "result " << result << ", " << runner.errorCount() << " failed line(s), " << errorRows
+                    << " UpgradeErrors row(s), BUILT_TO " << builtTo << " of " << target << '\n';
+        } catch (const std::exception &e) {
+            err << e.what() << '\n';
+        }
+    }
+    for (const ui::Question &q : answers.asked())
+        err << q.text << '\n';
+    err.flush();
+    return ok ? 0 : 1;
+}
