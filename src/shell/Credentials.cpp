@@ -84,6 +84,20 @@ ServerCredentials DefaultCredentials(bool administrator)
                 .toString()};
 }
 
+QString EverydayRoleName()
+{
+    return QStringLiteral("EVERYDAYUSER");
+}
+
+QString EverydayLoginName(const QString &accountUser)
+{
+    if (accountUser.trimmed().compare(EverydayRoleName(), Qt::CaseInsensitive) != 0)
+        return accountUser;
+    return ReadSetting(QStringLiteral("Everyday User Name"), QStringLiteral("PYCUSER"), QStringLiteral("S"), true,
+                       ProductKey)
+        .toString();
+}
+
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder)
 {
     const QString dir = folder.isEmpty() ? settings::programFolder() : folder;

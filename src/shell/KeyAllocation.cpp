@@ -5,7 +5,11 @@
 
 #include <platform/db/DbError.h>
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMetaType>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace pennant {
 
@@ -77,23 +81,38 @@ QVariant nextGeneratorKey(const GeneratorCode &g)
     }
 }
 
-// A conflict with another transaction that changed the row and committed
-// while this one waited: running the statement again sees the new value.
+// A conflict with another workstation that holds or has just changed the
+// counter row: running the statement again in a new transaction sees the new
+// value. Lock conflicts and lock time-outs count as well.
 bool isUpdateConflict(const db::DbError &e)
 {
-    return e.gdsCode() == 335544336 /* isc_deadlock */ || e.gdsCode() == 335544451 /* isc_update_conflict */;
+    switch (e.gdsCode()) {
+    case 335544336: // isc_deadlock (update conflict, lock time-out)
+    case 335544345: // isc_lock_conflict
+    case 335544451: // isc_update_conflict
+    case 335544510: // isc_lock_timeout
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Reads the counter and advances it in one statement; the value before the
 // increment, under GetSQLValue's null rules; "Error" when it cannot be done.
+// While other workstations take values from the same counter the statement
+// may meet their changes: it is tried again after a pause that grows (with
+// some randomness, so that waiting workstations do not meet again) until the
+// counter is taken or CounterRetryBudgetMs have passed.
 QVariant takeCounter(const QString &column)
 {
     TMaindataModule &m = MaindataModule();
     const QString sql = QStringLiteral("Update IDCtrl Set ") + column + QStringLiteral(" = Coalesce(") + column
                         + QStringLiteral(", 0) + 1 Returning Old.") + column;
-    constexpr int attempts = 5;
+    QElapsedTimer clock;
+    clock.start();
+    int pauseMs = 2;
     QVariant result = QStringLiteral("Error");
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    for (;;) {
         try {
             sqlhelpers_detail::EndFIBExSQL(m);
             m.FIBExSQL.setSql(sql);
@@ -105,8 +124,17 @@ QVariant takeCounter(const QString &column)
             break;
         } catch (const db::DbError &e) {
             sqlhelpers_detail::EndFIBExSQL(m);
-            if (!isUpdateConflict(e) || attempt == attempts)
+            if (!isUpdateConflict(e))
                 break;
+            const qint64 left = CounterRetryBudgetMs - clock.elapsed();
+            if (left <= 0) {
+                qCWarning(lcShell).noquote() << "The counter" << column << "could not be taken within"
+                                             << CounterRetryBudgetMs << "ms:" << e.message();
+                break;
+            }
+            const int pause = int(qMin<qint64>(left, pauseMs + QRandomGenerator::global()->bounded(pauseMs + 1)));
+            QThread::msleep(ulong(pause));
+            pauseMs = qMin(pauseMs * 2, 200);
         } catch (const std::exception &) {
             break;
         }
