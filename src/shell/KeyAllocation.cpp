@@ -4,6 +4,8 @@
 #include "shell/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -99,10 +101,12 @@ bool isUpdateConflict(const db::DbError &e)
 
 // Reads the counter and advances it in one statement; the value before the
 // increment, under GetSQLValue's null rules; "Error" when it cannot be done.
-// While other workstations take values from the same counter the statement
-// may meet their changes: it is tried again after a pause that grows (with
-// some randomness, so that waiting workstations do not meet again) until the
-// counter is taken or CounterRetryBudgetMs have passed.
+// The statement runs in a transaction of its own that reserves IDCTRL for
+// protected write, so that workstations taking values at the same moment
+// queue for the counter instead of meeting in update conflicts. A
+// workstation that still meets a lock or a conflict (another program writing
+// the settings row) tries again after a pause that grows, with some
+// randomness, until the counter is taken or CounterRetryBudgetMs have passed.
 QVariant takeCounter(const QString &column)
 {
     TMaindataModule &m = MaindataModule();
@@ -111,36 +115,35 @@ QVariant takeCounter(const QString &column)
     QElapsedTimer clock;
     clock.start();
     int pauseMs = 2;
-    QVariant result = QStringLiteral("Error");
     for (;;) {
+        const qint64 left = CounterRetryBudgetMs - clock.elapsed();
+        db::TransactionOptions options;
+        options.protectedWriteTables = {QStringLiteral("IDCTRL")};
+        options.lockTimeoutSeconds = int(qBound<qint64>(qint64(1), (left + 999) / 1000, qint64(10)));
         try {
-            sqlhelpers_detail::EndFIBExSQL(m);
-            m.FIBExSQL.setSql(sql);
-            m.FIBExSQL.execute();
-            const QVariant before = sqlhelpers_detail::FirstColumnValue(m.FIBExSQL);
-            m.FIBExSQL.close();
-            m.FIBExTransaction.commit();
-            result = before;
-            break;
+            db::Transaction tr(m.MainFIBDatabase, options);
+            db::Query q(tr, sql);
+            q.execute();
+            const QVariant before = sqlhelpers_detail::FirstColumnValue(q);
+            q.close();
+            tr.commit();
+            return before;
         } catch (const db::DbError &e) {
-            sqlhelpers_detail::EndFIBExSQL(m);
             if (!isUpdateConflict(e))
-                break;
-            const qint64 left = CounterRetryBudgetMs - clock.elapsed();
-            if (left <= 0) {
+                return QStringLiteral("Error");
+            const qint64 stillLeft = CounterRetryBudgetMs - clock.elapsed();
+            if (stillLeft <= 0) {
                 qCWarning(lcShell).noquote() << "The counter" << column << "could not be taken within"
                                              << CounterRetryBudgetMs << "ms:" << e.message();
-                break;
+                return QStringLiteral("Error");
             }
-            const int pause = int(qMin<qint64>(left, pauseMs + QRandomGenerator::global()->bounded(pauseMs + 1)));
+            const int pause = int(qMin<qint64>(stillLeft, pauseMs + QRandomGenerator::global()->bounded(pauseMs + 1)));
             QThread::msleep(ulong(pause));
             pauseMs = qMin(pauseMs * 2, 200);
         } catch (const std::exception &) {
-            break;
+            return QStringLiteral("Error");
         }
     }
-    sqlhelpers_detail::EndFIBExSQL(m);
-    return result;
 }
 
 } // namespace

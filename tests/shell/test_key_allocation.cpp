@@ -192,6 +192,7 @@ TEST_F(KeyAllocationOnAServer, EightWorkstationsTakingFiveHundredIdsEachGetDisti
     }
     for (auto &p : helpers) {  // all at once
         p->write("go\n");
+        p->waitForBytesWritten(10000);
         p->closeWriteChannel();
     }
 
