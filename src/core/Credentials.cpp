@@ -121,6 +121,20 @@ void StoreCredentialsFile(const QString &path, const QString &encipheredUser, co
         throw failure();
 }
 
+QString EverydayRoleName()
+{
+    return QStringLiteral("EVERYDAYUSER");
+}
+
+QString EverydayLoginName(const QString &accountUser)
+{
+    if (accountUser.trimmed().compare(EverydayRoleName(), Qt::CaseInsensitive) != 0)
+        return accountUser;
+    return ReadSetting(QStringLiteral("Everyday User Name"), QStringLiteral("PYCUSER"), QStringLiteral("S"), true,
+                       ProductKey)
+        .toString();
+}
+
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder)
 {
     const QString path =

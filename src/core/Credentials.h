@@ -46,6 +46,15 @@ std::optional<QString> DecryptText(const QString &cipherText);
 // The defaults of an account.
 ServerCredentials DefaultCredentials(bool administrator);
 
+// The everyday account works under the role EVERYDAYUSER, which the schema
+// grants every right. Firebird 3 refuses a login that has a role's name, so
+// where the account's user is "EVERYDAYUSER" the login is the user named by
+// the machine setting "Everyday User Name" (default "PYCUSER", to whom the
+// schema grants the role); any other user name is the login as it is. On a
+// server that user must exist in the server's security database.
+QString EverydayRoleName();
+QString EverydayLoginName(const QString &accountUser);
+
 // The credentials file FileName in Folder; with no folder, beside the program
 // when it is there, else in the folder of the machine settings store (which is
 // made when it is not there yet).

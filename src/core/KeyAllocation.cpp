@@ -4,8 +4,14 @@
 #include "core/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMetaType>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace pennant {
 
@@ -77,42 +83,67 @@ QVariant nextGeneratorKey(const GeneratorCode &g)
     }
 }
 
-// A conflict with another transaction that changed the row and committed
-// while this one waited: running the statement again sees the new value.
+// A conflict with another workstation that holds or has just changed the
+// counter row: running the statement again in a new transaction sees the new
+// value. Lock conflicts and lock time-outs count as well.
 bool isUpdateConflict(const db::DbError &e)
 {
-    return e.gdsCode() == 335544336 /* isc_deadlock */ || e.gdsCode() == 335544451 /* isc_update_conflict */;
+    switch (e.gdsCode()) {
+    case 335544336: // isc_deadlock (update conflict, lock time-out)
+    case 335544345: // isc_lock_conflict
+    case 335544451: // isc_update_conflict
+    case 335544510: // isc_lock_timeout
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Reads the counter and advances it in one statement; the value before the
 // increment, under GetSQLValue's null rules; "Error" when it cannot be done.
+// The statement runs in a transaction of its own that reserves IDCTRL for
+// protected write, so that workstations taking values at the same moment
+// queue for the counter instead of meeting in update conflicts. A
+// workstation that still meets a lock or a conflict (another program writing
+// the settings row) tries again after a pause that grows, with some
+// randomness, until the counter is taken or CounterRetryBudgetMs have passed.
 QVariant takeCounter(const QString &column)
 {
     TMaindataModule &m = MaindataModule();
     const QString sql = QStringLiteral("Update IDCtrl Set ") + column + QStringLiteral(" = Coalesce(") + column
                         + QStringLiteral(", 0) + 1 Returning Old.") + column;
-    constexpr int attempts = 5;
-    QVariant result = QStringLiteral("Error");
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    QElapsedTimer clock;
+    clock.start();
+    int pauseMs = 2;
+    for (;;) {
+        const qint64 left = CounterRetryBudgetMs - clock.elapsed();
+        db::TransactionOptions options;
+        options.protectedWriteTables = {QStringLiteral("IDCTRL")};
+        options.lockTimeoutSeconds = int(qBound<qint64>(qint64(1), (left + 999) / 1000, qint64(10)));
         try {
-            sqlhelpers_detail::EndFIBExSQL(m);
-            m.FIBExSQL.setSql(sql);
-            m.FIBExSQL.execute();
-            const QVariant before = sqlhelpers_detail::FirstColumnValue(m.FIBExSQL);
-            m.FIBExSQL.close();
-            m.FIBExTransaction.commit();
-            result = before;
-            break;
+            db::Transaction tr(m.MainFIBDatabase, options);
+            db::Query q(tr, sql);
+            q.execute();
+            const QVariant before = sqlhelpers_detail::FirstColumnValue(q);
+            q.close();
+            tr.commit();
+            return before;
         } catch (const db::DbError &e) {
-            sqlhelpers_detail::EndFIBExSQL(m);
-            if (!isUpdateConflict(e) || attempt == attempts)
-                break;
+            if (!isUpdateConflict(e))
+                return QStringLiteral("Error");
+            const qint64 stillLeft = CounterRetryBudgetMs - clock.elapsed();
+            if (stillLeft <= 0) {
+                qCWarning(lcShell).noquote() << "The counter" << column << "could not be taken within"
+                                             << CounterRetryBudgetMs << "ms:" << e.message();
+                return QStringLiteral("Error");
+            }
+            const int pause = int(qMin<qint64>(stillLeft, pauseMs + QRandomGenerator::global()->bounded(pauseMs + 1)));
+            QThread::msleep(ulong(pause));
+            pauseMs = qMin(pauseMs * 2, 200);
         } catch (const std::exception &) {
-            break;
+            return QStringLiteral("Error");
         }
     }
-    sqlhelpers_detail::EndFIBExSQL(m);
-    return result;
 }
 
 } // namespace

@@ -14,8 +14,12 @@
 //     The result is the column's value (the integer 0 when it is null, "Error"
 //     when it cannot be read). With Increment the column is advanced by one in
 //     the same statement that reads it, so two workstations never get the same
-//     value; the result is still the value before the increment. When the
-//     counter cannot be advanced the result is "Error" and nothing changes.
+//     value; the result is still the value before the increment. Workstations
+//     taking values at the same moment queue for the counter (its transaction
+//     reserves IDCTRL for protected write); one that still meets a lock or a
+//     conflict tries again, with a growing pause, for up to
+//     CounterRetryBudgetMs. When the counter cannot be advanced the result is
+//     "Error" and nothing changes.
 //     Without Increment this is the program's reader of one IDCTRL setting.
 //     A Code that is not a plain identifier gives "Error" and touches nothing.
 
@@ -23,6 +27,10 @@
 #include <QVariant>
 
 namespace pennant {
+
+// How long NextTableID keeps trying to advance a counter that other
+// workstations are advancing at the same moment.
+inline constexpr int CounterRetryBudgetMs = 10000;
 
 QVariant NextTableID(const QString &code, bool increment);
 

@@ -11,6 +11,9 @@
 #include "core/UserRights.h"
 #include "core/ErrorBox.h"
 
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 #include <platform/settings/IniFile.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
@@ -103,6 +106,25 @@ void TMaindataModule::SetDatabaseName(const QString &name)
     databaseName_ = name;
 }
 
+namespace {
+
+// The engine drops a role the user was not granted without a word; the
+// everyday user would then be refused at the first table it reads.
+void checkEverydayRole(db::Connection &conn, const QString &user)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("select current_role from rdb$database"));
+    q.open();
+    const QString role = q.asString(0).trimmed();
+    q.close();
+    tr.commit();
+    if (role.compare(EverydayRoleName(), Qt::CaseInsensitive) != 0)
+        throw db::DbError(QStringLiteral("The user %1 may not work under the role %2 in the database %3.")
+                              .arg(user.toUpper(), EverydayRoleName(), conn.database()));
+}
+
+} // namespace
+
 bool TMaindataModule::Connect(bool asAdministrator, QString *error)
 {
     MainFIBDatabase.close();
@@ -110,10 +132,14 @@ bool TMaindataModule::Connect(bool asAdministrator, QString *error)
         const ServerCredentials c = ReadDatabaseCredentials(asAdministrator);
         db::ConnectionParams p;
         p.database = databaseName_;
-        p.user = c.user.toLower();
+        p.user = (asAdministrator ? c.user : EverydayLoginName(c.user)).toLower();
         p.password = c.password.toLower();
         p.connectTimeoutSeconds = ConnectTimeoutSeconds;
+        if (!asAdministrator)
+            p.role = EverydayRoleName();
         MainFIBDatabase.open(p);
+        if (!asAdministrator)
+            checkEverydayRole(MainFIBDatabase, p.user);
         return true;
     } catch (const std::exception &e) {
         MainFIBDatabase.close();

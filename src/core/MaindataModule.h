@@ -119,9 +119,10 @@ public:
     QString DatabaseName() const { return databaseName_; }
     // Opens the main connection with the stored credentials of the
     // administrator (AsAdministrator) or the everyday user (Credentials.h),
-    // dialect 3, user name and password lower-cased. A failure is shown in the
-    // error box ("connecting to database") and gives false; the connection
-    // stays closed.
+    // dialect 3, user name and password lower-cased. The everyday user logs in
+    // as EverydayLoginName under the role EVERYDAYUSER; a connection that does
+    // not get the role counts as failed. A failure is shown in the error box
+    // ("connecting to database") and gives false; the connection stays closed.
     bool Connect(bool asAdministrator);
     // The same without the error box; the failure's message in Error.
     bool Connect(bool asAdministrator, QString *error);
@@ -184,8 +185,9 @@ public:
     // Removes for good the rows marked deleted whose last change is more than
     // Days days old (PurgeDeletedRecords.h): members with all their rows,
     // competitions through the registered competition deletion, then the
-    // deleted rows of the other tables. Each statement commits by itself; a
-    // failing one is logged and the purge goes on.
+    // deleted rows of the other tables. A member and its rows go in one
+    // transaction (a failure leaves that member whole); every other statement
+    // commits by itself. A failure is logged and the purge goes on.
     void PurgeDeletedRecords(int days);
     // The report titles kept in IDCTRL (Tribunal_Report_Title,
     // MemberCard_Report_Title). A failed read leaves Title empty.

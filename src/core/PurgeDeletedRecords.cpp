@@ -104,22 +104,40 @@ QList<int> deletedIds(TMaindataModule &m, const QString &sql, const QDateTime &c
     return ids;
 }
 
+// Removes one member and every row that belongs to it, all or nothing.
+bool purgeMember(TMaindataModule &m, int pid)
+{
+    QString current;
+    try {
+        db::Transaction tr(m.MainFIBDatabase);
+        for (const QString &sql : purge::MemberStatements()) {
+            current = sql;
+            db::Query q(tr, sql);
+            q.setParam(QStringLiteral("PID"), pid);
+            q.execute();
+        }
+        tr.commit();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcShell).noquote() << "Purge of member" << pid << "failed at" << current
+                                     << "- the member keeps all its rows:" << e.what();
+        return false;
+    }
+}
+
 } // namespace
 
 void TMaindataModule::PurgeDeletedRecords(int days)
 {
-    // 1. Members, with every kind of row that belongs to them. Each statement
-    //    commits by itself and a failing one does not stop the rest.
+    // 1. Members, with every kind of row that belongs to them. Each member
+    //    goes in one transaction: when any of its statements fails the member
+    //    keeps all its rows, and the purge goes on with the next member.
     const QDateTime memberCut = purge::MemberCutOff(days);
     const QList<int> members = deletedIds(
         *this, QStringLiteral("Select Player_ID from Playraw where RecStatus=-1\nand LastUpdated < :CD"), memberCut,
         "members");
-    for (int pid : members) {
-        for (const QString &sql : purge::MemberStatements()) {
-            if (ExecSQLParams(sql, {pid}, MainDB, false) < 0)
-                qCWarning(lcShell).noquote() << "Purge of member" << pid << "failed:" << sql;
-        }
-    }
+    for (int pid : members)
+        purgeMember(*this, pid);
 
     // 2. Competitions, through the competition list's hard deletion.
     const QList<int> comps = deletedIds(

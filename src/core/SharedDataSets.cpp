@@ -1,5 +1,6 @@
 #include "core/SharedDataSets.h"
 
+#include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/SharedLookups.h"
 
@@ -92,7 +93,17 @@ const char *const NumberedFamilies[4] = {"FIBLookup%1Query", "FIBNatLookup%1Quer
 void TDSContainer::Attach(db::DataSet &dataSet, const QString &componentName)
 {
     dataSet.setName(componentName);
-    dataSet.setBeforeOpen([componentName](const QString &own) { return DataSetEvent(componentName, own); });
+    // The sports lookup carries the client configuration's own condition: it
+    // runs only in a read-only transaction.
+    const bool clientCondition = componentName.compare(QLatin1String("FIBSportQuery"), Qt::CaseInsensitive) == 0;
+    if (clientCondition && !dataSet.transaction().options().readOnly)
+        dataSet.transaction().setOptions(db::TransactionOptions::readOnlyCommitted());
+    dataSet.setBeforeOpen([componentName, clientCondition, &dataSet](const QString &own) {
+        if (clientCondition && !dataSet.transaction().options().readOnly)
+            throw EPYCException(QStringLiteral("The sports list runs the sport filter of the client configuration "
+                                               "file only in a read-only transaction."));
+        return DataSetEvent(componentName, own);
+    });
 }
 
 QString TDSContainer::DataSetEvent(const QString &componentName, const QString &ownText)

@@ -33,7 +33,9 @@ namespace pennant {
 // name gets, each time before it opens, the lookup text for that name in the
 // interface language (Globals().InterfaceLanguage), the sports lookup with
 // Globals().ClientSportFilter; a name that is not a lookup keeps its own text.
-// Attaching replaces the data set's before-open hook and sets its name.
+// Attaching replaces the data set's before-open hook and sets its name. The
+// sports lookup (FIBSportQuery) runs the client's condition: attaching makes
+// its transaction read-only, and it refuses to open in a writing one.
 class TDSContainer {
 public:
     void Attach(db::DataSet &dataSet, const QString &componentName);

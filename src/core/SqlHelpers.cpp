@@ -409,15 +409,16 @@ QString BuildCopyColumnsSQL(const QString &target, const QString &source)
 
 // ---------------------------------------------------------------- member action log
 
-void LogMemberAction(int action, int playerId, const QString &userId)
+bool LogMemberAction(int action, int playerId, const QString &userId)
 {
     TMaindataModule &m = MaindataModule();
     db::DataSet &q = m.FIBMemberActionQuery;
+    QString failure;
     try {
         q.close();
         const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
         if (next.typeId() == QMetaType::QString)
-            throw db::DbError(QStringLiteral("No member action id could be taken."));
+            throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
         qint64 id = next.toLongLong();
         q.setParam(QStringLiteral("ID"), id);
         q.open();
@@ -432,22 +433,27 @@ void LogMemberAction(int action, int playerId, const QString &userId)
             q.setParam(QStringLiteral("ID"), id);
             q.open();
         }
-        if (q.isEmpty()) {
-            q.append();
-            q.setValue(QStringLiteral("Action_ID"), id);
-            q.setValue(QStringLiteral("Player_ID"), playerId);
-            q.setValue(QStringLiteral("Action_"), action);
-            q.setValue(QStringLiteral("Update_Date"), QDate::currentDate());
-            q.setValue(QStringLiteral("Update_Time"), QTime::currentTime());
-            q.setValue(QStringLiteral("Logon"), userId);
-            q.post();
-            q.transaction().commit();
-        }
+        if (!q.isEmpty())
+            throw db::DbError(QStringLiteral("The member action id %1 is already taken.").arg(id));
+        q.append();
+        q.setValue(QStringLiteral("Action_ID"), id);
+        q.setValue(QStringLiteral("Player_ID"), playerId);
+        q.setValue(QStringLiteral("Action_"), action);
+        q.setValue(QStringLiteral("Update_Date"), QDate::currentDate());
+        q.setValue(QStringLiteral("Update_Time"), QTime::currentTime());
+        q.setValue(QStringLiteral("Logon"), userId);
+        q.post();
+        q.transaction().commit();
     } catch (const std::exception &e) {
-        qWarning("The member action was not logged: %s", qPrintable(failureMessage(e)));
+        failure = failureMessage(e);
     }
     q.close();
     rollbackQuietly(q.transaction());
+    if (failure.isEmpty())
+        return true;
+    qCWarning(lcShell).noquote() << "The member action was not recorded:" << failure;
+    ShowErrorMessage(failure, QStringLiteral("recording the member action"));
+    return false;
 }
 
 // ---------------------------------------------------------------- booleans

@@ -133,9 +133,11 @@ QString BuildCopyColumnsSQL(const QString &target, const QString &source);
 // Appends a MEMACTIONS row (Action_ID from the "MEMACTIONS" counter, PlayerID,
 // Action, today's date, the time now, UserID). When the counter lags behind the
 // table the row goes under Max(Action_ID)+1 and the counter is set one above
-// it. Failures write nothing and are not shown (but for the counter repair,
-// which shows the update error box).
-void LogMemberAction(int action, int playerId, const QString &userId);
+// it. True when the row was written. A failure writes nothing, shows the
+// standard error box "An error has occurred in recording the member action"
+// with the reason, and gives false (a failed counter repair shows the update
+// error box as well).
+bool LogMemberAction(int action, int playerId, const QString &userId);
 
 // Booleans ------------------------------------------------------------------------
 

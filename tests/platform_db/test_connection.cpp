@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 namespace pennant::db::testing {
 namespace {
@@ -72,6 +73,37 @@ TEST(Connection, BadLocationsFailWithTheEngineText)
         EXPECT_THROW(tr.start(), DbError);
         EXPECT_FALSE(tr.isActive());
     }
+}
+
+TEST(Connection, ADatabaseHeldByAnotherProgramSaysSo)
+{
+    test::TestDatabase db(test::TestDatabase::Kind::Blank);
+    QProcess holder;
+    holder.start(QString::fromUtf8(DB_HOLDER_HELPER), {db.path()});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    while (!holder.canReadLine() && holder.state() == QProcess::Running)
+        holder.waitForReadyRead(1000);
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("open")) << holder.readAllStandardError().toStdString();
+
+    Connection c;
+    try {
+        c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+        ADD_FAILURE() << "opened a database another process holds";
+    } catch (const DbError &e) {
+        const QStringList lines = e.message().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.value(0), QStringLiteral("The database is open in another program: ") + db.path()) << e.what();
+        // The engine's own text follows.
+        EXPECT_TRUE(lines.mid(1).join(QLatin1Char('\n')).contains(QLatin1String("lock"))) << e.what();
+        EXPECT_TRUE(e.isFromEngine());
+    }
+    EXPECT_FALSE(c.isConnected());
+
+    // Once the other program has let go, the database opens.
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+    EXPECT_TRUE(c.isConnected());
 }
 
 TEST(Connection, ServerLocation)

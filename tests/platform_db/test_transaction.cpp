@@ -137,6 +137,41 @@ TEST_F(TransactionTest, ReadOnlyAndLockConflicts)
     EXPECT_EQ(scalar("select NAME from T").toString(), QStringLiteral("b"));
 }
 
+TEST_F(TransactionTest, AProtectedWriteReservationMakesWritersTakeTurns)
+{
+    Transaction a(conn());
+    insert(a, 1);
+    a.commit();
+
+    TransactionOptions reserve;
+    reserve.protectedWriteTables = {QStringLiteral("T")};
+    reserve.lockTimeoutSeconds = 0;
+    Transaction holder(conn(), reserve);
+    holder.start();
+
+    // Others read the table, but neither a second reservation nor a plain
+    // writer gets in while the holder lives.
+    Transaction reader(conn(), TransactionOptions::readOnlyCommitted());
+    EXPECT_EQ(count(reader), 1);
+    Transaction second(conn(), reserve);
+    EXPECT_THROW(second.start(), DbError);
+    EXPECT_FALSE(second.isActive());
+    TransactionOptions noWait;
+    noWait.lockTimeoutSeconds = 0;
+    Transaction writer(conn(), noWait);
+    EXPECT_THROW(insert(writer, 2), DbError);
+
+    // The holder writes without meeting anyone; then the next one's turn.
+    Query upd(holder, "update T set NAME = 'held' where ID = 1");
+    upd.execute();
+    holder.commit();
+    second.start();
+    Query upd2(second, "update T set NAME = 'next' where ID = 1");
+    upd2.execute();
+    second.commit();
+    EXPECT_EQ(scalar("select NAME from T").toString(), QStringLiteral("next"));
+}
+
 TEST_F(TransactionTest, ObjectsOutlivedByTheirTransactionOrConnection)
 {
     auto tr = std::make_unique<Transaction>(conn());

@@ -2,14 +2,19 @@
 // counters (read, advanced in one statement, safe against a second
 // workstation), and the refusal of codes that are not plain identifiers.
 
+#include "FirebirdServer.h"
 #include "MaindataFixture.h"
 
 #include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
 
+#include <QProcess>
+#include <QSet>
 #include <QThread>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace pennant::testing {
 namespace {
@@ -152,6 +157,72 @@ TEST_F(KeyAllocationTest, TwoWorkstationsNeverTakeTheSameCounterValue)
     EXPECT_EQ(ours, 11);
     EXPECT_EQ(scalar("select LEAGUES from IDCTRL"), 12);
     expectFIBExSQLIdle();
+}
+
+// Workstations in processes of their own, all taking member action ids from
+// one server at the same moment: every id is handed out once, none is refused.
+using KeyAllocationOnAServer = test::WithFirebirdServer<>;
+
+TEST_F(KeyAllocationOnAServer, EightWorkstationsTakingFiveHundredIdsEachGetDistinctIds)
+{
+    constexpr int workstations = 8;
+    constexpr int each = 500;
+    test::TestDatabase database(test::TestDatabase::Kind::Template);
+    const db::ConnectionParams params{server->location(database.path()), server->user(), server->password(), {}, 10};
+    auto counter = [&] {
+        db::Connection c;
+        c.open(params);
+        db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "select MEMACTIONS from IDCTRL");
+        q.open();
+        return q.asVariant(0).toLongLong();
+    };
+    const qint64 start = counter();
+
+    std::vector<std::unique_ptr<QProcess>> helpers;
+    for (int i = 0; i < workstations; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QString::fromUtf8(KEY_TAKER_HELPER), {params.database, params.user, params.password,
+                                                    QStringLiteral("MEMACTIONS"), QString::number(each)});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        while (!p->canReadLine() && p->state() == QProcess::Running)
+            p->waitForReadyRead(1000);
+        ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().toStdString();
+        helpers.push_back(std::move(p));
+    }
+    for (auto &p : helpers) {  // all at once
+        p->write("go\n");
+        p->waitForBytesWritten(10000);
+        p->closeWriteChannel();
+    }
+
+    QSet<qint64> ids;
+    int taken = 0;
+    int errors = 0;
+    for (auto &p : helpers) {
+        ASSERT_TRUE(p->waitForFinished(480000));
+        const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            const qint64 id = line.trimmed().toLongLong(&ok);
+            if (!ok) {
+                ++errors;
+                continue;
+            }
+            ++taken;
+            ids.insert(id);
+        }
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(taken, workstations * each);
+    EXPECT_EQ(ids.size(), workstations * each);
+    // The ids are the counter's next values, each once, and the counter is past them all.
+    for (qint64 id = start; id < start + workstations * each; ++id)
+        ASSERT_TRUE(ids.contains(id)) << id;
+    EXPECT_EQ(counter(), start + workstations * each);
 }
 
 } // namespace

@@ -647,10 +647,15 @@ TEST_F(Purge, AMemberDeletedLongerAgoGoesWithAllItsRowsAYoungerOneStays)
     EXPECT_FALSE(module.FIBExTransaction.isActive());
 }
 
-TEST_F(Purge, AFailingStatementDoesNotStopTheOthers)
+TEST_F(Purge, AMemberWhosePurgeFailsKeepsAllItsRowsAndTheOthersGoOn)
 {
+    // Deleting the member's votes, late in its statements, fails: the member
+    // and all its rows stay, none orphaned. A member without votes goes whole,
+    // and the other tables are purged as usual.
     addDeletedMember(9001, 31);
-    blockDeletes(QStringLiteral("SEASONSTATS"));
+    addDeletedMember(9004, 35);
+    exec({QStringLiteral("delete from Votes where Player_ID=9004")});
+    blockDeletes(QStringLiteral("VOTES"));
     blockDeletes(QStringLiteral("GRADES"));
     exec({QStringLiteral("insert into Grades (Grade_ID, Name, RecStatus, LastUpdated) values (601, 'Old', -1, %1)")
               .arg(daysAgo(31)),
@@ -660,11 +665,18 @@ TEST_F(Purge, AFailingStatementDoesNotStopTheOthers)
               .arg(daysAgo(31))},
          true);
 
+    LogCapture log;
+    LogCapture::lines().clear();
     module.PurgeDeletedRecords(30);
 
-    EXPECT_FALSE(memberExists(9001));
+    EXPECT_TRUE(memberExists(9001));
     for (const MemberRowKind &k : kMemberRows)
-        EXPECT_EQ(memberRows(k, 9001), QLatin1String(k.table) == QLatin1String("SeasonStats") ? 1 : 0) << k.table;
+        EXPECT_EQ(memberRows(k, 9001), 1) << k.table;
+    EXPECT_FALSE(memberExists(9004));
+    for (const MemberRowKind &k : kMemberRows)
+        EXPECT_EQ(memberRows(k, 9004), 0) << k.table;
+    EXPECT_TRUE(LogCapture::lines().join(QLatin1Char('\n')).contains(QLatin1String("Purge of member 9001 failed")))
+        << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Grades where Grade_ID=601")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Clubs where Club_ID=501")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Tribunal where Tribunal_ID=401")), 0);

@@ -317,6 +317,29 @@ TEST_F(SharedDataSets, SportsHonourTheClientSportFilter)
     EXPECT_THROW(shared.ReopenSportsQuery(), EPYCException);
 }
 
+TEST_F(SharedDataSets, TheSportFilterRunsInAReadOnlyTransaction)
+{
+    // A filter that passes the check may still reach a procedure that writes;
+    // the sports list's transaction refuses the write.
+    exec("create table SPORT_FILTER_TRACE (N integer)");
+    exec("create procedure SPORT_FILTER_SPY returns (ID integer) as begin "
+         "insert into SPORT_FILTER_TRACE values (1); ID = 6; suspend; end");
+    TSharedDataSets shared(database.connection());
+    EXPECT_TRUE(shared.FIBSportQuery.transaction().options().readOnly);
+    Globals().ClientSportFilter = QStringLiteral("where ID in (select ID from SPORT_FILTER_SPY)");
+    EXPECT_THROW(shared.FIBSportQuery.open(), db::DbError);
+    EXPECT_FALSE(shared.FIBSportQuery.isOpen());
+    if (shared.FIBSportQuery.transaction().isActive())
+        shared.FIBSportQuery.transaction().rollback();
+    EXPECT_EQ(scalar("select count(*) from SPORT_FILTER_TRACE").toInt(), 0);
+
+    // Made writable behind the container's back, the list does not open.
+    shared.FIBSportQuery.transaction().setOptions({});
+    Globals().ClientSportFilter = QStringLiteral("where ID=6");
+    EXPECT_THROW(shared.FIBSportQuery.open(), EPYCException);
+    EXPECT_FALSE(shared.FIBSportQuery.isOpen());
+}
+
 TEST(ClientSportFilter, OnlyOneWhereClausePasses)
 {
     struct Case {

@@ -531,7 +531,7 @@ TEST_F(DataSetHelpersTest, ZeroNullNumericFieldsTouchesOnlyNullNumbers)
 TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
 {
     module.UserID = "jsmith";
-    LogMemberAction(3, 42, module.UserID);
+    EXPECT_TRUE(LogMemberAction(3, 42, module.UserID));
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 1);
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 1"), 42);
     EXPECT_EQ(scalar("select ACTION_ from MEMACTIONS where ACTION_ID = 1"), 3);
@@ -540,7 +540,7 @@ TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
     EXPECT_FALSE(scalar("select UPDATE_TIME from MEMACTIONS where ACTION_ID = 1").isNull());
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 2);
 
-    LogMemberAction(5, 43, "jsmith");
+    EXPECT_TRUE(LogMemberAction(5, 43, "jsmith"));
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 2"), 43);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 3);
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
@@ -555,19 +555,29 @@ TEST_F(SqlHelpersTest, LogMemberActionCatchesUpWithALaggingCounter)
                       TMaindataModule::MainDB, false);
     ExecSQL("update IDCTRL set MEMACTIONS = 3", false);
 
-    LogMemberAction(6, 77, "admin");
+    EXPECT_TRUE(LogMemberAction(6, 77, "admin"));
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 6);
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 6"), 77);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 7);  // one above the row written
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
     expectFIBExSQLIdle();
 
-    // Without a counter column nothing is written and nothing is shown.
-    exec({"alter table IDCTRL drop MEMACTIONS"});
-    LogMemberAction(6, 78, "admin");
-    EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 6);
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(SqlHelpersTest, AMemberActionThatCannotBeRecordedIsReported)
+{
+    // Without a counter column no id can be taken: nothing is written, and
+    // the caller hears of it and the user sees why.
+    exec({"alter table IDCTRL drop MEMACTIONS"});
+    EXPECT_FALSE(LogMemberAction(6, 78, "admin"));
+    EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().first().text.contains("An error has occurred in recording the member action"))
+        << dialogs.asked().first().text.toStdString();
+    EXPECT_TRUE(dialogs.asked().first().text.contains("MEMACTIONS counter")) << dialogs.asked().first().text.toStdString();
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
+    expectFIBExSQLIdle();
 }
 
 // ---------------------------------------------------------------- values

@@ -2,6 +2,8 @@
 
 #include "FbApi.h"
 
+#include <ibase.h>
+
 #include <QtGlobal>
 #include <optional>
 
@@ -20,7 +22,27 @@ int normalisedPageSize(int requested)
     return 16384;
 }
 
+// The engine's lock error on a file that another process's engine holds
+// (an embedded engine keeps its databases to itself).
+bool isOpenElsewhere(fb::Status &status)
+{
+    const ISC_STATUS *v = (&status)->getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end;) {
+        const ISC_STATUS kind = v[i];
+        if (kind == isc_arg_gds && v[i + 1] == isc_already_opened)
+            return true;
+        // Every argument is a pair but for a counted string, which is three.
+        i += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 } // namespace
+
+QString DatabaseOpenElsewhereText(const QString &database)
+{
+    return QStringLiteral("The database is open in another program: %1").arg(database);
+}
 
 void Connection::Private::attach(const ConnectionParams &params, bool create, const CreateOptions &options)
 {
@@ -56,8 +78,11 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
     if (status.failed()) {
         provider->release();
         provider = nullptr;
-        status.raise((create ? QStringLiteral("Cannot create the database %1:")
-                             : QStringLiteral("Cannot open the database %1:")).arg(params.database));
+        QString context = (create ? QStringLiteral("Cannot create the database %1:")
+                                  : QStringLiteral("Cannot open the database %1:")).arg(params.database);
+        if (isOpenElsewhere(status))
+            context = DatabaseOpenElsewhereText(params.database);
+        status.raise(context);
     }
     att = a;
     database = params.database;

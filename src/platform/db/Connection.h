@@ -42,6 +42,11 @@ struct CreateOptions
 class Transaction;
 class Query;
 
+// The first line of the error thrown when the database file is held by
+// another program (another process's embedded engine): "The database is open
+// in another program: <location>", followed by the engine's own text.
+QString DatabaseOpenElsewhereText(const QString &database);
+
 class Connection
 {
 public:
@@ -50,7 +55,8 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Attaches to an existing database. Throws DbError (the connection stays closed).
+    // Attaches to an existing database. Throws DbError (the connection stays
+    // closed); a file held by another program gives DatabaseOpenElsewhereText.
     void open(const ConnectionParams &params);
     // Creates a new database (SQL dialect 3, default character set UTF8) and stays attached to it.
     // Throws DbError when the file exists or cannot be created.

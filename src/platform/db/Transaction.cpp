@@ -77,6 +77,10 @@ void Transaction::start()
         if (d->options.lockTimeoutSeconds > 0)
             tpb.integer(isc_tpb_lock_timeout, d->options.lockTimeoutSeconds);
     }
+    for (const QString &table : d->options.protectedWriteTables) {
+        tpb.string(isc_tpb_lock_write, table);
+        tpb.tag(isc_tpb_protected);
+    }
     const QByteArray bytes = tpb.data();
     ITransaction *t = d->conn->handle()->startTransaction(
         &d->status, unsigned(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()));

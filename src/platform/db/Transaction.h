@@ -17,6 +17,8 @@
 // queries running in it; commitRetaining() and rollbackRetaining() keep the
 // transaction and its cursors open.
 
+#include <QStringList>
+
 #include <memory>
 
 namespace Firebird { class ITransaction; }
@@ -35,6 +37,12 @@ struct TransactionOptions
     Isolation isolation = Isolation::ReadCommitted;
     bool readOnly = false;
     int lockTimeoutSeconds = 10;
+    // Tables (names as stored, e.g. "IDCTRL") this transaction reserves for
+    // protected write when it starts: others may read them but not write them
+    // until it ends. A start waits (as the lock time-out says) while another
+    // transaction writes or reserves one of them, so such transactions take
+    // turns instead of meeting in update conflicts.
+    QStringList protectedWriteTables;
 
     static TransactionOptions snapshot() { TransactionOptions o; o.isolation = Isolation::Snapshot; return o; }
     // Read-only read committed: used for reports and for running a user's own conditions.
