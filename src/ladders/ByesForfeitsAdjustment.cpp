@@ -9,10 +9,8 @@
 #include <platform/db/Query.h>
 
 #include <QList>
-#include <QSet>
 
 #include <cmath>
-#include <map>
 
 namespace pennant {
 

@@ -84,7 +84,7 @@ int ChooseFreeCompetitorNumber(db::Connection &conn, int compId, int numCompetit
         if (!taken[n])
             free << n;
     if (check) {
-        const bool refused = wanted > numCompetitors || wanted < 1 || (wanted <= kMaxNumber && taken[wanted]);
+        const bool refused = wanted > numCompetitors || (wanted >= 1 && wanted <= kMaxNumber && taken[wanted]);
         if (!refused)
             return wanted;
         ui::dialogs().message(QStringLiteral("Your competitor number is already taken or there are not that many "
