@@ -1,6 +1,8 @@
 #include "ladders/StatsModule.h"
 
+#include "ladders/ByesForfeitsAdjustment.h"
 #include "ladders/LadderSQL.h"
+#include "ladders/PlayerContracts.h"
 #include "ladders/PercCalc.h"
 
 #include <platform/db/DbError.h>
@@ -976,6 +978,39 @@ bool TStatsModule::GenerateKnockout(const fixtures::KnockoutRequest &request, co
 bool TStatsModule::SetFinalsTeams(int compId, const fixtures::DrawSettings &settings)
 {
     return fixtures::DrawGenerator(conn_, settings).SetFinalsTeams(compId);
+}
+
+// ------------------------------------------------------------ season end
+
+int TStatsModule::ApplyByesForfeitsAdjustments(const QList<int> &compIds, WaitProgress *progress)
+{
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    const int written = pennant::ApplyByesForfeitsAdjustments(*this, tr, compIds, progress);
+    guard.commit();
+    return written;
+}
+
+void TStatsModule::CalculateClubChampionship(const QString &mode, WaitProgress *progress)
+{
+    CalculateClubChampionship(ClubChampModeFromText(mode), progress);
+}
+
+void TStatsModule::CalculateClubChampionship(TClubChampMode mode, WaitProgress *progress)
+{
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    pennant::CalculateClubChampionship(tr, mode, progress);
+    guard.commit();
+}
+
+int TStatsModule::UpdateContractsFromTemplate(int templateContractId, int playerId)
+{
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    const int id = CopyContractFromTemplate(tr, templateContractId, playerId);
+    guard.commit();
+    return id;
 }
 
 } // namespace pennant

@@ -21,12 +21,16 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 #include "fixtures/DrawGenerator.h"
+#include "ladders/ClubChampionship.h"
 #include "ladders/LadderMatchRules.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 namespace pennant {
+
+class WaitProgress;
 
 // The form guide of a result record (Last5, its counts and the streak).
 struct TFormGuide
@@ -86,6 +90,23 @@ public:
     // value in the kind Kind names (1/16 text, 2/3/6/7/25 number, 9/11
     // date-time, other: as stored). See StatValues.h for the rules.
     QVariant EvalStatSQL(db::Transaction &tr, const QString &sql, int kind, int playerId, int teamId, int compId);
+
+    // Season-end points (ByesForfeitsAdjustment.h, ClubChampionship.h). Each
+    // run is one transaction with its rebuilds: committed at the end, or on a
+    // database failure rolled back whole and thrown (db::DbError) for the
+    // caller's window to show. Progress goes to the wait window when given.
+    // The byes and forfeits adjustment of the chosen competitions (by id);
+    // returns the adjustment rows written. A second run adds again.
+    int ApplyByesForfeitsAdjustments(const QList<int> &compIds, WaitProgress *progress = nullptr);
+    // Mode "Points" or any other text (the wins mode).
+    void CalculateClubChampionship(const QString &mode, WaitProgress *progress = nullptr);
+    void CalculateClubChampionship(TClubChampMode mode, WaitProgress *progress = nullptr);
+
+    // A new contract of the member copied from a contract template, with its
+    // levels, as one transaction (PlayerContracts.h). Returns the new
+    // contract's id, 0 when the template does not exist. A database failure
+    // is rolled back and thrown.
+    int UpdateContractsFromTemplate(int templateContractId, int playerId);
 
 private:
     db::Connection &conn_;
