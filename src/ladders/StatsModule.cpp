@@ -602,39 +602,88 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
     const QList<CalcField> &fields = ss.calcFields[ladderId];
     if (fields.isEmpty())
         return;
-    const QString where =
-        QStringLiteral(" where CompID=%1 and RoundNo=%2 and GroupNo=%3").arg(compId).arg(roundNo).arg(groupNo);
+    // A formula is an expression over the row's own columns, kept as text in
+    // the template catalogue. It is only ever evaluated inside a select of
+    // exactly the expected columns (anything else it might spell is refused
+    // before it runs), and the values go back as parameters into the column
+    // checked above. One select computes it for every row of the round; when
+    // it fails for any row, each row is computed on its own and a row whose
+    // evaluation fails gets 0.
+    struct Value
+    {
+        int team;
+        QVariant value;
+    };
+    auto isSelectOf = [](db::Query &q, int columns) {
+        q.prepare();
+        return q.kind() == db::StatementKind::Select && q.fieldCount() == columns;
+    };
     for (const CalcField &f : fields) {
-        // The formula is an expression over the row's own columns: one update
-        // computes it for every row. Should it fail for any row, each row is
-        // computed on its own and a row whose evaluation fails gets 0.
-        db::Query all(ss.tr);
-        all.setParamCheck(false);
-        all.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                   QStringLiteral(")") + where);
+        QList<Value> values;
+        bool evaluated = false;
         try {
-            all.execute();
-            continue;
+            db::Query all(ss.tr);
+            all.setParamCheck(false);
+            all.setSql(QStringLiteral("Select TeamID,(") + f.formula +
+                       QStringLiteral(") from Ladders2 where CompID=? and RoundNo=? and GroupNo=?"));
+            if (isSelectOf(all, 2)) {
+                all.setParams({compId, roundNo, groupNo});
+                for (all.open(); !all.eof(); all.next())
+                    values.push_back({all.asInt(0), all.asVariant(1)});
+                evaluated = true;
+            }
         } catch (const db::DbError &) {
         }
-        QList<int> teams;
-        {
-            db::Query q(ss.tr, QStringLiteral("Select TeamID from Ladders2") + where);
-            for (q.open(); !q.eof(); q.next())
-                teams << q.asInt(0);
-        }
-        for (int team : teams) {
-            const QString rowWhere = where + QStringLiteral(" and TeamID=%1").arg(team);
-            db::Query one(ss.tr);
-            one.setParamCheck(false);
-            one.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                       QStringLiteral(")") + rowWhere);
-            try {
-                one.execute();
-            } catch (const db::DbError &) {
-                db::Query zero(ss.tr, QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=0") + rowWhere);
-                zero.execute();
+        if (!evaluated) {
+            values.clear();
+            QList<int> teams;
+            {
+                db::Query &q = ss.q(QStringLiteral(
+                    "Select TeamID from Ladders2 where CompID=:CompID and RoundNo=:RoundNo and GroupNo=:GroupNo"));
+                q.setParams({compId, roundNo, groupNo});
+                for (q.open(); !q.eof(); q.next())
+                    teams << q.asInt(0);
+                q.close();
             }
+            std::unique_ptr<db::Query> one;
+            try {
+                one = std::make_unique<db::Query>(ss.tr);
+                one->setParamCheck(false);
+                one->setSql(QStringLiteral("Select (") + f.formula +
+                            QStringLiteral(") from Ladders2 where CompID=? and RoundNo=? and GroupNo=? and TeamID=?"));
+                if (!isSelectOf(*one, 1))
+                    one.reset();
+            } catch (const db::DbError &) {
+                one.reset();
+            }
+            for (int team : teams) {
+                QVariant v = 0.0;
+                if (one) {
+                    try {
+                        one->close();
+                        one->setParams({compId, roundNo, groupNo, team});
+                        one->open();
+                        v = one->eof() ? QVariant() : one->asVariant(0);
+                    } catch (const db::DbError &) {
+                        v = 0.0;
+                    }
+                }
+                values.push_back({team, v});
+            }
+        }
+        // The formula's value as a number: null stays null, anything that is
+        // not a number gives 0.
+        db::Query &upd = ss.q(QStringLiteral("Update Ladders2 set ") + f.column +
+                              QStringLiteral("=? where CompID=? and RoundNo=? and GroupNo=? and TeamID=?"));
+        for (const Value &v : values) {
+            QVariant number;
+            if (v.value.isValid() && !v.value.isNull()) {
+                bool ok = false;
+                const double d = v.value.toDouble(&ok);
+                number = ok ? d : 0.0;
+            }
+            upd.setParams({number, compId, roundNo, groupNo, v.team});
+            upd.run();
         }
     }
 }
@@ -976,6 +1025,36 @@ bool TStatsModule::GenerateKnockout(const fixtures::KnockoutRequest &request, co
 bool TStatsModule::SetFinalsTeams(int compId, const fixtures::DrawSettings &settings)
 {
     return fixtures::DrawGenerator(conn_, settings).SetFinalsTeams(compId);
+}
+
+// ------------------------------------------------------------------ the program's instance
+
+namespace {
+TStatsModule *g_statsModule = nullptr;
+}
+
+TStatsModule::Registration::Registration(TStatsModule *m) : module(m)
+{
+    if (!g_statsModule)
+        g_statsModule = m;
+}
+
+TStatsModule::Registration::~Registration()
+{
+    if (g_statsModule == module)
+        g_statsModule = nullptr;
+}
+
+TStatsModule &StatsModule()
+{
+    if (!g_statsModule)
+        throw std::logic_error("The statistics module has not been created.");
+    return *g_statsModule;
+}
+
+bool StatsModuleExists()
+{
+    return g_statsModule != nullptr;
 }
 
 } // namespace pennant
