@@ -178,7 +178,7 @@ void BM_FlaggedFloor(benchmark::State &state)
         {
             SqlLadderRound round(tr);
             Query lines(tr, "select g.PLAYERID, g.TEAMID, g.MATCHID, g.STAT1, g.STAT2 from GAMEPLAYERS g join MATCHES m"
-                            " on m.MATCH_ID=g.MATCHID where m.COMP_ID=? and m.GROUPNO=-1 and m.ROUNDNO=?");
+                            " on m.MATCH_ID+0=g.MATCHID where m.COMP_ID=? and m.GROUPNO=-1 and m.ROUNDNO=?");
             lines.prepare();
             Query ins(tr, "insert into ROUNDSTATS (COMPID,GROUPNO,ROUNDNO,STATID,POSN,PLAYERID,TEAMID,MATCHID,STATVALUE,"
                           "DISPLAYVALUE) values (?,?,?,?,?,?,?,?,?,?)");

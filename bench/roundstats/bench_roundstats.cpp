@@ -55,7 +55,7 @@ void BM_Floor(benchmark::State &state)
         Transaction tr(*g_conn);
         {
             Query lines(tr, "select g.PLAYERID, g.TEAMID, g.MATCHID, m.ROUNDNO, g.STAT1, g.STAT2 from GAMEPLAYERS g"
-                            " join MATCHES m on m.MATCH_ID=g.MATCHID and m.RECSTATUS=1 where m.COMP_ID=? and m.GROUPNO=-1");
+                            " join MATCHES m on m.MATCH_ID+0=g.MATCHID and m.RECSTATUS=1 where m.COMP_ID=? and m.GROUPNO=-1");
             lines.setParams({kComp});
             int n = 0;
             for (lines.open(); !lines.eof(); lines.next())

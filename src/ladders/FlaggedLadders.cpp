@@ -1,6 +1,7 @@
 // The rebuild of the ladders that synchronisation flagged stale
 // (LADDERSTATUS), and the refresh of the last played rounds.
 #include "ladders/FlaggedLadders.h"
+#include "ladders/LadderBatch.h"
 #include "ladders/StatsModule.h"
 
 #include "fixtures/FixtureQueries.h"
@@ -50,6 +51,8 @@ void TStatsModule::RefreshLastPlayedRounds(db::Transaction &tr)
 void TStatsModule::RebuildFlaggedLadders(db::Transaction &tr, bool withRoundStats, TFlaggedRebuildProgress *progress)
 {
     tr.ensureStarted();
+    // The competitions' rebuilds share their prepared statements.
+    ladders_detail::LadderBatchScope batch(tr);
     const QList<StatusRow> rows = flaggedRows(tr);
     const int total = rows.size();
     int done = 0;

@@ -1,5 +1,6 @@
 // The leaders of each round statistic per competition, group and round
 // (ROUNDSTATS).
+#include "ladders/LadderBatch.h"
 #include "ladders/RoundCounts.h"
 #include "ladders/StatementCache.h"
 #include "ladders/StatsModule.h"
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace pennant {
@@ -27,9 +29,31 @@ struct RoundStat
     bool numeric = true;
 };
 
+// What a RoundStatsSessionScope shares: the statements and the tables'
+// columns, read once.
+struct SharedRoundStats
+{
+    explicit SharedRoundStats(db::Transaction &t) : tr(t), statements(t) {}
+    db::Transaction &tr;
+    PreparedStatements statements;
+    QHash<QString, QHash<QString, bool>> columns;  // by table
+};
+SharedRoundStats *g_shared = nullptr;
+
+SharedRoundStats *sharedFor(db::Transaction &tr)
+{
+    return g_shared && &g_shared->tr == &tr ? g_shared : nullptr;
+}
+
 // The columns of a table with whether each holds a number.
 QHash<QString, bool> tableColumns(db::Transaction &tr, const char *table)
 {
+    SharedRoundStats *shared = sharedFor(tr);
+    if (shared) {
+        const auto it = shared->columns.constFind(QString::fromLatin1(table));
+        if (it != shared->columns.constEnd())
+            return *it;
+    }
     QHash<QString, bool> columns;
     db::Query q(tr, "Select Trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
                     "join rdb$fields f on f.rdb$field_name=rf.rdb$field_source where rf.rdb$relation_name=:T");
@@ -40,6 +64,8 @@ QHash<QString, bool> tableColumns(db::Transaction &tr, const char *table)
         const bool numeric = type == 7 || type == 8 || type == 10 || type == 16 || type == 27;
         columns.insert(q.asString(0).toUpper(), numeric);
     }
+    if (shared)
+        shared->columns.insert(QString::fromLatin1(table), columns);
     return columns;
 }
 
@@ -109,15 +135,16 @@ void rebuildGroupRound(PreparedStatements &ps, int compId, int groupNo, int roun
         if (!s.numeric)
             continue;  // a text column has no best values
         // Every line of the round above 0, best first (wickets: fewer runs
-        // conceded first).
+        // conceded first). The round's matches lead the join ("+0" keeps the
+        // engine from scanning every game line when its statistics are stale).
         const QString col = QStringLiteral("g.") + s.column;
         const QString sql =
             cricket ? QStringLiteral("Select g.Player_ID,g.Team_ID,m.Match_ID,%1,g.Runs_Conceded from PlayerInnings g "
-                                     "join Matches m on m.Match_ID=g.Match_ID and m.Recstatus=1 where m.RoundNo=:RoundNo "
+                                     "join Matches m on m.Match_ID+0=g.Match_ID and m.Recstatus=1 where m.RoundNo=:RoundNo "
                                      "and m.Comp_ID=:CompID and m.GroupNo=:GroupNo and %1>0 order by %1 DESC%2")
                           .arg(col, s.wickets ? QStringLiteral(",g.Runs_Conceded ASC") : QString())
                     : QStringLiteral("Select g.PlayerID,g.TeamID,m.Match_ID,%1,0 from GamePlayers g "
-                                     "join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1 where m.RoundNo=:RoundNo "
+                                     "join Matches m on m.Match_ID+0=g.MatchID and m.Recstatus=1 where m.RoundNo=:RoundNo "
                                      "and m.Comp_ID=:CompID and m.GroupNo=:GroupNo and %1>0 order by %1 DESC")
                           .arg(col);
         db::Query &q = ps(sql);
@@ -204,7 +231,11 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
     if (groups.isEmpty())
         return;
     const QList<RoundStat> stats = loadRoundStats(tr, compId, cricket);
-    PreparedStatements ps(tr);
+    std::unique_ptr<PreparedStatements> own;
+    SharedRoundStats *shared = sharedFor(tr);
+    if (!shared)
+        own = std::make_unique<PreparedStatements>(tr);
+    PreparedStatements &ps = shared ? shared->statements : *own;
     for (const Group &g : groups) {
         const int first = roundNo != 0 ? roundNo : 1;
         const int last = roundNo != 0 ? roundNo : MaxPlayedRound(tr, compId, g.groupNo);
@@ -224,6 +255,26 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
             rebuildGroupRound(ps, compId, g.groupNo, r, cricket, stats);
         }
     }
+}
+
+struct ladders_detail::RoundStatsSessionScope::Impl
+{
+    explicit Impl(db::Transaction &tr) : shared(tr) {}
+    SharedRoundStats shared;
+};
+
+ladders_detail::RoundStatsSessionScope::RoundStatsSessionScope(db::Transaction &tr)
+{
+    if (g_shared)
+        return;
+    d = std::make_unique<Impl>(tr);
+    g_shared = &d->shared;
+}
+
+ladders_detail::RoundStatsSessionScope::~RoundStatsSessionScope()
+{
+    if (d && g_shared == &d->shared)
+        g_shared = nullptr;
 }
 
 void TStatsModule::RebuildRoundStats(int compId, int groupNo, int roundNo, WaitProgress *progress)

@@ -1,5 +1,6 @@
 #include "ladders/StatsModule.h"
 
+#include "ladders/LadderBatch.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/PercCalc.h"
 
@@ -81,6 +82,9 @@ private:
     db::Transaction &tr_;
     std::map<QString, std::unique_ptr<db::Query>> map_;
 };
+
+// Rows written by one update of the calculated columns and the positions.
+constexpr int kRowsPerUpdate = 64;
 
 struct CalcField
 {
@@ -672,17 +676,31 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
             }
         }
         // The formula's value as a number: null stays null, anything that is
-        // not a number gives 0.
-        db::Query &upd = ss.q(QStringLiteral("Update Ladders2 set ") + f.column +
-                              QStringLiteral("=? where CompID=? and RoundNo=? and GroupNo=? and TeamID=?"));
-        for (const Value &v : values) {
-            QVariant number;
-            if (v.value.isValid() && !v.value.isNull()) {
-                bool ok = false;
-                const double d = v.value.toDouble(&ok);
-                number = ok ? d : 0.0;
+        // not a number gives 0. Updates write the round's values, each team's
+        // as a parameter, up to kRowsPerUpdate teams per statement.
+        for (int from = 0; from < values.size(); from += kRowsPerUpdate) {
+            const int count = qMin(kRowsPerUpdate, int(values.size()) - from);
+            QString sql = QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=case TeamID");
+            for (int i = 0; i < count; ++i)
+                sql += QStringLiteral(" when ? then cast(? as double precision)");
+            sql += QStringLiteral(" else ") + f.column +
+                   QStringLiteral(" end where CompID=? and RoundNo=? and GroupNo=?");
+            db::Query &upd = ss.q(sql);
+            int p = 0;
+            for (int i = from; i < from + count; ++i) {
+                const Value &v = values[i];
+                QVariant number;
+                if (v.value.isValid() && !v.value.isNull()) {
+                    bool ok = false;
+                    const double d = v.value.toDouble(&ok);
+                    number = ok ? d : 0.0;
+                }
+                upd.setParam(p++, v.team);
+                upd.setParam(p++, number);
             }
-            upd.setParams({number, compId, roundNo, groupNo, v.team});
+            upd.setParam(p++, compId);
+            upd.setParam(p++, roundNo);
+            upd.setParam(p++, groupNo);
             upd.run();
         }
     }
@@ -719,16 +737,33 @@ void setPositions(Session &ss, int ladderId, int compId, int roundNo, int select
             keys.push_back({q.asInt(2), q.asInt(6)});
         q.close();
     }
+    if (keys.isEmpty())
+        return;
+    // Updates number the rows in the order read, each row's number a
+    // parameter, up to kRowsPerUpdate rows per statement.
     const bool overall = selector == -1 || selector == 0 || selector == 100;
-    db::Query &upd = ss.q(overall ? QStringLiteral("Update Ladders2 set Posn=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?")
-                                  : QStringLiteral("Update Ladders2 set GroupPosition=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?"));
+    const QString column = overall ? QStringLiteral("Posn") : QStringLiteral("GroupPosition");
     int n = 0;
-    for (const Key &k : keys) {
-        upd.setParam(0, ++n);
-        upd.setParam(1, compId);
-        upd.setParam(2, k.team);
-        upd.setParam(3, roundNo);
-        upd.setParam(4, k.group);
+    for (int from = 0; from < keys.size(); from += kRowsPerUpdate) {
+        const int count = qMin(kRowsPerUpdate, int(keys.size()) - from);
+        QString sql = QStringLiteral("Update Ladders2 set ") + column + QStringLiteral("=case");
+        for (int i = 0; i < count; ++i)
+            sql += QStringLiteral(" when TeamID=? and GroupNo=? then cast(? as integer)");
+        sql += QStringLiteral(" else ") + column +
+               QStringLiteral(" end where CompID=? and RoundNo=? and GroupNo between ? and ?");
+        db::Query &upd = ss.q(sql);
+        int p = 0, low = keys[from].group, high = low;
+        for (int i = from; i < from + count; ++i) {
+            upd.setParam(p++, keys[i].team);
+            upd.setParam(p++, keys[i].group);
+            upd.setParam(p++, ++n);
+            low = qMin(low, keys[i].group);
+            high = qMax(high, keys[i].group);
+        }
+        upd.setParam(p++, compId);
+        upd.setParam(p++, roundNo);
+        upd.setParam(p++, low);
+        upd.setParam(p++, high);
         upd.run();
     }
 }
@@ -870,8 +905,41 @@ void TStatsModule::RebuildLadderRounds(int compId, int lastRound, int groupNo)
     guard.commit();
 }
 
+// The session a LadderSessionScope shares, and its transaction.
+namespace {
+db::Transaction *g_sharedTr = nullptr;
+Session *g_sharedSession = nullptr;
+} // namespace
+
+struct ladders_detail::LadderSessionScope::Impl
+{
+    explicit Impl(db::Transaction &tr) : session(tr) {}
+    Session session;
+};
+
+ladders_detail::LadderSessionScope::LadderSessionScope(db::Transaction &tr)
+{
+    if (g_sharedTr)
+        return;
+    d = std::make_unique<Impl>(tr);
+    g_sharedTr = &tr;
+    g_sharedSession = &d->session;
+}
+
+ladders_detail::LadderSessionScope::~LadderSessionScope()
+{
+    if (d && g_sharedSession == &d->session) {
+        g_sharedTr = nullptr;
+        g_sharedSession = nullptr;
+    }
+}
+
 void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound)
 {
+    if (g_sharedTr == &tr) {
+        rebuildRound(*g_sharedSession, compId, roundNo, groupNo, onlyThisRound);
+        return;
+    }
     Session ss(tr);
     rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
 }
