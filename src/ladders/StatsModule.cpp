@@ -1,6 +1,7 @@
 #include "ladders/StatsModule.h"
 
 #include "ladders/ByesForfeitsAdjustment.h"
+#include "ladders/LadderBatch.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/PlayerContracts.h"
 #include "ladders/PercCalc.h"
@@ -83,6 +84,9 @@ private:
     db::Transaction &tr_;
     std::map<QString, std::unique_ptr<db::Query>> map_;
 };
+
+// Rows written by one update of the calculated columns and the positions.
+constexpr int kRowsPerUpdate = 64;
 
 struct CalcField
 {
@@ -604,39 +608,102 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
     const QList<CalcField> &fields = ss.calcFields[ladderId];
     if (fields.isEmpty())
         return;
-    const QString where =
-        QStringLiteral(" where CompID=%1 and RoundNo=%2 and GroupNo=%3").arg(compId).arg(roundNo).arg(groupNo);
+    // A formula is an expression over the row's own columns, kept as text in
+    // the template catalogue. It is only ever evaluated inside a select of
+    // exactly the expected columns (anything else it might spell is refused
+    // before it runs), and the values go back as parameters into the column
+    // checked above. One select computes it for every row of the round; when
+    // it fails for any row, each row is computed on its own and a row whose
+    // evaluation fails gets 0.
+    struct Value
+    {
+        int team;
+        QVariant value;
+    };
+    auto isSelectOf = [](db::Query &q, int columns) {
+        q.prepare();
+        return q.kind() == db::StatementKind::Select && q.fieldCount() == columns;
+    };
     for (const CalcField &f : fields) {
-        // The formula is an expression over the row's own columns: one update
-        // computes it for every row. Should it fail for any row, each row is
-        // computed on its own and a row whose evaluation fails gets 0.
-        db::Query all(ss.tr);
-        all.setParamCheck(false);
-        all.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                   QStringLiteral(")") + where);
+        QList<Value> values;
+        bool evaluated = false;
         try {
-            all.execute();
-            continue;
+            db::Query all(ss.tr);
+            all.setParamCheck(false);
+            all.setSql(QStringLiteral("Select TeamID,(") + f.formula +
+                       QStringLiteral(") from Ladders2 where CompID=? and RoundNo=? and GroupNo=?"));
+            if (isSelectOf(all, 2)) {
+                all.setParams({compId, roundNo, groupNo});
+                for (all.open(); !all.eof(); all.next())
+                    values.push_back({all.asInt(0), all.asVariant(1)});
+                evaluated = true;
+            }
         } catch (const db::DbError &) {
         }
-        QList<int> teams;
-        {
-            db::Query q(ss.tr, QStringLiteral("Select TeamID from Ladders2") + where);
-            for (q.open(); !q.eof(); q.next())
-                teams << q.asInt(0);
-        }
-        for (int team : teams) {
-            const QString rowWhere = where + QStringLiteral(" and TeamID=%1").arg(team);
-            db::Query one(ss.tr);
-            one.setParamCheck(false);
-            one.setSql(QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=(") + f.formula +
-                       QStringLiteral(")") + rowWhere);
-            try {
-                one.execute();
-            } catch (const db::DbError &) {
-                db::Query zero(ss.tr, QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=0") + rowWhere);
-                zero.execute();
+        if (!evaluated) {
+            values.clear();
+            QList<int> teams;
+            {
+                db::Query &q = ss.q(QStringLiteral(
+                    "Select TeamID from Ladders2 where CompID=:CompID and RoundNo=:RoundNo and GroupNo=:GroupNo"));
+                q.setParams({compId, roundNo, groupNo});
+                for (q.open(); !q.eof(); q.next())
+                    teams << q.asInt(0);
+                q.close();
             }
+            std::unique_ptr<db::Query> one;
+            try {
+                one = std::make_unique<db::Query>(ss.tr);
+                one->setParamCheck(false);
+                one->setSql(QStringLiteral("Select (") + f.formula +
+                            QStringLiteral(") from Ladders2 where CompID=? and RoundNo=? and GroupNo=? and TeamID=?"));
+                if (!isSelectOf(*one, 1))
+                    one.reset();
+            } catch (const db::DbError &) {
+                one.reset();
+            }
+            for (int team : teams) {
+                QVariant v = 0.0;
+                if (one) {
+                    try {
+                        one->close();
+                        one->setParams({compId, roundNo, groupNo, team});
+                        one->open();
+                        v = one->eof() ? QVariant() : one->asVariant(0);
+                    } catch (const db::DbError &) {
+                        v = 0.0;
+                    }
+                }
+                values.push_back({team, v});
+            }
+        }
+        // The formula's value as a number: null stays null, anything that is
+        // not a number gives 0. Updates write the round's values, each team's
+        // as a parameter, up to kRowsPerUpdate teams per statement.
+        for (int from = 0; from < values.size(); from += kRowsPerUpdate) {
+            const int count = qMin(kRowsPerUpdate, int(values.size()) - from);
+            QString sql = QStringLiteral("Update Ladders2 set ") + f.column + QStringLiteral("=case TeamID");
+            for (int i = 0; i < count; ++i)
+                sql += QStringLiteral(" when ? then cast(? as double precision)");
+            sql += QStringLiteral(" else ") + f.column +
+                   QStringLiteral(" end where CompID=? and RoundNo=? and GroupNo=?");
+            db::Query &upd = ss.q(sql);
+            int p = 0;
+            for (int i = from; i < from + count; ++i) {
+                const Value &v = values[i];
+                QVariant number;
+                if (v.value.isValid() && !v.value.isNull()) {
+                    bool ok = false;
+                    const double d = v.value.toDouble(&ok);
+                    number = ok ? d : 0.0;
+                }
+                upd.setParam(p++, v.team);
+                upd.setParam(p++, number);
+            }
+            upd.setParam(p++, compId);
+            upd.setParam(p++, roundNo);
+            upd.setParam(p++, groupNo);
+            upd.run();
         }
     }
 }
@@ -672,16 +739,33 @@ void setPositions(Session &ss, int ladderId, int compId, int roundNo, int select
             keys.push_back({q.asInt(2), q.asInt(6)});
         q.close();
     }
+    if (keys.isEmpty())
+        return;
+    // Updates number the rows in the order read, each row's number a
+    // parameter, up to kRowsPerUpdate rows per statement.
     const bool overall = selector == -1 || selector == 0 || selector == 100;
-    db::Query &upd = ss.q(overall ? QStringLiteral("Update Ladders2 set Posn=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?")
-                                  : QStringLiteral("Update Ladders2 set GroupPosition=? where CompID=? and TeamID=? and RoundNo=? and GroupNo=?"));
+    const QString column = overall ? QStringLiteral("Posn") : QStringLiteral("GroupPosition");
     int n = 0;
-    for (const Key &k : keys) {
-        upd.setParam(0, ++n);
-        upd.setParam(1, compId);
-        upd.setParam(2, k.team);
-        upd.setParam(3, roundNo);
-        upd.setParam(4, k.group);
+    for (int from = 0; from < keys.size(); from += kRowsPerUpdate) {
+        const int count = qMin(kRowsPerUpdate, int(keys.size()) - from);
+        QString sql = QStringLiteral("Update Ladders2 set ") + column + QStringLiteral("=case");
+        for (int i = 0; i < count; ++i)
+            sql += QStringLiteral(" when TeamID=? and GroupNo=? then cast(? as integer)");
+        sql += QStringLiteral(" else ") + column +
+               QStringLiteral(" end where CompID=? and RoundNo=? and GroupNo between ? and ?");
+        db::Query &upd = ss.q(sql);
+        int p = 0, low = keys[from].group, high = low;
+        for (int i = from; i < from + count; ++i) {
+            upd.setParam(p++, keys[i].team);
+            upd.setParam(p++, keys[i].group);
+            upd.setParam(p++, ++n);
+            low = qMin(low, keys[i].group);
+            high = qMax(high, keys[i].group);
+        }
+        upd.setParam(p++, compId);
+        upd.setParam(p++, roundNo);
+        upd.setParam(p++, low);
+        upd.setParam(p++, high);
         upd.run();
     }
 }
@@ -823,8 +907,41 @@ void TStatsModule::RebuildLadderRounds(int compId, int lastRound, int groupNo)
     guard.commit();
 }
 
+// The session a LadderSessionScope shares, and its transaction.
+namespace {
+db::Transaction *g_sharedTr = nullptr;
+Session *g_sharedSession = nullptr;
+} // namespace
+
+struct ladders_detail::LadderSessionScope::Impl
+{
+    explicit Impl(db::Transaction &tr) : session(tr) {}
+    Session session;
+};
+
+ladders_detail::LadderSessionScope::LadderSessionScope(db::Transaction &tr)
+{
+    if (g_sharedTr)
+        return;
+    d = std::make_unique<Impl>(tr);
+    g_sharedTr = &tr;
+    g_sharedSession = &d->session;
+}
+
+ladders_detail::LadderSessionScope::~LadderSessionScope()
+{
+    if (d && g_sharedSession == &d->session) {
+        g_sharedTr = nullptr;
+        g_sharedSession = nullptr;
+    }
+}
+
 void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound)
 {
+    if (g_sharedTr == &tr) {
+        rebuildRound(*g_sharedSession, compId, roundNo, groupNo, onlyThisRound);
+        return;
+    }
     Session ss(tr);
     rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
 }
@@ -1011,6 +1128,36 @@ int TStatsModule::UpdateContractsFromTemplate(int templateContractId, int player
     const int id = CopyContractFromTemplate(tr, templateContractId, playerId);
     guard.commit();
     return id;
+}
+
+// ------------------------------------------------------------------ the program's instance
+
+namespace {
+TStatsModule *g_statsModule = nullptr;
+}
+
+TStatsModule::Registration::Registration(TStatsModule *m) : module(m)
+{
+    if (!g_statsModule)
+        g_statsModule = m;
+}
+
+TStatsModule::Registration::~Registration()
+{
+    if (g_statsModule == module)
+        g_statsModule = nullptr;
+}
+
+TStatsModule &StatsModule()
+{
+    if (!g_statsModule)
+        throw std::logic_error("The statistics module has not been created.");
+    return *g_statsModule;
+}
+
+bool StatsModuleExists()
+{
+    return g_statsModule != nullptr;
 }
 
 } // namespace pennant

@@ -23,6 +23,9 @@
 #include "fixtures/DrawGenerator.h"
 #include "ladders/ClubChampionship.h"
 #include "ladders/LadderMatchRules.h"
+#include "ladders/FlaggedLadders.h"
+#include "ladders/ResultTexts.h"
+#include "core/WaitProgress.h"
 
 #include <QList>
 #include <QString>
@@ -110,6 +113,95 @@ public:
 
 private:
     db::Connection &conn_;
+
+public:
+    // ------------------------------------------------ round leaders, flagged rebuilds, result texts, games
+    // Every writer below has two forms: one that runs as one action in a
+    // transaction of its own (committed on success, rolled back whole on any
+    // failure, which is thrown), and one inside the caller's transaction that
+    // commits nothing and throws on any failure (db::DbError, or
+    // std::runtime_error for bad catalogue data).
+
+    // The leaders of each round statistic (ACTIVESTATS CodeType -6) per round
+    // of a group, into ROUNDSTATS. GroupNo 0: every group of the competition
+    // (its COMPGROUPS rows); RoundNo 0: rounds 1 to the group's highest
+    // played round (none when nothing is played: nothing is deleted). Each
+    // group's rows of those rounds are replaced whole. Every player-match
+    // line at or above the N-th best distinct value (N = DisplayNo) leads;
+    // equal values share a position (1, 1, 3). Cricket reads the innings
+    // table (StatName names the column; wickets rank fewer runs conceded
+    // first and show "5/20"). Progress, when given, shows the competition
+    // and each group and round.
+    void RebuildRoundStats(int compId, int groupNo, int roundNo, WaitProgress *progress = nullptr);
+    void RebuildRoundStats(db::Transaction &tr, int compId, int groupNo, int roundNo,
+                           WaitProgress *progress = nullptr);
+
+    // Rebuilds the ladder rounds flagged in LADDERSTATUS (Rebuilt 'F'), with
+    // their round statistics when WithRoundStats, and marks the rows 'T'; a
+    // pooled competition's row rebuilds every pool of its phase that has the
+    // round, and covers the following rows of those pools. Then the last
+    // played rounds of every competition and group are brought up to date,
+    // also after a failure (the flagged rows then stay 'F', the ladders keep
+    // what they had, and the failure is thrown).
+    void RebuildFlaggedLadders(bool withRoundStats, TFlaggedRebuildProgress *progress = nullptr);
+    void RebuildFlaggedLadders(db::Transaction &tr, bool withRoundStats, TFlaggedRebuildProgress *progress = nullptr);
+    // The last-played-round refresh on its own (COMP.Last_Round_Played of
+    // normal and pooled competitions, COMPGROUPS.LastRoundPlayed).
+    void RefreshLastPlayedRounds(db::Transaction &tr);
+
+    // Writes ResultDesc1/ResultDesc2 and Home_Scorer/Away_Scorer (the side
+    // texts, first 40 characters) of a current played match; a bye gets
+    // "Processed" in both descriptions; forfeits and washouts get " (forfeit)"
+    // and " (Washout)". A side whose description is empty keeps its texts.
+    // A match not current or not played is left alone.
+    void UpdateResultDescriptions(int matchId);
+    void UpdateResultDescriptions(db::Transaction &tr, int matchId);
+    // The match's texts source as UpdateResultDescriptions reads it; false
+    // when the match is not current or not played.
+    bool ReadResultSource(db::Transaction &tr, int matchId, TResultSource &source);
+    // The three texts for Side (1 or 2); see ResultTexts.h for the rules.
+    static void GetResultTexts(const TResultSource &source, int side, QString &side1Text, QString &side2Text,
+                               QString &description);
+    // The two score texts of one game: the set scores (side 1's points first
+    // in MatchScore1), with the forfeit words for status X and Y.
+    static TMatchScoreTexts MatchScoresQueryCalcFields(const TMatchScoresRow &row);
+    // MatchScore1 (Side 1) or MatchScore2 of the match's first game; empty
+    // when it has none.
+    QString GetMatchScoreText(int matchId, int side);
+    QString GetMatchScoreText(db::Transaction &tr, int matchId, int side);
+
+    // Singles and doubles competitions. Deletes the game rows (MATCHSCORES)
+    // of the match (MatchID > 0), of the group's matches (GroupNo > 0), or,
+    // with neither, of every match of the competition; then creates game 1 of
+    // the match when both sides have a first player.
+    void RecreateTournamentMatchScores(int compId, int groupNo, int matchId, int competitorType);
+    void RecreateTournamentMatchScores(db::Transaction &tr, int compId, int groupNo, int matchId, int competitorType);
+    // The same for the players of the match (GAMEPLAYERS): each side's first
+    // player ("1"), in doubles of team competitions its second ("2"); in
+    // player competitions with team -99.
+    void RecreateTournamentGamePlayers(int compId, int groupNo, int matchId, int competitorType);
+    void RecreateTournamentGamePlayers(db::Transaction &tr, int compId, int groupNo, int matchId, int competitorType);
+    // One line per game: "1. Ann Lee & Bo Tan Defeated Cy Ng & Di Wu 6-4,3-6,7-5",
+    // each ended by a line break.
+    QString MatchGamesSummaryText(int matchId);
+    QString MatchGamesSummaryText(db::Transaction &tr, int matchId);
+    // The word of a game status letter ("Unplayed", "Defeated", ...); empty
+    // for any other letter.
+    static QString GameStatusWord(QChar letter);
+
+private:
+    // Makes the first module created the one StatsModule() reaches.
+    struct Registration
+    {
+        explicit Registration(TStatsModule *module);
+        ~Registration();
+        TStatsModule *module;
+    } registration_{this};
 };
+
+// The program's statistics module (the first one created and still alive).
+// Throws std::logic_error when none exists.
+TStatsModule &StatsModule();
+bool StatsModuleExists();
 
 } // namespace pennant
