@@ -7,6 +7,7 @@
 
 #include "../BestTimeReporter.h"
 #include "BenchSeason.h"
+#include "../ScratchDatabase.h"
 
 #include <ladders/StatsModule.h>
 #include <platform/db/Connection.h>
@@ -84,17 +85,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QString templ = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
-    if (templ.isEmpty() || !QFile::exists(templ))
-        templ = QStringLiteral(PENNANT_TEMPLATE_DB_PATH);
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.fdb");
-    if (!QFile::copy(templ, path)) {
-        std::fprintf(stderr, "cannot copy the database template %s (build the target pennant_template)\n",
-                     qPrintable(templ));
+    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     try {
         const testing::Season season =
             testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
