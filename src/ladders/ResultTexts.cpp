@@ -425,7 +425,9 @@ void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId)
             continue;
         db::Query q(tr, side == 1 ? QStringLiteral("Update Matches Set ResultDesc1= :RD,Home_Scorer=:HS where Match_ID= :MID")
                                   : QStringLiteral("Update Matches Set ResultDesc2= :RD,Away_Scorer=:AS where Match_ID= :MID"));
-        q.setParams({description, (side == 1 ? side1 : side2).left(40), matchId});
+        // The descriptions hold 100 characters and the scorers 40: a longer
+        // text is cut rather than failing the save of the result.
+        q.setParams({description.left(100), (side == 1 ? side1 : side2).left(40), matchId});
         q.execute();
     }
 }
