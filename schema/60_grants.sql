@@ -41,8 +41,6 @@ END^
 
 SET TERM ; ^
 
-COMMIT;
-
 /* Everyday users log in as PYCUSER and work under the role: Firebird 3
    refuses a login that bears a role's name. */
 GRANT EVERYDAYUSER TO PYCUSER;
