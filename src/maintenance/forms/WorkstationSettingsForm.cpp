@@ -1,7 +1,6 @@
 #include "maintenance/forms/WorkstationSettingsForm.h"
 
 #include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/Hooks.h"
 #include "core/EPYCException.h"
 
 #include <QCheckBox>
