@@ -1,7 +1,6 @@
 #include "app/AboutBox.h"
 
 #include "core/UserRights.h"
-#include "shell/forms/FormSetup.h"
 #include "core/ShellHelpers.h"
 
 #include <platform/dialogs/Hooks.h>
@@ -52,9 +51,11 @@ QString AboutUserLine(const QString &userId, const QDateTime &loginTime)
 QString AboutProductLine(const QString &sportDisplayName) { return sportDisplayName + QStringLiteral(" Edition"); }
 
 TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime, bool beta, QWidget *parent)
-    : QDialog(parent)
+    : Form(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
+    // It opens where its owner is: no position is kept.
+    setRemembersPosition(false);
     setWindowTitle(QStringLiteral("About ") + QApplication::applicationDisplayName());
     auto *layout = new QVBoxLayout(this);
     auto *image = new QLabel(QApplication::applicationDisplayName(), this);
@@ -79,12 +80,6 @@ TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime
     ok->setObjectName(QStringLiteral("btnOK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok);
-}
-
-void TAboutBox::showEvent(QShowEvent *event)
-{
-    SetupForm(this);
-    QDialog::showEvent(event);
 }
 
 QString CurrentUserName()

@@ -2,6 +2,8 @@
 // The About box and the system information window, opened from the Help menu.
 // Both are modal and freed when they close.
 
+#include "platform/ui/Form.h"
+
 #include <QDateTime>
 #include <QDialog>
 
@@ -17,13 +19,10 @@ QString AboutUserLine(const QString &userId, const QDateTime &loginTime);
 // "<sport> Edition" for the default sport's display name.
 QString AboutProductLine(const QString &sportDisplayName);
 
-class TAboutBox : public QDialog {
+class TAboutBox : public ui::Form {
     Q_OBJECT
 public:
     TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime, bool beta, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 // The account the program runs as (from the system's user database, else

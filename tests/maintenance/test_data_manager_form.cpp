@@ -9,9 +9,13 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
 #include "maintenance/forms/UpgradeErrorForm.h"
+#include "maintenance/forms/BackupRestoreIBForm.h"
+#include "maintenance/forms/WorkstationSettingsForm.h"
+#include "maintenance/forms/ZipForm.h"
 #include "maintenance/forms/frmdialog.h"
 #include "maintenance/forms/frmpnylaunch.h"
 #include "platform/machine/MachineServices.h"
+#include "platform/dialogs/Hooks.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
@@ -547,6 +551,50 @@ TEST_F(FormTest, TheUpdateCheckNeverStacksOnTheFirstRun)
         EXPECT_EQ(reading.pending(), 0);
         EXPECT_EQ(form.lblpnlheader2->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     }
+}
+
+// Every maintenance window gets the form set-up once, at its first showing;
+// those that keep their position store it under their name when they close.
+TEST_F(FormTest, TheWindowsAreSetUpOnceAndKeepTheirPositionsOrNot)
+{
+    int setups = 0;
+    const auto previous = ui::setFormSetupHook([&setups](QWidget *form) {
+        ++setups;
+        form->setWindowTitle(form->windowTitle() + QStringLiteral(" (set up)"));
+    });
+    TestDatabase database;
+    struct Case
+    {
+        QString name;
+        std::function<ui::Form *()> make;
+        bool keepsPosition;
+    };
+    const Case cases[] = {
+        {QStringLiteral("LoginForm"), [] { return new TLoginForm(nullptr); }, false},
+        {QStringLiteral("UpgradeErrorForm"), [&] { return new maintenance::TUpgradeErrorForm(database.connection()); },
+         true},
+        {QStringLiteral("ZipForm"), [] { return new maintenance::ZipForm({}, {}); }, false},
+        {QStringLiteral("frmdialog"), [] { return new Tfrmdialog; }, true},
+        {QStringLiteral("BackupRestoreIBForm"), [] { return new maintenance::BackupRestoreIBForm; }, false},
+        {QStringLiteral("WorkstationSetupForm2"), [] { return new maintenance::WorkstationSetupForm2(nullptr, {}); },
+         true},
+    };
+    for (const Case &c : cases) {
+        setups = 0;
+        std::unique_ptr<ui::Form> form(c.make());
+        const QString title = form->windowTitle();
+        form->show();
+        form->hide();
+        form->show();
+        EXPECT_EQ(setups, 1) << c.name.toStdString();
+        EXPECT_EQ(form->windowTitle(), title + QStringLiteral(" (set up)")) << c.name.toStdString();
+        form->resize(610, 430);
+        form->reject();
+        EXPECT_EQ(ReadSetting(c.name + QStringLiteral("\\Width"), -1, QStringLiteral("I"), false, ProductKey).toInt(),
+                  c.keepsPosition ? 610 : -1)
+            << c.name.toStdString();
+    }
+    ui::setFormSetupHook(previous);
 }
 
 } // namespace

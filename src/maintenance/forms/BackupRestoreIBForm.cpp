@@ -3,7 +3,6 @@
 #include "maintenance/BackupCommands.h"
 
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/FormPosition.h"
 #include "platform/dialogs/Hooks.h"
 #include "core/EPYCException.h"
 
@@ -44,31 +43,33 @@ public:
 
 } // namespace
 
-BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
+BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
 {
-    setWindowTitle(applyTerminology(QStringLiteral("Backup Database")));
+    // It sizes itself to its mode (fitToLog) and keeps no position.
+    setRemembersPosition(false);
+    setWindowTitle(QStringLiteral("Backup Database"));
     resize(425, 463);
     auto *root = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;
-    BackupButton = new QPushButton(applyTerminology(QStringLiteral("&Backup")), this);
-    RestoreButton = new QPushButton(applyTerminology(QStringLiteral("&Restore")), this);
-    ValidateButton = new QPushButton(applyTerminology(QStringLiteral("&Validate")), this);
+    BackupButton = new QPushButton(QStringLiteral("&Backup"), this);
+    RestoreButton = new QPushButton(QStringLiteral("&Restore"), this);
+    ValidateButton = new QPushButton(QStringLiteral("&Validate"), this);
     top->addWidget(BackupButton);
     top->addWidget(RestoreButton);
     top->addWidget(ValidateButton);
     top->addStretch();
     root->addLayout(top);
 
-    auto *options = new QGroupBox(applyTerminology(QStringLiteral("Options")), this);
+    auto *options = new QGroupBox(QStringLiteral("Options"), this);
     auto *grid = new QGridLayout(options);
     Edit1 = new QLineEdit(options);
     auto *edit1Button = new QToolButton(options);
     edit1Button->setText(QStringLiteral("..."));
-    grid->addWidget(new QLabel(applyTerminology(QStringLiteral("Database Name")), options), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Database Name"), options), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(edit1Button, 0, 2);
-    m_backupFileLabel = new QLabel(applyTerminology(QStringLiteral("BackupFile Name")), options);
+    m_backupFileLabel = new QLabel(QStringLiteral("BackupFile Name"), options);
     Edit2 = new QLineEdit(options);
     m_edit2Button = new QToolButton(options);
     m_edit2Button->setText(QStringLiteral("..."));
@@ -77,7 +78,7 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_edit2Button, 1, 2);
     root->addWidget(options);
 
-    m_statusHeading = new QLabel(applyTerminology(QStringLiteral("Status")), this);
+    m_statusHeading = new QLabel(QStringLiteral("Status"), this);
     root->addWidget(m_statusHeading);
     // The status line never asks for more width than the window has: a long
     // path in it is shortened in the middle instead.
@@ -95,12 +96,12 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
     Memo1->setReadOnly(true);
     root->addWidget(Memo1, 1);
 
-    GroupBoxValidate = new QGroupBox(applyTerminology(QStringLiteral("Validation Options")), this);
+    GroupBoxValidate = new QGroupBox(QStringLiteral("Validation Options"), this);
     auto *checks = new QGridLayout(GroupBoxValidate);
     const char *names[8] = {"Limbo Transactions", "Check DB",  "Ignore Checksum", "Kill Shadows",
                             "Mend DB",            "Sweep DB",  "Validate DB",     "Validate Full"};
     for (int i = 0; i < 8; ++i) {
-        CheckBox[i] = new QCheckBox(applyTerminology(QString::fromLatin1(names[i])), GroupBoxValidate);
+        CheckBox[i] = new QCheckBox(QString::fromLatin1(names[i]), GroupBoxValidate);
         checks->addWidget(CheckBox[i], i / 2, i % 2);
     }
     GroupBoxValidate->hide();
@@ -111,11 +112,11 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : QDialog(parent)
     root->addItem(m_spacer);
 
     auto *bottom = new QHBoxLayout;
-    CheckKeepSyncCode = new QCheckBox(applyTerminology(QStringLiteral("Keep First Sync Code")), this);
+    CheckKeepSyncCode = new QCheckBox(QStringLiteral("Keep First Sync Code"), this);
     CheckKeepSyncCode->hide();
     bottom->addWidget(CheckKeepSyncCode);
     bottom->addStretch();
-    CloseButton = new QPushButton(applyTerminology(QStringLiteral("&Close")), this);
+    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
     bottom->addWidget(CloseButton);
     root->addLayout(bottom);
 
@@ -155,7 +156,7 @@ void BackupRestoreIBForm::SetupForLocation(const BackupLocation &location, const
     Edit2->setText(backupFile);
     CheckKeepSyncCode->setVisible(mode == 1 && BackupRestoreIB::isDevelopmentProgram(environment.programPath));
     static const char *captions[3] = {"Database Backup", "Database Restore", "Database Validation"};
-    setWindowTitle(applyTerminology(QString::fromLatin1(captions[qBound(0, mode, 2)])));
+    setCaption(QString::fromLatin1(captions[qBound(0, mode, 2)]));
     GroupBoxValidate->setVisible(mode == 2 && environment.showValidationSettings);
     // The engine's lines are the validation's result; backup and restore show
     // their progress instead.
@@ -181,7 +182,7 @@ void BackupRestoreIBForm::SetupForValidation(const BackupLocation &location, con
         Memo1->setFixedHeight(113);
     CheckBox[6]->setChecked(true);
     CheckBox[7]->setChecked(true);
-    setWindowTitle(applyTerminology(QStringLiteral("Database Validation")));
+    setCaption(QStringLiteral("Database Validation"));
     Memo1->setVisible(true);
     fitToLog();
     setStatus(QString());
@@ -392,11 +393,10 @@ void BackupRestoreIBForm::Edit2PropertiesButtonClick()
 
 void BackupRestoreIBForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    Form::showEvent(event);
     if (m_activated)
         return;
     m_activated = true;
-    ApplySavedFormSize(this);
     if (m_work)
         m_work->RestoreSucceeded = false;
     if (m_work && m_work->Quiet && m_mode == 1) {
@@ -405,6 +405,11 @@ void BackupRestoreIBForm::showEvent(QShowEvent *event)
             TimerClose->start();
         });
     }
+}
+
+void BackupRestoreIBForm::setCaption(const QString &caption)
+{
+    setWindowTitle(isSetUp() ? applyTerminology(caption) : caption);
 }
 
 void BackupRestoreIBForm::setText(int line, const QString &text)
@@ -509,7 +514,7 @@ void BackupRestoreIBForm::elideStatus()
 
 void BackupRestoreIBForm::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    Form::resizeEvent(event);
     elideStatus();
 }
 
@@ -518,13 +523,13 @@ void BackupRestoreIBForm::closeEvent(QCloseEvent *event)
     if (m_running)
         event->ignore();
     else
-        QDialog::closeEvent(event);
+        Form::closeEvent(event);
 }
 
 void BackupRestoreIBForm::reject()
 {
     if (!m_running)
-        QDialog::reject();
+        Form::reject();
 }
 
 QStringList BackupRestoreIBForm::StalePartialFiles(const BackupLocation &location, const BackupEnvironment &environment,

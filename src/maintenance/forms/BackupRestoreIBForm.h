@@ -18,7 +18,7 @@
 
 #include "maintenance/BackupRestore.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -33,7 +33,7 @@ class QToolButton;
 
 namespace pennant::maintenance {
 
-class BackupRestoreIBForm : public QDialog, public BackupProgress
+class BackupRestoreIBForm : public ui::Form, public BackupProgress
 {
     Q_OBJECT
 public:
@@ -120,6 +120,9 @@ private:
     void setStatus(const QString &text);
     void elideStatus();
     void removeStalePartials(const QString &backupFile);
+    // A caption set by a set-up method: the form set-up passes it through the
+    // terminology at the first showing, later ones are passed here.
+    void setCaption(const QString &caption);
     // The window's height for the log shown or hidden.
     void fitToLog();
     QSpacerItem *m_spacer = nullptr;

@@ -4,11 +4,8 @@
 #include "maintenance/PasswordHash.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/Hooks.h"
 #include "core/EPYCException.h"
-#include "shell/forms/FormSetup.h"
 #include "core/ErrorBox.h"
-#include "core/ShellHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,9 +16,11 @@
 
 namespace pennant {
 
-TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(parent), connection_(connection)
+TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : Form(parent), connection_(connection)
 {
     setObjectName(QStringLiteral("LoginForm"));
+    // It opens where its owner is, every time: no position is kept.
+    setRemembersPosition(false);
     setWindowTitle(QStringLiteral("Login"));
     resize(318, 150);
     Label1 = new QLabel(QStringLiteral("Enter your Pennantry user identification"), this);
@@ -58,7 +57,7 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : QDialog(pa
 
     connect(btnOK, &QPushButton::clicked, this, &TLoginForm::okClicked);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
+    connect(btnHelp, &QPushButton::clicked, this, &TLoginForm::helpRequested);
     // Enter in the user id moves on; Enter in the password is OK of the mode.
     connect(UserIDEdit, &QLineEdit::returnPressed, this, [this] { PasswordEdit->setFocus(); });
     connect(PasswordEdit, &QLineEdit::returnPressed, this, &TLoginForm::okClicked);
@@ -80,11 +79,7 @@ void TLoginForm::SetServerLoginMode(const QString &user, const QString &password
 
 void TLoginForm::showEvent(QShowEvent *event)
 {
-    // The standard set-up of a window being shown: the captions pass through
-    // the terminology (once: the texts are kept as written here), the form
-    // colour and the program's key handling.
-    SetupForm(this);
-    QDialog::showEvent(event);
+    Form::showEvent(event);
     if (UserIDEdit->text().isEmpty())
         UserIDEdit->setFocus();
     else

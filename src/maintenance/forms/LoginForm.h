@@ -5,7 +5,8 @@
 
 #include "maintenance/UserLogin.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <functional>
 
 class QLabel;
@@ -16,7 +17,7 @@ namespace pennant {
 
 namespace db { class Connection; }
 
-class TLoginForm : public QDialog {
+class TLoginForm : public ui::Form {
     Q_OBJECT
 public:
     // Program login against the database of Connection (not owned).

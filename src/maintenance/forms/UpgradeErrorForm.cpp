@@ -7,7 +7,6 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
-#include <platform/ui/FormPosition.h>
 #include <platform/dialogs/Hooks.h>
 
 #include <QHBoxLayout>
@@ -33,10 +32,10 @@ QString TUpgradeErrorForm::selectSql()
 }
 
 TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent)
-    : QDialog(parent), m_connection(connection)
+    : Form(parent), m_connection(connection)
 {
     setObjectName(QStringLiteral("UpgradeErrorForm"));
-    setWindowTitle(ui::applyTerminology(QStringLiteral("Upgrade Log")));
+    setWindowTitle(QStringLiteral("Upgrade Log"));
     resize(884, 564);
 
     LabelErrors = new QLabel(QStringLiteral("Errors :"), this);
@@ -59,8 +58,8 @@ TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent
     cxUpgradeErrorGridView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     cxUpgradeErrorGridView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    RepairButton = new QPushButton(ui::applyTerminology(QStringLiteral("Repair Errors")), this);
-    btnClose = new QPushButton(ui::applyTerminology(QStringLiteral("Close")), this);
+    RepairButton = new QPushButton(QStringLiteral("Repair Errors"), this);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
     RepairButton->setEnabled(false);
     connect(RepairButton, &QPushButton::clicked, this, [this] {
         try {
@@ -83,18 +82,11 @@ TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent
 
 void TUpgradeErrorForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    Form::showEvent(event);
     if (!m_loaded) {
         m_loaded = true;
-        ApplySavedFormSize(this);
         FormShow();
     }
-}
-
-void TUpgradeErrorForm::done(int result)
-{
-    SaveFormPosition(this);
-    QDialog::done(result);
 }
 
 void TUpgradeErrorForm::FormShow()

@@ -7,7 +7,8 @@
 // The opener sets SpecstrapFolder (the database's folder for a local
 // location, else the program's folder) and shows the form modally.
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <QString>
 
 class QLabel;
@@ -19,7 +20,7 @@ namespace pennant::db { class Connection; }
 
 namespace pennant::maintenance {
 
-class TUpgradeErrorForm : public QDialog
+class TUpgradeErrorForm : public ui::Form
 {
     Q_OBJECT
 public:
@@ -42,7 +43,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void done(int result) override;
 
 private:
     db::Connection &m_connection;

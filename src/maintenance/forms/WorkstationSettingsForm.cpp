@@ -1,8 +1,6 @@
 #include "maintenance/forms/WorkstationSettingsForm.h"
 
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/FormPosition.h"
-#include "platform/dialogs/Hooks.h"
 #include "core/EPYCException.h"
 
 #include <QCheckBox>
@@ -23,21 +21,10 @@
 
 namespace pennant::maintenance {
 
-using ui::applyTerminology;
-
-namespace {
-
-QString tr_(const char *text)
-{
-    return applyTerminology(QString::fromUtf8(text));
-}
-
-} // namespace
-
 WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDrives)
-    : QDialog(parent), m_cdDrives(std::move(cdDrives))
+    : Form(parent), m_cdDrives(std::move(cdDrives))
 {
-    setWindowTitle(tr_("Workstation Settings"));
+    setWindowTitle(QStringLiteral("Workstation Settings"));
     auto *root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setTabPosition(QTabWidget::West);
@@ -46,75 +33,75 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
     // E-Mail ---------------------------------------------------------------------------
     auto *mailPage = new QWidget;
     auto *mailLayout = new QVBoxLayout(mailPage);
-    auto *ftp = new QGroupBox(tr_("FTP Settings"), mailPage);
+    auto *ftp = new QGroupBox(QStringLiteral("FTP Settings"), mailPage);
     auto *ftpForm = new QFormLayout(ftp);
     ProxyServer = new QLineEdit(ftp);
     ProxyPort = new QLineEdit(ftp);
     ProxyUsername = new QLineEdit(ftp);
     Proxypassword = new QLineEdit(ftp);
     Proxypassword->setEchoMode(QLineEdit::Password);
-    Proxy = new QCheckBox(tr_("Use a proxy server"), ftp);
-    FTPPassiveMode = new QCheckBox(tr_("FTP Passive Mode"), ftp);
-    ProxyCheckButton = new QPushButton(tr_("Detect Proxy Server"), ftp);
-    ftpForm->addRow(tr_("&Proxy"), ProxyServer);
-    ftpForm->addRow(tr_("Po&rt"), ProxyPort);
-    ftpForm->addRow(tr_("&Proxy UserName"), ProxyUsername);
-    ftpForm->addRow(tr_("&Proxy Password"), Proxypassword);
+    Proxy = new QCheckBox(QStringLiteral("Use a proxy server"), ftp);
+    FTPPassiveMode = new QCheckBox(QStringLiteral("FTP Passive Mode"), ftp);
+    ProxyCheckButton = new QPushButton(QStringLiteral("Detect Proxy Server"), ftp);
+    ftpForm->addRow(QStringLiteral("&Proxy"), ProxyServer);
+    ftpForm->addRow(QStringLiteral("Po&rt"), ProxyPort);
+    ftpForm->addRow(QStringLiteral("&Proxy UserName"), ProxyUsername);
+    ftpForm->addRow(QStringLiteral("&Proxy Password"), Proxypassword);
     ftpForm->addRow(Proxy);
     ftpForm->addRow(FTPPassiveMode);
     ftpForm->addRow(ProxyCheckButton);
     mailLayout->addWidget(ftp);
-    auto *mail = new QGroupBox(tr_("Mail Settings"), mailPage);
+    auto *mail = new QGroupBox(QStringLiteral("Mail Settings"), mailPage);
     auto *mailForm = new QFormLayout(mail);
     Email = new QLineEdit(mail);
     SMTPServer = new QLineEdit(mail);
     SMTPPort = new QLineEdit(mail);
-    CheckBoxGoogle = new QCheckBox(tr_("This is a Google gmail account"), mail);
-    btnAuthentication = new QPushButton(tr_("SMTP Authentication"), mail);
-    mailForm->addRow(tr_("&E-Mail Address"), Email);
-    mailForm->addRow(tr_("&Outgoing Mail Server (SMTP)"), SMTPServer);
-    mailForm->addRow(tr_("&Port"), SMTPPort);
+    CheckBoxGoogle = new QCheckBox(QStringLiteral("This is a Google gmail account"), mail);
+    btnAuthentication = new QPushButton(QStringLiteral("SMTP Authentication"), mail);
+    mailForm->addRow(QStringLiteral("&E-Mail Address"), Email);
+    mailForm->addRow(QStringLiteral("&Outgoing Mail Server (SMTP)"), SMTPServer);
+    mailForm->addRow(QStringLiteral("&Port"), SMTPPort);
     mailForm->addRow(CheckBoxGoogle);
     mailForm->addRow(btnAuthentication);
     mailLayout->addWidget(mail);
-    Pages->addTab(mailPage, tr_("E-Mail"));
+    Pages->addTab(mailPage, QStringLiteral("E-Mail"));
 
     // Upgrade --------------------------------------------------------------------------
     auto *upgradePage = new QWidget;
     auto *upgradeLayout = new QVBoxLayout(upgradePage);
-    CheckBoxAllowUpdates = new QCheckBox(tr_("Allow updates from this computer"), upgradePage);
-    CheckBoxAllowUpdates->setToolTip(tr_("Uncheck this box if this is a workstation on a network\r\nwhich you do not "
+    CheckBoxAllowUpdates = new QCheckBox(QStringLiteral("Allow updates from this computer"), upgradePage);
+    CheckBoxAllowUpdates->setToolTip(QString::fromUtf8("Uncheck this box if this is a workstation on a network\r\nwhich you do not "
                                          "wish to be able to perform \r\nPennantry updates"));
-    CheckBoxPublishLocations = new QCheckBox(tr_("Allow this computer to publish locations"), upgradePage);
+    CheckBoxPublishLocations = new QCheckBox(QStringLiteral("Allow this computer to publish locations"), upgradePage);
     CheckBoxPublishLocations->setToolTip(
-        tr_("Select this option if you want other workstations to be able to import the data locations set up on "
+        QString::fromUtf8("Select this option if you want other workstations to be able to import the data locations set up on "
             "this computer. Once this is done, select which locations you wish to export by right clicking on them "
             "and selecting 'publish'"));
-    RadioGroupUpgrademethod = new QGroupBox(tr_("Upgrade Method"), upgradePage);
+    RadioGroupUpgrademethod = new QGroupBox(QStringLiteral("Upgrade Method"), upgradePage);
     auto *methodLayout = new QVBoxLayout(RadioGroupUpgrademethod);
-    InternetUpdate = new QRadioButton(tr_("Internet Update"), RadioGroupUpgrademethod);
-    CDUpdate = new QRadioButton(tr_("CD Update"), RadioGroupUpgrademethod);
+    InternetUpdate = new QRadioButton(QStringLiteral("Internet Update"), RadioGroupUpgrademethod);
+    CDUpdate = new QRadioButton(QStringLiteral("CD Update"), RadioGroupUpgrademethod);
     methodLayout->addWidget(InternetUpdate);
     methodLayout->addWidget(CDUpdate);
-    RadioGroupUpgradeVersion = new QGroupBox(tr_("Upgrade Version"), upgradePage);
+    RadioGroupUpgradeVersion = new QGroupBox(QStringLiteral("Upgrade Version"), upgradePage);
     auto *versionLayout = new QVBoxLayout(RadioGroupUpgradeVersion);
-    CurrentRelease = new QRadioButton(tr_("Current Release"), RadioGroupUpgradeVersion);
-    DevelopmentCode = new QRadioButton(tr_("Development Code"), RadioGroupUpgradeVersion);
+    CurrentRelease = new QRadioButton(QStringLiteral("Current Release"), RadioGroupUpgradeVersion);
+    DevelopmentCode = new QRadioButton(QStringLiteral("Development Code"), RadioGroupUpgradeVersion);
     versionLayout->addWidget(CurrentRelease);
     versionLayout->addWidget(DevelopmentCode);
     auto *upgradeForm = new QFormLayout;
     DevCodeText = new QLineEdit(upgradePage);
     DevCodeText->setEchoMode(QLineEdit::Password);
-    DevCodeLabel = new QLabel(tr_("Development Code Password"), upgradePage);
+    DevCodeLabel = new QLabel(QStringLiteral("Development Code Password"), upgradePage);
     ComboCD = new QComboBox(upgradePage);
-    CDLabel = new QLabel(tr_("CD Drive Letter"), upgradePage);
+    CDLabel = new QLabel(QStringLiteral("CD Drive Letter"), upgradePage);
     upgradeForm->addRow(DevCodeLabel, DevCodeText);
     upgradeForm->addRow(CDLabel, ComboCD);
-    CheckBoxUpdateCheck = new QCheckBox(tr_("Check for updates"), upgradePage);
-    CheckBoxUpdateCheck->setToolTip(tr_("Automatic update checks will be prompted for on starting\r\nthe application."));
+    CheckBoxUpdateCheck = new QCheckBox(QStringLiteral("Check for updates"), upgradePage);
+    CheckBoxUpdateCheck->setToolTip(QStringLiteral("Automatic update checks will be prompted for on starting\r\nthe application."));
     SpinEditCheckDays = new QSpinBox(upgradePage);
     SpinEditCheckDays->setRange(0, 200);
-    upgradeForm->addRow(tr_("Check every .. days"), SpinEditCheckDays);
+    upgradeForm->addRow(QStringLiteral("Check every .. days"), SpinEditCheckDays);
     upgradeLayout->addWidget(CheckBoxAllowUpdates);
     upgradeLayout->addWidget(CheckBoxPublishLocations);
     upgradeLayout->addWidget(RadioGroupUpgrademethod);
@@ -122,17 +109,17 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
     upgradeLayout->addLayout(upgradeForm);
     upgradeLayout->addWidget(CheckBoxUpdateCheck);
     upgradeLayout->addStretch();
-    Pages->addTab(upgradePage, tr_("Upgrade"));
+    Pages->addTab(upgradePage, QStringLiteral("Upgrade"));
 
     // Backup ---------------------------------------------------------------------------
     auto *backupPage = new QWidget;
     auto *backupLayout = new QVBoxLayout(backupPage);
-    CheckBoxRemovePhotos = new QCheckBox(tr_("Remove Player Photos when emailing database"), backupPage);
+    CheckBoxRemovePhotos = new QCheckBox(QStringLiteral("Remove Player Photos when emailing database"), backupPage);
     CheckBoxRemovePhotos->setToolTip(
-        tr_("Select this option if you wish to reduce the amount of data transferred when zipping and emailing data. "
+        QString::fromUtf8("Select this option if you wish to reduce the amount of data transferred when zipping and emailing data. "
             "If you are using player photographs, it will siginificantly reduce the amount of data that has to be "
             "transferred."));
-    auto *warning = new QLabel(tr_("Warning: Use this option only when advised by Kestrelby support staff, in order to "
+    auto *warning = new QLabel(QString::fromUtf8("Warning: Use this option only when advised by Kestrelby support staff, in order to "
                                    "reduce the size of your database for emailing."),
                                backupPage);
     warning->setWordWrap(true);
@@ -140,16 +127,16 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
     backupLayout->addWidget(warning);
     auto *days = new QHBoxLayout;
     EditBackupDays = new QLineEdit(backupPage);
-    days->addWidget(new QLabel(tr_("Prompt for Backup after"), backupPage));
+    days->addWidget(new QLabel(QStringLiteral("Prompt for Backup after"), backupPage));
     days->addWidget(EditBackupDays);
-    days->addWidget(new QLabel(tr_("days."), backupPage));
+    days->addWidget(new QLabel(QStringLiteral("days."), backupPage));
     backupLayout->addLayout(days);
     auto *backupForm = new QFormLayout;
     ComboPageSize = new QComboBox(backupPage);
     ComboPageSize->addItems(PageSizeItems());
-    ComboPageSize->setToolTip(tr_("This is an expert setting that determines the internal page size of data in your "
+    ComboPageSize->setToolTip(QString::fromUtf8("This is an expert setting that determines the internal page size of data in your "
                                   "database. Please do not modify this unless advised by Kestrelby staff."));
-    backupForm->addRow(tr_("Page Size:"), ComboPageSize);
+    backupForm->addRow(QStringLiteral("Page Size:"), ComboPageSize);
     auto folderRow = [&](QLineEdit *&box, const QString &title) {
         auto *row = new QHBoxLayout;
         box = new QLineEdit(backupPage);
@@ -161,16 +148,16 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
         connect(button, &QToolButton::clicked, this, [this, target, title] { chooseFolder(target, title); });
         return row;
     };
-    backupForm->addRow(tr_("Backup Path:"), folderRow(cxEditBackup, QStringLiteral("Please select backup folder")));
-    backupForm->addRow(tr_("Data Folder:"), folderRow(cxEditDataFolder, QStringLiteral("Please select data folder")));
+    backupForm->addRow(QStringLiteral("Backup Path:"), folderRow(cxEditBackup, QStringLiteral("Please select backup folder")));
+    backupForm->addRow(QStringLiteral("Data Folder:"), folderRow(cxEditDataFolder, QStringLiteral("Please select data folder")));
     backupLayout->addLayout(backupForm);
     backupLayout->addStretch();
-    Pages->addTab(backupPage, tr_("Backup"));
+    Pages->addTab(backupPage, QStringLiteral("Backup"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    SaveBtn = new QPushButton(tr_("OK"), this);
-    CancelBtn = new QPushButton(tr_("Cancel"), this);
+    SaveBtn = new QPushButton(QStringLiteral("OK"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(SaveBtn);
     buttons->addWidget(CancelBtn);
     root->addLayout(buttons);
@@ -231,17 +218,10 @@ void WorkstationSetupForm2::FormShow()
     SMTPServer->setFocus();
 }
 
-void WorkstationSetupForm2::done(int result)
-{
-    if (isVisible())
-        SaveFormPosition(this);
-    QDialog::done(result);
-}
-
 void WorkstationSetupForm2::showEvent(QShowEvent *event)
 {
     btnAuthentication->setEnabled(bool(openSmtpAuthentication));
-    QDialog::showEvent(event);
+    Form::showEvent(event);
 }
 
 WorkstationSettingsValues WorkstationSetupForm2::values() const

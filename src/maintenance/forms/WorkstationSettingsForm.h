@@ -4,7 +4,7 @@
 
 #include "maintenance/WorkstationSettings.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ class QTabWidget;
 
 namespace pennant::maintenance {
 
-class WorkstationSetupForm2 : public QDialog
+class WorkstationSetupForm2 : public ui::Form
 {
     Q_OBJECT
 public:
@@ -66,9 +66,6 @@ public slots:
     void CheckBoxGoogleClick();
     void ProxyCheckButtonClick();
     void TabSheet3Enter();
-
-    // Closing keeps the window's position.
-    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,8 +3,6 @@
 #include "maintenance/forms/BackupRestoreIBForm.h"
 #include "maintenance/forms/BackupWindows.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/FormPosition.h"
-#include "platform/dialogs/Hooks.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,25 +11,26 @@
 
 namespace pennant::maintenance {
 
-using ui::applyTerminology;
-
 ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &environment, QWidget *parent)
-    : QDialog(parent), m_location(location), m_env(environment)
+    : Form(parent), m_location(location), m_env(environment)
 {
-    setWindowTitle(applyTerminology(QStringLiteral("Backup / Restore")));
+    setObjectName(QStringLiteral("ZipForm"));
+    // A fixed dialog that keeps no position: it opens where its owner is.
+    setRemembersPosition(false);
+    setWindowTitle(QStringLiteral("Backup / Restore"));
     resize(456, 270);
     auto *root = new QVBoxLayout(this);
     auto *header = new QVBoxLayout;
-    header->addWidget(new QLabel(applyTerminology(QStringLiteral("Current Selected Location:")), this));
+    header->addWidget(new QLabel(QStringLiteral("Current Selected Location:"), this));
     LabelLocation = new QLabel(location.Location, this);
     header->addWidget(LabelLocation);
     root->addLayout(header);
 
     auto *grid = new QGridLayout;
     auto addCommand = [&](int row, const QString &caption, const QStringList &texts) {
-        auto *button = new QPushButton(applyTerminology(caption), this);
+        auto *button = new QPushButton(caption, this);
         grid->addWidget(button, row, 0);
-        auto *label = new QLabel(applyTerminology(texts.join(QLatin1Char('\n'))), this);
+        auto *label = new QLabel(texts.join(QLatin1Char('\n')), this);
         label->setWordWrap(true);
         grid->addWidget(label, row, 1);
         return button;
@@ -42,22 +41,13 @@ ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &enviro
     Button3 = addCommand(1, QStringLiteral("Restore"), {QStringLiteral("Restore a previously backed up database")});
     btnCompact = addCommand(2, QStringLiteral("Compact"), {QStringLiteral("Cleans up and compacts the current database")});
     root->addLayout(grid);
-    btnClose = new QPushButton(applyTerminology(QStringLiteral("Close")), this);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
     root->addWidget(btnClose, 0, Qt::AlignRight);
 
     connect(Button1, &QPushButton::clicked, this, &ZipForm::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &ZipForm::Button3Click);
     connect(btnCompact, &QPushButton::clicked, this, [this] { btnCompactClick(true); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-}
-
-void ZipForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        ApplySavedFormSize(this);
-    }
 }
 
 void ZipForm::setButtonsEnabled(bool on)

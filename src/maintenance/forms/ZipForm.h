@@ -5,14 +5,14 @@
 #include "maintenance/BackupRestore.h"
 #include "maintenance/ZipFormWork.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
 
 class QLabel;
 class QPushButton;
 
 namespace pennant::maintenance {
 
-class ZipForm : public QDialog
+class ZipForm : public ui::Form
 {
     Q_OBJECT
 public:
@@ -34,12 +34,8 @@ public slots:
     void Button1Click();
     void Button3Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void setButtonsEnabled(bool on);
-    bool m_shown = false;
 
     BackupLocation m_location;
     BackupEnvironment m_env;

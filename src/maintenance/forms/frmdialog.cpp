@@ -3,7 +3,6 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/FormPosition.h"
 #include "platform/dialogs/Hooks.h"
 #include "core/ErrorBox.h"
 
@@ -38,13 +37,13 @@ QWidget *withButton(QLineEdit *edit, QToolButton *button, QWidget *parent)
 }
 } // namespace
 
-Tfrmdialog::Tfrmdialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Tfrmdialog::Tfrmdialog(QWidget *parent) : Form(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmdialog"));
-    setWindowTitle(t("Edit Location"));
+    setWindowTitle(QStringLiteral("Edit Location"));
     editdescription = new QLineEdit(this);
     editlocation = new QLineEdit(this);
-    editlocation->setToolTip(t("The path of the database file as the server sees it"));
+    editlocation->setToolTip(QStringLiteral("The path of the database file as the server sees it"));
     EditWSPath = new QLineEdit(this);
     EditExeName = new QLineEdit(this);
     editusername = new QLineEdit(this);
@@ -53,40 +52,40 @@ Tfrmdialog::Tfrmdialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Custo
     editpassword->setMaxLength(MaxPasswordLength);
     editpassword->setEchoMode(QLineEdit::Password);
     ComboType = new QComboBox(this);
-    ComboType->addItems({t("Local"), t("Server")});
+    ComboType->addItems({QStringLiteral("Local"), QStringLiteral("Server")});
     EditServer = new QLineEdit(this);
     ComboProtocol = new QComboBox(this);
-    ComboProtocol->addItem(t("TCP/IP"));
-    CheckBoxPublishLocation = new QCheckBox(t("Publish Location"), this);
-    CheckBoxTestData = new QCheckBox(t("Test data"), this);
+    ComboProtocol->addItem(QStringLiteral("TCP/IP"));
+    CheckBoxPublishLocation = new QCheckBox(QStringLiteral("Publish Location"), this);
+    CheckBoxTestData = new QCheckBox(QStringLiteral("Test data"), this);
     CheckBoxTestData->hide();
-    btnTestConn = new QPushButton(t("Test Connection"), this);
-    btnOK = new QPushButton(t("OK"), this);
-    CancelButton = new QPushButton(t("Cancel"), this);
-    btnHelp = new QPushButton(t("Help"), this);
+    btnTestConn = new QPushButton(QStringLiteral("Test Connection"), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
     btnOK->setDefault(true);
     browseExe = new QToolButton(this);
     browseExe->setText(QStringLiteral("..."));
     browseWSPath = new QToolButton(this);
     browseWSPath->setText(QStringLiteral("..."));
 
-    LabelServer = new QLabel(t("Server:"), this);
-    LabelProtocol = new QLabel(t("Protocol:"), this);
-    LabelWSPath = new QLabel(t("Workstation") + QLatin1Char('\n') + t("Path:"), this);
-    LabelNetDir = new QLabel(t("Network") + QLatin1Char('\n') + t("Location:"), this);
+    LabelServer = new QLabel(QStringLiteral("Server:"), this);
+    LabelProtocol = new QLabel(QStringLiteral("Protocol:"), this);
+    LabelWSPath = new QLabel(QStringLiteral("Workstation") + QLatin1Char('\n') + QStringLiteral("Path:"), this);
+    LabelNetDir = new QLabel(QStringLiteral("Network") + QLatin1Char('\n') + QStringLiteral("Location:"), this);
 
     auto *form = new QFormLayout;
-    form->addRow(t("Description:"), editdescription);
-    form->addRow(t("Data Location:"), editlocation);
+    form->addRow(QStringLiteral("Description:"), editdescription);
+    form->addRow(QStringLiteral("Data Location:"), editlocation);
     form->addRow(LabelWSPath, withButton(EditWSPath, browseWSPath, this));
     form->addRow(LabelNetDir, withButton(EditExeName, browseExe, this));
-    form->addRow(t("Connection Type:"), ComboType);
+    form->addRow(QStringLiteral("Connection Type:"), ComboType);
     form->addRow(LabelServer, EditServer);
     form->addRow(LabelProtocol, ComboProtocol);
-    auto *login = new QGroupBox(t("Login Details"), this);
+    auto *login = new QGroupBox(QStringLiteral("Login Details"), this);
     auto *loginForm = new QFormLayout(login);
-    loginForm->addRow(t("Username:"), editusername);
-    loginForm->addRow(t("Password:"), editpassword);
+    loginForm->addRow(QStringLiteral("Username:"), editusername);
+    loginForm->addRow(QStringLiteral("Password:"), editpassword);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnTestConn);
     buttons->addStretch();
@@ -106,7 +105,6 @@ Tfrmdialog::Tfrmdialog(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Custo
     connect(btnTestConn, &QPushButton::clicked, this, &Tfrmdialog::btnTestConnClick);
     connect(browseExe, &QToolButton::clicked, this, &Tfrmdialog::cxButtonEdit1PropertiesButtonClick);
     connect(browseWSPath, &QToolButton::clicked, this, &Tfrmdialog::EditWSPathPropertiesButtonClick);
-    RestoreFormPosition(this);
 }
 
 void Tfrmdialog::setDetails(const LocationDetails &d)
@@ -228,12 +226,6 @@ void Tfrmdialog::EditWSPathPropertiesButtonClick()
     }
     EditWSPath->setText(file);
     chosenWorkStationPath = file;
-}
-
-void Tfrmdialog::done(int result)
-{
-    SaveFormPosition(this);
-    QDialog::done(result);
 }
 
 DataManager::LocationDialogOutcome RunLocationDialog(const LocationDetails &proposal, const DataManager &manager,

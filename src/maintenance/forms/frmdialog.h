@@ -5,7 +5,8 @@
 #include "maintenance/DataManager.h"
 #include "maintenance/LocationDetails.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <functional>
 
 class QCheckBox;
@@ -17,7 +18,7 @@ class QToolButton;
 
 namespace pennant {
 
-class Tfrmdialog : public QDialog {
+class Tfrmdialog : public ui::Form {
     Q_OBJECT
 public:
     explicit Tfrmdialog(QWidget *parent = nullptr);
@@ -61,9 +62,6 @@ public slots:
     void btnTestConnClick();
     void cxButtonEdit1PropertiesButtonClick();
     void EditWSPathPropertiesButtonClick();
-
-protected:
-    void done(int result) override;
 
 private:
     QLabel *LabelServer = nullptr;
