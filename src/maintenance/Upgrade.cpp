@@ -446,6 +446,7 @@ bool UpgradeRunner::UpgradeDatabase()
     clearInterruptedSchemaChanges();
 
     bool first = true;
+    bool stopped = false;
     for (int index = 0; index < lines.size(); ++index) {
         processEvents();
         const QString &line = lines.at(index);
@@ -503,10 +504,19 @@ bool UpgradeRunner::UpgradeDatabase()
             }
             if (letter != QLatin1Char('N'))
                 LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));
-            if (number > builtTo && letter != QLatin1Char('N'))
+            if (number > builtTo && letter != QLatin1Char('N')) {
+                // The schema level never passes a line that failed: the run
+                // stops here and the next start does this line again.
                 ++m_errorCount;
+                stopped = true;
+            }
             if (letter == QLatin1Char('N'))
                 m_lastProcessed = number;
+        }
+        if (stopped) {
+            log(QStringLiteral("Stopped before line ") + QString::number(number) +
+                QStringLiteral(": it runs again at the next start"));
+            break;
         }
     }
 

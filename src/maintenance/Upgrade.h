@@ -176,7 +176,9 @@ public:
     // false: the list is missing, other users are working, or the user
     // declined. A line without a number ends the run with EPYCException
     // (after the clean-up); not interactive, the first failing line ends it
-    // with UpgradeLineError.
+    // with UpgradeLineError. Interactive, a failing line above BUILT_TO
+    // (other than a tolerated N line) is recorded and ends the run, so that
+    // BUILT_TO never passes it and the next start does it again.
     bool UpgradeDatabase();
 
     // Runs "specstrap.cfg" once and renames it to "specstrap.bak". True when

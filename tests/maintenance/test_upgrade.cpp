@@ -120,7 +120,7 @@ protected:
     NamedRoutines routines;
 };
 
-TEST_F(UpgradeTest, FailedLineIsRecordedAndTheRunGoesOn)
+TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
 {
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
@@ -132,27 +132,40 @@ TEST_F(UpgradeTest, FailedLineIsRecordedAndTheRunGoesOn)
     EXPECT_TRUE(runner.UpgradeDatabase());
 
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(builtTo(), 503);
+    // The level stays before the failed line; nothing after it ran.
+    EXPECT_EQ(builtTo(), 501);
     EXPECT_EQ(runner.errorCount(), 1);
-    EXPECT_EQ(runs(), (QList<int>{501, 503}));
-    // One row, for 502; the old failure of 503 went when 503 succeeded.
-    EXPECT_EQ(errorRows(), 1);
-    EXPECT_EQ(intValue(QStringLiteral("Select LineNo from UpgradeErrors")), 502);
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors")).toString(), QStringLiteral("Y"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select SQLText from UpgradeErrors")).toString(),
+    EXPECT_EQ(runs(), (QList<int>{501}));
+    // A row for 502; the old failure of 503 stays until 503 succeeds.
+    EXPECT_EQ(errorRows(), 2);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=502")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select SQLText from UpgradeErrors where LineNo=502")).toString(),
               QStringLiteral("Insert into NOSUCHTABLE values (1)"));
-    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors")).toString().contains(QStringLiteral("NOSUCHTABLE")));
+    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
+                    .toString()
+                    .contains(QStringLiteral("NOSUCHTABLE")));
     EXPECT_EQ(upgrading(), QStringLiteral("F"));
 
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral(" Processed line: 501,Insert into RUNS values (501)\n"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral(" Exception occurred bootstrapping: 502,Insert into NOSUCHTABLE values (1).  Error returned was: ")));
     EXPECT_EQ(progress.label1, QStringLiteral("Updating Pennant, please wait"));
-    EXPECT_EQ(progress.label2, QStringLiteral("Processing line number 503"));
+    EXPECT_EQ(progress.label2, QStringLiteral("Processing line number 502"));
     EXPECT_EQ(progress.maximum, 3);
-    EXPECT_EQ(progress.position, 3);
     EXPECT_EQ(progress.closed, 1);
     EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
+
+    // Mended, the next start does the failed line and the rest; their rows go.
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into RUNS values (502)"),
+               QStringLiteral("503,Y,Insert into RUNS values (503)")});
+    dialogs.answer(Button::Yes, QStringLiteral("There are 2 update(s) to be done"));
+    UpgradeRunner again(options());
+    EXPECT_TRUE(again.UpgradeDatabase());
+    EXPECT_EQ(again.errorCount(), 0);
+    EXPECT_EQ(builtTo(), 503);
+    EXPECT_EQ(runs(), (QList<int>{501, 502, 503}));
+    EXPECT_EQ(errorRows(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(UpgradeTest, ToleratedLastLineAndSkippedLastLine)
@@ -224,18 +237,26 @@ TEST_F(UpgradeTest, RoutinesAndScriptFilesByName)
                              "SET TERM ; ^\n"
                              "EXECUTE PROCEDURE ADD_RUN(1);\n"
                              "COMMIT;\n"));
-    writeList({QStringLiteral("501,R,fixclubnames"), QStringLiteral("502,R,NoSuchFixUp"), QStringLiteral("503,S,procs"),
-               QStringLiteral("504,Y,Execute procedure ADD_RUN(504)"), QStringLiteral("505,S,missing")});
+    writeList({QStringLiteral("501,R,fixclubnames"), QStringLiteral("502,S,procs"),
+               QStringLiteral("503,Y,Execute procedure ADD_RUN(503)"), QStringLiteral("504,R,NoSuchFixUp")});
     dialogs.answer(Button::Yes);
-    dialogs.answer(Button::No, QStringLiteral("2 line(s) had errors"));
+    dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
     UpgradeRunner runner(options());
     EXPECT_TRUE(runner.UpgradeDatabase());
     EXPECT_EQ(fixed, 1);
-    EXPECT_EQ(runs(), (QList<int>{1, 504}));
-    EXPECT_EQ(builtTo(), 504);  // the failed last line does not raise the level
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502")).toString(),
+    EXPECT_EQ(runs(), (QList<int>{1, 503}));
+    EXPECT_EQ(builtTo(), 503);  // the failed last line does not raise the level
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=504")).toString(),
               QStringLiteral("Cannot find procedure NoSuchFixUp"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=502")).toString(), QStringLiteral("R"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=504")).toString(), QStringLiteral("R"));
+
+    // A script file that is not there.
+    writeList({QStringLiteral("501,R,fixclubnames"), QStringLiteral("502,S,procs"),
+               QStringLiteral("503,Y,Execute procedure ADD_RUN(503)"), QStringLiteral("505,S,missing")});
+    dialogs.answer(Button::Yes);
+    dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), 503);
     const QString missing = GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=505")).toString();
     EXPECT_TRUE(missing.startsWith(QStringLiteral("Script file "))) << qPrintable(missing);
     EXPECT_TRUE(missing.endsWith(QStringLiteral("missing.sql is not available"))) << qPrintable(missing);
@@ -618,19 +639,21 @@ TEST_F(UpgradeTest, AScriptFailingHalfWayLeavesNothingAndRunsAgain)
     EXPECT_EQ(relationsStartingWith(QStringLiteral("HALF_")), 3);
     EXPECT_EQ(errorRows(), 0);
 
-    // With a later line that succeeds, the level passes the failed line, which
-    // stays recorded: the error viewer's bootstrap file runs it again whole.
+    // With a later line after it, the failed line still ends the run: the
+    // level never passes it, and the later line waits for it.
     writeFile(script, QString(bad).replace(QStringLiteral("HALF_"), QStringLiteral("LATE_")));
     writeList({QStringLiteral("503,S,tables"), QStringLiteral("504,Y,Insert into RUNS values (504)")});
     dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
-    EXPECT_EQ(builtTo(), 504);
+    EXPECT_EQ(builtTo(), 502);
     EXPECT_EQ(relationsStartingWith(QStringLiteral("LATE_")), 0);
+    EXPECT_FALSE(runs().contains(504));
     writeFile(script, QString(good).replace(QStringLiteral("HALF_"), QStringLiteral("LATE_")));
-    writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), QStringLiteral("503,S,tables\n"));
-    dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
-    EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
+    dialogs.answer(Button::Yes, QStringLiteral("2 update(s)"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), 504);
     EXPECT_EQ(relationsStartingWith(QStringLiteral("LATE_")), 3);
+    EXPECT_TRUE(runs().contains(504));
     EXPECT_EQ(errorRows(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -679,12 +702,19 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
     const QString fourByte = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(4500);  // four bytes, two UTF-16 units
     routines.add(QStringLiteral("TwoByteMessage"), [&] { throw EPYCException(twoByte); });
     routines.add(QStringLiteral("FourByteMessage"), [&] { throw EPYCException(fourByte); });
-    writeList({QStringLiteral("501,Y,") + longLine, QStringLiteral("502,R,TwoByteMessage"),
-               QStringLiteral("503,R,FourByteMessage")});
-    dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("3 line(s) had errors"));
-    UpgradeRunner runner(options());
-    EXPECT_TRUE(runner.UpgradeDatabase());
-    EXPECT_EQ(runner.errorCount(), 3);
+    // Each failing line ends its run: one run a line, the level set past it
+    // by hand for the next.
+    const QStringList lines{QStringLiteral("501,Y,") + longLine, QStringLiteral("502,R,TwoByteMessage"),
+                            QStringLiteral("503,R,FourByteMessage")};
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(500 + i), false);
+        writeList({lines.at(i)});
+        dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
+        UpgradeRunner runner(options());
+        EXPECT_TRUE(runner.UpgradeDatabase());
+        EXPECT_EQ(runner.errorCount(), 1);
+    }
 
     struct Case
     {
