@@ -1,7 +1,6 @@
 #include "app/SplashScreen.h"
 
 #include "core/GlobalState.h"
-#include "shell/forms/FormSetup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,9 +29,11 @@ QLabel *makePicture(QWidget *parent, const char *name, const QString &text, cons
 } // namespace
 
 TSplashScreen::TSplashScreen(bool betaVersion, QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : Form(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("SplashScreen"));
+    // It is centred on the screen at every showing: no position is kept.
+    setRemembersPosition(false);
     setFixedSize(SplashWidth, SplashHeight);
 
     // The raised and lowered bevel around the pictures.
@@ -94,10 +95,9 @@ void TSplashScreen::FormCreate(bool betaVersion)
 
 void TSplashScreen::showEvent(QShowEvent *event)
 {
-    SetupForm(this);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    QDialog::showEvent(event);
+    Form::showEvent(event);
 }
 
 } // namespace pennant

@@ -10,14 +10,15 @@
 // the beta picture instead and no label. When a client configuration is in
 // use and it names a splash picture that exists, Image1 shows that picture.
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <QTimer>
 
 class QLabel;
 
 namespace pennant {
 
-class TSplashScreen : public QDialog {
+class TSplashScreen : public ui::Form {
     Q_OBJECT
 public:
     explicit TSplashScreen(bool betaVersion, QWidget *parent = nullptr);

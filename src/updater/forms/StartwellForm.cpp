@@ -84,11 +84,13 @@ private:
 };
 
 StartwellForm::StartwellForm(QStringList arguments, QString ownFolder, UpdaterPrompts *prompts, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : Form(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_arguments(std::move(arguments)),
       m_ownFolder(std::move(ownFolder)),
       m_prompts(std::make_unique<Prompts>(*this, prompts))
 {
+    // It opens where the system puts it, every time: no position is kept.
+    setRemembersPosition(false);
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -115,7 +117,7 @@ QString StartwellForm::statusText() const
 
 void StartwellForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    Form::showEvent(event);
     if (!m_setUp) {
         m_setUp = true;
         setUp();
@@ -130,7 +132,7 @@ void StartwellForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_timer.stop();
-    QDialog::closeEvent(event);
+    Form::closeEvent(event);
 }
 
 void StartwellForm::setUp()

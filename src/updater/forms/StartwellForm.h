@@ -2,7 +2,8 @@
 
 #include "updater/UpdaterRun.h"
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <QTimer>
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace pennant::updater {
 
 // The updater's window: a picture and one status line. It reads the arguments when first shown,
 // then lets its one-second timer drive the run; it closes when the run has ended.
-class StartwellForm : public QDialog
+class StartwellForm : public ui::Form
 {
     Q_OBJECT
 public:
