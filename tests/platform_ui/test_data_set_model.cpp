@@ -73,11 +73,11 @@ TEST_F(DataSetModelTest, ShowsEveryKindOfFieldAsAPersonReadsIt)
     };
     for (const DisplayCase &c : cases_) {
         SCOPED_TRACE(QStringLiteral("row %1 %2").arg(c.row).arg(c.field).toStdString());
-        FieldSpec spec{c.field, {}, c.kind};
-        spec.decimals = c.decimals;
+        FieldDef def{c.field, {}, c.kind};
+        def.decimals = c.decimals;
         if (c.kind == FieldKind::Lookup)
-            spec.lookup = QString(c.field) == "SPORT" ? sportNames : sexes;
-        DataSetModel model(*cases, {spec});
+            def.lookup = QString(c.field) == "SPORT" ? sportNames : sexes;
+        DataSetModel model(*cases, {def});
         const QModelIndex i = model.index(c.row, 0);
         EXPECT_EQ(model.data(i, Qt::DisplayRole).toString(), QString::fromUtf8(c.display));
         if (c.check < 0)

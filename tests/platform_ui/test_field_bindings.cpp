@@ -48,7 +48,7 @@ protected:
         cases->open();
         window = std::make_unique<QWidget>();
     }
-    QList<FieldSpec> everyKind() const
+    QList<FieldDef> everyKind() const
     {
         return {
             {"ID", "Number", FieldKind::Auto, {}, -1, ReadOnlyRule::EditableOnInsert},
@@ -219,9 +219,9 @@ TEST_F(FieldBindingsTest, EditorsShowTheCurrentRowAndFollowIt)
 TEST_F(FieldBindingsTest, ReadOnlyRulesFollowTheStateOfTheDataSet)
 {
     bool locked = false;
-    QList<FieldSpec> spec = everyKind();
-    spec[1].readOnlyWhen = [&](const db::DataSet &) { return locked; };  // NAME
-    FieldBindings fields(*cases, spec, window.get());
+    QList<FieldDef> def = everyKind();
+    def[1].readOnlyWhen = [&](const db::DataSet &) { return locked; };  // NAME
+    FieldBindings fields(*cases, def, window.get());
     auto readOnly = [&](const char *f) {
         QWidget *e = fields.editor(f);
         if (auto *l = qobject_cast<QLineEdit *>(e))

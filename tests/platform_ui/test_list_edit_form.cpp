@@ -33,15 +33,15 @@ public:
         levels_.setUpdateTable("LEVELS", {"LEVEL_"});
         levels_.onNewRecord = [](db::DataSet &ds) { ds.setValue("LEVELSTR", QString(50, 'F')); };
         levels_.open();
-        ListEditSpec spec;
-        spec.dataSetName = "FIBLevelsQuery";
-        spec.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
-        spec.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
+        ListEditDef def;
+        def.dataSetName = "FIBLevelsQuery";
+        def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+        def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
                        {"LEVELDESC", "Description"}};
-        spec.rights = {{raAdd, raSecurity}, {raEdit, raSecurity}, {raDelete, raSecurity}};
-        spec.postPhrase = "updating security levels";
-        spec.deletePhrase = "deleting a security level";
-        build(spec);
+        def.rights = {{raAdd, raSecurity}, {raEdit, raSecurity}, {raDelete, raSecurity}};
+        def.postPhrase = "updating security levels";
+        def.deletePhrase = "deleting a security level";
+        build(def);
     }
 
 private:

@@ -94,10 +94,10 @@ bool isTrueValue(const QVariant &value)
     return value.toString().trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
 }
 
-FieldKind resolvedKind(const FieldSpec &spec, const db::FieldInfo &info)
+FieldKind resolvedKind(const FieldDef &def, const db::FieldInfo &info)
 {
-    if (spec.kind != FieldKind::Auto)
-        return spec.kind;
+    if (def.kind != FieldKind::Auto)
+        return def.kind;
     using db::FieldType;
     switch (info.type) {
     case FieldType::SmallInt:
@@ -114,10 +114,10 @@ FieldKind resolvedKind(const FieldSpec &spec, const db::FieldInfo &info)
     }
 }
 
-int resolvedDecimals(const FieldSpec &spec, const db::FieldInfo &info)
+int resolvedDecimals(const FieldDef &def, const db::FieldInfo &info)
 {
-    if (spec.decimals >= 0)
-        return spec.decimals;
+    if (def.decimals >= 0)
+        return def.decimals;
     using db::FieldType;
     switch (info.type) {
     case FieldType::SmallInt:
@@ -128,18 +128,18 @@ int resolvedDecimals(const FieldSpec &spec, const db::FieldInfo &info)
     }
 }
 
-QString displayText(const QVariant &value, const FieldSpec &spec, const db::FieldInfo &info)
+QString displayText(const QVariant &value, const FieldDef &def, const db::FieldInfo &info)
 {
-    const FieldKind kind = resolvedKind(spec, info);
+    const FieldKind kind = resolvedKind(def, info);
     if (kind == FieldKind::Lookup)
-        return spec.lookup.textOf(value);
+        return def.lookup.textOf(value);
     if (isNull(value) || kind == FieldKind::Check)
         return {};
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (kind) {
     case FieldKind::Number: {
-        const int decimals = resolvedDecimals(spec, info);
+        const int decimals = resolvedDecimals(def, info);
         if (decimals < 0)
             return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         if (decimals == 0 && value.typeId() != QMetaType::Double)
@@ -170,7 +170,7 @@ DataSetModel::DataSetModel(db::DataSet &dataSet, QObject *parent)
     subscription_ = dataSet.subscribe([this](const db::DataSetChange &c) { follow(c); });
 }
 
-DataSetModel::DataSetModel(db::DataSet &dataSet, QList<FieldSpec> columns, QObject *parent)
+DataSetModel::DataSetModel(db::DataSet &dataSet, QList<FieldDef> columns, QObject *parent)
     : QAbstractTableModel(parent), dataSet_(&dataSet), columns_(std::move(columns))
 {
     resolveFields();
@@ -186,7 +186,7 @@ void DataSetModel::takeColumnsFromDataSet()
         return;
     columns_.clear();
     for (const QString &name : dataSet_->fieldNames())
-        columns_.append(FieldSpec{name});
+        columns_.append(FieldDef{name});
 }
 
 void DataSetModel::resolveFields()
@@ -194,7 +194,7 @@ void DataSetModel::resolveFields()
     fieldIndexes_.clear();
     // Called while the data set certainly lives: at construction and from its own notifications.
     const bool open = dataSet_->isOpen();
-    for (const FieldSpec &c : columns_)
+    for (const FieldDef &c : columns_)
         fieldIndexes_.append(open ? dataSet_->fieldIndex(c.field) : -1);
 }
 
@@ -280,7 +280,7 @@ bool DataSetModel::isReadOnly(int column) const
     const int f = fieldIndex(column);
     if (f < 0 || dataSet_->isCalculated(f) || dataSet_->updateMode() == db::UpdateMode::ReadOnly)
         return true;
-    const FieldSpec &s = columns_.at(column);
+    const FieldDef &s = columns_.at(column);
     if (s.readOnly == ReadOnlyRule::ReadOnly)
         return true;
     if (s.readOnly == ReadOnlyRule::EditableOnInsert && dataSet_->state() != db::DataSetState::Insert)
@@ -313,7 +313,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const int f = fieldIndex(index.column());
     if (f < 0)
         return {};
-    const FieldSpec &s = columns_.at(index.column());
+    const FieldDef &s = columns_.at(index.column());
     const db::FieldInfo &info = dataSet_->field(f);
     const FieldKind k = resolvedKind(s, info);
     switch (role) {
@@ -335,7 +335,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const FieldSpec &s = columns_.at(section);
+    const FieldDef &s = columns_.at(section);
     if (role == Qt::DisplayRole)
         return applyTerminology(s.caption.isEmpty() ? s.field : s.caption);
     if (role == Qt::UserRole)

@@ -82,18 +82,18 @@ private:
 };
 
 // One field of a grid or an editor panel: {"NAME", "Name"} and the like.
-struct FieldSpec
+struct FieldDef
 {
-    FieldSpec() = default;
-    FieldSpec(QString field, QString caption = {}, FieldKind kind = FieldKind::Auto, Lookup lookup = {},
+    FieldDef() = default;
+    FieldDef(QString field, QString caption = {}, FieldKind kind = FieldKind::Auto, Lookup lookup = {},
               int decimals = -1, ReadOnlyRule readOnly = ReadOnlyRule::Editable)
         : field(std::move(field)), caption(std::move(caption)), kind(kind), lookup(std::move(lookup)),
           decimals(decimals), readOnly(readOnly)
     {
     }
-    FieldSpec(const char *field, const char *caption = "", FieldKind kind = FieldKind::Auto, Lookup lookup = {},
+    FieldDef(const char *field, const char *caption = "", FieldKind kind = FieldKind::Auto, Lookup lookup = {},
               int decimals = -1, ReadOnlyRule readOnly = ReadOnlyRule::Editable)
-        : FieldSpec(QString::fromUtf8(field), QString::fromUtf8(caption), kind, std::move(lookup), decimals, readOnly)
+        : FieldDef(QString::fromUtf8(field), QString::fromUtf8(caption), kind, std::move(lookup), decimals, readOnly)
     {
     }
 
@@ -109,12 +109,12 @@ struct FieldSpec
 
 // The display text of a stored value for a field of this kind (see above).
 // Info is the data set's description of the field (for Auto kinds and scales).
-QString displayText(const QVariant &value, const FieldSpec &spec, const db::FieldInfo &info);
-// The kind a field of Spec is shown as (Auto resolved from the field's type).
-FieldKind resolvedKind(const FieldSpec &spec, const db::FieldInfo &info);
-// The decimals a number field shows: the spec's, else the field's scale for
+QString displayText(const QVariant &value, const FieldDef &def, const db::FieldInfo &info);
+// The kind a field of definition Def is shown as (Auto resolved from the field's type).
+FieldKind resolvedKind(const FieldDef &def, const db::FieldInfo &info);
+// The decimals a number field shows: the definition's, else the field's scale for
 // NUMERIC and 0 for integers; -1 (as it comes) for floating-point fields.
-int resolvedDecimals(const FieldSpec &spec, const db::FieldInfo &info);
+int resolvedDecimals(const FieldDef &def, const db::FieldInfo &info);
 // True for 'T' (either case, blanks ignored) or a true BOOLEAN.
 bool isTrueValue(const QVariant &value);
 
@@ -124,7 +124,7 @@ class DataSetModel : public QAbstractTableModel
 public:
     // Every field of the data set (taken anew at each open).
     explicit DataSetModel(db::DataSet &dataSet, QObject *parent = nullptr);
-    DataSetModel(db::DataSet &dataSet, QList<FieldSpec> columns, QObject *parent = nullptr);
+    DataSetModel(db::DataSet &dataSet, QList<FieldDef> columns, QObject *parent = nullptr);
     ~DataSetModel() override;
 
     db::DataSet &dataSet() const { return *dataSet_; }
@@ -132,7 +132,7 @@ public:
 
     // The column of a field name (any case), -1 when none.
     int columnOf(const QString &field) const;
-    const FieldSpec &spec(int column) const { return columns_.at(column); }
+    const FieldDef &def(int column) const { return columns_.at(column); }
     // The data set's field index of a column, -1 while closed or unknown.
     int fieldIndex(int column) const;
     FieldKind kind(int column) const;
@@ -162,7 +162,7 @@ private:
     QVariant stored(int row, int column) const;
 
     db::DataSet *dataSet_;
-    QList<FieldSpec> columns_;
+    QList<FieldDef> columns_;
     QList<int> fieldIndexes_;
     bool allFields_ = false;
     int rows_ = 0;

@@ -35,10 +35,10 @@ db::FieldInfo infoOf(const QModelIndex &index)
     return f >= 0 ? m->dataSet().field(f) : db::FieldInfo{};
 }
 
-FieldSpec specOf(const QModelIndex &index)
+FieldDef defOf(const QModelIndex &index)
 {
     const DataSetModel *m = modelOf(index);
-    return m && index.column() < m->columnCount() ? m->spec(index.column()) : FieldSpec{};
+    return m && index.column() < m->columnCount() ? m->def(index.column()) : FieldDef{};
 }
 
 QLocale editLocale()
@@ -179,9 +179,9 @@ QWidget *NumberDelegate::makeEditor(QWidget *parent) const
 
 void NumberDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &index) const
 {
-    FieldSpec spec = specOf(index);
-    spec.kind = FieldKind::Number;
-    static_cast<QLineEdit *>(editor)->setText(ui::displayText(value, spec, infoOf(index)));
+    FieldDef def = defOf(index);
+    def.kind = FieldKind::Number;
+    static_cast<QLineEdit *>(editor)->setText(ui::displayText(value, def, infoOf(index)));
 }
 
 QVariant NumberDelegate::shown(QWidget *editor) const { return static_cast<QLineEdit *>(editor)->text().trimmed(); }
@@ -212,8 +212,8 @@ bool NumberDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *
         *value = qlonglong(v);
         return true;
     }
-    FieldSpec spec = specOf(index);
-    const int decimals = resolvedDecimals(spec, info);
+    FieldDef def = defOf(index);
+    const int decimals = resolvedDecimals(def, info);
     if (decimals >= 0) {
         const double scale = std::pow(10.0, decimals);
         v = std::round(v * scale) / scale;  // half away from zero
@@ -237,9 +237,9 @@ QWidget *DateDelegate::makeEditor(QWidget *parent) const
 
 void DateDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &index) const
 {
-    FieldSpec spec = specOf(index);
-    spec.kind = kind_;
-    static_cast<QLineEdit *>(editor)->setText(ui::displayText(value, spec, infoOf(index)));
+    FieldDef def = defOf(index);
+    def.kind = kind_;
+    static_cast<QLineEdit *>(editor)->setText(ui::displayText(value, def, infoOf(index)));
 }
 
 QVariant DateDelegate::shown(QWidget *editor) const { return static_cast<QLineEdit *>(editor)->text().trimmed(); }
@@ -331,7 +331,7 @@ QWidget *LookupDelegate::makeEditor(QWidget *parent) const
 void LookupDelegate::configure(QWidget *editor, const QModelIndex &index) const
 {
     auto *c = static_cast<QComboBox *>(editor);
-    const Lookup lookup = specOf(index).lookup;
+    const Lookup lookup = defOf(index).lookup;
     // Fixed choices are filled once (the form set-up puts them into the
     // customer's words); the rows of a lookup data set each time, as they may
     // have been read again.
@@ -354,8 +354,8 @@ void LookupDelegate::configure(QWidget *editor, const QModelIndex &index) const
 void LookupDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &index) const
 {
     auto *c = static_cast<QComboBox *>(editor);
-    c->setCurrentIndex(index.isValid() && !isNull(value) ? specOf(index).lookup.indexOf(value)
-                       : index.isValid()                 ? specOf(index).lookup.indexOf(QVariant())
+    c->setCurrentIndex(index.isValid() && !isNull(value) ? defOf(index).lookup.indexOf(value)
+                       : index.isValid()                 ? defOf(index).lookup.indexOf(QVariant())
                                                          : -1);
 }
 
@@ -413,7 +413,7 @@ public:
 
 // --- FieldBindings
 
-FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldSpec> fields, QWidget *parent) : QObject(parent)
+FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidget *parent) : QObject(parent)
 {
     model_ = new DataSetModel(dataSet, fields, this);
     panel_ = new QWidget(parent);
@@ -427,7 +427,7 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldSpec> fields, QWid
 
     for (int c = 0; c < fields.size(); ++c) {
         Binding b;
-        b.spec = fields.at(c);
+        b.def = fields.at(c);
         b.column = c;
         FieldKind kind = model_->kind(c);
         if (kind == FieldKind::Text && model_->fieldIndex(c) >= 0
@@ -437,15 +437,15 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldSpec> fields, QWid
             b.delegate = createFieldDelegate(kind, this);
         delegates->byColumn.append(b.delegate);
         QWidget *e = b.delegate->makeEditor(panel_);
-        e->setObjectName(QStringLiteral("edt") + b.spec.field);
-        const QString caption = b.spec.caption.isEmpty() ? b.spec.field : b.spec.caption;
-        bindToField(e, model_, b.spec.field);
+        e->setObjectName(QStringLiteral("edt") + b.def.field);
+        const QString caption = b.def.caption.isEmpty() ? b.def.field : b.def.caption;
+        bindToField(e, model_, b.def.field);
         if (auto *check = qobject_cast<QCheckBox *>(e)) {
             check->setText(caption);
             layout->addRow(check);
         } else {
             b.label = new QLabel(caption, panel_);
-            b.label->setObjectName(QStringLiteral("lbl") + b.spec.field);
+            b.label->setObjectName(QStringLiteral("lbl") + b.def.field);
             b.label->setBuddy(e);
             layout->addRow(b.label, e);
         }
@@ -466,7 +466,7 @@ FieldBindings::~FieldBindings() = default;
 QWidget *FieldBindings::editor(const QString &field) const
 {
     for (const Binding &b : bindings_)
-        if (b.spec.field.compare(field, Qt::CaseInsensitive) == 0)
+        if (b.def.field.compare(field, Qt::CaseInsensitive) == 0)
             return b.editor;
     return nullptr;
 }
@@ -474,7 +474,7 @@ QWidget *FieldBindings::editor(const QString &field) const
 QLabel *FieldBindings::label(const QString &field) const
 {
     for (const Binding &b : bindings_)
-        if (b.spec.field.compare(field, Qt::CaseInsensitive) == 0)
+        if (b.def.field.compare(field, Qt::CaseInsensitive) == 0)
             return b.label;
     return nullptr;
 }
@@ -522,7 +522,7 @@ QString FieldBindings::submit()
     auto fail = [](const Binding &b, const QString &why) {
         if (b.editor)
             b.editor->setFocus();
-        return applyTerminology(b.spec.caption.isEmpty() ? b.spec.field : b.spec.caption) + QStringLiteral(": ") + why;
+        return applyTerminology(b.def.caption.isEmpty() ? b.def.field : b.def.caption) + QStringLiteral(": ") + why;
     };
     for (const Binding &b : bindings_) {
         if (!b.editor || model_->isReadOnly(b.column))

@@ -179,7 +179,7 @@ class FieldBindings : public QObject
     Q_OBJECT
 public:
     // Builds the labelled editors (in panel(), a child of Parent).
-    FieldBindings(db::DataSet &dataSet, QList<FieldSpec> fields, QWidget *parent);
+    FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidget *parent);
     ~FieldBindings() override;
 
     // The labels and editors, one row per field (a check box carries its own caption).
@@ -201,7 +201,7 @@ public:
 private:
     struct Binding
     {
-        FieldSpec spec;
+        FieldDef def;
         int column = -1;
         FieldDelegate *delegate = nullptr;
         QPointer<QWidget> editor;

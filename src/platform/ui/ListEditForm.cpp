@@ -29,16 +29,16 @@ ListEditForm::ListEditForm(db::DataSet &dataSet, QWidget *parent) : Form(parent)
 
 ListEditForm::~ListEditForm() = default;
 
-void ListEditForm::build(const ListEditSpec &spec)
+void ListEditForm::build(const ListEditDef &def)
 {
     if (grid_)
         return;
-    spec_ = spec;
+    def_ = def;
     auto *root = new QVBoxLayout(this);
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("grdList"));
-    gridModel_ = new DataSetModel(*dataSet_, spec.grid, this);
+    gridModel_ = new DataSetModel(*dataSet_, def.grid, this);
     grid_->setModel(gridModel_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -47,7 +47,7 @@ void ListEditForm::build(const ListEditSpec &spec)
     grid_->horizontalHeader()->setStretchLastSection(true);
     root->addWidget(grid_, 1);
 
-    fields_ = new FieldBindings(*dataSet_, spec.fields, this);
+    fields_ = new FieldBindings(*dataSet_, def.fields, this);
     root->addWidget(fields_->panel());
 
     auto *buttons = new QHBoxLayout;
@@ -89,23 +89,23 @@ void ListEditForm::build(const ListEditSpec &spec)
     connect(gridModel_, &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
     connect(gridModel_, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
 
-    if (!spec.dataSetName.isEmpty())
-        registerDataSet(spec.dataSetName, *dataSet_);
+    if (!def.dataSetName.isEmpty())
+        registerDataSet(def.dataSetName, *dataSet_);
     selectCurrentRow();
     updateButtons();
 }
 
 QString ListEditForm::gridKey() const
 {
-    if (!spec_.gridKey.isEmpty())
-        return spec_.gridKey;
+    if (!def_.gridKey.isEmpty())
+        return def_.gridKey;
     return ProductKey + QStringLiteral("\\v7\\") + formSettingsName(this) + QStringLiteral("Grid");
 }
 
 QString ListEditForm::gridLayoutName() const
 {
-    if (!spec_.gridLayoutName.isEmpty())
-        return spec_.gridLayoutName;
+    if (!def_.gridLayoutName.isEmpty())
+        return def_.gridLayoutName;
     return formSettingsName(this) + QStringLiteral(" Grid Layout");
 }
 
@@ -169,12 +169,12 @@ void ListEditForm::showFailure(const QString &phrase, const QString &message)
 
 bool ListEditForm::addRecord()
 {
-    if (!grid_ || dataSet_->state() != db::DataSetState::Browse || !granted(spec_.rights.add))
+    if (!grid_ || dataSet_->state() != db::DataSetState::Browse || !granted(def_.rights.add))
         return false;
     try {
         dataSet_->append();
     } catch (const std::exception &e) {
-        showFailure(spec_.postPhrase, messageOf(e));
+        showFailure(def_.postPhrase, messageOf(e));
         return false;
     }
     fields_->focusFirstEditable();
@@ -184,12 +184,12 @@ bool ListEditForm::addRecord()
 bool ListEditForm::editRecord()
 {
     if (!grid_ || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(spec_.rights.edit))
+        || !granted(def_.rights.edit))
         return false;
     try {
         dataSet_->edit();
     } catch (const std::exception &e) {
-        showFailure(spec_.postPhrase, messageOf(e));
+        showFailure(def_.postPhrase, messageOf(e));
         return false;
     }
     fields_->focusFirstEditable();
@@ -199,9 +199,9 @@ bool ListEditForm::editRecord()
 bool ListEditForm::deleteRecord()
 {
     if (!grid_ || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(spec_.rights.remove))
+        || !granted(def_.rights.remove))
         return false;
-    if (!dialogs().confirm(spec_.deleteQuestion, Icon::Warning))
+    if (!dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;
     db::Transaction &tr = dataSet_->transaction();
     try {
@@ -215,7 +215,7 @@ bool ListEditForm::deleteRecord()
                 tr.rollback();
         } catch (const std::exception &) {
         }
-        showFailure(spec_.deletePhrase, message);
+        showFailure(def_.deletePhrase, message);
         return false;
     }
 }
@@ -248,7 +248,7 @@ bool ListEditForm::postRecord()
                 dataSet_->refresh();
         } catch (const std::exception &) {
         }
-        showFailure(spec_.postPhrase, message);
+        showFailure(def_.postPhrase, message);
         return false;
     }
 }

@@ -14,14 +14,14 @@
 //             levels_.setUpdateTable("LEVELS", {"LEVEL_"});
 //             levels_.onNewRecord = [](db::DataSet &ds) { ds.setValue("LEVELSTR", QString(50, 'F')); };
 //             levels_.open();
-//             ListEditSpec spec;
-//             spec.dataSetName = "FIBLevelsQuery";
-//             spec.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
-//             spec.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
+//             ListEditDef def;
+//             def.dataSetName = "FIBLevelsQuery";
+//             def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+//             def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
 //                            {"LEVELDESC", "Description"}};
-//             spec.rights = {{0, 34}, {1, 34}, {3, 34}};   // add, edit, delete: the right and the area
-//             spec.postPhrase = "updating security levels";
-//             build(spec);
+//             def.rights = {{0, 34}, {1, 34}, {3, 34}};   // add, edit, delete: the right and the area
+//             def.postPhrase = "updating security levels";
+//             build(def);
 //         }
 //     private:
 //         db::DataSet levels_;   // built after the base: the base touches it only from build() on
@@ -43,7 +43,7 @@
 //     <phrase>. The error message was" and the database's message.
 //   - Cancel throws the edit away; so does closing the window.
 //   - The grid's column layout is restored at the first showing and saved at
-//     closing (GridLayout.h) under spec.gridKey / spec.gridLayoutName.
+//     closing (GridLayout.h) under def.gridKey / def.gridLayoutName.
 //
 // The data set belongs to the caller and must be open before build(); its
 // transaction is committed and rolled back by the window as said above.
@@ -66,11 +66,11 @@ struct ListEditRights
     QList<int> remove;
 };
 
-struct ListEditSpec
+struct ListEditDef
 {
     QString dataSetName;          // for support's F12; empty: not registered
-    QList<FieldSpec> grid;        // the grid's columns
-    QList<FieldSpec> fields;      // the editors
+    QList<FieldDef> grid;        // the grid's columns
+    QList<FieldDef> fields;      // the editors
     ListEditRights rights;
     QString deleteQuestion = QStringLiteral("Are you sure you want to delete this record?");
     QString postPhrase = QStringLiteral("saving the record");      // in the error box of a failed post
@@ -89,7 +89,7 @@ public:
     ~ListEditForm() override;
 
     // Builds the grid, the editors and the buttons. Once, with the data set open.
-    void build(const ListEditSpec &spec);
+    void build(const ListEditDef &def);
 
     db::DataSet &dataSet() const { return *dataSet_; }
     QTableView *grid() const { return grid_; }
@@ -125,7 +125,7 @@ private:
     QString gridLayoutName() const;
 
     db::DataSet *dataSet_;
-    ListEditSpec spec_;
+    ListEditDef def_;
     QTableView *grid_ = nullptr;
     DataSetModel *gridModel_ = nullptr;
     FieldBindings *fields_ = nullptr;
