@@ -5,6 +5,7 @@
 #include "BackupFixture.h"
 
 #include "platform/archive/Zip.h"
+#include "../support/KillableRun.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -19,19 +20,12 @@ namespace {
 
 constexpr int kRuns = 20;
 
-struct HelperRun
-{
-    bool killed = false;
-    int exitCode = -1;
-    qint64 operationMs = 0; // how long the operation took (whole runs)
-    QString errors;
-};
+using HelperRun = pennant::test::KillableRun;
 
 // Runs the helper; with KillAfterMs >= 0 it is killed that long after it
 // began its operation, unless it ended first.
 HelperRun runHelper(const QStringList &args, int killAfterMs = -1)
 {
-    HelperRun run;
     QProcess p;
     // The engine keeps machine-wide shared memory (lock tables, the user
     // mapping cache) in its lock folder, guarded by mutexes that are not
@@ -44,30 +38,7 @@ HelperRun runHelper(const QStringList &args, int killAfterMs = -1)
     environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
     p.setProcessEnvironment(environment);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(BACKUP_KILL_HELPER), args);
-    if (!p.waitForStarted(10000)) {
-        run.errors = QStringLiteral("helper did not start: ") + p.errorString();
-        return run;
-    }
-    QByteArray out;
-    while (!out.contains("start\n") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(100);
-        out += p.readAllStandardOutput();
-    }
-    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
-        p.kill(); // SIGKILL
-        p.waitForFinished(10000);
-        run.killed = true;
-    } else {
-        p.waitForFinished(120000);
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    out += p.readAllStandardOutput();
-    const int took = int(out.indexOf("took "));
-    if (took >= 0)
-        run.operationMs = out.mid(took + 5).trimmed().toLongLong();
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return pennant::test::runKillable(p, QStringLiteral(BACKUP_KILL_HELPER), args, killAfterMs);
 }
 
 QByteArray fileDigest(const QString &path)
@@ -134,7 +105,7 @@ TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesTheDatabaseAndTheLastBackupWho
     QByteArray verified = fileDigest(backup);
     int killed = 0;
     for (int i = 0; i < kRuns; ++i) {
-        const int delay = randomDelay(full.operationMs);
+        const int delay = randomDelay(full.tookMs);
         const HelperRun run = runHelper({QStringLiteral("backup"), source, backup}, delay);
         SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
         killed += run.killed ? 1 : 0;
@@ -163,7 +134,7 @@ TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesTheDatabaseAndTheLastBackupWho
         EXPECT_EQ(backups, (QStringList{QStringLiteral("backup.fbk"), QStringLiteral("backup.zip")}));
     }
     std::printf("backups killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
-                full.operationMs);
+                full.tookMs);
 }
 
 TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
@@ -200,7 +171,7 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
     for (int i = 0; i < kRuns; ++i) {
         if (rowCount(target, QStringLiteral("BK_MATCHES")) != 2000)
             resetTarget();
-        const int delay = randomDelay(full.operationMs);
+        const int delay = randomDelay(full.tookMs);
         const HelperRun run = runHelper({QStringLiteral("restore"), target, backup}, delay);
         SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
         killed += run.killed ? 1 : 0;
@@ -222,7 +193,7 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
         }
     }
     std::printf("restores killed: %d of %d (a whole operation took %lld ms)\n", killed, kRuns,
-                full.operationMs);
+                full.tookMs);
 
     // What the killed runs left behind does not stop the next restore.
     resetTarget();

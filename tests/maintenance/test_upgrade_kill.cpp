@@ -13,6 +13,7 @@
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
+#include "../support/KillableRun.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -281,19 +282,12 @@ QString validationErrors(const QString &database)
 
 // --- the helper ------------------------------------------------------------------------
 
-struct HelperRun
-{
-    bool killed = false;
-    int exitCode = -1;
-    qint64 upgradeMs = 0;  // how long the upgrade took (whole runs)
-    QString errors;
-};
+using HelperRun = pennant::test::KillableRun;
 
 // Runs the helper on Database; with KillAfterMs >= 0 it is killed that long
 // after it has opened the database, unless it ended first.
 HelperRun runHelper(const QString &programFolder, const QString &database, int killAfterMs = -1)
 {
-    HelperRun run;
     QProcess p;
     // The engine keeps machine-wide shared memory in its lock folder, guarded
     // by mutexes that are not released when their holder is killed. Each run
@@ -305,30 +299,7 @@ HelperRun runHelper(const QString &programFolder, const QString &database, int k
     environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
     p.setProcessEnvironment(environment);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(UPGRADE_KILL_HELPER), {programFolder, database});
-    if (!p.waitForStarted(10000)) {
-        run.errors = QStringLiteral("helper did not start: ") + p.errorString();
-        return run;
-    }
-    QByteArray out;
-    while (!out.contains("start\n") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(100);
-        out += p.readAllStandardOutput();
-    }
-    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
-        p.kill();  // SIGKILL
-        p.waitForFinished(10000);
-        run.killed = true;
-    } else {
-        p.waitForFinished(120000);
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    out += p.readAllStandardOutput();
-    const int took = int(out.indexOf("took "));
-    if (took >= 0)
-        run.upgradeMs = out.mid(took + 5).trimmed().toLongLong();
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return pennant::test::runKillable(p, QStringLiteral(UPGRADE_KILL_HELPER), {programFolder, database}, killAfterMs);
 }
 
 // --- the lists -------------------------------------------------------------------------
@@ -453,7 +424,7 @@ protected:
         int finished = 0;
         for (int i = 0; i < kRuns; ++i) {
             // A moment from the opening to a little after the upgrade would have ended.
-            const int delay = std::uniform_int_distribution<int>(0, int(full.upgradeMs * 11 / 10) + 1)(rng);
+            const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs * 11 / 10) + 1)(rng);
             const HelperRun run = runHelper(program.path(), workDatabase, delay);
             SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
             if (run.killed) {
@@ -480,7 +451,7 @@ protected:
         expectSameDatabase(stateOf(workDatabase), reference);
         EXPECT_EQ(errorsOf(workDatabase), std::string());
         std::printf("upgrades killed: %d of %d, %d finished between kills (a whole upgrade took %lld ms)\n", killed, kRuns,
-                    finished, full.upgradeMs);
+                    finished, full.tookMs);
     }
 
     QStringList shipped;
@@ -568,7 +539,7 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
     int beyondRepair = 0;
     for (; tries < 30; ++tries) {
         copyTemplate(workDatabase);
-        const int delay = std::uniform_int_distribution<int>(0, int(full.upgradeMs) + 1)(rng);
+        const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs) + 1)(rng);
         if (!runHelper(program.path(), workDatabase, delay).killed)
             continue;
         const int left = leftovers();

@@ -6,6 +6,7 @@
 #include "UpdaterFixture.h"
 
 #include "platform/archive/InstallTransaction.h"
+#include "../support/KillableRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,43 +76,14 @@ void install(const QString &folder, const FileSet &set)
         writeFile(folder + "/" + it.key(), it.value());
 }
 
-struct HelperRun
-{
-    bool killed = false;
-    int exitCode = -1;
-    qint64 tookMs = 0;
-    QString errors;
-};
+using HelperRun = pennant::test::KillableRun;
 
 // Runs the update; with killAfterMs >= 0 it is killed that long after it began, unless it ended first.
 HelperRun runUpdate(const QString &folder, const Update &u, int killAfterMs = -1)
 {
-    HelperRun run;
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(INSTALL_KILL_HELPER), {folder, u.archiveA + "," + u.archiveB});
-    if (!p.waitForStarted(10000)) {
-        run.errors = "the helper did not start: " + p.errorString();
-        return run;
-    }
-    QByteArray out;
-    while (!out.contains("start\n") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(20);
-        out += p.readAllStandardOutput();
-    }
-    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
-        p.kill();
-        p.waitForFinished(10000);
-        run.killed = true;
-    } else {
-        p.waitForFinished(120000);
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    out += p.readAllStandardOutput();
-    if (const qsizetype took = out.indexOf("took "); took >= 0)
-        run.tookMs = out.mid(took + 5).trimmed().toLongLong();
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return pennant::test::runKillable(p, QStringLiteral(INSTALL_KILL_HELPER), {folder, u.archiveA + "," + u.archiveB}, killAfterMs);
 }
 
 // Starts Renewly as the administration program would, for an update into `folder`, while the

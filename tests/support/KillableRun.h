@@ -1,0 +1,50 @@
+#pragma once
+// A helper program run that a kill test may cut off: the helper prints "start"
+// when its work begins and "took <ms>" when it ends.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace pennant::test {
+
+struct KillableRun {
+    bool killed = false;
+    int exitCode = -1;
+    qint64 tookMs = 0;  // how long the work took (whole runs)
+    QString errors;
+};
+
+// Starts Program with Args in P (its environment and input already set) and
+// waits for its start line; with KillAfterMs >= 0 kills it (SIGKILL) that long
+// after, unless it ended first; otherwise waits for its end.
+inline KillableRun runKillable(QProcess &p, const QString &program, const QStringList &args, int killAfterMs)
+{
+    KillableRun run;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        run.errors = QStringLiteral("helper did not start: ") + p.errorString();
+        return run;
+    }
+    QByteArray out;
+    while (!out.contains("start\n") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(20);
+        out += p.readAllStandardOutput();
+    }
+    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs)) {
+        p.kill();
+        p.waitForFinished(10000);
+        run.killed = true;
+    } else {
+        p.waitForFinished(120000);
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    out += p.readAllStandardOutput();
+    if (const qsizetype took = out.indexOf("took "); took >= 0)
+        run.tookMs = out.mid(took + 5).trimmed().toLongLong();
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+} // namespace pennant::test
