@@ -523,6 +523,15 @@ TEST(InstallRecovery, ALockLeftEmptyByAKilledProcessIsTakenOver)
     EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
     EXPECT_EQ(allFiles(t), QStringList({"old.txt"}));
 
+    // Killed while it wrote its first journal: the half-written journal goes,
+    // a file that only looks like one stays.
+    writeFile(t + "/.install-journal.lock", "");
+    writeFile(t + "/.install-journal.Ab12Cd", "[half");
+    writeFile(t + "/.install-journal.notes", "kept");
+    EXPECT_EQ(RecoverInterruptedInstall(t), RecoveryOutcome::Nothing);
+    EXPECT_EQ(allFiles(t), QStringList({".install-journal.notes", "old.txt"}));
+    QFile::remove(t + "/.install-journal.notes");
+
     writeFile(t + "/.install-journal.lock", "");
     InstallTransaction tx(t);
     QString why;

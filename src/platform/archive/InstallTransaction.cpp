@@ -315,6 +315,14 @@ RecoveryOutcome RecoverInterruptedInstall(const QString &folderPath, QString *er
             *error = QStringLiteral("The installation in %1 cannot be checked: the folder cannot be written.").arg(native(folder));
         return RecoveryOutcome::Failed;
     }
+    // A journal whose writing was cut off never counted: its temporary file
+    // (the journal's name and six letters or digits) goes.
+    const QRegularExpression halfWritten(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString(kJournalName)) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : entries)
+        if (halfWritten.match(name).hasMatch())
+            QFile::remove(folder + QLatin1Char('/') + name);
     if (!pathPresent(journalPath))
         return RecoveryOutcome::Nothing; // a lock left behind before any work began
     return recoverLocked(folder, error);
