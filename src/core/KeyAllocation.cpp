@@ -107,6 +107,9 @@ bool isUpdateConflict(const db::DbError &e)
 // workstation that still meets a lock or a conflict (another program writing
 // the settings row) tries again after a pause that grows, with some
 // randomness, until the counter is taken or CounterRetryBudgetMs have passed.
+// Each wait in the queue is short (one second): a server whose worker threads
+// are all waiting for the counter cannot serve the commit that frees it, and
+// only a lock time-out breaks that up, so long waits stall every workstation.
 QVariant takeCounter(const QString &column)
 {
     TMaindataModule &m = MaindataModule();
@@ -116,10 +119,9 @@ QVariant takeCounter(const QString &column)
     clock.start();
     int pauseMs = 2;
     for (;;) {
-        const qint64 left = CounterRetryBudgetMs - clock.elapsed();
         db::TransactionOptions options;
         options.protectedWriteTables = {QStringLiteral("IDCTRL")};
-        options.lockTimeoutSeconds = int(qBound<qint64>(qint64(1), (left + 999) / 1000, qint64(10)));
+        options.lockTimeoutSeconds = 1;
         try {
             db::Transaction tr(m.MainFIBDatabase, options);
             db::Query q(tr, sql);

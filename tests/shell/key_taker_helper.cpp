@@ -4,14 +4,16 @@
 // It connects, writes "ready" on a line of its own and waits for a line on
 // standard input (so that all helpers start together), then takes Count
 // values and writes each on a line of its own ("Error" when NextTableID gave
-// that). Exit code 0 when every value was taken; a connection failure goes to
-// standard error with exit code 1.
+// that); the slowest take goes to standard error. Exit code 0 when every
+// value was taken; a connection failure goes to standard error with exit
+// code 1.
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaType>
 #include <QTextStream>
 
@@ -46,8 +48,12 @@ int main(int argc, char **argv)
     std::getline(std::cin, go);
 
     int errors = 0;
+    qint64 slowest = 0;
     for (int i = 0; i < count; ++i) {
+        QElapsedTimer took;
+        took.start();
         const QVariant v = NextTableID(args[4], true);
+        slowest = qMax(slowest, took.elapsed());
         if (v.typeId() == QMetaType::QString) {
             ++errors;
             std::printf("%s\n", qPrintable(v.toString()));
@@ -56,5 +62,6 @@ int main(int argc, char **argv)
         }
     }
     std::fflush(stdout);
+    QTextStream(stderr) << "slowest take: " << slowest << " ms\n";
     return errors == 0 ? 0 : 3;
 }

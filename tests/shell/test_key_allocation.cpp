@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -214,7 +215,9 @@ TEST_F(KeyAllocationOnAServer, EightWorkstationsTakingFiveHundredIdsEachGetDisti
             ++taken;
             ids.insert(id);
         }
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        const QByteArray stderrText = p->readAllStandardError();
+        std::printf("%s", stderrText.constData());  // each helper's slowest take, for the record
+        EXPECT_EQ(p->exitCode(), 0) << stderrText.toStdString();
     }
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(taken, workstations * each);
