@@ -164,7 +164,7 @@ QList<QPair<QString, QString>> TSystemInfoForm::MemoryFacts(const QString &memin
     return facts;
 }
 
-TSystemInfoForm::TSystemInfoForm(QWidget *parent) : QDialog(parent)
+TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("SystemInfoForm"));
     setWindowTitle(QStringLiteral("System Information for computer - ") + QHostInfo::localHostName());

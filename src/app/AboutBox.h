@@ -30,7 +30,7 @@ public:
 QString CurrentUserName();
 
 // Facts about this workstation (what the platform knows of them), read-only.
-class TSystemInfoForm : public QDialog {
+class TSystemInfoForm : public ui::Form {
     Q_OBJECT
 public:
     explicit TSystemInfoForm(QWidget *parent = nullptr);

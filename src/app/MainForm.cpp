@@ -131,7 +131,7 @@ void ReadWorkstationSettings()
 }
 
 TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent)
-    : QMainWindow(parent), module_(module)
+    : ui::FormMainWindow(parent), module_(module)
 {
     // The crash-report hooks before anything else, and the subject that names
     // the registered association.
@@ -144,6 +144,7 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
         reporter->setMessage(Globals().CrashReportMessage);
     }
     setObjectName(QStringLiteral("PennantryMainForm"));
+    setRemembersPosition(false); // always fills the work area
     setWindowTitle(QApplication::applicationDisplayName());
     Globals().LargeFonts = !IsScreen96Dpi();
     SetFormKeyHandler([this](QWidget *form, QKeyEvent *key) { return FormKeyDown(form, key); });
@@ -205,7 +206,7 @@ bool TPennantryMainForm::FormKeyDown(QWidget *form, QKeyEvent *key)
 void TPennantryMainForm::keyPressEvent(QKeyEvent *event)
 {
     if (!FormKeyDown(this, event))
-        QMainWindow::keyPressEvent(event);
+        ui::FormMainWindow::keyPressEvent(event);
 }
 
 void TPennantryMainForm::PYCSkinControllerSkinForm(QWidget *form, QString &skinName, bool &useSkin)
@@ -807,9 +808,9 @@ void TPennantryMainForm::BringProgramToFront()
 
 void TPennantryMainForm::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
+    ui::FormMainWindow::showEvent(event);
     MaximiseToWorkArea();
-    SetupForm(this);
+    SetupForm(this); // again at every showing: the words follow the open database
     SetBackground();
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -828,7 +829,7 @@ void TPennantryMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    event->accept();
+    ui::FormMainWindow::closeEvent(event);
 }
 
 } // namespace pennant

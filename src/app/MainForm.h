@@ -8,7 +8,8 @@
 #include "app/DatabaseOpening.h"
 #include "app/NavCentreForm.h"
 
-#include <QMainWindow>
+#include "platform/ui/Form.h"
+
 #include <QMap>
 #include <QPointer>
 #include <functional>
@@ -23,7 +24,7 @@ class TNavCentreForm;
 // The workstation settings read when the main window is created.
 void ReadWorkstationSettings();
 
-class TPennantryMainForm : public QMainWindow {
+class TPennantryMainForm : public ui::FormMainWindow {
     Q_OBJECT
 public:
     TPennantryMainForm(TMaindataModule &module, OpeningHooks hooks, QWidget *parent = nullptr);

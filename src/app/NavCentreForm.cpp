@@ -92,9 +92,10 @@ QString buttonText(const QString &caption)
 }
 } // namespace
 
-TNavCentreForm::TNavCentreForm(QWidget *parent) : QWidget(parent)
+TNavCentreForm::TNavCentreForm(QWidget *parent) : ui::FormWidget(parent)
 {
     setObjectName(QStringLiteral("NavCentreForm"));
+    setRemembersPosition(false); // placed in the work area by the main window
     setWindowTitle(QStringLiteral("Navigation Centre"));
     setFixedSize(710, 431);
     auto *outer = new QHBoxLayout(this);
@@ -263,14 +264,14 @@ void TNavCentreForm::SaveLastNavTab(int index)
 
 void TNavCentreForm::showEvent(QShowEvent *event)
 {
-    SetupForm(this);
+    SetupForm(this); // again at every showing: another database may bring other words
     fitTabCaptions(); // the words and the font of the look may differ
     setWindowTitle(ui::applyTerminology(Globals().TestMode ? QStringLiteral("Navigation Centre (Test Mode)")
                                                            : QStringLiteral("Navigation Centre")));
     lblPnlHeader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     const int tab = LoadLastNavTab();
     cxPCNavCentre->setCurrentIndex(tab >= 0 && tab < cxPCNavCentre->count() ? tab : 0);
-    QWidget::showEvent(event);
+    ui::FormWidget::showEvent(event);
     FormActivate();
 }
 
@@ -390,7 +391,7 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
 void TNavCentreForm::closeEvent(QCloseEvent *event)
 {
     if (closing_ || CloseDatabase(false))
-        event->accept();
+        ui::FormWidget::closeEvent(event);
     else
         event->ignore();
 }

@@ -4,7 +4,7 @@
 // (MainCommands.h), which checks its right. Closing it closes the database
 // ("Close the %s database now?") and brings back the choice of database.
 
-#include <QWidget>
+#include "platform/ui/Form.h"
 
 class QTabWidget;
 class QLabel;
@@ -22,7 +22,7 @@ int &DisplayLogoMode();
 extern const QString NavSupportAddress;
 extern const QString NavHelpAddress;
 
-class TNavCentreForm : public QWidget {
+class TNavCentreForm : public ui::FormWidget {
     Q_OBJECT
 public:
     explicit TNavCentreForm(QWidget *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "core/GlobalState.h"
 #include "TestDatabase.h"
 #include <platform/db/DataSet.h>
+#include <platform/dialogs/Hooks.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -68,6 +69,29 @@ TEST(Terminology, DialogsAndFormsUseTheInstalledList)
     const QColor before = main.palette().color(QPalette::Window);
     SetupForm(&main);
     EXPECT_EQ(main.palette().color(QPalette::Window), before); // keeps its own colour
+    InstallTerminology({});
+}
+
+// The dialogs service puts the customer's words on its texts before its
+// window is made; that window's set-up must not apply them again (a chain
+// such as Team -> Side -> Squad would go one step too far).
+TEST(FormSetup, AFormGivenTheCustomersWordsKeepsThem)
+{
+    InstallTerminology({"Side=Squad", "Team=Side"});
+    QWidget form;
+    form.setObjectName("SelectFromGroupForm");
+    form.setProperty(ui::WordsAppliedProperty, true);
+    form.setWindowTitle(ui::applyTerminology("Team"));
+    auto *label = new QLabel(ui::applyTerminology("Team list"), &form);
+    SetupForm(&form);
+    EXPECT_EQ(form.windowTitle(), "Side");
+    EXPECT_EQ(label->text(), "Side list");
+    EXPECT_EQ(form.palette().color(QPalette::Window), PlatformColour(0x00BBEDF3)); // the rest of the set-up runs
+
+    QWidget plain;
+    auto *other = new QLabel("Team list", &plain);
+    SetupForm(&plain);
+    EXPECT_EQ(other->text(), "Side list");
     InstallTerminology({});
 }
 

@@ -88,7 +88,8 @@ HelperRun runUpdate(const QString &folder, const Update &u, int killAfterMs = -1
 
 // Starts Renewly as the administration program would, for an update into `folder`, while the
 // program (this test) still runs: Renewly recovers the folder at its start and then waits. It is
-// stopped once the folder holds no journal and no lock; false when that did not happen in time.
+// stopped once the folder holds no journal and no lock (nor the lock's own helper file, which taking
+// over a dead process's lock makes for a moment); false when that did not happen in time.
 bool startRenewlyOnce(const QString &folder, const Update &u)
 {
     QProcess renewly;
@@ -104,7 +105,7 @@ bool startRenewlyOnce(const QString &folder, const Update &u)
     clock.start();
     bool clean = false;
     while (!clean && clock.elapsed() < 30000 && renewly.state() == QProcess::Running) {
-        clean = !QFile::exists(folder + "/.install-journal") && !QFile::exists(folder + "/.install-journal.lock");
+        clean = QDir(folder).entryList({QStringLiteral(".install-journal*")}, QDir::Files | QDir::Hidden).isEmpty();
         if (!clean)
             QThread::msleep(10);
     }

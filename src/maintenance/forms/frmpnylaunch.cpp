@@ -37,6 +37,8 @@
 namespace pennant {
 
 namespace {
+// The customer's words on a text set after the form set-up (which puts them on
+// every caption the window was built with).
 QString t(const QString &text)
 {
     return ui::applyTerminology(text);
@@ -56,18 +58,18 @@ DataManagerEnvironment WithUpdateCommand(DataManagerEnvironment env)
 } // namespace
 
 Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent, LocationState &state)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : ui::Form(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       manager_(WithUpdateCommand(std::move(environment)), state)
 {
     setObjectName(QStringLiteral("frmpnylaunch"));
-    setWindowTitle(t(QStringLiteral("Data Manager")));
+    setWindowTitle(QStringLiteral("Data Manager"));
 
     // Header band.
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("PnlHeader"));
     header->setFrameShape(QFrame::StyledPanel);
     auto *headerLayout = new QHBoxLayout(header);
-    auto *headerLeft = new QLabel(t(manager_.environment().applicationTitle), header);
+    auto *headerLeft = new QLabel(manager_.environment().applicationTitle, header);
     lblpnlheader2 = new QLabel(header);
     lblpnlheader2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Image1 = new QLabel(header);
@@ -80,7 +82,7 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     headerLayout->addWidget(Image1);
 
     Label1 = new QLabel(this);
-    Label5 = new QLabel(t(QStringLiteral("Right mouse click to edit location details")), this);
+    Label5 = new QLabel(QStringLiteral("Right mouse click to edit location details"), this);
     LabelLocations = new QLabel(this);
 
     LocationGrid = new QTableWidget(0, 2, this);
@@ -98,25 +100,25 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     LocationGrid->installEventFilter(this);
     LocationGrid->setMinimumWidth(317);
 
-    Launch = new QPushButton(t(QStringLiteral("Launch")), this);
+    Launch = new QPushButton(QStringLiteral("Launch"), this);
     Launch->setObjectName(QStringLiteral("Launch"));
     Launch->installEventFilter(this);
-    btnHelp = new QPushButton(t(QStringLiteral("Help")), this);
-    btnExit = new QPushButton(t(QStringLiteral("Exit")), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
+    btnExit = new QPushButton(QStringLiteral("Exit"), this);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel2"));
     auto *panelLayout = new QFormLayout(panel);
-    lblDataLocation = new QLabel(t(QStringLiteral("Unknown")), panel);
-    lblBackupLocation = new QLabel(t(QStringLiteral("Unknown")), panel);
-    lblLastBackupDate = new QLabel(t(QStringLiteral("Unknown")), panel);
-    lblLastVerificationDate = new QLabel(t(QStringLiteral("Unknown")), panel);
+    lblDataLocation = new QLabel(QStringLiteral("Unknown"), panel);
+    lblBackupLocation = new QLabel(QStringLiteral("Unknown"), panel);
+    lblLastBackupDate = new QLabel(QStringLiteral("Unknown"), panel);
+    lblLastVerificationDate = new QLabel(QStringLiteral("Unknown"), panel);
     for (QLabel *l : {lblDataLocation, lblBackupLocation})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    panelLayout->addRow(t(QStringLiteral("Data Location:")), lblDataLocation);
-    panelLayout->addRow(t(QStringLiteral("Backup Location:")), lblBackupLocation);
-    panelLayout->addRow(t(QStringLiteral("Last Backup Date:")), lblLastBackupDate);
-    panelLayout->addRow(t(QStringLiteral("Last Verification Date:")), lblLastVerificationDate);
+    panelLayout->addRow(QStringLiteral("Data Location:"), lblDataLocation);
+    panelLayout->addRow(QStringLiteral("Backup Location:"), lblBackupLocation);
+    panelLayout->addRow(QStringLiteral("Last Backup Date:"), lblLastBackupDate);
+    panelLayout->addRow(QStringLiteral("Last Verification Date:"), lblLastVerificationDate);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(Launch);
@@ -192,7 +194,7 @@ Tfrmpnylaunch::~Tfrmpnylaunch() = default;
 
 QAction *Tfrmpnylaunch::addItem(QMenu *menu, const QString &caption, const std::function<void()> &handler, bool shown)
 {
-    QAction *a = menu->addAction(t(caption));
+    QAction *a = menu->addAction(caption);
     a->setObjectName(caption);
     a->setVisible(shown);
     if (handler)
@@ -214,7 +216,7 @@ void Tfrmpnylaunch::buildMenus()
     const DataManagerEnvironment &env = manager_.environment();
     const auto hook = [](const std::function<void()> &f) { return f ? f : std::function<void()>(); };
 
-    QMenu *file = MainMenu1->addMenu(t(QStringLiteral("&File")));
+    QMenu *file = MainMenu1->addMenu(QStringLiteral("&File"));
     addItem(file, QStringLiteral("Language"),
             [this] {
                 const DataManagerEnvironment &e = manager_.environment();
@@ -230,7 +232,7 @@ void Tfrmpnylaunch::buildMenus()
     sep->setObjectName(QStringLiteral("LanguageSeparator"));
     actions_ << sep;
     addItem(file, QStringLiteral("&Remove Location"), [this] { RemoveLocation1Click(); });
-    QMenu *add = file->addMenu(t(QStringLiteral("&Add Location")));
+    QMenu *add = file->addMenu(QStringLiteral("&Add Location"));
     addItem(add, QStringLiteral("Load Existing Database(or Backup File)"), [this] { AddExistingLocation1Click(); });
     addItem(add, QStringLiteral("Make New Database"), [this] { MakeNewLocation1Click(); });
     addItem(file, QStringLiteral("Edit &Published Locations"), {}, false);
@@ -246,7 +248,7 @@ void Tfrmpnylaunch::buildMenus()
     file->addSeparator();
     addItem(file, QStringLiteral("E&xit"), [this] { reject(); });
 
-    QMenu *support = MainMenu1->addMenu(t(QStringLiteral(" &Support")));
+    QMenu *support = MainMenu1->addMenu(QStringLiteral(" &Support"));
     connect(support, &QMenu::aboutToShow, this, [this] { guarded([this] { PennantrySupport1Click(); }); });
     addItem(support, QStringLiteral("&Zip and Email..."), hook(env.zipAndEmail), bool(env.zipAndEmail));
     addItem(support, QStringLiteral("&Upgrade Pennantry Vudorer..."), [this] { upgrade(); }, bool(env.upgradeNow));
@@ -254,7 +256,7 @@ void Tfrmpnylaunch::buildMenus()
     addItem(support, QStringLiteral("&Support Website"), [this] { ShellOpenFile(manager_.environment().supportWebsite); });
     addItem(support, QStringLiteral("Change Master Password"), [this] { changeMasterPassword(); }, false);
 
-    QMenu *setup = MainMenu1->addMenu(t(QStringLiteral("S&etup")));
+    QMenu *setup = MainMenu1->addMenu(QStringLiteral("S&etup"));
     addItem(setup, QStringLiteral("&Manager Settings..."), {}, false);
     addItem(setup, QStringLiteral("&Workstation Settings..."),
             [this] {
@@ -263,7 +265,7 @@ void Tfrmpnylaunch::buildMenus()
             },
             bool(env.workstationSettings));
 
-    QMenu *help = MainMenu1->addMenu(t(QStringLiteral("&Help")));
+    QMenu *help = MainMenu1->addMenu(QStringLiteral("&Help"));
     addItem(help, QStringLiteral("&Version Check..."), hook(env.versionCheck), bool(env.versionCheck));
     addItem(help, QStringLiteral("&User Guide..."), [this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); });
     addItem(help, QStringLiteral("&Release Notes..."), env.releaseNotes ? env.releaseNotes : std::function<void()>(ShowReleaseNotes));
@@ -288,7 +290,7 @@ void Tfrmpnylaunch::buildMenus()
 
 void Tfrmpnylaunch::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ui::Form::showEvent(event);
     if (!shown_) {
         shown_ = true;
         guarded([this] { FormShow(); });
@@ -297,7 +299,7 @@ void Tfrmpnylaunch::showEvent(QShowEvent *event)
 
 void Tfrmpnylaunch::changeEvent(QEvent *event)
 {
-    QDialog::changeEvent(event);
+    ui::Form::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_ && !activating_)
         QTimer::singleShot(0, this, [this] { guarded([this] { FormActivate(); }); });
 }
@@ -549,7 +551,7 @@ bool Tfrmpnylaunch::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ui::Form::eventFilter(watched, event);
 }
 
 void Tfrmpnylaunch::guarded(const std::function<void()> &work)
@@ -583,7 +585,7 @@ void Tfrmpnylaunch::done(int result)
     Timer1->stop();
     TimerLaunch->stop();
     manager_.closing();
-    QDialog::done(result);
+    ui::Form::done(result);
 }
 
 } // namespace pennant

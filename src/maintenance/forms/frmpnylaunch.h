@@ -5,8 +5,8 @@
 // shows it and passes the user's commands on.
 
 #include "maintenance/DataManager.h"
+#include "platform/ui/Form.h"
 
-#include <QDialog>
 #include <optional>
 
 class QAction;
@@ -19,7 +19,7 @@ class QTimer;
 
 namespace pennant {
 
-class Tfrmpnylaunch : public QDialog {
+class Tfrmpnylaunch : public ui::Form {
     Q_OBJECT
 public:
     explicit Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent = nullptr,

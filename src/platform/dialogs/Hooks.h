@@ -49,7 +49,11 @@ void showHelp();
 bool hasHelp();
 HelpHook setHelpHook(HelpHook hook);
 
-// Prepares a form as every window is prepared (nothing when no hook).
+// Prepares a form as every window is prepared (nothing when no hook). A form
+// whose property WordsAppliedProperty is true was given its texts in the
+// customer's words already (the dialogs service's own windows): the set-up
+// leaves its texts as they are and does the rest.
+inline constexpr char WordsAppliedProperty[] = "pennantWordsApplied";
 void setupForm(QWidget *form);
 FormSetupHook setFormSetupHook(FormSetupHook hook);
 

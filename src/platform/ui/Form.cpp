@@ -110,4 +110,40 @@ void FormWidget::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+// --- FormMainWindow
+
+FormMainWindow::FormMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), behaviour_(this) {}
+
+FormMainWindow::~FormMainWindow() = default;
+
+void FormMainWindow::registerDataSet(const QString &name, const db::DataSet &dataSet)
+{
+    behaviour_.registerDataSet(name, dataSet);
+}
+
+void FormMainWindow::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        behaviour_.beforeShow();
+    QMainWindow::setVisible(visible);
+}
+
+void FormMainWindow::helpRequested() { showHelp(); }
+
+void FormMainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        behaviour_.closing();
+}
+
+void FormMainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (behaviour_.handleKey(event->key())) {
+        helpRequested();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 } // namespace pennant::ui

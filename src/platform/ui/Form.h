@@ -24,9 +24,11 @@
 //     centre through the help hook.
 //
 // FormWidget is the same for windows that are not dialogs (those that live in
-// the main window's work area, or hold a menu and tool bar).
+// the main window's work area), FormMainWindow for the one window that holds
+// the menu, tool bar and work area.
 
 #include <QDialog>
+#include <QMainWindow>
 #include <QString>
 
 namespace pennant::db {
@@ -106,6 +108,31 @@ public slots:
     virtual void helpRequested();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    FormBehaviour behaviour_;
+};
+
+class FormMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit FormMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~FormMainWindow() override;
+
+    void registerDataSet(const QString &name, const db::DataSet &dataSet);
+    bool isSetUp() const { return behaviour_.isSetUp(); }
+    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
+
+    void setVisible(bool visible) override;
+
+public slots:
+    virtual void helpRequested();
+
+protected:
+    // A window that refuses to close ignores the event before calling this.
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -12,9 +12,10 @@
 
 namespace pennant::ui {
 
-TSelectFromGroupForm::TSelectFromGroupForm(QWidget *parent) : QDialog(parent)
+TSelectFromGroupForm::TSelectFromGroupForm(QWidget *parent) : Form(parent)
 {
     setObjectName(QStringLiteral("SelectFromGroupForm"));
+    setProperty(WordsAppliedProperty, true);
     RadioGroupSelection = new QGroupBox(QStringLiteral("Please Select Option"), this);
     RadioGroupSelection->setObjectName(QStringLiteral("RadioGroupSelection"));
     auto *groupLayout = new QVBoxLayout(RadioGroupSelection);

@@ -3,9 +3,11 @@
 // radio buttons under a caption (the question), with OK (default), Cancel and
 // Help. Each radio button carries its zero-based position. OK is enabled only
 // while an option is selected. It is what the dialogs service shows for
-// chooseFromList.
+// chooseFromList; the service gives it its texts in the customer's words, so
+// the form set-up leaves them as they are.
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <QStringList>
 
 class QButtonGroup;
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace pennant::ui {
 
-class TSelectFromGroupForm : public QDialog {
+class TSelectFromGroupForm : public Form {
     Q_OBJECT
 public:
     explicit TSelectFromGroupForm(QWidget *parent = nullptr);

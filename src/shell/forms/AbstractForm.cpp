@@ -2,7 +2,7 @@
 
 namespace pennant {
 
-TAbstractForm::TAbstractForm(QWidget *parent) : QDialog(parent) {}
+TAbstractForm::TAbstractForm(QWidget *parent) : ui::Form(parent) {}
 
 QString TAbstractForm::GetClassNameText() const
 {

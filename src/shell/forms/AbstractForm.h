@@ -1,12 +1,13 @@
 #pragma once
 // A base form for windows that report their own class name as text.
 
-#include <QDialog>
+#include "platform/ui/Form.h"
+
 #include <QString>
 
 namespace pennant {
 
-class TAbstractForm : public QDialog {
+class TAbstractForm : public ui::Form {
     Q_OBJECT
 public:
     explicit TAbstractForm(QWidget *parent = nullptr);

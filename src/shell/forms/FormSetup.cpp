@@ -141,9 +141,19 @@ void SetupForm(QWidget *form)
                      PlatformColour(Globals().TestMode ? Globals().TestModeColour : Globals().FormColour));
         form->setPalette(pal);
     }
-    form->setWindowTitle(ui::applyTerminology(original(form, form->windowTitle())));
     if (!QApplication::windowIcon().isNull())
         form->setWindowIcon(QApplication::windowIcon());
+    for (QDateEdit *d : form->findChildren<QDateEdit *>())
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    if (Globals().LargeFonts) {
+        const bool splash = name.toUpper() == QLatin1String("SPLASHSCREEN");
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if (const int points = largeFontSize(w, splash))
+                setPointSize(w, points);
+    }
+    if (form->property(ui::WordsAppliedProperty).toBool())
+        return;
+    form->setWindowTitle(ui::applyTerminology(original(form, form->windowTitle())));
     for (QLabel *l : form->findChildren<QLabel *>())
         if (!l->text().isEmpty())
             l->setText(ui::applyTerminology(original(l, l->text())));
@@ -172,8 +182,6 @@ void SetupForm(QWidget *form)
         for (int i = 0; i < c->count(); ++i)
             c->setItemText(i, ui::applyTerminology(items.at(i)));
     }
-    for (QDateEdit *d : form->findChildren<QDateEdit *>())
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     for (QMenu *m : form->findChildren<QMenu *>()) {
         m->setTitle(ui::applyTerminology(original(m, m->title())));
         for (QAction *a : m->actions())
@@ -181,12 +189,6 @@ void SetupForm(QWidget *form)
     }
     for (QWidget *w : form->findChildren<QWidget *>())
         setHint(w);
-    if (Globals().LargeFonts) {
-        const bool splash = name.toUpper() == QLatin1String("SPLASHSCREEN");
-        for (QWidget *w : form->findChildren<QWidget *>())
-            if (const int points = largeFontSize(w, splash))
-                setPointSize(w, points);
-    }
 }
 
 void SetShapeButtonState(QAbstractButton *button, bool enabled)

@@ -12,7 +12,8 @@
 // dd/mm/yyyy. When Globals().LargeFonts is set (a screen that is not at 96
 // dots per inch), the controls get the smaller point sizes of the look: labels
 // 6 (16 on the splash screen), string grids and shape buttons 8, the other
-// labelled and editing controls 6.
+// labelled and editing controls 6. A form marked with ui::WordsAppliedProperty
+// keeps its texts as they are (they are in the customer's words already).
 
 //
 // The large shape buttons (the Navigation Centre's and those like them) show

@@ -18,9 +18,11 @@ namespace {
 constexpr int ButtonTop = 201, ButtonHeight = 25, BarHeight = 21;
 }
 
-TWaitForm::TWaitForm(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TWaitForm::TWaitForm(QWidget *parent)
+    : ui::FormWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("WaitForm"));
+    setRemembersPosition(false); // centred on the main window at every showing
     setWindowTitle(QStringLiteral("Pennantry 5"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -109,7 +111,6 @@ void TWaitForm::CancelButtonClick()
 
 void TWaitForm::showEvent(QShowEvent *event)
 {
-    SetupForm(this);
     setWindowTitle(QApplication::applicationDisplayName());
     layoutForm();
     // Centred on the main window, also when made without an owner.
@@ -122,7 +123,7 @@ void TWaitForm::showEvent(QShowEvent *event)
             }
     if (over)
         move(over->geometry().center() - rect().center());
-    QWidget::showEvent(event);
+    ui::FormWidget::showEvent(event);
 }
 
 void TWaitForm::closeEvent(QCloseEvent *event)
@@ -131,7 +132,7 @@ void TWaitForm::closeEvent(QCloseEvent *event)
     if (event->spontaneous())
         event->ignore();
     else
-        QWidget::closeEvent(event);
+        ui::FormWidget::closeEvent(event);
 }
 
 } // namespace pennant

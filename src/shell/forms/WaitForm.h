@@ -9,7 +9,7 @@
 
 #include "core/WaitProgress.h"
 
-#include <QWidget>
+#include "platform/ui/Form.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace pennant {
 
-class TWaitForm : public QWidget, public WaitProgress {
+class TWaitForm : public ui::FormWidget, public WaitProgress {
     Q_OBJECT
 public:
     explicit TWaitForm(QWidget *parent = nullptr);
