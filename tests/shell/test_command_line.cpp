@@ -145,8 +145,9 @@ TEST(Credentials, TheFileIsOwnerOnlyBeforeItIsVisible)
         const QString final = temporary.left(temporary.lastIndexOf(QLatin1Char('.')));
         seen << QFileInfo(final).fileName();
         // Written, still under its temporary name, and private.
-        if (QFileInfo(final).fileName() == "pennantry.ini")
+        if (QFileInfo(final).fileName() == "pennantry.ini") {
             EXPECT_FALSE(QFileInfo::exists(final));
+        }
         EXPECT_GT(QFileInfo(temporary).size(), 0);
         EXPECT_EQ(QFile::permissions(temporary) & ~(QFile::ReadUser | QFile::WriteUser),
                   QFile::ReadOwner | QFile::WriteOwner)

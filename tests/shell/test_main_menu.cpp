@@ -29,15 +29,6 @@ namespace {
 const QString AreaRefusal = QStringLiteral(
     "You do not have access rights to this area. Please contact your system administrator for more information.");
 
-// A rights text granting exactly these areas.
-QString levelWith(std::initializer_list<int> areas)
-{
-    QString s(LevelStrLength, QLatin1Char('F'));
-    for (int area : areas)
-        s[RightPosition(area) - 1] = QLatin1Char('T');
-    return s;
-}
-
 class MainMenu : public StartupTest {
 protected:
     ~MainMenu() override { UserRights().Clear(); }
