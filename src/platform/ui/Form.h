@@ -27,7 +27,11 @@
 // the main window's work area), FormMainWindow for the one window that holds
 // the menu, tool bar and work area.
 
+#include "platform/dialogs/Hooks.h"
+
+#include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QString>
 
@@ -62,82 +66,78 @@ private:
     bool remember_ = true;
 };
 
-class Form : public QDialog
+// The base behaviour on a Qt window class: Form, FormWidget and
+// FormMainWindow below are this over QDialog, QWidget and QMainWindow.
+template <class Base>
+class FormBase : public Base
+{
+public:
+    explicit FormBase(QWidget *parent = nullptr, Qt::WindowFlags flags = {}) : Base(parent, flags), behaviour_(this) {}
+
+    // Names a data set the form reads, for support (F12 copies every
+    // registered name and select text). The data set must live as long as the form.
+    void registerDataSet(const QString &name, const db::DataSet &dataSet) { behaviour_.registerDataSet(name, dataSet); }
+    // True once the form set-up ran (at the first showing).
+    bool isSetUp() const { return behaviour_.isSetUp(); }
+    // Off: the form neither restores nor saves its size and position.
+    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
+
+    void setVisible(bool visible) override
+    {
+        if (visible && !this->isVisible())
+            behaviour_.beforeShow();
+        Base::setVisible(visible);
+    }
+
+    // Opens the help centre (the Help button and F1).
+    virtual void helpRequested() { showHelp(); }
+
+protected:
+    // A window that refuses to close ignores the event before calling this.
+    void closeEvent(QCloseEvent *event) override
+    {
+        Base::closeEvent(event);
+        if (event->isAccepted())
+            behaviour_.closing();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (behaviour_.handleKey(event->key())) {
+            helpRequested();
+            return;
+        }
+        Base::keyPressEvent(event);
+    }
+
+    FormBehaviour behaviour_;
+};
+
+class Form : public FormBase<QDialog>
 {
     Q_OBJECT
 public:
     explicit Form(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~Form() override;
 
-    // Names a data set the form reads, for support (F12 copies every
-    // registered name and select text). The data set must live as long as the form.
-    void registerDataSet(const QString &name, const db::DataSet &dataSet);
-    // True once the form set-up ran (at the first showing).
-    bool isSetUp() const { return behaviour_.isSetUp(); }
-    // Off: the form neither restores nor saves its size and position.
-    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
-
-    void setVisible(bool visible) override;
-
-public slots:
-    // Opens the help centre (the Help button and F1).
-    virtual void helpRequested();
-
 protected:
+    // Accept, reject, Escape and the close box all end here.
     void done(int result) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    FormBehaviour behaviour_;
 };
 
-class FormWidget : public QWidget
+class FormWidget : public FormBase<QWidget>
 {
     Q_OBJECT
 public:
     explicit FormWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~FormWidget() override;
-
-    void registerDataSet(const QString &name, const db::DataSet &dataSet);
-    bool isSetUp() const { return behaviour_.isSetUp(); }
-    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
-
-    void setVisible(bool visible) override;
-
-public slots:
-    virtual void helpRequested();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    FormBehaviour behaviour_;
 };
 
-class FormMainWindow : public QMainWindow
+class FormMainWindow : public FormBase<QMainWindow>
 {
     Q_OBJECT
 public:
     explicit FormMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~FormMainWindow() override;
-
-    void registerDataSet(const QString &name, const db::DataSet &dataSet);
-    bool isSetUp() const { return behaviour_.isSetUp(); }
-    void setRemembersPosition(bool on) { behaviour_.setRemembersPosition(on); }
-
-    void setVisible(bool visible) override;
-
-public slots:
-    virtual void helpRequested();
-
-protected:
-    // A window that refuses to close ignores the event before calling this.
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    FormBehaviour behaviour_;
 };
 
 } // namespace pennant::ui
