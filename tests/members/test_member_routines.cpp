@@ -12,6 +12,9 @@
 #include <members/MemberServices.h>
 #include <platform/db/DbError.h>
 
+#include <QBuffer>
+#include <QImage>
+
 namespace pennant::testing {
 namespace {
 
@@ -356,6 +359,59 @@ TEST_F(MemberRoutines, OfficialsAndAccreditationsExpireWithPlayersAndEditRights)
         EXPECT_EQ(column("select ISACTIVE from OFFICIALS order by OFFICIALID").join(""), c.expected);
         EXPECT_EQ(column("select ISACTIVE from ACCREDITATIONS order by ACCREDITATIONID").join(""), c.expected);
     }
+}
+
+TEST_F(MemberRoutines, PhotosThatHoldAPicture)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const auto encoded = [&image](const char *format) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return data;
+    };
+    addMember(80, "Photo", "Jpeg");
+    addMember(81, "Photo", "Bitmap");
+    addMember(82, "Photo", "Broken");
+    addMember(83, "Photo", "Untyped");
+    exec("insert into PLAYERPHOTO (PLAYER_ID, PHOTO, IMAGETYPE) values (80, ?, 4)", {encoded("JPG")});
+    exec("insert into PLAYERPHOTO (PLAYER_ID, PHOTO, IMAGETYPE) values (81, ?, 1)", {encoded("BMP")});
+    exec("insert into PLAYERPHOTO (PLAYER_ID, PHOTO, IMAGETYPE) values (82, ?, 4)", {QByteArray("not a picture")});
+    exec("insert into PLAYERPHOTO (PLAYER_ID, PHOTO, IMAGETYPE) values (83, ?, null)", {encoded("JPG")});
+    exec("insert into CLUBS (CLUB_ID, NAME) values (84, 'Club')");
+    exec("insert into CLUBPHOTO (CLUB_ID, PHOTO, IMAGETYPE) values (84, ?, 4)", {encoded("JPG")});
+    EXPECT_TRUE(HasPlayerPhoto(conn(), 80));
+    EXPECT_TRUE(HasPlayerPhoto(conn(), 81));
+    EXPECT_FALSE(HasPlayerPhoto(conn(), 82));
+    EXPECT_FALSE(HasPlayerPhoto(conn(), 83));  // no picture type
+    EXPECT_FALSE(HasPlayerPhoto(conn(), 85));
+    EXPECT_TRUE(HasClubPhoto(conn(), 84));
+    EXPECT_FALSE(HasClubPhoto(conn(), 80));
+}
+
+TEST_F(MemberRoutines, SettingsOfNewMembersAndJuniors)
+{
+    exec("update IDCTRL set PLAYERBYDEFAULT='F', COACHBYDEFAULT='T', OTHER2BYDEFAULT='T', MAIDEFAULT='C',"
+         " JUNIORAGE=18, JUNIORDATE='2024-06-30'");
+    db::Transaction tr(conn());
+    NewMemberSettings s;
+    s.RegistrationSeasonID = 3;
+    ReadNewMemberSettings(tr, s);
+    EXPECT_FALSE(s.PlayerbyDefault);
+    EXPECT_TRUE(s.CoachbyDefault);
+    EXPECT_TRUE(s.Other2byDefault);
+    EXPECT_EQ(s.MAIDefault, "C");
+    EXPECT_EQ(s.RegistrationSeasonID, 3);
+    const JuniorRule rule = ReadJuniorRule(tr);
+    EXPECT_EQ(rule.JuniorAge, 18);
+    EXPECT_EQ(rule.JuniorDate, QDate(2024, 6, 30));
+    EXPECT_EQ(NewPlayerDetailsAgeFlags(QDate(2006, 6, 30), rule).Junior, "T");
+    tr.rollback();
+    exec("update IDCTRL set JUNIORAGE=null");
+    db::Transaction tr2(conn());
+    EXPECT_FALSE(ReadJuniorRule(tr2).JuniorAge.has_value());
 }
 
 } // namespace
