@@ -197,8 +197,10 @@ int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId);
 
 // The team window --------------------------------------------------------------------
 
-// Opens the team window (calling mode 2) on the team, in the competition's
-// context when CompID is not 0, modally.
+// Opens the team window modally on the team: calling mode 2, in the
+// competition's context when CompID is not 0, opened with the competition,
+// the team and the options 0, 'F', 0, 0 and 1. The team window installs it;
+// until then ShowTeamAdministration says that the window is not available yet.
 using TeamAdministrationWindow = std::function<void(int compId, int teamId)>;
 TeamAdministrationWindow SetTeamAdministrationWindow(TeamAdministrationWindow window);
 void ShowTeamAdministration(int compId, int teamId);
