@@ -6,6 +6,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
+#include "app/MemberWindows.h"
 
 #include "maintenance/forms/BackupDataManager.h"
 #include "maintenance/forms/DataManagerLaunch.h"
@@ -252,6 +253,7 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     };
     hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
     hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
+    InstallMemberOpeningHooks(hooks);
     return hooks;
 }
 

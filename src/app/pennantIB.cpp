@@ -15,6 +15,7 @@
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MainForm.h"
+#include "app/MemberWindows.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallMemberWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

@@ -1,0 +1,16 @@
+#pragma once
+// The members subsystem's connections to the program: the wait window of its
+// long routines and its step in the opening of the working database.
+
+namespace pennant {
+
+struct OpeningHooks;
+
+// Installs the wait window that the member routines open (TWaitForm).
+void InstallMemberWindows();
+
+// The expiry of officials' and accreditations' end dates at the opening
+// (ExpireOfficialsAndAccreditations with the signed-in user's rights).
+void InstallMemberOpeningHooks(OpeningHooks &hooks);
+
+} // namespace pennant
