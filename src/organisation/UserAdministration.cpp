@@ -44,6 +44,8 @@ int DeleteUser(db::Connection &connection, const QString &userId)
 {
     if (IsSignedInUser(userId))
         throw EPYCException(QStringLiteral("You cannot delete the currently logged in user!"));
+    if (userId.isEmpty() || userId.size() > UserIdLength)
+        return 0;  // no user has such an id
     db::Transaction tr(connection);
     db::TransactionGuard guard(tr);
     db::Query q(tr, QStringLiteral("Delete from Users\nWhere User_ID=:UserID"));

@@ -108,7 +108,8 @@ TEST_F(OrganisationTest, DeletingAUserTakesOnlyThatUserAndNeverTheSignedInOne)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Users where User_ID='o''brien'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Users where User_ID in ('obrien', 'o''brie', 'admin')")), 3);
     // A text that would widen a pasted condition is only an id that matches nothing.
-    EXPECT_EQ(DeleteUser(conn(), QStringLiteral("x' or '1'='1")), 0);
+    EXPECT_EQ(DeleteUser(conn(), QStringLiteral("x' or 'x")), 0);
+    EXPECT_EQ(DeleteUser(conn(), QStringLiteral("x' or '1'='1")), 0);  // longer than any id
     EXPECT_EQ(count(QStringLiteral("select count(*) from Users")), 3);
     EXPECT_THROW(DeleteUser(conn(), QStringLiteral("ADMIN")), EPYCException);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Users where User_ID='admin'")), 1);
