@@ -92,9 +92,10 @@ TSportEditor::TSportEditor(db::Connection &connection, int sportId, const QStrin
         ds->setCalculatedFields(
             {QStringLiteral("FORMULA")},
             [this, codeType](db::CalcRow &row) {
+                // The match statistics show their formula; the other pages have none to show.
                 const QVariant formula = row.value(QStringLiteral("SEASONSTATSQL"));
                 QString shown;
-                if (!formula.isNull() && !formula.toString().isEmpty()) {
+                if ((codeType == -4 || codeType == -5) && !formula.isNull() && !formula.toString().isEmpty()) {
                     try {
                         shown = StatFormulaToAbbrevs(formulaTr_, formula.toString(), sportId_, codeType,
                                                      QStringLiteral("{}"), language_);

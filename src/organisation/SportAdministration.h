@@ -75,8 +75,9 @@ public:
     int sportId() const { return sportId_; }
     db::DataSet &sport() { return sport_; }
     // The statistic list of a page (0..4, StatPageCodeTypes order). Each row
-    // has the calculated field FORMULA: the season formula with each statistic
-    // reference shown as its abbreviation in braces (StatFormulaToAbbrevs).
+    // has the calculated field FORMULA: on the player and team match pages the
+    // season formula with each statistic reference shown as its abbreviation
+    // in braces (StatFormulaToAbbrevs); empty elsewhere.
     db::DataSet &stats(int page) { return *stats_[size_t(page)]; }
 
     // Whether a field of a page's list may be changed (see above).

@@ -189,8 +189,9 @@ TEST(AgeGroupChecks, DatesInOrder)
         SCOPED_TRACE(c.message ? c.message : "accepted");
         const auto refusal = CheckAgeGroupRecord(QString::fromUtf8(c.name), c.start, c.end);
         ASSERT_EQ(refusal.has_value(), c.message != nullptr);
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(*refusal, QString::fromUtf8(c.message));
+        }
     }
 }
 
@@ -214,4 +215,25 @@ TEST_F(SeasonForms, AnAgeGroupWithBadDatesStaysOpenAndANewOneIsSaved)
     EXPECT_EQ(list.ageGroups().value(QStringLiteral("NAME")).toString(), QStringLiteral("Under 14"));
     EXPECT_EQ(list.ageGroups().value(QStringLiteral("SEX")).toString(), QStringLiteral("None Specified"));
     EXPECT_EQ(list.ageGroups().value(QStringLiteral("RECSTATUS")).toInt(), 1);
+}
+
+TEST_F(SeasonForms, AFailedSaveIsShownAndTheFormStaysOpenWithNothingWritten)
+{
+    exec(QStringLiteral("alter table Seasons add constraint CHK_NOT_BAD check (SeasonName<>'Bad')"));
+    TEditSeasonsForm list(conn());
+    list.show();
+    ASSERT_TRUE(list.seasons().locate(QStringLiteral("SEASON_ID"), 101));
+    list.showSeasonForm = [&](TSeasonForm &f) {
+        f.show();
+        type(f.fields(), "SEASONNAME", QStringLiteral("Bad"));
+        EXPECT_FALSE(f.OKBtnClick());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.record().state(), db::DataSetState::Edit);
+        type(f.fields(), "SEASONNAME", QStringLiteral("Good 2025"));
+        return f.OKBtnClick() ? QDialog::Accepted : QDialog::Rejected;
+    };
+    list.btnEdit->click();
+    EXPECT_TRUE(questionAsked(QStringLiteral("An error has occurred in saving season data")));
+    EXPECT_EQ(scalar(QStringLiteral("select SeasonName from Seasons where Season_ID=101")).toString(),
+              QStringLiteral("Good 2025"));
 }

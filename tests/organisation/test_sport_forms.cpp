@@ -72,7 +72,7 @@ TEST_F(SportForms, TheListShowsTheSportsOfTheEditionWithTheDefaultSportSelected)
     Globals().ClientSportFilter = QStringLiteral("where ID in (0, 5, 7)");
     TEditSportForm list(conn());
     EXPECT_EQ(list.lblCount->text(), QStringLiteral("3 sports"));
-    EXPECT_FALSE(list.sports().transaction().options().readOnly == false);
+    EXPECT_TRUE(list.sports().transaction().options().readOnly);  // the edition's filter runs read-only
 }
 
 TEST_F(SportForms, NetballPointsAreSavedAndShownWhenReopened)

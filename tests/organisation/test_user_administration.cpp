@@ -49,8 +49,9 @@ TEST(UserRecordChecks, LimitsOfIdsAndPasswords)
         const QString loaded = c.loaded ? QString::fromUtf8(c.loaded) : digest;
         const auto refusal = CheckUserRecord(QString::fromUtf8(c.id), c.withLevel ? QVariant(3) : QVariant(), pw, loaded);
         ASSERT_EQ(refusal.has_value(), c.refused.has_value());
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->field, *c.refused);
+        }
     }
     EXPECT_FALSE(CheckUserRecord(QStringLiteral("abc"), 3, legacy, legacy).has_value());
     EXPECT_EQ(CheckUserRecord(QStringLiteral("abc"), 3, legacy + QLatin1Char('x'), legacy)->message,

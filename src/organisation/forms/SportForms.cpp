@@ -104,7 +104,7 @@ bool TSportForm::Load()
             columns.append({"DATATYPE", "Stat Type", ui::FieldKind::Lookup, statTypes(), -1, ro});
         columns.append({"FIELDSIZE", "Size/Dec Pts", ui::FieldKind::Number, {}, 0, rule("FIELDSIZE")});
         columns.append({"CALCULATED", "Calculated", ui::FieldKind::Check, {}, -1, rule("CALCULATED")});
-        if (page == 0 || page == 1 || page == 4)
+        if (page == 0 || page == 1)
             columns.append({"FORMULA", "Formula", ui::FieldKind::Text, {}, -1, ro});
         if (page == 3) {
             columns.append({"SEASONSTATSQL", "Season Formula", ui::FieldKind::Text, {}, -1, ro});
