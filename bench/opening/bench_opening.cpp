@@ -1,9 +1,11 @@
 // Opening the working database: one tick of the opening timer through to the
 // Navigation Centre (connect, sign in with "/u=" "/p=", rights, settings-row
 // copies, default sport, Navigation Centre created), on a copy of the blank
-// template database, beside the floor of that work: attaching to the same file
-// and reading its settings row IDCTRL. Both run in this process with the
-// embedded engine; the splash screen's wait is not part of either.
+// template database, beside the floor of that work: attaching to the same file,
+// reading its settings row IDCTRL and checking the user's password once against
+// the same stored digest (the digest is slow on purpose, so the floor carries
+// it as the opening does). Both run in this process with the embedded engine;
+// the splash screen's wait is not part of either.
 // Ends with "ratio opening: <opening / attach-and-read>".
 
 #include "../BestTimeReporter.h"
@@ -36,6 +38,7 @@ using namespace pennant;
 namespace {
 
 QString g_database;
+QString g_passwordHash;  // the digest the bench user signs in against
 
 void BM_AttachAndReadIdctrl(benchmark::State &state)
 {
@@ -52,6 +55,11 @@ void BM_AttachAndReadIdctrl(benchmark::State &state)
         q.close();
         tr.commit();
         c.close();
+        const PasswordCheck check = VerifyPassword(QStringLiteral("Bench123"), g_passwordHash);
+        if (check != PasswordCheck::Match) {
+            state.SkipWithError("the bench user's password did not match its digest");
+            break;
+        }
     }
 }
 
@@ -115,7 +123,8 @@ int main(int argc, char **argv)
         c.open({g_database});
         db::Transaction tr(c);
         db::Query q(tr, QStringLiteral("insert into Users (User_ID, Password_, Level_) values ('bench', :PW, 1)"));
-        q.setParam(QStringLiteral("PW"), HashPassword(QStringLiteral("Bench123")));
+        g_passwordHash = HashPassword(QStringLiteral("Bench123"));
+        q.setParam(QStringLiteral("PW"), g_passwordHash);
         q.execute();
         tr.commit();
     } catch (const std::exception &e) {
@@ -130,8 +139,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     const double floor = collector.best["BM_AttachAndReadIdctrl"];
     const double opening = collector.best["BM_Opening"];
-    std::printf("attach and read IDCTRL:           %.1f ms\n", floor * 1000);
-    std::printf("opening to the Navigation Centre: %.1f ms\n", opening * 1000);
+    std::printf("attach, read IDCTRL, check password: %.1f ms\n", floor * 1000);
+    std::printf("opening to the Navigation Centre:    %.1f ms\n", opening * 1000);
     if (floor > 0 && opening > 0)
         std::printf("ratio opening: %.2f\n", opening / floor);
     benchmark::Shutdown();

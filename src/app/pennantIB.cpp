@@ -16,6 +16,7 @@
 #include "platform/archive/InstallTransaction.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
+#include "app/OrganisationWindows.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
     TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
+    InstallOrganisationWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };

@@ -1,0 +1,47 @@
+#pragma once
+// Seasons and age groups, the lists the online results service keeps too:
+// the lists' selects, which rows may be edited, and the checks of the record
+// forms.
+//
+// A season may be edited only while its LOCKED is exactly 'F', and only when
+// the customer edition allows editing seasons ("SEASONRIGHTS", "EDIT=N"
+// forbids it); the same edition rule ("AGEGROUPRIGHTS") holds for age groups.
+// The rules hold for the Edit button and for a double-click alike. New rows
+// get RECSTATUS 1 and LOCKED 'F' from the schema's defaults.
+
+#include "core/GlobalState.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace pennant::organisation {
+
+// Every season of RECSTATUS 0 or 1 in SEASONORDER, with CURRENTSEASON and
+// NEWREG ('T' for the seasons IDCTRL names as current and for new
+// registrations).
+QString SeasonListSql();
+// The competitions of a season (parameter :SeasonID), with their STATUS text.
+QString SeasonCompetitionsSql();
+// Every age group of RECSTATUS 0 or 1 with its gender as SEX.
+QString AgeGroupListSql();
+// The record forms' selects (parameters :SID and :AGID).
+QString SeasonRecordSql();
+QString AgeGroupRecordSql();
+
+// The gender choices of an age group: 0 "None Specified", 1 "Male", 2 "Female", 3 "Mixed".
+const QList<std::pair<QVariant, QString>> &GenderChoices();
+
+// True when LOCKED is exactly 'F'.
+bool SeasonUnlocked(const QVariant &locked);
+// Whether the season of that LOCKED may be edited under the edition's rights.
+bool CanEditSeason(const TClientRights &rights, const QVariant &locked);
+
+// The season form's check: a name. The message when refused, else nothing.
+std::optional<QString> CheckSeasonRecord(const QString &name);
+// The age group form's checks in order: a name, a start date, an end date,
+// the end not before the start (the same day passes).
+std::optional<QString> CheckAgeGroupRecord(const QString &name, const QVariant &dobStart, const QVariant &dobEnd);
+
+} // namespace pennant::organisation

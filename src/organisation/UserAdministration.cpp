@@ -1,0 +1,92 @@
+#include "organisation/UserAdministration.h"
+
+#include "core/EPYCException.h"
+#include "core/UserRights.h"
+#include "maintenance/PasswordHash.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+namespace pennant::organisation {
+
+std::optional<UserRefusal> CheckUserRecord(const QString &userId, const QVariant &level, const QString &password,
+                                           const QString &loadedPassword)
+{
+    if (userId.isEmpty() || userId.size() > UserIdLength)
+        return UserRefusal{UserField::UserId, QStringLiteral("User ID is blank or greater than 8 characters")};
+    if (level.isNull() || level.toString().trimmed().isEmpty())
+        return UserRefusal{UserField::Level, QStringLiteral("You must select a level for the user")};
+    if (password.isEmpty() || (password.size() > UserPasswordLength && password != loadedPassword))
+        return UserRefusal{UserField::Password, QStringLiteral("Password is blank or greater than 8 characters")};
+    return std::nullopt;
+}
+
+QString StoredPassword(const QString &password, const QString &loadedPassword)
+{
+    if (!loadedPassword.isEmpty() && password == loadedPassword)
+        return loadedPassword;
+    return HashPassword(password);
+}
+
+bool IsSignedInUser(const QString &userId)
+{
+    const QString own = UserRights().UserID;
+    return !own.isEmpty() && userId.toUpper() == own.toUpper();
+}
+
+bool IsSignedInLevel(int level)
+{
+    return !UserRights().UserID.isEmpty() && level == UserRights().Level;
+}
+
+int DeleteUser(db::Connection &connection, const QString &userId)
+{
+    if (IsSignedInUser(userId))
+        throw EPYCException(QStringLiteral("You cannot delete the currently logged in user!"));
+    if (userId.isEmpty() || userId.size() > UserIdLength)
+        return 0;  // no user has such an id
+    db::Transaction tr(connection);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Delete from Users\nWhere User_ID=:UserID"));
+    q.setParam(QStringLiteral("UserID"), userId);
+    const qint64 rows = q.execute();
+    guard.commit();
+    return int(rows);
+}
+
+std::optional<UserRefusal> CheckPasswordChange(const QString &current, const QString &signedInPassword,
+                                               const QString &newPassword, const QString &verify)
+{
+    if (current != signedInPassword)
+        return UserRefusal{UserField::CurrentPassword,
+                           QStringLiteral("Your current password does not match the one on the system")};
+    if (newPassword != verify)
+        return UserRefusal{UserField::NewPassword,
+                           QStringLiteral("Your new password and the verified new password are not the same")};
+    if (newPassword.size() > UserPasswordLength)
+        return UserRefusal{UserField::NewPassword, QStringLiteral("Passwords are a maximum of %1 characters long")
+                                                       .arg(UserPasswordLength)};
+    for (const QChar c : newPassword)
+        if (c.unicode() < 39 || c.unicode() > 122)
+            return UserRefusal{UserField::NewPassword, QStringLiteral("Illegal characters in password")};
+    return std::nullopt;
+}
+
+void ChangeOwnPassword(db::Connection &connection, const QString &userId, const QString &newPassword)
+{
+    db::Transaction tr(connection);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update Users set Password_=:Password where Upper(User_ID)=:UserID"));
+    q.setParam(QStringLiteral("Password"), HashPassword(newPassword));
+    q.setParam(QStringLiteral("UserID"), userId.toUpper());
+    const qint64 rows = q.execute();
+    if (rows != 1)
+        throw EPYCException(QStringLiteral("The user ID %1 is not in the list of users, so the password was not "
+                                           "changed. Please contact your system administrator.")
+                                .arg(userId));
+    guard.commit();
+    UserRights().SetPassword(newPassword);
+}
+
+} // namespace pennant::organisation

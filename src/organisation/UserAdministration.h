@@ -1,0 +1,67 @@
+#pragma once
+// Program users and their passwords: the checks of the user record and of the
+// signed-in user's own password change, the value stored for a password, and
+// the deletions the user and level lists make.
+//
+// Passwords typed here are at most UserPasswordLength characters (the longer
+// limit of PasswordHash.h belongs to the database location's password).
+// PASSWORD_ holds HashPassword of the password (salted; matching ignores
+// case); a password that was not touched keeps the stored digest, whatever
+// its form (also an old SHA-1 digest, which the next sign-in replaces).
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace pennant {
+namespace db { class Connection; }
+}
+
+namespace pennant::organisation {
+
+inline constexpr int UserIdLength = 8;
+inline constexpr int UserPasswordLength = 8;
+
+// The field a refusal is about (the form puts the focus there).
+enum class UserField { UserId, Level, Password, CurrentPassword, NewPassword };
+
+struct UserRefusal {
+    UserField field;
+    QString message;
+};
+
+// The checks of the user form's OK, in order: the user id (1 to 8
+// characters), a level chosen, the password (not empty; at most 8 characters
+// unless it is still the loaded digest). Nothing when the record may be saved.
+std::optional<UserRefusal> CheckUserRecord(const QString &userId, const QVariant &level, const QString &password,
+                                           const QString &loadedPassword);
+
+// What PASSWORD_ gets: the loaded value when Password is still that value,
+// else HashPassword(Password).
+QString StoredPassword(const QString &password, const QString &loadedPassword);
+
+// True when UserID names the signed-in user (compared in upper case).
+bool IsSignedInUser(const QString &userId);
+// True when Level is the signed-in user's level.
+bool IsSignedInLevel(int level);
+
+// Deletes the USERS row of UserID (the id as a parameter; exact match) in a
+// transaction of its own. Returns the rows deleted. The signed-in user is
+// refused with EPYCException "You cannot delete the currently logged in
+// user!". Database failures pass as db::DbError (nothing deleted).
+int DeleteUser(db::Connection &connection, const QString &userId);
+
+// The checks of the password change, in order: Current equals the password
+// typed at sign-in (exactly), New equals Verify, New has at most 8
+// characters, every character of New has a code from 39 (') to 122 (z).
+std::optional<UserRefusal> CheckPasswordChange(const QString &current, const QString &signedInPassword,
+                                               const QString &newPassword, const QString &verify);
+
+// Stores HashPassword(NewPassword) for the USERS row whose id matches UserID
+// without regard to case, in a transaction of its own, and makes NewPassword
+// the one the signed-in user's rights keep. No such row: EPYCException,
+// nothing changed. Database failures pass as db::DbError (nothing changed).
+void ChangeOwnPassword(db::Connection &connection, const QString &userId, const QString &newPassword);
+
+} // namespace pennant::organisation

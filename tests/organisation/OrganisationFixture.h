@@ -1,0 +1,89 @@
+#pragma once
+// The organisation tests: a copy of the built template database opened by a
+// main data module, the shell's form hooks, scratch settings, scripted
+// dialogs, and a signed-in user when a test asks for one.
+
+#include "ScratchSettings.h"
+#include "TestDatabase.h"
+
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/UserRights.h"
+#include "maintenance/UserLogin.h"
+#include "shell/forms/FormHooks.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Hooks.h>
+#include <platform/dialogs/ScriptedDialogs.h>
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace pennant::organisation::test {
+
+class OrganisationTest : public ::testing::Test {
+protected:
+    OrganisationTest() : saved_(Globals()), database(pennant::test::TestDatabase::Kind::Template), useDialogs(dialogs)
+    {
+        QLocale::setDefault(QLocale::c());
+        module.MainFIBDatabase.open(database.params());
+        InstallFormHooks();
+        UserRights().Clear();
+    }
+    ~OrganisationTest() override
+    {
+        UserRights().Clear();
+        ui::setFormSetupHook({});
+        ui::setDataSetRegistrationHook({});
+        ui::setRightsHook({});
+        Globals() = saved_;
+        QLocale::setDefault(QLocale::system());
+    }
+
+    db::Connection &conn() { return module.MainFIBDatabase; }
+
+    // Signs in through the program's login check and takes the user's rights,
+    // as the opening does. Fails the test when the login is refused.
+    void signIn(const QString &userId, const QString &password)
+    {
+        SignedInUser user;
+        ASSERT_EQ(CheckUserLogin(conn(), userId, password, &user), LoginSignedIn) << userId.toStdString();
+        UserRights().SetUserID(user.userId);
+        UserRights().SetPassword(user.password);
+        UserRights().SetLevel(user.level);
+        UserRights().LoadFromLevel(conn());
+    }
+    // The first user of every new database.
+    void signInAsAdmin() { signIn(QStringLiteral("admin"), QStringLiteral("tulivexo")); }
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.execute();
+        tr.commit();
+    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+
+private:
+    TGlobalState saved_;
+
+protected:
+    pennant::test::ScratchSettings settings;
+    pennant::test::TestDatabase database;
+    TMaindataModule module;  // after the database: goes before its file
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs;
+};
+
+} // namespace pennant::organisation::test
