@@ -14,6 +14,7 @@
 #include "app/DatabaseOpening.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
+#include "app/MailWindows.h"
 #include "app/MainForm.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallMailWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
