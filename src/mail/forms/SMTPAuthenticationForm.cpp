@@ -74,6 +74,8 @@ void TSMTPAuthenticationForm::OKBtnClick()
         accept();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
     }
 }
 

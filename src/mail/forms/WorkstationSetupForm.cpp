@@ -438,6 +438,9 @@ void TWorkstationSetupForm::OKBtnClick()
         }
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        // a settings store that cannot be written: the error is shown and the window stays open
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
     }
 }
 
