@@ -23,11 +23,6 @@ QVariant machine(const QString &name, const QVariant &def, const QString &kind)
     return ReadSetting(name, def, kind, true, LauncherKey);
 }
 
-void put(const QString &name, const QVariant &value, const QString &kind)
-{
-    WriteSetting(name, value, kind, true, LauncherKey);
-}
-
 // A password from the secret store; one an older installation left in the
 // settings file is moved into the secret store.
 QString readSecret(const QString &name)
