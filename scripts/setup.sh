@@ -9,7 +9,7 @@ packages=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libcurl4-openssl-dev libzip-dev zip unzip libxlsxwriter-dev libfreexl-dev libxml2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev python3 python3-pyftpdlib xauth xvfb
+  clang libclang-rt-14-dev python3 python3-pyftpdlib xauth xvfb openssl
 )
 
 missing=()

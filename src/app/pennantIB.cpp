@@ -14,6 +14,7 @@
 #include "app/DatabaseOpening.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
+#include "app/MailWindows.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/OrganisationWindows.h"
@@ -113,6 +114,7 @@ int main(int argc, char **argv)
     InstallShellHooks();
     InstallFormHooks();
     InstallMemberWindows();
+    InstallMailWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

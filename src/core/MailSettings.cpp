@@ -12,6 +12,12 @@
 
 namespace pennant {
 
+TMailHosts &MailHosts()
+{
+    static TMailHosts hosts;
+    return hosts;
+}
+
 TSmtpSettings &SmtpSettings()
 {
     static TSmtpSettings settings;
@@ -29,7 +35,7 @@ void LoadSmtpSettings(TSmtpSettings &s)
     a.UseAuthentication = (a.GMail || a.Hotmail) ? true : read("Use Authentication", false, "B").toBool();
     a.AuthType = read("SMTP Auth Type", 0, "I").toInt();
     a.UserID = read("SMTP User ID", QString(), "S").toString();
-    const QString passwordName = QStringLiteral("SMTP Password");
+    const QString &passwordName = SmtpPasswordSecret;
     const QString clear = read("SMTP Password", QString(), "S").toString();
     if (!clear.isEmpty()) {
         a.Password = clear;

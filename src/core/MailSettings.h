@@ -21,6 +21,24 @@
 
 namespace pennant {
 
+// The mail hosts the program knows: the one proposed when no server is stored,
+// and the SMTP hosts of the two public mail services (reached on port 587
+// with STARTTLS). MailHosts() starts with these; tests point it elsewhere.
+inline const QString DefaultSmtpServer = QStringLiteral("mail.pennantry.net");
+inline const QString GmailSmtpServer = QStringLiteral("smtp.gmail.com");
+inline const QString HotmailSmtpServer = QStringLiteral("smtp-mail.outlook.com");
+
+struct TMailHosts {
+    QString Preset = DefaultSmtpServer;
+    QString GMail = GmailSmtpServer;
+    QString Hotmail = HotmailSmtpServer;
+    int ServicePort = 587;
+};
+TMailHosts &MailHosts();
+
+// The name under which the SMTP password is kept in the secret store.
+inline const QString SmtpPasswordSecret = QStringLiteral("SMTP Password");
+
 struct TSMTPAuthType {
     bool UseAuthentication = false;
     bool GMail = false;

@@ -119,7 +119,7 @@ WorkstationSettingsValues LoadWorkstationSettings()
 {
     WorkstationSettingsValues v;
     v.email = machine(QStringLiteral("Sender E-Mail Address"), QString(), S).toString();
-    v.smtpServer = machine(QStringLiteral("SMTP Server"), DefaultSmtpServer, S).toString();
+    v.smtpServer = machine(QStringLiteral("SMTP Server"), MailHosts().Preset, S).toString();
     v.smtpPort = machine(QStringLiteral("SMTP Server Port"), QStringLiteral("25"), S).toString();
     v.gmail = machine(QStringLiteral("GMail"), false, B).toBool();
     v.proxyServer = machine(QStringLiteral("Proxy Server"), QString(), S).toString();
@@ -202,7 +202,7 @@ UpgradeControls UpgradeControlRules(bool allowUpdates, int method, int versionIn
 MailServerChoice GmailRule(bool checked)
 {
     if (checked)
-        return {GmailSmtpServer, QStringLiteral("587")};
+        return {MailHosts().GMail, QString::number(MailHosts().ServicePort)};
     return {machine(QStringLiteral("SMTP Server"), QString(), S).toString(), QStringLiteral("25")};
 }
 

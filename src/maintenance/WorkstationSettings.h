@@ -11,6 +11,8 @@
 // into a settings file. A password that an older installation left in the
 // settings file is moved into the secret store when the settings are loaded.
 
+#include "core/MailSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +23,8 @@ namespace pennant::maintenance {
 // The names under which the two passwords are kept in the secret store.
 inline const QString BetaPasswordSecret = QStringLiteral("beta password");
 inline const QString ProxyServerPasswordSecret = QStringLiteral("Proxy Server Password");
-// The SMTP authentication's password (kept by the authentication dialog).
-inline const QString SmtpPasswordSecret = QStringLiteral("SMTP Password");
-
-// The mail host proposed when none is stored, and the public mail service's.
-inline const QString DefaultSmtpServer = QStringLiteral("mail.pennantry.net");
-inline const QString GmailSmtpServer = QStringLiteral("smtp.gmail.com");
+// The SMTP authentication's password (SmtpPasswordSecret) and the mail hosts
+// (MailHosts()) are those of core/MailSettings.h.
 
 // The items of the page-size box; the setting "Page Size" holds the index.
 const QStringList &PageSizeItems();
@@ -43,7 +41,7 @@ void SetRestorePageSize(int bytes);
 struct WorkstationSettingsValues
 {
     QString email;                            // "Sender E-Mail Address"
-    QString smtpServer = DefaultSmtpServer;   // "SMTP Server"
+    QString smtpServer = MailHosts().Preset;  // "SMTP Server"
     QString smtpPort = QStringLiteral("25");  // "SMTP Server Port"
     bool gmail = false;                       // "GMail"
     QString proxyServer;                      // "Proxy Server"

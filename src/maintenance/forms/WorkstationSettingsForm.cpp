@@ -21,8 +21,19 @@
 
 namespace pennant::maintenance {
 
+static std::function<void()> &smtpAuthenticationOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+void SetSmtpAuthenticationOpener(std::function<void()> opener)
+{
+    smtpAuthenticationOpener() = std::move(opener);
+}
+
 WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDrives)
-    : Form(parent), m_cdDrives(std::move(cdDrives))
+    : Form(parent), openSmtpAuthentication(smtpAuthenticationOpener()), m_cdDrives(std::move(cdDrives))
 {
     setWindowTitle(QStringLiteral("Workstation Settings"));
     auto *root = new QVBoxLayout(this);

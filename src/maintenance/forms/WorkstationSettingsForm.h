@@ -21,6 +21,10 @@ class QTabWidget;
 
 namespace pennant::maintenance {
 
+// The opener every new dialog's openSmtpAuthentication starts with; the
+// program installs the SMTP authentication dialog here.
+void SetSmtpAuthenticationOpener(std::function<void()> opener);
+
 class WorkstationSetupForm2 : public ui::Form
 {
     Q_OBJECT

@@ -1,0 +1,316 @@
+#include "platform/net/Smtp.h"
+
+#include "platform/net/Curl.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cstring>
+#include <memory>
+
+namespace pennant::net {
+
+namespace {
+
+const QByteArray CRLF = QByteArrayLiteral("\r\n");
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
+            return false;
+    return true;
+}
+
+// An RFC 2047 encoded word (or several, folded) for a header text that is not plain ASCII.
+QByteArray headerText(const QString &text)
+{
+    if (isAscii(text))
+        return text.toUtf8();
+    QByteArray out;
+    QString chunk;
+    auto flush = [&] {
+        if (chunk.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + chunk.toUtf8().toBase64() + "?=";
+        chunk.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        chunk += text.at(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            chunk += text.at(++i);
+        if (chunk.toUtf8().size() >= 39)
+            flush();
+    }
+    flush();
+    return out;
+}
+
+// One address item for a header: a display name that is not ASCII is encoded.
+QByteArray headerAddress(const QString &item)
+{
+    const QString trimmed = item.trimmed();
+    const int lt = int(trimmed.lastIndexOf(QLatin1Char('<')));
+    if (lt > 0 && trimmed.endsWith(QLatin1Char('>'))) {
+        QString name = trimmed.left(lt).trimmed();
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2);
+        if (!isAscii(name))
+            return headerText(name) + " " + trimmed.mid(lt).toUtf8();
+    }
+    return trimmed.toUtf8();
+}
+
+QByteArray addressList(const QStringList &items)
+{
+    QByteArray out;
+    for (const QString &item : items) {
+        if (!out.isEmpty())
+            out += ",\r\n ";
+        out += headerAddress(item);
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray &data)
+{
+    const QByteArray encoded = data.toBase64();
+    QByteArray out;
+    out.reserve(encoded.size() + encoded.size() / 76 * 2 + 2);
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        out += encoded.mid(at, 76) + CRLF;
+    return out;
+}
+
+QByteArray quotedParameter(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return '"' + escaped.toUtf8() + '"';
+}
+
+// name="..." and filename="..." of an attachment part (RFC 2231 for names that are not ASCII).
+QByteArray fileParameters(const QString &baseName, bool forDisposition)
+{
+    if (isAscii(baseName))
+        return (forDisposition ? "filename=" : "name=") + quotedParameter(baseName);
+    if (forDisposition)
+        return "filename*=UTF-8''" + baseName.toUtf8().toPercentEncoding();
+    return "name=\"" + headerText(baseName).replace("\r\n ", " ") + '"';
+}
+
+QByteArray dateHeader()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = now.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() + zone.toLatin1();
+}
+
+QByteArray textBody(const QString &body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return base64Lines(text.toUtf8());
+}
+
+struct Upload
+{
+    const QByteArray *data = nullptr;
+    qsizetype at = 0;
+    const SmtpProgressCallback *progress = nullptr;
+};
+
+size_t readMessage(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *u = static_cast<Upload *>(user);
+    const qsizetype left = u->data->size() - u->at;
+    const qsizetype n = qMin<qsizetype>(left, qsizetype(size * count));
+    if (n > 0) {
+        std::memcpy(buffer, u->data->constData() + u->at, size_t(n));
+        u->at += n;
+    }
+    return size_t(n);
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+{
+    auto *u = static_cast<Upload *>(user);
+    if (u->progress && *u->progress)
+        (*u->progress)(qint64(ulnow), qint64(u->data->size()));
+    return 0;
+}
+
+struct SlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+QStringList splitAddresses(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
+    QStringList out;
+    for (const QString &part : text.split(separators)) {
+        const QString item = part.trimmed();
+        if (!item.isEmpty())
+            out << item;
+    }
+    return out;
+}
+
+QString bareAddress(const QString &item)
+{
+    const QString trimmed = item.trimmed();
+    const int lt = int(trimmed.lastIndexOf(QLatin1Char('<')));
+    const int gt = int(trimmed.lastIndexOf(QLatin1Char('>')));
+    if (lt >= 0 && gt > lt)
+        return trimmed.mid(lt + 1, gt - lt - 1).trimmed();
+    return trimmed;
+}
+
+bool composeMessage(const MailMessage &m, QByteArray *out, QString *error)
+{
+    if (m.to.isEmpty() && m.cc.isEmpty() && m.bcc.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The message has no recipients");
+        return false;
+    }
+    struct Part
+    {
+        QString name;
+        QByteArray data;
+    };
+    QList<Part> parts;
+    for (const QString &path : m.attachments) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("The attachment %1 cannot be read: %2").arg(path, file.errorString());
+            return false;
+        }
+        parts.append({QFileInfo(path).fileName(), file.readAll()});
+    }
+
+    const QString from = bareAddress(m.fromAddress);
+    const QString domain = from.contains(QLatin1Char('@')) ? from.section(QLatin1Char('@'), -1) : QStringLiteral("localhost");
+    QByteArray msg;
+    msg += "Date: " + dateHeader() + CRLF;
+    msg += "From: " + from.toUtf8() + CRLF;
+    if (!m.to.isEmpty())
+        msg += "To: " + addressList(m.to) + CRLF;
+    if (!m.cc.isEmpty())
+        msg += "Cc: " + addressList(m.cc) + CRLF;
+    msg += "Subject: " + headerText(m.subject) + CRLF;
+    msg += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toUtf8() + '>' + CRLF;
+    if (!m.mailer.isEmpty())
+        msg += "X-Mailer: " + headerText(m.mailer) + CRLF;
+    msg += "MIME-Version: 1.0" + CRLF;
+    const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8" + CRLF +
+                                   "Content-Transfer-Encoding: base64" + CRLF;
+    if (parts.isEmpty()) {
+        msg += textHeaders + CRLF + textBody(m.body);
+    } else {
+        const QByteArray boundary = "=_part_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        msg += "Content-Type: multipart/mixed; boundary=\"" + boundary + '"' + CRLF + CRLF;
+        msg += "This is a multi-part message in MIME format." + CRLF;
+        msg += "--" + boundary + CRLF + textHeaders + CRLF + textBody(m.body);
+        for (const Part &p : parts) {
+            msg += "--" + boundary + CRLF;
+            msg += "Content-Type: application/octet-stream; " + fileParameters(p.name, false) + CRLF;
+            msg += "Content-Transfer-Encoding: base64" + CRLF;
+            msg += "Content-Disposition: attachment; " + fileParameters(p.name, true) + CRLF + CRLF;
+            msg += base64Lines(p.data);
+        }
+        msg += "--" + boundary + "--" + CRLF;
+    }
+    *out = msg;
+    return true;
+}
+
+SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const SmtpProgressCallback &progress)
+{
+    SmtpResult result;
+    const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
+    QByteArray data;
+    QString composeError;
+    if (!composeMessage(message, &data, &composeError)) {
+        result.error = composeError;
+        return result;
+    }
+    if (server.host.trimmed().isEmpty()) {
+        result.error = QStringLiteral("No outgoing mail server (SMTP) is set");
+        return result;
+    }
+
+    detail::Easy easy;
+    if (!easy) {
+        result.error = QStringLiteral("The mail connection could not be prepared");
+        return result;
+    }
+    CURL *c = easy.get();
+    const QByteArray url = QStringLiteral("smtp://%1:%2").arg(server.host.trimmed()).arg(server.port).toUtf8();
+    const QByteArray from = '<' + bareAddress(message.fromAddress).toUtf8() + '>';
+    std::unique_ptr<curl_slist, SlistDeleter> rcpt;
+    for (const QStringList *list : {&message.to, &message.cc, &message.bcc})
+        for (const QString &item : *list) {
+            const QByteArray address = '<' + bareAddress(item).toUtf8() + '>';
+            rcpt.reset(curl_slist_append(rcpt.release(), address.constData()));
+        }
+    const QByteArray user = server.userName.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+    const QByteArray caFile = server.caFile.toLocal8Bit();
+
+    Upload upload{&data, 0, &progress};
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress ? 0L : 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(server.timeoutMs));
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK) {
+        long answer = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer);
+        result.error = QStringLiteral("Sending mail through %1 failed: %2").arg(where, easy.errorText(code));
+        if (answer >= 400 && !result.error.contains(QString::number(answer)))
+            result.error += QStringLiteral(" (the server answered %1)").arg(answer);
+        return result;
+    }
+    if (progress)
+        progress(data.size(), data.size());
+    result.ok = true;
+    return result;
+}
+
+} // namespace pennant::net

@@ -1,0 +1,24 @@
+#include "app/MailWindows.h"
+#include "app/MainCommands.h"
+#include "maintenance/forms/WorkstationSettingsForm.h"
+
+#include <gtest/gtest.h>
+
+namespace pennant {
+namespace {
+
+TEST(MailWindows, WorkstationConfigurationAndSmtpAuthenticationAreInstalled)
+{
+    const TMainCommand *before = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->rights, QList<int>{raConfig});
+    InstallMailWindows();
+    const TMainCommand *command = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
+    EXPECT_TRUE(bool(command->handler));
+    maintenance::WorkstationSetupForm2 settings(nullptr, [] { return QStringList{}; });
+    EXPECT_TRUE(bool(settings.openSmtpAuthentication));
+    maintenance::SetSmtpAuthenticationOpener({});
+}
+
+} // namespace
+} // namespace pennant

@@ -1,0 +1,182 @@
+#include "LocalServer.h"
+#include "SmtpTestServer.h"
+
+#include "platform/net/Smtp.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using pennant::testing::LocalServer;
+using pennant::testing::ParsedMail;
+using pennant::testing::SmtpTestCertificate;
+using pennant::testing::SmtpTestServer;
+
+namespace {
+
+class Smtp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cert.ok()) << "openssl could not make a certificate";
+        ASSERT_TRUE(server.start(cert));
+    }
+
+    net::SmtpServer to(const QString &user = QStringLiteral("alice"), const QString &password = QStringLiteral("secret"))
+    {
+        net::SmtpServer s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.userName = user;
+        s.password = password;
+        s.caFile = cert.certFile();
+        s.connectTimeoutMs = 5000;
+        s.timeoutMs = 20000;
+        return s;
+    }
+
+    QString file(const QString &name, const QByteArray &data)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return f.fileName();
+    }
+
+    SmtpTestCertificate cert;
+    SmtpTestServer server;
+    QTemporaryDir dir;
+};
+
+TEST_F(Smtp, SendsOverStartTlsWithLoginEveryRecipientAndTheFiles)
+{
+    net::MailMessage m;
+    m.fromAddress = QStringLiteral("secretary@league.example");
+    m.to = {QStringLiteral("a@one.example"), QStringLiteral("Zoë Müller <b@two.example>")};
+    m.cc = {QStringLiteral("c@three.example")};
+    m.bcc = {QStringLiteral("hidden@four.example")};
+    m.subject = QStringLiteral("Registrierung für Zoë");
+    m.body = QStringLiteral("Zoë Müller's registration\nsecond line");
+    QByteArray binary;
+    for (int i = 0; i < 3000; ++i)
+        binary += char(i % 256);
+    m.attachments = {file(QStringLiteral("form.pdf"), binary), file(QStringLiteral("list.txt"), "one\ntwo\n")};
+
+    qint64 lastSent = -1, lastTotal = -1;
+    const net::SmtpResult r = net::sendMail(to(), m, [&](qint64 sent, qint64 total) {
+        lastSent = sent;
+        lastTotal = total;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_GT(lastTotal, 0);
+    EXPECT_EQ(lastSent, lastTotal);
+
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    const SmtpTestServer::Received &got = received.at(0);
+    EXPECT_TRUE(got.tls);
+    EXPECT_EQ(got.authUser, QStringLiteral("alice"));
+    EXPECT_EQ(got.from, QStringLiteral("<secretary@league.example>"));
+    EXPECT_EQ(got.rcpt, (QStringList{"<a@one.example>", "<b@two.example>", "<c@three.example>", "<hidden@four.example>"}));
+
+    const ParsedMail mail = ParsedMail::parse(got.data);
+    EXPECT_FALSE(mail.headers.contains(QStringLiteral("bcc")));
+    EXPECT_FALSE(got.data.contains("hidden@four.example"));
+    EXPECT_EQ(mail.headers.value(QStringLiteral("from")), QStringLiteral("secretary@league.example"));
+    EXPECT_TRUE(mail.headers.value(QStringLiteral("cc")).contains(QStringLiteral("c@three.example")));
+    EXPECT_EQ(mail.textCharset.toUpper(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(mail.text, QStringLiteral("Zoë Müller's registration\r\nsecond line"));
+    ASSERT_EQ(mail.files.size(), 2);
+    EXPECT_EQ(mail.files.value(QStringLiteral("form.pdf")), binary);
+    EXPECT_EQ(mail.files.value(QStringLiteral("list.txt")), QByteArray("one\ntwo\n"));
+    // the STARTTLS came before any login
+    const QStringList cmds = server.commands();
+    EXPECT_LT(cmds.indexOf(QStringLiteral("STARTTLS")), cmds.indexOf(QStringLiteral("AUTH ***")));
+}
+
+TEST_F(Smtp, FailuresAreReportedWithTheServer)
+{
+    struct Case
+    {
+        const char *what;
+        int refuse;
+        QString user, password;
+        bool trust;
+        QString expect;
+    };
+    const Case cases[] = {
+        {"refused recipient", 550, "alice", "secret", true, "550"},
+        {"wrong password", 0, "alice", "wrong", true, "535"},
+        {"no login where one is needed", 0, "", "", true, "530"},
+        {"certificate not trusted", 0, "alice", "secret", false, "certificate"},
+    };
+    SmtpTestCertificate other;
+    ASSERT_TRUE(other.ok());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.options.refuseRcpt = c.refuse;
+        net::SmtpServer s = to(c.user, c.password);
+        if (!c.trust)
+            s.caFile = other.certFile();
+        net::MailMessage m;
+        m.fromAddress = QStringLiteral("me@x.example");
+        m.to = {QStringLiteral("you@y.example")};
+        m.subject = QStringLiteral("s");
+        const net::SmtpResult r = net::sendMail(s, m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("127.0.0.1:%1").arg(server.port()))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(c.expect, Qt::CaseInsensitive)) << r.error.toStdString();
+    }
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
+TEST_F(Smtp, NoServerAndUnreadableAttachmentsFailBeforeSending)
+{
+    net::MailMessage m;
+    m.fromAddress = QStringLiteral("me@x.example");
+    m.to = {QStringLiteral("you@y.example")};
+    net::SmtpServer gone = to();
+    gone.port = LocalServer::freePort();
+    net::SmtpResult r = net::sendMail(gone, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+
+    m.attachments = {dir.filePath(QStringLiteral("missing.pdf"))};
+    r = net::sendMail(to(), m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("missing.pdf")));
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+TEST(SmtpAddresses, SplitAndBare)
+{
+    EXPECT_EQ(net::splitAddresses(QStringLiteral(" a@x , b@y;\r\nc@z\n\n ,")), (QStringList{"a@x", "b@y", "c@z"}));
+    EXPECT_TRUE(net::splitAddresses(QStringLiteral(" \r\n ")).isEmpty());
+    EXPECT_EQ(net::bareAddress(QStringLiteral("Zoë <z@x.example>")), QStringLiteral("z@x.example"));
+    EXPECT_EQ(net::bareAddress(QStringLiteral(" z@x.example ")), QStringLiteral("z@x.example"));
+}
+
+TEST(SmtpCompose, NonAsciiSubjectAndFileNamesAreEncoded)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Ergebnis Müller.txt")));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    net::MailMessage m;
+    m.fromAddress = QStringLiteral("me@x.example");
+    m.to = {QStringLiteral("you@y.example")};
+    m.subject = QStringLiteral("Zoë");
+    m.attachments = {f.fileName()};
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(net::composeMessage(m, &out, &error));
+    const ParsedMail mail = ParsedMail::parse(out);
+    EXPECT_EQ(mail.headers.value(QStringLiteral("subject")), QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(QStringLiteral("Zoë").toUtf8().toBase64()) + QStringLiteral("?="));
+    EXPECT_TRUE(mail.files.contains(QStringLiteral("Ergebnis Müller.txt")));
+    EXPECT_FALSE(out.contains(QByteArray("\xc3")));
+}
+
+} // namespace
