@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/DatabaseOpening.h"
+#include "app/FixtureWindows.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MainForm.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallFixtureWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
