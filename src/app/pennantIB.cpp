@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/DatabaseOpening.h"
+#include "app/FixtureWindows.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MailWindows.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     InstallFormHooks();
     InstallMemberWindows();
     InstallMailWindows();
+    InstallFixtureWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
