@@ -1,5 +1,7 @@
 // Finals qualification of a member's registrations and his member details
 // (career goals, last recorded game), steps of the season statistics rebuild.
+#include "ladders/FinalsStatements.h"
+#include "ladders/StatementCache.h"
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
@@ -7,19 +9,47 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 
+#include <memory>
+
 namespace pennant {
 namespace {
 
 constexpr int Cricket = 7;
 
-QString num(int v) { return QString::number(v); }
 
-int count(db::Transaction &tr, const QString &sql)
+// The statements of a run that holds a FinalsStatementsScope, prepared once.
+struct FinalsCache
+{
+    explicit FinalsCache(db::Transaction &t) : statements(t) {}
+    ladders_detail::PreparedStatements statements;
+};
+FinalsCache *g_cache = nullptr;
+
+db::Query &statement(db::Transaction &tr, const QString &sql, std::unique_ptr<db::Query> &own)
+{
+    if (g_cache && &g_cache->statements.transaction() == &tr)
+        return g_cache->statements(sql);
+    own = std::make_unique<db::Query>(tr, sql);
+    return *own;
+}
+
+void bind(db::Query &q, const QVariantMap &params)
+{
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (q.paramIndex(it.key()) >= 0)
+            q.setParam(it.key(), it.value());
+}
+
+int count(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
     try {
-        db::Query q(tr, sql);
+        std::unique_ptr<db::Query> own;
+        db::Query &q = statement(tr, sql, own);
+        bind(q, params);
         q.open();
-        return q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+        const int n = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+        q.close();
+        return n;
     } catch (const db::DbError &) {
         return 0;
     }
@@ -32,11 +62,32 @@ const char *const FinalsFlag =
 
 } // namespace
 
+namespace ladders_detail {
+
+FinalsStatementsScope::FinalsStatementsScope(db::Transaction &tr)
+{
+    if (!g_cache) {
+        g_cache = new FinalsCache(tr);
+        owner_ = true;
+    }
+}
+
+FinalsStatementsScope::~FinalsStatementsScope()
+{
+    if (owner_) {
+        delete g_cache;
+        g_cache = nullptr;
+    }
+}
+
+} // namespace ladders_detail
+
 int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSettings &settings, int playerId,
                                              int teamId, int compId, int sportId)
 {
     const QString mode = settings.AllGamesForFinals.left(1).toUpper();
-    const QString m = num(playerId), t = num(teamId), c = num(compId);
+    // The ids go in as parameters, so that a rebuild prepares each statement once.
+    const QString m = QStringLiteral(":PID"), t = QStringLiteral(":TID"), c = QStringLiteral(":CID");
     const bool cricket = sportId == Cricket;
     QString games, byes;
     if (mode == QLatin1String("F")) {
@@ -75,9 +126,10 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
     } else {
         return 0;
     }
-    int n = count(tr, games);
+    const QVariantMap ids{{"PID", playerId}, {"TID", teamId}, {"CID", compId}};
+    int n = count(tr, games, ids);
     if (settings.CountByes)
-        n += count(tr, byes);
+        n += count(tr, byes, ids);
     return n;
 }
 
@@ -88,20 +140,22 @@ void TStatsModule::UpdateFinalsQualification(db::Transaction &tr, const TStatsSe
     if (mode != QLatin1String("F") && mode != QLatin1String("T") && mode != QLatin1String("A"))
         return;
     const int n = CountFinalsQualifyingGames(tr, settings, playerId, teamId, compId, sportId);
+    std::unique_ptr<db::Query> own;
     if (mode == QLatin1String("F")) {
-        db::Query q(tr, "Update Regplay Set FinalsQual=:GP,Finals=:FN where Player_ID=:PID and Team_ID=:TID and "
-                        "Comp_ID=:CID");
+        db::Query &q = statement(tr, "Update Regplay Set FinalsQual=:GP,Finals=:FN where Player_ID=:PID and "
+                                     "Team_ID=:TID and Comp_ID=:CID", own);
         q.setParams({n, n >= threshold ? "T" : "F", playerId, teamId, compId});
         q.execute();
         return;
     }
     // Every registration counted is judged by its own competition's threshold.
-    db::Query q(tr, mode == QLatin1String("T")
+    db::Query &q = statement(tr, mode == QLatin1String("T")
                         ? QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
                               " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID and "
                               "Team_ID=:TID"
                         : QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
-                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID");
+                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID",
+                                 own);
     q.setParam("GP", n);
     q.setParam("PID", playerId);
     if (mode == QLatin1String("T"))

@@ -1,6 +1,7 @@
 // Players' season statistics (SEASONSTATS) and their competition career rows
 // ('C' rows of CAREERSTATS), rebuilt from the game lines as each
 // competition's active statistics say.
+#include "ladders/FinalsStatements.h"
 #include "ladders/StatSnippets.h"
 #include "ladders/StatsModule.h"
 
@@ -66,11 +67,33 @@ QString hms(qint64 ms)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The member's game lines in one team and competition with the rows and
+// columns of LINEUPTEMPPROC, as a derived table whose joins start from the
+// member's index (the "+ 0" keep the optimiser from starting at the
+// competition and walking all its matches, as it does for the procedure).
+QString gameLinesSource()
+{
+    QStringList stats;
+    for (int i = 1; i <= 50; ++i)
+        stats << QStringLiteral("g.STAT%1").arg(i);
+    return "(SELECT g.MATCHID, g.PLAYERID, g.TEAMID, t.CLUB_ID, " + stats.join(", ") +
+           ", g.PLAYNO, g.PLAYPOS, p.FIRST_NAME || ' ' || p.SURNAME AS PLAYERNAME, g.STARTED, c.SEASON_ID, m.COMP_ID,"
+           " m.MATCH_DATE, m.ROUNDNO, m.GROUPNO, c.GRADE, c.NAME AS COMPNAME, t.NAME AS TEAMNAME, s.SEASONNAME,"
+           " g2.NAME AS GRADENAME, t.TEAMLEVEL, c2.UNIQUEID AS COMPLEVEL, l.NAME AS LEAGUENAME"
+           " FROM GAMEPLAYERS g JOIN PLAYRAW p ON p.PLAYER_ID = g.PLAYERID JOIN MATCHES m ON m.MATCH_ID = g.MATCHID + 0"
+           " JOIN TEAMS t ON t.TEAM_ID = g.TEAMID JOIN COMP c ON c.COMP_ID = m.COMP_ID + 0"
+           " LEFT JOIN LEAGUE l ON l.ID = c.LEAGUE_ID LEFT JOIN SEASONS s ON s.SEASON_ID = c.SEASON_ID_NEW"
+           " LEFT JOIN GRADES g2 ON g2.GRADE_ID = c.GRADE AND g2.RECSTATUS IN (0, 1)"
+           " LEFT JOIN CODES c2 ON c2.UNIQUEID = c.COMPLEVEL AND c2.CODETYPE = -21"
+           " WHERE g.PLAYERID = :LT_PLAYER AND g.TEAMID = :LT_TEAM AND m.COMP_ID + 0 = :LT_COMP"
+           " AND COALESCE(g.BENCH, 'F') = 'F' AND m.PLAYED = 'T' AND m.RECSTATUS = 1"
+           " AND m.INCLUDE_PLAYER_STATS = 'T')";
+}
+
 // The source a snippet reads instead of "lineuptemp".
 QString snippetSource(int sport)
 {
-    return sport == Cricket ? QStringLiteral("LINEUPTEMPPROCCRICKET(:LT_PLAYER,:LT_TEAM,:LT_COMP)")
-                            : QStringLiteral("LINEUPTEMPPROC(:LT_PLAYER,:LT_TEAM,:LT_COMP)");
+    return sport == Cricket ? QStringLiteral("LINEUPTEMPPROCCRICKET(:LT_PLAYER,:LT_TEAM,:LT_COMP)") : gameLinesSource();
 }
 
 // Per sport: the averages that have no divisor are cleared.
@@ -290,6 +313,18 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
     // action of its own.
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
+    ladders_detail::FinalsStatementsScope finalsStatements(wtr);
+    // A member row is written under a savepoint: a failure undoes that row
+    // alone. The rows are committed with their competition, or each at once
+    // when the career and member-details steps that follow it must see it.
+    const bool commitEachRow = career || updateMemberDetails;
+    db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
+    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
+    db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
+    auto commitRows = [&] {
+        if (wtr.isActive())
+            wtr.commit();
+    };
 
     TStatsSettings settings;
     struct Sport
@@ -374,9 +409,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         }
 
         // Statements of the sport, prepared once.
-        db::Query lineup(rtr, sport.id == Cricket
-                                  ? QStringLiteral("Select * from LineupTempProcCricket(:P,:T,:C) order by Match_Date DESC")
-                                  : QStringLiteral("Select * from LineupTempProc(:P,:T,:C) order by Match_Date DESC"));
+        db::Query lineup(rtr, "Select * from " + snippetSource(sport.id) + " order by Match_Date DESC");
         db::Query needs(rtr, "Select NeedsRebuild from Seasonstats where PlayerID=:PlayerID\nand TeamID=:TeamID and "
                              "Compid=:CompID");
         db::Query teamGames(rtr, settings.CountByes
@@ -466,7 +499,9 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                     GameLines gl;
                     QSet<int> matches, finalsMatches;
                     lineup.close();
-                    lineup.setParams({row.player, row.team, row.comp});
+                    lineup.setParam("LT_PLAYER", row.player);
+                    lineup.setParam("LT_TEAM", row.team);
+                    lineup.setParam("LT_COMP", row.comp);
                     for (lineup.open(); !lineup.eof(); lineup.next()) {
                         const int match = lineup.asInt(sport.id == Cricket ? "MATCH_ID" : "MATCHID");
                         const int group = lineup.asInt("GROUPNO");
@@ -499,8 +534,10 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                     }
                     if (gl.lines > 0) {
                         currentMember = row.player;
-                        if (row.comp != prepared)
+                        if (row.comp != prepared) {
+                            commitRows();
                             prepareComp(row.comp);
+                        }
                         prepared = row.comp;
                         lastComp = row.comp;
                         teamGames.close();
@@ -514,7 +551,8 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                                                {"LT_COMP", row.comp},     {"PlayerID", row.player},
                                                {"TeamID", row.team},      {"CompID", row.comp}};
 
-                        db::TransactionGuard guard(wtr);
+                        wtr.ensureStarted();
+                        rowSave.execute();
                         delSeason.setParams({row.player, row.team, row.comp});
                         delSeason.execute();
                         if (career) {
@@ -576,11 +614,20 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                         }
                         UpdateFinalsQualification(wtr, settings, row.player, row.team, row.comp, sport.id,
                                                   row.finalsQuals);
-                        guard.commit();
+                        rowDone.execute();
+                        if (commitEachRow)
+                            commitRows();
                     }
                 } catch (const std::exception &e) {
-                    if (wtr.isActive())
-                        wtr.rollback();
+                    // Only this row is undone; his old rows stay.
+                    if (wtr.isActive()) {
+                        try {
+                            rowUndo.execute();
+                            rowDone.execute();
+                        } catch (const db::DbError &) {
+                            wtr.rollback();
+                        }
+                    }
                     const auto *dbe = dynamic_cast<const db::DbError *>(&e);
                     ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()),
                                      QStringLiteral("updating stats for ") + row.name);
@@ -602,10 +649,12 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
             previous = row.player;
             const bool compEnds = r + 1 >= rows.size() || rows[r + 1].comp != lastComp;
             if (compEnds && lastComp > 0) {
+                commitRows();
                 clearBasketballAverages(lastComp);
                 lastComp = -1;
             }
         }
+        commitRows();
         if (rtr.isActive())
             rtr.commit();
 
