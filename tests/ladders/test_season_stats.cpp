@@ -214,12 +214,20 @@ TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
     exec("create exception STATS_TEST_REFUSED 'refused'");
     exec("create trigger STATS_TEST_FAIL for SEASONSTATS active before insert position 5 as begin "
          "if (new.PLAYERID = 502) then exception STATS_TEST_REFUSED; end");
-    ASSERT_TRUE(rebuild(1, 1));
-    EXPECT_EQ(season(502, 2, 1)["GAMESPLAYED"].toInt(), 99);
-    EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
-    EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats for Tan, Bo"));
+    // With the member details each row is committed at once; without them
+    // the rows are committed with their competition.
+    for (bool details : {true, false}) {
+        SCOPED_TRACE(details ? "row by row" : "by competition");
+        dialogs.clear();
+        exec("delete from SEASONSTATS where PLAYERID=501");
+        ASSERT_TRUE(stats.RebuildPlayerStats(1, 1, -1, -1, false, false, false, true, details, false));
+        EXPECT_EQ(season(502, 2, 1)["GAMESPLAYED"].toInt(), 99);
+        EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
+        EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
+        EXPECT_EQ(scalar("select FINALSQUAL from REGPLAY where PLAYER_ID=501").toInt(), 2);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats for Tan, Bo"));
+    }
 }
 
 TEST_F(SeasonStatsTest, InsertTextsListTheActiveStatisticsInCodeOrder)
