@@ -86,7 +86,8 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
                                              int teamId, int compId, int sportId)
 {
     const QString mode = settings.AllGamesForFinals.left(1).toUpper();
-    // The ids go in as parameters, so that a rebuild prepares each statement once.
+    // The ids go in as parameters, so that a rebuild prepares each statement
+    // once; the game lines are reached through the member's index ("+0").
     const QString m = QStringLiteral(":PID"), t = QStringLiteral(":TID"), c = QStringLiteral(":CID");
     const bool cricket = sportId == Cricket;
     QString games, byes;
@@ -95,8 +96,8 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
                           "Comp c on c.Comp_ID=m.Comp_ID where  m.Recstatus=1 and m.Include_Player_Stats='T' and "
                           "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.Team_ID=" + t + " and g.Player_ID=" + m +
                               " and g.Innings_Num=1"
-                        : "Select Count(PlayerID) from GamePlayers g join Matches m on g.MatchID=m.Match_ID join Comp "
-                          "c on c.Comp_ID=m.Comp_ID where m.Include_Player_Stats='T' and m.Recstatus=1 and "
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 where m.Include_Player_Stats='T' and m.Recstatus=1 and "
                           "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.TeamID=" + t + " and g.PlayerID=" + m;
         byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Played='T' and Include_Player_Stats='T' and  "
                "Comp_ID=" + c + " and ((team_1=" + t + " and team_2<0) or (Team_2=" + t + " and Team_1<0))";
@@ -106,8 +107,8 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
                           "Comp c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where  m.Recstatus=1 and "
                           "Coalesce(m.Include_Player_Stats,'T')='T' and m.GroupNo<>1001 and g.Team_ID=" + t +
                               " and g.Player_ID=" + m + " and g.Innings_Num=1"
-                        : "Select Count(PlayerID) from GamePlayers g join Matches m on g.MatchID=m.Match_ID join Comp "
-                          "c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where m.Include_Player_Stats='T' and "
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 and c.Recstatus=1 where m.Include_Player_Stats='T' and "
                           "m.GroupNo<>1001 and g.TeamID=" + t + " and g.PlayerID=" + m;
         byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Comp_ID in (Select Comp_ID from Comp where "
                "Recstatus=1) and Played='T' and Include_Player_Stats='T' and ((team_1=" + t + " and team_2<0) or "
@@ -117,8 +118,8 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
                           "Comp c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where m.Recstatus=1 and "
                           "Coalesce(m.Include_Player_Stats ,'T')='T' and m.GroupNo<>1001 and g.Player_ID=" + m +
                               " and g.Innings_Num=1"
-                        : "Select Count(PlayerID) from GamePlayers g join Matches m on g.MatchID=m.Match_ID join Comp "
-                          "c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where m.Include_Player_Stats='T'  and "
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 and c.Recstatus=1 where m.Include_Player_Stats='T'  and "
                           "m.Recstatus=1 and m.GroupNo<>1001 and g.PlayerID=" + m;
         byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Comp_ID in (Select Comp_ID from Comp where "
                "Recstatus=1) and Played='T'  and Recstatus=1 and Include_Player_Stats='T' and GroupNo<>1001 and  "
