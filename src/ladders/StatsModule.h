@@ -25,6 +25,7 @@
 #include "ladders/LadderMatchRules.h"
 #include "ladders/FlaggedLadders.h"
 #include "ladders/ResultTexts.h"
+#include "ladders/SeasonStats.h"
 #include "core/WaitProgress.h"
 
 #include <QList>
@@ -34,6 +35,9 @@
 namespace pennant {
 
 class WaitProgress;
+namespace db {
+class DataSet;
+}
 
 // The form guide of a result record (Last5, its counts and the streak).
 struct TFormGuide
@@ -188,6 +192,95 @@ public:
     // The word of a game status letter ("Unplayed", "Defeated", ...); empty
     // for any other letter.
     static QString GameStatusWord(QChar letter);
+
+
+public:
+    // ------------------------------------------------ season, team and career statistics
+    // (SeasonStatsRebuild.cpp, TeamSeasonStats.cpp, CareerStats.cpp,
+    // FinalsQualification.cpp, MatchHighlights.cpp)
+
+    // Rebuilds players' season statistics (SEASONSTATS) and, with Career,
+    // their competition career rows ('C') and aggregate career rows. -1 means
+    // not restricted; member rows are chosen by the competition, else the
+    // match, else the member; SportID restricts the sports only when no member
+    // is given. Without RebuildAll, rows whose season row says NeedsRebuild 'F'
+    // are skipped. Each member row is one action (its old rows deleted, the
+    // season row, the 'C' row, the calculated statistics and the finals
+    // qualification committed together); a failing row keeps its old rows, is
+    // reported by the member's name and the run goes on. Progress goes to
+    // Progress (ShowProgress, AllowCancel shows its Cancel button) or, with
+    // WebProgress, to Web. Returns false when cancelled.
+    bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
+                            bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
+                            bool webProgress, WaitProgress *progress = nullptr, TStatsWebProgress *web = nullptr);
+
+    // The insert of one kind (StatInsertKind) for the competition's active,
+    // not calculated statistics (kind -7; -8 for TeamSeason) in code order;
+    // Snippets gets their SeasonStatSQL in the same order, StatIds (when
+    // given) their column numbers.
+    void BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
+                            QStringList &snippets, const QString &kind, QString &sql,
+                            QList<int> *statIds = nullptr);
+    // The update of the competition's calculated season statistics ("Season"
+    // or "Career"), "None" when it has none; Formulas gets their snippets.
+    void BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
+                                QString &sql, QList<int> *statIds = nullptr);
+
+    // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
+    // the old row and is reported ("updating stats"). False on failure.
+    bool UpdateTeamSeasonStats(int teamId, int compId);
+    // Every current first-phase competitor of the competition (group < 100).
+    void UpdateCompTeamSeasonStats(int compId);
+
+    // The aggregate career rows ('A') of a sport (-1: every sport) for a
+    // member (-1: every member): per level, or with Overall the overall row.
+    // Each row is one action; a failing one keeps the old row. False when
+    // cancelled.
+    bool RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
+                                         bool showProgress, WaitProgress *progress = nullptr);
+    // The aggregate insert of the sport's career statistics; Snippets and
+    // DataTypes get their CareerStatSQL and DataType.
+    void BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStringList &snippets, QStringList &dataTypes,
+                              QString &sql, QList<int> *statIds = nullptr);
+    // The select, insert, update and delete texts of an editable career grid
+    // (Status 'A', 'B' or 'C'; RecStatusFilter "0", "1" or a list such as
+    // "0,1"). Sets the data set's insert, update and delete texts, fills
+    // Captions and Formats, returns the select text.
+    QString BuildCareerStatsQuery(db::Transaction &tr, int sportId, int playerId, db::DataSet &dataSet,
+                                  QStringList &formats, QStringList &captions, const QString &status,
+                                  const QString &recStatusFilter, const QString &lang = QStringLiteral("EN"));
+
+    // The IDCTRL settings the rebuild reads.
+    TStatsSettings ReadStatsSettings(db::Transaction &tr);
+    // Counts the member's qualifying games as AllGamesForFinals says and
+    // writes them with the Finals flag into his registrations (inside Tr).
+    void UpdateFinalsQualification(db::Transaction &tr, const TStatsSettings &settings, int playerId, int teamId,
+                                   int compId, int sportId, int threshold);
+    // The qualifying-games count UpdateFinalsQualification writes.
+    int CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSettings &settings, int playerId, int teamId,
+                                   int compId, int sportId);
+    // A member without games in the sport: his registrations in that sport's
+    // competitions get 0 games and the Finals flag against their thresholds.
+    void ResetFinalsQualification(db::Transaction &tr, int playerId, int sportId);
+    // The member's PLAYERDETAILS row: career goals and the last recorded game
+    // (never moved back). One action; a failure is reported ("updating player
+    // information"). False on failure.
+    bool UpdateMemberCareerDetails(int playerId);
+    // Career goals by the database's default sport (football, soccer and
+    // handball Stat1, netball Stat3, others 0) at the career level Comp_Types.
+    int CareerGoalsOf(db::Transaction &tr, int playerId);
+
+    // Highlight texts of a match for one team: "J. Doe 3, A. Lee" (goals
+    // Stat1+Stat17, most first, a count from two goals) and the best players
+    // (Stat3 above 0, ascending).
+    QString MatchGoalScorersText(int matchId, int teamId);
+    QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId);
+    QString MatchBestPlayersText(int matchId, int teamId);
+    QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId);
+    // Football: scorers into Highlights2, best players into Highlights;
+    // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
+    // without a text keeps its old one). Other sports: nothing. One action.
+    void UpdateMatchHighlights(int matchId, int sportId);
 
 private:
     // Makes the first module created the one StatsModule() reaches.

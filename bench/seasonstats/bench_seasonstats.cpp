@@ -1,0 +1,195 @@
+// A full player-statistics rebuild of the real 20-team season (380 matches,
+// eighteen generated game lines a side, six season statistics) against the
+// floor of that work: one select aggregating every game line per player and
+// team, and the same SEASONSTATS rows through one prepared insert, in one
+// transaction. Both start every repetition with no season rows. Ends with
+// "ratio season-stats: <rebuild / floor>".
+
+#include "../BestTimeReporter.h"
+#include "../ScratchDatabase.h"
+#include "SeasonData.h"
+
+#include <ladders/StatsModule.h>
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace pennant;
+using namespace pennant::db;
+
+namespace {
+
+constexpr int kComp = 1;
+constexpr int kPlayersPerSide = 18;
+constexpr int kStats = 6;
+Connection *g_conn = nullptr;
+int g_lines = 0, g_rows = 0;
+
+// Members, game lines and six season statistics of the competition.
+void addPlayerStats(Connection &conn)
+{
+    Transaction tr(conn);
+    {
+        QRandomGenerator rng(7);
+        QList<int> teams;
+        {
+            Query q(tr, "select COMPETITORID from COMPETITORS where COMPID=?");
+            q.setParams({kComp});
+            for (q.open(); !q.eof(); q.next())
+                teams << q.asInt(0);
+        }
+        Query member(tr, "insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (?, 'Player', ?, 1)");
+        for (int t : teams)
+            for (int p = 1; p <= kPlayersPerSide; ++p) {
+                member.setParams({t * 100 + p, QStringLiteral("No %1").arg(t * 100 + p)});
+                member.run();
+            }
+        struct Match
+        {
+            int id, team1, team2;
+        };
+        QList<Match> matches;
+        {
+            Query q(tr, "select MATCH_ID, TEAM_1, TEAM_2 from MATCHES where COMP_ID=?");
+            q.setParams({kComp});
+            for (q.open(); !q.eof(); q.next())
+                matches.push_back({q.asInt(0), q.asInt(1), q.asInt(2)});
+        }
+        Query line(tr, "insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1, STAT2, STAT3, STAT4, STAT5, STAT6)"
+                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        line.prepare();
+        for (const Match &m : matches)
+            for (int team : {m.team1, m.team2})
+                for (int p = 1; p <= kPlayersPerSide; ++p) {
+                    QVariantList v{m.id, team * 100 + p, team};
+                    for (int s = 0; s < kStats; ++s)
+                        v << int(rng.bounded(20));
+                    line.setParams(v);
+                    line.run();
+                }
+        Query code(tr, "insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME, SEASONSTATSQL,"
+                       " CALCULATED) values (?, -7, ?, 10, ?, ?, ?, 'F')");
+        Query active(tr, "insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) values (?, -7, ?, ?)");
+        for (int s = 1; s <= kStats; ++s) {
+            code.setParams({98000 + s, s, s, QStringLiteral("Stat %1").arg(s),
+                            QStringLiteral("Select Sum(Stat%1) from LineupTemp").arg(s)});
+            code.execute();
+            active.setParams({kComp, 98000 + s, s});
+            active.execute();
+        }
+    }
+    tr.commit();
+}
+
+void clearRows(benchmark::State &state)
+{
+    state.PauseTiming();
+    {
+        Transaction tr(*g_conn);
+        Query q(tr, "delete from SEASONSTATS");
+        q.execute();
+        tr.commit();
+    }
+    Transaction tr(*g_conn);
+    Query q(tr, "select count(*) from SEASONSTATS");
+    q.open();
+    tr.commit();
+    state.ResumeTiming();
+}
+
+void BM_SeasonStats(benchmark::State &state)
+{
+    TStatsModule stats(*g_conn);
+    for (auto _ : state) {
+        clearRows(state);
+        stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false);
+    }
+}
+
+void BM_Floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        clearRows(state);
+        Transaction tr(*g_conn);
+        {
+            Query sel(tr, "select g.PLAYERID, g.TEAMID, count(*), max(m.MATCH_DATE), sum(g.STAT1), sum(g.STAT2),"
+                          " sum(g.STAT3), sum(g.STAT4), sum(g.STAT5), sum(g.STAT6) from GAMEPLAYERS g join MATCHES m on"
+                          " m.MATCH_ID=g.MATCHID where m.COMP_ID=? and m.PLAYED='T' and m.RECSTATUS=1 group by 1, 2");
+            sel.setParams({kComp});
+            Query ins(tr, "insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD, GAMESPLAYED,"
+                          " LASTPLAYEDDATE, STAT1, STAT2, STAT3, STAT4, STAT5, STAT6) values (?, ?, ?, 'F', ?, ?, ?,"
+                          " ?, ?, ?, ?, ?)");
+            ins.prepare();
+            for (sel.open(); !sel.eof(); sel.next()) {
+                ins.setParams({sel.asVariant(0), sel.asVariant(1), kComp, sel.asVariant(2), sel.asVariant(3),
+                               sel.asVariant(4), sel.asVariant(5), sel.asVariant(6), sel.asVariant(7),
+                               sel.asVariant(8), sel.asVariant(9)});
+                ins.run();
+            }
+        }
+        tr.commit();
+    }
+}
+
+using Collector = pennant::bench::BestTimeReporter;
+
+} // namespace
+
+BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeasonStats)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
+    if (path.isEmpty())
+        return 1;
+    try {
+        const testing::Season season =
+            testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
+        Connection conn;
+        conn.open({path, "SYSDBA", {}, {}, 15});
+        testing::enterSeason(conn, season, kComp);
+        addPlayerStats(conn);
+        g_conn = &conn;
+        {
+            TStatsModule stats(conn);
+            stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false);
+            Transaction tr(conn, TransactionOptions::readOnlyCommitted());
+            Query n(tr, "select (select count(*) from GAMEPLAYERS), (select count(*) from SEASONSTATS) from rdb$database");
+            n.open();
+            g_lines = n.asInt(0);
+            g_rows = n.asInt(1);
+        }
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        g_conn = nullptr;
+        conn.close();
+        const double rebuild = collector.best["BM_SeasonStats"];
+        const double floor = collector.best["BM_Floor"];
+        std::printf("season statistics rebuild: %.1f ms (%d game lines, %d season rows, %d statistics)\n",
+                    rebuild * 1000, g_lines, g_rows, kStats);
+        std::printf("floor (select + insert):   %.1f ms\n", floor * 1000);
+        if (floor > 0)
+            std::printf("ratio season-stats: %.2f\n", rebuild / floor);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

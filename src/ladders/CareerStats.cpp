@@ -1,0 +1,382 @@
+// Career statistics: the aggregate rows ('A') of a member per career level
+// and overall, and the texts of the editable career grids.
+#include "ladders/StatSnippets.h"
+#include "ladders/StatsModule.h"
+
+#include <platform/db/DataSet.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+#include <memory>
+#include <vector>
+
+namespace pennant {
+
+using statsnippets::KindOfStatColumn;
+using statsnippets::ReplaceNoCase;
+using statsnippets::Snippet;
+
+namespace {
+
+QString num(int v) { return QString::number(v); }
+
+// What a career snippet reads instead of "tempcstats": the member's rows of
+// the one sport being aggregated.
+const QString CareerSource = QStringLiteral(
+    "(Select * from TEMPCSTATSPROC(:CS_PLAYER,:CS_LEVEL,:CS_MODE) where SportID=:CS_SPORT)");
+
+} // namespace
+
+void TStatsModule::BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStringList &snippets,
+                                        QStringList &dataTypes, QString &sql, QList<int> *statIds)
+{
+    snippets.clear();
+    dataTypes.clear();
+    if (statIds)
+        statIds->clear();
+    QStringList cols, params;
+    db::Query q(tr, "Select CodeID,StatID,Name,abbrev,datatype,Fieldsize,CareerStatSQL\nfrom Statcodes\n"
+                    "where SportID=:SportID\nand codetype=-7 and CareerStat='T'\nOrder by CodeID");
+    q.setParam("SportID", sportId);
+    for (q.open(); !q.eof(); q.next()) {
+        const int id = q.asInt("STATID");
+        snippets << q.asString("CAREERSTATSQL");
+        dataTypes << q.asString("DATATYPE");
+        if (statIds)
+            statIds->push_back(id);
+        cols << "Stat" + num(id);
+        params << ":Stat" + num(id);
+    }
+    const QString head = "Insert into CareerStats (CareerID,PlayerID,TeamID,CompID,SportID,LevelNo,Status,GamesPlayed,"
+                         "FinalsGamesPlayed,TeamGames,LastPlayedDate,LastUpdateDate,LeagueName,Club_ID";
+    const QString values = "(:CareerID,:PlayerID,:TeamID,:CompID,:SportID,:LevelNo,:Status,:GamesPlayed,"
+                           ":FinalsGamesPlayed,:TeamGames,:LastPlayedDate,:LastUpdateDate,:LeagueName,:Club_ID";
+    if (cols.isEmpty())
+        sql = head + ") Values" + values + ")";
+    else
+        sql = head + "," + cols.join(',') + ")" + " values " + values + "," + params.join(',') + ")";
+}
+
+bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
+                                                   bool showProgress, WaitProgress *progress)
+{
+    NullWaitProgress silent;
+    WaitProgress &wait = (showProgress && progress) ? *progress : silent;
+    if (showProgress && progress) {
+        wait.setLine(0, QStringLiteral("Rebuilding Career Stats.."));
+        if (allowCancel)
+            wait.setCancellable(CancelQuestions::StatsRebuild);
+    }
+    auto cancelled = [&] { return progress && progress->cancelled(); };
+
+    db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Transaction wtr(conn_);
+    int overallLevel = 0;
+    QList<int> sports;
+    {
+        db::Query q(rtr, "Select UniqueID from Codes where CodeType=-21 and CodeID=-1");
+        q.open();
+        overallLevel = q.eof() ? 0 : q.asInt(0);
+        db::Query s(rtr, sportId == -1 ? QStringLiteral("Select ID from sports order by ID")
+                                       : QStringLiteral("Select ID from sports Where ID=") + num(sportId));
+        for (s.open(); !s.eof(); s.next())
+            sports << s.asInt(0);
+    }
+    struct Member
+    {
+        int player, level;
+        QString name;
+    };
+    for (int sport : sports) {
+        if (cancelled())
+            break;
+        // Each sport gets the insert of its own career statistics.
+        QStringList snippetTexts, dataTypes;
+        QString insertSql;
+        QList<int> statIds;
+        BuildCareerInsertSQL(rtr, sport, snippetTexts, dataTypes, insertSql, &statIds);
+        std::vector<std::unique_ptr<Snippet>> snippets;
+        for (int i = 0; i < snippetTexts.size(); ++i)
+            snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippetTexts[i], "tempcstats", CareerSource),
+                                                         KindOfStatColumn(statIds[i]), false));
+        const QString src = CareerSource;
+        db::Query games(rtr, "Select Sum(GamesPlayed) from " + src);
+        db::Query finals(rtr, "Select Sum(FinalsGamesPlayed) from " + src);
+        db::Query last(rtr, "Select Max(LastPlayedDate) from " + src);
+        db::Query teamGames(rtr, "Select Coalesce(Sum(TeamGames),0) from " + src);
+        db::Query league(rtr, "Select LeagueName from " + src + " where LeagueName is not null");
+        db::Query handEntered(rtr, "Select Count(PlayerID) from CareerStats where Status='B' and LevelNo=:LNo and "
+                                   "PlayerID=:PID and SportID=:SID");
+        db::Query del(wtr, "Delete from CareerStats where PlayerID=:PID and LevelNo=:LNo and Status='A' and "
+                           "SportID=:SID");
+        db::Query ins(wtr, insertSql);
+        db::Query touch(wtr, "Update PlayerDetails Set RecStatus=Recstatus where Player_ID=:PID");
+
+        QList<Member> members;
+        {
+            QString sql;
+            if (!overall) {
+                sql = "Select Distinct c.PlayerID,c.LevelNo,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
+                      "join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C') "
+                      "and c.LevelNo<>" + num(overallLevel);
+                if (playerId != -1)
+                    sql += "\nand PlayerID=" + num(playerId);
+                sql += "\norder by 2";
+            } else {
+                sql = "Select Distinct c.PlayerID,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
+                      "Join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C')";
+                if (playerId != -1)
+                    sql += "\nand PlayerID=" + num(playerId);
+            }
+            db::Query q(rtr, sql);
+            q.setParam("SportID", sport);
+            for (q.open(); !q.eof(); q.next())
+                members.push_back(overall ? Member{q.asInt(0), overallLevel, q.asString(1)}
+                                          : Member{q.asInt(0), q.asInt(1), q.asString(2)});
+        }
+        if (showProgress && progress && playerId == -1)
+            wait.setRange(int(members.size()));
+        if (members.isEmpty() && playerId != -1 && overall) {
+            // Nothing left to aggregate: his aggregate rows of this sport go.
+            try {
+                db::TransactionGuard guard(wtr);
+                db::Query q(wtr, "Delete from CareerStats where PlayerID=:PID and Status='A' and SportID=:SID");
+                q.setParams({playerId, sport});
+                q.execute();
+                guard.commit();
+            } catch (const db::DbError &) {
+            }
+        }
+        int n = 0;
+        for (const Member &mem : members) {
+            wait.processEvents();
+            if (cancelled())
+                break;
+            ++n;
+            if (showProgress && progress) {
+                if (playerId == -1)
+                    wait.setPosition(n);
+                wait.setLine(1, QStringLiteral("Updating ") + mem.name + (overall ? QStringLiteral(" Overall Level") : QString()));
+            }
+            int mode = 1;
+            auto bindSource = [&](db::Query &q) {
+                q.close();
+                q.setParam("CS_PLAYER", mem.player);
+                q.setParam("CS_LEVEL", mem.level);
+                q.setParam("CS_MODE", mode);
+                q.setParam("CS_SPORT", sport);
+            };
+            auto read = [&](db::Query &q) {
+                bindSource(q);
+                q.open();
+                const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+                q.close();
+                return v;
+            };
+            try {
+                if (overall) {
+                    handEntered.close();
+                    handEntered.setParams({overallLevel, mem.player, sport});
+                    handEntered.open();
+                    mode = handEntered.asInt(0) > 0 ? 2 : 3;
+                    handEntered.close();
+                }
+                const QVariantMap keys{{"CS_PLAYER", mem.player}, {"CS_LEVEL", mem.level}, {"CS_MODE", mode},
+                                       {"CS_SPORT", sport},       {"PlayerID", mem.player}, {"SportID", sport}};
+                ins.clearParams();
+                ins.setParam("CareerID", db::nextGeneratorValue(wtr, "Gen_careerStats_ID"));
+                ins.setParam("PlayerID", mem.player);
+                ins.setParam("TeamID", -1);
+                ins.setParam("CompID", -1);
+                ins.setParam("SportID", sport);
+                ins.setParam("LevelNo", mem.level);
+                ins.setParam("Status", "A");
+                ins.setParam("GamesPlayed", read(games));
+                ins.setParam("FinalsGamesPlayed", read(finals));
+                ins.setParam("LastPlayedDate", read(last));
+                ins.setParam("TeamGames", read(teamGames));
+                ins.setParam("LastUpdateDate", QDate::currentDate());
+                ins.setParam("LeagueName", read(league));
+                ins.setParam("Club_ID", -1);
+                for (int i = 0; i < int(snippets.size()); ++i)
+                    ins.setParam("Stat" + num(statIds[i]), snippets[i]->Eval(keys));
+                if (rtr.isActive())
+                    rtr.commit();
+
+                db::TransactionGuard guard(wtr);
+                del.setParams({mem.player, mem.level, sport});
+                del.execute();
+                ins.execute();
+                touch.setParam("PID", mem.player);
+                touch.execute();
+                guard.commit();
+            } catch (const db::DbError &) {
+                // The member keeps his old aggregate row.
+                if (wtr.isActive())
+                    wtr.rollback();
+                if (rtr.isActive())
+                    rtr.rollback();
+            }
+        }
+    }
+    return !cancelled();
+}
+
+QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, int playerId, db::DataSet &dataSet,
+                                            QStringList &formats, QStringList &captions, const QString &status,
+                                            const QString &recStatusFilter, const QString &lang)
+{
+    // The texts below go into the statement: they come from the program, and
+    // are checked all the same.
+    static const QRegularExpression statusRe(QStringLiteral("^[ABC]$"));
+    static const QRegularExpression filterRe(QStringLiteral("^\\s*-?\\d+(\\s*,\\s*-?\\d+)*\\s*$"));
+    static const QRegularExpression langRe(QStringLiteral("^[A-Za-z]{2,3}$"));
+    if (!statusRe.match(status).hasMatch() || !filterRe.match(recStatusFilter).hasMatch() ||
+        !langRe.match(lang).hasMatch())
+        throw std::invalid_argument("BuildCareerStatsQuery: bad status, record status filter or language");
+    const QString filter = (recStatusFilter == QLatin1String("0") || recStatusFilter == QLatin1String("1"))
+                               ? "=" + recStatusFilter
+                               : " in (" + recStatusFilter + ")";
+    formats.clear();
+    captions.clear();
+    struct Stat
+    {
+        int id;
+        QString name;
+    };
+    QList<Stat> stats;
+    {
+        db::Query q(tr, "Select CodeID,StatID,Coalesce(Name_" + lang + ",Name) as DisplayName,Coalesce(abbrev_" + lang +
+                            ",Abbrev) as DisplayAbbrev,datatype,Fieldsize,CareerStatSQL\nfrom Statcodes\n"
+                            "where SportID=:SportID\nand codetype=-7 and CareerStat='T'\norder by CodeID");
+        q.setParam("SportID", sportId);
+        for (q.open(); !q.eof(); q.next()) {
+            stats.push_back({q.asInt("STATID"), q.asString("DISPLAYNAME")});
+            const QString dt = q.asString("DATATYPE").left(1).toUpper();
+            const int size = q.asInt("FIELDSIZE");
+            if (dt == QLatin1String("A"))
+                formats << QString::number(size);
+            else if (dt == QLatin1String("B"))
+                formats << QStringLiteral("7");
+            else if (dt == QLatin1String("D") || dt == QLatin1String("T"))
+                formats << QStringLiteral("10");
+            else if (dt == QLatin1String("N"))
+                formats << (size == 0 ? QStringLiteral("0") : "0." + QString(size, QLatin1Char('0')));
+            else
+                formats << QStringLiteral("25");
+        }
+    }
+    const bool aggregate = status == QLatin1String("A");
+    const bool all = playerId == -1;
+    if (!aggregate && all)
+        captions << " " << "Player ID" << "Player Name" << " " << " " << " " << " " << " " << "Level" << "Stat Level"
+                 << "Club Name" << "Team Name" << "Competition" << "Grade" << "Season Name" << "Games" << "Team Games"
+                 << "Finals Games" << "Last Played" << "Last Updated" << "League Name" << "Club ID";
+    else if (!aggregate)
+        captions << " " << "Player ID" << "" << " " << " " << " " << " " << "Level" << "Stat Level" << "Club Name"
+                 << "Team Name" << "Competition" << "Grade" << "Season Name" << "Games" << "Team Games"
+                 << "Finals Games" << "Last Played" << "Last Updated" << "League Name" << "Club ID";
+    else
+        captions << " " << "Player ID" << "Player Name" << " " << "Level" << "Stat Level" << "Club Name" << "Games"
+                 << "Team Games" << "Finals Games" << "Last Played" << "Last Updated" << "Club ID";
+    for (const Stat &s : stats)
+        captions << s.name;
+
+    const QString level = "Coalesce(c2.Name_" + lang + ",c2.Name) as Stat_Level";
+    const QString sport = num(sportId), member = num(playerId);
+    QString select;
+    if (!stats.isEmpty()) {
+        QString fixed;
+        if (!aggregate)
+            fixed = "CareerID,PlayerID," + QString(all ? "p.Surname||', '||p.First_Name as PlayerName," : "") +
+                    "TeamID,CompID,c1.SportID,Status,LevelNo,c2.CodeID," + level +
+                    ",c3.Name as ClubName,TeamName,CompName,GradeName,SeasonName,GamesPlayed,TeamGames,"
+                    "FinalsGamesPlayed,LastPlayedDate,LastUpdateDate,LeagueName,c1.Club_ID,";
+        else
+            fixed = "CareerID,PlayerID,p.Surname||', '||p.First_Name as PlayerName,LevelNo,c2.CodeID," + level +
+                    ",c3.Name as ClubName,GamesPlayed,TeamGames,FinalsGamesPlayed,LastPlayedDate,LastUpdateDate,"
+                    "c1.Club_ID,";
+        QStringList statCols;
+        for (const Stat &s : stats)
+            statCols << "c1.STAT" + num(s.id);
+        const QString firstJoin = " join Playraw p on c1.PlayerID=p.Player_ID left outer join clubs c3 on "
+                                  "c1.Club_ID=c3.Club_ID left outer Join Codes c2 on (c2.UniqueID=c1.LevelNo) and "
+                                  "(c2.CodeType=-21)";
+        QString joins;
+        if (!aggregate && all)
+            joins = firstJoin + "\n where c1.SportID=" + sport + " and p.RecStatus" + filter;
+        else if (!aggregate)
+            joins = " left outer join clubs c3 on c1.Club_ID=c3.Club_ID left outer Join Codes c2 on "
+                    "(c2.UniqueID=c1.LevelNo)  and (c2.CodeType=-21) where c1.PlayerID=" + member +
+                    " and c1.SportID=" + sport;
+        else
+            joins = firstJoin + "\n" +
+                    (all ? "where c1.SportID=" + sport + " and p.RecStatus" + filter
+                         : " where c1.SportID=" + sport + " and c1.PlayerID=" + member);
+        select = "Select " + fixed + statCols.join(',') + " from Careerstats c1\n" + joins +
+                 " and c1.Status in ('" + status.left(1) + "')";
+        QStringList sets, names, params;
+        for (const Stat &s : stats) {
+            sets << "Stat" + num(s.id) + "= :Stat" + num(s.id);
+            names << "Stat" + num(s.id);
+            params << ":Stat" + num(s.id);
+        }
+        dataSet.setUpdateSql("Update CareerStats set CareerID= :CareerID,PlayerID = :PlayerID, TeamID= :TeamID,CompID= "
+                             ":CompID,  SportID = :SportID,LevelNo= :LevelNo,Status=:Status,TeamName=:Teamname,"
+                             "Compname=:CompName,Gradename=:GradeName,SeasonName=:SeasonName,GamesPlayed=:GamesPlayed,"
+                             "TeamGames=:TeamGames,FinalsGamesPlayed=:FinalsGamesPlayed,LastPlayedDate=:LastPlayedDate,"
+                             "LastUpdateDate=:LastUpdateDate,LeagueName=:LeagueName,Club_ID=:Club_ID," +
+                             sets.join(',') + " where CareerID = :OLD_CareerID ");
+        dataSet.setInsertSql("Insert into CareerStats (CareerID,PlayerID,TeamID,CompID,SportID,LevelNo,Status,TeamName,"
+                             "Compname,Gradename,SeasonName,GamesPlayed,TeamGames,FinalsGamesPlayed,LastPlayedDate,"
+                             "LastUpdateDate,LeagueName,Club_ID," + names.join(',') + ")" +
+                             " values (:CareerID,:PlayerID,:TeamID,:CompID,:SportID,:LevelNo,:Status,:Teamname,"
+                             ":CompName,:GradeName,:SeasonName,:GamesPlayed,:TeamGames,:FinalsGamesPlayed,"
+                             ":LastPlayedDate,:LastUpdateDate,:LeagueName,:Club_ID," + params.join(',') + ")");
+    } else {
+        QString fixed;
+        if (!aggregate)
+            fixed = "c1.CareerID,c1.PlayerID," + QString(all ? "p.Surname||', '||p.First_Name as PlayerName," : "") +
+                    "c1.TeamID,c1.CompID,c1.SportID,c1.Status,c1.LevelNo,c2.CodeID," + level +
+                    ",c3.Name as ClubName,c1.TeamName,c1.CompName,c1.GradeName,c1.SeasonName,c1.GamesPlayed,"
+                    "c1.TeamGames,c1.FinalsGamesPlayed,c1.LastPlayedDate,c1.LastUpdateDate,c1.LeagueName,c1.Club_ID";
+        else
+            fixed = "c1.CareerID,c1.PlayerID,p.Surname||', '||p.First_Name as PlayerName,c1.LevelNo,c2.CodeID," +
+                    level + ",c3.Name as ClubName,c1.GamesPlayed,c1.TeamGames,c1.FinalsGamesPlayed,"
+                            "c1.LastPlayedDate,c1.LastUpdateDate,c1.Club_ID";
+        QString joins;
+        if (!aggregate)
+            joins = QString(all ? " join Playraw p on p.Player_ID=c1.PlayerID and p.Recstatus in (0,1)"
+                                : " join Playraw p on p.Player_ID=c1.PlayerID") +
+                    " left outer join clubs c3 on c3.Club_ID=c1.Club_ID and c3.RecStatus in (0,1)"
+                    " left outer Join Codes c2 on c2.UniqueID=c1.LevelNo and c2.CodeType=-21 and c2.Recstatus in "
+                    "(0,1)\n where c1.SportID=" + sport + " and c1.Status='" + status.left(1) + "'" +
+                    (all ? "  and p.Recstatus" + filter : " and c1.PlayerID=" + member);
+        else
+            joins = " join Playraw p on p.Player_ID=c1.PlayerID and p.Recstatus in (0,1) left outer join clubs c3 on "
+                    "c3.Club_ID=c1.Club_ID and c3.Recstatus<>-1 left outer Join Codes c2 on c2.UniqueID=c1.LevelNo "
+                    "and c2.CodeType=-21 and c2.Recstatus<>-1\n where  c1.SportID=" + sport + " and c1.Status = '" +
+                    status.left(1) + "'" + (all ? "  and p.Recstatus" + filter : " and c1.PlayerID=" + member);
+        select = "Select " + fixed + " from careerstats c1\n" + joins;
+        dataSet.setUpdateSql("Update CareerStats set CareerID= :CareerID,PlayerID = :PlayerID,TeamID=:TeamID,"
+                             "CompID=:CompID, SportID = :SportID,  LevelNo= :LevelNo,Status=:Status,"
+                             "TeamName=:Teamname,Compname=:CompName,Gradename=:GradeName,SeasonName=:SeasonName,"
+                             "GamesPlayed=:GamesPlayed,FinalsGamesPlayed=:FinalsGamesPlayed,TeamGames=:TeamGames,"
+                             "LastPlayedDate=:LastPlayedDate,LastUpdateDate=:LastUpdateDate,LeagueName=:LeagueName,"
+                             "Club_ID=:Club_ID where CareerID = :OLD_CareerID");
+        dataSet.setInsertSql("Insert into CareerStats (CareerID,PlayerID,TeamID,CompID,SportID,LevelNo,Status,TeamName,"
+                             "CompName,GradeName,SeasonName,GamesPlayed,FinalsGamesPlayed,TeamGames,LastPlayedDate,"
+                             "LastUpdateDate,LeagueName,Club_ID) Values(:CareerID,:PlayerID,:TeamID,:CompID,:SportID,"
+                             ":LevelNo,:Status,:Teamname,:CompName,:GradeName,:SeasonName,:GamesPlayed,"
+                             ":FinalsGamesPlayed,:TeamGames,:LastPlayedDate,:LastUpdateDate,:LeagueName,:Club_ID)");
+    }
+    dataSet.setDeleteSql("Delete from CareerStats where CareerID = :OLD_CareerID");
+    return select;
+}
+
+} // namespace pennant

@@ -1,0 +1,235 @@
+// Finals qualification of a member's registrations and his member details
+// (career goals, last recorded game), steps of the season statistics rebuild.
+#include "ladders/FinalsStatements.h"
+#include "ladders/StatementCache.h"
+#include "ladders/StatsModule.h"
+
+#include "core/ErrorBox.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+
+#include <memory>
+
+namespace pennant {
+namespace {
+
+constexpr int Cricket = 7;
+
+
+// The statements of a run that holds a FinalsStatementsScope, prepared once.
+struct FinalsCache
+{
+    explicit FinalsCache(db::Transaction &t) : statements(t) {}
+    ladders_detail::PreparedStatements statements;
+};
+FinalsCache *g_cache = nullptr;
+
+db::Query &statement(db::Transaction &tr, const QString &sql, std::unique_ptr<db::Query> &own)
+{
+    if (g_cache && &g_cache->statements.transaction() == &tr)
+        return g_cache->statements(sql);
+    own = std::make_unique<db::Query>(tr, sql);
+    return *own;
+}
+
+void bind(db::Query &q, const QVariantMap &params)
+{
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (q.paramIndex(it.key()) >= 0)
+            q.setParam(it.key(), it.value());
+}
+
+int count(db::Transaction &tr, const QString &sql, const QVariantMap &params)
+{
+    try {
+        std::unique_ptr<db::Query> own;
+        db::Query &q = statement(tr, sql, own);
+        bind(q, params);
+        q.open();
+        const int n = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+        q.close();
+        return n;
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
+// The Finals flag of a registration against its own competition's threshold.
+const char *const FinalsFlag =
+    "Finals=Case when :GP>=(Select Coalesce(c.Finals_Quals,0) from Comp c where c.Comp_ID=Regplay.Comp_ID) then 'T' "
+    "else 'F' end";
+
+} // namespace
+
+namespace ladders_detail {
+
+FinalsStatementsScope::FinalsStatementsScope(db::Transaction &tr)
+{
+    if (!g_cache) {
+        g_cache = new FinalsCache(tr);
+        owner_ = true;
+    }
+}
+
+FinalsStatementsScope::~FinalsStatementsScope()
+{
+    if (owner_) {
+        delete g_cache;
+        g_cache = nullptr;
+    }
+}
+
+} // namespace ladders_detail
+
+int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSettings &settings, int playerId,
+                                             int teamId, int compId, int sportId)
+{
+    const QString mode = settings.AllGamesForFinals.left(1).toUpper();
+    // The ids go in as parameters, so that a rebuild prepares each statement
+    // once; the game lines are reached through the member's index ("+0").
+    const QString m = QStringLiteral(":PID"), t = QStringLiteral(":TID"), c = QStringLiteral(":CID");
+    const bool cricket = sportId == Cricket;
+    QString games, byes;
+    if (mode == QLatin1String("F")) {
+        games = cricket ? "Select Count(Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID join "
+                          "Comp c on c.Comp_ID=m.Comp_ID where  m.Recstatus=1 and m.Include_Player_Stats='T' and "
+                          "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.Team_ID=" + t + " and g.Player_ID=" + m +
+                              " and g.Innings_Num=1"
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 where m.Include_Player_Stats='T' and m.Recstatus=1 and "
+                          "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.TeamID=" + t + " and g.PlayerID=" + m;
+        byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Played='T' and Include_Player_Stats='T' and  "
+               "Comp_ID=" + c + " and ((team_1=" + t + " and team_2<0) or (Team_2=" + t + " and Team_1<0))";
+    } else if (mode == QLatin1String("T")) {
+        // Current matches only, cricket as every other sport.
+        games = cricket ? "Select Count(Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID join "
+                          "Comp c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where  m.Recstatus=1 and "
+                          "Coalesce(m.Include_Player_Stats,'T')='T' and m.GroupNo<>1001 and g.Team_ID=" + t +
+                              " and g.Player_ID=" + m + " and g.Innings_Num=1"
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 and c.Recstatus=1 where m.Include_Player_Stats='T' and "
+                          "m.GroupNo<>1001 and g.TeamID=" + t + " and g.PlayerID=" + m;
+        byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Comp_ID in (Select Comp_ID from Comp where "
+               "Recstatus=1) and Played='T' and Include_Player_Stats='T' and ((team_1=" + t + " and team_2<0) or "
+               "(Team_2=" + t + " and Team_1<0))";
+    } else if (mode == QLatin1String("A")) {
+        games = cricket ? "Select Count(Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID join "
+                          "Comp c on c.Comp_ID=m.Comp_ID and c.Recstatus=1 where m.Recstatus=1 and "
+                          "Coalesce(m.Include_Player_Stats ,'T')='T' and m.GroupNo<>1001 and g.Player_ID=" + m +
+                              " and g.Innings_Num=1"
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
+                          "c on c.Comp_ID=m.Comp_ID+0 and c.Recstatus=1 where m.Include_Player_Stats='T'  and "
+                          "m.Recstatus=1 and m.GroupNo<>1001 and g.PlayerID=" + m;
+        byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Comp_ID in (Select Comp_ID from Comp where "
+               "Recstatus=1) and Played='T'  and Recstatus=1 and Include_Player_Stats='T' and GroupNo<>1001 and  "
+               "((team_1=" + t + " and team_2<0) or (Team_2=" + t + " and Team_1<0))";
+    } else {
+        return 0;
+    }
+    const QVariantMap ids{{"PID", playerId}, {"TID", teamId}, {"CID", compId}};
+    int n = count(tr, games, ids);
+    if (settings.CountByes)
+        n += count(tr, byes, ids);
+    return n;
+}
+
+void TStatsModule::UpdateFinalsQualification(db::Transaction &tr, const TStatsSettings &settings, int playerId,
+                                             int teamId, int compId, int sportId, int threshold)
+{
+    const QString mode = settings.AllGamesForFinals.left(1).toUpper();
+    if (mode != QLatin1String("F") && mode != QLatin1String("T") && mode != QLatin1String("A"))
+        return;
+    const int n = CountFinalsQualifyingGames(tr, settings, playerId, teamId, compId, sportId);
+    std::unique_ptr<db::Query> own;
+    if (mode == QLatin1String("F")) {
+        db::Query &q = statement(tr, "Update Regplay Set FinalsQual=:GP,Finals=:FN where Player_ID=:PID and "
+                                     "Team_ID=:TID and Comp_ID=:CID", own);
+        q.setParams({n, n >= threshold ? "T" : "F", playerId, teamId, compId});
+        q.execute();
+        return;
+    }
+    // Every registration counted is judged by its own competition's threshold.
+    db::Query &q = statement(tr, mode == QLatin1String("T")
+                        ? QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
+                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID and "
+                              "Team_ID=:TID"
+                        : QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
+                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID",
+                                 own);
+    q.setParam("GP", n);
+    q.setParam("PID", playerId);
+    if (mode == QLatin1String("T"))
+        q.setParam("TID", teamId);
+    q.execute();
+}
+
+void TStatsModule::ResetFinalsQualification(db::Transaction &tr, int playerId, int sportId)
+{
+    db::Query q(tr, "Update Regplay r Set r.FinalsQual=0, r.Finals=Case when 0>=(Select Coalesce(c.Finals_Quals,0) "
+                    "from Comp c where c.Comp_ID=r.Comp_ID) then 'T' else 'F' end where r.Player_ID=:PID and "
+                    "r.Comp_ID in (Select Comp_ID from Comp where Sport_ID=:SID)");
+    q.setParam("PID", playerId);
+    q.setParam("SID", sportId);
+    q.execute();
+}
+
+int TStatsModule::CareerGoalsOf(db::Transaction &tr, int playerId)
+{
+    const TStatsSettings s = ReadStatsSettings(tr);
+    QString column;
+    switch (s.DefaultSport) {
+    case 1:
+    case 10:
+    case 22: column = QStringLiteral("Stat1"); break;
+    case 5: column = QStringLiteral("Stat3"); break;
+    default: return 0;
+    }
+    db::Query q(tr, "Select Sum(" + column + ") from Careerstats where Status='A' and playerID=:PID and Levelno=:LNo");
+    q.setParam("PID", playerId);
+    q.setParam("LNo", s.CareerLevel);
+    q.open();
+    return q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+}
+
+bool TStatsModule::UpdateMemberCareerDetails(int playerId)
+{
+    db::Transaction tr(conn_);
+    try {
+        db::TransactionGuard guard(tr);
+        const int goals = CareerGoalsOf(tr, playerId);
+        QVariant last;
+        {
+            db::Query q(tr, "Select Max(m.Match_Date) from Matches m join GamePlayers g on m.Match_ID=g.MatchID "
+                            "where g.PlayerID=:PID and m.Played='T' and m.Include_Player_Stats='T'");
+            q.setParam("PID", playerId);
+            q.open();
+            if (!q.eof() && !q.isNull(0))
+                last = q.asDate(0);
+        }
+        db::Query exists(tr, "Select Count(*) from PlayerDetails where Player_ID=:PID");
+        exists.setParam("PID", playerId);
+        exists.open();
+        const bool has = exists.asInt(0) > 0;
+        exists.close();
+        if (!has) {
+            db::Query ins(tr, "Insert into PlayerDetails (Player_ID,CareerGoals,Last_Recd_Game) values (:PID,:G,:L)");
+            ins.setParams({playerId, goals, last});
+            ins.execute();
+        } else {
+            // The last recorded game only ever moves forward.
+            db::Query upd(tr, "Update PlayerDetails Set CareerGoals=:G,Last_Recd_Game=Case when Cast(:L as Date) is "
+                              "not null and (Last_Recd_Game is null or Last_Recd_Game<Cast(:L2 as Date)) then "
+                              "Cast(:L3 as Date) else Last_Recd_Game end where Player_ID=:PID");
+            upd.setParams({goals, last, last, last, playerId});
+            upd.execute();
+        }
+        guard.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating player information"));
+        return false;
+    }
+}
+
+} // namespace pennant

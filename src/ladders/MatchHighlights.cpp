@@ -1,0 +1,93 @@
+// Highlight texts of football and hockey matches: the goal scorers and the
+// best players of each team, kept in the team's period-0 TEAMSTAT row.
+#include "ladders/StatsModule.h"
+
+#include <platform/db/Query.h>
+
+namespace pennant {
+namespace {
+
+const char *const HighlightName = "Coalesce(Substring(p.First_name from 1 for 1)||'. '||p.Surname,p.Surname)";
+
+} // namespace
+
+QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId)
+{
+    db::Query q(tr, QStringLiteral("Select ") + HighlightName +
+                        " PlayerName,Cast(Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) as Integer) Goals from GamePlayers g"
+                        "\njoin Playraw p on g.PlayerID=p.Player_ID\nwhere Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0)>0"
+                        "\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) DESC");
+    q.setParam("MatchID", matchId);
+    q.setParam("TeamID", teamId);
+    QStringList parts;
+    for (q.open(); !q.eof(); q.next()) {
+        const int goals = q.asInt(1);
+        parts << (goals >= 2 ? q.asString(0) + " " + QString::number(goals) : q.asString(0));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
+{
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    return MatchGoalScorersText(tr, matchId, teamId);
+}
+
+QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId)
+{
+    db::Query q(tr, QStringLiteral("Select ") + HighlightName +
+                        " PlayerName,Coalesce(g.Stat3,0) from GamePlayers g\njoin Playraw p on p.Player_ID=g.PlayerID"
+                        "\nwhere Coalesce(g.Stat3,0)>0\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by g.Stat3");
+    q.setParam("MatchID", matchId);
+    q.setParam("TeamID", teamId);
+    QStringList parts;
+    for (q.open(); !q.eof(); q.next())
+        parts << q.asString(0);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TStatsModule::MatchBestPlayersText(int matchId, int teamId)
+{
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    return MatchBestPlayersText(tr, matchId, teamId);
+}
+
+void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
+{
+    if (sportId != 1 && sportId != 18)
+        return;
+    db::Transaction tr(conn_);
+    db::TransactionGuard guard(tr);
+    int teams[2] = {0, 0};
+    {
+        db::Query q(tr, "Select Team_1,Team_2 from Matches where Match_ID=:MID");
+        q.setParam("MID", matchId);
+        q.open();
+        if (q.eof())
+            return;
+        teams[0] = q.asInt(0);
+        teams[1] = q.asInt(1);
+    }
+    auto store = [&](const char *column, int team, const QString &text) {
+        db::Query u(tr, QStringLiteral("Update TeamStat Set ") + column +
+                            "=:H where MatchID=:MID and TeamID=:TID and PeriodNo=0");
+        u.setParams({text, matchId, team});
+        u.execute();
+    };
+    for (int team : teams) {
+        const QString scorers = MatchGoalScorersText(tr, matchId, team);
+        if (sportId == 18 && !scorers.isEmpty())
+            store("Highlights", team, scorers);
+        if (sportId == 1 && !scorers.trimmed().isEmpty())
+            store("Highlights2", team, scorers);
+    }
+    if (sportId == 1)
+        for (int team : teams) {
+            const QString best = MatchBestPlayersText(tr, matchId, team);
+            if (!best.trimmed().isEmpty())
+                store("Highlights", team, best);
+        }
+    guard.commit();
+}
+
+} // namespace pennant

@@ -1,0 +1,694 @@
+// Players' season statistics (SEASONSTATS) and their competition career rows
+// ('C' rows of CAREERSTATS), rebuilt from the game lines as each
+// competition's active statistics say.
+#include "ladders/FinalsStatements.h"
+#include "ladders/StatSnippets.h"
+#include "ladders/StatsModule.h"
+
+#include "core/CountQueryRows.h"
+#include "core/ErrorBox.h"
+#include "core/SqlHelpers.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+namespace pennant {
+
+using statsnippets::KindOfStatColumn;
+using statsnippets::ReplaceNoCase;
+using statsnippets::Snippet;
+
+namespace {
+
+constexpr int Cricket = 7;
+constexpr int FinalsGroup = 1001;
+
+QString num(int v) { return QString::number(v); }
+
+struct MemberRow
+{
+    int player = -1, team = -1, comp = -1, finalsQuals = 0;
+    QString name, abbrev;
+};
+
+// The member's game lines in one team and competition, as the rebuild uses them.
+struct GameLines
+{
+    int lines = 0, games = 0, finalsGames = 0;
+    QVariant seasonId, gradeId, lastPlayed, clubId;
+    int teamLevel = 0, compLevel = 0;
+    QString compName, teamName, seasonName, gradeName, leagueName;
+};
+
+// The statements of one competition, prepared when its first row is written.
+struct CompStatements
+{
+    int comp = -1;
+    QString seasonSql, careerSql, calcSql, careerCalcSql;
+    QList<int> statIds, calcIds;
+    std::vector<std::unique_ptr<Snippet>> snippets, formulas;
+    std::unique_ptr<db::Query> seasonInsert, careerInsert, calcUpdate, careerCalcUpdate;
+};
+
+QString hms(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The member's game lines in one team and competition with the rows and
+// columns of LINEUPTEMPPROC, as a derived table whose joins start from the
+// member's index (the "+ 0" keep the optimiser from starting at the
+// competition and walking all its matches, as it does for the procedure).
+QString gameLinesSource()
+{
+    QStringList stats;
+    for (int i = 1; i <= 50; ++i)
+        stats << QStringLiteral("g.STAT%1").arg(i);
+    return "(SELECT g.MATCHID, g.PLAYERID, g.TEAMID, t.CLUB_ID, " + stats.join(", ") +
+           ", g.PLAYNO, g.PLAYPOS, p.FIRST_NAME || ' ' || p.SURNAME AS PLAYERNAME, g.STARTED, c.SEASON_ID, m.COMP_ID,"
+           " m.MATCH_DATE, m.ROUNDNO, m.GROUPNO, c.GRADE, c.NAME AS COMPNAME, t.NAME AS TEAMNAME, s.SEASONNAME,"
+           " g2.NAME AS GRADENAME, t.TEAMLEVEL, c2.UNIQUEID AS COMPLEVEL, l.NAME AS LEAGUENAME"
+           " FROM GAMEPLAYERS g JOIN PLAYRAW p ON p.PLAYER_ID = g.PLAYERID JOIN MATCHES m ON m.MATCH_ID = g.MATCHID + 0"
+           " JOIN TEAMS t ON t.TEAM_ID = g.TEAMID JOIN COMP c ON c.COMP_ID = m.COMP_ID + 0"
+           " LEFT JOIN LEAGUE l ON l.ID = c.LEAGUE_ID LEFT JOIN SEASONS s ON s.SEASON_ID = c.SEASON_ID_NEW"
+           " LEFT JOIN GRADES g2 ON g2.GRADE_ID = c.GRADE AND g2.RECSTATUS IN (0, 1)"
+           " LEFT JOIN CODES c2 ON c2.UNIQUEID = c.COMPLEVEL AND c2.CODETYPE = -21"
+           " WHERE g.PLAYERID = :LT_PLAYER AND g.TEAMID = :LT_TEAM AND m.COMP_ID + 0 = :LT_COMP"
+           " AND COALESCE(g.BENCH, 'F') = 'F' AND m.PLAYED = 'T' AND m.RECSTATUS = 1"
+           " AND m.INCLUDE_PLAYER_STATS = 'T')";
+}
+
+// The source a snippet reads instead of "lineuptemp".
+QString snippetSource(int sport)
+{
+    return sport == Cricket ? QStringLiteral("LINEUPTEMPPROCCRICKET(:LT_PLAYER,:LT_TEAM,:LT_COMP)") : gameLinesSource();
+}
+
+// Per sport: the averages that have no divisor are cleared.
+QString averagesClearing(int sport)
+{
+    switch (sport) {
+    case 1: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat4,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 2:
+    case 4: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat14,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 5: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat7,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 7:
+        return "Set Stat25=null,Stat26=Null,Stat27=Null,Stat29=Null where (Coalesce(Stat3,0)=0 or "
+               "Coalesce(GamesPlayed,0)=0)";
+    case 8:
+    case 9: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat6,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 20:
+        return "Set Stat25=null,Stat26=Null,Stat29=Null where (Stat5 is null or Stat5=0 or GamesPlayed=0 or "
+               "GamesPlayed is null)";
+    default: return {};
+    }
+}
+
+// The member rows of a sport (the Part's select, with ids as numbers).
+QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool rebuildAll)
+{
+    QStringList l;
+    if (sport == Cricket) {
+        l << "Select Distinct g.player_id as PlayerID,g.team_id as TeamID,p.Surname||', '||p.First_Name as "
+             "PlayerName,c.Comp_ID,c.Abbreviation,c.Finals_Quals"
+          << "from playerinnings g"
+          << "join matches m on m.match_ID=g.Match_ID and m.Recstatus=1"
+          << "join teams t on t.team_id=g.team_id"
+          << "join playraw p on g.player_id=p.Player_ID"
+          << "join comp c  on m.Comp_ID=c.Comp_id"
+          << "where c.Sport_ID=7";
+        if (compId != -1)
+            l << "and m.Comp_ID=" + num(compId);
+        else if (matchId != -1)
+            l << "and g.Match_ID=" + num(matchId);
+        else if (playerId != -1)
+            l << "and g.Player_ID=" + num(playerId);
+        return l.join('\n');
+    }
+    l << "Select Distinct g.PlayerID,g.TeamID,p.Surname||', '||p.First_Name as "
+         "PlayerName,m.Comp_ID,c.Abbreviation,c.Finals_Quals"
+      << "from Playraw p"
+      << "join GamePlayers g on g.PlayerID=p.Player_ID"
+      << "Join Teams t on g.TeamID=t.Team_ID"
+      << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
+      << "Join Comp c on (m.Comp_ID=c.Comp_ID) and (c.Sport_ID=" + num(sport) + ")";
+    if (compId != -1)
+        l << "where m.Comp_ID=" + num(compId);
+    else if (matchId != -1)
+        l << "where g.MatchID=" + num(matchId);
+    else if (playerId != -1)
+        l << "where g.PlayerID=" + num(playerId);
+    if (!rebuildAll && playerId == -1) {
+        if (!l.last().contains("WHERE", Qt::CaseInsensitive))
+            l << "where g.PlayerID in (Select PlayerID from SeasonStats s where s.NeedsRebuild='T')";
+        else
+            l << "and g.PlayerID in (Select PlayerID from SeasonStats s where s.TeamID=t.Team_ID and "
+                 "s.CompID=c.Comp_ID and s.NeedsRebuild='T')";
+    }
+    if (playerId != -1) {
+        l << "Union Select p.Player_ID as PlayerID,Cast('-1' as Integer) TeamID,p.Surname||', '||p.First_Name as "
+             "PlayerName,Cast('-1' as Integer) Comp_ID,Cast('None' as Varchar(10)) Abbreviation,Cast('0' as "
+             "SmallInt) Finals_Quals"
+          << "from Playraw p"
+          << "where p.Player_ID=" + num(playerId)
+          << "and Not Exists (Select g.PlayerID From GamePlayers g where g.PlayerID=p.Player_ID)";
+    }
+    return l.join('\n');
+}
+
+// A season or career row is kept while the member has a game line (or, in
+// cricket, an innings) of the team in a current match of the competition.
+const char *const KeepSeasonRow =
+    "Delete from SeasonStats s where not Exists(Select g.PlayerID from GamePlayers g join Matches m on "
+    "g.MatchID=m.Match_ID and m.Recstatus=1 where s.PlayerID=g.PlayerID and m.Comp_ID=s.CompID and "
+    "s.TeamID=g.TeamID) and not Exists(Select i.Player_ID from PlayerInnings i join Matches m on "
+    "i.Match_ID=m.Match_ID and m.Recstatus=1 where s.PlayerID=i.Player_ID and m.Comp_ID=s.CompID and "
+    "s.TeamID=i.Team_ID)";
+const char *const KeepCareerCompRows =
+    "Delete from CareerStats c where CompID=:CID and Status='C' and not Exists(Select g.PlayerID from GamePlayers "
+    "g join Matches m on g.MatchID=m.Match_ID where c.PlayerID=g.PlayerID and m.Comp_ID=c.CompID) and not "
+    "Exists(Select i.Player_ID from PlayerInnings i join Matches m on i.Match_ID=m.Match_ID where "
+    "c.PlayerID=i.Player_ID and m.Comp_ID=c.CompID)";
+
+// Runs one clean-up statement as its own action; a failure shows the update
+// error box and the run goes on.
+void cleanUp(db::Connection &conn, const QString &sql, const QVariantList &params = {})
+{
+    db::Transaction tr(conn);
+    try {
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.execute();
+        guard.commit();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+                         e.message());
+    }
+}
+
+} // namespace
+
+QString GameLinesSQL(int playerId, int teamId, int compId)
+{
+    return "(SELECT g.MatchID,g.PlayerID,g.TeamID,t.Club_ID,Stat1,Stat2,stat3,stat4,stat5,stat6,stat7,stat8,stat9,"
+           "stat10,stat11,stat12,stat13,stat14,stat15,stat16,stat17,stat18,stat19,stat20,stat21,stat22,stat23,stat24,"
+           "stat25,stat26,stat27,stat28,stat29,stat30,stat31,stat32,stat33,stat34,stat35,stat36,PlayNo,PlayPos,"
+           "p.First_Name||' '||p.Surname as PlayerName,G.Started,c.Season_ID,m.Comp_ID,m.Match_Date,m.RoundNo,"
+           "m.GroupNo,c.Grade,c.Name as CompName,t.Name as TeamName,s.SeasonName,g2.Name as GradeName,t.TeamLevel "
+           "as TeamLevel,c2.Uniqueid as CompLevel,l.Name as LeagueName from GamePlayers g join playraw p on "
+           "p.Player_ID=g.PlayerID join Matches m on g.MatchID=m.match_ID join Teams t on g.teamid=t.Team_ID  join "
+           "Comp c on c.Comp_ID=m.Comp_ID left outer join League l on c.League_ID=l.ID left outer join Seasons s on "
+           "c.Season_ID_New=s.Season_ID left outer join grades g2 on c.Grade=g2.Grade_ID and g2.Recstatus in (0,1) "
+           "left outer join Codes c2 on c.CompLevel=c2.UniqueID and c2.CodeType=-21 where g.PlayerID= " +
+           num(playerId) + " and g.TeamID=" + num(teamId) + " and m.Comp_ID=" + num(compId) +
+           " and g.Bench='F' and m.Played='T' and m.Recstatus=1 and m.Include_Player_Stats='T') ltemp";
+}
+
+void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
+                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds)
+{
+    const bool team = kind == StatInsertKind::TeamSeason;
+    QString cols;
+    if (kind == StatInsertKind::Season)
+        cols = "Insert into Seasonstats (PlayerID,TeamID,CompID,NeedsRebuild,SeasonID,GradeID,GamesPlayed,TeamGames,"
+               "LastPlayedDate,TeamLevel,CompLevel,FinalsGamesPlayed";
+    else if (kind == StatInsertKind::Career)
+        cols = "Insert into Careerstats (PlayerID,TeamID,CompID,SportID,LevelNo,Status,CompName,TeamName,SeasonID,"
+               "SeasonName,GradeID,GradeName,GamesPlayed,TeamGames,LastPlayedDate,FinalsGamesPlayed,LastUpdateDate,"
+               "LeagueName,Club_ID";
+    else
+        cols = "Insert into TeamSeasonstats (TeamID,CompID,GamesPlayed,LastPlayedDate,FinalsGamesPlayed";
+    QString values = valuesHead;
+    snippets.clear();
+    if (statIds)
+        statIds->clear();
+    db::Query q(tr, QStringLiteral("select a.*,s.SeasonStatSQL,s.CareerStatSQL,s.statID from activestats a\n"
+                                   "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
+                        (team ? "where a.codetype=-8" : "where a.codetype=-7") +
+                        "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID");
+    q.setParam("SportID", sportId);
+    q.setParam("CompID", compId);
+    for (q.open(); !q.eof(); q.next()) {
+        const int id = q.asInt("STATID");
+        snippets << q.asString("SEASONSTATSQL");
+        if (statIds)
+            statIds->push_back(id);
+        cols += ",STAT" + num(id);
+        values += ",:STAT" + num(id);
+    }
+    sql = cols + ") " + values + ")";
+}
+
+void TStatsModule::BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
+                                          QString &sql, QList<int> *statIds)
+{
+    formulas.clear();
+    if (statIds)
+        statIds->clear();
+    db::Query q(tr, "Select a.*,s.StatID,s.SeasonStatSQL from activestats a\n"
+                    "join Statcodes s on s.UniqueID=a.UniqueID and s.Calculated='T' and s.CodeType=-7\n"
+                    "join Comp c on s.SportID=c.Sport_ID and a.CompID=c.Comp_ID and a.CompID=:CompID\n"
+                    "order by a.CodeID");
+    q.setParam("CompID", compId);
+    QStringList sets;
+    for (q.open(); !q.eof(); q.next()) {
+        const int id = q.asInt("STATID");
+        formulas << q.asString("SEASONSTATSQL");
+        if (statIds)
+            statIds->push_back(id);
+        sets << "STAT" + num(id) + "=:STAT" + num(id);
+    }
+    if (sets.isEmpty()) {
+        sql = QStringLiteral("None");
+        return;
+    }
+    if (kind == StatInsertKind::Career)
+        sql = "Update CareerStats Set " + sets.join(',') +
+              " where PlayerID=:PlayerID and TeamID=:TeamID and CompID=:CompID and SportID=:SportID and "
+              "LevelNo=:LevelNo and Status='C'";
+    else
+        sql = "Update SeasonStats Set " + sets.join(',') + " where PlayerID=:PlayerID and TeamID=:TeamID and CompID=:CompID";
+}
+
+TStatsSettings TStatsModule::ReadStatsSettings(db::Transaction &tr)
+{
+    TStatsSettings s;
+    db::Query q(tr, "Select AllGamesForFinals,CountByes,Comp_Types,Default_Sport from IDCtrl");
+    q.open();
+    if (!q.eof()) {
+        s.AllGamesForFinals = q.asString(0).trimmed();
+        s.CountByes = VarIsTrue(q.asVariant(1));
+        s.CareerLevel = q.asInt(2);
+        s.DefaultSport = q.asInt(3);
+    }
+    return s;
+}
+
+bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
+                                      bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
+                                      bool webProgress, WaitProgress *progress, TStatsWebProgress *web)
+{
+    NullWaitProgress silent;
+    WaitProgress &wait = (showProgress && !webProgress && progress) ? *progress : silent;
+    TStatsWebProgress *webSink = (showProgress && webProgress) ? web : nullptr;
+    const bool withWait = showProgress && !webProgress && progress;
+    if (withWait && allowCancel)
+        wait.setCancellable(CancelQuestions::StatsRebuild);
+    auto cancelled = [&] { return progress && progress->cancelled(); };
+
+    // Reads run in a read-only transaction; each member row writes in one
+    // action of its own.
+    db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Transaction wtr(conn_);
+    ladders_detail::FinalsStatementsScope finalsStatements(wtr);
+    // A member row is written under a savepoint: a failure undoes that row
+    // alone. The rows are committed with their competition, or each at once
+    // when the career and member-details steps that follow it must see it.
+    const bool commitEachRow = career || updateMemberDetails;
+    db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
+    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
+    db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
+    auto commitRows = [&] {
+        if (wtr.isActive())
+            wtr.commit();
+    };
+
+    TStatsSettings settings;
+    struct Sport
+    {
+        int id;
+        QString name;
+    };
+    QList<Sport> sports;
+    {
+        settings = ReadStatsSettings(rtr);
+        QString sql;
+        if (playerId == -1) {
+            sql = "Select distinct c.Sport_ID,s.Alternate_Name from comp c join Sports s on c.Sport_ID=s.ID";
+            if (sportId != -1)
+                sql += "\nwhere c.Sport_ID=" + num(sportId);
+            sql += "\norder by 1";
+        } else {
+            const QString m = num(playerId);
+            sql = "Select Distinct c.Sport_ID,s.Alternate_Name from Comp c\nJoin Sports s on c.Sport_ID=s.ID\n"
+                  "join Matches m on m.Comp_ID=c.Comp_ID\njoin GamePlayers g on g.MatchID=m.Match_ID \n"
+                  "where m.Include_Player_Stats='T' and  m.Recstatus=1 and g.PlayerID=" + m +
+                  "\nunion Select i.Default_Sport,s.Alternate_Name from IDCtrl i\njoin Sports s on i.Default_Sport=s.ID\n"
+                  "and i.Default_Sport not in\n(Select Distinct c.Sport_ID from Comp c\n"
+                  "join Matches m on m.Comp_ID=c.Comp_ID\njoin GamePlayers g on g.MatchID=m.Match_ID\n"
+                  "where m.Recstatus=1 and m.Include_Player_Stats='T' and g.PlayerID=" + m +
+                  ")\norder by 1";
+        }
+        db::Query q(rtr, sql);
+        for (q.open(); !q.eof(); q.next())
+            sports.push_back({q.asInt(0), q.asString(1)});
+    }
+    if (withWait) {
+        const QString first = matchId != -1 ? QStringLiteral("Players")
+                                            : (sports.isEmpty() ? QString() : sports.first().name);
+        wait.setLine(0, QStringLiteral("Rebuilding Stats for %1 ..... Please wait").arg(first));
+    }
+
+    int currentMember = playerId;
+    for (const Sport &sport : sports) {
+        wait.processEvents();
+        if (webSink)
+            webSink->AddStatusLine(QStringLiteral("Rebuilding Player Statistics..."));
+        if (withWait) {
+            wait.setLine(0, QStringLiteral("Rebuilding Stats for %1 ..... Please wait").arg(sport.name));
+            wait.setLine(1, QStringLiteral("Building player list....."));
+        }
+        QList<MemberRow> rows;
+        {
+            const QString sql = memberRowsSQL(sport.id, compId, matchId, playerId, rebuildAll);
+            const int n = CountQueryRows(rtr, sql);
+            (void)n;
+            db::Query q(rtr, sql + "\norder by 4 ASC ,3 ASC");
+            for (q.open(); !q.eof(); q.next())
+                rows.push_back({q.asInt(0), q.asInt(1), q.asInt(3), q.isNull(5) ? 0 : q.asInt(5), q.asString(2),
+                                q.asString(4)});
+        }
+        const int total = rows.size();
+        QElapsedTimer clock;
+        clock.start();
+
+        if (total == 0 && playerId != -1 && !cancelled()) {
+            // No rows of this sport: only this sport's season rows and
+            // registrations of the member are reset.
+            try {
+                db::TransactionGuard guard(wtr);
+                db::Query del(wtr, "Delete from SeasonStats Where PlayerID=:PID and CompID in (Select Comp_ID from "
+                                   "Comp where Sport_ID=:SID)");
+                del.setParam("PID", playerId);
+                del.setParam("SID", sport.id);
+                del.execute();
+                ResetFinalsQualification(wtr, playerId, sport.id);
+                guard.commit();
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
+            }
+            if (career) {
+                RecalculateAggregateCareerStats(sport.id, playerId, false, false, false);
+                RecalculateAggregateCareerStats(sport.id, playerId, true, false, false);
+            }
+            if (updateMemberDetails)
+                UpdateMemberCareerDetails(playerId);
+        }
+
+        // Statements of the sport, prepared once.
+        db::Query lineup(rtr, "Select * from " + snippetSource(sport.id) + " order by Match_Date DESC");
+        db::Query needs(rtr, "Select NeedsRebuild from Seasonstats where PlayerID=:PlayerID\nand TeamID=:TeamID and "
+                             "Compid=:CompID");
+        db::Query teamGames(rtr, settings.CountByes
+                                     ? QStringLiteral("Select Count(Match_ID) from Matches where Recstatus=1 and "
+                                                      "Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played=:PL "
+                                                      "and Include_Player_Stats=:IS")
+                                     : QStringLiteral("Select Count(Match_ID) from Matches where Recstatus=1 and "
+                                                      "Comp_ID=:CID and ((Team_1=:TID and Team_2>0) or (Team_2=:TID2 "
+                                                      "and Team_1>0)) and Played=:PL and Include_Player_Stats=:IS"));
+        db::Query delSeason(wtr, "Delete from Seasonstats where PlayerID=:PID and TeamID=:TID and CompID=:CID");
+        db::Query delCareer(wtr, "Delete from Careerstats where PlayerID=:PID and TeamID=:TID and CompID=:CID and "
+                                 "Status='C' and SportID=:SID");
+        CompStatements cs;
+        const QString source = snippetSource(sport.id);
+        auto prepareComp = [&](int comp) {
+            cs = CompStatements();
+            cs.comp = comp;
+            QStringList snippets, formulas, careerFormulas;
+            BuildStatInsertSQL(rtr, StatValuesHead::Season, sport.id, comp, snippets, StatInsertKind::Season,
+                               cs.seasonSql, &cs.statIds);
+            if (career)
+                BuildStatInsertSQL(rtr, StatValuesHead::Career, sport.id, comp, snippets, StatInsertKind::Career,
+                                   cs.careerSql);
+            for (int i = 0; i < snippets.size(); ++i)
+                cs.snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippets[i], "lineuptemp", source),
+                                                                KindOfStatColumn(cs.statIds[i]), false));
+            cs.seasonInsert = std::make_unique<db::Query>(wtr, cs.seasonSql);
+            cs.seasonInsert->prepare();
+            if (career) {
+                cs.careerInsert = std::make_unique<db::Query>(wtr, cs.careerSql);
+                cs.careerInsert->prepare();
+            }
+            BuildCalcStatUpdateSQL(rtr, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds);
+            if (career)
+                BuildCalcStatUpdateSQL(rtr, comp, careerFormulas, StatInsertKind::Career, cs.careerCalcSql);
+            if (cs.calcSql != QLatin1String("None")) {
+                for (int i = 0; i < formulas.size(); ++i)
+                    cs.formulas.push_back(std::make_unique<Snippet>(
+                        wtr, ReplaceNoCase(formulas[i], "lineuptemp", source), KindOfStatColumn(cs.calcIds[i]), true));
+                cs.calcUpdate = std::make_unique<db::Query>(wtr, cs.calcSql);
+                cs.calcUpdate->prepare();
+                if (career) {
+                    cs.careerCalcUpdate = std::make_unique<db::Query>(wtr, cs.careerCalcSql);
+                    cs.careerCalcUpdate->prepare();
+                }
+            }
+        };
+        auto clearBasketballAverages = [&](int comp) {
+            if (sport.id == 6 && comp > 0)
+                cleanUp(conn_, "Update SeasonStats\nSet Stat29=Null,Stat25=Null,Stat26=Null,Stat22=Null where (Stat22 "
+                               "is null or Stat22=0 or GamesPlayed=0 or GamesPlayed is null) and CompID=" + num(comp));
+        };
+
+        int done = 0, previous = -9999, prepared = -1, lastComp = -1;
+        for (int r = 0; r < rows.size(); ++r) {
+            wait.processEvents();
+            if (cancelled())
+                break;
+            const MemberRow &row = rows[r];
+            if (row.player != previous)
+                ++done;
+            if (webSink) {
+                const int pct = total ? qRound(done * 100.0 / total) : 0;
+                webSink->SetLastLineProgress(pct, QStringLiteral("  %1%  %2 of %3").arg(pct).arg(done).arg(total));
+            }
+            if (withWait)
+                wait.setLine(1, QStringLiteral("Updating player %1   %2 of  %3")
+                                    .arg(row.name + " (" + row.abbrev + ")")
+                                    .arg(done)
+                                    .arg(total));
+
+            bool skip = false;
+            if (!rebuildAll) {
+                needs.close();
+                needs.setParam("PlayerID", row.player);
+                needs.setParam("TeamID", row.team);
+                needs.setParam("CompID", row.comp);
+                needs.open();
+                skip = !needs.eof() && needs.asString(0).trimmed() == QLatin1String("F");
+                needs.close();
+            }
+            if (skip) {
+                prepared = -99;
+            } else {
+                try {
+                    // The game lines.
+                    GameLines gl;
+                    QSet<int> matches, finalsMatches;
+                    lineup.close();
+                    lineup.setParam("LT_PLAYER", row.player);
+                    lineup.setParam("LT_TEAM", row.team);
+                    lineup.setParam("LT_COMP", row.comp);
+                    for (lineup.open(); !lineup.eof(); lineup.next()) {
+                        const int match = lineup.asInt(sport.id == Cricket ? "MATCH_ID" : "MATCHID");
+                        const int group = lineup.asInt("GROUPNO");
+                        if (gl.lines++ == 0) {
+                            gl.seasonId = lineup.asVariant("SEASON_ID");
+                            gl.gradeId = lineup.asVariant("GRADE");
+                            gl.lastPlayed = lineup.asVariant("MATCH_DATE");
+                            gl.teamLevel = lineup.asInt("TEAMLEVEL");
+                            gl.compLevel = lineup.asInt("COMPLEVEL");
+                            gl.compName = lineup.asString("COMPNAME");
+                            gl.teamName = lineup.asString("TEAMNAME");
+                            gl.seasonName = lineup.asString("SEASONNAME");
+                            gl.gradeName = lineup.asString("GRADENAME");
+                            gl.leagueName = lineup.asString("LEAGUENAME");
+                            gl.clubId = lineup.asVariant("CLUB_ID");
+                        }
+                        matches.insert(match);
+                        if (group == FinalsGroup) {
+                            finalsMatches.insert(match);
+                            if (sport.id != Cricket)
+                                ++gl.finalsGames;
+                        }
+                    }
+                    lineup.close();
+                    if (sport.id == Cricket) {
+                        gl.games = int(matches.size());
+                        gl.finalsGames = int(finalsMatches.size());
+                    } else {
+                        gl.games = gl.lines;
+                    }
+                    if (gl.lines > 0) {
+                        currentMember = row.player;
+                        if (row.comp != prepared) {
+                            commitRows();
+                            prepareComp(row.comp);
+                        }
+                        prepared = row.comp;
+                        lastComp = row.comp;
+                        teamGames.close();
+                        teamGames.setParams({row.comp, row.team, row.team, "T", "T"});
+                        teamGames.open();
+                        const int teamGamesCount = teamGames.eof() ? 0 : teamGames.asInt(0);
+                        teamGames.close();
+                        const int teamLevel = gl.teamLevel;
+                        const int level = teamLevel ? teamLevel : gl.compLevel;
+                        const QVariantMap keys{{"LT_PLAYER", row.player}, {"LT_TEAM", row.team},
+                                               {"LT_COMP", row.comp},     {"PlayerID", row.player},
+                                               {"TeamID", row.team},      {"CompID", row.comp}};
+
+                        wtr.ensureStarted();
+                        rowSave.execute();
+                        delSeason.setParams({row.player, row.team, row.comp});
+                        delSeason.execute();
+                        if (career) {
+                            delCareer.setParams({row.player, row.team, row.comp, sport.id});
+                            delCareer.execute();
+                        }
+                        db::Query &ins = *cs.seasonInsert;
+                        ins.clearParams();
+                        ins.setParam("PlayerID", row.player);
+                        ins.setParam("TeamID", row.team);
+                        ins.setParam("CompID", row.comp);
+                        ins.setParam("NeedsRebuild", "F");
+                        ins.setParam("SeasonID", gl.seasonId);
+                        ins.setParam("GradeID", gl.gradeId);
+                        ins.setParam("GamesPlayed", gl.games);
+                        ins.setParam("TeamGames", teamGamesCount);
+                        ins.setParam("LastPlayedDate", gl.lastPlayed);
+                        ins.setParam("TeamLevel", teamLevel);
+                        ins.setParam("CompLevel", level);
+                        ins.setParam("FinalsGamesPlayed", gl.finalsGames);
+                        db::Query *cins = cs.careerInsert.get();
+                        if (cins) {
+                            cins->clearParams();
+                            cins->setParams({row.player, row.team, row.comp, sport.id, level, "C", gl.compName,
+                                             gl.teamName, gl.seasonId, gl.seasonName, gl.gradeId, gl.gradeName,
+                                             gl.games, teamGamesCount, gl.lastPlayed, gl.finalsGames,
+                                             QDate::currentDate(), gl.leagueName, gl.clubId});
+                        }
+                        for (int i = 0; i < int(cs.snippets.size()); ++i) {
+                            const QVariant v = cs.snippets[i]->Eval(keys);
+                            const QString p = "STAT" + num(cs.statIds[i]);
+                            ins.setParam(p, v);
+                            if (cins)
+                                cins->setParam(p, v);
+                        }
+                        ins.execute();
+                        if (cins)
+                            cins->execute();
+                        if (cs.calcUpdate) {
+                            for (int i = 0; i < int(cs.formulas.size()); ++i) {
+                                const QVariant v = cs.formulas[i]->Eval(keys);
+                                const QString p = "STAT" + num(cs.calcIds[i]);
+                                cs.calcUpdate->setParam(p, v);
+                                if (cs.careerCalcUpdate)
+                                    cs.careerCalcUpdate->setParam(p, v);
+                            }
+                            cs.calcUpdate->setParam("PlayerID", row.player);
+                            cs.calcUpdate->setParam("TeamID", row.team);
+                            cs.calcUpdate->setParam("CompID", row.comp);
+                            cs.calcUpdate->execute();
+                            if (cs.careerCalcUpdate) {
+                                cs.careerCalcUpdate->setParam("PlayerID", row.player);
+                                cs.careerCalcUpdate->setParam("TeamID", row.team);
+                                cs.careerCalcUpdate->setParam("CompID", row.comp);
+                                cs.careerCalcUpdate->setParam("LevelNo", level);
+                                cs.careerCalcUpdate->setParam("SportID", sport.id);
+                                cs.careerCalcUpdate->execute();
+                            }
+                        }
+                        UpdateFinalsQualification(wtr, settings, row.player, row.team, row.comp, sport.id,
+                                                  row.finalsQuals);
+                        rowDone.execute();
+                        if (commitEachRow)
+                            commitRows();
+                    }
+                } catch (const std::exception &e) {
+                    // Only this row is undone; his old rows stay.
+                    if (wtr.isActive()) {
+                        try {
+                            rowUndo.execute();
+                            rowDone.execute();
+                        } catch (const db::DbError &) {
+                            wtr.rollback();
+                        }
+                    }
+                    const auto *dbe = dynamic_cast<const db::DbError *>(&e);
+                    ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()),
+                                     QStringLiteral("updating stats for ") + row.name);
+                    prepared = -1;  // statements are built again for the next row
+                }
+                if (career && currentMember != -1) {
+                    RecalculateAggregateCareerStats(sport.id, currentMember, false, false, false);
+                    RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
+                }
+                if (updateMemberDetails && currentMember != -1)
+                    UpdateMemberCareerDetails(currentMember);
+            }
+            if (withWait) {
+                const qint64 elapsed = clock.elapsed();
+                const qint64 remaining = done ? elapsed / done * (total - done) : 0;
+                wait.setLine(2, QStringLiteral("Elapsed Time :") + hms(elapsed) + '\t' +
+                                    QStringLiteral("Time Remaining :") + hms(remaining));
+            }
+            previous = row.player;
+            const bool compEnds = r + 1 >= rows.size() || rows[r + 1].comp != lastComp;
+            if (compEnds && lastComp > 0) {
+                commitRows();
+                clearBasketballAverages(lastComp);
+                lastComp = -1;
+            }
+        }
+        commitRows();
+        if (rtr.isActive())
+            rtr.commit();
+
+        // Clean-up of the sport.
+        cleanUp(conn_, KeepSeasonRow);
+        if (compId != -1) {
+            cleanUp(conn_, "Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
+            if (sport.id == 1)
+                cleanUp(conn_,
+                        "Update Seasonstats s1 Set s1.Stat23=Null where Exists(Select playerID,TeamID,CompID from "
+                        "Seasonstats s2 where (s2.LastPlayedDate is Null or  s2.lastplayeddate <=(select "
+                        "max(m.Match_Date)-3 from matches m where m.Comp_ID=s2.CompID and m.Played='T' )) and "
+                        "s2.CompID =:CID and s1.PlayerID=s2.PlayerID and s1.TeamID=s2.TeamID and "
+                        "s1.CompID=s2.CompID)",
+                        {compId});
+            cleanUp(conn_, KeepCareerCompRows, {compId});
+        }
+        if (playerId != -1)
+            cleanUp(conn_, "Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
+        // Each sport clears only its own competitions' rows: the columns
+        // mean other statistics in other sports.
+        QString averages = averagesClearing(sport.id);
+        if (!averages.isEmpty()) {
+            averages += " and CompID in (Select Comp_ID from Comp where Sport_ID=" + num(sport.id) + ")";
+            if (sport.id != Cricket) {
+                if (playerId != -1)
+                    averages += " and PlayerID=" + num(playerId);
+                else if (compId != -1)
+                    averages += " and CompID=" + num(compId);
+            }
+            cleanUp(conn_, "Update SeasonStats\n" + averages);
+        }
+    }
+    return !cancelled();
+}
+
+} // namespace pennant

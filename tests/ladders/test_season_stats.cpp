@@ -1,0 +1,256 @@
+// Players' season statistics: the rows of two competitions (football with
+// ordinary, failing and calculated statistics; cricket), team games with and
+// without byes, incremental rebuilds, one member's rebuild, Cancel, and a
+// member row that fails.
+#include "StatsFixture.h"
+
+#include <QDateTime>
+
+namespace pennant::testing {
+namespace {
+
+const QString Long62 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+
+class SeasonStatsTest : public StatsTest
+{
+protected:
+    void SetUp() override
+    {
+        member(501, "Ann", "Lee");
+        member(502, "Bo", "Tan");
+        // Football: teams 1 to 3; team 1 has a level of its own.
+        addComp(1, 1, 3, "FINALS_QUALS=2, ABBREVIATION='FB'");
+        for (int t : {1, 2, 3})
+            addTeam(1, t);
+        exec("update TEAMS set TEAMLEVEL=328 where TEAM_ID=1");
+        m1 = addMatch(1, 1, 1, 2, 10, 5);
+        m2 = addMatch(1, 2, 1, 2, 7, 9);
+        m3 = addMatch(1, 3, 3, 2, 1, 2);
+        line(m1, 501, 1, {{1, 3}, {4, 1}});
+        line(m2, 501, 1, {{1, 4}});
+        line(m3, 501, 3, {{1, 2}, {4, 1}});
+        line(m1, 502, 2, {{1, 1}});
+        activeStat(1, 1, 95001, 1, "Select Sum(Stat1) from LineupTemp");
+        activeStat(1, 1, 95002, 25, "Select first 1 '" + Long62 + "' from LINEUPTEMP");
+        activeStat(1, 1, 95003, 29, "Select Max(Match_Date) from lineuptemp");
+        activeStat(1, 1, 95004, 5, "Select Sum(NoSuchColumn) from lineuptemp");
+        activeStat(1, 1, 95005, 26, "Select NoSuchColumn from lineuptemp");
+        activeStat(1, 1, 95006, 30, "Select NoSuchColumn from lineuptemp");
+        activeStat(1, 1, 95007, 6, "Delete from Regplay");
+        activeStat(1, 1, 95008, 4, "Select Sum(Stat4) from lineuptemp");
+        activeStat(1, 1, 95010, 7,
+                   "Select s.Stat1*10 from SeasonStats s where s.PlayerID=:PlayerID and s.TeamID=:TeamID and "
+                   "s.CompID=:CompID",
+                   true);
+        activeStat(1, 1, 95011, 27, "Select 'P' || Cast(:PlayerID as varchar(10)) from rdb$database", true);
+        // Cricket: member 501 bats twice in one match.
+        addComp(2, 7, 3, "ABBREVIATION='CR'");
+        addTeam(2, 11);
+        addTeam(2, 12);
+        m4 = addMatch(2, 1, 11, 12, 100, 90);
+        innings(m4, 501, 11, 1, 30);
+        innings(m4, 501, 11, 2, 20);
+        activeStat(2, 7, 95020, 1, "Select Sum(Runs_Scored) from LineupTemp");
+        exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, FINALSQUAL, FINALS) values (501, 1, 1, 0, 'F')");
+        setIdctrl("ALLGAMESFORFINALS='F', COUNTBYES='F', DEFAULT_SPORT=1");
+    }
+
+    int m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+};
+
+TEST_F(SeasonStatsTest, TwoCompetitionsGiveOneRowPerMemberTeamAndCompetition)
+{
+    ASSERT_TRUE(rebuild());
+    EXPECT_EQ(dialogs.asked().size(), 0);
+
+    const QVariantMap a = season(501, 1, 1);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a["NEEDSREBUILD"].toString(), "F");
+    EXPECT_EQ(a["GAMESPLAYED"].toInt(), 2);
+    EXPECT_EQ(a["TEAMGAMES"].toInt(), 2);
+    EXPECT_EQ(a["LASTPLAYEDDATE"].toDate(), QDate(2024, 1, 15));
+    EXPECT_EQ(a["TEAMLEVEL"].toInt(), 328);
+    EXPECT_EQ(a["COMPLEVEL"].toInt(), 328);
+    EXPECT_DOUBLE_EQ(a["STAT1"].toDouble(), 7);
+
+    struct Case
+    {
+        const char *column;
+        QVariant expected;  // invalid: Null
+    };
+    const Case cases[] = {
+        {"STAT25", Long62.left(50)},                              // text, cut at 50
+        {"STAT29", QDateTime(QDate(2024, 1, 15), QTime(0, 0))},   // date-time
+        {"STAT5", 0.0},                                           // failing number
+        {"STAT26", QString()},                                    // failing text
+        {"STAT30", QVariant()},                                   // failing date-time
+        {"STAT6", 0.0},                                           // not a select
+        {"STAT7", 70.0},                                          // calculated, reads the row
+        {"STAT27", QStringLiteral("P501")},                       // calculated text gets the keys
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        const QVariant v = a[c.column];
+        if (!c.expected.isValid())
+            EXPECT_FALSE(v.isValid());
+        else if (c.expected.typeId() == QMetaType::QDateTime)
+            EXPECT_EQ(v.toDateTime(), c.expected.toDateTime());
+        else if (c.expected.typeId() == QMetaType::QString)
+            EXPECT_EQ(v.toString(), c.expected.toString());
+        else
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble());
+    }
+    // The snippet that was no select changed nothing.
+    EXPECT_EQ(count("select count(*) from REGPLAY"), 1);
+
+    // The second team of the same competition has its own row.
+    const QVariantMap b = season(501, 3, 1);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(b["GAMESPLAYED"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(b["STAT1"].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(season(502, 2, 1)["STAT1"].toDouble(), 1);
+    // Football's averages without a divisor (Stat4) are cleared; the cricket
+    // clean-up leaves football rows alone.
+    EXPECT_FALSE(season(502, 2, 1)["STAT25"].isValid());
+    EXPECT_FALSE(season(502, 2, 1)["STAT29"].isValid());
+    EXPECT_EQ(season(502, 2, 1)["STAT27"].toString(), "P502");
+
+    // Cricket: one game from two innings, and the row survives the clean-up.
+    const QVariantMap c = season(501, 11, 2);
+    ASSERT_FALSE(c.isEmpty());
+    EXPECT_EQ(c["GAMESPLAYED"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(c["STAT1"].toDouble(), 50);
+
+    // Finals qualification followed the row: two games, threshold 2.
+    const QVariantMap reg = rowOf("select FINALSQUAL, FINALS from REGPLAY where PLAYER_ID=501", {});
+    EXPECT_EQ(reg["FINALSQUAL"].toInt(), 2);
+    EXPECT_EQ(reg["FINALS"].toString(), "T");
+}
+
+TEST_F(SeasonStatsTest, CareerRowsOfCricketSurviveTheCompetitionCleanUp)
+{
+    ASSERT_TRUE(rebuild(7, 2, -1, -1, true));
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where COMPID=2 and STATUS='C'"), 1);
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=2"), 1);
+    ASSERT_TRUE(rebuild(1, 1, -1, -1, true));
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where COMPID=1 and STATUS='C'"), 3);
+    const QVariantMap career = rowOf("select * from CAREERSTATS where PLAYERID=501 and TEAMID=1 and STATUS='C'", {});
+    EXPECT_EQ(career["LEVELNO"].toInt(), 328);
+    EXPECT_DOUBLE_EQ(career["STAT1"].toDouble(), 7);
+    EXPECT_DOUBLE_EQ(career["STAT7"].toDouble(), 70);
+    EXPECT_EQ(career["SPORTID"].toInt(), 1);
+}
+
+TEST_F(SeasonStatsTest, CountByesDecidesWhetherByesAreTeamGames)
+{
+    addMatch(1, 4, 1, -1, 0, 0);
+    struct Case
+    {
+        const char *countByes;
+        int teamGames;
+    };
+    for (const Case &c : {Case{"T", 3}, Case{"F", 2}}) {
+        SCOPED_TRACE(c.countByes);
+        setIdctrl(QStringLiteral("COUNTBYES='%1'").arg(c.countByes));
+        ASSERT_TRUE(rebuild(1, 1));
+        EXPECT_EQ(season(501, 1, 1)["TEAMGAMES"].toInt(), c.teamGames);
+    }
+}
+
+TEST_F(SeasonStatsTest, WithoutRebuildAllOnlyFlaggedRowsOfTheMatchAreRebuilt)
+{
+    ASSERT_TRUE(rebuild());
+    exec("update GAMEPLAYERS set STAT1=10 where MATCHID=?", {m1});
+    exec("update SEASONSTATS set NEEDSREBUILD='T' where PLAYERID=502");
+    ASSERT_TRUE(rebuild(-1, -1, -1, m1, false, false));
+    EXPECT_DOUBLE_EQ(season(502, 2, 1)["STAT1"].toDouble(), 10);
+    EXPECT_EQ(season(502, 2, 1)["NEEDSREBUILD"].toString(), "F");
+    EXPECT_DOUBLE_EQ(season(501, 1, 1)["STAT1"].toDouble(), 7);  // said 'F': untouched
+}
+
+TEST_F(SeasonStatsTest, OneMembersRebuildKeepsHisRowsOfOtherSports)
+{
+    setIdctrl("DEFAULT_SPORT=5");  // netball: he has no game there
+    ASSERT_TRUE(rebuild());
+    ASSERT_TRUE(rebuild(-1, -1, 501));
+    EXPECT_FALSE(season(501, 1, 1).isEmpty());
+    EXPECT_FALSE(season(501, 3, 1).isEmpty());
+    EXPECT_FALSE(season(501, 11, 2).isEmpty());
+    EXPECT_EQ(scalar("select FINALSQUAL from REGPLAY where PLAYER_ID=501").toInt(), 2);
+}
+
+TEST_F(SeasonStatsTest, AMemberWithoutGamesLosesHisRowsAndGetsHisDetails)
+{
+    member(503, "Cy", "Ng");
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED) values (503, 1, 1, 4)");
+    ASSERT_TRUE(rebuild(-1, -1, 503));
+    EXPECT_TRUE(season(503, 1, 1).isEmpty());
+    EXPECT_EQ(count("select count(*) from PLAYERDETAILS where PLAYER_ID=503"), 1);
+}
+
+class CancelAfter : public NullWaitProgress
+{
+public:
+    explicit CancelAfter(int calls) : left_(calls) {}
+    void processEvents() override { --left_; }
+    bool cancelled() const override { return left_ <= 0; }
+
+private:
+    int left_;
+};
+
+TEST_F(SeasonStatsTest, CancelReturnsFalseAndKeepsTheRowsWritten)
+{
+    CancelAfter progress(3);  // the sport, the first row, then Cancel
+    EXPECT_FALSE(rebuild(1, -1, -1, -1, false, true, &progress));
+    const int rows = count("select count(*) from SEASONSTATS");
+    EXPECT_GE(rows, 1);
+    EXPECT_LT(rows, 3);
+}
+
+TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
+{
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, NEEDSREBUILD) values (502, 2, 1, 99, 'F')");
+    exec("create exception STATS_TEST_REFUSED 'refused'");
+    exec("create trigger STATS_TEST_FAIL for SEASONSTATS active before insert position 5 as begin "
+         "if (new.PLAYERID = 502) then exception STATS_TEST_REFUSED; end");
+    // With the member details each row is committed at once; without them
+    // the rows are committed with their competition.
+    for (bool details : {true, false}) {
+        SCOPED_TRACE(details ? "row by row" : "by competition");
+        dialogs.clear();
+        exec("delete from SEASONSTATS where PLAYERID=501");
+        ASSERT_TRUE(stats.RebuildPlayerStats(1, 1, -1, -1, false, false, false, true, details, false));
+        EXPECT_EQ(season(502, 2, 1)["GAMESPLAYED"].toInt(), 99);
+        EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
+        EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
+        EXPECT_EQ(scalar("select FINALSQUAL from REGPLAY where PLAYER_ID=501").toInt(), 2);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats for Tan, Bo"));
+    }
+}
+
+TEST_F(SeasonStatsTest, InsertTextsListTheActiveStatisticsInCodeOrder)
+{
+    db::Transaction tr(conn());
+    QStringList snippets;
+    QString sql;
+    stats.BuildStatInsertSQL(tr, StatValuesHead::TeamSeason, 7, 2, snippets, StatInsertKind::TeamSeason, sql);
+    EXPECT_EQ(sql, "Insert into TeamSeasonstats (TeamID,CompID,GamesPlayed,LastPlayedDate,FinalsGamesPlayed) "
+                   "Values (:TeamID,:CompID,:GamesPlayed,:LastPlayedDate,:FinalsGamesPlayed)");
+    EXPECT_TRUE(snippets.isEmpty());
+    stats.BuildStatInsertSQL(tr, StatValuesHead::Season, 7, 2, snippets, StatInsertKind::Season, sql);
+    EXPECT_TRUE(sql.endsWith(",FinalsGamesPlayed,STAT1) " + StatValuesHead::Season + ",:STAT1)"));
+    EXPECT_EQ(snippets, QStringList{"Select Sum(Runs_Scored) from LineupTemp"});
+    QStringList formulas{"left over"};
+    stats.BuildCalcStatUpdateSQL(tr, 2, formulas, StatInsertKind::Season, sql);
+    EXPECT_EQ(sql, "None");
+    EXPECT_TRUE(formulas.isEmpty());
+    stats.BuildCalcStatUpdateSQL(tr, 1, formulas, StatInsertKind::Career, sql);
+    EXPECT_EQ(sql, "Update CareerStats Set STAT7=:STAT7,STAT27=:STAT27 where PlayerID=:PlayerID and TeamID=:TeamID "
+                   "and CompID=:CompID and SportID=:SportID and LevelNo=:LevelNo and Status='C'");
+    EXPECT_EQ(formulas.size(), 2);
+}
+
+} // namespace
+} // namespace pennant::testing

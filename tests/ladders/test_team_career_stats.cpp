@@ -1,0 +1,351 @@
+// Team season statistics, aggregate career rows, finals qualification and
+// member details, and match highlight texts.
+#include "StatsFixture.h"
+
+namespace pennant::testing {
+namespace {
+
+// ------------------------------------------------------------------ team season
+
+class TeamSeasonStatsTest : public StatsTest
+{
+protected:
+    void SetUp() override
+    {
+        addComp(1, 1, 3);
+        addTeam(1, 1, -1, "Lions");
+        addTeam(1, 2, -1, "Tigers");
+        addTeam(1, 3, -1, "Bears");
+        exec("update COMPETITORS set GROUPNO=1001 where COMPETITORID=3");
+        // Lower case, with a quoted literal whose case matters.
+        activeStat(1, 1, 96001, 1, "select count(*) from teams where team_id=:teamid and name='Lions'", false, -8);
+        activeStat(1, 1, 96002, 2,
+                   "select count(*) from matches where comp_id=:compid and (team_1=:teamid or team_2=:teamid)",
+                   false, -8);
+    }
+
+    QVariantMap teamRow(int team) { return rowOf("select * from TEAMSEASONSTATS where TEAMID=? and COMPID=1", {team}); }
+};
+
+TEST_F(TeamSeasonStatsTest, RowsCountPlayedAndFinalsMatchesAndBindTheSnippetKeys)
+{
+    addMatch(1, 1, 1, 2, 3, 1);
+    addMatch(1, 2, 2, 1, 3, 1, {{"GROUPNO", 1001}}, 1001);
+    addMatch(1, 3, 1, 2, 0, 0, {{"PLAYED", "F"}});
+    ASSERT_TRUE(stats.UpdateTeamSeasonStats(1, 1));
+    const QVariantMap r = teamRow(1);
+    EXPECT_EQ(r["GAMESPLAYED"].toInt(), 2);
+    EXPECT_EQ(r["FINALSGAMESPLAYED"].toInt(), 1);
+    EXPECT_EQ(r["LASTPLAYEDDATE"].toDate(), QDate(2024, 1, 15));
+    EXPECT_DOUBLE_EQ(r["STAT1"].toDouble(), 1);  // the literal kept its case
+    EXPECT_DOUBLE_EQ(r["STAT2"].toDouble(), 3);
+}
+
+TEST_F(TeamSeasonStatsTest, ATeamWithoutMatchesGetsZerosAndNoDate)
+{
+    exec("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED) values (2, 1, 7)");
+    ASSERT_TRUE(stats.UpdateTeamSeasonStats(2, 1));
+    const QVariantMap r = teamRow(2);
+    EXPECT_EQ(r["GAMESPLAYED"].toInt(), 0);
+    EXPECT_EQ(r["FINALSGAMESPLAYED"].toInt(), 0);
+    EXPECT_FALSE(r["LASTPLAYEDDATE"].isValid());
+    EXPECT_DOUBLE_EQ(r["STAT1"].toDouble(), 0);
+}
+
+TEST_F(TeamSeasonStatsTest, ACompetitionSkipsFinalsCompetitorsAndAFailureKeepsTheOldRow)
+{
+    stats.UpdateCompTeamSeasonStats(1);
+    EXPECT_FALSE(teamRow(1).isEmpty());
+    EXPECT_FALSE(teamRow(2).isEmpty());
+    EXPECT_TRUE(teamRow(3).isEmpty());
+
+    exec("update TEAMSEASONSTATS set GAMESPLAYED=5 where TEAMID=2");
+    exec("create exception TEAM_TEST_REFUSED 'refused'");
+    exec("create trigger TEAM_TEST_FAIL for TEAMSEASONSTATS active before insert position 5 as begin "
+         "if (new.TEAMID = 2) then exception TEAM_TEST_REFUSED; end");
+    EXPECT_FALSE(stats.UpdateTeamSeasonStats(2, 1));
+    EXPECT_EQ(teamRow(2)["GAMESPLAYED"].toInt(), 5);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats"));
+}
+
+// ------------------------------------------------------------------ career
+
+class CareerStatsTest : public StatsTest
+{
+protected:
+    static constexpr int Overall = 326, Senior = 327, Reserves = 328;
+
+    void SetUp() override
+    {
+        member(501, "Ann", "Lee");
+        // Career statistics of football: only ours.
+        exec("update STATCODES set CAREERSTAT='F' where SPORTID=1");
+        exec("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME, DATATYPE, FIELDSIZE,"
+             " CAREERSTAT, CAREERSTATSQL) values (97001, -7, 1, 1, 1, 'Goals', 'N', 0, 'T',"
+             " 'Select Sum(Stat1) from TempCStats')");
+        careerRow("C", Senior, 5, 10);
+        careerRow("C", Reserves, 3, 4);
+        careerRow("B", Senior, 10, 1);
+    }
+
+    void careerRow(const char *status, int level, int games, double goals, int sport = 1)
+    {
+        exec("insert into CAREERSTATS (PLAYERID, SPORTID, LEVELNO, STATUS, GAMESPLAYED, STAT1, TEAMID, COMPID)"
+             " values (501, ?, ?, ?, ?, ?, 1, 1)",
+             {sport, level, status, games, goals});
+    }
+
+    QVariantMap aggregate(int level, int sport = 1)
+    {
+        return rowOf("select * from CAREERSTATS where PLAYERID=501 and STATUS='A' and LEVELNO=? and SPORTID=?",
+                     {level, sport});
+    }
+
+    void recalculate()
+    {
+        ASSERT_TRUE(stats.RecalculateAggregateCareerStats(1, 501, false, false, false));
+        ASSERT_TRUE(stats.RecalculateAggregateCareerStats(1, 501, true, false, false));
+    }
+};
+
+TEST_F(CareerStatsTest, TwoLevelsGiveTwoLevelRowsAndOneOverallRow)
+{
+    careerRow("A", Overall, 1, 1, 7);  // cricket's overall row stays
+    careerRow("C", Senior, 50, 50, 7); // and cricket rows are not summed into football
+    recalculate();
+    recalculate();  // replaced, not added
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where STATUS='A' and SPORTID=1"), 3);
+    EXPECT_EQ(aggregate(Senior)["GAMESPLAYED"].toInt(), 15);
+    EXPECT_DOUBLE_EQ(aggregate(Senior)["STAT1"].toDouble(), 11);
+    EXPECT_EQ(aggregate(Reserves)["GAMESPLAYED"].toInt(), 3);
+    EXPECT_EQ(aggregate(Overall)["GAMESPLAYED"].toInt(), 18);  // mode 3: every 'B' and 'C' row
+    EXPECT_EQ(aggregate(Overall, 7)["GAMESPLAYED"].toInt(), 1);
+    EXPECT_EQ(aggregate(Overall)["TEAMID"].toInt(), -1);
+}
+
+TEST_F(CareerStatsTest, AHandEnteredOverallRowMakesTheOverallRowFromModeTwo)
+{
+    careerRow("B", Overall, 100, 40);
+    recalculate();
+    // Mode 2: the overall 'B' rows and every 'C' row (the level 'B' row is in the overall one).
+    EXPECT_EQ(aggregate(Overall)["GAMESPLAYED"].toInt(), 108);
+    EXPECT_DOUBLE_EQ(aggregate(Overall)["STAT1"].toDouble(), 54);
+}
+
+TEST_F(CareerStatsTest, AMemberWithNothingLeftLosesOnlyThisSportsAggregateRows)
+{
+    recalculate();
+    careerRow("A", Overall, 1, 1, 7);
+    exec("delete from CAREERSTATS where STATUS in ('B','C')");
+    ASSERT_TRUE(stats.RecalculateAggregateCareerStats(1, 501, true, false, false));
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where STATUS='A' and SPORTID=1"), 0);
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where STATUS='A' and SPORTID=7"), 1);
+}
+
+TEST_F(CareerStatsTest, EveryKnownSportGetsItsOwnInsert)
+{
+    db::Transaction tr(conn());
+    QStringList snippets, types;
+    QString sql;
+    stats.BuildCareerInsertSQL(tr, 1, snippets, types, sql);
+    EXPECT_TRUE(sql.endsWith(",Club_ID,Stat1) values (:CareerID,:PlayerID,:TeamID,:CompID,:SportID,:LevelNo,:Status,"
+                             ":GamesPlayed,:FinalsGamesPlayed,:TeamGames,:LastPlayedDate,:LastUpdateDate,:LeagueName,"
+                             ":Club_ID,:Stat1)"));
+    EXPECT_EQ(types, QStringList{"N"});
+    tr.rollback();
+    // Sport -1 walks every sport with that sport's own statistics: the
+    // football statistic is never written into a cricket row.
+    careerRow("C", Senior, 2, 2, 7);
+    ASSERT_TRUE(stats.RecalculateAggregateCareerStats(-1, 501, true, false, false));
+    EXPECT_EQ(aggregate(Overall)["GAMESPLAYED"].toInt(), 18);
+    const QVariantMap cricket = aggregate(Overall, 7);
+    ASSERT_FALSE(cricket.isEmpty());
+    EXPECT_EQ(cricket["GAMESPLAYED"].toInt(), 2);
+}
+
+TEST_F(CareerStatsTest, CareerGridTextsFollowStatusAndMember)
+{
+    db::Transaction tr(conn());
+    db::DataSet ds(tr);
+    QStringList formats, captions;
+    const QString select = stats.BuildCareerStatsQuery(tr, 1, -1, ds, formats, captions, "A", "1");
+    EXPECT_EQ(formats, QStringList{"0"});
+    EXPECT_EQ(captions.size(), 14);
+    EXPECT_EQ(captions.last(), "Goals");
+    EXPECT_FALSE(select.contains("TeamName"));
+    {
+        db::Query q(tr, select);
+        q.open();
+        EXPECT_EQ(q.fieldCount(), 14);
+    }
+    const QString one = stats.BuildCareerStatsQuery(tr, 1, 501, ds, formats, captions, "C", "0,1");
+    db::Query q(tr, one);
+    q.open();
+    EXPECT_EQ(q.fieldCount(), captions.size());
+    EXPECT_FALSE(q.eof());
+    EXPECT_THROW(stats.BuildCareerStatsQuery(tr, 1, 501, ds, formats, captions, "C') or (1=1", "1"),
+                 std::invalid_argument);
+}
+
+// ------------------------------------------------------------------ finals and member details
+
+class FinalsTest : public StatsTest
+{
+protected:
+    void SetUp() override
+    {
+        member(501, "Ann", "Lee");
+        addComp(1, 1, 3, "FINALS_QUALS=2");
+        addComp(2, 1, 3, "FINALS_QUALS=5");
+        addTeam(1, 1);
+        addTeam(1, 2);
+        addTeam(2, 1);
+        addTeam(2, 2);
+        const int a = addMatch(1, 1, 1, 2, 1, 0);
+        const int b = addMatch(1, 2, 1, 2, 1, 0);
+        const int f = addMatch(1, 3, 1, 2, 1, 0, {}, 1001);
+        for (int m : {a, b, f})
+            line(m, 501, 1);
+        exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, FINALSQUAL, FINALS) values (501, 1, 1, 99, 'F')");
+        exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, FINALSQUAL, FINALS) values (501, 1, 2, 99, 'F')");
+    }
+
+    QVariantMap reg(int comp)
+    {
+        return rowOf("select FINALSQUAL, FINALS from REGPLAY where PLAYER_ID=501 and COMP_ID=?", {comp});
+    }
+};
+
+TEST_F(FinalsTest, ModesCountAndJudgeEachRegistrationByItsOwnThreshold)
+{
+    struct Case
+    {
+        const char *mode;
+        int qual1;
+        const char *finals1;
+        int qual2;
+        const char *finals2;
+    };
+    const Case cases[] = {
+        {"F", 2, "T", 99, "F"},   // exactly the threshold; the group 1001 match never counts
+        {"T", 2, "T", 2, "F"},    // every current registration of the team, its own threshold
+        {"A", 2, "T", 2, "F"},
+        {"X", 99, "F", 99, "F"},  // an unknown mode writes nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        exec("update REGPLAY set FINALSQUAL=99, FINALS='F'");
+        TStatsSettings s;
+        s.AllGamesForFinals = c.mode;
+        db::Transaction tr(conn());
+        stats.UpdateFinalsQualification(tr, s, 501, 1, 1, 1, 2);
+        if (tr.isActive())
+            tr.commit();
+        EXPECT_EQ(reg(1)["FINALSQUAL"].toInt(), c.qual1);
+        EXPECT_EQ(reg(1)["FINALS"].toString(), c.finals1);
+        EXPECT_EQ(reg(2)["FINALSQUAL"].toInt(), c.qual2);
+        EXPECT_EQ(reg(2)["FINALS"].toString(), c.finals2);
+    }
+}
+
+TEST_F(FinalsTest, CricketCountsFirstInningsOfCurrentMatchesOnly)
+{
+    addComp(3, 7, 3);
+    addTeam(3, 11);
+    addTeam(3, 12);
+    const int live = addMatch(3, 1, 11, 12, 1, 0);
+    const int gone = addMatch(3, 2, 11, 12, 1, 0, {{"RECSTATUS", 2}});
+    innings(live, 501, 11, 1, 10);
+    innings(live, 501, 11, 2, 10);
+    innings(gone, 501, 11, 1, 10);
+    db::Transaction tr(conn());
+    for (const char *mode : {"F", "T", "A"}) {
+        SCOPED_TRACE(mode);
+        TStatsSettings s;
+        s.AllGamesForFinals = mode;
+        EXPECT_EQ(stats.CountFinalsQualifyingGames(tr, s, 501, 11, 3, 7), 1);
+    }
+}
+
+TEST_F(FinalsTest, LastRecordedGameNeverMovesBackAndCareerGoalsFollowTheDefaultSport)
+{
+    exec("insert into PLAYERDETAILS (PLAYER_ID, LAST_RECD_GAME) values (501, '2030-01-01')");
+    setIdctrl("COMP_TYPES=326");
+    exec("insert into CAREERSTATS (PLAYERID, SPORTID, LEVELNO, STATUS, STAT1, STAT3) values (501, 1, 326, 'A', 7, 4)");
+    struct Case
+    {
+        int sport, goals;
+    };
+    for (const Case &c : {Case{1, 7}, Case{5, 4}, Case{7, 0}}) {
+        SCOPED_TRACE(c.sport);
+        setIdctrl(QStringLiteral("DEFAULT_SPORT=%1").arg(c.sport));
+        ASSERT_TRUE(stats.UpdateMemberCareerDetails(501));
+        const QVariantMap d = rowOf("select CAREERGOALS, LAST_RECD_GAME from PLAYERDETAILS where PLAYER_ID=501", {});
+        EXPECT_EQ(d["CAREERGOALS"].toInt(), c.goals);
+        EXPECT_EQ(d["LAST_RECD_GAME"].toDate(), QDate(2030, 1, 1));
+    }
+    exec("update PLAYERDETAILS set LAST_RECD_GAME=null");
+    ASSERT_TRUE(stats.UpdateMemberCareerDetails(501));
+    EXPECT_EQ(scalar("select LAST_RECD_GAME from PLAYERDETAILS where PLAYER_ID=501").toDate(), QDate(2024, 1, 22));
+}
+
+// ------------------------------------------------------------------ highlights
+
+class HighlightsTest : public StatsTest
+{
+protected:
+    void SetUp() override
+    {
+        member(501, "John", "Doe");
+        member(502, "Amy", "Lee");
+        member(503, "", "Solo");
+        addComp(1, 1, 3);
+        addTeam(1, 1);
+        addTeam(1, 2);
+        match = addMatch(1, 1, 1, 2, 4, 0);
+        line(match, 501, 1, {{1, 2}, {17, 1}, {3, 2}});
+        line(match, 502, 1, {{1, 1}, {3, 1}});
+        line(match, 503, 1, {{3, 0}});
+        for (int team : {1, 2})
+            exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, HIGHLIGHTS, HIGHLIGHTS2) values (?, ?, 0, 'old', 'old2')",
+                 {match, team});
+    }
+    QString text(const char *column, int team)
+    {
+        return scalar(QStringLiteral("select %1 from TEAMSTAT where MATCHID=? and TEAMID=? and PERIODNO=0").arg(column),
+                      {match, team})
+            .toString();
+    }
+    int match = 0;
+};
+
+TEST_F(HighlightsTest, ScorersWithCountsFromTwoGoalsAndBestPlayersAscending)
+{
+    EXPECT_EQ(stats.MatchGoalScorersText(match, 1), "J. Doe 3, A. Lee");
+    EXPECT_EQ(stats.MatchBestPlayersText(match, 1), "A. Lee, J. Doe");
+    EXPECT_EQ(stats.MatchGoalScorersText(match, 2), "");
+    exec("update GAMEPLAYERS set STAT1=2, STAT17=0 where PLAYERID=503");  // no first name
+    EXPECT_EQ(stats.MatchGoalScorersText(match, 1), "J. Doe 3, Solo 2, A. Lee");
+}
+
+TEST_F(HighlightsTest, FootballAndHockeyStoreTheirTextsAndATeamWithoutKeepsItsOwn)
+{
+    stats.UpdateMatchHighlights(match, 1);
+    EXPECT_EQ(text("HIGHLIGHTS2", 1), "J. Doe 3, A. Lee");
+    EXPECT_EQ(text("HIGHLIGHTS", 1), "A. Lee, J. Doe");
+    EXPECT_EQ(text("HIGHLIGHTS2", 2), "old2");
+    EXPECT_EQ(text("HIGHLIGHTS", 2), "old");
+
+    exec("update TEAMSTAT set HIGHLIGHTS='old', HIGHLIGHTS2='old2'");
+    stats.UpdateMatchHighlights(match, 18);
+    EXPECT_EQ(text("HIGHLIGHTS", 1), "J. Doe 3, A. Lee");
+    EXPECT_EQ(text("HIGHLIGHTS2", 1), "old2");
+
+    exec("update TEAMSTAT set HIGHLIGHTS='old'");
+    stats.UpdateMatchHighlights(match, 5);  // other sports store nothing
+    EXPECT_EQ(text("HIGHLIGHTS", 1), "old");
+}
+
+} // namespace
+} // namespace pennant::testing
