@@ -48,6 +48,12 @@ protected:
         q.open();
         return q.eof() ? QVariant() : q.asVariant(0);
     }
+    // The template ships seeding systems; tests that count keys start without them.
+    void clearSeedingSystems()
+    {
+        exec("delete from SEEDSTRUCT");
+        exec("delete from SEEDINGSYSTEMS");
+    }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
 
     // A competition; Cols: further COMP columns.

@@ -26,7 +26,11 @@ TEST(SeedNumbers, FreeNumbersUpToTheRowCount)
         EXPECT_EQ(FreeSeedNumbers(c.held), c.free);
 }
 
-using SeedingTest = CompTest;
+class SeedingTest : public CompTest
+{
+protected:
+    void SetUp() override { clearSeedingSystems(); }
+};
 
 TEST_F(SeedingTest, KeysFollowTheLargestAndADeletedSystemTakesItsSeeds)
 {
