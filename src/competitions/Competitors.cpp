@@ -6,6 +6,7 @@
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
+#include <ladders/CompetitorNumbers.h>
 
 #include <mutex>
 
@@ -82,6 +83,35 @@ TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int
         exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
              {compId});
         return result;
+    });
+}
+
+void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool)
+{
+    const bool underWay = fixtures::IsGroupStarted(conn, compId, pool);
+    inTransaction(conn, [&](db::Transaction &tr) {
+        const TCompSettings s = ReadCompSettings(tr, compId);
+        if (s.teamsRegistered >= s.numTeams)
+            throw EPYCException(ApplyTerminology(
+                QStringLiteral("Competition is full. You must add a new pool before adding more teams.")));
+        const int number = fixtures::FirstFreeCompetitorNo(tr, compId, s.numTeams, QLatin1Char('I'), 0);
+        const int slot = NextFreeCompetitorNo(tr, compId, pool);
+        exec(tr,
+             QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
+                            "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
+             {compId, teamId, pool, number, slot});
+        if (underWay) {
+            exec(tr,
+                 QStringLiteral("Update Matches m Set m.Team_1=:T where m.Comp_ID=:C and m.Team_1_Number=:N and "
+                                "m.GroupNo=:G"),
+                 {teamId, compId, slot, pool});
+            exec(tr,
+                 QStringLiteral("Update Matches m Set m.Team_2=:T where m.Comp_ID=:C and m.Team_2_Number=:N and "
+                                "m.GroupNo=:G"),
+                 {teamId, compId, slot, pool});
+        }
+        exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
+             {compId});
     });
 }
 

@@ -43,6 +43,13 @@ enum class TAddResult { Added, Revived, AlreadyListed };
 // transaction.
 TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int number, QChar stage = QLatin1Char('N'));
 
+// A team added to pool Pool of a pool competition whose fixture is drawn:
+// CompetitorNo the first free number of the initial pools (up to NUM_TEAMS),
+// GroupCompetitorNo the pool's first free number; when the pool is under
+// way its matches take the team in that slot. Counted in TEAMS_REGISTERED.
+// Refused when the competition is full. One transaction.
+void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool);
+
 // The add commands' refusals for the stage (Teams tab). Knockout-tab adds
 // (KnockoutTab true) have their own wording and also refuse a full draw.
 void CheckCanAddCompetitors(db::Connection &conn, int compId, QChar stage, bool knockoutTab);

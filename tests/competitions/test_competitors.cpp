@@ -135,3 +135,32 @@ TEST_F(CompetitorsTest, RegistrationMovesRunInTheAddAndRemove)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompetitorsTest, AStartedPoolTakesAnInsertedTeamIntoItsFreeSlot)
+{
+    addComp(1, {{"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 3}, {"NUM_TEAMS", 6}, {"TEAMS_REGISTERED", 5},
+                {"STARTED", "T"}});
+    addCompetitor(1, 201, 1, 1, 1);
+    addCompetitor(1, 202, 1, 2, 2);
+    addCompetitor(1, 203, 1, 3, 3);
+    addCompetitor(1, 204, 2, 4, 1);
+    addCompetitor(1, 206, 2, 6, 3);
+    insertRow("COMPGROUPS", {{"COMPID", 1}, {"GROUPNO", 2}, {"STARTED", "T"}});
+    const int m1 = addMatch(1, 2, 1, false);
+    const int m2 = addMatch(1, 2, 2, false);
+    exec("update MATCHES set TEAM_1_NUMBER=2, TEAM_2_NUMBER=1, TEAM_1=-1, TEAM_2=204 where MATCH_ID=?", {m1});
+    exec("update MATCHES set TEAM_1_NUMBER=3, TEAM_2_NUMBER=2, TEAM_1=206, TEAM_2=-1 where MATCH_ID=?", {m2});
+    addTeamRow(205);
+    AddCompetitorToPool(conn(), 1, 205, 2);
+    EXPECT_EQ(rows("select GROUPNO, COMPETITORNO, GROUPCOMPETITORNO from COMPETITORS where COMPETITORID=205"),
+              QStringList{"2/5/2"});
+    EXPECT_EQ(rows("select TEAM_1, TEAM_2 from MATCHES order by MATCH_ID"), (QStringList{"205/204", "206/205"}));
+    EXPECT_EQ(registered(1), 6);
+    addTeamRow(207);
+    EXPECT_THROW(AddCompetitorToPool(conn(), 1, 207, 2), EPYCException);
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPETITORID=207"), 0);
+}
+
+} // namespace

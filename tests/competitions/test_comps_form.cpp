@@ -3,6 +3,7 @@
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
 #include <core/UserRights.h>
+#include <ladders/CompetitionDialogs.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTableWidget>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -360,6 +362,129 @@ TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndWindowsOfLaterWorkSaySo)
     // The team form belongs to later work: the add button says so.
     form->AddButtonClick();
     EXPECT_EQ(dialogs.asked().last().text, "The Team Details window is not available yet.");
+    form->CloseButtonClick();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, ChoicesThatReconfigureOrFillOtherFields)
+{
+    insertRow("CODES", {{"UNIQUEID", 9001}, {"CODETYPE", -36}, {"CODEID", 7}, {"NAME", "Sevens"}});
+    insertRow("FIXTURES", {{"FIXTUREID", 9101}, {"NAME", "Top Six"}, {"COMPETITORNUMBER", 6}, {"COMPSTYLE", 4}});
+    addComp(1, {{"NAME", "Season"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    {
+        auto form = open(1);
+        type(*form, "COMP_TYPE_ID", "Sevens");
+        type(*form, "FINALS_SYSTEM", "Top Six");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->compData().value("PLAYERS_IN_A_SIDE").toInt(), 7);
+        EXPECT_EQ(form->compData().value("TEAMSTOPROGRESS").toInt(), 6);
+        EXPECT_EQ(form->compData().value("FINALSCOMPTYPE").toInt(), 4);
+        form->CloseButtonClick();
+    }
+    EXPECT_EQ(stored(1, "PLAYERS_IN_A_SIDE"), "null");
+
+    // The tournament type is saved at once and the form set up for it; Cancel keeps it.
+    addComp(2, {{"NAME", "Cup"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 8}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}});
+    auto form = open(2);
+    EXPECT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
+    EXPECT_FALSE(form->isBoxShown("Pool Settings"));
+    type(*form, "COMPSTYLE", "Round Robin");
+    ASSERT_TRUE(form->submitEditors());
+    settle();
+    EXPECT_EQ(stored(2, "COMPSTYLE"), "3");
+    EXPECT_FALSE(form->isTabShown(TCompsForm::KnockoutTab));
+    EXPECT_TRUE(form->isBoxShown("Pool Settings"));
+    form->CloseButtonClick();
+    EXPECT_EQ(stored(2, "COMPSTYLE"), "3");
+}
+
+TEST_F(CompsFormTest, PoolButtonsAssignMoveAndSwap)
+{
+    addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 2}, {"NUM_TEAMS", 4}});
+    for (int i = 1; i <= 4; ++i)
+        addCompetitor(1, 200 + i, -1, i);
+    auto form = open(1);
+    ASSERT_EQ(TCompsForm::ViewStage, QChar('I'));
+    dialogs.answer(ui::Button::Yes, "This will assign the teams to 2 groups of 2 teams.");
+    form->AssignPoolsClick();
+    EXPECT_EQ(rows("select COMPETITORID, GROUPNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
+              (QStringList{"201/1/1", "202/1/2", "203/2/1", "204/2/2"}));
+    // Two rows selected: a swap, after the question.
+    auto *grid = form->competitorGrid();
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.answer(ui::Button::Yes, "Would you like to switch the positions of");
+    form->MoveButtonClick();
+    EXPECT_EQ(rows("select COMPETITORID, GROUPNO, COMPETITORNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 "
+                   "order by 1"),
+              (QStringList{"201/2/4/2", "202/1/2/2", "203/2/3/1", "204/1/1/1"}));
+    EXPECT_EQ(dialogs.pending(), 0);
+    // A drawn fixture refuses the pool button.
+    exec("update COMP set STARTED='T' where COMP_ID=1");
+    form->CloseButtonClick();
+    auto drawn = open(1);
+    drawn->AssignPoolsClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              "Competition already has a fixture. You must undo this before re-assigning teams to groups.");
+    drawn->CloseButtonClick();
+}
+
+TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
+{
+    clearSeedingSystems();
+    insertRow("SEEDINGSYSTEMS", {{"ID", 1}, {"NAME", "Eight"}, {"NUMCOMPETITORS", 8}, {"NUMSEEDS", 2}});
+    insertRow("SEEDSTRUCT", {{"STRUCTID", 1}, {"ID", 1}, {"SEEDNO", 1}, {"DRAWPOS", 1}});
+    insertRow("SEEDSTRUCT", {{"STRUCTID", 2}, {"ID", 1}, {"SEEDNO", 2}, {"DRAWPOS", 8}});
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 8}, {"TEAMS_REGISTERED", 5}, {"USESEEDS", "T"},
+                {"SEEDID", 1}});
+    for (int i = 1; i <= 5; ++i)
+        addCompetitor(1, 200 + i, -1, 0);
+    auto form = open(1);
+    ASSERT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
+    QList<int> offered;
+    const PickNumberDialog before = SetPickNumberDialog([&](const TPickNumberRequest &r) {
+        offered = r.Numbers;
+        return TPickNumberResult{true, r.Numbers.last()};
+    });
+    form->AssignSeedClick(201);   // offered 1 and 2, takes 2
+    form->AssignSeedClick(202);   // only 1 left
+    SetPickNumberDialog(before);
+    EXPECT_EQ(offered, QList<int>{1});
+    form->AssignSeedClick(203);
+    EXPECT_EQ(dialogs.asked().last().text, "All seeds are currently assigned.");
+    dialogs.answer(ui::Button::Yes, "re-assign all competitor positions randomly");
+    form->RandomAssignClick();
+    EXPECT_EQ(rows("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID in (201, 202) order by COMPETITORID"),
+              (QStringList{"8", "1"}));
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and COMPETITORNO in (2, 7)"), 0);
+    EXPECT_EQ(form->unplacedList()->count(), 0);
+    // The grid shows the seeds' positions and the byes.
+    EXPECT_TRUE(form->knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
+    EXPECT_EQ(form->knockoutGrid()->item(1, 3)->text(), "Bye");
+    form->CloseButtonClick();
+}
+
+TEST_F(CompsFormTest, ClubChampionshipApplyNeedsAllFourValues)
+{
+    addComp(1, {{"NAME", "Season"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    addCompetitor(1, 201, -1, 1);
+    auto form = open(1);
+    type(*form, "POINTSPERWIN", "3");
+    form->ApplyChampionshipClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              "You must define values for win, draw, loss and bye points before appplying this option.");
+    type(*form, "POINTSPERDRAW", "2");
+    type(*form, "POINTSPERLOSS", "1");
+    type(*form, "POINTSPERBYE", "2");
+    type(*form, "INCLUDEINCHAMP", "T");
+    dialogs.answer(ui::Button::Yes, "Update all teams in this competition to have 3 win points");
+    form->ApplyChampionshipClick();
+    EXPECT_EQ(rows("select INCLUDEINCHAMP, POINTSPERWIN, POINTSPERDRAW, POINTSPERLOSS, POINTSPERBYE from COMPETITORS"),
+              QStringList{"T/3/2/1/2"});
     form->CloseButtonClick();
 }
 

@@ -87,7 +87,7 @@ TEST_F(SeedFormsTest, SeedNumberChoiceOffersOnlyTheGaps)
     };
     int id = 0;
     for (const Case &c : cases) {
-        system(++id, 8, 8, c.held);
+        system(++id, 8, int(c.held.size()) + 1, c.held);
         offered.clear();
         TEditSeedForm list(conn());
         ASSERT_TRUE(list.systems().locate("ID", id));
@@ -97,8 +97,7 @@ TEST_F(SeedFormsTest, SeedNumberChoiceOffersOnlyTheGaps)
         };
         list.SpeedButton7Click();
         EXPECT_EQ(offered, c.offered);
-        EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=? and SEEDNO=?", {id, c.added}),
-                  c.added == 0 ? 1 : 1);
+        EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=? and SEEDNO=?", {id, c.added}), 1);
         EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=?", {id}), c.held.size() + 1);
     }
 }

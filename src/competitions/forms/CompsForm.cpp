@@ -17,6 +17,8 @@
 #include <fixtures/FixtureQueries.h>
 #include <ladders/CompetitionDialogs.h>
 #include <ladders/CompetitorNumbers.h>
+#include <ladders/ClubChampionship.h>
+#include <ladders/StatValues.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -29,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -135,6 +138,10 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
     available_.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("AvailableQuery"), available_);
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
+            chooseStageForTeamsTab();
+    });
     compFollower_ = comp_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && !loading_)
             fieldChanged(comp_.field(c.field).name.toUpper());
@@ -328,6 +335,11 @@ void TCompsForm::buildTabs()
             {"POINTSPERLOSS", "Loss Pts", K::Number},
             {"POINTSPERBYE", "Bye Pts", K::Number},
             {"INCLUDEINCHAMP", "Include Teams", K::Check}});
+    {
+        auto *apply = new QPushButton(QStringLiteral("Apply"));
+        boxes_.value(QStringLiteral("Club Championship Settings"))->layout()->addWidget(apply);
+        connect(apply, &QPushButton::clicked, this, &TCompsForm::ApplyChampionshipClick);
+    }
     addBox(GeneralTab, QStringLiteral("Sponsor and Awards"),
            {{"SPONSOR_ID", "Sponsor", K::Lookup, Lookup::fromDataSet(sponsors_, "UNIQUEID", "DISPLAYNAME")},
             {"B_F_TITLE", "Best and Fairest Award Title"},
@@ -654,6 +666,49 @@ void TCompsForm::buildTabs()
         });
         connect(unplaced_, &QListWidget::itemDoubleClicked, this,
                 [this](QListWidgetItem *item) { PlaceUnplaced(item->data(Qt::UserRole).toInt()); });
+        knockoutGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(knockoutGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            const int row = knockoutGrid_->rowAt(at.y());
+            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+            if (!idItem || idItem->text().isEmpty())
+                return;   // a separator or a bye
+            const int id = idItem->text().toInt();
+            const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C "
+                                                            "and CompetitorID=:ID and GroupNo=:G"),
+                                      {CompID, id, knockoutGroup()})
+                                 .toInt();
+            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
+            QMenu menu;
+            if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
+                connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
+                        [this, id] { MoveToPositionClick(id); });
+            if (seeding)
+                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
+                        [this, id] { AssignSeedClick(id); });
+            if (seeding && seed != 0)
+                connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
+                        [this, id] { RemoveSeedClick(id); });
+            if (!menu.isEmpty())
+                menu.exec(knockoutGrid_->viewport()->mapToGlobal(at));
+        });
+        unplaced_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(unplaced_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            QListWidgetItem *item = unplaced_->itemAt(at);
+            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
+            QMenu menu;
+            if (item && seeding) {
+                const int id = item->data(Qt::UserRole).toInt();
+                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
+                        [this, id] { AssignSeedClick(id); });
+                if (item->data(Qt::UserRole + 1).toInt() > 0)
+                    connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
+                            [this, id] { RemoveSeedClick(id); });
+            }
+            if (CompStyle == 2)
+                connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
+                        &TCompsForm::RandomAssignClick);
+            menu.exec(unplaced_->viewport()->mapToGlobal(at));
+        });
     }
 }
 
@@ -917,7 +972,9 @@ void TCompsForm::fieldChanged(const QString &field)
                                       QStringLiteral("COMP_TYPE_ID"),       QStringLiteral("FINALS_SYSTEM"),
                                       QStringLiteral("INTERMEDIATELEVELS"), QStringLiteral("REPRESENTATION"),
                                       QStringLiteral("STARTED"),            QStringLiteral("COMPETITORTYPE"),
-                                      QStringLiteral("TIMEOUTSTYLE"),       QStringLiteral("NUM_TEAMS")};
+                                      QStringLiteral("TIMEOUTSTYLE"),       QStringLiteral("NUM_TEAMS"),
+                                      QStringLiteral("FIXTURE_ID"),         QStringLiteral("USESEEDS"),
+                                      QStringLiteral("SEEDID")};
     if (reacting.contains(field))
         QMetaObject::invokeMethod(this, [this, field] { react(field); }, Qt::QueuedConnection);
 }
@@ -937,8 +994,15 @@ void TCompsForm::react(const QString &field)
             ViewLevel = 0;
             SetupForStyle(CompStyle);
         } else if (field == QLatin1String("SPORT_ID")) {
-            commitComp(QStringLiteral("updating competition data"));
+            if (!commitComp(QStringLiteral("updating competition data")))
+                return;
             openLadderLists();
+            {
+                db::Transaction tr(conn_);
+                tr.start();
+                InitActiveStats(tr, CompID, compInt(field), languageCode());
+                tr.commit();
+            }
             ShowSportTabs(compInt(field), CompStyle);
         } else if (field == QLatin1String("COMP_TYPE_ID")) {
             const QVariant players =
@@ -971,6 +1035,23 @@ void TCompsForm::react(const QString &field)
                 comp_.setValue(field, QStringLiteral("T"));
         } else if (field == QLatin1String("NUM_TEAMS")) {
             openSeedSystems();
+        } else if (field == QLatin1String("FIXTURE_ID")) {
+            // A knockout takes its size and rounds from the template chosen.
+            if (CompStyle != 2)
+                return;
+            const QVariant id = comp_.value(field);
+            const QVariant rounds = sqlValue(conn_, QStringLiteral("Select RoundInc from Fixtures where FixtureID=:F"), {id});
+            const QVariant size =
+                sqlValue(conn_, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {id});
+            if (rounds.isValid())
+                comp_.setValue(QStringLiteral("NUM_ROUNDS"), rounds);
+            if (size.isValid())
+                comp_.setValue(QStringLiteral("NUM_TEAMS"), size);
+            openSeedSystems();
+        } else if (field == QLatin1String("USESEEDS") || field == QLatin1String("SEEDID")) {
+            if (field == QLatin1String("USESEEDS"))
+                openSeedSystems();
+            RefreshKnockout();
         } else {
             SetupForStyle(CompStyle);
         }
@@ -1209,6 +1290,57 @@ void TCompsForm::OpenTeamLists()
         RefreshKnockout();
 }
 
+void TCompsForm::chooseStageForTeamsTab()
+{
+    if (!commitComp(QStringLiteral("updating competition information")))
+        return;
+    const bool levels = compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
+    QChar stage = QLatin1Char('I');
+    int level = 0;
+    if (isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))))
+        stage = QLatin1Char('F');
+    else if (!levels)
+        stage = fixtures::IsStageComplete(conn_, CompID, 0) ? QLatin1Char('F') : QLatin1Char('I');
+    else if (fixtures::IsStageComplete(conn_, CompID, 1))
+        stage = QLatin1Char('F');
+    else if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::IsStageComplete(conn_, CompID, 0)) {
+        stage = QLatin1Char('P');
+        level = 1;
+    }
+    ChooseStage(stage, level);
+}
+
+void TCompsForm::ApplyChampionshipClick()
+{
+    if (!submitEditors())
+        return;
+    const QStringList fields{QStringLiteral("POINTSPERWIN"), QStringLiteral("POINTSPERDRAW"), QStringLiteral("POINTSPERLOSS"),
+                             QStringLiteral("POINTSPERBYE")};
+    for (const QString &f : fields)
+        if (comp_.value(f).isNull()) {
+            ui::dialogs().message(QStringLiteral("You must define values for win, draw, loss and bye points before "
+                                                 "appplying this option."),
+                                  ui::Icon::Warning);
+            return;
+        }
+    const double win = comp_.value(fields[0]).toDouble(), draw = comp_.value(fields[1]).toDouble(),
+                 loss = comp_.value(fields[2]).toDouble(), bye = comp_.value(fields[3]).toDouble();
+    if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Update all teams in this competition to have %1 win points, "
+                                                               "%2 draw points, %3 loss points and %4 bye points?"))
+                                   .arg(win)
+                                   .arg(draw)
+                                   .arg(loss)
+                                   .arg(bye)))
+        return;
+    try {
+        SetCompetitorPointSettings(conn_, CompID, isTrue(comp_.value(QStringLiteral("INCLUDEINCHAMP"))) ? 'T' : 'F', win,
+                                   draw, loss, bye);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    OpenTeamLists();
+}
+
 void TCompsForm::ChooseStage(QChar stage, int level)
 {
     ViewStage = stage;
@@ -1258,19 +1390,21 @@ void TCompsForm::InsertButtonClick()
         } else if (CompStyle == 1) {
             ShowCompetitionWindow(QString::fromUtf8(windows::InsertTeams), {CompID});
         } else {
-            if (isTrue(comp_.value(QStringLiteral("STARTED"))))
+            const bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
+            const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
+            const int room = compInt(QStringLiteral("NUM_TEAMS"));
+            const bool players = singlesOfMembers();
+            if (players && started)
                 throw EPYCException(ApplyTerminology(
-                    CompStyle == 2 ? QStringLiteral("Competition is full, there is no room to add any more teams.")
-                                   : QStringLiteral("This competition is already fixtured, no players can be added at this "
-                                                    "stage.")));
-            if (available_.isEmpty())
+                    QStringLiteral("This competition is already fixtured, no players can be added at this stage.")));
+            if (!players && available_.isEmpty())
                 throw EPYCException(ApplyTerminology(QStringLiteral("There are no available players to insert")));
-            if (compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")))
+            if (registered >= room)
                 throw EPYCException(ApplyTerminology(
-                    CompStyle == 3 ? QStringLiteral("Competition is full. You must add a new pool before adding more teams.")
-                                   : QStringLiteral("Competition is full, there is no room to add any more teams.")));
-            const int idField = available_.fieldIndex(singlesOfMembers() ? QStringLiteral("PLAYER_ID")
-                                                                         : QStringLiteral("TEAM_ID"));
+                    players ? QStringLiteral("This competition already has the required number of players")
+                    : CompStyle == 3 ? QStringLiteral("Competition is full. You must add a new pool before adding more teams.")
+                                     : QStringLiteral("Competition is full, there is no room to add any more teams.")));
+            const int idField = available_.fieldIndex(players ? QStringLiteral("PLAYER_ID") : QStringLiteral("TEAM_ID"));
             QList<int> rows;
             if (auto *sel = availableGrid_->selectionModel())
                 for (const QModelIndex &r : sel->selectedRows())
@@ -1278,15 +1412,28 @@ void TCompsForm::InsertButtonClick()
             if (rows.isEmpty() && available_.recNo() > 0)
                 rows << available_.recNo() - 1;
             std::sort(rows.begin(), rows.end());
-            int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-            const int room = compInt(QStringLiteral("NUM_TEAMS"));
-            for (int r : rows) {
-                if (registered >= room)
-                    break;
-                const int number = ChooseFreeCompetitorNumber(conn_, CompID, room, registered + 1, true);
-                if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
-                    TAddResult::AlreadyListed)
-                    ++registered;
+            if (started) {
+                // A drawn pool competition with room: the focused team goes into a pool the user picks.
+                if (CompStyle == 3 && !rows.isEmpty()) {
+                    TPickNumberRequest request;
+                    request.Numbers = PoolChoices(conn_, CompID, QLatin1Char('I'), 0);
+                    request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number"));
+                    request.Prompt =
+                        ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
+                    const TPickNumberResult picked = request.Numbers.isEmpty() ? TPickNumberResult{} : ShowPickNumberDialog(request);
+                    if (picked.Ok && picked.Tag > 0)
+                        AddCompetitorToPool(conn_, CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
+                }
+            } else {
+                int count = registered;
+                for (int r : rows) {
+                    if (count >= room)
+                        break;
+                    const int number = ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
+                    if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
+                        TAddResult::AlreadyListed)
+                        ++count;
+                }
             }
         }
     } catch (const std::exception &e) {
@@ -1679,6 +1826,53 @@ void TCompsForm::AssignSeedClick(int competitorId)
         return;
     execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
             {picked.Tag, CompID, competitorId, knockoutGroup()});
+    OpenTeamLists();
+}
+
+QList<int> TCompsForm::byePositions() const
+{
+    QList<int> byes;
+    for (int r = 0; r < knockoutGrid_->rowCount(); ++r) {
+        QTableWidgetItem *pos = knockoutGrid_->item(r, 1);
+        QTableWidgetItem *id = knockoutGrid_->item(r, 0);
+        if (pos && (!id || id->text().isEmpty()))
+            byes << pos->text().toInt();
+    }
+    return byes;
+}
+
+void TCompsForm::MoveToPositionClick(int competitorId)
+{
+    if (!knockoutEditable())
+        return;
+    const QList<int> byes = byePositions();
+    if (byes.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("There are no free positions in the grid"));
+        return;
+    }
+    TPickNumberRequest request;
+    request.Numbers = byes;
+    request.Caption = QStringLiteral("Select new position");
+    request.Prompt = QStringLiteral("Please select new position in knockout grid");
+    const TPickNumberResult picked = ShowPickNumberDialog(request);
+    if (!picked.Ok || !byes.contains(picked.Tag))
+        return;
+    const int old = sqlValue(conn_, QStringLiteral("Select CompetitorNo from Competitors where CompID=:C and "
+                                                   "CompetitorID=:ID and GroupNo=:G"),
+                             {CompID, competitorId, knockoutGroup()})
+                        .toInt();
+    QString name;
+    for (int r = 0; r < knockoutGrid_->rowCount(); ++r)
+        if (QTableWidgetItem *id = knockoutGrid_->item(r, 0); id && id->text().toInt() == competitorId && knockoutGrid_->item(r, 3))
+            name = knockoutGrid_->item(r, 3)->text();
+    if (!ui::dialogs().confirm(QStringLiteral("Confirm the move of %1 from position %2 to position %3")
+                                   .arg(name)
+                                   .arg(old)
+                                   .arg(picked.Tag)))
+        return;
+    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:NewNo where GroupNo=:GNO and CompID=:CompID and "
+                                  "CompetitorID=:CID"),
+            {picked.Tag, knockoutGroup(), CompID, competitorId});
     OpenTeamLists();
 }
 

@@ -112,6 +112,9 @@ public:
     void AssignSeedClick(int competitorId);
     void RemoveSeedClick(int competitorId);
     void EditSeedTemplatesClick();
+    void MoveToPositionClick(int competitorId);
+    // Club championship "Apply": the four point values into the competitors.
+    void ApplyChampionshipClick();
     void OpenTeamLists();
     void RefreshKnockout();
 
@@ -144,6 +147,8 @@ private:
     int focusedCompetitor() const;
     void showRefusal(const std::exception &e);
     void fillStatus();
+    void chooseStageForTeamsTab();
+    QList<int> byePositions() const;
 
     db::Connection &conn_;
     db::DataSet comp_;
