@@ -332,14 +332,8 @@ void AssignPoolNumbers(db::Connection &conn, int compId, QChar stage, int level,
     inTransaction(conn, [&](db::Transaction &tr) {
         const QList<TStageCompetitor> list = StageCompetitors(tr, compId, stage, level);
         const int placed = std::min<qsizetype>(qsizetype(numGroups) * perGroup, list.size());
-        // Park the rows first so that no new (CompID, CompetitorID, GroupNo) meets a row still to move.
         for (int i = 0; i < placed; ++i)
-            setGroup(tr, compId, list[i], -1000 - i, -1);
-        for (int i = 0; i < placed; ++i) {
-            TStageCompetitor parked = list[i];
-            parked.groupNo = -1000 - i;
-            setGroup(tr, compId, parked, base + i / perGroup + 1, i % perGroup + 1);
-        }
+            setGroup(tr, compId, list[i], base + i / perGroup + 1, i % perGroup + 1);
         RenumberCompetitors(tr, compId, stage, level);
     });
 }

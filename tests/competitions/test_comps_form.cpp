@@ -383,6 +383,17 @@ TEST_F(CompsFormTest, ChoicesThatReconfigureOrFillOtherFields)
         EXPECT_EQ(form->compData().value("PLAYERS_IN_A_SIDE").toInt(), 7);
         EXPECT_EQ(form->compData().value("TEAMSTOPROGRESS").toInt(), 6);
         EXPECT_EQ(form->compData().value("FINALSCOMPTYPE").toInt(), 4);
+        // The maximum age's hint follows the age and its date.
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(),
+                  "Competitors must be less than or equal to this age at the maximum age date.");
+        type(*form, "MAX_AGE_DATE", "31/12/2025");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(), "Competitors must be less than or equal to this age at 31/12/2025");
+        type(*form, "MAX_AGE", "18");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(), "Competitors must be less than or equal to 18 at 31/12/2025");
         form->CloseButtonClick();
     }
     EXPECT_EQ(stored(1, "PLAYERS_IN_A_SIDE"), "null");

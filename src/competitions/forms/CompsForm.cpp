@@ -25,7 +25,12 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -473,7 +478,8 @@ void TCompsForm::buildTabs()
             {"BOWLING_BONUS_PTS", "Bowling Bonus points:", K::Number},
             {"BOWLING_PTS_WKTS", "per wicket(s)", K::Number},
             {"PENALTY_POINTS", "Bowling Penalty points: per over", K::Number},
-            {"BONUS_PTS_SECOND_INNINGS", "Bonus points apply to 2nd Innings", K::Check}});
+            {"BONUS_PTS_SECOND_INNINGS", "Bonus points apply to 2nd Innings", K::Check},
+            {"BONUS_PTS_INNINGS_SEP", "Bonus points apply to innings separately", K::Check}});
     tabLayouts_[CricketTab]->addStretch();
 
     // Fixture Notes.
@@ -666,6 +672,10 @@ void TCompsForm::buildTabs()
         });
         connect(unplaced_, &QListWidget::itemDoubleClicked, this,
                 [this](QListWidgetItem *item) { PlaceUnplaced(item->data(Qt::UserRole).toInt()); });
+        for (QWidget *area : {knockoutGrid_->viewport(), unplaced_->viewport()}) {
+            area->setAcceptDrops(true);
+            area->installEventFilter(this);
+        }
         knockoutGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(knockoutGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             const int row = knockoutGrid_->rowAt(at.y());
@@ -865,6 +875,8 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Finals Fixture"), style == 3);
     showBox(QStringLiteral("Seeds"), style == 2);
     showBox(QStringLiteral("Intermediate Pool Options"), style == 3 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
+    showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
+    setCaptionsFromValues();
     ShowSportTabs(sport, style);
     // The stage menu of the Teams tab.
     stageChoice_->clear();
@@ -900,6 +912,27 @@ void TCompsForm::SetupForStyle(int style)
 QString TCompsForm::statusText() const
 {
     return status_->text();
+}
+
+void TCompsForm::setCaptionsFromValues()
+{
+    for (ui::FieldBindings *fb : bindings_) {
+        if (QLabel *bonus = fb->label(QStringLiteral("BONUS2")))
+            bonus->setText(ApplyTerminology(compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("B")
+                                                ? QStringLiteral("Win")
+                                                : QStringLiteral("Sets/Games")));
+        if (QWidget *age = fb->editor(QStringLiteral("MAX_AGE"))) {
+            const QString years = compValue(QStringLiteral("MAX_AGE"));
+            const QDate date = comp_.value(QStringLiteral("MAX_AGE_DATE")).toDate();
+            const QString when = date.toString(QStringLiteral("dd/MM/yyyy"));
+            age->setToolTip(!years.isEmpty() && date.isValid()
+                                ? QStringLiteral("Competitors must be less than or equal to %1 at %2").arg(years, when)
+                                : date.isValid()
+                                ? QStringLiteral("Competitors must be less than or equal to this age at %1").arg(when)
+                                : QStringLiteral("Competitors must be less than or equal to this age at the maximum age "
+                                                 "date."));
+        }
+    }
 }
 
 void TCompsForm::fillStatus()
@@ -974,7 +1007,8 @@ void TCompsForm::fieldChanged(const QString &field)
                                       QStringLiteral("STARTED"),            QStringLiteral("COMPETITORTYPE"),
                                       QStringLiteral("TIMEOUTSTYLE"),       QStringLiteral("NUM_TEAMS"),
                                       QStringLiteral("FIXTURE_ID"),         QStringLiteral("USESEEDS"),
-                                      QStringLiteral("SEEDID")};
+                                      QStringLiteral("SEEDID"),             QStringLiteral("SCORESTYLE"),
+                                      QStringLiteral("MAX_AGE"),            QStringLiteral("MAX_AGE_DATE")};
     if (reacting.contains(field))
         QMetaObject::invokeMethod(this, [this, field] { react(field); }, Qt::QueuedConnection);
 }
@@ -1048,6 +1082,12 @@ void TCompsForm::react(const QString &field)
             if (size.isValid())
                 comp_.setValue(QStringLiteral("NUM_TEAMS"), size);
             openSeedSystems();
+        } else if (field == QLatin1String("MAX_AGE") || field == QLatin1String("MAX_AGE_DATE")) {
+            setCaptionsFromValues();
+        } else if (field == QLatin1String("SCORESTYLE")) {
+            setCaptionsFromValues();
+            showBox(QStringLiteral("Rinks Settings"),
+                    compInt(QStringLiteral("SPORT_ID")) != 3 || compValue(field) == QLatin1String("R"));
         } else if (field == QLatin1String("USESEEDS") || field == QLatin1String("SEEDID")) {
             if (field == QLatin1String("USESEEDS"))
                 openSeedSystems();
@@ -1706,6 +1746,88 @@ void TCompsForm::RefreshKnockout()
         ApplyTerminology(QStringLiteral("Unassigned competitors (%1 unassigned)")).arg(unplaced_->count()));
     randomButton_->setEnabled(CompStyle == 2 && knockoutEditable() &&
                               2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
+}
+
+namespace {
+
+const char *const DragFormat = "application/x-pennant-competitor";
+
+} // namespace
+
+// Dragging on the Knockout tab: a competitor from the unplaced list or the
+// grid onto a bye of the grid, or from the grid back to the list.
+bool TCompsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool grid = knockoutGrid_ && watched == knockoutGrid_->viewport();
+    const bool list = unplaced_ && watched == unplaced_->viewport();
+    if (!grid && !list)
+        return Form::eventFilter(watched, event);
+    auto byeRowPosition = [this](const QPoint &at) {
+        const int row = knockoutGrid_->rowAt(at.y());
+        QTableWidgetItem *pos = row >= 0 ? knockoutGrid_->item(row, 1) : nullptr;
+        QTableWidgetItem *id = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+        return pos && (!id || id->text().isEmpty()) ? pos->text().toInt() : 0;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        dragStart_ = static_cast<QMouseEvent *>(event)->position().toPoint();
+        break;
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton) || !knockoutEditable() ||
+            (mouse->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
+            break;
+        int id = 0, position = 0;
+        if (list) {
+            if (QListWidgetItem *item = unplaced_->itemAt(dragStart_))
+                id = item->data(Qt::UserRole).toInt();
+        } else {
+            const int row = knockoutGrid_->rowAt(dragStart_.y());
+            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+            if (idItem && !idItem->text().isEmpty()) {
+                id = idItem->text().toInt();
+                position = knockoutGrid_->item(row, 1)->text().toInt();
+            }
+        }
+        if (id == 0)
+            break;
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setData(QString::fromLatin1(DragFormat), QStringLiteral("%1:%2").arg(id).arg(position).toLatin1());
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        const QByteArray data = drag->mimeData()->data(QString::fromLatin1(DragFormat));
+        const int from = data.split(':').value(1).toInt();
+        const bool fits = !data.isEmpty() && knockoutEditable() &&
+            (grid ? byeRowPosition(drag->position().toPoint()) > 0 : from > 0);
+        if (fits)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QList<QByteArray> parts = drop->mimeData()->data(QString::fromLatin1(DragFormat)).split(':');
+        const int id = parts.value(0).toInt(), from = parts.value(1).toInt();
+        if (grid) {
+            if (DropOnPosition(id, byeRowPosition(drop->position().toPoint())))
+                drop->acceptProposedAction();
+        } else if (from > 0) {
+            UnplaceAtPosition(from);
+            drop->acceptProposedAction();
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TCompsForm::RandomAssignClick()

@@ -24,6 +24,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <memory>
 
@@ -120,6 +121,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -147,6 +149,7 @@ private:
     int focusedCompetitor() const;
     void showRefusal(const std::exception &e);
     void fillStatus();
+    void setCaptionsFromValues();
     void chooseStageForTeamsTab();
     QList<int> byePositions() const;
 
@@ -181,6 +184,7 @@ private:
     bool loading_ = false;
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
+    QPoint dragStart_;
     db::DataSetSubscription compFollower_;
 };
 
