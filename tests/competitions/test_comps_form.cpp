@@ -500,3 +500,48 @@ TEST_F(CompsFormTest, ClubChampionshipApplyNeedsAllFourValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, TheFocusedCompetitorDrivesPoolNameAndRemoval)
+{
+    addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 2}, {"NUM_TEAMS", 4},
+                {"TEAMS_REGISTERED", 3}, {"LADDER_ID", 2}});
+    addCompetitor(1, 201, -1, 1);
+    addCompetitor(1, 202, 1, 2, 1);
+    addCompetitor(1, 203, 2, 3, 1);
+    auto form = open(1);
+    auto *grid = form->competitorGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    EXPECT_FALSE(form->isBoxShown("Pool Name"));   // an unplaced competitor has no pool
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    ASSERT_TRUE(form->isBoxShown("Pool Name"));
+    type(*form, "GROUPNAME", "Blue Pool");
+    // Removing the focused competitor (group 1, 202) after the question.
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    dialogs.answer(ui::Button::Yes, "Are you sure you want to delete");
+    form->DeleteButtonClick();
+    EXPECT_EQ(rows("select COMPETITORID from COMPETITORS where COMPID=1 and RECSTATUS=1 order by 1"),
+              (QStringList{"201", "203"}));
+    EXPECT_EQ(stored(1, "TEAMS_REGISTERED"), "2");
+    ASSERT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(rows("select GROUPNAME from COMPGROUPS where COMPID=1 and GROUPNO=2"), QStringList{"Blue Pool"});
+}
+
+TEST_F(CompsFormTest, AvailableTeamsFilterBySex)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}});
+    exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (301, 'Lions', 1, 'F', 'Men')");
+    exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (302, 'Swans', 1, 'F', 'Women')");
+    auto form = open(1);
+    EXPECT_EQ(form->availableData().recordCount(), 2);
+    form->FilterBySex("Women");
+    ASSERT_EQ(form->availableData().recordCount(), 1);
+    EXPECT_EQ(form->availableData().value("TEAM_NAME").toString(), "Swans");
+    form->FilterBySex("All");
+    EXPECT_EQ(form->availableData().recordCount(), 2);
+    form->CloseButtonClick();
+}
+
+} // namespace

@@ -92,7 +92,7 @@ void openLookup(db::DataSet &ds, const QString &sql)
 } // namespace
 
 TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), comp_(conn), levels_(conn), competitors_(conn), available_(conn), pools_(conn),
+    : Form(parent), conn_(conn), comp_(conn), levels_(conn), competitors_(conn), available_(conn), pools_(conn), poolRow_(conn),
       sports_(conn), leagues_(conn), seasons_(conn), grades_(conn), compLevels_(conn), compTypes_(conn),
       sponsors_(conn), venueLevels_(conn), profiles_(conn), votingSystems_(conn), resultTemplates_(conn),
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
@@ -139,7 +139,11 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     pools_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID order by GroupNo"));
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
+    poolRow_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID and GroupNo=:GroupNo"));
+    poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
+    poolRow_.setUpdateMode(db::UpdateMode::Edit);
     competitors_.setUpdateMode(db::UpdateMode::ReadOnly);
+    competitors_.afterScroll = [this](db::DataSet &) { followPoolRow(); };
     registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
     available_.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("AvailableQuery"), available_);
@@ -594,11 +598,45 @@ void TCompsForm::buildTabs()
         availableGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
         availableGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         availableGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        availableGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(availableGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            if (!available_.isOpen() || available_.fieldIndex(QStringLiteral("TEAM_ID")) < 0)
+                return;
+            QMenu menu;
+            const bool rows = !available_.isEmpty();
+            QAction *info = menu.addAction(QStringLiteral("Competition Info"));
+            info->setEnabled(rows);
+            connect(info, &QAction::triggered, this, &TCompsForm::CompetitionInfoClick);
+            QMenu *filter = menu.addMenu(QStringLiteral("Filter by Sex"));
+            for (const QString &sex : {QStringLiteral("All"), QStringLiteral("Men"), QStringLiteral("Women"),
+                                       QStringLiteral("Mixed")})
+                connect(filter->addAction(sex), &QAction::triggered, this, [this, sex] { FilterBySex(sex); });
+            QAction *edit = menu.addAction(QStringLiteral("&Edit Team"));
+            edit->setEnabled(rows);
+            connect(edit, &QAction::triggered, this, [this] {
+                try {
+                    CheckEditRight();
+                    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
+                    ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm),
+                                          {team, sqlValue(conn_, QStringLiteral("Select first 1 CompID from Competitors "
+                                                                                "where CompetitorID=:T and Recstatus=1"),
+                                                          {team})});
+                    OpenTeamLists();
+                } catch (const std::exception &e) {
+                    showRefusal(e);
+                }
+            });
+            menu.exec(availableGrid_->viewport()->mapToGlobal(at));
+        });
         grids->addWidget(competitorGrid_, 9);
         grids->addWidget(availableGrid_, 11);
         layout->addLayout(grids, 1);
         registered_ = new QLabel;
         layout->addWidget(registered_);
+        poolRow_.setParam(QStringLiteral("CompID"), CompID);
+        poolRow_.setParam(QStringLiteral("GroupNo"), -1);
+        OpenDataSet(poolRow_);
+        addBox(TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}}, &poolRow_);
         auto *row = new QHBoxLayout;
         auto button = [&](QPushButton *&b, const char *caption, void (TCompsForm::*slot)()) {
             b = new QPushButton(QString::fromUtf8(caption));
@@ -905,6 +943,25 @@ void TCompsForm::SetupForStyle(int style)
     const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
                          compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
     Pages->setTabText(TeamsTab, players ? QStringLiteral("Players") : QStringLiteral("Teams"));
+    // The competitor captions and hints (players or teams).
+    const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
+    renumberButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Renumber the players")
+                                                         : QStringLiteral("Renumber the teams")));
+    addButton_->setToolTip(ApplyTerminology(QStringLiteral("Create a new %1 to add to this competition").arg(who)));
+    insertButton_->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
+    editButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Edit Player Details")
+                                                     : QStringLiteral("Edit Teams Details/Add Players to team")));
+    deleteButton_->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
+    for (ui::FieldBindings *fb : bindings_) {
+        if (&fb->model()->dataSet() == &comp_) {
+            if (QLabel *l = fb->label(QStringLiteral("TEAMSPERGROUP")))
+                l->setText(ApplyTerminology(players ? QStringLiteral("Players per Pool") : QStringLiteral("Teams Per Pool")));
+            if (QLabel *l = fb->label(QStringLiteral("NUM_TEAMS")))
+                l->setText(ApplyTerminology(players ? QStringLiteral("Players Required") : QStringLiteral("Teams Required:")));
+        } else if (QLabel *l = fb->label(QStringLiteral("NUMTEAMS"))) {
+            l->setText(ApplyTerminology(players ? QStringLiteral("Players per pool") : QStringLiteral("Teams Per Pool")));
+        }
+    }
     OpenTeamLists();
     fillStatus();
 }
@@ -1145,6 +1202,9 @@ bool TCompsForm::SaveCloseButtonClick()
         editComp();
         return false;
     }
+    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit &&
+        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
+        return false;
     if (CompStyle == 2 || CompStyle == 3) {
         if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true))
             return false;
@@ -1173,7 +1233,7 @@ void TCompsForm::reject()
     // Only what was typed and not saved goes; the tab commands committed their work.
     for (ui::FieldBindings *fb : bindings_)
         fb->revert();
-    for (db::DataSet *ds : {&comp_, &levels_}) {
+    for (db::DataSet *ds : {&comp_, &levels_, &poolRow_}) {
         if (ds->isOpen() && ds->state() != db::DataSetState::Browse)
             ds->cancel();
         if (ds->transaction().isActive())
@@ -1225,6 +1285,7 @@ void TCompsForm::OpenTeamLists()
     competitors_.setSelectSql(sql);
     competitors_.setParam(QStringLiteral("CompID"), CompID);
     OpenDataSet(competitors_);
+    followPoolRow();
     const bool players = singlesOfMembers();
     QList<FieldDef> columns{{"COMPETITORNO", "Cmp No"},
                             {pools ? "NAMEANDCLUB" : "NAME", pools ? "Competitor Name" : (players ? "Player Name" : "Team Name")}};
@@ -1235,6 +1296,12 @@ void TCompsForm::OpenTeamLists()
     auto *oldModel = competitorGrid_->model();
     competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
     delete oldModel;
+    // The focused row of the grid is the current competitor of the commands.
+    connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() + 1 != competitors_.recNo())
+                    competitors_.setRecNo(current.row() + 1);
+            });
 
     // Available teams or members (stages I and N of knockouts and pools).
     QString availableSql;
@@ -1269,6 +1336,9 @@ void TCompsForm::OpenTeamLists()
             } else {
                 availableSql += QStringLiteral(" and t.TeamisPlayer='F'");
             }
+            // One of the three fixed values of the popup (FilterBySex admits no other).
+            if (!sexFilter_.isEmpty())
+                availableSql += QStringLiteral(" and t.Sex='%1'").arg(sexFilter_);
             availableSql += QStringLiteral(" order by 2");
             availableColumns = {{"TEAM_NAME", "Team Name"}, {"CLUB_NAME", "Club Name"}, {"TEAM_ID", "Team ID"},
                                 {"SEX", "Sex"},             {"ALTERNATE_ID", "Alternate ID"}, {"TEAMCODE", "Team Code"},
@@ -1312,6 +1382,11 @@ void TCompsForm::OpenTeamLists()
             available_.setParam(QStringLiteral("CompID2"), CompID);
         OpenDataSet(available_);
         availableGrid_->setModel(new ui::DataSetModel(available_, availableColumns, availableGrid_));
+        connect(availableGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) {
+                    if (current.isValid() && current.row() + 1 != available_.recNo())
+                        available_.setRecNo(current.row() + 1);
+                });
     } else {
         availableGrid_->setModel(nullptr);
     }
@@ -1379,6 +1454,54 @@ void TCompsForm::ApplyChampionshipClick()
         showRefusal(e);
     }
     OpenTeamLists();
+}
+
+void TCompsForm::followPoolRow()
+{
+    if (!boxes_.contains(QStringLiteral("Pool Name")))
+        return;
+    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit) {
+        for (ui::FieldBindings *fb : bindings_)
+            if (&fb->model()->dataSet() == &poolRow_)
+                fb->submit();
+        PostAndCommit(poolRow_, QStringLiteral("updating group information"), true);
+    }
+    const int group = competitors_.isOpen() && !competitors_.isEmpty()
+        ? competitors_.value(QStringLiteral("GROUPNO")).toInt()
+        : -1;
+    poolRow_.close();
+    poolRow_.setParam(QStringLiteral("CompID"), CompID);
+    poolRow_.setParam(QStringLiteral("GroupNo"), group);
+    OpenDataSet(poolRow_);
+    if (!poolRow_.isEmpty())
+        poolRow_.edit();
+    showBox(QStringLiteral("Pool Name"), group != -1 && !poolRow_.isEmpty());
+}
+
+void TCompsForm::FilterBySex(const QString &sex)
+{
+    sexFilter_ = sex == QLatin1String("Men") || sex == QLatin1String("Women") || sex == QLatin1String("Mixed") ? sex : QString();
+    OpenTeamLists();
+}
+
+void TCompsForm::CompetitionInfoClick()
+{
+    if (!available_.isOpen() || available_.isEmpty())
+        return;
+    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
+    QString text = available_.value(QStringLiteral("TEAM_NAME")).toString();
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select c.*, c1.Name, c1.Start_Date from Competitors c join Comp c1 on "
+                                   "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) where c.Recstatus=1 and "
+                                   "c.CompetitorID=:T"));
+    q.setParam(0, team);
+    int found = 0;
+    for (q.open(); !q.eof(); q.next(), ++found)
+        text += QLatin1Char('\n') + q.asString(QStringLiteral("NAME")) + QLatin1Char('\t') +
+            QStringLiteral("Start Date") + QLatin1Char(':') + q.asDate(QStringLiteral("START_DATE")).toString(QStringLiteral("dd/MM/yyyy"));
+    if (found == 0)
+        text += QLatin1Char('\n') + QStringLiteral("No current Competitions");
+    ui::dialogs().message(text);
 }
 
 void TCompsForm::ChooseStage(QChar stage, int level)

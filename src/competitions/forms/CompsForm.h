@@ -104,6 +104,9 @@ public:
     void AddPoolClick();
     void RegradeClick();
     void ChooseStage(QChar stage, int level = 0);
+    // Popup of the available teams: "All", "Men", "Women" or "Mixed".
+    void FilterBySex(const QString &sex);
+    void CompetitionInfoClick();
     // Knockout tab commands.
     void RandomAssignClick();
     void PlaceUnplaced(int competitorId);
@@ -151,6 +154,7 @@ private:
     void fillStatus();
     void setCaptionsFromValues();
     void chooseStageForTeamsTab();
+    void followPoolRow();
     QList<int> byePositions() const;
 
     db::Connection &conn_;
@@ -159,6 +163,7 @@ private:
     db::DataSet competitors_;
     db::DataSet available_;
     db::DataSet pools_;
+    db::DataSet poolRow_;   // the pool of the focused competitor (Teams tab)
     // Lookups.
     db::DataSet sports_, leagues_, seasons_, grades_, compLevels_, compTypes_, sponsors_, venueLevels_, profiles_,
         votingSystems_, resultTemplates_, ageGroups_, fixtures_, finalsSystems_, gameFixtures_, seedSystems_,
@@ -185,6 +190,7 @@ private:
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
     QPoint dragStart_;
+    QString sexFilter_;
     db::DataSetSubscription compFollower_;
 };
 
