@@ -545,3 +545,20 @@ TEST_F(CompsFormTest, AvailableTeamsFilterBySex)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 2}, {"TEAMS_REGISTERED", 2}});
+    addCompetitor(1, 201, -1, 1);
+    addCompetitor(1, 202, -1, 2);
+    auto form = open(1);
+    form->KnockoutInsertClick();
+    EXPECT_EQ(dialogs.asked().last().text, "You have already allocated sufficient competitors to this competition.");
+    form->KnockoutAddClick();
+    EXPECT_EQ(dialogs.asked().last().text, "The competition already has the required number of teams.");
+    form->CloseButtonClick();
+}
+
+} // namespace

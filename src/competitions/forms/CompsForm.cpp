@@ -702,6 +702,15 @@ void TCompsForm::buildTabs()
         auto *row = new QHBoxLayout;
         randomButton_ = new QPushButton(QStringLiteral("Randomly Assign Competitors"));
         row->addWidget(randomButton_);
+        koAddButton_ = new QPushButton(QStringLiteral("Add"));
+        koInsertButton_ = new QPushButton(QStringLiteral("Insert"));
+        koDeleteButton_ = new QPushButton(QStringLiteral("Delete"));
+        row->addWidget(koAddButton_);
+        row->addWidget(koInsertButton_);
+        row->addWidget(koDeleteButton_);
+        connect(koAddButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutAddClick);
+        connect(koInsertButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutInsertClick);
+        connect(koDeleteButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutDeleteClick);
         layout->addLayout(row);
         connect(randomButton_, &QPushButton::clicked, this, &TCompsForm::RandomAssignClick);
         connect(knockoutGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
@@ -1867,6 +1876,8 @@ void TCompsForm::RefreshKnockout()
         ApplyTerminology(QStringLiteral("Current first round matches (%1 competitors assigned)")).arg(assigned));
     knockoutUnassigned_->setText(
         ApplyTerminology(QStringLiteral("Unassigned competitors (%1 unassigned)")).arg(unplaced_->count()));
+    for (QPushButton *b : {koAddButton_, koInsertButton_, koDeleteButton_})
+        b->setVisible(CompStyle == 2);
     randomButton_->setEnabled(CompStyle == 2 && knockoutEditable() &&
                               2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
 }
@@ -1951,6 +1962,65 @@ bool TCompsForm::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return Form::eventFilter(watched, event);
+}
+
+void TCompsForm::KnockoutAddClick()
+{
+    try {
+        CheckAddRight();
+        CheckCanAddCompetitors(conn_, CompID, ViewStage, true);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    AddButtonClick();
+}
+
+void TCompsForm::KnockoutInsertClick()
+{
+    try {
+        CheckAddRight();
+        if (isTrue(comp_.value(QStringLiteral("STARTED"))))
+            throw EPYCException(ApplyTerminology(QStringLiteral(
+                "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));
+        const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
+        const int size = compInt(QStringLiteral("NUM_TEAMS"));
+        if (registered >= size)
+            throw EPYCException(ApplyTerminology(
+                QStringLiteral("You have already allocated sufficient competitors to this competition.")));
+        if (!commitComp(QStringLiteral("updating competition data")))
+            return;
+        const bool players = singlesOfMembers();
+        TPickListRequest request;
+        request.Sql = StripOrderLines(available_.selectSql());
+        request.Params = {CompID};
+        request.Caption = ApplyTerminology(players ? QStringLiteral("Please select players to add")
+                                                   : QStringLiteral("Please select teams to add")) +
+            QStringLiteral(" (%1 %2)").arg(size - registered).arg(ApplyTerminology(QStringLiteral("required")));
+        request.MultiSelect = true;
+        request.ColumnCaptions = players
+            ? QStringList{QStringLiteral("ID"), QStringLiteral("Surname"), QStringLiteral("First Name"),
+                          QStringLiteral("Date of Birth"), QStringLiteral("Sex"), QStringLiteral("Club")}
+            : QStringList{QStringLiteral("Team ID"), QStringLiteral("Team Name"), QStringLiteral("Club Name"),
+                          QStringLiteral("Sex"), QStringLiteral("Team Level"), QStringLiteral("NIckName"),
+                          QStringLiteral("Alternate ID"), QStringLiteral("Team Code"), QStringLiteral("Level Name")};
+        const TPickListResult picked = ShowPickListDialog(request);
+        if (picked.Ok && picked.Result.toInt() > 0)
+            AddCompetitor(conn_, CompID, picked.Result.toInt(), 0, ViewStage);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    reopenComp();
+    SetupForStyle(CompStyle);
+}
+
+void TCompsForm::KnockoutDeleteClick()
+{
+    QListWidgetItem *item = unplaced_->currentItem();
+    if (!item)
+        return;
+    competitors_.locate(QStringLiteral("COMPETITORID"), item->data(Qt::UserRole));
+    DeleteButtonClick();
 }
 
 void TCompsForm::RandomAssignClick()

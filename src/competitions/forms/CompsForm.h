@@ -109,6 +109,10 @@ public:
     void CompetitionInfoClick();
     // Knockout tab commands.
     void RandomAssignClick();
+    // The Knockout tab's own add, insert and delete (knockout competitions).
+    void KnockoutAddClick();
+    void KnockoutInsertClick();
+    void KnockoutDeleteClick();
     void PlaceUnplaced(int competitorId);
     void UnplaceAtPosition(int position);
     // Drops a competitor on a position: refused (false) unless the position is a bye.
@@ -185,7 +189,8 @@ private:
     QComboBox *stageChoice_ = nullptr;
     QPushButton *addButton_ = nullptr, *insertButton_ = nullptr, *editButton_ = nullptr, *deleteButton_ = nullptr,
                 *renumberButton_ = nullptr, *poolButton_ = nullptr, *moveButton_ = nullptr, *addPoolButton_ = nullptr,
-                *regradeButton_ = nullptr, *randomButton_ = nullptr;
+                *regradeButton_ = nullptr, *randomButton_ = nullptr,
+                *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
     bool loading_ = false;
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
