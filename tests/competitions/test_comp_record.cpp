@@ -60,21 +60,21 @@ TEST_F(CompRecordTest, SaveChecksInOrder)
         {{{"COMPSTYLE", 2}}, {}, {}, {}, false, {}},   // a knockout needs no ladder type
         {{{"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"STARTED", "T"}, {"NUM_ROUNDS", 10}},
          {{"NUM_ROUNDS", 12}},
-         {10, 8},
+         {10, 8, false, {}},
          "A fixture has been drawn up for this competition. You can only change the number of rounds by re-drawing "
          "the fixture",
          true,
          {{"NUM_ROUNDS", 10}}},
         {{{"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"STARTED", "T"}, {"NUM_ROUNDS", 10}},
          {{"NUM_TEAMS", 9}},
-         {10, 8},
+         {10, 8, false, {}},
          "A fixture has been drawn up for this competition. You can only change the number of teams by "
          "adding/transferring",
          true,
          {{"NUM_TEAMS", 8}}},
         {{{"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"COMPAGELEVEL", QVariant()}},
          {},
-         {0, 8},
+         {0, 8, false, {}},
          "Please enter an age group level for this competition",
          false,
          {}},
@@ -89,8 +89,9 @@ TEST_F(CompRecordTest, SaveChecksInOrder)
             ds.setValue(it.key(), it.value());
         const auto refusal = PrepareCompForSave(ds, c.context);
         EXPECT_EQ(refusal ? refusal->message : QString(), c.refusal) << id;
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->errorBox, c.errorBox) << id;
+        }
         for (auto it = c.after.constBegin(); it != c.after.constEnd(); ++it)
             EXPECT_EQ(ds.value(it.key()), it.value()) << id << " " << it.key().toStdString();
         ds.cancel();
