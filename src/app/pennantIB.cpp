@@ -11,6 +11,7 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
+#include "app/CompetitionWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
 #include "shell/forms/FormHooks.h"
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     InstallMemberWindows();
     InstallMailWindows();
     InstallFixtureWindows();
+    InstallCompetitionWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

@@ -1,0 +1,2225 @@
+#include "competitions/forms/CompsForm.h"
+
+#include "competitions/forms/EditSeedForm.h"
+
+#include "competitions/CompGroups.h"
+#include "competitions/Competitors.h"
+#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/KnockoutDraw.h"
+#include "competitions/SeedingSystems.h"
+
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
+#include <core/GlobalState.h>
+#include <core/SqlHelpers.h>
+#include <core/Terminology.h>
+#include <core/UserRights.h>
+#include <fixtures/FixtureQueries.h>
+#include <ladders/CompetitionDialogs.h>
+#include <ladders/CompetitorNumbers.h>
+#include <ladders/ClubChampionship.h>
+#include <ladders/StatValues.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pennant::competitions {
+
+using ui::FieldDef;
+using ui::FieldKind;
+using ui::Lookup;
+
+QChar TCompsForm::ViewStage = QLatin1Char('N');
+int TCompsForm::ViewLevel = 0;
+
+namespace {
+
+const char *const TabCaptions[] = {"General", "Tournament", "Fixture Details", "Ladder/Points", "Age", "Cricket",
+                                   "Fixture Notes", "Advanced", "Lawn Bowls", "Teams", "Officials", "Knockout",
+                                   "Basketball"};
+
+bool isTrue(const QVariant &v)
+{
+    return v.toString().trimmed().toUpper() == QLatin1String("T");
+}
+
+QVariant sqlValue(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
+}
+
+void execSql(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    db::Transaction tr(conn);
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+    tr.commit();
+}
+
+void openLookup(db::DataSet &ds, const QString &sql)
+{
+    ds.setSelectSql(sql);
+    ds.setUpdateMode(db::UpdateMode::ReadOnly);
+    OpenDataSet(ds);
+}
+
+} // namespace
+
+TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
+    : Form(parent), conn_(conn), comp_(conn), levels_(conn), competitors_(conn), available_(conn), pools_(conn), poolRow_(conn),
+      sports_(conn), leagues_(conn), seasons_(conn), grades_(conn), compLevels_(conn), compTypes_(conn),
+      sponsors_(conn), venueLevels_(conn), profiles_(conn), votingSystems_(conn), resultTemplates_(conn),
+      ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
+      ladderTypes_(conn), statProfiles_(conn), standards_(conn)
+{
+    setObjectName(QStringLiteral("CompsForm"));
+    setWindowTitle(QStringLiteral("Competition Details"));
+    auto *root = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    root->addWidget(Pages);
+    for (int i = 0; i < TabCount; ++i) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        scroll->setWidget(page);
+        tabLayouts_ << layout;
+        Pages->addTab(scroll, QString::fromUtf8(TabCaptions[i]));
+    }
+    status_ = new QLabel(this);
+    root->addWidget(status_);
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    root->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { SaveCloseButtonClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+    connect(help, &QPushButton::clicked, this, &TCompsForm::helpRequested);
+
+    comp_.setName(QStringLiteral("CompQuery"));
+    comp_.setSelectSql(QStringLiteral("Select * from Comp where Comp_ID=:CompID"));
+    comp_.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
+    comp_.setUpdateMode(db::UpdateMode::Edit);
+    comp_.beforePost = [this](db::DataSet &ds) { CompBeforePost(ds, FinalsQualsAtLoad); };
+    registerDataSet(QStringLiteral("CompQuery"), comp_);
+    levels_.setSelectSql(QStringLiteral("Select * from CompGroupLevels where CompID=:CompID and LevelNo=:LevelNo"));
+    levels_.setUpdateTable(QStringLiteral("COMPGROUPLEVELS"), {QStringLiteral("COMPID"), QStringLiteral("LEVELNO")});
+    registerDataSet(QStringLiteral("CompGroupLevelsQuery"), levels_);
+    pools_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID order by GroupNo"));
+    pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
+    registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
+    poolRow_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID and GroupNo=:GroupNo"));
+    poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
+    poolRow_.setUpdateMode(db::UpdateMode::Edit);
+    competitors_.setUpdateMode(db::UpdateMode::ReadOnly);
+    competitors_.afterScroll = [this](db::DataSet &) { followPoolRow(); };
+    registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
+    available_.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("AvailableQuery"), available_);
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
+            chooseStageForTeamsTab();
+    });
+    compFollower_ = comp_.subscribe([this](const db::DataSetChange &c) {
+        if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && !loading_)
+            fieldChanged(comp_.field(c.field).name.toUpper());
+    });
+}
+
+TCompsForm::~TCompsForm()
+{
+    compFollower_.reset();
+    qDeleteAll(bindings_);
+}
+
+QString TCompsForm::languageCode() const
+{
+    const QString lang = Globals().InterfaceLanguage.toUpper();
+    return lang == QLatin1String("FR") || lang == QLatin1String("ES") ? lang : QStringLiteral("EN");
+}
+
+QString TCompsForm::compValue(const QString &field) const
+{
+    return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toString().trimmed() : QString();
+}
+
+int TCompsForm::compInt(const QString &field) const
+{
+    return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toInt() : 0;
+}
+
+void TCompsForm::showEvent(QShowEvent *event)
+{
+    if (!opened_)
+        FormShow();
+    Form::showEvent(event);
+}
+
+// --- opening -----------------------------------------------------------------------------
+
+void TCompsForm::openLookups()
+{
+    const QString lang = languageCode();
+    auto codes = [&](db::DataSet &ds, int type, const QString &extra = {}) {
+        openLookup(ds, QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
+                                      "where CodeType=%2%3 order by 2")
+                           .arg(lang)
+                           .arg(type)
+                           .arg(extra));
+    };
+    codes(compTypes_, -36);
+    codes(compLevels_, -21, QStringLiteral(" and CodeID>0"));
+    codes(venueLevels_, -37);
+    openLookup(sponsors_, QStringLiteral("Select 0 as UniqueID, ' No Sponsor' as DisplayName from RDB$DATABASE union all "
+                                         "Select UniqueID, Coalesce(Name_%1, Name) from Codes where CodeType=-4 "
+                                         "order by 2")
+                              .arg(lang));
+    openLookup(grades_, QStringLiteral("Select Grade_ID, Name from Grades where Recstatus=1 order by Name"));
+    openLookup(votingSystems_, QStringLiteral("Select 0 as ID, 'No Voting System' as Name from RDB$DATABASE union all "
+                                              "Select ID, Name from VoteSys order by 1"));
+    openLookup(leagues_, QStringLiteral("Select ID, Name from League order by Name"));
+    openLookup(sports_, QStringLiteral("Select ID, Coalesce(Name_%1, Name) as DisplayName from Sports order by ID").arg(lang));
+    openLookup(profiles_, QStringLiteral("Select ProfileID, Coalesce(Description_EN, Description) as DisplayName from "
+                                         "KbyUploaderProfiles where UploaderType=0 order by 1"));
+    openLookup(resultTemplates_, QStringLiteral("Select Result_ID, Name from ResultTemplates order by 1"));
+    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName from Seasons where (Recstatus in (0,1) and "
+                                         "Locked='F') or Season_ID=:OwnSeason order by SeasonOrder, SeasonName"));
+    seasons_.setUpdateMode(db::UpdateMode::ReadOnly);
+    seasons_.setParam(QStringLiteral("OwnSeason"), comp_.value(QStringLiteral("SEASON_ID_NEW")));
+    OpenDataSet(seasons_);
+    openLookup(ageGroups_, QStringLiteral("Select AgeGroup_ID, Name from AgeGroups where Recstatus=1 order by Name"));
+    openLookup(gameFixtures_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from "
+                                             "Fixtures f where f.CompStyle=3 union all Select 0, '' from RDB$DATABASE "
+                                             "order by 2")
+                                  .arg(lang));
+    openLookup(finalsSystems_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from "
+                                              "Fixtures f where f.CompStyle in (2,4) order by 2")
+                                   .arg(lang));
+    openLookup(fixtures_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from Fixtures f "
+                                         "order by 2")
+                              .arg(lang));
+    seedSystems_.setSelectSql(QStringLiteral("Select ID, Name from SeedingSystems where NumCompetitors=:N union all "
+                                             "Select 0, '' from RDB$DATABASE order by 2"));
+    seedSystems_.setUpdateMode(db::UpdateMode::ReadOnly);
+    ladderTypes_.setSelectSql(QStringLiteral("Select l.Ladder_ID, Coalesce(l.Description_%1, l.Description) as "
+                                             "DisplayName from LadderTypes l where l.Ladder_ID in (Select LadderID from "
+                                             "LadderSports where SportID=:SportID)")
+                                  .arg(lang));
+    ladderTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
+    statProfiles_.setSelectSql(QStringLiteral("Select ProfileID, Coalesce(Name_%1, Name) as DisplayName from StatProfile "
+                                              "where SportID=:SportID ")
+                                   .arg(lang));
+    statProfiles_.setUpdateMode(db::UpdateMode::ReadOnly);
+    standards_.setSelectSql(QStringLiteral("Select StandardID, Name from CompStandards where RepresentationType=:Rep"));
+    standards_.setUpdateMode(db::UpdateMode::ReadOnly);
+    openLadderLists();
+    openSeedSystems();
+    openStandards();
+}
+
+void TCompsForm::openLadderLists()
+{
+    ladderTypes_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
+    OpenDataSet(ladderTypes_);
+    statProfiles_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
+    OpenDataSet(statProfiles_);
+}
+
+void TCompsForm::openSeedSystems()
+{
+    seedSystems_.setParam(QStringLiteral("N"), compInt(QStringLiteral("NUM_TEAMS")));
+    OpenDataSet(seedSystems_);
+}
+
+void TCompsForm::openStandards()
+{
+    standards_.setParam(QStringLiteral("Rep"), comp_.value(QStringLiteral("REPRESENTATION")));
+    OpenDataSet(standards_);
+}
+
+void TCompsForm::openLevel()
+{
+    levels_.setParam(QStringLiteral("CompID"), CompID);
+    levels_.setParam(QStringLiteral("LevelNo"), 1);
+    OpenDataSet(levels_);
+    if (!levels_.isEmpty())
+        levels_.edit();
+}
+
+QGroupBox *TCompsForm::addBox(Tab tab, const QString &name, const QList<FieldDef> &fields, db::DataSet *dataSet)
+{
+    auto *box = new QGroupBox(name);
+    auto *layout = new QVBoxLayout(box);
+    auto *fb = new ui::FieldBindings(dataSet ? *dataSet : comp_, fields, box);
+    layout->addWidget(fb->panel());
+    bindings_ << fb;
+    tabLayouts_[tab]->addWidget(box);
+    boxes_.insert(name, box);
+    return box;
+}
+
+void TCompsForm::buildTabs()
+{
+    using K = FieldKind;
+    auto drawn = [](const db::DataSet &ds) { return isTrue(ds.value(QStringLiteral("STARTED"))); };
+    auto lockedOnceDrawn = [&](FieldDef f) {
+        f.readOnlyWhen = drawn;
+        return f;
+    };
+    auto tfPairs = [](std::initializer_list<std::pair<const char *, const char *>> items) {
+        QList<std::pair<QVariant, QString>> pairs;
+        for (const auto &[k, v] : items)
+            pairs.append({QString::fromUtf8(k), QString::fromUtf8(v)});
+        return Lookup::fromPairs(pairs);
+    };
+    auto intPairs = [](std::initializer_list<std::pair<int, const char *>> items) {
+        QList<std::pair<QVariant, QString>> pairs;
+        for (const auto &[k, v] : items)
+            pairs.append({k, QString::fromUtf8(v)});
+        return Lookup::fromPairs(pairs);
+    };
+
+    // General.
+    addBox(GeneralTab, QStringLiteral("General"),
+           {{"NAME", "Name"},
+            {"ABBREVIATION", "Abbreviation"},
+            {"LADDER_NAME", "Ladder Name"},
+            {"SPORT_ID", "Sport", K::Lookup, Lookup::fromDataSet(sports_, "ID", "DISPLAYNAME")},
+            {"PROFILEID", "Uploader Profile:", K::Lookup, Lookup::fromDataSet(profiles_, "PROFILEID", "DISPLAYNAME")},
+            {"LEAGUE_ID", isTrue(sqlValue(conn_, QStringLiteral("Select Enable3x3 from Idctrl"), {})) ? "Tournament"
+                                                                                                       : "League/Association",
+             K::Lookup, Lookup::fromDataSet(leagues_, "ID", "NAME")},
+            {"SEASON_ID_NEW", "Season - Online", K::Lookup, Lookup::fromDataSet(seasons_, "SEASON_ID", "SEASONNAME")},
+            {"GRADE", "Grade", K::Lookup, Lookup::fromDataSet(grades_, "GRADE_ID", "NAME")},
+            {"COMPLEVEL", "Competition Level", K::Lookup, Lookup::fromDataSet(compLevels_, "UNIQUEID", "DISPLAYNAME")},
+            {"COMP_TYPE_ID", "Competition Type", K::Lookup, Lookup::fromDataSet(compTypes_, "UNIQUEID", "DISPLAYNAME")},
+            {"PLAYERS_IN_A_SIDE", "No of Players in a Team", K::Number},
+            {"FINALS_QUALS", "Player Finals Eligibility", K::Number},
+            {"DISPLAYORDER", "Display Order", K::Number},
+            {"ONLINEGROUP", "Online Group"},
+            {"AGE_GROUP", "Age Group -Online", K::Lookup, Lookup::fromDataSet(ageGroups_, "AGEGROUP_ID", "NAME")},
+            {"COMPAGELEVEL", "Age Level", K::Lookup, tfPairs({{"J", "Junior"}, {"S", "Senior"}, {"V", "Veteran"}})},
+            {"SEX", "Gender", K::Lookup, tfPairs({{"Men", "Men"}, {"Women", "Women"}, {"Mixed", "Mixed"}})},
+            {"AUTOREBUILD", "AutoRebuild Player Stats", K::Check},
+            {"USEPLAYERPOSN", "Use Player Positions", K::Check},
+            {"UPLOADTOWEB", "Upload to Web", K::Check}});
+    addBox(GeneralTab, QStringLiteral("Auto Add Registered Players"),
+           {{"AUTOADDPLAYERS", "Auto Add Registered Players", K::Check}});
+    addBox(GeneralTab, QStringLiteral("Super Goals"),
+           {{"USESUPERGOALS", "Use Super Goals", K::Check}, {"SUPERGOALPTS", "Super Goals Pts:", K::Number}});
+    addBox(GeneralTab, QStringLiteral("Club Championship Settings"),
+           {{"POINTSPERWIN", "Win Pts", K::Number},
+            {"POINTSPERDRAW", "Draw Pts", K::Number},
+            {"POINTSPERLOSS", "Loss Pts", K::Number},
+            {"POINTSPERBYE", "Bye Pts", K::Number},
+            {"INCLUDEINCHAMP", "Include Teams", K::Check}});
+    {
+        auto *apply = new QPushButton(QStringLiteral("Apply"));
+        boxes_.value(QStringLiteral("Club Championship Settings"))->layout()->addWidget(apply);
+        connect(apply, &QPushButton::clicked, this, &TCompsForm::ApplyChampionshipClick);
+    }
+    addBox(GeneralTab, QStringLiteral("Sponsor and Awards"),
+           {{"SPONSOR_ID", "Sponsor", K::Lookup, Lookup::fromDataSet(sponsors_, "UNIQUEID", "DISPLAYNAME")},
+            {"B_F_TITLE", "Best and Fairest Award Title"},
+            {"SPONSOR_AWARD_TITLE", "Sponsor Award Title"},
+            {"VOTING_SYSTEM_ID", "Voting System", K::Lookup, Lookup::fromDataSet(votingSystems_, "ID", "NAME")},
+            {"VOTEAFTERGAME", "Enter Votes from Match Screen", K::Check},
+            {"SPONSOR_VOTE_SYSTEM_ID", "Sponsor Voting System", K::Lookup,
+             Lookup::fromDataSet(votingSystems_, "ID", "NAME")},
+            {"SPONSORVOTEAFTERGAME", "Enter Votes after Game", K::Check}});
+    addBox(GeneralTab, QStringLiteral("Scoring Template"),
+           {{"RESULT_TYPE_NUMBER", "Scoring Template", K::Lookup,
+             Lookup::fromDataSet(resultTemplates_, "RESULT_ID", "NAME")}});
+    tabLayouts_[GeneralTab]->addStretch();
+
+    // Tournament.
+    addBox(TournamentTab, QStringLiteral("Tournament"),
+           {{"COMPSTYLE", "Tournament Type", K::Lookup, intPairs({{2, "Knockout"}, {3, "Round Robin"}})},
+            {"COMPETITORTYPE", "Competitor Type", K::Lookup, intPairs({{1, "Team"}, {2, "Player"}})},
+            {"SINGLESORDOUBLES", "Match Type", K::Lookup, tfPairs({{"S", "Singles"}, {"D", "Doubles"}, {"T", "Triples"}})},
+            lockedOnceDrawn({"NUM_TEAMS", "Teams Required:", K::Number}),
+            lockedOnceDrawn({"NUM_ROUNDS", "Rounds to Play:", K::Number}),
+            {"FIXTURE_ID", "Pool Fixture Template", K::Lookup, Lookup::fromDataSet(fixtures_, "FIXTUREID", "DISPLAYNAME")}});
+    addBox(TournamentTab, QStringLiteral("Pool Settings"),
+           {lockedOnceDrawn({"NUMGROUPS", "Number of Pools", K::Number}),
+            lockedOnceDrawn({"TEAMSPERGROUP", "Teams Per Pool", K::Number}),
+            {"TEAMSTOPROGRESS", "Total to Progress", K::Number},
+            {"INTERMEDIATELEVELS", "Number of Intermediate Levels", K::Lookup, intPairs({{0, "0"}, {1, "1"}})},
+            {"ROUNDROBINBYES", "Generate byes in Fixture", K::Check},
+            {"POOLFIXTURESTYLE", "Pool Fixture Template Type", K::Lookup,
+             tfPairs({{"S", "One Pool at a time"}, {"M", "All Pools together"}})}});
+    addBox(TournamentTab, QStringLiteral("Intermediate Pool Options"),
+           {{"NUMGROUPS", "Number of Pools", K::Number},
+            {"NUMTEAMS", "Teams Per Pool", K::Number},
+            {"TEAMSTOPROGRESS", "Progress to Next Level", K::Number}},
+           &levels_);
+    addBox(TournamentTab, QStringLiteral("Finals Fixture"),
+           {{"FINALSCOMPTYPE", "Finals Type", K::Lookup, intPairs({{2, "Knockout"}, {3, "Round Robin"}})}});
+    addBox(TournamentTab, QStringLiteral("Seeds"),
+           {{"USESEEDS", "Use Seeds ", K::Check},
+            {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
+    {
+        auto *seedButton = new QPushButton(QStringLiteral("Add/Edit Seed Templates"));
+        boxes_.value(QStringLiteral("Seeds"))->layout()->addWidget(seedButton);
+        connect(seedButton, &QPushButton::clicked, this, &TCompsForm::EditSeedTemplatesClick);
+    }
+    addBox(TournamentTab, QStringLiteral("Game/Set Options"),
+           {{"SETSPERMATCH", "Sets/Match 1 - 9:", K::Number}, {"WINNINGSCORE", "Winning Score per Game/Set:", K::Number}});
+    tabLayouts_[TournamentTab]->addStretch();
+
+    // Fixture Details.
+    addBox(FixtureDetailsTab, QStringLiteral("Fixture Details"),
+           {{"START_DATE", "Start Date", K::Date},
+            {"DEF_START_TIME", "Default Start Time", K::Time},
+            {"UMPIRESREQUIRED", "Match Officials", K::Number},
+            {"MATCHDURATION", "Match Duration(Mins)", K::Number},
+            {"IGNORECLASHES", "Ignore venue clashes for this competition", K::Check},
+            {"VENUELEVEL", "Venue Level", K::Lookup, Lookup::fromDataSet(venueLevels_, "UNIQUEID", "DISPLAYNAME")},
+            {"USEROUNDDATES", "Fixture Date Type", K::Lookup, tfPairs({{"T", "Round Dates"}, {"F", "Exception Dates"}})},
+            {"REPRESENTATION", "Representation", K::Lookup, intPairs({{1, "Club"}, {0, "Country"}})},
+            {"STANDARD", "Standard", K::Lookup, Lookup::fromDataSet(standards_, "STANDARDID", "NAME")}});
+    addBox(FixtureDetailsTab, QStringLiteral("Days Played"),
+           {{"SUNDAY", "Sunday", K::Check},
+            {"MONDAY", "Monday", K::Check},
+            {"TUESDAY", "Tuesday", K::Check},
+            {"WEDNESDAY", "Wednesday", K::Check},
+            {"THURSDAY", "Thursday", K::Check},
+            {"FRIDAY", "Friday", K::Check},
+            {"SATURDAY", "Saturday", K::Check}});
+    tabLayouts_[FixtureDetailsTab]->addStretch();
+
+    // Ladder/Points.
+    addBox(LadderPointsTab, QStringLiteral("Ladder Type"),
+           {{"LADDER_ID", "Ladder Type:", K::Lookup, Lookup::fromDataSet(ladderTypes_, "LADDER_ID", "DISPLAYNAME")},
+            {"STREAKTYPE", "Streak Type", K::Lookup, tfPairs({{"W", "Winning"}, {"N", "Non-Losing"}})}});
+    addBox(LadderPointsTab, QStringLiteral("Finals System"),
+           {{"FINALS_SYSTEM", "Finals System:", K::Lookup,
+             Lookup::fromDataSet(finalsSystems_, "FIXTUREID", "DISPLAYNAME")},
+            {"TEAMSTOPROGRESS", "Number of Finalists", K::Number}});
+    addBox(LadderPointsTab, QStringLiteral("Ladder Points Allocation"),
+           {{"WIN_PTS", "Win", K::Number},
+            {"LOSS_PTS", "Loss", K::Number},
+            {"BYE_PTS", "Bye", K::Number},
+            {"DRAW_PTS", "Draw(Score)", K::Number},
+            {"DRAW_PTS_NO_SCORE", "Draw(No Score)", K::Number},
+            {"FORFEIT_PTS", "Forfeit Win", K::Number},
+            {"FORFEIT_PTS_AG", "Forfeit Loss", K::Number},
+            {"BONUS_PTS_INNINGS_SEP", "Bonus/Penalty Points", K::Check},
+            {"USETEAMLADDERPTS", "Use Team Ladder Points", K::Check}});
+    addBox(LadderPointsTab, QStringLiteral("Default Scores"),
+           {{"FORFEIT_WIN_FOR", "Forfeit Win Score", K::Number},
+            {"FORFEIT_WIN_AGST", "Forfeit Loss Score", K::Number},
+            {"SCORE_FOR_BYE", "Bye FOR Score", K::Number},
+            {"SCORE_AG_BYE", "Bye AGST Score", K::Number},
+            {"BYES_TO_PLAYED", "Add Byes to Games Played", K::Check},
+            {"FWINSTOPLAYED", "Add Forfeit Win to Played", K::Check},
+            {"FWINSTOWINS", "Add Forfeit Win to Wins", K::Check},
+            {"FLOSSESTOPLAYED", "Add Forfeit Loss to Played", K::Check},
+            {"FLOSSESTOLOSSES", "Add Forfeit Loss to Losses", K::Check},
+            {"WASHOUTS_TO_PLAYED", "Add Washouts to Played", K::Check}});
+    addBox(LadderPointsTab, QStringLiteral("Scoring System"),
+           {{"SCORESTYLE", "Scoring System", K::Lookup,
+             tfPairs({{"W", "Win Pts"}, {"B", "Bonus Pts"}, {"R", "Runs/Wickets"}, {"S", "Record Set Scores"}})},
+            {"MATCHFIXTUREID", "Game Fixture", K::Lookup, Lookup::fromDataSet(gameFixtures_, "FIXTUREID", "DISPLAYNAME")},
+            {"BONUS1", "Rubbers", K::Number},
+            {"BONUS2", "Sets/Games", K::Number}});
+    addBox(LadderPointsTab, QStringLiteral("Statistics"),
+           {{"STATPROFILEID", "Use this profile", K::Lookup,
+             Lookup::fromDataSet(statProfiles_, "PROFILEID", "DISPLAYNAME")}});
+    addBox(LadderPointsTab, QStringLiteral("Fair Play Options"),
+           {{"YELLOWPTS", "Yellow Card", K::Number},
+            {"DOUBLEYELLOWPTS", "Double Yellow", K::Number},
+            {"REDPTS", "Red Card", K::Number}});
+    tabLayouts_[LadderPointsTab]->addStretch();
+
+    // Age.
+    addBox(AgeTab, QStringLiteral("Age"),
+           {{"MIN_AGE", "Minimum Age", K::Number},
+            {"MIN_AGE_DATE", "Minimum Age Date", K::Date},
+            {"MIN_AGE_COMPULSORY", "Is Minimum Age Compulsory?", K::Check},
+            {"MAX_AGE", "Maximum Age", K::Number},
+            {"MAX_AGE_DATE", "Maximum Age Date", K::Date},
+            {"MAX_AGE_COMPULSORY", "Is Maximum Age Compulsory?", K::Check},
+            {"JUNIOR_AGE", "Junior Qualifying Age", K::Number},
+            {"JUNIOR_DATE", "Junior Qualifying Date", K::Date}});
+    tabLayouts_[AgeTab]->addStretch();
+
+    // Cricket.
+    addBox(CricketTab, QStringLiteral("Cricket"),
+           {{"BATTING_BONUS_PTS", "Batting Bonus points:", K::Number},
+            {"BATTING_PTS_RUNS", "pts for every run(s)", K::Number},
+            {"BOWLING_BONUS_PTS", "Bowling Bonus points:", K::Number},
+            {"BOWLING_PTS_WKTS", "per wicket(s)", K::Number},
+            {"PENALTY_POINTS", "Bowling Penalty points: per over", K::Number},
+            {"BONUS_PTS_SECOND_INNINGS", "Bonus points apply to 2nd Innings", K::Check},
+            {"BONUS_PTS_INNINGS_SEP", "Bonus points apply to innings separately", K::Check}});
+    tabLayouts_[CricketTab]->addStretch();
+
+    // Fixture Notes.
+    addBox(FixtureNotesTab, QStringLiteral("Fixture Notes"),
+           {{"FIXTURENOTES", "Fixture Notes (will be uploaded to the Web for display)"}});
+
+    // Advanced.
+    addBox(AdvancedTab, QStringLiteral("Results and Uploads"),
+           {{"HASRESULTS", "Results Recorded", K::Check},
+            {"OFF_SEASON", "Off Season Competition", K::Check},
+            {"STARTED", "Competition Fixture drawn up", K::Check},
+            {"FINALS_DRAWN_UP", "Finals Drawn Up", K::Check, {}, -1, ui::ReadOnlyRule::ReadOnly},
+            {"LAST_ROUND_PLAYED", "Last Round Completed", K::Number}});
+    addBox(AdvancedTab, QStringLiteral("Uploaded"),
+           {{"IS_LADDER_PRINTED", "Is Ladder Uploaded?", K::Check},
+            {"BATCH_RESULTS_PRINTED", "Are results uploaded?", K::Check}});
+    {
+        auto *box = new QGroupBox(QStringLiteral("Competition Pool Data"));
+        auto *layout = new QVBoxLayout(box);
+        poolGrid_ = new QTableView(box);
+        poolGrid_->setModel(new ui::DataSetModel(pools_,
+                                                 {{"GROUPNO", "Group"},
+                                                  {"GROUPNAME", "Pool Name"},
+                                                  {"STARTED", "Fixture Drawn Up", K::Check},
+                                                  {"LASTROUNDPLAYED", "Last Round Played"},
+                                                  {"NUMROUNDS", "Rounds"}},
+                                                 poolGrid_));
+        auto *rename = new QPushButton(QStringLiteral("Edit Pool Name"), box);
+        layout->addWidget(poolGrid_);
+        layout->addWidget(rename);
+        connect(rename, &QPushButton::clicked, this, [this] {
+            if (pools_.isEmpty())
+                return;
+            const auto name = ui::dialogs().inputText(QStringLiteral("Editing Pool Name"),
+                                                      QStringLiteral("Please enter the new pool name"),
+                                                      pools_.value(QStringLiteral("GROUPNAME")).toString());
+            if (name && !name->trimmed().isEmpty()) {
+                SetPoolName(conn_, CompID, pools_.value(QStringLiteral("GROUPNO")).toInt(), *name);
+                RefreshDataSet(pools_, true);
+            }
+        });
+        tabLayouts_[AdvancedTab]->addWidget(box);
+        boxes_.insert(QStringLiteral("Competition Pool Data"), box);
+    }
+    tabLayouts_[AdvancedTab]->addStretch();
+
+    // Lawn Bowls.
+    addBox(LawnBowlsTab, QStringLiteral("Rinks Settings"),
+           {{"NUM_RINKS", "Number of Rinks:", K::Number},
+            {"RINK_WIN_PTS", "Points for a Rink Win", K::Number},
+            {"RINK_LOSS_PTS", "Points for a Rink Loss", K::Number},
+            {"RINK_TIE_PTS", "Points for a Rink Tie", K::Number}});
+    tabLayouts_[LawnBowlsTab]->addStretch();
+
+    // Basketball.
+    addBox(BasketballTab, QStringLiteral("Extra Match Details"),
+           {{"PERIODS", "Number of Periods", K::Number},
+            {"PERIODTIME", "Period Length(mins)", K::Number},
+            {"HTBREAK", "HT Break(mins)", K::Number},
+            {"QTBREAK", "QT Break(mins)", K::Number},
+            {"WARMUPTIME", "Warm up(mins)", K::Number},
+            {"SINBIN", "Use Sin Bin", K::Check},
+            {"SINBINTIME", "Sin Bin Time(mins)", K::Number},
+            {"USEOVERTIME", "Use Overtime", K::Check},
+            {"OTLENGTH", "OT Length(mins)", K::Number},
+            {"FOULSBEFOREBONUS", "Fouls b/f bonus", K::Number},
+            {"MAXPLAYERFOULS", "Max Player fouls", K::Number},
+            {"DUTYTEAMUMPIRES", "Duty Team Umpires", K::Check},
+            {"TIMEOUTSTYLE", "Configure Timeouts by", K::Lookup, tfPairs({{"H", "Half"}, {"Q", "Quarter"}})}});
+    addBox(BasketballTab, QStringLiteral("Halves"),
+           {{"TIMEOUTH1", "1st Half", K::Number}, {"TIMEOUTH2", "2nd Half", K::Number}});
+    addBox(BasketballTab, QStringLiteral("Quarters"),
+           {{"TIMEOUTQ1", "Q1", K::Number},
+            {"TIMEOUTQ2", "Q2", K::Number},
+            {"TIMEOUTQ3", "Q3", K::Number},
+            {"TIMEOUTQ4", "Q4", K::Number},
+            {"TIMEOUTOT", "Overtime", K::Number}});
+    {
+        QList<std::pair<QVariant, QString>> currencies;
+        for (const char *c : {"AUD", "BRL", "CAD", "CHF", "CLP", "CNY", "DEF", "DOL", "EUR", "GBP", "INR", "JPY", "LBP",
+                              "LTL", "LVL", "NOK", "NZD", "PHP", "QAR", "RON", "RSD", "RUB", "SAR", "SEK", "SGD", "TRL",
+                              "TWD", "USD", "UYU", "ZAR"})
+            currencies.append({QString::fromLatin1(c), QString::fromLatin1(c)});
+        addBox(BasketballTab, QStringLiteral("3x3 Settings"),
+               {{"PUBLISHDATE", "Publish Date", K::Date},
+                {"FEE", "Fee", K::Number},
+                {"FEECURRENCY", "Fee Currency", K::Lookup, Lookup::fromPairs(currencies)},
+                {"PRIZE", "Prize"},
+                {"TEAMLIMIT", "Team Limit", K::Number},
+                {"REGISTRATIONTYPE", "Registration Type", K::Lookup,
+                 tfPairs({{"Open", "Open"}, {"Closed", "Closed"}, {"Invite", "Invite"}})},
+                {"UPLOADTO3X3", "Upload this Competion to Tavrix Fieldhouse", K::Check},
+                {"LEVELNAME", "Level", K::Text, {}, -1, ui::ReadOnlyRule::ReadOnly}});
+    }
+    tabLayouts_[BasketballTab]->addStretch();
+
+    // Teams.
+    {
+        auto *layout = tabLayouts_[TeamsTab];
+        stageChoice_ = new QComboBox;
+        layout->addWidget(stageChoice_);
+        connect(stageChoice_, &QComboBox::activated, this, [this](int index) {
+            const QString code = stageChoice_->itemData(index).toString();
+            ChooseStage(code.at(0), code.mid(1).toInt());
+        });
+        auto *grids = new QHBoxLayout;
+        competitorGrid_ = new QTableView;
+        competitorGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        competitorGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        competitorGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        availableGrid_ = new QTableView;
+        availableGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        availableGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        availableGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        availableGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(availableGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            if (!available_.isOpen() || available_.fieldIndex(QStringLiteral("TEAM_ID")) < 0)
+                return;
+            QMenu menu;
+            const bool rows = !available_.isEmpty();
+            QAction *info = menu.addAction(QStringLiteral("Competition Info"));
+            info->setEnabled(rows);
+            connect(info, &QAction::triggered, this, &TCompsForm::CompetitionInfoClick);
+            QMenu *filter = menu.addMenu(QStringLiteral("Filter by Sex"));
+            for (const QString &sex : {QStringLiteral("All"), QStringLiteral("Men"), QStringLiteral("Women"),
+                                       QStringLiteral("Mixed")})
+                connect(filter->addAction(sex), &QAction::triggered, this, [this, sex] { FilterBySex(sex); });
+            QAction *edit = menu.addAction(QStringLiteral("&Edit Team"));
+            edit->setEnabled(rows);
+            connect(edit, &QAction::triggered, this, [this] {
+                try {
+                    CheckEditRight();
+                    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
+                    ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm),
+                                          {team, sqlValue(conn_, QStringLiteral("Select first 1 CompID from Competitors "
+                                                                                "where CompetitorID=:T and Recstatus=1"),
+                                                          {team})});
+                    OpenTeamLists();
+                } catch (const std::exception &e) {
+                    showRefusal(e);
+                }
+            });
+            menu.exec(availableGrid_->viewport()->mapToGlobal(at));
+        });
+        grids->addWidget(competitorGrid_, 9);
+        grids->addWidget(availableGrid_, 11);
+        layout->addLayout(grids, 1);
+        registered_ = new QLabel;
+        layout->addWidget(registered_);
+        poolRow_.setParam(QStringLiteral("CompID"), CompID);
+        poolRow_.setParam(QStringLiteral("GroupNo"), -1);
+        OpenDataSet(poolRow_);
+        addBox(TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}}, &poolRow_);
+        auto *row = new QHBoxLayout;
+        auto button = [&](QPushButton *&b, const char *caption, void (TCompsForm::*slot)()) {
+            b = new QPushButton(QString::fromUtf8(caption));
+            row->addWidget(b);
+            connect(b, &QPushButton::clicked, this, slot);
+        };
+        button(addButton_, "Add", &TCompsForm::AddButtonClick);
+        button(insertButton_, "Insert", &TCompsForm::InsertButtonClick);
+        button(editButton_, "Edit", &TCompsForm::EditButtonClick);
+        button(deleteButton_, "Delete", &TCompsForm::DeleteButtonClick);
+        button(renumberButton_, "Renumber", &TCompsForm::RenumberButtonClick);
+        button(poolButton_, "Assign Pools", &TCompsForm::AssignPoolsClick);
+        button(moveButton_, "Move", &TCompsForm::MoveButtonClick);
+        button(addPoolButton_, "Add Pool", &TCompsForm::AddPoolClick);
+        button(regradeButton_, "Regrade", &TCompsForm::RegradeClick);
+        layout->addLayout(row);
+        connect(competitorGrid_, &QTableView::doubleClicked, this, [this] { EditButtonClick(); });
+        connect(availableGrid_, &QTableView::doubleClicked, this, [this] { InsertButtonClick(); });
+    }
+
+    // Officials.
+    {
+        auto *officials = new QPushButton(QStringLiteral("Match Officials"));
+        tabLayouts_[OfficialsTab]->addWidget(officials);
+        tabLayouts_[OfficialsTab]->addStretch();
+        connect(officials, &QPushButton::clicked, this,
+                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::Officials), {CompID}); });
+        auto *dates = new QPushButton(QStringLiteral("Round and Exception Dates"));
+        tabLayouts_[FixtureDetailsTab]->insertWidget(0, dates);
+        connect(dates, &QPushButton::clicked, this,
+                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::RoundDates), {CompID}); });
+        auto *fixture = new QPushButton(QStringLiteral("Generate Fixture"));
+        tabLayouts_[TeamsTab]->addWidget(fixture);
+        connect(fixture, &QPushButton::clicked, this, [this] {
+            if (commitComp(QStringLiteral("updating competition data")))
+                ShowCompetitionWindow(QString::fromUtf8(windows::FixtureGeneration), {CompID});
+            reopenComp();
+        });
+    }
+
+    // Knockout.
+    {
+        auto *layout = tabLayouts_[KnockoutTab];
+        auto *grids = new QHBoxLayout;
+        auto *left = new QVBoxLayout;
+        knockoutAssigned_ = new QLabel;
+        knockoutGrid_ = new QTableWidget(0, 4);
+        knockoutGrid_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Pos"), QStringLiteral("Seed"),
+                                                  QStringLiteral("Name")});
+        knockoutGrid_->setColumnHidden(0, true);
+        knockoutGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        knockoutGrid_->verticalHeader()->hide();
+        left->addWidget(knockoutAssigned_);
+        left->addWidget(knockoutGrid_);
+        auto *right = new QVBoxLayout;
+        knockoutUnassigned_ = new QLabel;
+        unplaced_ = new QListWidget;
+        right->addWidget(knockoutUnassigned_);
+        right->addWidget(unplaced_);
+        grids->addLayout(left, 1);
+        grids->addLayout(right, 1);
+        layout->addLayout(grids, 1);
+        auto *row = new QHBoxLayout;
+        randomButton_ = new QPushButton(QStringLiteral("Randomly Assign Competitors"));
+        row->addWidget(randomButton_);
+        koAddButton_ = new QPushButton(QStringLiteral("Add"));
+        koInsertButton_ = new QPushButton(QStringLiteral("Insert"));
+        koDeleteButton_ = new QPushButton(QStringLiteral("Delete"));
+        row->addWidget(koAddButton_);
+        row->addWidget(koInsertButton_);
+        row->addWidget(koDeleteButton_);
+        connect(koAddButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutAddClick);
+        connect(koInsertButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutInsertClick);
+        connect(koDeleteButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutDeleteClick);
+        layout->addLayout(row);
+        connect(randomButton_, &QPushButton::clicked, this, &TCompsForm::RandomAssignClick);
+        connect(knockoutGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+            if (auto *item = knockoutGrid_->item(r, 1))
+                UnplaceAtPosition(item->text().toInt());
+        });
+        connect(unplaced_, &QListWidget::itemDoubleClicked, this,
+                [this](QListWidgetItem *item) { PlaceUnplaced(item->data(Qt::UserRole).toInt()); });
+        for (QWidget *area : {knockoutGrid_->viewport(), unplaced_->viewport()}) {
+            area->setAcceptDrops(true);
+            area->installEventFilter(this);
+        }
+        knockoutGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(knockoutGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            const int row = knockoutGrid_->rowAt(at.y());
+            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+            if (!idItem || idItem->text().isEmpty())
+                return;   // a separator or a bye
+            const int id = idItem->text().toInt();
+            const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C "
+                                                            "and CompetitorID=:ID and GroupNo=:G"),
+                                      {CompID, id, knockoutGroup()})
+                                 .toInt();
+            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
+            QMenu menu;
+            if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
+                connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
+                        [this, id] { MoveToPositionClick(id); });
+            if (seeding)
+                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
+                        [this, id] { AssignSeedClick(id); });
+            if (seeding && seed != 0)
+                connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
+                        [this, id] { RemoveSeedClick(id); });
+            if (!menu.isEmpty())
+                menu.exec(knockoutGrid_->viewport()->mapToGlobal(at));
+        });
+        unplaced_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(unplaced_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            QListWidgetItem *item = unplaced_->itemAt(at);
+            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
+            QMenu menu;
+            if (item && seeding) {
+                const int id = item->data(Qt::UserRole).toInt();
+                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
+                        [this, id] { AssignSeedClick(id); });
+                if (item->data(Qt::UserRole + 1).toInt() > 0)
+                    connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
+                            [this, id] { RemoveSeedClick(id); });
+            }
+            if (CompStyle == 2)
+                connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
+                        &TCompsForm::RandomAssignClick);
+            menu.exec(unplaced_->viewport()->mapToGlobal(at));
+        });
+    }
+}
+
+void TCompsForm::FormShow()
+{
+    opened_ = true;
+    loading_ = true;
+    Pages->setCurrentIndex(GeneralTab);
+    ViewLevel = 0;
+    comp_.setParam(QStringLiteral("CompID"), CompID);
+    OpenDataSet(comp_);
+    if (comp_.isEmpty()) {
+        loading_ = false;
+        throw EPYCException(QStringLiteral("The competition %1 does not exist.").arg(CompID));
+    }
+    setWindowTitle(QStringLiteral("Competition Details - ") + comp_.value(QStringLiteral("NAME")).toString());
+    CompStyle = compInt(QStringLiteral("COMPSTYLE"));
+    FinalsQualsAtLoad = compInt(QStringLiteral("FINALS_QUALS"));
+    matchDurationAtLoad_ = compInt(QStringLiteral("MATCHDURATION"));
+    openLookups();
+    if (CompStyle == 1 || CompStyle == 3) {
+        ViewStage = CompStyle == 1 ? QLatin1Char('N') : QLatin1Char('I');
+        const int groupRows = sqlValue(conn_, QStringLiteral("Select Count(*) from CompGroups where CompID=:C"), {CompID})
+                                  .toInt();
+        if (groupRows == 0 || compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0)
+            SyncCompGroups(conn_, CompID, CompStyle);
+    } else {
+        ViewStage = QLatin1Char('N');
+    }
+    if ((CompStyle == 1 || CompStyle == 3) && isTrue(comp_.value(QStringLiteral("STARTED"))) &&
+        compInt(QStringLiteral("NUM_ROUNDS")) > 0 &&
+        compInt(QStringLiteral("LAST_ROUND_PLAYED")) == compInt(QStringLiteral("NUM_ROUNDS"))) {
+        if (compInt(QStringLiteral("INTERMEDIATELEVELS")) == 0 || fixtures::IsStageComplete(conn_, CompID, 1))
+            ViewStage = QLatin1Char('F');
+        else {
+            ViewStage = QLatin1Char('P');
+            ViewLevel = 1;
+        }
+    }
+    RoundsAtLoad = compInt(QStringLiteral("NUM_ROUNDS"));
+    TeamsAtLoad = compInt(QStringLiteral("NUM_TEAMS"));
+    openLevel();
+    pools_.setParam(QStringLiteral("CompID"), CompID);
+    OpenDataSet(pools_);
+    if (bindings_.isEmpty())
+        buildTabs();
+    editComp();
+    SetupForStyle(CompStyle);
+    loading_ = false;
+    FixtureGenerated = false;
+    if (ExpectFixture) {
+        if ((CompStyle == 1 || CompStyle == 3) && ViewStage == QLatin1Char('F'))
+            Pages->setCurrentIndex(compInt(QStringLiteral("FINALSCOMPTYPE")) == 2 ? KnockoutTab : TeamsTab);
+        else if (CompStyle == 2)
+            Pages->setCurrentIndex(sqlValue(conn_, QStringLiteral("Select CompStyle from Fixtures where FixtureID=:F"),
+                                            {comp_.value(QStringLiteral("FIXTURE_ID"))})
+                                               .toInt() == 2
+                                       ? KnockoutTab
+                                       : TeamsTab);
+        else
+            Pages->setCurrentIndex(TeamsTab);
+    } else if (QWidget *name = editor(QStringLiteral("NAME"))) {
+        name->setFocus();
+    }
+}
+
+// --- configuration ---------------------------------------------------------------------------
+
+bool TCompsForm::isTabShown(Tab tab) const
+{
+    return Pages->isTabVisible(tab);
+}
+
+bool TCompsForm::isBoxShown(const QString &box) const
+{
+    QGroupBox *b = boxes_.value(box);
+    return b && !b->isHidden();
+}
+
+QWidget *TCompsForm::editor(const QString &field) const
+{
+    for (ui::FieldBindings *fb : bindings_)
+        if (QWidget *e = fb->editor(field); e && &fb->model()->dataSet() == &comp_)
+            return e;
+    for (ui::FieldBindings *fb : bindings_)
+        if (QWidget *e = fb->editor(field))
+            return e;
+    return nullptr;
+}
+
+void TCompsForm::setTab(Tab tab, bool shown)
+{
+    Pages->setTabVisible(tab, shown);
+}
+
+void TCompsForm::showBox(const QString &name, bool shown)
+{
+    if (QGroupBox *b = boxes_.value(name))
+        b->setHidden(!shown);
+}
+
+void TCompsForm::ShowSportTabs(int sport, int style)
+{
+    showBox(QStringLiteral("Ladder Points Allocation"), true);
+    showBox(QStringLiteral("Default Scores"), true);
+    showBox(QStringLiteral("Statistics"), sport < 23);
+    setTab(BasketballTab, sport == 5 || sport == 6);
+    Pages->setTabText(BasketballTab, sport == 5 ? QStringLiteral("Netball") : QStringLiteral("Basketball"));
+    if (sport == 3) {
+        setTab(AgeTab, false);
+        setTab(CricketTab, false);
+        setTab(LawnBowlsTab, true);
+    } else if (sport == 7) {
+        setTab(AgeTab, true);
+        setTab(CricketTab, true);
+        setTab(LawnBowlsTab, false);
+        showBox(QStringLiteral("Ladder Points Allocation"), false);
+        showBox(QStringLiteral("Default Scores"), false);
+    } else {
+        setTab(AgeTab, true);
+        setTab(CricketTab, false);
+        setTab(LawnBowlsTab, false);
+    }
+    showBox(QStringLiteral("Scoring Template"), sport == 7);
+    showBox(QStringLiteral("Uploaded"), style == 1 || style == 3);
+    showBox(QStringLiteral("Auto Add Registered Players"), compInt(QStringLiteral("COMPETITORTYPE")) != 2);
+    setTab(KnockoutTab, style == 2 || (style == 3 && ViewStage == QLatin1Char('F')));
+    setTab(TeamsTab, true);
+    setTab(TournamentTab, style != 1);
+}
+
+void TCompsForm::SetupForStyle(int style)
+{
+    const int sport = compInt(QStringLiteral("SPORT_ID"));
+    const bool racquet = sport == 13 || (sport >= 15 && sport <= 17);
+    showBox(QStringLiteral("Extra Match Details"), sport == 5 || sport == 6);
+    const bool halves = compValue(QStringLiteral("TIMEOUTSTYLE")) == QLatin1String("H");
+    showBox(QStringLiteral("Halves"), (sport == 5 || sport == 6) && halves);
+    showBox(QStringLiteral("Quarters"), (sport == 5 || sport == 6) && !halves);
+    showBox(QStringLiteral("3x3 Settings"), isTrue(sqlValue(conn_, QStringLiteral("Select Enable3x3 from Idctrl"), {})));
+    showBox(QStringLiteral("Super Goals"), sport == 1);
+    regradeButton_->setEnabled(style == 1 && isTrue(comp_.value(QStringLiteral("STARTED"))) &&
+                               !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))));
+    randomButton_->setEnabled(style == 2 && !isTrue(comp_.value(QStringLiteral("STARTED"))) &&
+                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
+    showBox(QStringLiteral("Competition Pool Data"), true);
+    if (pools_.isOpen())
+        RefreshDataSet(pools_, true);
+    showBox(QStringLiteral("Finals System"), style == 1);
+    showBox(QStringLiteral("Game/Set Options"), racquet || sport == 11 || sport == 21);
+    showBox(QStringLiteral("Fair Play Options"), sport == 10);
+    showBox(QStringLiteral("Scoring System"), racquet || sport == 7 || sport == 3);
+    showBox(QStringLiteral("Pool Settings"), style == 3);
+    showBox(QStringLiteral("Finals Fixture"), style == 3);
+    showBox(QStringLiteral("Seeds"), style == 2);
+    showBox(QStringLiteral("Intermediate Pool Options"), style == 3 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
+    showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
+    setCaptionsFromValues();
+    ShowSportTabs(sport, style);
+    // The stage menu of the Teams tab.
+    stageChoice_->clear();
+    if (style == 1) {
+        stageChoice_->addItem(QStringLiteral("Normal Season"), QStringLiteral("N0"));
+        stageChoice_->addItem(QStringLiteral("Finals"), QStringLiteral("F0"));
+    } else if (style == 3) {
+        stageChoice_->addItem(QStringLiteral("Initial Groups"), QStringLiteral("I0"));
+        for (int l = 1; l <= std::min(9, compInt(QStringLiteral("INTERMEDIATELEVELS"))); ++l)
+            stageChoice_->addItem(QStringLiteral("Promotional Group %1").arg(l), QStringLiteral("P%1").arg(l));
+        stageChoice_->addItem(QStringLiteral("Final Group"), QStringLiteral("F0"));
+    }
+    stageChoice_->setVisible(style != 2);
+    stageChoice_->setCurrentIndex(stageChoice_->findData(QString(ViewStage) + QString::number(ViewLevel)));
+    poolButton_->setVisible(style == 3);
+    moveButton_->setVisible(style == 3);
+    addPoolButton_->setVisible(style == 3);
+    moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !isTrue(comp_.value(QStringLiteral("STARTED")))) ||
+                            (ViewStage == QLatin1Char('P') &&
+                             sqlValue(conn_, QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 "
+                                                            "and GroupNo<1000"),
+                                      {CompID})
+                                     .toInt() == 0));
+    addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
+    addPoolButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('P'));
+    const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
+                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    Pages->setTabText(TeamsTab, players ? QStringLiteral("Players") : QStringLiteral("Teams"));
+    // The competitor captions and hints (players or teams).
+    const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
+    renumberButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Renumber the players")
+                                                         : QStringLiteral("Renumber the teams")));
+    addButton_->setToolTip(ApplyTerminology(QStringLiteral("Create a new %1 to add to this competition").arg(who)));
+    insertButton_->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
+    editButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Edit Player Details")
+                                                     : QStringLiteral("Edit Teams Details/Add Players to team")));
+    deleteButton_->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
+    for (ui::FieldBindings *fb : bindings_) {
+        if (&fb->model()->dataSet() == &comp_) {
+            if (QLabel *l = fb->label(QStringLiteral("TEAMSPERGROUP")))
+                l->setText(ApplyTerminology(players ? QStringLiteral("Players per Pool") : QStringLiteral("Teams Per Pool")));
+            if (QLabel *l = fb->label(QStringLiteral("NUM_TEAMS")))
+                l->setText(ApplyTerminology(players ? QStringLiteral("Players Required") : QStringLiteral("Teams Required:")));
+        } else if (QLabel *l = fb->label(QStringLiteral("NUMTEAMS"))) {
+            l->setText(ApplyTerminology(players ? QStringLiteral("Players per pool") : QStringLiteral("Teams Per Pool")));
+        }
+    }
+    OpenTeamLists();
+    fillStatus();
+}
+
+QString TCompsForm::statusText() const
+{
+    return status_->text();
+}
+
+void TCompsForm::setCaptionsFromValues()
+{
+    for (ui::FieldBindings *fb : bindings_) {
+        if (QLabel *bonus = fb->label(QStringLiteral("BONUS2")))
+            bonus->setText(ApplyTerminology(compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("B")
+                                                ? QStringLiteral("Win")
+                                                : QStringLiteral("Sets/Games")));
+        if (QWidget *age = fb->editor(QStringLiteral("MAX_AGE"))) {
+            const QString years = compValue(QStringLiteral("MAX_AGE"));
+            const QDate date = comp_.value(QStringLiteral("MAX_AGE_DATE")).toDate();
+            const QString when = date.toString(QStringLiteral("dd/MM/yyyy"));
+            age->setToolTip(!years.isEmpty() && date.isValid()
+                                ? QStringLiteral("Competitors must be less than or equal to %1 at %2").arg(years, when)
+                                : date.isValid()
+                                ? QStringLiteral("Competitors must be less than or equal to this age at %1").arg(when)
+                                : QStringLiteral("Competitors must be less than or equal to this age at the maximum age "
+                                                 "date."));
+        }
+    }
+}
+
+void TCompsForm::fillStatus()
+{
+    bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
+    int last = compInt(QStringLiteral("LAST_ROUND_PLAYED"));
+    int rounds = compInt(QStringLiteral("NUM_ROUNDS"));
+    if (ViewStage == QLatin1Char('F') || ViewStage == QLatin1Char('P')) {
+        const int group = ViewStage == QLatin1Char('F') ? 1001 : 101;
+        started = fixtures::IsGroupStarted(conn_, CompID, group);
+        last = sqlValue(conn_, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and GroupNo=:G"),
+                        {CompID, group})
+                   .toInt();
+        rounds = sqlValue(conn_, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"),
+                          {CompID, group})
+                     .toInt();
+    }
+    status_->setText(ApplyTerminology(QStringLiteral("Competition Status :")) + QLatin1Char(' ') +
+                     (started ? QStringLiteral("Started") : QStringLiteral("Not Started")) + QLatin1Char('\n') +
+                     ApplyTerminology(QStringLiteral("%1 of %2 rounds played.")).arg(last).arg(rounds));
+}
+
+// --- the record ---------------------------------------------------------------------------
+
+void TCompsForm::editComp()
+{
+    if (comp_.isOpen() && !comp_.isEmpty() && comp_.state() == db::DataSetState::Browse)
+        comp_.edit();
+}
+
+bool TCompsForm::commitComp(const QString &phrase)
+{
+    if (!submitEditors())
+        return false;
+    const bool ok = PostAndCommit(comp_, phrase, true);
+    if (ok)
+        FinalsQualsAtLoad = compInt(QStringLiteral("FINALS_QUALS"));
+    editComp();
+    return ok;
+}
+
+void TCompsForm::reopenComp()
+{
+    const bool was = loading_;
+    loading_ = true;
+    if (comp_.state() != db::DataSetState::Browse && comp_.isOpen())
+        comp_.cancel();
+    RefreshDataSet(comp_, true);
+    editComp();
+    loading_ = was;
+}
+
+bool TCompsForm::submitEditors()
+{
+    for (ui::FieldBindings *fb : bindings_) {
+        const db::DataSet &ds = fb->model()->dataSet();
+        if (ds.state() != db::DataSetState::Edit && ds.state() != db::DataSetState::Insert)
+            continue;
+        if (const QString problem = fb->submit(); !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TCompsForm::fieldChanged(const QString &field)
+{
+    static const QStringList reacting{QStringLiteral("COMPSTYLE"),          QStringLiteral("SPORT_ID"),
+                                      QStringLiteral("COMP_TYPE_ID"),       QStringLiteral("FINALS_SYSTEM"),
+                                      QStringLiteral("INTERMEDIATELEVELS"), QStringLiteral("REPRESENTATION"),
+                                      QStringLiteral("STARTED"),            QStringLiteral("COMPETITORTYPE"),
+                                      QStringLiteral("TIMEOUTSTYLE"),       QStringLiteral("NUM_TEAMS"),
+                                      QStringLiteral("FIXTURE_ID"),         QStringLiteral("USESEEDS"),
+                                      QStringLiteral("SEEDID"),             QStringLiteral("SCORESTYLE"),
+                                      QStringLiteral("MAX_AGE"),            QStringLiteral("MAX_AGE_DATE")};
+    if (reacting.contains(field))
+        QMetaObject::invokeMethod(this, [this, field] { react(field); }, Qt::QueuedConnection);
+}
+
+void TCompsForm::react(const QString &field)
+{
+    if (loading_ || !comp_.isOpen() || comp_.isEmpty())
+        return;
+    try {
+        if (field == QLatin1String("COMPSTYLE")) {
+            const int style = compInt(field);
+            if (style != 2 && style != 3)
+                return;
+            CompStyle = style;
+            commitComp(QStringLiteral("updating competition information"));
+            ViewStage = style == 3 ? QLatin1Char('I') : QLatin1Char('N');
+            ViewLevel = 0;
+            SetupForStyle(CompStyle);
+        } else if (field == QLatin1String("SPORT_ID")) {
+            if (!commitComp(QStringLiteral("updating competition data")))
+                return;
+            openLadderLists();
+            {
+                db::Transaction tr(conn_);
+                tr.start();
+                InitActiveStats(tr, CompID, compInt(field), languageCode());
+                tr.commit();
+            }
+            ShowSportTabs(compInt(field), CompStyle);
+        } else if (field == QLatin1String("COMP_TYPE_ID")) {
+            const QVariant players =
+                sqlValue(conn_, QStringLiteral("Select CodeID from Codes where UniqueID=:U"), {comp_.value(field)});
+            if (players.isValid() && comp_.state() == db::DataSetState::Edit)
+                comp_.setValue(QStringLiteral("PLAYERS_IN_A_SIDE"), players);
+        } else if (field == QLatin1String("FINALS_SYSTEM")) {
+            if (CompStyle != 1)
+                return;
+            const QVariant id = comp_.value(field);
+            comp_.setValue(QStringLiteral("TEAMSTOPROGRESS"),
+                           sqlValue(conn_, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {id}));
+            comp_.setValue(QStringLiteral("FINALSCOMPTYPE"),
+                           sqlValue(conn_, QStringLiteral("Select CompStyle from Fixtures where FixtureID=:F"), {id}));
+        } else if (field == QLatin1String("INTERMEDIATELEVELS")) {
+            if (!commitComp(QStringLiteral("updating competition information")))
+                return;
+            SyncCompGroups(conn_, CompID, CompStyle);
+            EnsureLevels(conn_, CompID, compInt(field));
+            openLevel();
+            SetupForStyle(CompStyle);
+        } else if (field == QLatin1String("REPRESENTATION")) {
+            openStandards();
+        } else if (field == QLatin1String("STARTED")) {
+            if (!isTrue(comp_.value(field)) && compInt(QStringLiteral("LAST_ROUND_PLAYED")) > 0 &&
+                fixtures::CompHasMatches(conn_, CompID) &&
+                !ui::dialogs().confirm(QStringLiteral("This competition has a fixture and games have been played. Are "
+                                                      "you sure you wish to change its started state?"),
+                                       ui::Icon::Warning))
+                comp_.setValue(field, QStringLiteral("T"));
+        } else if (field == QLatin1String("NUM_TEAMS")) {
+            openSeedSystems();
+        } else if (field == QLatin1String("FIXTURE_ID")) {
+            // A knockout takes its size and rounds from the template chosen.
+            if (CompStyle != 2)
+                return;
+            const QVariant id = comp_.value(field);
+            const QVariant rounds = sqlValue(conn_, QStringLiteral("Select RoundInc from Fixtures where FixtureID=:F"), {id});
+            const QVariant size =
+                sqlValue(conn_, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {id});
+            if (rounds.isValid())
+                comp_.setValue(QStringLiteral("NUM_ROUNDS"), rounds);
+            if (size.isValid())
+                comp_.setValue(QStringLiteral("NUM_TEAMS"), size);
+            openSeedSystems();
+        } else if (field == QLatin1String("MAX_AGE") || field == QLatin1String("MAX_AGE_DATE")) {
+            setCaptionsFromValues();
+        } else if (field == QLatin1String("SCORESTYLE")) {
+            setCaptionsFromValues();
+            showBox(QStringLiteral("Rinks Settings"),
+                    compInt(QStringLiteral("SPORT_ID")) != 3 || compValue(field) == QLatin1String("R"));
+        } else if (field == QLatin1String("USESEEDS") || field == QLatin1String("SEEDID")) {
+            if (field == QLatin1String("USESEEDS"))
+                openSeedSystems();
+            RefreshKnockout();
+        } else {
+            SetupForStyle(CompStyle);
+        }
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::showRefusal(const std::exception &e)
+{
+    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
+        ui::dialogs().message(refusal->message(), ui::Icon::Warning);
+    else if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        ShowErrorMessage(QString::fromUtf8(dbError->what()), QStringLiteral("updating competition data"));
+    else
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+}
+
+bool TCompsForm::SaveCloseButtonClick()
+{
+    loading_ = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{loading_};
+    if (!submitEditors())
+        return false;
+    bool updateEndTimes = false;
+    if (compInt(QStringLiteral("MATCHDURATION")) != matchDurationAtLoad_ && isTrue(comp_.value(QStringLiteral("STARTED"))))
+        updateEndTimes = ui::dialogs().confirm(
+            ApplyTerminology(QStringLiteral("You have changed the match duration, do you wish to\nupdate all matches in "
+                                            "the fixture with the new duration?")));
+    TCompSaveContext context;
+    context.roundsAtLoad = RoundsAtLoad;
+    context.teamsAtLoad = TeamsAtLoad;
+    context.roundDatesOpen = true;
+    context.firstRoundDate = sqlValue(conn_, QStringLiteral("Select min(RoundDate) from CompDates where CompID=:C"),
+                                      {CompID})
+                                 .toDate();
+    try {
+        if (const auto refusal = PrepareCompForSave(comp_, context)) {
+            ui::dialogs().message(refusal->message, refusal->errorBox ? ui::Icon::Error : ui::Icon::Warning);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return false;
+    }
+    if (!PostAndCommit(comp_, QStringLiteral("updating competition data"), true)) {
+        editComp();
+        return false;
+    }
+    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit &&
+        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
+        return false;
+    if (CompStyle == 2 || CompStyle == 3) {
+        if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true))
+            return false;
+        try {
+            SyncCompGroups(conn_, CompID, CompStyle);
+        } catch (const std::exception &e) {
+            showRefusal(e);
+            return false;
+        }
+    }
+    if (updateEndTimes) {
+        fixtures::UpdateCompMatchEndTimes(conn_, CompID, compInt(QStringLiteral("MATCHDURATION")));
+        ui::dialogs().message(QStringLiteral("All matches in this competition have been updated."));
+    }
+    accept();
+    return true;
+}
+
+void TCompsForm::CloseButtonClick()
+{
+    reject();
+}
+
+void TCompsForm::reject()
+{
+    // Only what was typed and not saved goes; the tab commands committed their work.
+    for (ui::FieldBindings *fb : bindings_)
+        fb->revert();
+    for (db::DataSet *ds : {&comp_, &levels_, &poolRow_}) {
+        if (ds->isOpen() && ds->state() != db::DataSetState::Browse)
+            ds->cancel();
+        if (ds->transaction().isActive())
+            ds->transaction().rollback();
+    }
+    Form::reject();
+}
+
+// --- Teams tab -----------------------------------------------------------------------------
+
+bool TCompsForm::singlesOfMembers() const
+{
+    return CompStyle == 2 && compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
+           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+}
+
+void TCompsForm::OpenTeamLists()
+{
+    if (!competitorGrid_)
+        return;
+    const QChar stage = ViewStage;
+    if (stage == QLatin1Char('I') || stage == QLatin1Char('N')) {
+        const int listed = int(StageCompetitors(conn_, CompID, stage, ViewLevel).size());
+        if (listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) {
+            if (commitComp(QStringLiteral("updating registered teams"))) {
+                SyncRegisteredCount(conn_, CompID, stage);
+                reopenComp();
+            }
+        }
+    }
+    const bool pools = CompStyle == 3;
+    QString sql;
+    if (singlesOfMembers()) {
+        sql = QStringLiteral("Select c1.*, Coalesce(p.Surname || ',' || p.First_Name, p.Surname) as Name, "
+                             "Coalesce(p.Surname || ',' || p.First_Name, p.Surname) as NameAndClub, "
+                             "Coalesce(c1.GroupNo||'. '||cg.GroupName, c1.GroupNo) as PoolName from Competitors c1 "
+                             "join Playraw p on c1.CompetitorID=p.Player_ID left outer join CompGroups cg on "
+                             "cg.CompID=c1.CompID and cg.GroupNo=c1.GroupNo where c1.CompID=:CompID and c1.Recstatus=1");
+    } else {
+        sql = QStringLiteral("Select c1.*, t.Name, Coalesce(t.Name||'('||c.Abbreviation||')', t.Name||'('||c.Name||')', "
+                             "t.Name) as NameAndClub, Coalesce(c1.GroupNo||'. '||cg.GroupName, c1.GroupNo) as PoolName "
+                             "from Competitors c1 join Teams t on c1.CompetitorID=t.Team_ID left outer join Clubs c on "
+                             "t.Club_ID=c.Club_ID left outer join CompGroups cg on cg.CompID=c1.CompID and "
+                             "cg.GroupNo=c1.GroupNo where c1.CompID=:CompID and c1.Recstatus=1");
+    }
+    sql += StageCondition(stage, ViewLevel);
+    sql += pools ? QStringLiteral(" order by c1.GroupNo, c1.CompetitorNo ASC") : QStringLiteral(" order by c1.CompetitorNo");
+    competitors_.close();
+    competitors_.setSelectSql(sql);
+    competitors_.setParam(QStringLiteral("CompID"), CompID);
+    OpenDataSet(competitors_);
+    followPoolRow();
+    const bool players = singlesOfMembers();
+    QList<FieldDef> columns{{"COMPETITORNO", "Cmp No"},
+                            {pools ? "NAMEANDCLUB" : "NAME", pools ? "Competitor Name" : (players ? "Player Name" : "Team Name")}};
+    if (pools)
+        columns << FieldDef("POOLNAME", "Pool") << FieldDef("GROUPCOMPETITORNO", "Grp Cmp No");
+    if (CompStyle == 2)
+        columns << FieldDef("SEEDNO", "Seed  No");
+    auto *oldModel = competitorGrid_->model();
+    competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
+    delete oldModel;
+    // The focused row of the grid is the current competitor of the commands.
+    connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() + 1 != competitors_.recNo())
+                    competitors_.setRecNo(current.row() + 1);
+            });
+
+    // Available teams or members (stages I and N of knockouts and pools).
+    QString availableSql;
+    QList<FieldDef> availableColumns;
+    if (CompStyle != 1 && (stage == QLatin1Char('I') || stage == QLatin1Char('N'))) {
+        if (players) {
+            availableSql = QStringLiteral("Select p.Player_ID, p.Surname, p.First_Name, p.Date_of_Birth, p.Sex, cl.Name "
+                                          "from Playraw p left outer join Clubs cl on p.Club_ID=cl.Club_ID where "
+                                          "p.Recstatus=1 and not Exists(Select c.CompetitorID from Competitors c where "
+                                          "c.Recstatus=1 and c.CompetitorID=p.Player_ID and c.CompID=:CompID)");
+            const QString sex = compValue(QStringLiteral("SEX"));
+            if (sex == QLatin1String("Men"))
+                availableSql += QStringLiteral(" and (Coalesce(p.Sex,'M')='M')");
+            else if (sex == QLatin1String("Women"))
+                availableSql += QStringLiteral(" and (Coalesce(p.Sex,'F')='F')");
+            availableColumns = {{"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"DATE_OF_BIRTH", "Date of Birth"},
+                                {"SEX", "Sex"}, {"PLAYER_ID", "ID"}};
+        } else {
+            availableSql = QStringLiteral("Select distinct t.Team_ID, t.Name as Team_Name, c2.Name as Club_Name, t.Sex, "
+                                          "t.TeamLevel, t.Nickname, t.Alternate_ID, t.TeamCode, c3.Name_%1 as "
+                                          "TeamLevelName from Teams t left outer join Clubs c2 on t.Club_ID=c2.Club_ID "
+                                          "left outer join Codes c3 on t.TeamLevel=c3.UniqueID and c3.Recstatus=1 where "
+                                          "t.Team_ID>0 and t.Recstatus in %2 and t.Team_ID not in (Select CompetitorID "
+                                          "from Competitors where Recstatus=1 and CompID=:CompID)")
+                               .arg(languageCode(), compInt(QStringLiteral("RECSTATUS")) == 0 ? QStringLiteral("(0,1)")
+                                                                                             : QStringLiteral("(1)"));
+            if (compInt(QStringLiteral("COMPETITORTYPE")) == 2) {
+                availableSql += QStringLiteral(" and t.TeamisPlayer='T' and t.PlayerID>0");
+                availableSql += compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D")
+                    ? QStringLiteral(" and t.Player2ID>0")
+                    : QStringLiteral(" and (t.Player2ID is Null or t.Player2ID=0)");
+            } else {
+                availableSql += QStringLiteral(" and t.TeamisPlayer='F'");
+            }
+            // One of the three fixed values of the popup (FilterBySex admits no other).
+            if (!sexFilter_.isEmpty())
+                availableSql += QStringLiteral(" and t.Sex='%1'").arg(sexFilter_);
+            availableSql += QStringLiteral(" order by 2");
+            availableColumns = {{"TEAM_NAME", "Team Name"}, {"CLUB_NAME", "Club Name"}, {"TEAM_ID", "Team ID"},
+                                {"SEX", "Sex"},             {"ALTERNATE_ID", "Alternate ID"}, {"TEAMCODE", "Team Code"},
+                                {"TEAMLEVELNAME", "Team Level"}, {"NICKNAME", "NIckName"}};
+        }
+    } else if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
+        // Promotion candidates: the source stage's ladder at its last round.
+        const bool finals = stage == QLatin1Char('F');
+        const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
+        QString source, target;
+        if (CompStyle == 1) {
+            source = QStringLiteral(" and c.GroupNo=-1");
+        } else if (finals && levels > 0) {
+            source = QStringLiteral(" and c.GroupNo between %1 and %2").arg(levels * 100 + 1).arg(levels * 100 + 99);
+        } else if (finals || ViewLevel <= 1) {
+            source = QStringLiteral(" and c.GroupNo between 1 and 100");
+        } else {
+            source = QStringLiteral(" and c.GroupNo between %1 and %2").arg((ViewLevel - 1) * 100 + 1).arg((ViewLevel - 1) * 100 + 99);
+        }
+        target = finals ? QStringLiteral(" and c2.GroupNo>1000")
+                        : QStringLiteral(" and c2.GroupNo between %1 and %2").arg(ViewLevel * 100 + 1).arg(ViewLevel * 100 + 99);
+        availableSql = QStringLiteral("Select t.Name, c.GroupNo, l.Posn, l.Won, l.Lost, l.Drawn, l.Percentage, l.Points, "
+                                      "c.CompetitorID from Ladders2 l join Competitors c on c.CompetitorID=l.TeamID and "
+                                      "l.CompID=c.CompID and c.Recstatus=1 join Teams t on l.TeamID=t.Team_ID and "
+                                      "t.Recstatus in (0,1) where c.CompID=:CompID and l.GroupNo=c.GroupNo and "
+                                      "l.RoundNo=(Select Coalesce(max(m.RoundNo),0) from Matches m where "
+                                      "m.Comp_ID=c.CompID and m.GroupNo=c.GroupNo)") +
+            source +
+            QStringLiteral(" and c.CompetitorID not in (Select c2.CompetitorID from Competitors c2 where c2.Recstatus=1 "
+                           "and c2.CompID=:CompID2") +
+            target + QStringLiteral(") order by 8 DESC, 7 DESC, 6 DESC");
+        availableColumns = {{"NAME", "Name"}, {"GROUPNO", "Group"}, {"POSN", "Posn"}, {"WON", "Won"}, {"LOST", "Lost"},
+                            {"DRAWN", "Drawn"}, {"PERCENTAGE", "Percentage"}, {"POINTS", "Points"}};
+    }
+    available_.close();
+    auto *oldAvailable = availableGrid_->model();
+    if (!availableSql.isEmpty()) {
+        available_.setSelectSql(availableSql);
+        available_.setParam(QStringLiteral("CompID"), CompID);
+        if (availableSql.contains(QLatin1String(":CompID2")))
+            available_.setParam(QStringLiteral("CompID2"), CompID);
+        OpenDataSet(available_);
+        availableGrid_->setModel(new ui::DataSetModel(available_, availableColumns, availableGrid_));
+        connect(availableGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) {
+                    if (current.isValid() && current.row() + 1 != available_.recNo())
+                        available_.setRecNo(current.row() + 1);
+                });
+    } else {
+        availableGrid_->setModel(nullptr);
+    }
+    delete oldAvailable;
+    availableGrid_->setVisible(!availableSql.isEmpty());
+    const int listed = competitors_.recordCount();
+    registered_->setText(QStringLiteral("%1 %2, %3 %4")
+                             .arg(ApplyTerminology(QStringLiteral("Registered Teams:")))
+                             .arg(listed)
+                             .arg(ApplyTerminology(QStringLiteral("Teams Required:")))
+                             .arg(RequiredCompetitorCount(conn_, CompID, stage, ViewLevel)));
+    deleteButton_->setEnabled(listed > 0);
+    moveButton_->setEnabled(moveButton_->isEnabled() && listed > 0);
+    renumberButton_->setEnabled(listed > 0);
+    if (CompStyle == 2 || (CompStyle == 3 && stage == QLatin1Char('F')))
+        RefreshKnockout();
+}
+
+void TCompsForm::chooseStageForTeamsTab()
+{
+    if (!commitComp(QStringLiteral("updating competition information")))
+        return;
+    const bool levels = compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
+    QChar stage = QLatin1Char('I');
+    int level = 0;
+    if (isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))))
+        stage = QLatin1Char('F');
+    else if (!levels)
+        stage = fixtures::IsStageComplete(conn_, CompID, 0) ? QLatin1Char('F') : QLatin1Char('I');
+    else if (fixtures::IsStageComplete(conn_, CompID, 1))
+        stage = QLatin1Char('F');
+    else if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::IsStageComplete(conn_, CompID, 0)) {
+        stage = QLatin1Char('P');
+        level = 1;
+    }
+    ChooseStage(stage, level);
+}
+
+void TCompsForm::ApplyChampionshipClick()
+{
+    if (!submitEditors())
+        return;
+    const QStringList fields{QStringLiteral("POINTSPERWIN"), QStringLiteral("POINTSPERDRAW"), QStringLiteral("POINTSPERLOSS"),
+                             QStringLiteral("POINTSPERBYE")};
+    for (const QString &f : fields)
+        if (comp_.value(f).isNull()) {
+            ui::dialogs().message(QStringLiteral("You must define values for win, draw, loss and bye points before "
+                                                 "appplying this option."),
+                                  ui::Icon::Warning);
+            return;
+        }
+    const double win = comp_.value(fields[0]).toDouble(), draw = comp_.value(fields[1]).toDouble(),
+                 loss = comp_.value(fields[2]).toDouble(), bye = comp_.value(fields[3]).toDouble();
+    if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Update all teams in this competition to have %1 win points, "
+                                                               "%2 draw points, %3 loss points and %4 bye points?"))
+                                   .arg(win)
+                                   .arg(draw)
+                                   .arg(loss)
+                                   .arg(bye)))
+        return;
+    try {
+        SetCompetitorPointSettings(conn_, CompID, isTrue(comp_.value(QStringLiteral("INCLUDEINCHAMP"))) ? 'T' : 'F', win,
+                                   draw, loss, bye);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    OpenTeamLists();
+}
+
+void TCompsForm::followPoolRow()
+{
+    if (!boxes_.contains(QStringLiteral("Pool Name")))
+        return;
+    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit) {
+        for (ui::FieldBindings *fb : bindings_)
+            if (&fb->model()->dataSet() == &poolRow_)
+                fb->submit();
+        PostAndCommit(poolRow_, QStringLiteral("updating group information"), true);
+    }
+    const int group = competitors_.isOpen() && !competitors_.isEmpty()
+        ? competitors_.value(QStringLiteral("GROUPNO")).toInt()
+        : -1;
+    poolRow_.close();
+    poolRow_.setParam(QStringLiteral("CompID"), CompID);
+    poolRow_.setParam(QStringLiteral("GroupNo"), group);
+    OpenDataSet(poolRow_);
+    if (!poolRow_.isEmpty())
+        poolRow_.edit();
+    showBox(QStringLiteral("Pool Name"), group != -1 && !poolRow_.isEmpty());
+}
+
+void TCompsForm::FilterBySex(const QString &sex)
+{
+    sexFilter_ = sex == QLatin1String("Men") || sex == QLatin1String("Women") || sex == QLatin1String("Mixed") ? sex : QString();
+    OpenTeamLists();
+}
+
+void TCompsForm::CompetitionInfoClick()
+{
+    if (!available_.isOpen() || available_.isEmpty())
+        return;
+    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
+    QString text = available_.value(QStringLiteral("TEAM_NAME")).toString();
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select c.*, c1.Name, c1.Start_Date from Competitors c join Comp c1 on "
+                                   "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) where c.Recstatus=1 and "
+                                   "c.CompetitorID=:T"));
+    q.setParam(0, team);
+    int found = 0;
+    for (q.open(); !q.eof(); q.next(), ++found)
+        text += QLatin1Char('\n') + q.asString(QStringLiteral("NAME")) + QLatin1Char('\t') +
+            QStringLiteral("Start Date") + QLatin1Char(':') + q.asDate(QStringLiteral("START_DATE")).toString(QStringLiteral("dd/MM/yyyy"));
+    if (found == 0)
+        text += QLatin1Char('\n') + QStringLiteral("No current Competitions");
+    ui::dialogs().message(text);
+}
+
+void TCompsForm::ChooseStage(QChar stage, int level)
+{
+    ViewStage = stage;
+    ViewLevel = stage == QLatin1Char('P') ? std::max(level, 1) : 0;
+    SetupForStyle(CompStyle);
+}
+
+int TCompsForm::focusedCompetitor() const
+{
+    return competitors_.isOpen() && !competitors_.isEmpty()
+        ? competitors_.value(QStringLiteral("COMPETITORID")).toInt()
+        : 0;
+}
+
+void TCompsForm::AddButtonClick()
+{
+    try {
+        CheckAddRight();
+        CheckCanAddCompetitors(conn_, CompID, ViewStage, false);
+        if (!commitComp(QStringLiteral("updating competition data")))
+            return;
+        if (compInt(QStringLiteral("COMPETITORTYPE")) != 2)
+            ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {0, CompID});
+        else
+            ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {0, CompID});
+        reopenComp();
+        SetupForStyle(CompStyle);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::InsertButtonClick()
+{
+    try {
+        CheckAddRight();
+        if (!commitComp(QStringLiteral("updating competition data")))
+            return;
+        const QChar stage = ViewStage;
+        if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
+            QList<int> ids;
+            for (const QModelIndex &row : availableGrid_->selectionModel() ? availableGrid_->selectionModel()->selectedRows()
+                                                                           : QModelIndexList{})
+                ids << available_.value(row.row(), available_.fieldIndex(QStringLiteral("COMPETITORID"))).toInt();
+            if (!ids.isEmpty())
+                PromoteCompetitors(conn_, CompID, stage, ViewLevel, ids);
+        } else if (CompStyle == 1) {
+            ShowCompetitionWindow(QString::fromUtf8(windows::InsertTeams), {CompID});
+        } else {
+            const bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
+            const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
+            const int room = compInt(QStringLiteral("NUM_TEAMS"));
+            const bool players = singlesOfMembers();
+            if (players && started)
+                throw EPYCException(ApplyTerminology(
+                    QStringLiteral("This competition is already fixtured, no players can be added at this stage.")));
+            if (!players && available_.isEmpty())
+                throw EPYCException(ApplyTerminology(QStringLiteral("There are no available players to insert")));
+            if (registered >= room)
+                throw EPYCException(ApplyTerminology(
+                    players ? QStringLiteral("This competition already has the required number of players")
+                    : CompStyle == 3 ? QStringLiteral("Competition is full. You must add a new pool before adding more teams.")
+                                     : QStringLiteral("Competition is full, there is no room to add any more teams.")));
+            const int idField = available_.fieldIndex(players ? QStringLiteral("PLAYER_ID") : QStringLiteral("TEAM_ID"));
+            QList<int> rows;
+            if (auto *sel = availableGrid_->selectionModel())
+                for (const QModelIndex &r : sel->selectedRows())
+                    rows << r.row();
+            if (rows.isEmpty() && available_.recNo() > 0)
+                rows << available_.recNo() - 1;
+            std::sort(rows.begin(), rows.end());
+            if (started) {
+                // A drawn pool competition with room: the focused team goes into a pool the user picks.
+                if (CompStyle == 3 && !rows.isEmpty()) {
+                    TPickNumberRequest request;
+                    request.Numbers = PoolChoices(conn_, CompID, QLatin1Char('I'), 0);
+                    request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number"));
+                    request.Prompt =
+                        ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
+                    const TPickNumberResult picked = request.Numbers.isEmpty() ? TPickNumberResult{} : ShowPickNumberDialog(request);
+                    if (picked.Ok && picked.Tag > 0)
+                        AddCompetitorToPool(conn_, CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
+                }
+            } else {
+                int count = registered;
+                for (int r : rows) {
+                    if (count >= room)
+                        break;
+                    const int number = ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
+                    if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
+                        TAddResult::AlreadyListed)
+                        ++count;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    reopenComp();
+    SetupForStyle(CompStyle);
+}
+
+void TCompsForm::EditButtonClick()
+{
+    const int id = focusedCompetitor();
+    if (id == 0)
+        return;
+    try {
+        CheckEditRight();
+        if (singlesOfMembers())
+            ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
+        else
+            ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {id, CompID});
+        OpenTeamLists();
+        competitors_.locate(QStringLiteral("COMPETITORID"), id);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::DeleteButtonClick()
+{
+    const int id = focusedCompetitor();
+    if (id == 0)
+        return;
+    try {
+        CheckDeleteRight();
+        const QString name = competitors_.value(QStringLiteral("NAME")).toString();
+        if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
+            ui::Button::No)
+            return;
+        if (!commitComp(QStringLiteral("updating competition data")))
+            return;
+        RemoveCompetitor(conn_, CompID, id, competitors_.value(QStringLiteral("GROUPNO")).toInt(), ViewStage);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    reopenComp();
+    SetupForStyle(CompStyle);
+}
+
+void TCompsForm::RenumberButtonClick()
+{
+    try {
+        CheckEditRight();
+        if (competitors_.isEmpty())
+            return;
+        TSwapNumbersRequest request;
+        request.CompID = CompID;
+        request.Number = ViewLevel;
+        request.Mode = singlesOfMembers() ? 2 : 1;
+        request.Stage = ViewStage;
+        ShowSwapNumbersDialog(request);
+        OpenTeamLists();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::AssignPoolsClick()
+{
+    try {
+        CheckEditRight();
+        if (!commitComp(QStringLiteral("updating competition information")))
+            return;
+        const TPoolAssignment plan = PlanPoolAssignment(conn_, CompID, ViewStage, ViewLevel);
+        if (!ui::dialogs().confirm(plan.question))
+            return;
+        AssignPoolNumbers(conn_, CompID, ViewStage, ViewLevel, plan.numGroups, plan.perGroup, plan.base);
+        OpenTeamLists();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::MoveButtonClick()
+{
+    try {
+        CheckEditRight();
+        if (competitors_.isEmpty())
+            throw EPYCException(ApplyTerminology(QStringLiteral("There are no registered competitors to move at this stage")));
+        const QList<TStageCompetitor> list = StageCompetitors(conn_, CompID, ViewStage, ViewLevel);
+        auto entry = [&](int id, int group) {
+            for (const TStageCompetitor &c : list)
+                if (c.competitorId == id && c.groupNo == group)
+                    return c;
+            return TStageCompetitor{};
+        };
+        QModelIndexList selected;
+        if (auto *sel = competitorGrid_->selectionModel())
+            selected = sel->selectedRows();
+        const int idField = competitors_.fieldIndex(QStringLiteral("COMPETITORID"));
+        const int groupField = competitors_.fieldIndex(QStringLiteral("GROUPNO"));
+        if (selected.size() == 2) {
+            const TStageCompetitor a = entry(competitors_.value(selected[0].row(), idField).toInt(),
+                                             competitors_.value(selected[0].row(), groupField).toInt());
+            const TStageCompetitor b = entry(competitors_.value(selected[1].row(), idField).toInt(),
+                                             competitors_.value(selected[1].row(), groupField).toInt());
+            if (ui::dialogs().confirm(QStringLiteral("Would you like to switch the positions of %1 and %2").arg(a.name, b.name)))
+                SwapCompetitors(conn_, CompID, a, b);
+        } else {
+            const TStageCompetitor c = entry(focusedCompetitor(), competitors_.value(QStringLiteral("GROUPNO")).toInt());
+            TPickNumberRequest request;
+            request.Numbers = PoolChoices(conn_, CompID, ViewStage, ViewLevel);
+            request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number")) + QStringLiteral(" for ") + c.name;
+            request.Prompt = ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
+            int pool = 0;
+            if (!request.Numbers.isEmpty()) {
+                const TPickNumberResult picked = ShowPickNumberDialog(request);
+                pool = picked.Ok ? picked.Tag : -1;
+            }
+            if (pool == 0)
+                ui::dialogs().message(
+                    ApplyTerminology(QStringLiteral("There are no free places in any groups in this competition.")));
+            else if (pool > 0)
+                MoveToPool(conn_, CompID, c.competitorId, c.groupNo, pool, ViewStage, ViewLevel);
+        }
+        OpenTeamLists();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::AddPoolClick()
+{
+    try {
+        CheckAddRight();
+        if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::AllMatchesPlayed(conn_, CompID))
+            return;
+        if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
+                                       .arg(compInt(QStringLiteral("NUMGROUPS")) + 1)))
+            return;
+        if (!commitComp(QStringLiteral("updating competition information")))
+            return;
+        const QString shown = AddPool(conn_, CompID);
+        reopenComp();
+        ui::dialogs().message(shown);
+        SetupForStyle(CompStyle);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TCompsForm::RegradeClick()
+{
+    if (!commitComp(QStringLiteral("updating competition data")))
+        return;
+    ShowCompetitionWindow(QString::fromUtf8(windows::TeamMovement), {CompID});
+    reopenComp();
+    OpenTeamLists();
+}
+
+// --- Knockout tab ------------------------------------------------------------------------------
+
+int TCompsForm::knockoutGroup() const
+{
+    return ViewStage == QLatin1Char('F') ? 1001 : -1;
+}
+
+int TCompsForm::drawSize() const
+{
+    if (ViewStage == QLatin1Char('F') && CompStyle == 3) {
+        const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
+        if (levels > 0)
+            return sqlValue(conn_, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                            {CompID, levels})
+                .toInt();
+        return compInt(QStringLiteral("TEAMSTOPROGRESS"));
+    }
+    return compInt(QStringLiteral("NUM_TEAMS"));
+}
+
+bool TCompsForm::knockoutEditable() const
+{
+    if (CompStyle == 2)
+        return !isTrue(comp_.value(QStringLiteral("STARTED")));
+    if (CompStyle == 3)
+        return !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP")));
+    return false;
+}
+
+void TCompsForm::RefreshKnockout()
+{
+    const int size = std::clamp(drawSize(), 0, MaxKnockoutDrawSize);
+    const int group = knockoutGroup();
+    const bool seeds = isTrue(comp_.value(QStringLiteral("USESEEDS")));
+    const int seedId = compInt(QStringLiteral("SEEDID"));
+    const QString nameSql = singlesOfMembers()
+        ? QStringLiteral("Coalesce(p.First_Name||' '||p.Surname, p.Surname)")
+        : QStringLiteral("t.Name");
+    const QString joins = singlesOfMembers()
+        ? QStringLiteral(" join Playraw p on c.CompetitorID=p.Player_ID left outer join Clubs c2 on c2.Club_ID=p.Club_ID")
+        : QStringLiteral(" join Teams t on c.CompetitorID=t.Team_ID left outer join Clubs c2 on c2.Club_ID=t.Club_ID");
+    struct Entry
+    {
+        int id, no, seed;
+        QString name;
+    };
+    QList<Entry> entries;
+    {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select c.CompetitorID, c.CompetitorNo, Coalesce(c.SeedNo,0), ") + nameSql +
+                            QStringLiteral(", c2.Abbreviation from Competitors c") + joins +
+                            QStringLiteral(" where c.Recstatus=1 and c.CompID=:CompID and c.GroupNo=:GroupNo order by "
+                                           "c.CompetitorNo"));
+        q.setParams({CompID, group});
+        for (q.open(); !q.eof(); q.next()) {
+            QString name = q.asString(3);
+            if (!q.asString(4).isEmpty())
+                name += QStringLiteral("(") + q.asString(4) + QStringLiteral(")");
+            entries << Entry{q.asInt(0), q.asInt(1), q.asInt(2), name};
+        }
+    }
+    QMap<int, int> seedAt;   // draw position -> seed
+    if (seeds && seedId != 0) {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select SeedNo, DrawPos from SeedStruct where ID=:SeedID"));
+        q.setParam(0, seedId);
+        for (q.open(); !q.eof(); q.next())
+            seedAt.insert(q.asInt(1), q.asInt(0));
+    }
+    const int pairs = (size + 1) / 2;
+    knockoutGrid_->clearContents();
+    knockoutGrid_->setRowCount(3 * pairs);
+    for (int r = 0; r < 3 * pairs; ++r)
+        knockoutGrid_->setRowHeight(r, r % 3 == 2 ? 11 : 19);
+    knockoutGrid_->setColumnHidden(2, !seeds);
+    int assigned = 0;
+    unplaced_->clear();
+    for (int p = 1; p <= size; ++p) {
+        const int row = 3 * ((p + 1) / 2 - 1) + (p % 2 == 1 ? 0 : 1);
+        knockoutGrid_->setItem(row, 1, new QTableWidgetItem(QString::number(p)));
+        if (seedAt.contains(p)) {
+            auto *seedItem = new QTableWidgetItem(QString::number(seedAt.value(p)));
+            seedItem->setForeground(Qt::red);
+            QFont bold = seedItem->font();
+            bold.setBold(true);
+            seedItem->setFont(bold);
+            seedItem->setTextAlignment(Qt::AlignCenter);
+            knockoutGrid_->setItem(row, 2, seedItem);
+        }
+        knockoutGrid_->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Bye")));
+    }
+    for (const Entry &e : entries) {
+        if (e.no >= 1 && e.no <= size) {
+            const int row = 3 * ((e.no + 1) / 2 - 1) + (e.no % 2 == 1 ? 0 : 1);
+            QString text = e.name;
+            if (e.seed > 0)
+                text += QStringLiteral(" (%1)").arg(e.seed);
+            knockoutGrid_->setItem(row, 0, new QTableWidgetItem(QString::number(e.id)));
+            knockoutGrid_->setItem(row, 3, new QTableWidgetItem(text));
+            ++assigned;
+        } else if (e.no <= 0) {
+            auto *item = new QListWidgetItem(e.seed > 0 ? QStringLiteral("%1\t%2").arg(e.name).arg(e.seed) : e.name);
+            item->setData(Qt::UserRole, e.id);
+            item->setData(Qt::UserRole + 1, e.seed);
+            unplaced_->addItem(item);
+        }
+    }
+    knockoutAssigned_->setText(
+        ApplyTerminology(QStringLiteral("Current first round matches (%1 competitors assigned)")).arg(assigned));
+    knockoutUnassigned_->setText(
+        ApplyTerminology(QStringLiteral("Unassigned competitors (%1 unassigned)")).arg(unplaced_->count()));
+    for (QPushButton *b : {koAddButton_, koInsertButton_, koDeleteButton_})
+        b->setVisible(CompStyle == 2);
+    randomButton_->setEnabled(CompStyle == 2 && knockoutEditable() &&
+                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
+}
+
+namespace {
+
+const char *const DragFormat = "application/x-pennant-competitor";
+
+} // namespace
+
+// Dragging on the Knockout tab: a competitor from the unplaced list or the
+// grid onto a bye of the grid, or from the grid back to the list.
+bool TCompsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool grid = knockoutGrid_ && watched == knockoutGrid_->viewport();
+    const bool list = unplaced_ && watched == unplaced_->viewport();
+    if (!grid && !list)
+        return Form::eventFilter(watched, event);
+    auto byeRowPosition = [this](const QPoint &at) {
+        const int row = knockoutGrid_->rowAt(at.y());
+        QTableWidgetItem *pos = row >= 0 ? knockoutGrid_->item(row, 1) : nullptr;
+        QTableWidgetItem *id = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+        return pos && (!id || id->text().isEmpty()) ? pos->text().toInt() : 0;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        dragStart_ = static_cast<QMouseEvent *>(event)->position().toPoint();
+        break;
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton) || !knockoutEditable() ||
+            (mouse->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
+            break;
+        int id = 0, position = 0;
+        if (list) {
+            if (QListWidgetItem *item = unplaced_->itemAt(dragStart_))
+                id = item->data(Qt::UserRole).toInt();
+        } else {
+            const int row = knockoutGrid_->rowAt(dragStart_.y());
+            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
+            if (idItem && !idItem->text().isEmpty()) {
+                id = idItem->text().toInt();
+                position = knockoutGrid_->item(row, 1)->text().toInt();
+            }
+        }
+        if (id == 0)
+            break;
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setData(QString::fromLatin1(DragFormat), QStringLiteral("%1:%2").arg(id).arg(position).toLatin1());
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        const QByteArray data = drag->mimeData()->data(QString::fromLatin1(DragFormat));
+        const int from = data.split(':').value(1).toInt();
+        const bool fits = !data.isEmpty() && knockoutEditable() &&
+            (grid ? byeRowPosition(drag->position().toPoint()) > 0 : from > 0);
+        if (fits)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QList<QByteArray> parts = drop->mimeData()->data(QString::fromLatin1(DragFormat)).split(':');
+        const int id = parts.value(0).toInt(), from = parts.value(1).toInt();
+        if (grid) {
+            if (DropOnPosition(id, byeRowPosition(drop->position().toPoint())))
+                drop->acceptProposedAction();
+        } else if (from > 0) {
+            UnplaceAtPosition(from);
+            drop->acceptProposedAction();
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TCompsForm::KnockoutAddClick()
+{
+    try {
+        CheckAddRight();
+        CheckCanAddCompetitors(conn_, CompID, ViewStage, true);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    AddButtonClick();
+}
+
+void TCompsForm::KnockoutInsertClick()
+{
+    try {
+        CheckAddRight();
+        if (isTrue(comp_.value(QStringLiteral("STARTED"))))
+            throw EPYCException(ApplyTerminology(QStringLiteral(
+                "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));
+        const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
+        const int size = compInt(QStringLiteral("NUM_TEAMS"));
+        if (registered >= size)
+            throw EPYCException(ApplyTerminology(
+                QStringLiteral("You have already allocated sufficient competitors to this competition.")));
+        if (!commitComp(QStringLiteral("updating competition data")))
+            return;
+        const bool players = singlesOfMembers();
+        TPickListRequest request;
+        request.Sql = StripOrderLines(available_.selectSql());
+        request.Params = {CompID};
+        request.Caption = ApplyTerminology(players ? QStringLiteral("Please select players to add")
+                                                   : QStringLiteral("Please select teams to add")) +
+            QStringLiteral(" (%1 %2)").arg(size - registered).arg(ApplyTerminology(QStringLiteral("required")));
+        request.MultiSelect = true;
+        request.ColumnCaptions = players
+            ? QStringList{QStringLiteral("ID"), QStringLiteral("Surname"), QStringLiteral("First Name"),
+                          QStringLiteral("Date of Birth"), QStringLiteral("Sex"), QStringLiteral("Club")}
+            : QStringList{QStringLiteral("Team ID"), QStringLiteral("Team Name"), QStringLiteral("Club Name"),
+                          QStringLiteral("Sex"), QStringLiteral("Team Level"), QStringLiteral("NIckName"),
+                          QStringLiteral("Alternate ID"), QStringLiteral("Team Code"), QStringLiteral("Level Name")};
+        const TPickListResult picked = ShowPickListDialog(request);
+        if (picked.Ok && picked.Result.toInt() > 0)
+            AddCompetitor(conn_, CompID, picked.Result.toInt(), 0, ViewStage);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    reopenComp();
+    SetupForStyle(CompStyle);
+}
+
+void TCompsForm::KnockoutDeleteClick()
+{
+    QListWidgetItem *item = unplaced_->currentItem();
+    if (!item)
+        return;
+    competitors_.locate(QStringLiteral("COMPETITORID"), item->data(Qt::UserRole));
+    DeleteButtonClick();
+}
+
+void TCompsForm::RandomAssignClick()
+{
+    if (!ui::dialogs().confirm(QStringLiteral("This will re-assign all competitor positions randomly, keeping seeds in "
+                                              "seed positions. All current competitor positions will be lost. Continue?"),
+                               ui::Icon::Warning))
+        return;
+    if (!commitComp(QStringLiteral("updating comp details")))
+        return;
+    try {
+        QString message;
+        if (!RandomKnockoutDraw(conn_, CompID, message))
+            ui::dialogs().message(message, ui::Icon::Warning);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+    OpenTeamLists();
+    RefreshKnockout();
+}
+
+bool TCompsForm::DropOnPosition(int competitorId, int position)
+{
+    if (!knockoutEditable() || position < 1 || position > drawSize())
+        return false;
+    const int holder = sqlValue(conn_, QStringLiteral("Select Count(*) from Competitors where CompID=:C and GroupNo=:G and "
+                                                      "Recstatus=1 and CompetitorNo=:N"),
+                                {CompID, knockoutGroup(), position})
+                           .toInt();
+    if (holder > 0)
+        return false;
+    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+            {position, competitorId, knockoutGroup(), CompID});
+    OpenTeamLists();
+    RefreshKnockout();
+    return true;
+}
+
+void TCompsForm::UnplaceAtPosition(int position)
+{
+    if (!knockoutEditable() || position < 1)
+        return;
+    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorNo=:N and GroupNo=:G and "
+                                  "CompID=:C and Recstatus=1"),
+            {position, knockoutGroup(), CompID});
+    OpenTeamLists();
+    RefreshKnockout();
+}
+
+void TCompsForm::PlaceUnplaced(int competitorId)
+{
+    if (!knockoutEditable())
+        return;
+    const int group = knockoutGroup();
+    const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
+                                                    "CompetitorID=:ID and GroupNo=:G"),
+                              {CompID, competitorId, group})
+                         .toInt();
+    const int seedId = compInt(QStringLiteral("SEEDID"));
+    int position = 0;
+    if (seed > 0 && seedId != 0)
+        position = sqlValue(conn_, QStringLiteral("Select DrawPos from SeedStruct where ID=:S and SeedNo=:N"), {seedId, seed})
+                       .toInt();
+    if (position > 0 && position <= drawSize()) {
+        const QVariant holder = sqlValue(conn_, QStringLiteral("Select CompetitorID from Competitors where CompID=:C and "
+                                                               "GroupNo=:G and Recstatus=1 and CompetitorNo=:N"),
+                                         {CompID, group, position});
+        if (holder.isValid()) {
+            if (!ui::dialogs().confirm(QStringLiteral("There is an existing competitor in  seed position %1, would you "
+                                                      "like to replace this competitor?")
+                                           .arg(seed)))
+                return;
+            execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and "
+                                          "CompID=:C"),
+                    {holder, group, CompID});
+        }
+    } else {
+        position = 0;
+        for (int p = 1; p <= drawSize() && position == 0; ++p)
+            if (sqlValue(conn_, QStringLiteral("Select Count(*) from Competitors where CompID=:C and GroupNo=:G and "
+                                               "Recstatus=1 and CompetitorNo=:N"),
+                         {CompID, group, p})
+                    .toInt() == 0)
+                position = p;
+        if (position == 0) {
+            ui::dialogs().message(QStringLiteral("There are no vacant positions in this section of the draw."),
+                                  ui::Icon::Warning);
+            return;
+        }
+    }
+    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+            {position, competitorId, group, CompID});
+    OpenTeamLists();
+    RefreshKnockout();
+}
+
+void TCompsForm::AssignSeedClick(int competitorId)
+{
+    const int seedId = compInt(QStringLiteral("SEEDID"));
+    if (!isTrue(comp_.value(QStringLiteral("USESEEDS"))) || seedId == 0)
+        return;
+    const QList<int> free = FreeCompetitionSeeds(conn_, CompID, seedId, knockoutGroup());
+    if (free.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("All seeds are currently assigned."), ui::Icon::Warning);
+        return;
+    }
+    const int current = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
+                                                       "CompetitorID=:ID and GroupNo=:G"),
+                                 {CompID, competitorId, knockoutGroup()})
+                            .toInt();
+    TPickNumberRequest request;
+    request.Numbers = free;
+    request.Caption = QStringLiteral("Select Seed Number");
+    request.Prompt = QStringLiteral("Please select the seed number for this competitor.\n") +
+        (current > 0 ? QStringLiteral("(currently seed #%1)").arg(current) : QStringLiteral("(currently unseeded)"));
+    const TPickNumberResult picked = ShowPickNumberDialog(request);
+    if (!picked.Ok || picked.Tag <= 0)
+        return;
+    execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+            {picked.Tag, CompID, competitorId, knockoutGroup()});
+    OpenTeamLists();
+}
+
+QList<int> TCompsForm::byePositions() const
+{
+    QList<int> byes;
+    for (int r = 0; r < knockoutGrid_->rowCount(); ++r) {
+        QTableWidgetItem *pos = knockoutGrid_->item(r, 1);
+        QTableWidgetItem *id = knockoutGrid_->item(r, 0);
+        if (pos && (!id || id->text().isEmpty()))
+            byes << pos->text().toInt();
+    }
+    return byes;
+}
+
+void TCompsForm::MoveToPositionClick(int competitorId)
+{
+    if (!knockoutEditable())
+        return;
+    const QList<int> byes = byePositions();
+    if (byes.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("There are no free positions in the grid"));
+        return;
+    }
+    TPickNumberRequest request;
+    request.Numbers = byes;
+    request.Caption = QStringLiteral("Select new position");
+    request.Prompt = QStringLiteral("Please select new position in knockout grid");
+    const TPickNumberResult picked = ShowPickNumberDialog(request);
+    if (!picked.Ok || !byes.contains(picked.Tag))
+        return;
+    const int old = sqlValue(conn_, QStringLiteral("Select CompetitorNo from Competitors where CompID=:C and "
+                                                   "CompetitorID=:ID and GroupNo=:G"),
+                             {CompID, competitorId, knockoutGroup()})
+                        .toInt();
+    QString name;
+    for (int r = 0; r < knockoutGrid_->rowCount(); ++r)
+        if (QTableWidgetItem *id = knockoutGrid_->item(r, 0); id && id->text().toInt() == competitorId && knockoutGrid_->item(r, 3))
+            name = knockoutGrid_->item(r, 3)->text();
+    if (!ui::dialogs().confirm(QStringLiteral("Confirm the move of %1 from position %2 to position %3")
+                                   .arg(name)
+                                   .arg(old)
+                                   .arg(picked.Tag)))
+        return;
+    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:NewNo where GroupNo=:GNO and CompID=:CompID and "
+                                  "CompetitorID=:CID"),
+            {picked.Tag, knockoutGroup(), CompID, competitorId});
+    OpenTeamLists();
+}
+
+void TCompsForm::RemoveSeedClick(int competitorId)
+{
+    execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+            {CompID, competitorId, knockoutGroup()});
+    OpenTeamLists();
+}
+
+void TCompsForm::EditSeedTemplatesClick()
+{
+    TEditSeedForm seeds(conn_, this);
+    seeds.exec();
+    openSeedSystems();
+    RefreshKnockout();
+}
+
+bool ShowCompsForm(db::Connection &conn, int compId, int compStyle, bool expectFixture, QWidget *parent)
+{
+    TCompsForm form(conn, parent);
+    form.CompID = compId;
+    form.FormMode = 2;
+    form.CompStyle = compStyle;
+    form.ExpectFixture = expectFixture;
+    try {
+        form.FormShow();
+    } catch (const std::exception &e) {
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+        return false;
+    }
+    return form.exec() == QDialog::Accepted;
+}
+
+} // namespace pennant::competitions

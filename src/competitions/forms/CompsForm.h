@@ -1,0 +1,205 @@
+#pragma once
+// "Competition Details": one existing competition edited on thirteen tabs:
+// the COMP record as field tables (General, Tournament, Fixture Details,
+// Ladder/Points, Age, Cricket, Fixture Notes, Advanced, Lawn Bowls,
+// Basketball), its competitors and pools (Teams), its first-round knockout
+// draw (Knockout) and its officials.
+//
+//     TCompsForm form(conn);
+//     form.CompID = id; form.FormMode = 2; form.CompStyle = style;
+//     form.ExpectFixture = false;
+//     form.exec();          // Accepted after a save, Rejected after Cancel
+//
+// The record stays in edit while the form is open; OK checks and saves it
+// (one transaction), Cancel throws away its edits that were not saved yet.
+// What the tabs' commands did (competitors added, pools assigned, a draw,
+// a style changed) was saved when it was done and stays.
+
+#include "competitions/CompRecord.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QComboBox;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace pennant::competitions {
+
+class TCompsForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    enum Tab {
+        GeneralTab, TournamentTab, FixtureDetailsTab, LadderPointsTab, AgeTab, CricketTab, FixtureNotesTab,
+        AdvancedTab, LawnBowlsTab, TeamsTab, OfficialsTab, KnockoutTab, BasketballTab, TabCount
+    };
+
+    explicit TCompsForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TCompsForm() override;
+
+    // Set by the opener.
+    int CompID = 0;
+    int CompStyle = 1;
+    int FormMode = 2;
+    bool ExpectFixture = false;
+
+    // State.
+    bool FixtureGenerated = false;
+    int RoundDateGroupNo = -1;
+    int FinalsQualsAtLoad = 0;
+    int RoundsAtLoad = 0;
+    int TeamsAtLoad = 0;
+    // The stage the Teams tab shows, shared by every competition form of the run.
+    static QChar ViewStage;
+    static int ViewLevel;
+
+    // Opens the record and the lists (done by the first showing).
+    void FormShow();
+    // OK: checks and saves; true when saved and closed.
+    bool SaveCloseButtonClick();
+    // Cancel.
+    void CloseButtonClick();
+    void SetupForStyle(int style);
+    void ShowSportTabs(int sport, int style);
+
+    // For the tab commands and their tests.
+    QTabWidget *pages() const { return Pages; }
+    bool isTabShown(Tab tab) const;
+    bool isBoxShown(const QString &box) const;
+    QWidget *editor(const QString &field) const;
+    db::DataSet &compData() { return comp_; }
+    db::DataSet &competitorData() { return competitors_; }
+    db::DataSet &availableData() { return available_; }
+    QTableView *competitorGrid() const { return competitorGrid_; }
+    QTableView *availableGrid() const { return availableGrid_; }
+    QTableWidget *knockoutGrid() const { return knockoutGrid_; }
+    QListWidget *unplacedList() const { return unplaced_; }
+    QString statusText() const;
+    // Writes every editor into the record (false, after showing the problem, when one cannot be written).
+    bool submitEditors();
+
+    // Teams tab commands.
+    void AddButtonClick();
+    void InsertButtonClick();
+    void EditButtonClick();
+    void DeleteButtonClick();
+    void RenumberButtonClick();
+    void AssignPoolsClick();
+    void MoveButtonClick();
+    void AddPoolClick();
+    void RegradeClick();
+    void ChooseStage(QChar stage, int level = 0);
+    // Popup of the available teams: "All", "Men", "Women" or "Mixed".
+    void FilterBySex(const QString &sex);
+    void CompetitionInfoClick();
+    // Knockout tab commands.
+    void RandomAssignClick();
+    // The Knockout tab's own add, insert and delete (knockout competitions).
+    void KnockoutAddClick();
+    void KnockoutInsertClick();
+    void KnockoutDeleteClick();
+    void PlaceUnplaced(int competitorId);
+    void UnplaceAtPosition(int position);
+    // Drops a competitor on a position: refused (false) unless the position is a bye.
+    bool DropOnPosition(int competitorId, int position);
+    void AssignSeedClick(int competitorId);
+    void RemoveSeedClick(int competitorId);
+    void EditSeedTemplatesClick();
+    void MoveToPositionClick(int competitorId);
+    // Club championship "Apply": the four point values into the competitors.
+    void ApplyChampionshipClick();
+    void OpenTeamLists();
+    void RefreshKnockout();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
+    void buildTabs();
+    QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
+    void openLookups();
+    void openLadderLists();
+    void openSeedSystems();
+    void openStandards();
+    void openLevel();
+    void fieldChanged(const QString &field);
+    void react(const QString &field);
+    void reopenComp();
+    void editComp();
+    bool commitComp(const QString &phrase);
+    void setTab(Tab tab, bool shown);
+    void showBox(const QString &name, bool shown);
+    QString languageCode() const;
+    QString compValue(const QString &field) const;
+    int compInt(const QString &field) const;
+    int knockoutGroup() const;
+    int drawSize() const;
+    bool knockoutEditable() const;
+    bool singlesOfMembers() const;
+    int focusedCompetitor() const;
+    void showRefusal(const std::exception &e);
+    void fillStatus();
+    void setCaptionsFromValues();
+    void chooseStageForTeamsTab();
+    void followPoolRow();
+    QList<int> byePositions() const;
+
+    db::Connection &conn_;
+    db::DataSet comp_;
+    db::DataSet levels_;
+    db::DataSet competitors_;
+    db::DataSet available_;
+    db::DataSet pools_;
+    db::DataSet poolRow_;   // the pool of the focused competitor (Teams tab)
+    // Lookups.
+    db::DataSet sports_, leagues_, seasons_, grades_, compLevels_, compTypes_, sponsors_, venueLevels_, profiles_,
+        votingSystems_, resultTemplates_, ageGroups_, fixtures_, finalsSystems_, gameFixtures_, seedSystems_,
+        ladderTypes_, statProfiles_, standards_;
+
+    QTabWidget *Pages = nullptr;
+    QList<QVBoxLayout *> tabLayouts_;
+    QHash<QString, QGroupBox *> boxes_;
+    QList<ui::FieldBindings *> bindings_;
+    QTableView *competitorGrid_ = nullptr;
+    QTableView *availableGrid_ = nullptr;
+    QTableView *poolGrid_ = nullptr;
+    QTableWidget *knockoutGrid_ = nullptr;
+    QListWidget *unplaced_ = nullptr;
+    QLabel *status_ = nullptr;
+    QLabel *registered_ = nullptr;
+    QLabel *knockoutAssigned_ = nullptr;
+    QLabel *knockoutUnassigned_ = nullptr;
+    QComboBox *stageChoice_ = nullptr;
+    QPushButton *addButton_ = nullptr, *insertButton_ = nullptr, *editButton_ = nullptr, *deleteButton_ = nullptr,
+                *renumberButton_ = nullptr, *poolButton_ = nullptr, *moveButton_ = nullptr, *addPoolButton_ = nullptr,
+                *regradeButton_ = nullptr, *randomButton_ = nullptr,
+                *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
+    bool loading_ = false;
+    bool opened_ = false;
+    int matchDurationAtLoad_ = 0;
+    QPoint dragStart_;
+    QString sexFilter_;
+    db::DataSetSubscription compFollower_;
+};
+
+// Opens the form modally for the opener's values; true when it was saved.
+bool ShowCompsForm(db::Connection &conn, int compId, int compStyle, bool expectFixture, QWidget *parent = nullptr);
+
+} // namespace pennant::competitions

@@ -1,0 +1,564 @@
+#include "CompFixture.h"
+
+#include <competitions/CompetitionWindowHooks.h>
+#include <competitions/forms/CompsForm.h>
+#include <core/UserRights.h>
+#include <ladders/CompetitionDialogs.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTableWidget>
+
+using namespace pennant;
+using namespace pennant::competitions;
+using pennant::testing::CompTest;
+
+namespace {
+
+class CompsFormTest : public CompTest
+{
+protected:
+    void SetUp() override { UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T'))); }
+    void TearDown() override { UserRights().Clear(); }
+
+    std::unique_ptr<TCompsForm> open(int compId)
+    {
+        auto form = std::make_unique<TCompsForm>(conn());
+        form->CompID = compId;
+        form->FormMode = 2;
+        form->FormShow();
+        return form;
+    }
+
+    // Types Input into the editor of Field as a person would.
+    void type(TCompsForm &form, const QString &field, const QString &input)
+    {
+        QWidget *e = form.editor(field);
+        ASSERT_NE(e, nullptr) << field.toStdString();
+        if (auto *line = qobject_cast<QLineEdit *>(e)) {
+            line->setText(input);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(e)) {
+            memo->setPlainText(input);
+        } else if (auto *box = qobject_cast<QCheckBox *>(e)) {
+            box->setChecked(input == "T");
+        } else if (auto *combo = qobject_cast<QComboBox *>(e)) {
+            const int i = combo->findText(input);
+            ASSERT_GE(i, 0) << field.toStdString() << ": no choice " << input.toStdString();
+            combo->setCurrentIndex(i);
+        } else {
+            FAIL() << "unknown editor for " << field.toStdString();
+        }
+    }
+    QString stored(int compId, const QString &column)
+    {
+        const QStringList r = rows("select " + column + " from COMP where COMP_ID=?", {compId});
+        return r.isEmpty() ? QString("<none>") : r.first();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(CompsFormTest, EveryEditableColumnGoesBackAsEntered)
+{
+    insertRow("LEAGUE", {{"ID", 7}, {"NAME", "Northern League"}});
+    insertRow("GRADES", {{"GRADE_ID", 3}, {"NAME", "A Grade"}, {"RECSTATUS", 1}});
+    insertRow("AGEGROUPS", {{"AGEGROUP_ID", 4}, {"NAME", "Under 12"}, {"RECSTATUS", 1}});
+    addComp(1, {{"NAME", "Spring"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    struct Case
+    {
+        const char *column;
+        const char *input;    // what is typed or chosen
+        const char *stored;   // the column as read back
+    };
+    const QList<Case> cases{
+        {"NAME", "Winter Cup", "Winter Cup"},
+        {"ABBREVIATION", "WC", "WC"},
+        {"LADDER_NAME", "Winter", "Winter"},
+        {"LEAGUE_ID", "Northern League", "7"},
+        {"GRADE", "A Grade", "3"},
+        {"AGE_GROUP", "Under 12", "4"},
+        {"PLAYERS_IN_A_SIDE", "11", "11"},
+        {"FINALS_QUALS", "3", "3"},
+        {"DISPLAYORDER", "5", "5"},
+        {"USESUPERGOALS", "T", "T"},
+        {"SUPERGOALPTS", "6", "6"},
+        {"ONLINEGROUP", "North", "North"},
+        {"COMPAGELEVEL", "Junior", "J"},
+        {"SEX", "Women", "Women"},
+        {"AUTOADDPLAYERS", "T", "T"},
+        {"AUTOREBUILD", "F", "F"},
+        {"USEPLAYERPOSN", "F", "F"},
+        {"UPLOADTOWEB", "F", "F"},
+        {"POINTSPERWIN", "3", "3"},
+        {"POINTSPERDRAW", "2", "2"},
+        {"POINTSPERLOSS", "1", "1"},
+        {"POINTSPERBYE", "2", "2"},
+        {"INCLUDEINCHAMP", "T", "T"},
+        {"B_F_TITLE", "Best Player", "Best Player"},
+        {"SPONSOR_AWARD_TITLE", "Sponsor's Pick", "Sponsor's Pick"},
+        {"VOTEAFTERGAME", "F", "F"},
+        {"SPONSORVOTEAFTERGAME", "T", "T"},
+        {"COMPETITORTYPE", "Player", "2"},
+        {"SINGLESORDOUBLES", "Doubles", "D"},
+        {"NUM_TEAMS", "10", "10"},
+        {"NUM_ROUNDS", "14", "14"},
+        {"NUMGROUPS", "2", "2"},
+        {"TEAMSPERGROUP", "5", "5"},
+        {"ROUNDROBINBYES", "F", "F"},
+        {"POOLFIXTURESTYLE", "All Pools together", "M"},
+        {"FINALSCOMPTYPE", "Round Robin", "3"},
+        {"USESEEDS", "T", "T"},
+        {"SETSPERMATCH", "3", "3"},
+        {"WINNINGSCORE", "21", "21"},
+        {"START_DATE", "05/04/2025", "2025-04-05"},
+        {"DEF_START_TIME", "13:30", "13:30:00"},
+        {"UMPIRESREQUIRED", "2", "2"},
+        {"MATCHDURATION", "90", "90"},
+        {"IGNORECLASHES", "T", "T"},
+        {"USEROUNDDATES", "Round Dates", "T"},
+        {"SATURDAY", "T", "T"},
+        {"SUNDAY", "T", "T"},
+        {"WEDNESDAY", "T", "T"},
+        {"REPRESENTATION", "Country", "0"},
+        {"STREAKTYPE", "Winning", "W"},
+        {"WIN_PTS", "4", "4"},
+        {"LOSS_PTS", "1", "1"},
+        {"BYE_PTS", "4", "4"},
+        {"DRAW_PTS", "2", "2"},
+        {"DRAW_PTS_NO_SCORE", "1", "1"},
+        {"FORFEIT_PTS", "4", "4"},
+        {"FORFEIT_PTS_AG", "0", "0"},
+        {"FORFEIT_WIN_FOR", "60", "60"},
+        {"FORFEIT_WIN_AGST", "0", "0"},
+        {"SCORE_FOR_BYE", "10", "10"},
+        {"SCORE_AG_BYE", "5", "5"},
+        {"BYES_TO_PLAYED", "F", "F"},
+        {"FWINSTOPLAYED", "F", "F"},
+        {"FLOSSESTOPLAYED", "T", "T"},
+        {"WASHOUTS_TO_PLAYED", "F", "F"},
+        {"USETEAMLADDERPTS", "T", "T"},
+        {"BONUS_PTS_INNINGS_SEP", "T", "T"},
+        {"SCORESTYLE", "Bonus Pts", "B"},
+        {"BONUS1", "2", "2"},
+        {"BONUS2", "1", "1"},
+        {"YELLOWPTS", "2", "2"},
+        {"REDPTS", "5", "5"},
+        {"MIN_AGE", "10", "10"},
+        {"MIN_AGE_DATE", "01/01/2025", "2025-01-01"},
+        {"MIN_AGE_COMPULSORY", "T", "T"},
+        {"MAX_AGE", "18", "18"},
+        {"MAX_AGE_DATE", "31/12/2025", "2025-12-31"},
+        {"JUNIOR_AGE", "12", "12"},
+        {"JUNIOR_DATE", "01/07/2025", "2025-07-01"},
+        {"BATTING_BONUS_PTS", "1.5", "1.5000"},
+        {"BATTING_PTS_RUNS", "25", "25"},
+        {"BOWLING_BONUS_PTS", "1", "1.0000"},
+        {"BOWLING_PTS_WKTS", "2", "2"},
+        {"PENALTY_POINTS", "0.5", "0.5"},
+        {"BONUS_PTS_SECOND_INNINGS", "F", "F"},
+        {"FIXTURENOTES", "Bring the nets", "Bring the nets"},
+        {"HASRESULTS", "F", "F"},
+        {"OFF_SEASON", "T", "T"},
+        {"IS_LADDER_PRINTED", "F", "F"},
+        {"LAST_ROUND_PLAYED", "2", "2"},
+        {"NUM_RINKS", "4", "4"},
+        {"RINK_WIN_PTS", "2", "2"},
+        {"PERIODS", "4", "4"},
+        {"PERIODTIME", "10", "10"},
+        {"SINBIN", "T", "T"},
+        {"SINBINTIME", "2", "2"},
+        {"USEOVERTIME", "T", "T"},
+        {"OTLENGTH", "5", "5"},
+        {"FOULSBEFOREBONUS", "5", "5"},
+        {"MAXPLAYERFOULS", "6", "6"},
+        {"DUTYTEAMUMPIRES", "T", "T"},
+        {"TIMEOUTSTYLE", "Quarter", "Q"},
+        {"TIMEOUTQ1", "1", "1"},
+        {"TIMEOUTOT", "1", "1"},
+        {"PUBLISHDATE", "02/02/2025", "2025-02-02"},
+        {"FEE", "12.5", "12.5000"},
+        {"FEECURRENCY", "NZD", "NZD"},
+        {"PRIZE", "A trophy", "A trophy"},
+        {"TEAMLIMIT", "16", "16"},
+        {"REGISTRATIONTYPE", "Invite", "Invite"},
+        {"UPLOADTO3X3", "T", "T"},
+    };
+    {
+        auto form = open(1);
+        for (const Case &c : cases)
+            type(*form, c.column, c.input);
+        ASSERT_TRUE(form->SaveCloseButtonClick()) << (dialogs.asked().isEmpty() ? std::string()
+                                                                                 : dialogs.asked().last().text.toStdString());
+        settle();
+    }
+    for (const Case &c : cases)
+        EXPECT_EQ(stored(1, c.column), c.stored) << c.column;
+    // Reopened, the editors show them again.
+    auto again = open(1);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again->editor("NAME"))->text(), "Winter Cup");
+    EXPECT_EQ(qobject_cast<QComboBox *>(again->editor("COMPAGELEVEL"))->currentText(), "Junior");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again->editor("START_DATE"))->text(), "05/04/2025");
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(again->editor("SATURDAY"))->isChecked());
+    again->CloseButtonClick();
+}
+
+TEST_F(CompsFormTest, SportAndStyleDecideTabsAndBoxes)
+{
+    using T = TCompsForm;
+    struct Case
+    {
+        int sport;
+        int style;
+        QList<T::Tab> shown;
+        QList<T::Tab> hidden;
+        QStringList boxes;
+        QStringList noBoxes;
+    };
+    const QList<Case> cases{
+        {1, 1, {T::GeneralTab, T::AgeTab, T::TeamsTab, T::LadderPointsTab},
+         {T::TournamentTab, T::CricketTab, T::LawnBowlsTab, T::KnockoutTab, T::BasketballTab},
+         {"Super Goals", "Finals System", "Uploaded"}, {"Seeds", "Pool Settings", "Scoring Template"}},
+        {3, 2, {T::LawnBowlsTab, T::TournamentTab, T::KnockoutTab}, {T::AgeTab, T::CricketTab, T::BasketballTab},
+         {"Seeds", "Scoring System"}, {"Super Goals", "Finals System", "Uploaded", "Pool Settings"}},
+        {7, 3, {T::CricketTab, T::AgeTab, T::TournamentTab}, {T::LawnBowlsTab, T::KnockoutTab},
+         {"Scoring Template", "Pool Settings", "Finals Fixture", "Uploaded"},
+         {"Ladder Points Allocation", "Default Scores", "Seeds"}},
+        {6, 1, {T::BasketballTab}, {T::CricketTab, T::TournamentTab}, {"Extra Match Details"}, {"Fair Play Options"}},
+        {10, 3, {T::TournamentTab}, {T::BasketballTab}, {"Fair Play Options"}, {"Game/Set Options"}},
+        {13, 2, {T::KnockoutTab}, {T::BasketballTab}, {"Game/Set Options"}, {}},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        addComp(++id, {{"SPORT_ID", c.sport}, {"COMPSTYLE", c.style}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}});
+        auto form = open(id);
+        for (T::Tab t : c.shown)
+            EXPECT_TRUE(form->isTabShown(t)) << c.sport << "/" << c.style << " tab " << t;
+        for (T::Tab t : c.hidden)
+            EXPECT_FALSE(form->isTabShown(t)) << c.sport << "/" << c.style << " tab " << t;
+        for (const QString &b : c.boxes)
+            EXPECT_TRUE(form->isBoxShown(b)) << c.sport << "/" << c.style << " " << b.toStdString();
+        for (const QString &b : c.noBoxes)
+            EXPECT_FALSE(form->isBoxShown(b)) << c.sport << "/" << c.style << " " << b.toStdString();
+        if (c.sport == 6) {
+            EXPECT_EQ(form->pages()->tabText(T::BasketballTab), "Basketball");
+        }
+        form->CloseButtonClick();
+    }
+}
+
+TEST_F(CompsFormTest, SavingFillsAbbreviationsAndRefusesWhatItMust)
+{
+    for (int id = 1; id <= 3; ++id) {
+        addComp(id, {{"NAME", "ABC Cup"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+        auto form = open(id);
+        ASSERT_TRUE(form->SaveCloseButtonClick());
+    }
+    EXPECT_EQ(rows("select ABBREVIATION, LADDER_NAME from COMP order by COMP_ID"),
+              (QStringList{"ABC/ABC Cup", "ABC1/ABC Cup", "ABC2/ABC Cup"}));
+
+    // An empty name: refused, the form stays open, nothing written.
+    addComp(4, {{"NAME", "Old"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    {
+        auto form = open(4);
+        type(*form, "NAME", "");
+        type(*form, "ONLINEGROUP", "Changed");
+        EXPECT_FALSE(form->SaveCloseButtonClick());
+        EXPECT_EQ(dialogs.asked().last().text, "Please enter a name for the competition.");
+        EXPECT_EQ(form->result(), 0);
+        form->CloseButtonClick();
+    }
+    EXPECT_EQ(rows("select NAME, ONLINEGROUP, ABBREVIATION from COMP where COMP_ID=4"), QStringList{"Old/null/null"});
+
+    // A knockout saves without a ladder type.
+    addComp(5, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"LADDER_ID", QVariant()}, {"NUM_TEAMS", 8}});
+    {
+        auto form = open(5);
+        EXPECT_TRUE(form->SaveCloseButtonClick());
+    }
+    EXPECT_EQ(stored(5, "ABBREVIATION"), "Kno");
+
+    // Rounds of a drawn competition: error box, the old number back, the form open.
+    addComp(6, {{"NAME", "Drawn"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"NUM_ROUNDS", 10}, {"STARTED", "T"}});
+    {
+        auto form = open(6);
+        form->compData().setValue("NUM_ROUNDS", 12);
+        EXPECT_FALSE(form->SaveCloseButtonClick());
+        EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+        EXPECT_TRUE(dialogs.asked().last().text.startsWith("A fixture has been drawn up for this competition."));
+        EXPECT_EQ(form->compData().value("NUM_ROUNDS").toInt(), 10);
+        form->CloseButtonClick();
+    }
+    EXPECT_EQ(stored(6, "NUM_ROUNDS"), "10");
+
+    // Pools 4 x 5: 18 teams required becomes 20, 22 stays.
+    addComp(7, {{"NAME", "Pools A"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 4}, {"TEAMSPERGROUP", 5}, {"NUM_TEAMS", 18}});
+    addComp(8, {{"NAME", "Pools B"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 4}, {"TEAMSPERGROUP", 5}, {"NUM_TEAMS", 22}});
+    for (int id : {7, 8}) {
+        auto form = open(id);
+        EXPECT_TRUE(form->SaveCloseButtonClick());
+    }
+    EXPECT_EQ(stored(7, "NUM_TEAMS"), "20");
+    EXPECT_EQ(stored(8, "NUM_TEAMS"), "22");
+    EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=7 and GROUPNO between 1 and 4"), 4);
+
+    // Finals eligibility 3 re-flags the registrations.
+    addComp(9, {{"NAME", "Quals"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"FINALS_QUALS", 0}});
+    for (int i = 1; i <= 4; ++i)
+        insertRow("REGPLAY", {{"REGPLAY_ID", i}, {"PLAYER_ID", i}, {"TEAM_ID", 1}, {"COMP_ID", 9}, {"FINALSQUAL", i},
+                              {"FINALS", "T"}});
+    {
+        auto form = open(9);
+        type(*form, "FINALS_QUALS", "3");
+        EXPECT_TRUE(form->SaveCloseButtonClick());
+    }
+    EXPECT_EQ(rows("select FINALS from REGPLAY where COMP_ID=9 order by FINALSQUAL").join('/'), "F/F/T/T");
+}
+
+TEST_F(CompsFormTest, CancelKeepsWhatTheTabsCommitted)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}});
+    addTeamRow(201, "Hawks");
+    addTeamRow(202, "Eagles");
+    auto form = open(1);
+    type(*form, "ONLINEGROUP", "Typed");
+    form->submitEditors();
+    // Insert the first available team.
+    ASSERT_EQ(form->availableData().recordCount(), 2);
+    form->availableGrid()->selectionModel()->select(form->availableGrid()->model()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->InsertButtonClick();
+    EXPECT_EQ(form->competitorData().recordCount(), 1);
+    type(*form, "NAME", "Not kept");
+    form->CloseButtonClick();
+    settle();
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and RECSTATUS=1"), 1);
+    EXPECT_EQ(stored(1, "TEAMS_REGISTERED"), "1");
+    EXPECT_EQ(stored(1, "NAME"), "Knock");
+}
+
+TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndWindowsOfLaterWorkSaySo)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 3}});
+    addCompetitor(1, 201, -1, 1);
+    addCompetitor(1, 202, -1, 0);
+    addCompetitor(1, 203, -1, 0);
+    auto form = open(1);
+    EXPECT_EQ(form->unplacedList()->count(), 2);
+    EXPECT_FALSE(form->DropOnPosition(202, 1));
+    EXPECT_TRUE(form->DropOnPosition(202, 3));
+    EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by COMPETITORID"),
+              (QStringList{"201/1", "202/3", "203/0"}));
+    EXPECT_EQ(form->unplacedList()->count(), 1);
+    form->PlaceUnplaced(203);
+    EXPECT_EQ(stored(1, "COMP_ID"), "1");
+    EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=203"), 2);
+
+    // The team form belongs to later work: the add button says so.
+    form->AddButtonClick();
+    EXPECT_EQ(dialogs.asked().last().text, "The Team Details window is not available yet.");
+    form->CloseButtonClick();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, ChoicesThatReconfigureOrFillOtherFields)
+{
+    insertRow("CODES", {{"UNIQUEID", 9001}, {"CODETYPE", -36}, {"CODEID", 7}, {"NAME", "Sevens"}});
+    insertRow("FIXTURES", {{"FIXTUREID", 9101}, {"NAME", "Top Six"}, {"COMPETITORNUMBER", 6}, {"COMPSTYLE", 4}});
+    addComp(1, {{"NAME", "Season"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    {
+        auto form = open(1);
+        type(*form, "COMP_TYPE_ID", "Sevens");
+        type(*form, "FINALS_SYSTEM", "Top Six");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->compData().value("PLAYERS_IN_A_SIDE").toInt(), 7);
+        EXPECT_EQ(form->compData().value("TEAMSTOPROGRESS").toInt(), 6);
+        EXPECT_EQ(form->compData().value("FINALSCOMPTYPE").toInt(), 4);
+        // The maximum age's hint follows the age and its date.
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(),
+                  "Competitors must be less than or equal to this age at the maximum age date.");
+        type(*form, "MAX_AGE_DATE", "31/12/2025");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(), "Competitors must be less than or equal to this age at 31/12/2025");
+        type(*form, "MAX_AGE", "18");
+        ASSERT_TRUE(form->submitEditors());
+        settle();
+        EXPECT_EQ(form->editor("MAX_AGE")->toolTip(), "Competitors must be less than or equal to 18 at 31/12/2025");
+        form->CloseButtonClick();
+    }
+    EXPECT_EQ(stored(1, "PLAYERS_IN_A_SIDE"), "null");
+
+    // The tournament type is saved at once and the form set up for it; Cancel keeps it.
+    addComp(2, {{"NAME", "Cup"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 8}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}});
+    auto form = open(2);
+    EXPECT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
+    EXPECT_FALSE(form->isBoxShown("Pool Settings"));
+    type(*form, "COMPSTYLE", "Round Robin");
+    ASSERT_TRUE(form->submitEditors());
+    settle();
+    EXPECT_EQ(stored(2, "COMPSTYLE"), "3");
+    EXPECT_FALSE(form->isTabShown(TCompsForm::KnockoutTab));
+    EXPECT_TRUE(form->isBoxShown("Pool Settings"));
+    form->CloseButtonClick();
+    EXPECT_EQ(stored(2, "COMPSTYLE"), "3");
+}
+
+TEST_F(CompsFormTest, PoolButtonsAssignMoveAndSwap)
+{
+    addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 2}, {"NUM_TEAMS", 4}});
+    for (int i = 1; i <= 4; ++i)
+        addCompetitor(1, 200 + i, -1, i);
+    auto form = open(1);
+    ASSERT_EQ(TCompsForm::ViewStage, QChar('I'));
+    dialogs.answer(ui::Button::Yes, "This will assign the teams to 2 groups of 2 teams.");
+    form->AssignPoolsClick();
+    EXPECT_EQ(rows("select COMPETITORID, GROUPNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
+              (QStringList{"201/1/1", "202/1/2", "203/2/1", "204/2/2"}));
+    // Two rows selected: a swap, after the question.
+    auto *grid = form->competitorGrid();
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.answer(ui::Button::Yes, "Would you like to switch the positions of");
+    form->MoveButtonClick();
+    EXPECT_EQ(rows("select COMPETITORID, GROUPNO, COMPETITORNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 "
+                   "order by 1"),
+              (QStringList{"201/2/4/2", "202/1/2/2", "203/2/3/1", "204/1/1/1"}));
+    EXPECT_EQ(dialogs.pending(), 0);
+    // A drawn fixture refuses the pool button.
+    exec("update COMP set STARTED='T' where COMP_ID=1");
+    form->CloseButtonClick();
+    auto drawn = open(1);
+    drawn->AssignPoolsClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              "Competition already has a fixture. You must undo this before re-assigning teams to groups.");
+    drawn->CloseButtonClick();
+}
+
+TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
+{
+    clearSeedingSystems();
+    insertRow("SEEDINGSYSTEMS", {{"ID", 1}, {"NAME", "Eight"}, {"NUMCOMPETITORS", 8}, {"NUMSEEDS", 2}});
+    insertRow("SEEDSTRUCT", {{"STRUCTID", 1}, {"ID", 1}, {"SEEDNO", 1}, {"DRAWPOS", 1}});
+    insertRow("SEEDSTRUCT", {{"STRUCTID", 2}, {"ID", 1}, {"SEEDNO", 2}, {"DRAWPOS", 8}});
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 8}, {"TEAMS_REGISTERED", 5}, {"USESEEDS", "T"},
+                {"SEEDID", 1}});
+    for (int i = 1; i <= 5; ++i)
+        addCompetitor(1, 200 + i, -1, 0);
+    auto form = open(1);
+    ASSERT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
+    QList<int> offered;
+    const PickNumberDialog before = SetPickNumberDialog([&](const TPickNumberRequest &r) {
+        offered = r.Numbers;
+        return TPickNumberResult{true, r.Numbers.last()};
+    });
+    form->AssignSeedClick(201);   // offered 1 and 2, takes 2
+    form->AssignSeedClick(202);   // only 1 left
+    SetPickNumberDialog(before);
+    EXPECT_EQ(offered, QList<int>{1});
+    form->AssignSeedClick(203);
+    EXPECT_EQ(dialogs.asked().last().text, "All seeds are currently assigned.");
+    dialogs.answer(ui::Button::Yes, "re-assign all competitor positions randomly");
+    form->RandomAssignClick();
+    EXPECT_EQ(rows("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID in (201, 202) order by COMPETITORID"),
+              (QStringList{"8", "1"}));
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and COMPETITORNO in (2, 7)"), 0);
+    EXPECT_EQ(form->unplacedList()->count(), 0);
+    // The grid shows the seeds' positions and the byes.
+    EXPECT_TRUE(form->knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
+    EXPECT_EQ(form->knockoutGrid()->item(1, 3)->text(), "Bye");
+    form->CloseButtonClick();
+}
+
+TEST_F(CompsFormTest, ClubChampionshipApplyNeedsAllFourValues)
+{
+    addComp(1, {{"NAME", "Season"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}});
+    addCompetitor(1, 201, -1, 1);
+    auto form = open(1);
+    type(*form, "POINTSPERWIN", "3");
+    form->ApplyChampionshipClick();
+    EXPECT_EQ(dialogs.asked().last().text,
+              "You must define values for win, draw, loss and bye points before appplying this option.");
+    type(*form, "POINTSPERDRAW", "2");
+    type(*form, "POINTSPERLOSS", "1");
+    type(*form, "POINTSPERBYE", "2");
+    type(*form, "INCLUDEINCHAMP", "T");
+    dialogs.answer(ui::Button::Yes, "Update all teams in this competition to have 3 win points");
+    form->ApplyChampionshipClick();
+    EXPECT_EQ(rows("select INCLUDEINCHAMP, POINTSPERWIN, POINTSPERDRAW, POINTSPERLOSS, POINTSPERBYE from COMPETITORS"),
+              QStringList{"T/3/2/1/2"});
+    form->CloseButtonClick();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, TheFocusedCompetitorDrivesPoolNameAndRemoval)
+{
+    addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 2}, {"NUM_TEAMS", 4},
+                {"TEAMS_REGISTERED", 3}, {"LADDER_ID", 2}});
+    addCompetitor(1, 201, -1, 1);
+    addCompetitor(1, 202, 1, 2, 1);
+    addCompetitor(1, 203, 2, 3, 1);
+    auto form = open(1);
+    auto *grid = form->competitorGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    EXPECT_FALSE(form->isBoxShown("Pool Name"));   // an unplaced competitor has no pool
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    ASSERT_TRUE(form->isBoxShown("Pool Name"));
+    type(*form, "GROUPNAME", "Blue Pool");
+    // Removing the focused competitor (group 1, 202) after the question.
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    dialogs.answer(ui::Button::Yes, "Are you sure you want to delete");
+    form->DeleteButtonClick();
+    EXPECT_EQ(rows("select COMPETITORID from COMPETITORS where COMPID=1 and RECSTATUS=1 order by 1"),
+              (QStringList{"201", "203"}));
+    EXPECT_EQ(stored(1, "TEAMS_REGISTERED"), "2");
+    ASSERT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(rows("select GROUPNAME from COMPGROUPS where COMPID=1 and GROUPNO=2"), QStringList{"Blue Pool"});
+}
+
+TEST_F(CompsFormTest, AvailableTeamsFilterBySex)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}});
+    exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (301, 'Lions', 1, 'F', 'Men')");
+    exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (302, 'Swans', 1, 'F', 'Women')");
+    auto form = open(1);
+    EXPECT_EQ(form->availableData().recordCount(), 2);
+    form->FilterBySex("Women");
+    ASSERT_EQ(form->availableData().recordCount(), 1);
+    EXPECT_EQ(form->availableData().value("TEAM_NAME").toString(), "Swans");
+    form->FilterBySex("All");
+    EXPECT_EQ(form->availableData().recordCount(), 2);
+    form->CloseButtonClick();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 2}, {"TEAMS_REGISTERED", 2}});
+    addCompetitor(1, 201, -1, 1);
+    addCompetitor(1, 202, -1, 2);
+    auto form = open(1);
+    form->KnockoutInsertClick();
+    EXPECT_EQ(dialogs.asked().last().text, "You have already allocated sufficient competitors to this competition.");
+    form->KnockoutAddClick();
+    EXPECT_EQ(dialogs.asked().last().text, "The competition already has the required number of teams.");
+    form->CloseButtonClick();
+}
+
+} // namespace
