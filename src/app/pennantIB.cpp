@@ -15,6 +15,7 @@
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MainForm.h"
+#include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
+    InstallReportWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };
