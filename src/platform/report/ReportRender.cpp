@@ -89,7 +89,7 @@ struct Renderer {
                                   Qt::AlignVCenter;
                 p.save();
                 p.setClipRect(box.adjusted(0, 0, 1, 1));
-                p.drawText(box, align, text);
+                p.drawText(box.adjusted(2, 0, -2, 0), align, text);
                 p.restore();
                 break;
             }
