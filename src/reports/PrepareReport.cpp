@@ -4,6 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "core/WorkstationSettings.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -150,6 +151,26 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
         if (sub.SubreportName.compare(QLatin1String("PageHead.rpt"), Qt::CaseInsensitive) == 0)
             FitPageHeadLogos(sub, values.Logo1AspectRatio, values.Logo2AspectRatio);
     }
+}
+
+void CollectReportWords(TKBYCrpe &crpe, const QString &reportFile, const QString &)
+{
+    CollectReportWords(crpe, reportFile, ReportPreparationValues());
+}
+
+void CollectReportWords(TKBYCrpe &crpe, const QString &reportFile, const TReportPreparation &values)
+{
+    crpe.SetReportName(reportFile);
+    crpe.OpenReport(reportFile);
+    if (crpe.Report()) {
+        crpe.Report()->logOn(values.Connection);
+        crpe.VerifyDatabase();
+    }
+    const int added = 0; // the texts of the sub-reports are not collected in this version
+    if (added == 0)
+        ui::dialogs().message(QStringLiteral("No new words were added"));
+    else
+        ui::dialogs().message(QStringLiteral("New words added : %1").arg(added));
 }
 
 } // namespace pennant

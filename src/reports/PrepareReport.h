@@ -56,6 +56,12 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
 void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &title, int output, bool useTranslation,
                    const TReportPreparation &values);
 
+// The report maintenance's word collection: opens ReportFile, logs it on
+// and verifies it, then tells how many new words its sub-reports' texts gave
+// ("No new words were added": no text is collected in this version).
+void CollectReportWords(TKBYCrpe &crpe, const QString &reportFile, const QString &dataSourceName);
+void CollectReportWords(TKBYCrpe &crpe, const QString &reportFile, const TReportPreparation &values);
+
 // The page-numbering formula's text for a language; empty for a language without one.
 QString PageXofYText(const QString &language);
 

@@ -3,6 +3,7 @@
 
 #include "ReportFixture.h"
 
+#include <platform/dialogs/ScriptedDialogs.h>
 #include <reports/PrepareReport.h>
 
 using namespace pennant;
@@ -208,4 +209,14 @@ TEST_F(Prepare, AMissingColumnReachesTheCaller)
     } catch (const report::ReportError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("The column Nickname2 of the table Playraw"))) << e.what();
     }
+}
+
+TEST_F(Prepare, CollectingReportWordsVerifiesAndAddsNone)
+{
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs use(dialogs);
+    CollectReportWords(crpe, dir.filePath(QStringLiteral("Main.rpt")), values);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].text, "No new words were added");
+    EXPECT_EQ(crpe.Report()->connection(), &db.connection());
 }

@@ -45,7 +45,8 @@ TEST(ShippedTemplates, EachMatchesTheDatabaseAndDrawsItsTitle)
             ADD_FAILURE() << e.what();
             continue;
         }
-        if (name != u"PageHead.rpt")
+        if (name != u"PageHead.rpt") {
             EXPECT_TRUE(test::pdfText(out.filePath(name + QStringLiteral(".pdf"))).contains(title));
+        }
     }
 }
