@@ -20,6 +20,7 @@
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/OrganisationWindows.h"
+#include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 
@@ -131,6 +132,7 @@ int main(int argc, char **argv)
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
     InstallOrganisationWindows(mainForm);
+    InstallReportWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };
