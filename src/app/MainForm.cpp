@@ -608,6 +608,8 @@ void TPennantryMainForm::openSingle(const QString &command)
     QMdiSubWindow *sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its Close button) takes its frame with it.
+    connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->show();
 }
 
