@@ -6,6 +6,10 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
+#include "app/ConfigurationWindows.h"
+#include "core/ClientConfig.h"
+#include "core/Pictures.h"
+#include "core/SystemConfiguration.h"
 
 #include "maintenance/forms/BackupDataManager.h"
 #include "maintenance/forms/DataManagerLaunch.h"
@@ -252,6 +256,13 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     };
     hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
     hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
+    hooks.applyClientConfig = [](db::Connection &conn, const QString &clientId) {
+        return ApplyClientConfigAtOpening(conn, clientId);
+    };
+    hooks.storeClientLogos = [](db::Connection &conn) { StoreClientLogos(conn); };
+    hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };
+    hooks.refreshStatsProductPaths = [](db::Connection &conn) { RefreshStatsProductPaths(conn); };
+    hooks.startupWizard = [parent] { RunStartupWizard(parent); };
     return hooks;
 }
 

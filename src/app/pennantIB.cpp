@@ -11,6 +11,7 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
+#include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallConfigurationWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
