@@ -11,6 +11,7 @@
 // says what and where (EPYCException).
 
 #include "core/GlobalState.h"
+#include "core/SllContainer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,28 +24,6 @@
 namespace pennant {
 
 namespace db { class Connection; }
-
-// One item of the container.
-struct TSllItem {
-    QString Name;
-    qint32 Identifier = 0;
-    bool Compressed = false; // its text is stored compressed (not read)
-    QByteArray Text;
-};
-
-// Reads every item of a container. Throws EPYCException naming the fault and
-// its byte offset for a wrong signature, a negative or impossible count, or an
-// item that runs past the end of the data.
-QList<TSllItem> ReadSllContainer(const QByteArray &bytes);
-
-// Writes a container of Items (used by the tests and tools that prepare an
-// edition). Compressed items are written with only their flag and name.
-QByteArray WriteSllContainer(const QList<TSllItem> &items);
-
-// The text of the first item named ClientId (case-sensitive), decoded from
-// UTF-8 or Windows-1252; nothing when there is no such item. An item of that
-// name whose text is compressed is refused (EPYCException) by name.
-std::optional<QString> ClientTextFromContainer(const QByteArray &bytes, const QString &clientId);
 
 // The section's lines, each followed by CR LF, as one text; the start marker,
 // the lines and the end marker are removed from Lines. Empty (and nothing
