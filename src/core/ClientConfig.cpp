@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <map>
 #include <memory>
 
 namespace pennant {
@@ -100,15 +101,14 @@ public:
     template<typename Work>
     bool step(int line, Work &&work)
     {
-        db::Transaction &tr = transaction();
-        run(tr, QStringLiteral("SAVEPOINT CLIENT_CONFIG"));
+        run(QStringLiteral("SAVEPOINT CLIENT_CONFIG"));
         try {
             work();
-            run(tr, QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
+            run(QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
             return true;
         } catch (const std::exception &e) {
-            run(tr, QStringLiteral("ROLLBACK TO SAVEPOINT CLIENT_CONFIG"));
-            run(tr, QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT CLIENT_CONFIG"));
+            run(QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
             problem(line, QString::fromUtf8(e.what()));
             return false;
         }
@@ -117,13 +117,13 @@ public:
 
     qint64 exec(const QString &sql, const QVariantList &params = {})
     {
-        db::Query q(transaction(), sql);
+        db::Query &q = query(sql);
         q.setParams(params);
         return q.execute();
     }
     QVariant value(const QString &sql, const QVariantList &params = {})
     {
-        db::Query q(transaction(), sql);
+        db::Query &q = query(sql);
         q.setParams(params);
         q.open();
         const QVariant v = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
@@ -142,14 +142,19 @@ private:
         }
         return *tr_;
     }
-    static void run(db::Transaction &tr, const QString &sql)
+    void run(const QString &sql) { query(sql).execute(); }
+    // Each statement is prepared once and run again with new values.
+    db::Query &query(const QString &sql)
     {
-        db::Query q(tr, sql);
-        q.execute();
+        std::unique_ptr<db::Query> &q = queries_[sql];
+        if (!q)
+            q = std::make_unique<db::Query>(transaction(), sql);
+        return *q;
     }
 
     db::Connection *conn_;
     std::unique_ptr<db::Transaction> tr_;
+    std::map<QString, std::unique_ptr<db::Query>> queries_; // after tr_: released first
     QString section_;
 };
 
