@@ -153,6 +153,14 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
     env.clientId = Globals().ClientID;
     env.systemLogin = Globals().UseAdminCredentials;
     env.defaultSportId = Globals().DefaultSport;
+    if (!Globals().ClientConfigPath.isEmpty()) {
+        // The client configuration's defaults for a database made now.
+        const TGlobalState &g = Globals();
+        env.clientDefaults = NewDatabaseDefaults{g.NewDBUseTeamsAsUmpires, g.NewDBUseClubsAsUmpires,
+                                                 g.NewDBUseUmpirePayments,  g.NewDBDefaultState,
+                                                 g.NewDBDefaultCountry,     g.DefaultReportHeaderText,
+                                                 g.DefaultReportFooterText};
+    }
     env.databaseCredentials = [](bool administrator) {
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};

@@ -828,19 +828,4 @@ bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
     return true;
 }
 
-QString ClientSportQuestion(const QString &clientId, int databaseDefaultSport, const QString &applicationTitle)
-{
-    static const struct {
-        const char *id;
-        int sport;
-        const char *name;
-    } editions[] = {{"0001", 18, "hockey"}, {"0002", 8, "rugby league"}, {"0003", 6, "basketball"}};
-    for (const auto &e : editions)
-        if (clientId == QLatin1String(e.id) && databaseDefaultSport != e.sport)
-            return QStringLiteral("The default sport in this database is not %1, are you sure that wish to run the "
-                                  "database with %2?")
-                .arg(QLatin1String(e.name), applicationTitle);
-    return {};
-}
-
 } // namespace pennant

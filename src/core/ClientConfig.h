@@ -84,9 +84,4 @@ QString ApplyClientConfigAtMainWindow(const QString &programFolder);
 bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
                                 const QString &programFolder = {});
 
-// The Data Manager's question for the fixed editions ("0001" hockey, "0002"
-// rugby league, "0003" basketball) when the database's default sport is not
-// the edition's; empty when none is due.
-QString ClientSportQuestion(const QString &clientId, int databaseDefaultSport, const QString &applicationTitle);
-
 } // namespace pennant

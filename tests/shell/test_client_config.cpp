@@ -114,17 +114,6 @@ TEST(ClientConfigContainer, HostileContainersAreRefusedWithWhatAndWhere)
     }
 }
 
-TEST(ClientConfigText, ClientIdsWithAnEditionOfTheirOwnAskAboutTheSport)
-{
-    EXPECT_EQ(ClientSportQuestion("0001", 18, "P"), "");
-    EXPECT_EQ(ClientSportQuestion("0001", 1, "P"),
-              "The default sport in this database is not hockey, are you sure that wish to run the database with P?");
-    EXPECT_TRUE(ClientSportQuestion("0002", 1, "P").contains("rugby league"));
-    EXPECT_TRUE(ClientSportQuestion("0003", 1, "P").contains("basketball"));
-    EXPECT_EQ(ClientSportQuestion("0003", 6, "P"), "");
-    EXPECT_EQ(ClientSportQuestion("0042", 1, "P"), "");
-}
-
 // ------------------------------------------------------------ a real opening
 
 const char *const Client42 =
@@ -166,7 +155,7 @@ protected:
         };
         hooks.showNavCentre = [] {};
         hooks.offerReleaseNotes = [] {};
-        hooks.startupWizard = [] {};
+        hooks.startupWizard = [this] { ++wizardShown; };
         ApplyCommandLine({"/db=" + database.path(), "/u=tester", "/p=Secret1", "/clientid=0042"});
         window = std::make_unique<TPennantryMainForm>(module, std::move(hooks));
         window->opening().timer().setInterval(20);
@@ -185,10 +174,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    void prepare()
+    void prepare(const QString &runWizard = "F")
     {
         addUser("tester", "Secret1", 1);
-        exec("update IDCtrl set RunSetupWizard='F', Pack_Tables=:P", {{"P", "CLUBS.RPT\r\n"}});
+        exec("update IDCtrl set RunSetupWizard=:W, Pack_Tables=:P", {{"W", runWizard}, {"P", "CLUBS.RPT\r\n"}});
         exec("delete from Codes where CodeType=-8 and UniqueID>=7000");
         exec("update or insert into Codes (UniqueID, CodeType, Name) values (-8, 0, 'Grounds') matching (UniqueID)");
         exec("update or insert into Codes (UniqueID, CodeType, SportID, Name) values (6900, -8, -1, 'Kept')"
@@ -216,6 +205,7 @@ protected:
         return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
     }
     bool done = false, opened = false;
+    int wizardShown = 0;
     std::unique_ptr<TPennantryMainForm> window;
 };
 
@@ -283,6 +273,16 @@ TEST_F(ClientConfigOpening, AClientsSectionsReachTheDatabaseAndTheProgramState)
         named = named || (q.text.contains("Codes, line 6") && q.text.contains("SportID \"bad\"") &&
                           q.text.contains("StatProfile, line 9"));
     EXPECT_TRUE(named);
+}
+
+TEST_F(ClientConfigOpening, TheDatabasesWizardFlagOpensTheWizard)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    prepare("T");
+    writeConfig(ContainerFor("0042", "SPORT 1"));
+    ASSERT_TRUE(open());
+    EXPECT_EQ(wizardShown, 1);
 }
 
 TEST_F(ClientConfigOpening, TerminologyFollowsTheInterfaceLanguageAtTheMainWindow)

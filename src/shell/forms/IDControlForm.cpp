@@ -292,6 +292,10 @@ void TIDControlForm::buildTabs()
     const Lookup seasons = Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"));
     page(QStringLiteral("Seasons"), {{"CURRENT_SEASON_ID", "Current Season", FieldKind::Lookup, seasons},
                                      {"NEW_REG_SEASON_ID", "New Season for Registrations", FieldKind::Lookup, seasons}});
+    // "Enable 3x3" belongs to one customer edition.
+    const TGlobalState &g = Globals();
+    if (QWidget *box = editor(QStringLiteral("ENABLE3X3")); box && !g.ClientConfigPath.isEmpty())
+        box->setVisible(g.ClientID == QLatin1String("0003"));
     if (auto *sport = qobject_cast<QComboBox *>(editor(QStringLiteral("DEFAULT_SPORT"))))
         connect(sport, QOverload<int>::of(&QComboBox::activated), this, [this, sport](int) {
             const QVariant chosen = sport->currentData();

@@ -1,6 +1,8 @@
 #include "shell/forms/WizardStartup.h"
 
 #include "core/ErrorBox.h"
+#include "core/Pictures.h"
+#include "shell/forms/PreviewForm.h"
 #include "core/GlobalState.h"
 #include "core/SystemConfiguration.h"
 #include "platform/dialogs/Dialogs.h"
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -111,10 +115,52 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
                 DefaultSportChosen(sport->currentData().toInt());
         });
 
-    // 1: logos (stored at once by the System Configuration's routines).
-    auto [logos, logoLayout] = pageWidget(new QLabel(QStringLiteral(
-        "Logo 1 (Appears on Nav Centre and top left of reports)\nLogo 2 (Appears on top right of most reports)")));
-    Q_UNUSED(logoLayout);
+    // 1: logos, each stored at once (they stay after Cancel).
+    auto [logos, logoLayout] = pageWidget();
+    for (int which : {1, 2}) {
+        logoLayout->addWidget(new QLabel(which == 1 ? QStringLiteral("Logo 1 (Appears on Nav Centre and top left of reports)")
+                                                    : QStringLiteral("Logo 2 (Appears on top right of most reports)")));
+        auto *image = new QLabel(logos);
+        image->setObjectName(QStringLiteral("Logo%1Image").arg(which));
+        image->setFixedSize(160, 120);
+        image->setFrameShape(QFrame::Box);
+        (which == 1 ? Logo1Image : Logo2Image) = image;
+        auto *choose = new QPushButton(QStringLiteral("..."), logos);
+        auto *clear = new QPushButton(QStringLiteral("Clear"), logos);
+        const TGlobalState &g = Globals();
+        const bool fixed =
+            !g.ClientConfigPath.isEmpty() && !(which == 1 ? g.ClientLogo.Logo1 : g.ClientLogo.Logo2).isEmpty();
+        choose->setVisible(!fixed);
+        clear->setVisible(!fixed);
+        connect(choose, &QPushButton::clicked, this, [this, which] {
+            for (;;) {
+                const QString file = ui::dialogs().openFileName(QStringLiteral("Select an Image"), {},
+                                                                QStringLiteral("Jpeg Files(*.jpg)|*.jpg"));
+                if (file.isEmpty())
+                    return;
+                QString edited;
+                if (PreviewImageFile(file, this, &edited)) {
+                    SavePictureToBlob(conn_, LogoSlot(which), QImage(edited));
+                    showLogos();
+                    return;
+                }
+            }
+        });
+        connect(clear, &QPushButton::clicked, this, [this, which] {
+            if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?"))) {
+                SavePictureToBlob(conn_, LogoSlot(which), QImage());
+                showLogos();
+            }
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(image);
+        row->addWidget(choose);
+        row->addWidget(clear);
+        row->addStretch();
+        logoLayout->addLayout(row);
+        setControlHelp(image, QStringLiteral("Logos\n\nDouble Click the images to preview\n\nClick the buttons above "
+                                             "to change image"));
+    }
     addPage({QStringLiteral("Organisation Logos"), logos});
 
     // 2: upload accounts.
@@ -389,8 +435,22 @@ bool TWizardStartup::finishWizard()
     return saved;
 }
 
+void TWizardStartup::showLogos()
+{
+    for (int which : {1, 2}) {
+        QLabel *image = which == 1 ? Logo1Image : Logo2Image;
+        const QImage logo = LoadPictureFromBlob(conn_, LogoSlot(which));
+        if (logo.isNull())
+            image->clear();
+        else
+            image->setPixmap(QPixmap::fromImage(logo.scaled(image->size(), Qt::KeepAspectRatio)));
+    }
+}
+
 void TWizardStartup::pageShown(int index)
 {
+    if (index == 1)
+        showLogos();
     if (index != 5 || Printer->count() > 0)
         return;
     Printer->addItems(listPrinters ? listPrinters() : QStringList{});

@@ -50,6 +50,7 @@ public:
     QGroupBox *CompetitionDetails = nullptr, *MembershipDetails = nullptr;
     QComboBox *Printer = nullptr, *MailClient = nullptr;
     QLineEdit *SmtpServer = nullptr, *SmtpPort = nullptr, *EmailAddress = nullptr;
+    QLabel *Logo1Image = nullptr, *Logo2Image = nullptr;
     QLineEdit *CompetitionUser = nullptr, *CompetitionPassword = nullptr, *MembershipUser = nullptr,
               *MembershipPassword = nullptr;
 
@@ -65,6 +66,7 @@ private:
     QString checkUploads();
     QString checkMail();
     void syncUploadGroups();
+    void showLogos();
 
     db::Connection &conn_;
     db::Transaction tr_;
