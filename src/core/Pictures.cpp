@@ -89,8 +89,9 @@ QImage PictureFromBlob(const QByteArray &blob, int type)
     case PictureOldBitmap: return ReadImage(blob, "bmp");
     case PictureIcon: return ReadImage(blob, "ico");
     case PictureJpeg: return ReadImage(blob, "jpeg");
-    case PictureMetafile: return ReadImage(blob, nullptr); // drawn only when a reader knows the content
-    default: return {};
+    // A metafile is drawn only when a reader knows the content; bytes stored
+    // without a type are read by what they hold.
+    default: return ReadImage(blob, nullptr);
     }
 }
 
