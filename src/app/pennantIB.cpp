@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
+#include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
 #include "shell/forms/FormHooks.h"
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
     InstallMailWindows();
     InstallFixtureWindows();
     InstallCompetitionWindows();
+    InstallConfigurationWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
