@@ -21,6 +21,7 @@
 #include "app/MemberWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/SplashScreen.h"
+#include "app/StatisticsWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -119,6 +120,7 @@ int main(int argc, char **argv)
     InstallMailWindows();
     InstallFixtureWindows();
     InstallCompetitionWindows();
+    InstallStatisticsWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
