@@ -6,7 +6,11 @@
 #include "core/GlobalState.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/forms/StatsProfileForms.h"
+#include "ladders/forms/CareerStatsForms.h"
+#include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
+
+#include <QComboBox>
 
 #include <QItemSelectionModel>
 
@@ -229,13 +233,14 @@ TEST_F(ProfileFormsTest, EditingAnExistingProfileKeepsAddedStatisticsOnCancel)
         return items.contains("Change Calculated Status");
     };
     selectRows(form.inactiveGrid(), {0});
-    form.AddClick();  // code 2, calculated
-    selectRows(form.activeGrid(), {1});
+    form.AddClick();  // code 902, calculated: after the others
+    selectRows(form.activeGrid(), {2});
     EXPECT_TRUE(offered());
     selectRows(form.activeGrid(), {0});
     EXPECT_FALSE(offered());
-    selectRows(form.activeGrid(), {0, 1});
+    selectRows(form.activeGrid(), {0, 2});
     EXPECT_FALSE(offered());
+    selectRows(form.activeGrid(), {0, 1});
 
     dialogs.answer(ui::Button::Yes, "remove the 2 selected stat(s)");
     form.RemoveClick();
@@ -265,6 +270,117 @@ TEST_F(ProfileFormsTest, ApplyingToNoChosenCompetitionChangesNothing)
     EXPECT_TRUE(picked);
     EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=1"), 1);
     EXPECT_EQ(count("select UNIQUEID from ACTIVESTATS where COMPID=1"), 97002);
+}
+
+TEST_F(StatsFormsTest, RoundStatisticsWithoutRoundStatisticsShowNothing)
+{
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, GROUPNAME, NUMROUNDS) values (1, -1, 'Normal Season', 8)");
+    TViewRoundStatsForm form(conn());
+    form.OpenForCompetition(1);
+    EXPECT_EQ(form.compName(), "Winter League");
+    EXPECT_EQ(form.countText(), "0 player statistics");
+    EXPECT_EQ(form.statBox()->count(), 0);
+    EXPECT_EQ(form.roundEdit()->maximum(), 8);
+
+    // With a round statistic and its leaders the rows show, "Round" only for all rounds.
+    exec("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME) values (96001, -6, 901, 1, 1, "
+         "'Goals')");
+    exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYNAME, DISPLAYNO) values (1, -6, 96001, "
+         "901, 'Goals - Top 10', 10)");
+    const int m1 = scalar("select min(MATCH_ID) from MATCHES where COMP_ID=1").toInt();
+    const int m2 = scalar("select max(MATCH_ID) from MATCHES where COMP_ID=1").toInt();
+    for (const auto &r : QList<QVariantList>{{1, 1, 502, 1, m1, 7}, {1, 1, 503, 2, m1, 7}, {1, 3, 501, 1, m1, 4},
+                                             {2, 1, 501, 1, m2, 5}, {2, 2, 504, 2, m2, 1}})
+        exec("insert into ROUNDSTATS (COMPID, GROUPNO, ROUNDNO, POSN, PLAYERID, TEAMID, MATCHID, STATVALUE, "
+             "STATID) values (1, -1, ?, ?, ?, ?, ?, ?, 96001)",
+             r);
+    form.OpenForCompetition(1);
+    EXPECT_EQ(form.statBox()->currentIndex(), 0);
+    EXPECT_EQ(form.countText(), "3 player statistics");  // round 1: 7, 7, 4
+    EXPECT_EQ(form.grid()->model()->headerData(4, Qt::Horizontal).toString(), "Goals");
+    EXPECT_TRUE(form.grid()->isColumnHidden(6));
+    form.allRoundsBox()->setChecked(true);
+    EXPECT_EQ(form.countText(), "5 player statistics");
+    EXPECT_FALSE(form.grid()->isColumnHidden(6));
+}
+
+TEST_F(StatsFormsTest, VotingTallyListsTheCurrentPlayersMatches)
+{
+    const int m1 = scalar("select min(MATCH_ID) from MATCHES where COMP_ID=1").toInt();
+    const int m2 = scalar("select max(MATCH_ID) from MATCHES where COMP_ID=1").toInt();
+    exec("insert into SPONVOTE (MATCH_ID, PLAYER_ID, TEAM_ID, COMP_ID, VOTES) values (?, 501, 1, 1, 1)", {m1});
+    exec("insert into SPONVOTE (MATCH_ID, PLAYER_ID, TEAM_ID, COMP_ID, VOTES) values (?, 501, 1, 1, 3)", {m2});
+    exec("insert into SPONVOTE (MATCH_ID, PLAYER_ID, TEAM_ID, COMP_ID, VOTES) values (?, 503, 2, 1, 2)", {m1});
+    TViewVotingForm form(conn());
+    form.FTag = 1;
+    form.CompID = 1;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Viewing Sponsor Voting Tally");
+    EXPECT_EQ(form.compText(), "Winter League");
+    EXPECT_EQ(form.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(form.FIBTally.value("PLAYER_ID").toInt(), 501);
+    EXPECT_EQ(form.visibleMatchRows(), 2);
+    form.grid()->selectRow(1);
+    EXPECT_EQ(form.visibleMatchRows(), 1);
+}
+
+TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
+{
+    Globals().DefaultSport = 1;
+    exec("update IDCTRL set CAREERSTATSCONFIGURED='F'");
+    exec("update STATCODES set CAREERSTAT='F' where SPORTID=1");
+    TViewCareerStats view(conn(), stats);
+    view.show();
+    EXPECT_EQ(view.kind(), "A");
+    EXPECT_EQ(view.memberFilter(), "1");
+    bool shown = false;
+    view.onSetupShown = [&](TCareerStatsSetupForm &setup) {
+        shown = true;
+        EXPECT_TRUE(setup.activeCountText().startsWith("0 "));
+        setup.CloseClick();  // unchanged
+        EXPECT_FALSE(setup.Changed);
+    };
+    const QString before = view.select();
+    view.ConfigureCareerStats();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(scalar("select CAREERSTATSCONFIGURED from IDCTRL").toString(), "T");
+    EXPECT_EQ(view.select(), before);
+
+    view.onSetupShown = [&](TCareerStatsSetupForm &setup) {
+        setup.inactiveGrid()->selectRow(0);
+        setup.AddClick();
+        EXPECT_TRUE(setup.Changed);
+        EXPECT_TRUE(setup.activeCountText().startsWith("1 "));
+        setup.CloseClick();
+    };
+    view.ConfigureCareerStats();
+    EXPECT_EQ(count("select count(*) from STATCODES where SPORTID=1 and CODETYPE=-7 and CAREERSTAT='T'"), 1);
+
+    // Career rows: aggregate columns hidden as the view lays them out.
+    ASSERT_TRUE(rebuild(-1, 1, -1, -1, true));
+    view.UpdateGrid();
+    for (int c : {0, 3, 4, 12})
+        EXPECT_TRUE(view.grid()->isColumnHidden(c)) << c;
+    for (int c : {1, 2, 5, 6})
+        EXPECT_FALSE(view.grid()->isColumnHidden(c)) << c;
+
+    view.allLevelsBox()->setChecked(false);
+    view.ChooseKind("C");
+    EXPECT_TRUE(view.allLevelsBox()->isChecked());
+    EXPECT_EQ(view.countText(), QStringLiteral("%1 records").arg(count(
+                                    "select count(*) from CAREERSTATS c join PLAYRAW p on p.PLAYER_ID=c.PLAYERID "
+                                    "where c.SPORTID=1 and c.STATUS='C' and p.RECSTATUS=1")));
+    for (int c : {0, 3, 4, 5, 6, 7, 8, 21})
+        EXPECT_TRUE(view.grid()->isColumnHidden(c)) << c;
+    EXPECT_FALSE(view.grid()->isColumnHidden(12));
+
+    // Without the edit right the rebuild is refused with its message.
+    QString text(LevelStrLength, QLatin1Char('T'));
+    text[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(text);
+    dialogs.answer(ui::Button::Ok, "You must have add, edit and delete rights to rebuild statistics");
+    view.RebuildCareerStats();
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 } // namespace
