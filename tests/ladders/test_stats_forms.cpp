@@ -5,6 +5,7 @@
 #include "core/UserRights.h"
 #include "core/GlobalState.h"
 #include "ladders/StatProfiles.h"
+#include "platform/ui/FieldBindings.h"
 #include "ladders/forms/StatsProfileForms.h"
 #include "ladders/forms/CareerStatsForms.h"
 #include "ladders/forms/RoundStatsForms.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -249,6 +251,25 @@ TEST_F(ProfileFormsTest, EditingAnExistingProfileKeepsAddedStatisticsOnCancel)
     EXPECT_EQ(count("select count(*) from STATPROFILE where PROFILEID=?", {id}), 1);
     EXPECT_EQ(count("select count(*) from STATDEFINITION where PROFILEID=?", {id}), 1);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(ProfileFormsTest, OKSavesTheNameInItsLanguageColumnAndInName)
+{
+    TEditStatsProfileForm list(conn());
+    list.SetSportFilter(true);
+    int newId = 0;
+    list.onProfileFormShown = [&](TStatsProfileForm &form) {
+        newId = form.profileId();
+        auto *name = qobject_cast<QLineEdit *>(form.fields()->editor("NAME_EN"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "New Profile");
+        name->setText("Juniors");
+        EXPECT_TRUE(form.OKClick());
+    };
+    list.AddClick();
+    EXPECT_EQ(scalar("select NAME from STATPROFILE where PROFILEID=?", {newId}).toString(), "Juniors");
+    EXPECT_EQ(scalar("select NAME_EN from STATPROFILE where PROFILEID=?", {newId}).toString(), "Juniors");
+    EXPECT_EQ(scalar("select AUTOREBUILD from STATPROFILE where PROFILEID=?", {newId}).toString(), "T");
 }
 
 TEST_F(ProfileFormsTest, ApplyingToNoChosenCompetitionChangesNothing)
