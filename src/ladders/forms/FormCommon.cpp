@@ -39,6 +39,8 @@ QTableView *makeGrid(QWidget *parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    // Column widths are fitted to the first rows, not to every row of a long list.
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
     return grid;
 }
 
