@@ -23,6 +23,7 @@
 #include "app/OrganisationWindows.h"
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
+#include "app/StatisticsWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
     InstallFixtureWindows();
     InstallCompetitionWindows();
     InstallConfigurationWindows();
+    InstallStatisticsWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
