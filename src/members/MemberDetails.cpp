@@ -137,6 +137,41 @@ EmailDecision AskAboutEmail(const QString &email)
     }
 }
 
+namespace {
+PostcodePicker &postcodePicker()
+{
+    static PostcodePicker picker;
+    return picker;
+}
+} // namespace
+
+PostcodePicker SetPostcodePicker(PostcodePicker picker)
+{
+    PostcodePicker before = std::move(postcodePicker());
+    postcodePicker() = std::move(picker);
+    return before;
+}
+
+std::optional<PostcodePick> PickPostcode(const QString &suburb, const QString &state, const QString &country)
+{
+    if (!postcodePicker()) {
+        ui::dialogs().message(QStringLiteral("The postal code window is not available yet."));
+        return std::nullopt;
+    }
+    return postcodePicker()(suburb, state, country);
+}
+
+QString SuburbAfterPostcodePick(const QString &typed, const QString &picked)
+{
+    if (typed.trimmed().isEmpty())
+        return picked;
+    if (typed.toUpper() == picked.toUpper())
+        return typed;
+    if (ui::dialogs().confirm(QStringLiteral("Would you like to replace suburb \"%1\" with \"%2\"?").arg(typed, picked)))
+        return picked;
+    return typed;
+}
+
 bool &AddAnotherFlag()
 {
     static bool flag = false;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace pennant {
 
@@ -127,6 +128,26 @@ void SaveMemberRows(MemberSaveParts &parts);
 // list then opens the window again for another new member), false after OK
 // or Cancel.
 bool &AddAnotherFlag();
+
+// The postal-code pick --------------------------------------------------------------------------
+
+// What the postal-code list gives when a code is picked with OK.
+struct PostcodePick {
+    QString PostCode;
+    QString Suburb;
+};
+// The postal-code list in pick mode, filtered by the suburb, with the state
+// and country texts; nothing when it ended otherwise. The lookup windows
+// install it; until then picking says that the window is not available yet.
+using PostcodePicker = std::function<std::optional<PostcodePick>(const QString &suburb, const QString &state,
+                                                                 const QString &country)>;
+PostcodePicker SetPostcodePicker(PostcodePicker picker);
+std::optional<PostcodePick> PickPostcode(const QString &suburb, const QString &state, const QString &country);
+
+// The suburb to keep after a pick: the picked one when none was typed; when
+// they differ (any case) the picked one only after Yes to "Would you like to
+// replace suburb "<typed>" with "<picked>"?"; otherwise the typed one.
+QString SuburbAfterPostcodePick(const QString &typed, const QString &picked);
 
 // Appends the MEMACTIONS row of Action in Tr (its key from the counter).
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId);

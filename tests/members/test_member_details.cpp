@@ -95,3 +95,36 @@ TEST(MemberDetailsRules, WhatAMainAreaChoiceSets)
 }
 
 } // namespace
+
+#include <platform/dialogs/ScriptedDialogs.h>
+
+#include <optional>
+
+namespace {
+
+TEST(MemberDetailsRules, TheSuburbAfterAPostalCodePick)
+{
+    struct Case {
+        const char *typed, *picked;
+        std::optional<ui::Button> answer;  // the replace question, when asked
+        const char *kept;
+    } cases[] = {
+        {"", "Riverton", std::nullopt, "Riverton"},
+        {"riverton", "RIVERTON", std::nullopt, "riverton"},
+        {"Rivertn", "Riverton", ui::Button::Yes, "Riverton"},
+        {"Rivertn", "Riverton", ui::Button::No, "Rivertn"},
+    };
+    for (const Case &c : cases) {
+        ui::ScriptedDialogs dialogs;
+        ui::ScopedDialogs use(dialogs);
+        if (c.answer)
+            dialogs.answer(*c.answer, QStringLiteral("Would you like to replace suburb \"%1\" with \"%2\"?")
+                                          .arg(QString::fromUtf8(c.typed), QString::fromUtf8(c.picked)));
+        EXPECT_EQ(SuburbAfterPostcodePick(QString::fromUtf8(c.typed), QString::fromUtf8(c.picked)),
+                  QString::fromUtf8(c.kept))
+            << c.typed;
+        EXPECT_EQ(dialogs.asked().size(), c.answer ? 1 : 0);
+    }
+}
+
+} // namespace

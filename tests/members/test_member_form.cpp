@@ -1,6 +1,7 @@
 // The Member Details window offscreen, through the real form and database.
 #include "MemberFormFixture.h"
 
+#include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 
 #include <QCheckBox>
@@ -360,6 +361,49 @@ TEST_F(MemberForm, CheckingOtherOneWithoutAMainAreaMakesItTheMainArea)
     form->roleBox(MemberRole::Official)->click();
     EXPECT_EQ(form->memberQuery().value(QStringLiteral("MAI")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Official")))));
+}
+
+} // namespace
+} // namespace pennant::testing
+
+namespace pennant::testing {
+namespace {
+
+TEST_F(MemberForm, ThePostalCodePickFillsCodeAndSuburb)
+{
+    QString askedSuburb;
+    const PostcodePicker before = SetPostcodePicker([&](const QString &suburb, const QString &, const QString &) {
+        askedSuburb = suburb;
+        return std::optional<PostcodePick>(PostcodePick{QStringLiteral("3999"), QStringLiteral("Riverton")});
+    });
+    auto form = makeForm();
+    startNew(*form, QStringLiteral("Post"), QStringLiteral("Code"));
+    type(*form, "SUBURB", QStringLiteral("river"));
+    dialogs.answer(Button::Yes, QStringLiteral("Would you like to replace suburb \"river\" with \"Riverton\"?"));
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickAddPostCode"))->click();
+    EXPECT_EQ(askedSuburb, QStringLiteral("river"));
+    EXPECT_EQ(shown(*form, "POSTCODE"), QStringLiteral("3999"));
+    EXPECT_EQ(shown(*form, "SUBURB"), QStringLiteral("Riverton"));
+    SetPostcodePicker(before);
+}
+
+TEST_F(MemberForm, TheEyeColourListNeedsTheConfigurationRight)
+{
+    int opened = 0;
+    const EditCodesWindow before = SetEditCodesWindow([&](const EditCodesRequest &) {
+        ++opened;
+        return 0;
+    });
+    auto form = makeForm();
+    form->OpenMember(-9999);
+    form->show();
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickEditOCCUPATIONID"))->click();
+    EXPECT_EQ(opened, 1);
+    UserRights().Clear();
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickEditEYECOLOURID"))->click();
+    EXPECT_EQ(opened, 1);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    SetEditCodesWindow(before);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "members/forms/MemberForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/KeyAllocation.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
+#include "mail/forms/MessageEditorForm.h"
 #include "members/MemberServices.h"
 #include "shell/forms/EditorHelpers.h"
 
@@ -15,6 +17,7 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/FieldBinding.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -198,6 +201,7 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBPlayerDetailsQuery.open();
 
     buildWindow();
+    qApp->installEventFilter(this);
 }
 
 TMemberForm::~TMemberForm()
@@ -225,11 +229,14 @@ QWidget *TMemberForm::addFieldsPage(const QString &caption, QList<ui::FieldDef> 
     auto *page = new QScrollArea;
     page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
     page->setWidgetResizable(true);
-    auto b = std::make_unique<ui::FieldBindings>(ds, std::move(defs), page);
-    page->setWidget(b->panel());
+    auto *inner = new QWidget(page);
+    auto *layout = new QVBoxLayout(inner);
+    auto b = std::make_unique<ui::FieldBindings>(ds, std::move(defs), inner);
+    layout->addWidget(b->panel());
+    page->setWidget(inner);
     bindings_.push_back(std::move(b));
     pages_->addTab(page, caption);
-    return page;
+    return inner;
 }
 
 QWidget *TMemberForm::addNotYetPage(const QString &caption)
@@ -348,7 +355,7 @@ void TMemberForm::buildWindow()
     pages_->setTabPosition(QTabWidget::West);
     main->addWidget(pages_, 1);
 
-    addFieldsPage(QStringLiteral("Contact Details"),
+    QWidget *contact = addFieldsPage(QStringLiteral("Contact Details"),
                   {{"ADDRESS_1", "Address"},
                    {"ADDRESS_2", ""},
                    {"SUBURB", "Suburb/Town"},
@@ -366,6 +373,20 @@ void TMemberForm::buildWindow()
                    {"EMERGENCYCONTACTNUMBER", "Emergency Contact Number"},
                    {"NOTES", "Notes"}},
                   FIBMemberQuery);
+    {
+        auto *row = new QHBoxLayout;
+        auto *postcode = new QPushButton(QStringLiteral("Postal Code..."), contact);
+        postcode->setObjectName(QStringLiteral("btnQuickAddPostCode"));
+        postcode->setToolTip(QStringLiteral("Lookup postal code data"));
+        auto *mail = new QPushButton(QStringLiteral("Send Email..."), contact);
+        mail->setObjectName(QStringLiteral("BitBtn1"));
+        row->addWidget(postcode);
+        row->addWidget(mail);
+        row->addStretch();
+        static_cast<QVBoxLayout *>(contact->layout())->addLayout(row);
+        connect(postcode, &QPushButton::clicked, this, [this] { btnQuickAddPostCodeClick(); });
+        connect(mail, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    }
     addNotYetPage(QStringLiteral("Membership Details"));
     QList<ui::FieldDef> parents;
     for (int n = 1; n <= 2; ++n) {
@@ -391,7 +412,19 @@ void TMemberForm::buildWindow()
                  {"LOYALTYNO", "Loyalty No."},
                  {"LOYALTYPTS", "Loyalty Points"},
                  {"LASTUPDATED", "Last Updated", ui::FieldKind::DateTime, {}, -1, ui::ReadOnlyRule::ReadOnly}};
-    addFieldsPage(QStringLiteral("Additional Info."), info, FIBMemberQuery);
+    QWidget *infoPage = addFieldsPage(QStringLiteral("Additional Info."), info, FIBMemberQuery);
+    auto *codeButtons = new QHBoxLayout;
+    for (std::size_t i = 0; i < codeLists_.size(); ++i) {
+        const char *hints[] = {"Add/Edit Ethnicity", "Add/Edit Occupations", "Add/Edit Hair Colours",
+                               "Add/Edit Eye Colours", "Add/Edit Languages", "Add/Edit ID Document Types"};
+        auto *button = new QPushButton(QStringLiteral("..."), infoPage);
+        button->setObjectName(QStringLiteral("btnQuickEdit") + QString::fromLatin1(kCodeLists[i].field));
+        button->setToolTip(QString::fromLatin1(hints[i]));
+        codeButtons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { QuickEditCodes(int(i)); });
+    }
+    codeButtons->addStretch();
+    static_cast<QVBoxLayout *>(infoPage->layout())->addLayout(codeButtons);
     addNotYetPage(QStringLiteral("Seasons"));
     addFieldsPage(QStringLiteral("Player"),
                   {{"PLAYER_ACTIVE", "Player Active", ui::FieldKind::Check},
@@ -867,19 +900,102 @@ void TMemberForm::reject()
         Form::reject();
 }
 
+bool TMemberForm::handleKey(QObject *target, int key)
+{
+    // Enter saves as OK unless it is typed into the notes; Escape cancels.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (target == notesEditor() || (notesEditor() && notesEditor()->isAncestorOf(qobject_cast<QWidget *>(target))))
+            return false;
+        SaveBtnClick(false);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        CancelBtnClick();
+        return true;
+    }
+    return false;
+}
+
+bool TMemberForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Key preview: the window sees the keys of its editors first.
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w != this && w->window() == this && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
+            return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
 void TMemberForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (focusWidget() != notesEditor()) {
-            SaveBtnClick(false);
-            return;
-        }
+    if (handleKey(this, event->key()))
+        return;
+    Form::keyPressEvent(event);
+}
+
+// Buttons -----------------------------------------------------------------------------------------
+
+void TMemberForm::QuickEditCodes(int list)
+{
+    try {
+        if (kCodeLists[list].codeType == -11)
+            CheckRight(raConfig);
+        EditCodesDialog(MaindataModule().MainFIBDatabase, kCodeLists[list].codeType, false, false);
+        codeLists_[list]->refresh();
+    } catch (const std::exception &e) {
+        showRefusal(e);
     }
-    if (event->key() == Qt::Key_Escape) {
-        CancelBtnClick();
+}
+
+void TMemberForm::btnQuickAddPostCodeClick()
+{
+    if (!editingState(FIBMemberQuery) || fieldReadOnly(QStringLiteral("POSTCODE")))
+        return;
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
         return;
     }
-    Form::keyPressEvent(event);
+    const QString suburb = FIBMemberQuery.value(QStringLiteral("SUBURB")).toString();
+    const std::optional<PostcodePick> pick =
+        PickPostcode(suburb, FIBMemberQuery.value(QStringLiteral("STATE")).toString(),
+                     FIBMemberQuery.value(QStringLiteral("COUNTRY")).toString());
+    if (!pick)
+        return;
+    FIBMemberQuery.setValue(QStringLiteral("POSTCODE"), pick->PostCode);
+    const QString kept = SuburbAfterPostcodePick(suburb, pick->Suburb);
+    if (kept != suburb)
+        FIBMemberQuery.setValue(QStringLiteral("SUBURB"), kept);
+}
+
+void TMemberForm::BitBtn1Click()
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
+        return;
+    }
+    const QString to = FIBMemberQuery.value(QStringLiteral("INTERNET")).toString().trimmed();
+    if (to.isEmpty())
+        return;
+    try {
+        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
+        if (id.typeId() == QMetaType::QString)
+            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        mail::TMessageEditorForm editor(this);
+        editor.OpenFormWith(id.toInt(), to, QString(), QString(), QString(), QString(), QString(), false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TMemberForm::showRefusal(const std::exception &e)
+{
+    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
+        ShowErrorMessage(dbe->message());
+    else
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Warning);
 }
 
 int ShowMemberForm(int memberId, bool openOnUmpireTab)

@@ -76,10 +76,18 @@ public:
     // The role boxes' handler (Clicked nullptr: after loading).
     void MemberTypeClick(QCheckBox *clicked = nullptr);
     void DBRadioGroupMAIClick(QChar mai);
+    // The quick-edit button of a code list of the "Additional Info." page
+    // (0 ethnicity, 1 occupation, 2 hair colour, 3 eye colour, 4 language,
+    // 5 document type): the lookup-code window, then the list read again.
+    void QuickEditCodes(int list);
+    void btnQuickAddPostCodeClick();
+    // Send an e-mail to the member's address.
+    void BitBtn1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -99,6 +107,8 @@ private:
                                 bool detailsWereNew);
     bool fieldReadOnly(const QString &field) const;
     void updateAge();
+    void showRefusal(const std::exception &e);
+    bool handleKey(QObject *target, int key);
 
     db::Transaction tr_;
     db::DataSet FIBMemberQuery;
