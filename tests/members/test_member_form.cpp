@@ -408,3 +408,26 @@ TEST_F(MemberForm, TheEyeColourListNeedsTheConfigurationRight)
 
 } // namespace
 } // namespace pennant::testing
+
+namespace pennant::testing {
+namespace {
+
+TEST_F(MemberForm, HiddenAndReadOnlyColumnsFromTheSettings)
+{
+    exec("update IDCTRL set HIDDENFIELDS = 'pager' || ascii_char(10) || 'DATE_OF_BIRTH' || ascii_char(10) || "
+         "'ETHNICITYID' || ascii_char(10) || 'MISC', READONLYFIELDS = 'suburb'");
+    auto form = makeForm();
+    startNew(*form, QStringLiteral("Hidden"), QStringLiteral("Fields"));
+    struct Case {
+        const char *field;
+        bool hidden;
+    } cases[] = {{"PAGER", true}, {"MISC", true}, {"DATE_OF_BIRTH", false}, {"ETHNICITYID", false}, {"MOBILE", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(form->editor(QString::fromLatin1(c.field))->isHidden(), c.hidden) << c.field;
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("lblPAGER"))->isHidden());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("SUBURB")))->isReadOnly());
+    EXPECT_FALSE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("MOBILE")))->isReadOnly());
+}
+
+} // namespace
+} // namespace pennant::testing

@@ -649,9 +649,18 @@ void TMemberForm::ApplyFieldLists()
     for (const QString &field : CompulsoryFields)
         if (QWidget *e = editor(field))
             e->setStyleSheet(QStringLiteral("background-color: #FFFF62;"));
-    for (const QString &field : HiddenFields)
+    for (const QString &field : HiddenFields) {
+        // Date editors and pick lists stay: only text editors and check boxes hide.
+        const int index = FIBMemberQuery.fieldIndex(field);
+        if (index >= 0) {
+            const db::FieldType type = FIBMemberQuery.field(index).type;
+            if (type == db::FieldType::Date || type == db::FieldType::Timestamp
+                || qobject_cast<QComboBox *>(editor(field)))
+                continue;
+        }
         for (const auto &b : bindings_)
             HideFieldControls(this, b->model(), field);
+    }
 }
 
 void TMemberForm::ApplyOtherRoleNames()
