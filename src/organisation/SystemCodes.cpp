@@ -73,13 +73,13 @@ QString CodeNameCaption(int t)
     if (t >= -80 && t <= -71)
         return QStringLiteral("Team Lookup %1").arg(-70 - t);
     if (t >= -70 && t <= -64)
-        return QStringLiteral("Member Lookup %1").arg(t + 80);
+        return QStringLiteral("Member Lookup %1").arg(-60 - t);
     if (t >= -63 && t <= -57)
-        return QStringLiteral("Member Lookup %1").arg(t + 73);
+        return QStringLiteral("Member Lookup %1").arg(-53 - t);
     if (t >= -55 && t <= -53)
-        return QStringLiteral("Member Lookup %1").arg(t + 56);
+        return QStringLiteral("Member Lookup %1").arg(-52 - t);
     if (t >= -52 && t <= -50)
-        return QStringLiteral("Member Lookup %1").arg(t + 53);
+        return QStringLiteral("Member Lookup %1").arg(-49 - t);
     switch (t) {
     case -56: return QStringLiteral("Volunteer Type");
     case -37: return QStringLiteral("Subvenue Level");

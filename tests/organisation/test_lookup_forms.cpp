@@ -27,7 +27,7 @@ QStringList column(db::DataSet &ds, const char *field)
 TEST_F(OrganisationTest, CustomFieldsListOneTablesConfigurableRowsInAnyCase)
 {
     exec(QStringLiteral("INSERT INTO CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD, LOCKED, DATATYPE) "
-                        "VALUES (0, 'CLUBS', 'HIDDEN', 'Never listed', 'T', 'F', 'A')"));
+                        "VALUES (-5, 'CLUBS', 'HIDDEN', 'Never listed', 'T', 'F', 'A')"));
     const int clubs = count(QStringLiteral("SELECT COUNT(*) FROM CUSTOMFIELDS WHERE TABLENAME = 'CLUBS' AND FIELDID > 0"));
     ASSERT_GT(clubs, 0);
     for (const char *name : {"clubs", "CLUBS", " Clubs"}) {
@@ -35,7 +35,7 @@ TEST_F(OrganisationTest, CustomFieldsListOneTablesConfigurableRowsInAnyCase)
         form.OpenFormWith(QString::fromLatin1(name));
         EXPECT_EQ(form.fields().recordCount(), clubs) << name;
         EXPECT_FALSE(column(form.fields(), "CUSTOMNAME").contains(QStringLiteral("Never listed")));
-        EXPECT_EQ(column(form.fields(), "TABLENAME").toSet(), QSet<QString>{QStringLiteral("CLUBS")});
+        EXPECT_EQ(column(form.fields(), "TABLENAME").count(QStringLiteral("CLUBS")), clubs);
     }
     struct Case { const char *type; const char *text; } types[] = {
         {"A", "Text"}, {"N", "Number"}, {"D", "Date"}, {"B", "True/False"}, {"X", ""}};

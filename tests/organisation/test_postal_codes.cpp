@@ -26,7 +26,7 @@ protected:
         exec(QStringLiteral("DELETE FROM POSTCODE"));
         const char *rows[][3] = {{"O'Connor", "2602", "ACT"},   {"Connors Flat", "4000", "QLD"}, {"Mount Connor", "0872", "NT"},
                                  {"Oakleigh", "3166", "VIC"},   {"50% Creek", "9999", "WA"},     {"Bonython", "2905", "ACT"}};
-        int key = 1;
+        int key = 1001;
         for (const auto &r : rows)
             exec(QStringLiteral("INSERT INTO POSTCODE (NO_, NAME, POSTCODE, STATE, REGION) VALUES (?, ?, ?, ?, 'Australia')"),
                  {key++, QString::fromUtf8(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
@@ -166,6 +166,8 @@ TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
         return f.OKBtnClick() ? QDialog::Accepted : QDialog::Rejected;
     };
     form.AddBtnClick();
+    for (const auto &q : dialogs.asked())
+        ADD_FAILURE() << q.describe().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT POSTCODE FROM POSTCODE WHERE NAME = 'Yass'")).toString(), QStringLiteral("2582"));
     EXPECT_EQ(form.postcodes().recordCount(), 7);
 

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -92,8 +93,9 @@ TEST_F(SystemCodesTest, CompetitionLevelsAreUniqueAmongCurrentAndDeletedCodesBut
         const bool saved = fillAndOk(f, QStringLiteral("Another"), QString::fromLatin1(c.level)) == QDialog::Accepted;
         EXPECT_EQ(saved, c.saved) << c.type << " " << c.level;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE CODETYPE = ?"), {c.type}), before + (c.saved ? 1 : 0));
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(errorShown(QString::fromLatin1(c.message))) << c.level;
+        }
         if (!saved)
             f.reject();
     }
@@ -241,17 +243,17 @@ TEST_F(SystemCodesTest, AMatchOfficialTypeSeedsOnePayRateRowWithTheCodeInOneTran
         TCodesEditForm f(conn());
         f.OpenFormWith(-17, 0, -1, false);
         f.editor().beforeSeed = [] { throw db::DbError(QStringLiteral("seed failed")); };
-        EXPECT_EQ(fillAndOk(f, QStringLiteral("Goal Umpire")), QDialog::Rejected);
+        EXPECT_EQ(fillAndOk(f, QStringLiteral("Video Referee")), QDialog::Rejected);
         EXPECT_TRUE(errorShown(QStringLiteral("seed failed")));
         f.reject();
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE NAME_EN = 'Goal Umpire'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CODES WHERE NAME_EN = 'Video Referee'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UMPIREPAY")), 0);
 
     TCodesEditForm f(conn());
     f.OpenFormWith(-17, 0, -1, false);
-    EXPECT_EQ(fillAndOk(f, QStringLiteral("Goal Umpire")), QDialog::Accepted);
-    const int key = count(QStringLiteral("SELECT UNIQUEID FROM CODES WHERE NAME_EN = 'Goal Umpire'"));
+    EXPECT_EQ(fillAndOk(f, QStringLiteral("Video Referee")), QDialog::Accepted);
+    const int key = count(QStringLiteral("SELECT UNIQUEID FROM CODES WHERE NAME_EN = 'Video Referee'"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UMPIREPAY WHERE UMPIRETYPE = ? AND ACCREDITATIONLEVEL = 0"), {key}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT SPORTID FROM CODES WHERE UNIQUEID = ?"), {key}), 3);
 
@@ -259,7 +261,7 @@ TEST_F(SystemCodesTest, AMatchOfficialTypeSeedsOnePayRateRowWithTheCodeInOneTran
     Globals().DefaultSport = 5;
     TCodesEditForm again(conn());
     again.OpenFormWith(-17, key, -1, false);
-    EXPECT_EQ(fillAndOk(again, QStringLiteral("Goal Umpire 2")), QDialog::Accepted);
+    EXPECT_EQ(fillAndOk(again, QStringLiteral("Video Referee 2")), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UMPIREPAY")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT SPORTID FROM CODES WHERE UNIQUEID = ?"), {key}), 3);
 }
