@@ -279,3 +279,30 @@ TEST_F(SystemCodesTest, NameCaptionsAndPenaltyTypes)
         EXPECT_EQ(CodeNameCaption(c.type), QString::fromLatin1(c.caption)) << c.type;
     EXPECT_EQ(PenaltyTypes(), (QStringList{"Match", "Week", "Point", "Fine"}));
 }
+
+TEST_F(SystemCodesTest, ASponsorsLogoIsSavedWithTheCodeAndDeletedWithIt)
+{
+    const QByteArray picture("\xFF\xD8\xFF\xE0 not really a picture");
+    TCodesEditForm f(conn());
+    f.OpenFormWith(-4, 0, -1, false);
+    EXPECT_TRUE(f.lblLogo->isVisibleTo(&f));
+    f.editor().setLogo(picture, 4);
+    EXPECT_EQ(fillAndOk(f, QStringLiteral("Corner Bakery")), QDialog::Accepted);
+    const int key = count(QStringLiteral("SELECT UNIQUEID FROM CODES WHERE CODETYPE = -4 AND NAME_EN = 'Corner Bakery'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PHOTO FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}).toByteArray(), picture);
+    EXPECT_EQ(count(QStringLiteral("SELECT IMAGETYPE FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}), 4);
+
+    TCodesEditForm again(conn());
+    again.OpenFormWith(-4, key, -1, false);
+    EXPECT_EQ(again.editor().logo(), picture);
+    dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to remove this logo?"));
+    again.ClearLogoClick();
+    EXPECT_TRUE(again.editor().logo().isEmpty());
+    again.reject();  // cancelled: the logo stays
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}), 1);
+
+    dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to delete Corner Bakery?"));
+    EXPECT_TRUE(DeleteCode(conn(), LoadCodeTypeRules(conn(), -4, QStringLiteral("EN")), key, QStringLiteral("Corner Bakery")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT RECSTATUS FROM CODES WHERE UNIQUEID = ?"), {key}), -1);
+}
