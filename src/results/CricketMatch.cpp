@@ -399,4 +399,27 @@ void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int co
     guard.commit();
 }
 
+int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
+{
+    CheckAddRight();
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr,
+                "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num)"
+                " Select p.Match_ID, p.Player_ID, p.Team_ID, 2 from PlayerInnings p"
+                " where p.Match_ID=? and p.Team_ID=? and p.Innings_Num=1 and not exists (Select 1 from PlayerInnings"
+                " q where q.Match_ID=p.Match_ID and q.Player_ID=p.Player_ID and q.Team_ID=p.Team_ID"
+                " and q.Innings_Num=2)");
+    q.setParams({matchId, teamId});
+    const int added = int(q.execute());
+    guard.commit();
+    return added;
+}
+
+void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId)
+{
+    Exec(tr, "Update SeasonStats p Set NeedsRebuild='T' where p.PlayerID=? and p.TeamID=? and p.CompID=?",
+         {playerId, teamId, compId});
+}
+
 } // namespace pennant::results

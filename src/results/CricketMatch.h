@@ -91,4 +91,13 @@ int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList
 // delete right.
 void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId);
 
+// Gives every player of Team with a first-innings row in the match a
+// second-innings row ("Add 1st Innings Players"). Needs the add right.
+// Returns how many rows were added.
+int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId);
+
+// Marks the player's season row of the team and competition for rebuilding
+// (after his innings figures changed), inside the caller's transaction.
+void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId);
+
 } // namespace pennant::results

@@ -154,3 +154,40 @@ TEST_F(CricketFormTest, UndoNeedsTheDeleteRightBeforeItAsks)
     EXPECT_EQ(count("select count(*) from TEAMINNINGS where MATCH_ID=?", {Match}), 0);
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
 }
+
+TEST_F(CricketFormTest, InningsGridRowsTakeTheirHowOutFlagsAndFlagTheSeasonRow)
+{
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 5);
+    const int first = Team1 * 100 + 1;
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD) select PLAYER_ID, TEAM_ID, ?, 'F'"
+         " from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1",
+         {Comp, Match});
+    db::DataSet &grid = form.playerInningsData(1, 1);
+    ASSERT_EQ(grid.recordCount(), 5);
+    struct Case { const char *code; const char *batted, *notOut; };
+    const Case cases[] = {{"D", "F", "F"}, {"", "F", "F"}, {"N", "T", "T"}, {"X", "T", "T"}, {"B", "T", "F"}};
+    for (int r = 0; r < 5; ++r) {
+        grid.setRecNo(r + 1);  // moving on posts the row before
+        grid.edit();
+        grid.setValue("HOW_OUT_ID", QString(cases[r].code).isEmpty() ? QVariant() : QVariant(cases[r].code));
+        grid.setValue("RUNS_SCORED", 10 * r + 1);
+    }
+    ASSERT_TRUE(form.PostPlayerInnings());
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(cases[r].code);
+        const QVariantList key{Match, 10 * r + 1};
+        EXPECT_EQ(scalar("select BATTED from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
+                      .toString(),
+                  cases[r].batted);
+        EXPECT_EQ(scalar("select NOT_OUT from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
+                      .toString(),
+                  cases[r].notOut);
+    }
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=? and NEEDSREBUILD='T'", {Comp}), 5);
+
+    // "Add 1st Innings Players" gives the missing second-innings rows only.
+    exec("delete from PLAYERINNINGS where MATCH_ID=? and PLAYER_ID=? and INNINGS_NUM=2", {Match, first});
+    form.AddFirstInningsPlayers(1);
+    EXPECT_EQ(form.playerInningsData(1, 2).recordCount(), 5);
+}

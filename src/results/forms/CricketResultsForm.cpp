@@ -43,7 +43,7 @@ QString InningsCaption(int innings, const QString &team)
 } // namespace
 
 TCricketResultsForm::TCricketResultsForm(db::Connection &connection, int matchId, QWidget *parent)
-    : Form(parent), MatchID(matchId), conn_(connection), match_(connection), grounds_(connection),
+    : Form(parent), MatchID(matchId), conn_(connection), match_(connection), grounds_(connection), howOut_(connection),
       registeredData_{db::DataSet(connection), db::DataSet(connection)},
       inMatchData_{db::DataSet(connection), db::DataSet(connection)}
 {
@@ -52,6 +52,11 @@ TCricketResultsForm::TCricketResultsForm(db::Connection &connection, int matchId
     for (auto &team : innings_)
         for (auto &inn : team)
             inn = std::make_unique<db::DataSet>(connection);
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 2; ++i) {
+            playerInnings_[t][i] = std::make_unique<db::DataSet>(connection);
+            fielders_[t][i] = std::make_unique<db::DataSet>(connection);
+        }
     load();
 }
 
@@ -83,6 +88,8 @@ void TCricketResultsForm::load()
         }
     grounds_.setSelectSql(QStringLiteral("Select Ground_ID, Name from Grounds order by Name"));
     grounds_.open();
+    howOut_.setSelectSql(QStringLiteral("Select * from howout"));
+    howOut_.open();
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -98,6 +105,8 @@ void TCricketResultsForm::load()
     auto *players = new QWidget;
     buildPlayersTab(players);
     tabs_->addTab(players, QStringLiteral("Players"));
+    tabs_->addTab(buildTeamTab(1), InningsCaption(1, info_.team1Name));
+    tabs_->addTab(buildTeamTab(2), QStringLiteral("Away Team"));
 
     auto *details = new QWidget;
     {
@@ -133,6 +142,7 @@ void TCricketResultsForm::load()
         tabs_->addTab(page, QString::fromLatin1(caption));
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        PostPlayerInnings();
         if (tabs_->tabText(index) == QLatin1String("Players"))
             UpdatePlayers();
     });
@@ -294,8 +304,124 @@ void TCricketResultsForm::buildPlayersTab(QWidget *page)
     }
 }
 
+QWidget *TCricketResultsForm::buildTeamTab(int team)
+{
+    const int t = team - 1;
+    const int teams[2] = {info_.team1, info_.team2};
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *sub = new QTabWidget(page);
+    layout->addWidget(sub);
+    for (int i = 0; i < 2; ++i) {
+        db::DataSet &f = *fielders_[t][i];
+        f.setSelectSql(QStringLiteral("Select d.Player_ID, d1.Surname||', '||d1.First_Name as Name from playerinnings d"
+                                      " join playraw d1 on d.player_id=d1.player_id where d.match_id=:matchid"
+                                      " and d.innings_num=:innings and d.team_id=:teamid order by 2"));
+        f.setParam(QStringLiteral("matchid"), MatchID);
+        f.setParam(QStringLiteral("innings"), i + 1);
+        f.setParam(QStringLiteral("teamid"), teams[1 - t]);
+        f.open();
+        db::DataSet &d = *playerInnings_[t][i];
+        d.setSelectSql(QStringLiteral(
+            "Select d1.Surname||', '||d1.First_Name as Name, d1.Alternate_ID, d.* from playerinnings d"
+            " join playraw d1 on (d.player_id=d1.player_id) where (d.match_id= :matchid) and (d.innings_num=:innings)"
+            " and (d.team_id = :teamid) order by d.bat_position, d1.Surname, d1.First_Name"));
+        d.setParam(QStringLiteral("matchid"), MatchID);
+        d.setParam(QStringLiteral("innings"), i + 1);
+        d.setParam(QStringLiteral("teamid"), teams[t]);
+        d.setUpdateTable(QStringLiteral("PLAYERINNINGS"), {"MATCH_ID", "PLAYER_ID", "TEAM_ID", "INNINGS_NUM"});
+        d.setUpdateMode(db::UpdateMode::Edit);
+        // The how-out code decides whether the player batted and was out.
+        d.beforePost = [](db::DataSet &ds) {
+            const THowOutFlags flags = HowOutFlags(ds.value("HOW_OUT_ID").toString());
+            ds.setValue("BATTED", flags.batted ? "T" : "F");
+            ds.setValue("NOT_OUT", flags.notOut ? "T" : "F");
+        };
+        // The row and the flag on his season row are committed together.
+        d.afterPost = [this](db::DataSet &ds) {
+            FlagPlayerSeasonRow(ds.transaction(), ds.value("PLAYER_ID").toInt(), ds.value("TEAM_ID").toInt(),
+                                info_.compId);
+            ds.transaction().commitRetaining();
+        };
+        d.open();
+        auto *grid = new QTableView(page);
+        grid->setModel(new ui::DataSetModel(
+            d,
+            {{"NAME", "Player Name", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+             {"PLAYER_ID", "ID No", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+             {"BAT_POSITION", "Order", ui::FieldKind::Number, {}, 0},
+             {"HOW_OUT_ID", "How Out", ui::FieldKind::Lookup, ui::Lookup::fromDataSet(howOut_, "CODE", "NAME")},
+             {"ASSISTOR_ID", "Fielder", ui::FieldKind::Lookup, ui::Lookup::fromDataSet(f, "PLAYER_ID", "NAME")},
+             {"BOWLER_ID", "Bowler", ui::FieldKind::Lookup, ui::Lookup::fromDataSet(f, "PLAYER_ID", "NAME")},
+             {"RUNS_SCORED", "Runs", ui::FieldKind::Number, {}, 0},
+             {"FOW", "FOW", ui::FieldKind::Number, {}, 0},
+             {"OVERS", "Overs", ui::FieldKind::Number, {}, 1},
+             {"WKTS", "Wkts", ui::FieldKind::Number, {}, 0},
+             {"RUNS_CONCEDED", "Runs*", ui::FieldKind::Number, {}, 0}},
+            grid));
+        for (int c : {3, 4, 5})
+            grid->setItemDelegateForColumn(c, ui::createFieldDelegate(ui::FieldKind::Lookup, grid));
+        piGrid_[t][i] = grid;
+        auto *inner = new QWidget;
+        auto *l = new QVBoxLayout(inner);
+        l->addWidget(grid);
+        if (i == 1) {
+            auto *add = new QPushButton(QStringLiteral("&Add 1st Innings Players"), inner);
+            connect(add, &QPushButton::clicked, this, [this, team] { AddFirstInningsPlayers(team); });
+            l->addWidget(add);
+        }
+        sub->addTab(inner, i == 0 ? QStringLiteral("1st Innings") : QStringLiteral("2nd Innings"));
+    }
+    connect(sub, &QTabWidget::currentChanged, this, [this] { PostPlayerInnings(); });
+    return page;
+}
+
+bool TCricketResultsForm::PostPlayerInnings()
+{
+    for (auto &team : playerInnings_)
+        for (auto &d : team) {
+            if (!d->isOpen() || d->state() == db::DataSetState::Browse)
+                continue;
+            try {
+                d->post();
+            } catch (const db::DbError &e) {
+                d->transaction().rollbackRetaining();
+                ui::dialogs().message(QStringLiteral("An error has occurred in updating player innings data\n") +
+                                          e.message(),
+                                      ui::Icon::Error);
+                return false;
+            } catch (const EPYCException &e) {
+                ui::dialogs().message(e.message(), ui::Icon::Error);
+                return false;
+            }
+        }
+    return true;
+}
+
+void TCricketResultsForm::AddFirstInningsPlayers(int team)
+{
+    try {
+        results::AddFirstInningsPlayers(conn_, MatchID, team == 1 ? info_.team1 : info_.team2);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player innings data\n") + e.message(),
+                              ui::Icon::Error);
+    }
+    UpdatePlayers();
+}
+
 void TCricketResultsForm::UpdatePlayers()
 {
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 2; ++i) {
+            if (!playerInnings_[t][i]->isOpen())
+                continue;  // still being built
+            fielders_[t][i]->close();
+            fielders_[t][i]->open();
+            playerInnings_[t][i]->close();
+            playerInnings_[t][i]->open();
+        }
     for (int t = 0; t < 2; ++t) {
         registeredData_[t].close();
         registeredData_[t].open();
@@ -447,6 +573,8 @@ void TCricketResultsForm::RemoveSelectedPlayer(int team)
 
 void TCricketResultsForm::Save()
 {
+    if (!PostPlayerInnings())
+        return;
     if (QString problem = submitAll(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Error);
         return;

@@ -42,6 +42,9 @@ public:
     QTableView *matchPlayers(int team) const { return inMatch_[team - 1]; }
     QLabel *playerCount(int team) const { return countLabel_[team - 1]; }
     QTabWidget *tabs() const { return tabs_; }
+    // The player-innings grid of a team (1 or 2) and innings (1 or 2).
+    db::DataSet &playerInningsData(int team, int innings) { return *playerInnings_[team - 1][innings - 1]; }
+    QTableView *playerInningsGrid(int team, int innings) const { return piGrid_[team - 1][innings - 1]; }
 
     // The commands of the window.
     void ChooseResultType(int team, int typeId);
@@ -52,11 +55,15 @@ public:
     void Save();
     void Undo();
     void UpdatePlayers();
+    void AddFirstInningsPlayers(int team);
+    // Posts a grid row still being edited; false (with the error shown) when it cannot be stored.
+    bool PostPlayerInnings();
 
 private:
     void load();
     void buildMatchTab(QWidget *page);
     void buildPlayersTab(QWidget *page);
+    QWidget *buildTeamTab(int team);
     // The scorecard as the data sets hold it now, and back.
     TCricketPoints cardFromData() const;
     void cardToData(const TCricketPoints &card);
@@ -68,6 +75,10 @@ private:
     db::DataSet match_;
     std::unique_ptr<db::DataSet> innings_[2][2];
     db::DataSet grounds_;
+    db::DataSet howOut_;
+    std::unique_ptr<db::DataSet> playerInnings_[2][2];
+    std::unique_ptr<db::DataSet> fielders_[2][2];  // the other side's players of that innings
+    QTableView *piGrid_[2][2] = {};
     db::DataSet registeredData_[2];
     db::DataSet inMatchData_[2];
     std::unique_ptr<ui::FieldBindings> matchFields_;
