@@ -3,6 +3,7 @@
 
 #include <results/forms/CricketResultsForm.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -190,4 +191,26 @@ TEST_F(CricketFormTest, InningsGridRowsTakeTheirHowOutFlagsAndFlagTheSeasonRow)
     exec("delete from PLAYERINNINGS where MATCH_ID=? and PLAYER_ID=? and INNINGS_NUM=2", {Match, first});
     form.AddFirstInningsPlayers(1);
     EXPECT_EQ(form.playerInningsData(1, 2).recordCount(), 5);
+}
+
+TEST_F(CricketFormTest, ClearBowlerEmptiesTheCurrentRowsBowler)
+{
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 1);
+    addPlayers(form, 2, 1);
+    exec("update PLAYERINNINGS set BOWLER_ID=?, ASSISTOR_ID=? where MATCH_ID=? and TEAM_ID=?",
+         {Team2 * 100 + 1, Team2 * 100 + 1, Match, Team1});
+    form.UpdatePlayers();
+    QTableView *grid = form.playerInningsGrid(1, 1);
+    QAction *clear = nullptr;
+    for (QAction *a : grid->actions())
+        if (a->text() == "Clear &Bowler")
+            clear = a;
+    ASSERT_TRUE(clear);
+    clear->trigger();
+    EXPECT_TRUE(scalar("select BOWLER_ID from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=? and INNINGS_NUM=1",
+                       {Match, Team1}).isNull());
+    EXPECT_EQ(count("select ASSISTOR_ID from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=? and INNINGS_NUM=1",
+                    {Match, Team1}),
+              Team2 * 100 + 1);
 }

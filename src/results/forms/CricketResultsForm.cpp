@@ -8,6 +8,7 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -362,6 +363,41 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
         for (int c : {3, 4, 5})
             grid->setItemDelegateForColumn(c, ui::createFieldDelegate(ui::FieldKind::Lookup, grid));
         piGrid_[t][i] = grid;
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *editStats = new QAction(QStringLiteral("&Edit Player Game Stats"), grid);
+        auto *clearFielder = new QAction(QStringLiteral("Clear &Fielder"), grid);
+        auto *clearBowler = new QAction(QStringLiteral("Clear &Bowler"), grid);
+        auto *offence = new QAction(QStringLiteral("&Reported Offence"), grid);
+        grid->addActions({editStats, clearFielder, clearBowler, offence});
+        const auto notAvailable = [this] {
+            PostPlayerInnings();
+            ui::dialogs().message(QString::fromLatin1(kNotAvailable));
+        };
+        connect(editStats, &QAction::triggered, this, notAvailable);
+        connect(grid, &QTableView::doubleClicked, this, notAvailable);
+        connect(offence, &QAction::triggered, this, [notAvailable] {
+            try {
+                CheckAddRight();
+            } catch (const EPYCException &e) {
+                ui::dialogs().message(e.message(), ui::Icon::Error);
+                return;
+            }
+            notAvailable();
+        });
+        // Clearing the fielder or bowler of the current row; only when it has one.
+        db::DataSet *rows = &d;
+        const auto clearer = [this, rows](const char *field) {
+            return [this, rows, field] {
+                if (rows->isEmpty() || rows->value(QString::fromLatin1(field)).toInt() <= 0)
+                    return;
+                if (rows->state() == db::DataSetState::Browse)
+                    rows->edit();
+                rows->setValue(QString::fromLatin1(field), QVariant());
+                PostPlayerInnings();
+            };
+        };
+        connect(clearFielder, &QAction::triggered, this, clearer("ASSISTOR_ID"));
+        connect(clearBowler, &QAction::triggered, this, clearer("BOWLER_ID"));
         auto *inner = new QWidget;
         auto *l = new QVBoxLayout(inner);
         l->addWidget(grid);
