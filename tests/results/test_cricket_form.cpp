@@ -214,3 +214,23 @@ TEST_F(CricketFormTest, ClearBowlerEmptiesTheCurrentRowsBowler)
                     {Match, Team1}),
               Team2 * 100 + 1);
 }
+
+TEST_F(CricketFormTest, DaysShowTheirDateBoxesAndTossNamesTheTeam)
+{
+    TCricketResultsForm form(conn(), Match);
+    struct Case { int days; bool day2, day4; };
+    for (const Case &c : {Case{2, true, false}, Case{0, true, false}, Case{4, true, true}, Case{1, false, false}}) {
+        form.matchData().setValue("NUMBER_OF_DAYS", c.days);
+        EXPECT_EQ(!form.matchFields().editor("DATE2")->isHidden(), c.day2) << c.days;
+        EXPECT_EQ(!form.matchFields().editor("DATE4")->isHidden(), c.day4) << c.days;
+    }
+    QCheckBox *toss = nullptr;
+    for (QCheckBox *b : form.findChildren<QCheckBox *>())
+        if (b->text() == "Won Toss?")
+            toss = b;
+    ASSERT_TRUE(toss);
+    toss->setChecked(true);
+    EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team1);
+    toss->setChecked(false);
+    EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team2);
+}

@@ -244,9 +244,25 @@ void TCricketResultsForm::buildMatchTab(QWidget *page)
         if (c.kind != db::DataSetChange::FieldChanged || updating_)
             return;
         const QString field = match_.field(c.field).name.toUpper();
+        if (field == QLatin1String("NUMBER_OF_DAYS"))
+            ShowHideDays(match_.value(field).toInt());
         if (field == QLatin1String("TEAM1_RESULT_TYPE") || field == QLatin1String("TEAM2_RESULT_TYPE"))
             ChooseResultType(field.startsWith(QLatin1String("TEAM1")) ? 1 : 2, match_.value(field).toInt());
     };
+    // "Won Toss?" and "Batted First?" name team 1 when ticked, team 2 when not.
+    const auto teamBox = [this, page](const char *caption, const char *field) {
+        auto *box = new QCheckBox(QString::fromLatin1(caption), page);
+        box->setChecked(match_.value(QString::fromLatin1(field)).toInt() == info_.team1);
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            match_.setValue(QString::fromLatin1(field), on ? info_.team1 : info_.team2);
+        });
+        return box;
+    };
+    auto *tossRow = new QHBoxLayout;
+    tossRow->addWidget(teamBox("Won Toss?", "TOSS"));
+    tossRow->addWidget(teamBox("Batted First?", "BATTED_FIRST"));
+    grid->addLayout(tossRow, 2, 0);
+    ShowHideDays(match_.value(QStringLiteral("NUMBER_OF_DAYS")).toInt());
     recalc_ = new QCheckBox(QStringLiteral("Score Recalculation"), page);
     recalc_->setToolTip(QStringLiteral("Automatic score recalculation will take place if this box is checked."));
     recalc_->setChecked(true);
@@ -410,6 +426,20 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
     }
     connect(sub, &QTabWidget::currentChanged, this, [this] { PostPlayerInnings(); });
     return page;
+}
+
+void TCricketResultsForm::ShowHideDays(int days)
+{
+    if (days <= 0)
+        return;
+    const char *fields[] = {"MATCH_DATE", "DATE2", "DATE3", "DATE4"};
+    for (int d = 2; d <= 4; ++d) {
+        const QString field = QString::fromLatin1(fields[d - 1]);
+        if (QWidget *editor = matchFields_->editor(field))
+            editor->setVisible(days >= d);
+        if (QWidget *label = matchFields_->label(field))
+            label->setVisible(days >= d);
+    }
 }
 
 bool TCricketResultsForm::PostPlayerInnings()

@@ -55,6 +55,8 @@ public:
     void Save();
     void Undo();
     void UpdatePlayers();
+    // Shows the date boxes of the first Days days (nothing changes for 0 or less).
+    void ShowHideDays(int days);
     void AddFirstInningsPlayers(int team);
     // Posts a grid row still being edited; false (with the error shown) when it cannot be stored.
     bool PostPlayerInnings();
