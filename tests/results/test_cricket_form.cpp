@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -233,4 +234,21 @@ TEST_F(CricketFormTest, DaysShowTheirDateBoxesAndTossNamesTheTeam)
     EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team1);
     toss->setChecked(false);
     EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team2);
+}
+
+TEST_F(CricketFormTest, RunsBoxWithoutANumberStopsTheSave)
+{
+    TCricketResultsForm form(conn(), Match);
+    enterWin(form);
+    const QStringList before = snapshot();
+    auto *runs = qobject_cast<QLineEdit *>(form.inningsFields(2, 2).editor("SCORE"));
+    ASSERT_TRUE(runs);
+    runs->setText("12a");
+    script.answer(ui::Button::Ok);
+    form.Save();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_TRUE(script.asked()[0].text.startsWith("Runs")) << script.asked()[0].text.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(runs->text(), "12a");
 }
