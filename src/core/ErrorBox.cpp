@@ -1,5 +1,8 @@
 #include "core/ErrorBox.h"
 
+#include "core/EPYCException.h"
+
+#include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace pennant {
@@ -10,6 +13,15 @@ QString ErrorMessageText(const QString &msg, const QString &where)
         return msg;
     return QStringLiteral("An error has occurred in ") + where + QStringLiteral(". The error message was") +
            QLatin1Char('\n') + msg;
+}
+
+QString FailureMessage(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->message();
+    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 void ShowErrorMessage(const QString &msg, const QString &where)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace pennant {
 
 // With Where not empty shows "An error has occurred in " + Where + ". The
@@ -13,5 +15,9 @@ void ShowErrorMessage(const QString &msg, const QString &where = {});
 
 // The text ShowErrorMessage shows (before terminology).
 QString ErrorMessageText(const QString &msg, const QString &where);
+
+// The text to show for a failure caught as std::exception: the message of a
+// refusal or a database error, otherwise what() in the local encoding.
+QString FailureMessage(const std::exception &e);
 
 } // namespace pennant

@@ -41,16 +41,6 @@ bool isNumericOrTemporalType(db::FieldType t)
            || t == db::FieldType::Timestamp;
 }
 
-// The message of any failure a helper catches.
-QString failureMessage(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void rollbackQuietly(db::Transaction &tr, bool hard = true)
 {
     if (!tr.isActive())
@@ -123,7 +113,7 @@ qint64 runStatement(const QString &sql, const QVariantList *params, int db, OnEr
         rows = affected;
     } catch (const std::exception &e) {
         failed = true;
-        error = failureMessage(e);
+        error = FailureMessage(e);
     }
     sqlhelpers_detail::EndFIBExSQL(m);
     if (failed)
@@ -270,7 +260,7 @@ bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard)
         return true;
     } catch (const std::exception &e) {
         rollbackQuietly(dataSet.transaction(), hard);
-        ShowErrorMessage(failureMessage(e), what);
+        ShowErrorMessage(FailureMessage(e), what);
         return false;
     }
 }
@@ -445,7 +435,7 @@ bool LogMemberAction(int action, int playerId, const QString &userId)
         q.post();
         q.transaction().commit();
     } catch (const std::exception &e) {
-        failure = failureMessage(e);
+        failure = FailureMessage(e);
     }
     q.close();
     rollbackQuietly(q.transaction());

@@ -170,15 +170,6 @@ bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
     return false;
 }
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const db::DbError *>(&e))
-        return db->message();
-    if (const auto *ep = dynamic_cast<const EPYCException *>(&e))
-        return ep->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 BackupEnvironment LoadBackupEnvironment()
@@ -477,7 +468,7 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
             ShowErrorMessage(f.message, QStringLiteral("during the backup process"));
         ok = false;
     } catch (const std::exception &e) {
-        ShowErrorMessage(messageOf(e), QStringLiteral("during the backup process"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("during the backup process"));
         ok = false;
     }
     return ok;
@@ -645,7 +636,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         ShowErrorMessage(f.message, QStringLiteral("restoring database"));
     } catch (const std::exception &e) {
         failed = true;
-        ShowErrorMessage(messageOf(e), QStringLiteral("restoring database"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("restoring database"));
     }
     if (!localPartial.isEmpty())
         QFile::remove(localPartial);

@@ -1,6 +1,7 @@
 #include "organisation/SportAdministration.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/SharedLookups.h"
 #include "core/SqlHelpers.h"
 #include "ladders/StatValues.h"
@@ -10,15 +11,6 @@
 namespace pennant::organisation {
 
 namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
 
 // What each saved list's failure is called.
 const char *const ListPhrases[SavedStatPages] = {"updating player match stats", "updating team match stats",
@@ -184,7 +176,7 @@ TSportSave TSportEditor::save()
     const auto fail = [&](const QString &phrase, const std::exception &e) {
         result.ok = false;
         result.phrase = phrase;
-        result.message = messageOf(e);
+        result.message = FailureMessage(e);
         try {
             if (tr_.isActive())
                 tr_.rollback();

@@ -5,8 +5,12 @@
 
 #include <platform/db/DbError.h>
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pennant::organisation {
 
@@ -48,6 +52,44 @@ void TAdminGrid::selectCurrentRow()
         return;
     selectionModel()->setCurrentIndex(model_->index(row, qMax(0, current.column())),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QPushButton *AddButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+TAdminButtonBar LayOutAdminList(QWidget *owner, QWidget *body,
+                                std::initializer_list<std::pair<const char *, const char *>> own)
+{
+    TAdminButtonBar bar;
+    auto *row = new QHBoxLayout;
+    for (const auto &[name, text] : own)
+        bar.own.append(AddButton(owner, row, name, text));
+    row->addStretch(1);
+    bar.count = new QLabel(owner);
+    bar.count->setObjectName(QStringLiteral("lblCount"));
+    row->addWidget(bar.count);
+    bar.help = AddButton(owner, row, "btnHelp", "&Help");
+    bar.close = AddButton(owner, row, "btnClose", "&Close");
+    auto *root = new QVBoxLayout(owner);
+    root->addWidget(body, 1);
+    root->addLayout(row);
+    return bar;
+}
+
+void ReloadAdminList(TAdminGrid *grid, const QString &keyField, const QVariant &key, const QString &reading,
+                     QLabel *count, const QString &noun)
+{
+    db::DataSet &dataSet = grid->dataSet();
+    RunCommand(reading, [&] { ReloadAndSelect(dataSet, keyField, key); });
+    grid->selectCurrentRow();
+    if (count)
+        count->setText(CountText(dataSet.isOpen() ? dataSet.recordCount() : 0, noun));
 }
 
 QString CountText(int count, const QString &noun)

@@ -1,13 +1,20 @@
 #pragma once
 // What the administration windows share: a read-only grid over a data set
-// that moves the data set's current row and follows it, the count label's
-// text, reloading a list on the same key, and the error boxes of a command.
+// that moves the data set's current row and follows it, the list window's
+// frame (the grid over a row of buttons with the count), reloading a list on
+// the same key, and the error boxes of a command.
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/DataSetModel.h>
 
 #include <QTableView>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 
 namespace pennant::organisation {
 
@@ -16,6 +23,7 @@ class TAdminGrid : public QTableView {
 public:
     TAdminGrid(db::DataSet &dataSet, QList<ui::FieldDef> columns, QWidget *parent);
     ui::DataSetModel *dataModel() const { return model_; }
+    db::DataSet &dataSet() const { return dataSet_; }
     // Selects the data set's current row.
     void selectCurrentRow();
 
@@ -27,6 +35,30 @@ private:
     db::DataSet &dataSet_;
     ui::DataSetModel *model_;
 };
+
+// A push button named Name with the caption Text at the end of Row; it is
+// never the default button.
+QPushButton *AddButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text);
+
+// The row under a list window's grid.
+struct TAdminButtonBar {
+    QList<QPushButton *> own; // the list's own buttons, in the order asked for
+    QLabel *count = nullptr;  // "lblCount"
+    QPushButton *help = nullptr;
+    QPushButton *close = nullptr;
+};
+
+// Lays a list window out: Body (its grid, or a splitter holding it) takes the
+// room above one row of buttons: the list's own (object name and caption) on
+// the left, then the count, "&Help" and "&Close" on the right.
+TAdminButtonBar LayOutAdminList(QWidget *owner, QWidget *body,
+                                std::initializer_list<std::pair<const char *, const char *>> own);
+
+// Opens the grid's list again on the row of Key (a failure is shown as the
+// error "in <Reading>"), selects that row and, with Count, shows
+// "<count> <Noun>".
+void ReloadAdminList(TAdminGrid *grid, const QString &keyField, const QVariant &key, const QString &reading,
+                     QLabel *count = nullptr, const QString &noun = {});
 
 // "<count> <noun>", e.g. "5 levels".
 QString CountText(int count, const QString &noun);

@@ -29,24 +29,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 const QString LevelsGridKey = ProductKey + QStringLiteral("\\v7\\EditLevelFormGrid");
 const QString LevelsGridLayout = QStringLiteral("Edit Levels Grid Layout");
 
@@ -74,12 +56,12 @@ TLevelsForm::TLevelsForm(db::DataSet &levels, QWidget *parent) : Form(parent), l
         boxes_.append({list[i].position, box});
     }
     auto *buttons = new QHBoxLayout;
-    btnAllOn = addButton(this, buttons, "btnAllOn", "All On");
-    btnAllOff = addButton(this, buttons, "btnAllOff", "All Off");
+    btnAllOn = AddButton(this, buttons, "btnAllOn", "All On");
+    btnAllOff = AddButton(this, buttons, "btnAllOff", "All Off");
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", "OK");
+    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
+    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
     auto *root = new QVBoxLayout(this);
     root->addWidget(fields_->panel());
     root->addWidget(areas, 1);
@@ -161,7 +143,7 @@ bool TLevelsForm::OKBtnClick()
         } catch (const std::exception &) {
         }
         ShowErrorMessage(QStringLiteral("An error has occurred saving this data, the error message is ")
-                         + messageOf(e));
+                         + FailureMessage(e));
         return false;
     }
     // The signed-in user's own level may have changed: its rights hold at once.
@@ -200,19 +182,13 @@ TEditLevelsForm::TEditLevelsForm(QWidget *parent)
                                     ui::FieldKind::Check));
     grid_ = new TAdminGrid(levels_, columns, this);
     grid_->setObjectName(QStringLiteral("grdLevels"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto *buttons = new QHBoxLayout;
-    btnAdd = addButton(this, buttons, "btnAdd", "&Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "&Edit");
-    btnDelete = addButton(this, buttons, "btnDelete", "&Delete");
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnHelp = addButton(this, buttons, "btnHelp", "&Help");
-    btnClose = addButton(this, buttons, "btnClose", "&Close");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
+    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnAdd", "&Add"}, {"btnEdit", "&Edit"}, {"btnDelete", "&Delete"}});
+    btnAdd = bar.own[0];
+    btnEdit = bar.own[1];
+    btnDelete = bar.own[2];
+    lblCount = bar.count;
+    btnHelp = bar.help;
+    btnClose = bar.close;
     registerDataSet(QStringLiteral("FIBLevelsQuery"), levels_);
 
     connect(btnAdd, &QPushButton::clicked, this, &TEditLevelsForm::AddBtnClick);
@@ -228,11 +204,8 @@ TEditLevelsForm::~TEditLevelsForm() = default;
 
 void TEditLevelsForm::Reload(const QVariant &level)
 {
-    RunCommand(QStringLiteral("reading the security levels"), [&] {
-        ReloadAndSelect(levels_, QStringLiteral("LEVEL_"), level);
-    });
-    grid_->selectCurrentRow();
-    lblCount->setText(CountText(levels_.recordCount(), QStringLiteral("levels")));
+    ReloadAdminList(grid_, QStringLiteral("LEVEL_"), level, QStringLiteral("reading the security levels"), lblCount,
+                    QStringLiteral("levels"));
 }
 
 void TEditLevelsForm::showEvent(QShowEvent *event)
@@ -303,7 +276,7 @@ void TEditLevelsForm::DeleteBtnClick()
         } catch (const std::exception &) {
         }
         ui::dialogs().message(QStringLiteral("An error has occurred deleting this data") + QLatin1Char('\n')
-                                  + messageOf(e),
+                                  + FailureMessage(e),
                               ui::Icon::Error);
     }
     Reload();

@@ -21,24 +21,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
 // A fresh key of a generator code; EPYCException when none can be drawn.
 int newKey(const QString &code)
 {
@@ -71,9 +53,9 @@ void TOnlineRecordForm::build(const QList<ui::FieldDef> &fields, Check check)
     fields_ = new ui::FieldBindings(record_, fields, this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", "OK");
+    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
+    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
     auto *root = new QVBoxLayout(this);
     root->addWidget(fields_->panel());
     root->addLayout(buttons);
@@ -117,7 +99,7 @@ bool TOnlineRecordForm::OKBtnClick()
                 record_.transaction().rollback();
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(messageOf(e), savePhrase_);
+        ShowErrorMessage(FailureMessage(e), savePhrase_);
         return false;
     }
     accept();
@@ -201,21 +183,15 @@ TEditSeasonsForm::TEditSeasonsForm(db::Connection &connection, QWidget *parent)
                                      {"STATUS", "Status", ui::FieldKind::Text}},
                                     this);
     compGrid->setObjectName(QStringLiteral("grdCompetitions"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto *buttons = new QHBoxLayout;
-    btnAdd = addButton(this, buttons, "btnAdd", "&Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "&Edit");
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnHelp = addButton(this, buttons, "btnHelp", "&Help");
-    btnClose = addButton(this, buttons, "btnClose", "&Close");
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(grid_);
     split->addWidget(compGrid);
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(split, 1);
-    root->addLayout(buttons);
+    const TAdminButtonBar bar = LayOutAdminList(this, split, {{"btnAdd", "&Add"}, {"btnEdit", "&Edit"}});
+    btnAdd = bar.own[0];
+    btnEdit = bar.own[1];
+    lblCount = bar.count;
+    btnHelp = bar.help;
+    btnClose = bar.close;
     registerDataSet(QStringLiteral("FIBSeasonsQuery"), seasons_);
     registerDataSet(QStringLiteral("FIBCompsQuery"), comps_);
 
@@ -247,9 +223,7 @@ void TEditSeasonsForm::currentChanged()
 
 void TEditSeasonsForm::Reload(const QVariant &seasonId)
 {
-    RunCommand(QStringLiteral("reading the seasons"),
-               [&] { ReloadAndSelect(seasons_, QStringLiteral("SEASON_ID"), seasonId); });
-    grid_->selectCurrentRow();
+    ReloadAdminList(grid_, QStringLiteral("SEASON_ID"), seasonId, QStringLiteral("reading the seasons"));
     currentChanged();
 }
 
@@ -299,18 +273,12 @@ TEditAgeGroupsForm::TEditAgeGroupsForm(db::Connection &connection, QWidget *pare
                             {"SEX", "Gender", ui::FieldKind::Text}},
                            this);
     grid_->setObjectName(QStringLiteral("grdAgeGroups"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto *buttons = new QHBoxLayout;
-    btnAdd = addButton(this, buttons, "btnAdd", "&Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "&Edit");
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnHelp = addButton(this, buttons, "btnHelp", "&Help");
-    btnClose = addButton(this, buttons, "btnClose", "&Close");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
+    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnAdd", "&Add"}, {"btnEdit", "&Edit"}});
+    btnAdd = bar.own[0];
+    btnEdit = bar.own[1];
+    lblCount = bar.count;
+    btnHelp = bar.help;
+    btnClose = bar.close;
     registerDataSet(QStringLiteral("FIBAgeGroupsQuery"), groups_);
     connect(btnAdd, &QPushButton::clicked, this, &TEditAgeGroupsForm::AddBtnClick);
     connect(btnEdit, &QPushButton::clicked, this, &TEditAgeGroupsForm::EditBtnClick);
@@ -332,9 +300,7 @@ void TEditAgeGroupsForm::updateButtons()
 
 void TEditAgeGroupsForm::Reload(const QVariant &ageGroupId)
 {
-    RunCommand(QStringLiteral("reading the age groups"),
-               [&] { ReloadAndSelect(groups_, QStringLiteral("AGEGROUP_ID"), ageGroupId); });
-    grid_->selectCurrentRow();
+    ReloadAdminList(grid_, QStringLiteral("AGEGROUP_ID"), ageGroupId, QStringLiteral("reading the age groups"));
     updateButtons();
 }
 

@@ -21,15 +21,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 const char *const PageCaptions[5] = {"Player Match Stats", "Team Match Stats", "Round Stats", "Competition Stats",
                                      "Team Season Stats"};
 
@@ -125,9 +116,9 @@ bool TSportForm::Load()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", "OK");
+    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
+    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
     auto *root = new QVBoxLayout(this);
     root->addWidget(fields_->panel());
     root->addWidget(pages_, 1);
@@ -202,17 +193,11 @@ TEditSportForm::TEditSportForm(db::Connection &connection, QWidget *parent)
                             {"FORFEIT_WIN_AGST", "Forfeit Loss Score", ui::FieldKind::Number}},
                            this);
     grid_->setObjectName(QStringLiteral("grdSports"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto *buttons = new QHBoxLayout;
-    btnEdit = addButton(this, buttons, "btnEdit", "&Edit");
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnHelp = addButton(this, buttons, "btnHelp", "&Help");
-    btnClose = addButton(this, buttons, "btnClose", "&Close");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
+    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnEdit", "&Edit"}});
+    btnEdit = bar.own[0];
+    lblCount = bar.count;
+    btnHelp = bar.help;
+    btnClose = bar.close;
     registerDataSet(QStringLiteral("FIBSportsQuery"), sports_);
     connect(btnEdit, &QPushButton::clicked, this, &TEditSportForm::EditBtnClick);
     connect(grid_, &TAdminGrid::rowActivated, this, &TEditSportForm::EditBtnClick);
@@ -225,9 +210,8 @@ TEditSportForm::~TEditSportForm() = default;
 
 void TEditSportForm::Reload(const QVariant &sportId)
 {
-    RunCommand(QStringLiteral("reading the sports"), [&] { ReloadAndSelect(sports_, QStringLiteral("ID"), sportId); });
-    grid_->selectCurrentRow();
-    lblCount->setText(CountText(sports_.recordCount(), QStringLiteral("sports")));
+    ReloadAdminList(grid_, QStringLiteral("ID"), sportId, QStringLiteral("reading the sports"), lblCount,
+                    QStringLiteral("sports"));
 }
 
 void TEditSportForm::EditBtnClick()

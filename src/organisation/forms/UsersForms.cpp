@@ -21,15 +21,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 const QString Password = QStringLiteral("PASSWORD_");
 
 } // namespace
@@ -66,9 +57,9 @@ TUsersForm::TUsersForm(db::Connection &connection, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", "OK");
+    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
+    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
     auto *root = new QVBoxLayout(this);
     root->addWidget(fields_->panel());
     root->addLayout(buttons);
@@ -197,19 +188,13 @@ TEditUserForm::TEditUserForm(db::Connection &connection, QWidget *parent)
                             {"LEVEL_", "Level", ui::FieldKind::Number, {}, 0}},
                            this);
     grid_->setObjectName(QStringLiteral("grdUsers"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto *buttons = new QHBoxLayout;
-    btnAdd = addButton(this, buttons, "btnAdd", "&Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "&Edit");
-    btnDelete = addButton(this, buttons, "btnDelete", "&Delete");
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnHelp = addButton(this, buttons, "btnHelp", "&Help");
-    btnClose = addButton(this, buttons, "btnClose", "&Close");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
+    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnAdd", "&Add"}, {"btnEdit", "&Edit"}, {"btnDelete", "&Delete"}});
+    btnAdd = bar.own[0];
+    btnEdit = bar.own[1];
+    btnDelete = bar.own[2];
+    lblCount = bar.count;
+    btnHelp = bar.help;
+    btnClose = bar.close;
     registerDataSet(QStringLiteral("FIBUsersQuery"), users_);
 
     connect(btnAdd, &QPushButton::clicked, this, &TEditUserForm::AddBtnClick);
@@ -225,9 +210,8 @@ TEditUserForm::~TEditUserForm() = default;
 
 void TEditUserForm::Reload(const QVariant &userId)
 {
-    RunCommand(QStringLiteral("reading the users"), [&] { ReloadAndSelect(users_, QStringLiteral("USER_ID"), userId); });
-    grid_->selectCurrentRow();
-    lblCount->setText(CountText(users_.recordCount(), QStringLiteral("users")));
+    ReloadAdminList(grid_, QStringLiteral("USER_ID"), userId, QStringLiteral("reading the users"), lblCount,
+                    QStringLiteral("users"));
 }
 
 void TEditUserForm::AddBtnClick()
