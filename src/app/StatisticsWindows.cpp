@@ -9,6 +9,7 @@
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/StatsProfileForms.h"
 #include "ladders/forms/ViewStatsForm.h"
+#include "members/forms/MemberForm.h"
 
 #include <QApplication>
 
@@ -63,6 +64,11 @@ void InstallStatisticsWindows()
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });
+    // "View/Edit Player Details" of the statistics view.
+    TViewStatsForm::ShowMemberForm() = [](int playerId) {
+        if (playerId > 0)
+            ShowMemberForm(playerId);
+    };
 }
 
 } // namespace pennant
