@@ -41,7 +41,7 @@ QString ClientText()
 void BM_ApplyClientConfig(benchmark::State &state)
 {
     db::Connection c;
-    c.open({g_database});
+    c.open({g_database, {}, {}, {}});
     const QString text = ClientText();
     for (auto _ : state) {
         const auto problems = ApplyClientConfig(&c, text, false);
@@ -55,7 +55,7 @@ void BM_ApplyClientConfig(benchmark::State &state)
 void BM_PreparedFloor(benchmark::State &state)
 {
     db::Connection c;
-    c.open({g_database});
+    c.open({g_database, {}, {}, {}});
     for (auto _ : state) {
         db::Transaction tr(c);
         db::Query(tr, QStringLiteral("Delete from Codes where CodeType=-8 and UniqueID>=7000")).execute();

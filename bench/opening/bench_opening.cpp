@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     QFile::setPermissions(g_database, QFile::ReadOwner | QFile::WriteOwner);
     try {
         db::Connection c;
-        c.open({g_database});
+        c.open({g_database, {}, {}, {}});
         db::Transaction tr(c);
         db::Query q(tr, QStringLiteral("insert into Users (User_ID, Password_, Level_) values ('bench', :PW, 1)"));
         g_passwordHash = HashPassword(QStringLiteral("Bench123"));

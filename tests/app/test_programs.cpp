@@ -87,8 +87,9 @@ public:
             const QString path = root.filePath(QString::fromLatin1(folder));
             QDir().mkpath(path);
             setMode(path, folder == std::string("runtime") ? 0700 : 0755);
-            if (otherUser)
+            if (otherUser) {
                 EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+            }
         }
     }
     ~Installation() { makeProgramWritable(true); }
@@ -113,8 +114,9 @@ public:
         const QString path = root.filePath(QStringLiteral("data/") + name);
         EXPECT_TRUE(QFile::copy(QDir(program).filePath(QStringLiteral("pennant.fdb")), path));
         setMode(path, 0644);
-        if (otherUser)
+        if (otherUser) {
             EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+        }
         return path;
     }
 
@@ -175,7 +177,7 @@ TEST(Programs, StartsFromAReadOnlyInstallationAndOpensAnEmbeddedDatabase)
     {
         // A database whose first settings are made: the start-up wizard is not due.
         pennant::db::Connection c;
-        c.open({database});
+        c.open({database, {}, {}, {}});
         pennant::db::Transaction tr(c);
         pennant::db::Query(tr, QStringLiteral("Update IDCtrl set RunSetupWizard='F'")).execute();
         tr.commit();

@@ -257,9 +257,10 @@ TEST_F(DataManagerTest, LaunchChecksTheDatabaseLevel)
             dialogs.answer(*c.answer, QString::fromUtf8(c.message));
         const auto result = m.launch();
         EXPECT_EQ(result.has_value(), c.launched);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(askedTexts().join(QLatin1Char('\n')).contains(QString::fromUtf8(c.message)))
                 << askedTexts().join(QLatin1Char('\n')).toStdString();
+        }
         if (result) {
             EXPECT_TRUE(result->testMode);
             EXPECT_EQ(result->currentLocation, 1);
