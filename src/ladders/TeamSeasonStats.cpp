@@ -58,6 +58,7 @@ struct TeamSeasonStatements
         del = std::make_unique<db::Query>(wtr, "Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID");
         ins = std::make_unique<db::Query>(wtr, insertSql);
         ins->prepare();
+        batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
     }
 
     QVariant value(db::Query &q, int team)
@@ -77,8 +78,7 @@ struct TeamSeasonStatements
         v.lastDate = value(*last, team);
         v.finalsPlayed = value(*finals, team).toInt();
         const QVariantMap keys{{"TEAMID", team}, {"COMPID", comp}};
-        for (auto &s : snippets)
-            v.stats << s->Eval(keys);
+        v.stats = batch->Eval(keys);
         return v;
     }
 
@@ -122,6 +122,7 @@ struct TeamSeasonStatements
     QString insertSql;
     QList<int> statIds;
     std::vector<std::unique_ptr<Snippet>> snippets;
+    std::unique_ptr<statsnippets::SnippetBatch> batch;
     std::unique_ptr<db::Query> games, last, finals, del, ins;
 };
 
