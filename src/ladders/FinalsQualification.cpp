@@ -87,7 +87,8 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
 {
     const QString mode = settings.AllGamesForFinals.left(1).toUpper();
     // The ids go in as parameters, so that a rebuild prepares each statement
-    // once; the game lines are reached through the member's index ("+0").
+    // once; the game lines are reached through the member's index ("+0"). The
+    // competition that must exist is looked up once, not for every line.
     const QString m = QStringLiteral(":PID"), t = QStringLiteral(":TID"), c = QStringLiteral(":CID");
     const bool cricket = sportId == Cricket;
     QString games, byes;
@@ -96,9 +97,10 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
                           "Comp c on c.Comp_ID=m.Comp_ID where  m.Recstatus=1 and m.Include_Player_Stats='T' and "
                           "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.Team_ID=" + t + " and g.Player_ID=" + m +
                               " and g.Innings_Num=1"
-                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 join Comp "
-                          "c on c.Comp_ID=m.Comp_ID+0 where m.Include_Player_Stats='T' and m.Recstatus=1 and "
-                          "m.GroupNo<>1001 and m.Comp_ID=" + c + " and g.TeamID=" + t + " and g.PlayerID=" + m;
+                        : "Select Count(PlayerID) from GamePlayers g join Matches m on m.Match_ID=g.MatchID+0 where "
+                          "m.Include_Player_Stats='T' and m.Recstatus=1 and m.GroupNo<>1001 and m.Comp_ID=" + c +
+                              " and g.TeamID=" + t + " and g.PlayerID=" + m +
+                              " and exists (Select 1 from Comp c where c.Comp_ID=" + c + ")";
         byes = "Select Count(Match_ID) from Matches where Recstatus=1 and Played='T' and Include_Player_Stats='T' and  "
                "Comp_ID=" + c + " and ((team_1=" + t + " and team_2<0) or (Team_2=" + t + " and Team_1<0))";
     } else if (mode == QLatin1String("T")) {

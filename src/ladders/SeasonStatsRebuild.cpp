@@ -5,7 +5,6 @@
 #include "ladders/StatSnippets.h"
 #include "ladders/StatsModule.h"
 
-#include "core/CountQueryRows.h"
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
 
@@ -15,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <memory>
@@ -55,6 +56,7 @@ struct CompStatements
     QString seasonSql, careerSql, calcSql, careerCalcSql;
     QList<int> statIds, calcIds;
     std::vector<std::unique_ptr<Snippet>> snippets, formulas;
+    std::unique_ptr<statsnippets::SnippetBatch> batch;  // the snippets read together
     std::unique_ptr<db::Query> seasonInsert, careerInsert, calcUpdate, careerCalcUpdate;
 };
 
@@ -68,26 +70,35 @@ QString hms(qint64 ms)
 }
 
 // The member's game lines in one team and competition with the rows and
-// columns of LINEUPTEMPPROC, as a derived table whose joins start from the
-// member's index (the "+ 0" keep the optimiser from starting at the
-// competition and walking all its matches, as it does for the procedure).
+// columns of LINEUPTEMPPROC, as a derived table. What is the same on every
+// line (the member's name; the team's club, name and level; the
+// competition's season, grade, names and level) is read once, as the one row
+// of "k" that the lines are joined to: the outer join makes the engine read
+// it first and then walk only the member's lines (his index) and their
+// matches, instead of joining those tables again for every line. A member,
+// team or competition that does not exist gives no row of "k" and so no
+// lines; "g.MATCHID is not null" drops the outer join's empty row.
 QString gameLinesSource()
 {
     QStringList stats;
     for (int i = 1; i <= 50; ++i)
         stats << QStringLiteral("g.STAT%1").arg(i);
-    return "(SELECT g.MATCHID, g.PLAYERID, g.TEAMID, t.CLUB_ID, " + stats.join(", ") +
-           ", g.PLAYNO, g.PLAYPOS, p.FIRST_NAME || ' ' || p.SURNAME AS PLAYERNAME, g.STARTED, c.SEASON_ID, m.COMP_ID,"
-           " m.MATCH_DATE, m.ROUNDNO, m.GROUPNO, c.GRADE, c.NAME AS COMPNAME, t.NAME AS TEAMNAME, s.SEASONNAME,"
-           " g2.NAME AS GRADENAME, t.TEAMLEVEL, c2.UNIQUEID AS COMPLEVEL, l.NAME AS LEAGUENAME"
-           " FROM GAMEPLAYERS g JOIN PLAYRAW p ON p.PLAYER_ID = g.PLAYERID JOIN MATCHES m ON m.MATCH_ID = g.MATCHID + 0"
-           " JOIN TEAMS t ON t.TEAM_ID = g.TEAMID JOIN COMP c ON c.COMP_ID = m.COMP_ID + 0"
+    return "(SELECT g.MATCHID, g.PLAYERID, g.TEAMID, k.CLUB_ID, " + stats.join(", ") +
+           ", g.PLAYNO, g.PLAYPOS, k.PLAYERNAME, g.STARTED, k.SEASON_ID, m.COMP_ID, m.MATCH_DATE, m.ROUNDNO,"
+           " m.GROUPNO, k.GRADE, k.COMPNAME, k.TEAMNAME, k.SEASONNAME, k.GRADENAME, k.TEAMLEVEL, k.COMPLEVEL,"
+           " k.LEAGUENAME"
+           " FROM (SELECT t.CLUB_ID, p.FIRST_NAME || ' ' || p.SURNAME AS PLAYERNAME, c.SEASON_ID, c.GRADE,"
+           " c.NAME AS COMPNAME, t.NAME AS TEAMNAME, s.SEASONNAME, g2.NAME AS GRADENAME, t.TEAMLEVEL,"
+           " c2.UNIQUEID AS COMPLEVEL, l.NAME AS LEAGUENAME"
+           " FROM PLAYRAW p JOIN TEAMS t ON t.TEAM_ID = :LT_TEAM JOIN COMP c ON c.COMP_ID = :LT_COMP"
            " LEFT JOIN LEAGUE l ON l.ID = c.LEAGUE_ID LEFT JOIN SEASONS s ON s.SEASON_ID = c.SEASON_ID_NEW"
            " LEFT JOIN GRADES g2 ON g2.GRADE_ID = c.GRADE AND g2.RECSTATUS IN (0, 1)"
            " LEFT JOIN CODES c2 ON c2.UNIQUEID = c.COMPLEVEL AND c2.CODETYPE = -21"
-           " WHERE g.PLAYERID = :LT_PLAYER AND g.TEAMID = :LT_TEAM AND m.COMP_ID + 0 = :LT_COMP"
-           " AND COALESCE(g.BENCH, 'F') = 'F' AND m.PLAYED = 'T' AND m.RECSTATUS = 1"
-           " AND m.INCLUDE_PLAYER_STATS = 'T')";
+           " WHERE p.PLAYER_ID = :LT_PLAYER) k"
+           " LEFT JOIN (GAMEPLAYERS g JOIN MATCHES m ON m.MATCH_ID = g.MATCHID + 0 AND m.COMP_ID + 0 = :LT_COMP"
+           " AND m.PLAYED = 'T' AND m.RECSTATUS = 1 AND m.INCLUDE_PLAYER_STATS = 'T')"
+           " ON g.PLAYERID = :LT_PLAYER AND g.TEAMID = :LT_TEAM AND COALESCE(g.BENCH, 'F') = 'F'"
+           " WHERE g.MATCHID IS NOT NULL)";
 }
 
 // The source a snippet reads instead of "lineuptemp".
@@ -137,11 +148,12 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
             l << "and g.Player_ID=" + num(playerId);
         return l.join('\n');
     }
-    l << "Select Distinct g.PlayerID,g.TeamID,p.Surname||', '||p.First_Name as "
-         "PlayerName,m.Comp_ID,c.Abbreviation,c.Finals_Quals"
-      << "from Playraw p"
-      << "join GamePlayers g on g.PlayerID=p.Player_ID"
-      << "Join Teams t on g.TeamID=t.Team_ID"
+    // The distinct member, team and competition ids first, then their
+    // names: the names depend on the ids alone, and the sort stays narrow.
+    l << "Select x.PlayerID,x.TeamID,p.Surname||', '||p.First_Name as PlayerName,x.Comp_ID,c.Abbreviation,"
+         "c.Finals_Quals"
+      << "from (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID"
+      << "from GamePlayers g"
       << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
       << "Join Comp c on (m.Comp_ID=c.Comp_ID) and (c.Sport_ID=" + num(sport) + ")";
     if (compId != -1)
@@ -154,9 +166,13 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
         if (!l.last().contains("WHERE", Qt::CaseInsensitive))
             l << "where g.PlayerID in (Select PlayerID from SeasonStats s where s.NeedsRebuild='T')";
         else
-            l << "and g.PlayerID in (Select PlayerID from SeasonStats s where s.TeamID=t.Team_ID and "
+            l << "and g.PlayerID in (Select PlayerID from SeasonStats s where s.TeamID=g.TeamID and "
                  "s.CompID=c.Comp_ID and s.NeedsRebuild='T')";
     }
+    l << ") x"
+      << "join Playraw p on p.Player_ID=x.PlayerID"
+      << "join Teams t on t.Team_ID=x.TeamID"
+      << "join Comp c on c.Comp_ID=x.Comp_ID";
     if (playerId != -1) {
         l << "Union Select p.Player_ID as PlayerID,Cast('-1' as Integer) TeamID,p.Surname||', '||p.First_Name as "
              "PlayerName,Cast('-1' as Integer) Comp_ID,Cast('None' as Varchar(10)) Abbreviation,Cast('0' as "
@@ -374,8 +390,6 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         QList<MemberRow> rows;
         {
             const QString sql = memberRowsSQL(sport.id, compId, matchId, playerId, rebuildAll);
-            const int n = CountQueryRows(rtr, sql);
-            (void)n;
             db::Query q(rtr, sql + "\norder by 4 ASC ,3 ASC");
             for (q.open(); !q.eof(); q.next())
                 rows.push_back({q.asInt(0), q.asInt(1), q.asInt(3), q.isNull(5) ? 0 : q.asInt(5), q.asString(2),
@@ -409,7 +423,29 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         }
 
         // Statements of the sport, prepared once.
-        db::Query lineup(rtr, "Select * from " + snippetSource(sport.id) + " order by Match_Date DESC");
+        // Cricket walks its innings; elsewhere what the rebuild needs of the
+        // lines is one row: their count, the finals lines, the latest date and
+        // what is the same on every line. The competition's plain snippets
+        // are read in the same pass over the lines (SnippetBatch), this
+        // statement serving when they cannot be.
+        const QStringList lineSummary{"Count(*) as LINES",
+                                      "Count(Case when GROUPNO=" + num(FinalsGroup) + " then 1 end) as FINALSLINES",
+                                      "Max(MATCH_DATE) as MATCH_DATE",
+                                      "Max(SEASON_ID) as SEASON_ID",
+                                      "Max(GRADE) as GRADE",
+                                      "Max(TEAMLEVEL) as TEAMLEVEL",
+                                      "Max(COMPLEVEL) as COMPLEVEL",
+                                      "Max(COMPNAME) as COMPNAME",
+                                      "Max(TEAMNAME) as TEAMNAME",
+                                      "Max(SEASONNAME) as SEASONNAME",
+                                      "Max(GRADENAME) as GRADENAME",
+                                      "Max(LEAGUENAME) as LEAGUENAME",
+                                      "Max(CLUB_ID) as CLUB_ID"};
+        db::Query lineup(rtr, sport.id == Cricket
+                                  ? "Select * from " + snippetSource(sport.id) + " order by Match_Date DESC"
+                                  : "Select " + lineSummary.join(',') + " from " + snippetSource(sport.id));
+        // A team's games in a competition, counted once per run.
+        QHash<QPair<int, int>, int> teamGamesOf;
         db::Query needs(rtr, "Select NeedsRebuild from Seasonstats where PlayerID=:PlayerID\nand TeamID=:TeamID and "
                              "Compid=:CompID");
         db::Query teamGames(rtr, settings.CountByes
@@ -436,6 +472,9 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
             for (int i = 0; i < snippets.size(); ++i)
                 cs.snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippets[i], "lineuptemp", source),
                                                                 KindOfStatColumn(cs.statIds[i]), false));
+            cs.batch = std::make_unique<statsnippets::SnippetBatch>(
+                rtr, cs.snippets, snippets, QStringLiteral("lineuptemp"), source,
+                sport.id == Cricket ? QStringList() : lineSummary);
             cs.seasonInsert = std::make_unique<db::Query>(wtr, cs.seasonSql);
             cs.seasonInsert->prepare();
             if (career) {
@@ -495,6 +534,15 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                 prepared = -99;
             } else {
                 try {
+                    const QVariantMap keys{{"LT_PLAYER", row.player}, {"LT_TEAM", row.team},
+                                           {"LT_COMP", row.comp},     {"PlayerID", row.player},
+                                           {"TeamID", row.team},      {"CompID", row.comp}};
+                    if (sport.id != Cricket && row.comp > 0 && (row.comp != prepared || !cs.batch)) {
+                        // The statements of the competition read the lines.
+                        commitRows();
+                        prepareComp(row.comp);
+                        prepared = row.comp;
+                    }
                     // The game lines.
                     GameLines gl;
                     QSet<int> matches, finalsMatches;
@@ -502,54 +550,80 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                     lineup.setParam("LT_PLAYER", row.player);
                     lineup.setParam("LT_TEAM", row.team);
                     lineup.setParam("LT_COMP", row.comp);
-                    for (lineup.open(); !lineup.eof(); lineup.next()) {
-                        const int match = lineup.asInt(sport.id == Cricket ? "MATCH_ID" : "MATCHID");
-                        const int group = lineup.asInt("GROUPNO");
-                        if (gl.lines++ == 0) {
-                            gl.seasonId = lineup.asVariant("SEASON_ID");
-                            gl.gradeId = lineup.asVariant("GRADE");
-                            gl.lastPlayed = lineup.asVariant("MATCH_DATE");
-                            gl.teamLevel = lineup.asInt("TEAMLEVEL");
-                            gl.compLevel = lineup.asInt("COMPLEVEL");
-                            gl.compName = lineup.asString("COMPNAME");
-                            gl.teamName = lineup.asString("TEAMNAME");
-                            gl.seasonName = lineup.asString("SEASONNAME");
-                            gl.gradeName = lineup.asString("GRADENAME");
-                            gl.leagueName = lineup.asString("LEAGUENAME");
-                            gl.clubId = lineup.asVariant("CLUB_ID");
-                        }
-                        matches.insert(match);
-                        if (group == FinalsGroup) {
-                            finalsMatches.insert(match);
-                            if (sport.id != Cricket)
-                                ++gl.finalsGames;
-                        }
-                    }
-                    lineup.close();
+                    const auto readFirst = [&] {
+                        gl.seasonId = lineup.asVariant("SEASON_ID");
+                        gl.gradeId = lineup.asVariant("GRADE");
+                        gl.lastPlayed = lineup.asVariant("MATCH_DATE");
+                        gl.teamLevel = lineup.asInt("TEAMLEVEL");
+                        gl.compLevel = lineup.asInt("COMPLEVEL");
+                        gl.compName = lineup.asString("COMPNAME");
+                        gl.teamName = lineup.asString("TEAMNAME");
+                        gl.seasonName = lineup.asString("SEASONNAME");
+                        gl.gradeName = lineup.asString("GRADENAME");
+                        gl.leagueName = lineup.asString("LEAGUENAME");
+                        gl.clubId = lineup.asVariant("CLUB_ID");
+                    };
                     if (sport.id == Cricket) {
+                        for (lineup.open(); !lineup.eof(); lineup.next()) {
+                            const int match = lineup.asInt("MATCH_ID");
+                            if (gl.lines++ == 0)
+                                readFirst();  // the latest match
+                            matches.insert(match);
+                            if (lineup.asInt("GROUPNO") == FinalsGroup)
+                                finalsMatches.insert(match);
+                        }
                         gl.games = int(matches.size());
                         gl.finalsGames = int(finalsMatches.size());
+                    } else if (const QVariantList head =
+                                   cs.batch && cs.comp == row.comp ? cs.batch->ReadPass(keys) : QVariantList();
+                               !head.isEmpty()) {
+                        // In the order of lineSummary.
+                        gl.lines = head[0].toInt();
+                        if (gl.lines > 0) {
+                            gl.finalsGames = head[1].toInt();
+                            gl.lastPlayed = head[2];
+                            gl.seasonId = head[3];
+                            gl.gradeId = head[4];
+                            gl.teamLevel = head[5].toInt();
+                            gl.compLevel = head[6].toInt();
+                            gl.compName = head[7].toString();
+                            gl.teamName = head[8].toString();
+                            gl.seasonName = head[9].toString();
+                            gl.gradeName = head[10].toString();
+                            gl.leagueName = head[11].toString();
+                            gl.clubId = head[12];
+                        }
+                        gl.games = gl.lines;
                     } else {
+                        lineup.open();
+                        gl.lines = lineup.eof() ? 0 : lineup.asInt("LINES");
+                        if (gl.lines > 0) {
+                            readFirst();
+                            gl.finalsGames = lineup.asInt("FINALSLINES");
+                        }
                         gl.games = gl.lines;
                     }
+                    lineup.close();
                     if (gl.lines > 0) {
                         currentMember = row.player;
-                        if (row.comp != prepared) {
+                        if (row.comp != prepared || !cs.seasonInsert) {
                             commitRows();
                             prepareComp(row.comp);
                         }
                         prepared = row.comp;
                         lastComp = row.comp;
-                        teamGames.close();
-                        teamGames.setParams({row.comp, row.team, row.team, "T", "T"});
-                        teamGames.open();
-                        const int teamGamesCount = teamGames.eof() ? 0 : teamGames.asInt(0);
-                        teamGames.close();
+                        const QPair<int, int> teamKey(row.comp, row.team);
+                        auto known = teamGamesOf.constFind(teamKey);
+                        if (known == teamGamesOf.constEnd()) {
+                            teamGames.close();
+                            teamGames.setParams({row.comp, row.team, row.team, "T", "T"});
+                            teamGames.open();
+                            known = teamGamesOf.insert(teamKey, teamGames.eof() ? 0 : teamGames.asInt(0));
+                            teamGames.close();
+                        }
+                        const int teamGamesCount = *known;
                         const int teamLevel = gl.teamLevel;
                         const int level = teamLevel ? teamLevel : gl.compLevel;
-                        const QVariantMap keys{{"LT_PLAYER", row.player}, {"LT_TEAM", row.team},
-                                               {"LT_COMP", row.comp},     {"PlayerID", row.player},
-                                               {"TeamID", row.team},      {"CompID", row.comp}};
 
                         wtr.ensureStarted();
                         rowSave.execute();
@@ -581,8 +655,9 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                                              gl.games, teamGamesCount, gl.lastPlayed, gl.finalsGames,
                                              QDate::currentDate(), gl.leagueName, gl.clubId});
                         }
+                        const QVariantList values = cs.batch->Eval(keys);
                         for (int i = 0; i < int(cs.snippets.size()); ++i) {
-                            const QVariant v = cs.snippets[i]->Eval(keys);
+                            const QVariant &v = values[i];
                             const QString p = "STAT" + num(cs.statIds[i]);
                             ins.setParam(p, v);
                             if (cins)

@@ -3,6 +3,10 @@
 #include <platform/db/DbError.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace pennant::statsnippets {
 
@@ -25,20 +29,21 @@ QVariant FailureValue(ValueKind kind)
     return QVariant();
 }
 
-QVariant ReadValue(const db::Query &q, ValueKind kind)
+QVariant ReadValue(const db::Query &q, ValueKind kind, int column)
 {
-    if (q.eof() || q.fieldCount() < 1 || q.isNull(0))
+    if (q.eof() || q.fieldCount() <= column || q.isNull(column))
         return kind == ValueKind::Text ? QVariant(QString()) : QVariant();
     switch (kind) {
-    case ValueKind::Text: return q.asString(0).left(50);
+    case ValueKind::Text: return q.asString(column).left(50);
     case ValueKind::Number: {
         bool ok = false;
-        const double d = q.asVariant(0).toDouble(&ok);
+        const double d = q.asVariant(column).toDouble(&ok);
         return ok ? d : 0.0;
     }
     case ValueKind::DateTime: {
-        const QVariant v = q.asVariant(0);
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : q.asDateTime(0);
+        const QVariant v = q.asVariant(column);
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : q.asDateTime(column);
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     }
@@ -63,9 +68,11 @@ Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool g
             undo_ = std::make_unique<db::Query>(tr_, "ROLLBACK TO SAVEPOINT STAT_SNIPPET");
             release_ = std::make_unique<db::Query>(tr_, "RELEASE SAVEPOINT STAT_SNIPPET ONLY");
         }
+        sql_ = sql;
         q_ = std::make_unique<db::Query>(tr_, sql);
         q_->prepare();
         usable_ = q_->kind() == db::StatementKind::Select;
+        columns_ = usable_ ? q_->fieldCount() : 0;
     } catch (const db::DbError &) {
         usable_ = false;
     }
@@ -102,6 +109,160 @@ QVariant Snippet::Eval(const QVariantMap &params)
         release_->execute();
     }
     return value;
+}
+
+namespace {
+
+// The expressions of a snippet of the plain form "Select <expressions> from
+// <Table>", nothing before or after; empty for any other form. Expressions
+// that hold a query, a comment or a statement end, or that start with a
+// word that changes the rows (Distinct, First, Skip, All), do not count.
+QString PlainExpressions(const QString &text, const QString &table)
+{
+    if (table.isEmpty())
+        return {};
+    static const QRegularExpression words(QStringLiteral("\\b(select|from)\\b|;|--|/\\*|^\\s*(distinct|first|skip|all)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression plain(QStringLiteral("^\\s*select\\s+(.+)\\s+from\\s+") +
+                                       QRegularExpression::escape(table) + QStringLiteral("\\s*$"),
+                                   QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString expressions = m.captured(1).trimmed();
+    return words.match(expressions).hasMatch() ? QString() : expressions;
+}
+
+void Bind(db::Query &q, const QVariantMap &params)
+{
+    q.close();
+    q.clearParams();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (q.paramIndex(it.key()) >= 0)
+            q.setParam(it.key(), it.value());
+}
+
+} // namespace
+
+SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_ptr<Snippet>> &snippets,
+                           const QStringList &texts, const QString &table, const QString &source,
+                           const QStringList &head)
+    : snippets_(snippets), head_(int(head.size()))
+{
+    QStringList passItems = head, items;  // the one pass's expressions, the subqueries
+    std::vector<int> pass;
+    for (int i = 0; i < int(snippets.size()); ++i) {
+        const Snippet &s = *snippets[i];
+        if (!s.usable() || s.guarded())
+            continue;
+        const QString expressions = i < texts.size() ? PlainExpressions(texts[i], table) : QString();
+        if (!expressions.isEmpty() && s.columns() == 1) {
+            passItems << expressions;
+            pass.push_back(i);
+        } else {
+            together_.push_back(i);
+        }
+    }
+    if (!pass.empty()) {
+        // The count of the lines ends the pass: over no lines an aggregate
+        // query still gives a row, where a snippet alone may give none.
+        passItems << QStringLiteral("Count(*)");
+        try {
+            auto q = std::make_unique<db::Query>(tr, QStringLiteral("Select ") +
+                                                         passItems.join(QStringLiteral(",\n")) +
+                                                         QStringLiteral("\nfrom ") + source);
+            q->prepare();
+            if (q->kind() == db::StatementKind::Select && q->fieldCount() == passItems.size()) {
+                pass_ = std::move(q);
+                onePass_ = std::move(pass);
+            }
+        } catch (const db::DbError &) {
+            // read as subqueries or one by one
+        }
+        if (!pass_) {
+            together_.insert(together_.end(), pass.begin(), pass.end());
+            std::sort(together_.begin(), together_.end());
+        }
+    }
+    for (int i : together_)
+        items << QStringLiteral("(\n%1\n)").arg(snippets[i]->sql());
+    if (together_.size() < 2) {
+        together_.clear();
+        return;
+    }
+    try {
+        auto q = std::make_unique<db::Query>(tr, QStringLiteral("Select ") + items.join(QStringLiteral(",\n")) +
+                                                     QStringLiteral("\nfrom RDB$DATABASE"));
+        q->prepare();
+        if (q->kind() == db::StatementKind::Select && q->fieldCount() == int(together_.size()))
+            q_ = std::move(q);
+        else
+            together_.clear();
+    } catch (const db::DbError &) {
+        together_.clear();  // read one by one
+    }
+}
+
+QVariantList SnippetBatch::ReadPass(const QVariantMap &params)
+{
+    passValues_.clear();
+    passRead_ = true;
+    passParams_ = params;
+    QVariantList head;
+    if (!pass_)
+        return head;
+    try {
+        Bind(*pass_, params);
+        pass_->open();
+        if (!pass_->eof()) {
+            for (int c = 0; c < head_; ++c)
+                head << pass_->asVariant(c);
+            QVariantList values;
+            for (int c = 0; c < int(onePass_.size()); ++c)
+                values << ReadValue(*pass_, snippets_[onePass_[c]]->kind(), head_ + c);
+            const int lines = pass_->asInt(head_ + int(onePass_.size()));
+            if (pass_->next())
+                head.clear();  // more than one row: nothing of it holds
+            else if (lines > 0)
+                passValues_ = values;
+        }
+        pass_->close();
+    } catch (const db::DbError &) {
+        pass_->close();
+        head.clear();
+    }
+    return head;
+}
+
+QVariantList SnippetBatch::Eval(const QVariantMap &params)
+{
+    if (!passRead_ || passParams_ != params)
+        ReadPass(params);
+    passRead_ = false;
+    std::vector<std::optional<QVariant>> read(snippets_.size());
+    for (int c = 0; c < int(passValues_.size()); ++c)
+        read[onePass_[c]] = passValues_[c];
+    // The others as subqueries of one statement.
+    if (q_) {
+        try {
+            Bind(*q_, params);
+            q_->open();
+            QVariantList values;
+            for (int c = 0; c < int(together_.size()); ++c)
+                values << ReadValue(*q_, snippets_[together_[c]]->kind(), c);
+            q_->close();
+            for (int c = 0; c < int(together_.size()); ++c)
+                read[together_[c]] = values[c];
+        } catch (const db::DbError &) {
+            q_->close();
+        }
+    }
+    QVariantList values;
+    values.reserve(int(snippets_.size()));
+    for (int i = 0; i < int(snippets_.size()); ++i)
+        values << (read[i] ? *read[i] : snippets_[i]->Eval(params));
+    return values;
 }
 
 } // namespace pennant::statsnippets

@@ -17,10 +17,12 @@
 #include <platform/db/Transaction.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 namespace pennant::statsnippets {
 
@@ -33,7 +35,7 @@ ValueKind KindOfStatColumn(int statId);
 QVariant FailureValue(ValueKind kind);
 // The first column of the query's current row in the kind (null: empty text
 // for text, else Null; text is cut at 50 characters).
-QVariant ReadValue(const db::Query &q, ValueKind kind);
+QVariant ReadValue(const db::Query &q, ValueKind kind, int column = 0);
 
 // Text with every occurrence of Word (ignoring case) replaced by By.
 QString ReplaceNoCase(const QString &text, const QString &word, const QString &by);
@@ -51,15 +53,62 @@ public:
     // ignoring case; others stay null) and reads the value.
     QVariant Eval(const QVariantMap &params);
     bool usable() const { return usable_; }
+    bool guarded() const { return guarded_; }
     ValueKind kind() const { return kind_; }
+    const QString &sql() const { return sql_; }
+    // The columns the snippet gives (0 when it is not usable).
+    int columns() const { return columns_; }
 
 private:
     db::Transaction &tr_;
     ValueKind kind_;
     bool guarded_;
     bool usable_ = false;
+    QString sql_;
+    int columns_ = 0;
     std::unique_ptr<db::Query> q_;
     std::unique_ptr<db::Query> save_, undo_, release_;
+};
+
+// The snippets of one row read by as few statements as the engine allows,
+// each prepared once in the snippets' transaction:
+// - a snippet of the plain form "Select <expression> from <Table>" (Texts
+//   holds the snippets as configured, Table the name Source replaced) is read
+//   in one pass over the lines with the other plain ones: "Select e1, e2, ...
+//   from <Source>". Over some lines aggregates give one row, as each would
+//   alone; when the pass gives no lines, more than one row, or fails, they
+//   are read on their own;
+// - the other unguarded snippets become scalar subqueries of one SELECT;
+//   when that fails for a row (a snippet giving more than one row, say),
+//   they are read on their own.
+// Where the engine does not take a form at all, the snippets are read on
+// their own from the start. The values are always those Snippet::Eval gives.
+class SnippetBatch
+{
+public:
+    // Head: aggregate expressions over Source the caller wants of the same
+    // pass (the one pass is then prepared only if they go with it).
+    SnippetBatch(db::Transaction &tr, const std::vector<std::unique_ptr<Snippet>> &snippets,
+                 const QStringList &texts = {}, const QString &table = {}, const QString &source = {},
+                 const QStringList &head = {});
+    // Runs the one pass for a row: the head's values when it gave its one
+    // row, else empty (no pass, or it failed). Eval with the same Params then
+    // takes the snippets' values from it.
+    QVariantList ReadPass(const QVariantMap &params);
+    // The values of the snippets, in their order.
+    QVariantList Eval(const QVariantMap &params);
+    // How many snippets the one pass reads and how many the subqueries.
+    int inOnePass() const { return int(onePass_.size()); }
+    int asSubqueries() const { return int(together_.size()); }
+
+private:
+    const std::vector<std::unique_ptr<Snippet>> &snippets_;
+    int head_ = 0;
+    std::vector<int> onePass_, together_;
+    std::unique_ptr<db::Query> pass_, q_;
+    bool passRead_ = false;
+    QVariantMap passParams_;
+    QVariantList passValues_;  // the plain snippets' values of the last pass, when it holds
 };
 
 } // namespace pennant::statsnippets

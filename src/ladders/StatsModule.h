@@ -229,6 +229,11 @@ public:
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
     // the old row and is reported ("updating stats"). False on failure.
     bool UpdateTeamSeasonStats(int teamId, int compId);
+    // The same row inside the caller's transaction (nothing is committed):
+    // it counts the matches the transaction has written, and its snippets
+    // run under a savepoint rolled back once their value is read. Throws
+    // db::DbError on a failure, leaving the caller to roll back.
+    void UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 

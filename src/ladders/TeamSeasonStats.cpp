@@ -17,13 +17,26 @@ using statsnippets::Snippet;
 
 namespace {
 
+// What a team's row holds, read before it is written.
+struct TeamRowValues
+{
+    int gamesPlayed = 0, finalsPlayed = 0;
+    QVariant lastDate;  // Null when nothing was played
+    QVariantList stats;
+};
+
 // The statements of one competition's team rows. Team snippets name the team
-// and the competition as :TEAMID and :COMPID, bound as parameters.
+// and the competition as :TEAMID and :COMPID, bound as parameters. The values
+// are read in Read and the row written in Write; the two are one transaction
+// when the rows are written inside a caller's action, whose uncommitted
+// matches the snippets then see (each run under a savepoint that is rolled
+// back at once).
 struct TeamSeasonStatements
 {
-    TeamSeasonStatements(TStatsModule &stats, db::Connection &conn, int compId)
-        : rtr(conn, db::TransactionOptions::readOnlyCommitted()), wtr(conn), comp(compId)
+    TeamSeasonStatements(TStatsModule &stats, db::Transaction &read, db::Transaction &write, int compId)
+        : rtr(read), wtr(write), comp(compId)
     {
+        const bool guarded = &read == &write;
         {
             db::Query q(rtr, "Select Sport_ID from Comp where Comp_ID=:CID");
             q.setParam("CID", compId);
@@ -34,7 +47,8 @@ struct TeamSeasonStatements
         stats.BuildStatInsertSQL(rtr, StatValuesHead::TeamSeason, sport, compId, snippetTexts,
                                  StatInsertKind::TeamSeason, insertSql, &statIds);
         for (int i = 0; i < snippetTexts.size(); ++i)
-            snippets.push_back(std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), false));
+            snippets.push_back(
+                std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), guarded));
         const QString teamMatches =
             " from Matches where Recstatus=1 and Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'";
         games = std::make_unique<db::Query>(rtr, "Select Count(*)" + teamMatches);
@@ -44,6 +58,7 @@ struct TeamSeasonStatements
         del = std::make_unique<db::Query>(wtr, "Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID");
         ins = std::make_unique<db::Query>(wtr, insertSql);
         ins->prepare();
+        batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
     }
 
     QVariant value(db::Query &q, int team)
@@ -56,31 +71,42 @@ struct TeamSeasonStatements
         return v;
     }
 
+    TeamRowValues read(int team)
+    {
+        TeamRowValues v;
+        v.gamesPlayed = value(*games, team).toInt();
+        v.lastDate = value(*last, team);
+        v.finalsPlayed = value(*finals, team).toInt();
+        const QVariantMap keys{{"TEAMID", team}, {"COMPID", comp}};
+        v.stats = batch->Eval(keys);
+        return v;
+    }
+
+    // The old row deleted and the new one inserted, in the write transaction.
+    void write(int team, const TeamRowValues &v)
+    {
+        del->setParams({team, comp});
+        del->execute();
+        ins->clearParams();
+        ins->setParam("TeamID", team);
+        ins->setParam("CompID", comp);
+        ins->setParam("GamesPlayed", v.gamesPlayed);
+        ins->setParam("LastPlayedDate", v.lastDate);
+        ins->setParam("FinalsGamesPlayed", v.finalsPlayed);
+        for (int i = 0; i < statIds.size(); ++i)
+            ins->setParam("STAT" + QString::number(statIds[i]), v.stats[i]);
+        ins->execute();
+    }
+
+    // One team's row as an action of its own: a failure keeps the old row.
     bool update(int team)
     {
         try {
-            const int gamesPlayed = value(*games, team).toInt();
-            const QVariant lastDate = value(*last, team);  // Null when nothing was played
-            const int finalsPlayed = value(*finals, team).toInt();
-            const QVariantMap keys{{"TEAMID", team}, {"COMPID", comp}};
-            QVariantList stats;
-            for (auto &s : snippets)
-                stats << s->Eval(keys);
+            const TeamRowValues v = read(team);
             if (rtr.isActive())
                 rtr.commit();
-
             db::TransactionGuard guard(wtr);
-            del->setParams({team, comp});
-            del->execute();
-            ins->clearParams();
-            ins->setParam("TeamID", team);
-            ins->setParam("CompID", comp);
-            ins->setParam("GamesPlayed", gamesPlayed);
-            ins->setParam("LastPlayedDate", lastDate);
-            ins->setParam("FinalsGamesPlayed", finalsPlayed);
-            for (int i = 0; i < statIds.size(); ++i)
-                ins->setParam("STAT" + QString::number(statIds[i]), stats[i]);
-            ins->execute();
+            write(team, v);
             guard.commit();
             return true;
         } catch (const db::DbError &e) {
@@ -91,12 +117,22 @@ struct TeamSeasonStatements
         }
     }
 
-    db::Transaction rtr, wtr;
+    db::Transaction &rtr, &wtr;
     int comp = 0, sport = 0;
     QString insertSql;
     QList<int> statIds;
     std::vector<std::unique_ptr<Snippet>> snippets;
+    std::unique_ptr<statsnippets::SnippetBatch> batch;
     std::unique_ptr<db::Query> games, last, finals, del, ins;
+};
+
+// The transactions of the rows written as actions of their own.
+struct OwnTransactions
+{
+    explicit OwnTransactions(db::Connection &conn) : read(conn, db::TransactionOptions::readOnlyCommitted()), write(conn)
+    {
+    }
+    db::Transaction read, write;
 };
 
 } // namespace
@@ -104,12 +140,19 @@ struct TeamSeasonStatements
 bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
 {
     try {
-        TeamSeasonStatements st(*this, conn_, compId);
+        OwnTransactions own(conn_);
+        TeamSeasonStatements st(*this, own.read, own.write, compId);
         return st.update(teamId);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
         return false;
     }
+}
+
+void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId)
+{
+    TeamSeasonStatements st(*this, tr, tr, compId);
+    st.write(teamId, st.read(teamId));
 }
 
 void TStatsModule::UpdateCompTeamSeasonStats(int compId)
@@ -123,7 +166,8 @@ void TStatsModule::UpdateCompTeamSeasonStats(int compId)
             teams << q.asInt(0);
     }
     try {
-        TeamSeasonStatements st(*this, conn_, compId);
+        OwnTransactions own(conn_);
+        TeamSeasonStatements st(*this, own.read, own.write, compId);
         for (int team : teams)
             st.update(team);
     } catch (const db::DbError &e) {

@@ -221,9 +221,14 @@ TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId)
     return m;
 }
 
-TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options)
+TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options,
+                                    WaitProgress *progress)
 {
     TCricketSaveResult result;
+    if (progress) {
+        progress->setLine(0, QStringLiteral("Saving match details, please wait ..."));
+        progress->processEvents();
+    }
     TCricketPoints card = match.card;
     if (options.recalculate)
         RecalculateAllPoints(card, match.bonus);
@@ -286,6 +291,10 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 
         fixtures::AdvanceKnockoutTeams(tr, match.matchId);
         StatsModule().UpdateResultDescriptions(tr, match.matchId);
+        step = QStringLiteral("updating stats");
+        StatsModule().UpdateTeamSeasonStats(tr, match.team1, match.compId);
+        StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
+        step = QStringLiteral("updating match data");
         RecalcMatchLadderPoints(tr, match.matchId);
         guard.commit();
     } catch (const db::DbError &e) {
@@ -303,9 +312,7 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
     result.resultsChanged = options.resultsChanged &&
                             (card.side[0].total != match.openedTotal1 || card.side[1].total != match.openedTotal2);
 
-    // The statistics that read the committed result.
-    StatsModule().UpdateTeamSeasonStats(match.team1, match.compId);
-    StatsModule().UpdateTeamSeasonStats(match.team2, match.compId);
+    // The players' statistics read the committed result.
     if (match.autoRebuild) {
         int players = 0;
         {
@@ -314,7 +321,7 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
         }
         if (players > 0)
             StatsModule().RebuildPlayerStats(match.sportId, match.compId, -1, match.matchId, true, false,
-                                             DoCareer(conn), false, true, false);
+                                             DoCareer(conn), false, true, false, progress);
     }
     return result;
 }
@@ -322,6 +329,7 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
 {
     CheckDeleteRight();
+    QString step = QStringLiteral("updating match data");
     try {
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
@@ -340,12 +348,13 @@ QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
              {match.matchId});
         Exec(tr, "Delete from TeamInnings where Match_ID=?", {match.matchId});
         Exec(tr, "Delete from PlayerInnings where Match_ID=?", {match.matchId});
+        step = QStringLiteral("updating stats");
+        StatsModule().UpdateTeamSeasonStats(tr, match.team1, match.compId);
+        StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
         guard.commit();
     } catch (const db::DbError &e) {
-        return QStringLiteral("An error has occurred in updating match data\n%1").arg(e.message());
+        return QStringLiteral("An error has occurred in %1\n%2").arg(step, e.message());
     }
-    StatsModule().UpdateTeamSeasonStats(match.team1, match.compId);
-    StatsModule().UpdateTeamSeasonStats(match.team2, match.compId);
     return {};
 }
 

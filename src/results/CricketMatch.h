@@ -5,6 +5,8 @@
 // action over the connection: it commits once at its end or keeps nothing.
 #include "results/CricketPoints.h"
 
+#include "core/WaitProgress.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -66,18 +68,20 @@ struct TCricketSaveResult
 };
 
 // Saves the scorecard: the washout deletion, the innings rows, the match row
-// with its points and winner, then the knockout links, the result texts and
-// the ladder points, committed together; then both teams' season statistics and,
+// with its points and winner, then the knockout links, the result texts, both
+// teams' season statistics and the ladder points, committed together; then,
 // when the competition rebuilds on its own and players are entered, the
 // players' statistics. On failure nothing is kept and Error says what failed.
-// Match is updated with the recalculated points.
-TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options);
+// Match is updated with the recalculated points. Progress, when given, shows
+// "Saving match details, please wait ..." and the players' rebuild.
+TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options,
+                                    WaitProgress *progress = nullptr);
 
 // Undoes a played match: its points, texts and flags cleared, its innings
 // rows deleted, the knockout sides it filled emptied, the players' season rows
-// flagged for rebuilding; then both teams' season statistics. Needs the delete
-// right (EPYCException otherwise, nothing changed). Returns the error text on
-// failure, empty on success.
+// flagged for rebuilding, and both teams' season statistics, as one action.
+// Needs the delete right (EPYCException otherwise, nothing changed). Returns
+// the error text on failure (nothing changed), empty on success.
 QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match);
 
 // Puts players into the match for Team: an innings-1 and an innings-2 row each

@@ -4,6 +4,8 @@
 // member row that fails.
 #include "StatsFixture.h"
 
+#include <ladders/StatSnippets.h>
+
 #include <QDateTime>
 
 namespace pennant::testing {
@@ -250,6 +252,71 @@ TEST_F(SeasonStatsTest, InsertTextsListTheActiveStatisticsInCodeOrder)
     EXPECT_EQ(sql, "Update CareerStats Set STAT7=:STAT7,STAT27=:STAT27 where PlayerID=:PlayerID and TeamID=:TeamID "
                    "and CompID=:CompID and SportID=:SportID and LevelNo=:LevelNo and Status='C'");
     EXPECT_EQ(formulas.size(), 2);
+}
+
+// The snippets read together give exactly what each gives alone: plain
+// aggregates in one pass, other forms as subqueries, and whatever the engine
+// will not take together (several rows, several columns, a failure, no
+// lines under a constant) on its own. Members 1, 2 and 3 have three lines,
+// one line and none.
+TEST_F(StatsTest, SnippetsReadTogetherGiveWhatEachGivesAlone)
+{
+    using namespace statsnippets;
+    exec("create table SNIPPET_LINES (PLAYER integer, STAT1 integer, STAT2 integer, MATCH_DATE date,"
+         " PLAYERNAME varchar(20))");
+    for (const QVariantList &row :
+         {QVariantList{1, 3, 5, QDate(2024, 3, 1), "Ann"}, QVariantList{1, 4, 0, QDate(2024, 3, 8), "Ann"},
+          QVariantList{1, 2, 7, QDate(2024, 2, 23), "Ann"}, QVariantList{2, 6, 1, QDate(2024, 3, 1), "Bo"}})
+        exec("insert into SNIPPET_LINES values (?, ?, ?, ?, ?)", row);
+    const QString source = "(select * from SNIPPET_LINES where PLAYER = :LT_PLAYER)";
+    struct Text { const char *sql; ValueKind kind; };
+    const Text sumStat1{"Select Sum(Stat1) from LineupTemp", ValueKind::Number};
+    const Text latest{"Select Max(Match_Date) from LINEUPTEMP", ValueKind::DateTime};
+    const Text name{"select max(PlayerName) from lineuptemp", ValueKind::Text};
+    const Text counted{"Select Count(*) from lineuptemp where Stat1 > 2", ValueKind::Number};
+    const Text firstOrdered{"Select first 1 Stat2 from lineuptemp order by Stat2 desc", ValueKind::Number};
+    const Text commented{"Select Sum(Stat2) from LineupTemp -- goals", ValueKind::Number};
+    const Text each{"Select Stat1 from lineuptemp", ValueKind::Number};
+    const Text constant{"Select 7 from lineuptemp", ValueKind::Number};
+    const Text twoColumns{"Select Sum(Stat1), Sum(Stat2) from lineuptemp", ValueKind::Number};
+    const Text failing{"Select Sum(Stat1) / (Sum(Stat2) - Sum(Stat2)) from lineuptemp", ValueKind::Number};
+    const Text notSelect{"Delete from SNIPPET_LINES", ValueKind::Number};
+    struct Case { const char *what; QList<Text> texts; bool withHead; int inOnePass; };
+    const Case cases[] = {
+        {"aggregates and other forms", {sumStat1, latest, name, counted, firstOrdered, commented}, true, 3},
+        {"rows of their own", {each, constant}, false, 0},
+        {"rows of their own beside the head", {each, sumStat1}, true, 0},
+        {"a constant over no lines", {sumStat1, constant}, true, 2},
+        {"a failure", {sumStat1, failing, counted}, true, 2},
+        {"two columns, not a select", {twoColumns, sumStat1, notSelect}, false, 1},
+    };
+    db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<Snippet>> snippets;
+        QStringList texts;
+        for (const Text &t : c.texts) {
+            texts << t.sql;
+            snippets.push_back(
+                std::make_unique<Snippet>(tr, ReplaceNoCase(t.sql, "lineuptemp", source), t.kind, false));
+        }
+        SnippetBatch batch(tr, snippets, texts, "lineuptemp", source,
+                           c.withHead ? QStringList{"Count(*)"} : QStringList());
+        EXPECT_EQ(batch.inOnePass(), c.inOnePass);
+        for (int player : {1, 2, 3}) {
+            SCOPED_TRACE(player);
+            const QVariantMap keys{{"LT_PLAYER", player}};
+            QVariantList alone;
+            for (const auto &s : snippets)
+                alone << s->Eval(keys);
+            const QVariantList head = batch.ReadPass(keys);
+            if (!head.isEmpty())
+                EXPECT_EQ(head.first().toInt(), player == 1 ? 3 : player == 2 ? 1 : 0);
+            EXPECT_EQ(batch.Eval(keys), alone);
+            EXPECT_EQ(batch.Eval(keys), alone);  // without a pass read first
+        }
+    }
+    EXPECT_EQ(count("select count(*) from SNIPPET_LINES"), 4);
 }
 
 } // namespace

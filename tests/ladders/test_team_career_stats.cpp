@@ -2,6 +2,8 @@
 // member details, and match highlight texts.
 #include "StatsFixture.h"
 
+#include <platform/db/DbError.h>
+
 namespace pennant::testing {
 namespace {
 
@@ -67,6 +69,41 @@ TEST_F(TeamSeasonStatsTest, ACompetitionSkipsFinalsCompetitorsAndAFailureKeepsTh
     EXPECT_EQ(teamRow(2)["GAMESPLAYED"].toInt(), 5);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats"));
+}
+
+// Inside a caller's action the row counts the matches the action has written
+// (its snippets see them too), and nothing of it outlives a rollback; a
+// failure is thrown to the caller, with no message of its own.
+TEST_F(TeamSeasonStatsTest, InsideAnActionTheRowSeesItsMatchesAndGoesWithItsRollback)
+{
+    const int match = addMatch(1, 1, 1, 2, 3, 1);
+    exec("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED) values (1, 1, 9)");
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, "update MATCHES set TEAM_1=3 where MATCH_ID=?");
+        q.setParams({match});
+        q.execute();
+        stats.UpdateTeamSeasonStats(tr, 1, 1);
+        db::Query row(tr, "select GAMESPLAYED, STAT2 from TEAMSEASONSTATS where TEAMID=1 and COMPID=1");
+        row.open();
+        ASSERT_FALSE(row.eof());
+        EXPECT_EQ(row.asInt(0), 0);             // the action's own change counts
+        EXPECT_DOUBLE_EQ(row.asDouble(1), 0);  // and so does the snippet
+        row.close();
+        tr.rollback();
+    }
+    EXPECT_EQ(teamRow(1)["GAMESPLAYED"].toInt(), 9);
+    EXPECT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {match}), 1);
+
+    exec("create exception TEAM_TEST_REFUSED 'refused'");
+    exec("create trigger TEAM_TEST_FAIL for TEAMSEASONSTATS active before insert position 5 as begin "
+         "exception TEAM_TEST_REFUSED; end");
+    {
+        db::Transaction tr(conn());
+        EXPECT_THROW(stats.UpdateTeamSeasonStats(tr, 1, 1), db::DbError);
+    }
+    EXPECT_EQ(teamRow(1)["GAMESPLAYED"].toInt(), 9);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 // ------------------------------------------------------------------ career

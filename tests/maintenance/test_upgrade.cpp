@@ -747,4 +747,44 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
     EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from LATE")), 1);
 }
 
+// A database built before the lines that make the other side of "Won"
+// "Lost" has "Drawn" there; opened with the shipped list it gets "Lost" in
+// the cricket result templates 1-3 and in the result types, and every other
+// row keeps what it had.
+TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
+{
+    ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")),
+                            program.filePath(QStringLiteral("primerlistIB.cfg"))));
+    ExecSQL(QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
+    ExecSQL(QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
+    ExecSQL(QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"), false);
+    ExecSQL(QStringLiteral("Insert into RESULTCTRL (RESULT_ID, RESULT_TYPE_ID, POINTS, OTHERTEAM) values (9, 1, 5, 3)"),
+            false);
+    const auto others = [] {
+        return GetSQLValue(QStringLiteral("Select List(RESULT_ID || ':' || RESULT_TYPE_ID || ':' || OTHERTEAM) from "
+                                          "(Select * from RESULTCTRL where RESULT_TYPE_ID<>1 or RESULT_ID not in (1,2,3) "
+                                          "order by RESULT_ID, RESULT_TYPE_ID)"))
+                   .toString() +
+               GetSQLValue(QStringLiteral("Select List(RESULT_TYPE_ID || ':' || OTHERTEAM) from (Select * from "
+                                          "RESULTTYPES where RESULT_TYPE_ID<>1 order by RESULT_TYPE_ID)"))
+                   .toString();
+    };
+    const QString before = others();
+    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2528"), false);
+    dialogs.answer(Button::Yes);
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), lastListNumber());
+    EXPECT_EQ(errorRows(), 0);
+    for (int templ : {1, 2, 3})
+        EXPECT_EQ(intValue(QStringLiteral("Select OTHERTEAM from RESULTCTRL where RESULT_ID=%1 and RESULT_TYPE_ID=1")
+                               .arg(templ)),
+                  2)
+            << templ;
+    EXPECT_EQ(intValue(QStringLiteral("Select OTHERTEAM from RESULTTYPES where RESULT_TYPE_ID=1")), 2);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select NAME from RESULTTYPES where RESULT_TYPE_ID=2")).toString(),
+              QStringLiteral("Lost"));
+    EXPECT_EQ(intValue(QStringLiteral("Select OTHERTEAM from RESULTCTRL where RESULT_ID=9 and RESULT_TYPE_ID=1")), 3);
+    EXPECT_EQ(others(), before);
+}
+
 } // namespace

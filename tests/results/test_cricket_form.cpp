@@ -2,14 +2,18 @@
 #include "CricketFixture.h"
 
 #include <results/forms/CricketResultsForm.h>
+#include <shell/forms/WaitForm.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -80,6 +84,33 @@ TEST_F(CricketFormTest, FirstOpenMakesInningsRowsOnceAndOkSavesTheResult)
     EXPECT_DOUBLE_EQ(scalar("select TEAM_2_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 6);
     EXPECT_EQ(count("select count(*) from TEAMSEASONSTATS where COMPID=?", {Comp}), 2);
     EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=?", {Match}), 44);
+}
+
+// OK shows the wait window while it saves (with the hourglass) and frees it
+// before the form closes.
+TEST_F(CricketFormTest, SavingShowsTheWaitWindowUntilDone)
+{
+    TCricketResultsForm form(conn(), Match);
+    enterWin(form);
+    const auto waitWindows = [&] {
+        QStringList texts;
+        for (TWaitForm *w : form.findChildren<TWaitForm *>())
+            if (w->isVisible())
+                texts << w->Label1->text();
+        return texts;
+    };
+    QStringList whileSaving;
+    bool hourglass = false;
+    QTimer::singleShot(0, &form, [&] {
+        whileSaving = waitWindows();
+        hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    form.Save();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(whileSaving, QStringList{"Saving match details, please wait ..."});
+    EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(form.findChildren<TWaitForm *>().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CricketFormTest, WashoutRowsGoOnlyWithOk)

@@ -148,6 +148,44 @@ TEST_F(CricketTest, FailureInTheSaveKeepsEveryTable)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The teams' season statistics are part of the save and of Undo: when they
+// cannot be written, the match, its innings and every statistic stay as they were.
+TEST_F(CricketTest, TeamStatisticsFailingUndoesTheSaveAndTheUndo)
+{
+    PrepareCricketMatch(conn(), Match);
+    AddPlayersToMatch(conn(), Match, Team1, {Team1 * 100 + 1});
+    exec("create exception E_REFUSED 'team row refused'");
+    exec("create trigger REFUSE_TEAM_ROW for TEAMSEASONSTATS before insert as begin"
+         " if (rdb$get_context('USER_SESSION', 'REFUSE') = '1') then exception E_REFUSED; end");
+    const auto refuse = [&](bool on) {
+        exec(QStringLiteral("execute block as declare n integer; begin n = rdb$set_context('USER_SESSION', 'REFUSE', '%1'); end")
+                 .arg(on ? 1 : 0));
+    };
+    TCricketMatch m = ReadCricketMatch(conn(), Match);
+    EnterWin(m, ReadResultTypes(conn(), m.resultTemplate));
+
+    refuse(true);
+    QStringList before = snapshot();
+    TCricketSaveResult r = SaveCricketMatch(conn(), m, {true, false, true});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("updating stats")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains("team row refused")) << r.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    refuse(false);
+    r = SaveCricketMatch(conn(), m, {true, false, true});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(count("select count(*) from TEAMSEASONSTATS where COMPID=? and GAMESPLAYED=1", {Comp}), 2);
+
+    refuse(true);
+    m = ReadCricketMatch(conn(), Match);
+    before = snapshot();
+    const QString error = UndoCricketMatch(conn(), m);
+    EXPECT_TRUE(error.contains("updating stats")) << error.toStdString();
+    EXPECT_TRUE(error.contains("team row refused")) << error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(CricketTest, Washout)
 {
     struct Case { const char *what; bool deleteRows; int rowsLeft; };
@@ -226,4 +264,19 @@ TEST_F(CricketTest, UndoRemovesInningsAndRevertsKnockoutLinks)
     EXPECT_EQ(scalar("select RESULTDESC1 from MATCHES where MATCH_ID=?", {Match}).toString(), "Unplayed");
     EXPECT_EQ(scalar("select NEEDSREBUILD from SEASONSTATS where PLAYERID=?", {Team1 * 100 + 1}).toString(), "T");
     EXPECT_EQ(count("select count(*) from TEAMSEASONSTATS where COMPID=? and GAMESPLAYED=0", {Comp}), 2);
+}
+
+TEST_F(CricketTest, WonGivesTheOtherSideLostInEveryTemplate)
+{
+    for (int templ : {1, 2, 3}) {
+        const QList<TResultType> types = ReadResultTypes(conn(), templ);
+        TCricketPoints card;
+        ChooseResultType(card, types, 1, 1);  // Won
+        EXPECT_EQ(card.side[1].resultType, 2) << templ;
+        ASSERT_TRUE(card.side[1].points.has_value());
+        EXPECT_DOUBLE_EQ(*card.side[1].points, 0) << templ;
+        ASSERT_EQ(types.first().name, "Won");
+        EXPECT_EQ(types[1].name, "Lost");
+    }
+    EXPECT_EQ(count("select OTHERTEAM from RESULTTYPES where RESULT_TYPE_ID=1"), 2);
 }

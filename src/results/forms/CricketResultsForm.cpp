@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
+#include "shell/forms/WaitForm.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -657,7 +659,20 @@ void TCricketResultsForm::Save()
     m.card = cardFromData();
     for (const QString &c : CricketDetailColumns())
         m.details.insert(c, match_.value(c));
-    const TCricketSaveResult r = SaveCricketMatch(conn_, m, options);
+    TCricketSaveResult r;
+    {
+        // The hourglass and the wait window stay while the save and the
+        // players' rebuild run; both go before any message is shown.
+        struct WaitCursor
+        {
+            WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+        } cursor;
+        TWaitForm wait(this);
+        wait.setLine(0, QStringLiteral("Saving match details, please wait ..."));
+        wait.showNow();
+        r = SaveCricketMatch(conn_, m, options, &wait);
+    }
     if (!r.ok) {
         ui::dialogs().message(r.error, ui::Icon::Error);
         return;  // the form stays open with its edits
