@@ -310,8 +310,9 @@ TEST_F(StatsTest, SnippetsReadTogetherGiveWhatEachGivesAlone)
             for (const auto &s : snippets)
                 alone << s->Eval(keys);
             const QVariantList head = batch.ReadPass(keys);
-            if (!head.isEmpty())
+            if (!head.isEmpty()) {
                 EXPECT_EQ(head.first().toInt(), player == 1 ? 3 : player == 2 ? 1 : 0);
+            }
             EXPECT_EQ(batch.Eval(keys), alone);
             EXPECT_EQ(batch.Eval(keys), alone);  // without a pass read first
         }
