@@ -3,6 +3,8 @@
 #include "app/MainCommands.h"
 #include "core/MailSettings.h"
 #include "core/MaindataModule.h"
+#include "mail/forms/SMTPAuthenticationForm.h"
+#include "organisation/forms/CustomFieldsForm.h"
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/WizardStartup.h"
 
@@ -25,12 +27,21 @@ void RunStartupWizard(QWidget *parent)
     TWizardStartup wizard(MaindataModule().MainFIBDatabase, parent);
     wizard.listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     wizard.reloadMailSettings = [] { LoadSmtpSettings(); };
+    wizard.openSmtpAuthentication = [&wizard] {
+        mail::TSMTPAuthenticationForm form(&wizard);
+        form.exec();
+    };
     wizard.exec();
 }
 
 void InstallConfigurationWindows()
 {
     TMainCommands &commands = MainCommands();
+    TIDControlForm::SetCustomFieldsEditor([](const QString &table, QWidget *parent) {
+        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase, parent);
+        form.OpenFormWith(table);
+        form.exec();
+    });
     commands.SetHandler(QStringLiteral("Preferences1Click"),
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::Preferences); });
     commands.SetHandler(QStringLiteral("NextNumberControl1Click"),

@@ -189,34 +189,38 @@ QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &upl
     return made;
 }
 
-void RefreshStatsProductPaths(db::Connection &connection, const QString &programFolder,
-                              const QString &programFilesFolder)
+QString StatsProductProgramFolder(const QString &given)
 {
-    const QDir program(programFolder.isEmpty() ? settings::programFolder() : programFolder);
-    const QString programFiles = programFilesFolder.isEmpty()
-                                     ? qEnvironmentVariable("ProgramFiles", QStringLiteral("/opt"))
-                                     : programFilesFolder;
-    const QString exeSetting = QStringLiteral("Courtwise Exe");
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    db::Query read(tr, QStringLiteral("Select HoopExe, HoopExp1, HoopExp2, PennantHoopFolder from IDCtrl"));
-    read.open();
-    if (read.eof())
-        return;
-    const auto text = [&read](int i) { return read.isNull(i) ? QString() : read.asString(i); };
-    const QString hoopExe = text(0);
-    QString exp1 = text(1), exp2 = text(2), folder = text(3);
-    read.close();
+    return given.isEmpty() ? settings::programFolder() : given;
+}
+
+QString StatsProductProgramFilesFolder(const QString &given)
+{
+    return given.isEmpty() ? qEnvironmentVariable("ProgramFiles", QStringLiteral("/opt")) : given;
+}
+
+QString StatsProductVersionOf(const QString &matchExporter)
+{
+    const QString lower = matchExporter.toLower();
+    if (lower.contains(QLatin1String("courtdump")))
+        return QStringLiteral("International");
+    if (lower.contains(QLatin1String("courttally")))
+        return QStringLiteral("Australian");
+    return {};
+}
+
+bool CheckStatsProductPaths(TStatsProductPaths &paths, const QString &programFolder, const QString &programFilesFolder)
+{
+    const QDir program(StatsProductProgramFolder(programFolder));
     bool changed = false;
-    const QString setting = ReadSetting(exeSetting, QString(), QStringLiteral("S"), true, ProductKey).toString();
-    if (hoopExe.isEmpty() || setting.isEmpty() || !QFileInfo(hoopExe).isFile()) {
-        const QString found =
-            QDir(programFiles).filePath(QStringLiteral("Courtwise/Courtwise for Basketball/hoopgame4.exe"));
+    if (paths.HoopExe.isEmpty() || paths.Setting.isEmpty() || !QFileInfo(paths.HoopExe).isFile()) {
+        const QString found = QDir(StatsProductProgramFilesFolder(programFilesFolder))
+                                  .filePath(QStringLiteral("Courtwise/Courtwise for Basketball/hoopgame4.exe"));
         if (QFileInfo(found).isFile()) {
-            WriteSetting(exeSetting, found, QStringLiteral("S"), true, ProductKey);
+            paths.Setting = found;
             changed = true;
-        } else if (!setting.isEmpty() && !QFileInfo(setting).isFile()) {
-            WriteSetting(exeSetting, QString(), QStringLiteral("S"), true, ProductKey);
+        } else if (!paths.Setting.isEmpty() && !QFileInfo(paths.Setting).isFile()) {
+            paths.Setting.clear();
         }
     }
     const auto besideProgram = [&](QString &path, const char *file) {
@@ -229,18 +233,39 @@ void RefreshStatsProductPaths(db::Connection &connection, const QString &program
             changed = true;
         }
     };
-    besideProgram(exp1, "hooproster4.exe");
-    besideProgram(exp2, "courttally4.exe");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = program.filePath(QStringLiteral("courtwise"));
-        QDir().mkpath(folder);
+    besideProgram(paths.TeamExporter, "hooproster4.exe");
+    besideProgram(paths.MatchExporter, "courttally4.exe");
+    if (paths.ExportFolder.isEmpty() || !QFileInfo(paths.ExportFolder).isDir()) {
+        paths.ExportFolder = program.filePath(QStringLiteral("courtwise"));
+        QDir().mkpath(paths.ExportFolder);
         changed = true;
     }
+    return changed;
+}
+
+void RefreshStatsProductPaths(db::Connection &connection, const QString &programFolder,
+                              const QString &programFilesFolder)
+{
+    const QString exeSetting = QStringLiteral("Courtwise Exe");
+    db::Transaction tr(connection);
+    db::TransactionGuard guard(tr);
+    db::Query read(tr, QStringLiteral("Select HoopExe, HoopExp1, HoopExp2, PennantHoopFolder from IDCtrl"));
+    read.open();
+    if (read.eof())
+        return;
+    const auto text = [&read](int i) { return read.isNull(i) ? QString() : read.asString(i); };
+    TStatsProductPaths paths{text(0), ReadSetting(exeSetting, QString(), QStringLiteral("S"), true, ProductKey).toString(),
+                             text(1), text(2), text(3)};
+    read.close();
+    const QString settingBefore = paths.Setting;
+    const bool changed = CheckStatsProductPaths(paths, programFolder, programFilesFolder);
+    if (paths.Setting != settingBefore)
+        WriteSetting(exeSetting, paths.Setting, QStringLiteral("S"), true, ProductKey);
     if (changed) {
         db::Query write(tr, QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"));
-        write.setParam(QStringLiteral("E1"), exp1.isEmpty() ? QVariant() : QVariant(exp1));
-        write.setParam(QStringLiteral("E2"), exp2.isEmpty() ? QVariant() : QVariant(exp2));
-        write.setParam(QStringLiteral("F"), folder);
+        write.setParam(QStringLiteral("E1"), paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter));
+        write.setParam(QStringLiteral("E2"), paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter));
+        write.setParam(QStringLiteral("F"), paths.ExportFolder);
         write.execute();
     }
     guard.commit();

@@ -57,4 +57,28 @@ QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &upl
 void RefreshStatsProductPaths(db::Connection &connection, const QString &programFolder = {},
                               const QString &programFilesFolder = {});
 
+// The statistics product's paths as the settings row and the setting keep them.
+struct TStatsProductPaths {
+    QString HoopExe;        // IDCTRL HoopExe
+    QString Setting;        // the setting "Courtwise Exe"
+    QString TeamExporter;   // HOOPEXP1
+    QString MatchExporter;  // HOOPEXP2
+    QString ExportFolder;   // PENNANTHOOPFOLDER
+};
+// The check behind RefreshStatsProductPaths on values: a missing program file
+// is looked for under the program files folder (Setting takes it, or is
+// cleared when it names no file), missing exporters are replaced by those
+// beside the program or cleared, a missing export folder becomes
+// ProgramFolder/courtwise (created). True when a row column changed or the
+// program file was found.
+bool CheckStatsProductPaths(TStatsProductPaths &paths, const QString &programFolder = {},
+                            const QString &programFilesFolder = {});
+// The folders the check starts from: the given one, else the program's folder
+// and the system's program files folder.
+QString StatsProductProgramFolder(const QString &given = {});
+QString StatsProductProgramFilesFolder(const QString &given = {});
+// The version of the match exporter: "International" for a path containing
+// "courtdump", "Australian" for "courttally" (any case), else empty.
+QString StatsProductVersionOf(const QString &matchExporter);
+
 } // namespace pennant

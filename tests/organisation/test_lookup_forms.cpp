@@ -4,6 +4,8 @@
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/GradesForm.h"
 
+#include <platform/ui/FormPosition.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -120,4 +122,24 @@ TEST_F(OrganisationTest, AGradeWhoseLevelWasDeletedShowsAnEmptyLevelAndChoosingA
     EXPECT_EQ(again.grade().value(QStringLiteral("LEVELNO")).toInt(), 327);
     auto *levelAgain = qobject_cast<QComboBox *>(again.fields()->editor(QStringLiteral("LEVELNO")));
     EXPECT_EQ(levelAgain->currentText(), QStringLiteral("Senior"));
+}
+
+TEST_F(OrganisationTest, TheCustomFieldGridLayoutIsKeptBetweenOpenings)
+{
+    ui::setRememberFormSizes(true);
+    {
+        TEditCustomFieldsForm form(conn());
+        form.OpenFormWith(QStringLiteral("CLUBS"));
+        form.show();
+        form.grid()->setColumnWidth(0, 233);
+        form.grid()->setColumnHidden(3, true);
+        form.reject();
+    }
+    TEditCustomFieldsForm form(conn());
+    form.OpenFormWith(QStringLiteral("CLUBS"));
+    form.show();
+    EXPECT_EQ(form.grid()->columnWidth(0), 233);
+    EXPECT_TRUE(form.grid()->isColumnHidden(3));
+    EXPECT_TRUE(form.grid()->isColumnHidden(4));  // Field No stays hidden
+    form.reject();
 }

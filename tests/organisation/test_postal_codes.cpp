@@ -6,6 +6,10 @@
 
 #include "core/EPYCException.h"
 
+#include <platform/ui/FormPosition.h>
+
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,4 +183,93 @@ TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
     EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("You must have add, edit and delete rights to import data")));
     EXPECT_THROW(CheckPostcodeImportRights(true, false, true), EPYCException);
     EXPECT_NO_THROW(CheckPostcodeImportRights(true, true, true));
+}
+
+TEST_F(PostalCodesTest, GridEditKeepsTypedChangesUntilTheCloseQuestionOrACommand)
+{
+    const auto typeName = [](TEditPostcodeForm &form, int row, const QString &name) {
+        QAbstractItemModel *m = form.grid()->model();
+        return m->setData(m->index(row, 1), name, Qt::EditRole);
+    };
+    const auto stored = [this](int key) {
+        return scalar(QStringLiteral("SELECT NAME FROM POSTCODE WHERE NO_ = ?"), {key}).toString();
+    };
+    {
+        // Off: the grid does not edit and a double click opens the record form.
+        TEditPostcodeForm form(conn());
+        EXPECT_FALSE(form.chkGridEdit->isChecked());
+        EXPECT_EQ(form.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        int opened = 0;
+        form.showPostcodeForm = [&opened](TPostcodeForm &) { ++opened; return int(QDialog::Rejected); };
+        emit form.grid()->rowActivated();
+        EXPECT_EQ(opened, 1);
+        form.chkGridEdit->setChecked(true);
+        EXPECT_NE(form.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        emit form.grid()->rowActivated();
+        EXPECT_EQ(opened, 1);
+        // The ID is not typed over.
+        QAbstractItemModel *m = form.grid()->model();
+        EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    }
+    const struct {
+        Button answer;
+        const char *kept;   // the name stored afterwards
+        bool open;          // the form is still open
+    } cases[] = {
+        {Button::Cancel, "Bonython", true},
+        {Button::No, "Bonython", false},
+        {Button::Yes, "Bonython North", false},
+    };
+    for (const auto &c : cases) {
+        TEditPostcodeForm form(conn());
+        form.show();
+        form.chkGridEdit->setChecked(true);
+        ASSERT_EQ(names(form).first(), QStringLiteral("50% Creek"));
+        ASSERT_EQ(names(form).at(1), QStringLiteral("Bonython"));
+        ASSERT_TRUE(typeName(form, 1, QStringLiteral("Bonython North")));
+        EXPECT_TRUE(form.hasGridEdits());
+        // A search keeps the typed change pending.
+        form.edSearch->setText(QStringLiteral("Bon"));
+        form.SearchNow();
+        EXPECT_TRUE(form.hasGridEdits());
+        dialogs.answer(c.answer, QStringLiteral("You have made changes, do you wish to keep these changes?"));
+        form.reject();
+        EXPECT_EQ(form.isVisible(), c.open);
+        EXPECT_EQ(stored(1006), QString::fromUtf8(c.kept));
+        if (c.open) {
+            dialogs.answer(Button::No);
+            form.reject();
+            EXPECT_FALSE(form.isVisible());
+        }
+    }
+    // A command commits what was typed before it works.
+    TEditPostcodeForm form(conn());
+    form.chkGridEdit->setChecked(true);
+    ASSERT_TRUE(typeName(form, 1, QStringLiteral("Bonython East")));
+    form.SelectAll();
+    dialogs.answer(Button::Yes);
+    form.SetDefaultCountryClick();
+    EXPECT_FALSE(form.hasGridEdits());
+    EXPECT_EQ(stored(1006), QStringLiteral("Bonython East"));
+    // Pick mode offers no Grid Edit.
+    TEditPostcodeForm pick(conn());
+    pick.OpenForLookup(QString());
+    EXPECT_FALSE(pick.chkGridEdit->isVisibleTo(&pick));
+}
+
+TEST_F(PostalCodesTest, TheGridLayoutIsKeptBetweenOpenings)
+{
+    ui::setRememberFormSizes(true);
+    {
+        TEditPostcodeForm form(conn());
+        form.show();
+        form.grid()->setColumnWidth(1, 217);
+        form.grid()->horizontalHeader()->moveSection(2, 0);
+        form.reject();
+    }
+    TEditPostcodeForm form(conn());
+    form.show();
+    EXPECT_EQ(form.grid()->columnWidth(1), 217);
+    EXPECT_EQ(form.grid()->horizontalHeader()->visualIndex(2), 0);
+    form.reject();
 }

@@ -7,6 +7,10 @@
 #include <platform/db/DbError.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,4 +309,64 @@ TEST_F(SystemCodesTest, ASponsorsLogoIsSavedWithTheCodeAndDeletedWithIt)
     EXPECT_TRUE(DeleteCode(conn(), LoadCodeTypeRules(conn(), -4, QStringLiteral("EN")), key, QStringLiteral("Corner Bakery")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT RECSTATUS FROM CODES WHERE UNIQUEID = ?"), {key}), -1);
+}
+
+TEST_F(SystemCodesTest, ASponsorsLogoIsCheckedInThePreviewAndEditedOnDoubleClick)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("bakery.jpg"));
+    const QString edited = dir.filePath(QStringLiteral("edited.jpg"));
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(chosen, "JPEG"));
+    ASSERT_TRUE(picture.copy(0, 0, 30, 40).save(edited, "JPEG"));
+
+    TCodesEditForm f(conn());
+    f.OpenFormWith(-4, 0, -1, false);
+    QStringList previewed;
+    bool accept = false;
+    f.previewFile = [&](const QString &file, QString *out) {
+        previewed << file;
+        *out = file;
+        return accept;
+    };
+    // Refused in the preview: no logo.
+    dialogs.answerText(chosen);
+    f.LoadLogoClick();
+    EXPECT_EQ(previewed, QStringList{chosen});
+    EXPECT_TRUE(f.editor().logo().isEmpty());
+    // Accepted: kept as a JPEG of type 4, saved with the code.
+    accept = true;
+    dialogs.clear();
+    dialogs.answerText(chosen);
+    f.LoadLogoClick();
+    EXPECT_EQ(dialogs.asked().first().filter, QStringLiteral("Jpeg Files(*.jpg)|*.jpg"));
+    QImage kept;
+    ASSERT_TRUE(kept.loadFromData(f.editor().logo()));
+    EXPECT_EQ(kept.size(), QSize(60, 40));
+
+    // A double click opens the present logo for editing; the edited picture is kept.
+    int edits = 0;
+    f.previewLogo = [&](const QImage &shown, QString *out) {
+        ++edits;
+        EXPECT_EQ(shown.size(), QSize(60, 40));
+        *out = edited;
+        return true;
+    };
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(f.lblLogo, &dbl);
+    EXPECT_EQ(edits, 1);
+    ASSERT_TRUE(kept.loadFromData(f.editor().logo()));
+    EXPECT_EQ(kept.size(), QSize(30, 40));
+    EXPECT_EQ(fillAndOk(f, QStringLiteral("Corner Bakery")), QDialog::Accepted);
+    const int key = count(QStringLiteral("SELECT UNIQUEID FROM CODES WHERE CODETYPE = -4 AND NAME_EN = 'Corner Bakery'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT IMAGETYPE FROM SPONSORLOGO WHERE SPONSOR_ID = ?"), {key}), 4);
+
+    // No logo: a double click shows nothing.
+    TCodesEditForm empty(conn());
+    empty.OpenFormWith(-4, 0, -1, false);
+    empty.previewLogo = f.previewLogo;
+    QCoreApplication::sendEvent(empty.lblLogo, &dbl);
+    EXPECT_EQ(edits, 1);
 }

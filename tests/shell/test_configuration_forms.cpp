@@ -3,6 +3,7 @@
 
 #include "StartupFixture.h"
 
+#include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/PreviewForm.h"
@@ -11,6 +12,17 @@
 #include <platform/settings/SettingsStore.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -234,6 +246,362 @@ TEST(ImagePreview, CroppingReducingRotatingAndUndo)
         EXPECT_EQ(dialogs.asked().last().text, "Picture is already in the required proportions. No cropping is required");
         EXPECT_EQ(form.cropMode(), 2);
         EXPECT_FALSE(form.changed());
+    }
+}
+
+// ------------------------------------------------------------ start-up wizard, more
+
+QImage Picture(int width, int height, Qt::GlobalColor colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+void PressReturn(QWidget *window)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+}
+
+TEST_F(StartupWizard, ANewcomerPressingReturnThroughEveryPageReachesTheEnd)
+{
+    // As the Data Manager leaves a new database: named, the wizard due.
+    exec("update IDCtrl set RunSetupWizard='T', Real_Registration_Name='Riverside Netball Association'");
+    WriteSetting("First Time Run", 1, "I", true, ProductKey);
+    TWizardStartup wizard(conn());
+    wizard.show();
+    for (int i = 0; i < 6 && wizard.isVisible(); ++i)
+        PressReturn(&wizard);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    for (const auto &q : dialogs.asked())
+        EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
+    EXPECT_EQ(value("select RunSetupWizard from IDCtrl").toString(), "F");
+    EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
+    EXPECT_EQ(ReadSetting("Last Mail Client", 9, "I", true, ProductKey).toInt(), 1);
+}
+
+TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
+{
+    const struct {
+        int lastClient;  // -1: never stored
+        const char *server, *address;
+        int shown;
+    } cases[] = {
+        {-1, "", "", 1},                     // nothing set up: the desktop's mail program
+        {-1, "mail.example.org", "", 0},     // a server kept: internal mail
+        {-1, "", "office@example.org", 0},   // an address kept: internal mail
+        {0, "", "", 0},                      // internal chosen before
+        {1, "mail.example.org", "a@b.org", 1},
+    };
+    for (const auto &c : cases) {
+        DeleteSetting("Last Mail Client", true, ProductKey);
+        if (c.lastClient >= 0)
+            WriteSetting("Last Mail Client", c.lastClient, "I", true, ProductKey);
+        WriteSetting("SMTP Server", QString::fromLatin1(c.server), "S", true, ProductKey);
+        WriteSetting("Sender E-Mail Address", QString::fromLatin1(c.address), "S", true, ProductKey);
+        TWizardStartup wizard(conn());
+        EXPECT_EQ(wizard.MailClient->currentIndex(), c.shown) << c.lastClient << c.server << c.address;
+        EXPECT_EQ(wizard.Google->isEnabled(), c.shown == 0);
+    }
+    // Internal mail keeps its check: no address, no finish.
+    DeleteSetting("Last Mail Client", true, ProductKey);
+    WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
+    WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
+    exec("update IDCtrl set Real_Registration_Name='Riverside'");
+    TWizardStartup wizard(conn());
+    wizard.show();
+    wizard.goToPage(5);
+    wizard.MailClient->setCurrentIndex(0);
+    EXPECT_FALSE(wizard.finish());
+    EXPECT_EQ(dialogs.asked().last().text,
+              "Please enter an email address, this is compulsory if using the internal mail client.");
+    EXPECT_EQ(wizard.currentPage(), 5);
+}
+
+TEST_F(StartupWizard, TheHintLineShowsTheHelpOfTheControlUnderTheMouse)
+{
+    QGuiApplication::setApplicationDisplayName("Pennantry");
+    TWizardStartup wizard(conn());
+    wizard.show();
+    EXPECT_EQ(wizard.HintTimer.interval(), 500);
+    EXPECT_TRUE(wizard.HintTimer.isActive());
+    wizard.RefreshHint();
+    EXPECT_EQ(wizard.lblHelp->text(), "Move the cursor over a control to get help");
+    const struct {
+        QWidget *control;
+        const char *starts;
+    } cases[] = {
+        {wizard.editor("REAL_REGISTRATION_NAME"), "Organisation Name\n\nThe name of your organisation"},
+        {wizard.Logo2Image, "Logos\n\nDouble Click the images to preview"},
+        {wizard.SyncMembership, "Upload Data\n\nCompetition data - Fixtures and Results"},
+        {wizard.CompetitionDetails, "Upload Details\n\nContact Kestrelby"},
+        {wizard.editor("ROLLING_RESULTS"), "Rolling Results Input\n\nUse this if all results for a round are entered "
+                                           "at the same time. Checking this will cause Pennantry to automatically"},
+        {wizard.editor("DEFAULT_STATE"), "Default State and Country\n\n"},
+        {wizard.editor("UPLOADALLCLEARANCES"), "Upload Details\n\nIf 'Upload All Clearances' is unchecked"},
+        {wizard.Printer, "Default Printer\n\nThe printer used by this workstation."},
+        {wizard.SmtpPort, "Port\n\nThe port used to talk to your email client.\n\nShould be left at 25"},
+        {wizard.SmtpAuthentication, "SMTP Authentication\n\nUse only if your ISP's mail server requires"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.control) << c.starts;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(c.control, &enter);
+        wizard.RefreshHint();
+        EXPECT_TRUE(wizard.lblHelp->text().startsWith(QString::fromUtf8(c.starts))) << wizard.lblHelp->text().toStdString();
+    }
+    // A page shown resets the choice.
+    wizard.goToPage(3);
+    EXPECT_EQ(wizard.lblHelp->text(), "Move the cursor over a control to get help");
+}
+
+TEST_F(StartupWizard, SmtpAuthenticationOpensItsWindow)
+{
+    TWizardStartup wizard(conn());
+    wizard.SmtpAuthentication->click();
+    EXPECT_EQ(dialogs.asked().last().text, "The SMTP Authentication window is not available yet.");
+    int opened = 0;
+    wizard.openSmtpAuthentication = [&opened] { ++opened; };
+    wizard.SmtpAuthentication->click();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(StartupWizard, CancelAfterChangingTheLogosKeepsTheNewLogos)
+{
+    exec("update IDCtrl set RunSetupWizard='T', Logo=null, LogoImageType=0, Logo2=null, Logo2ImageType=0");
+    {
+        TWizardStartup wizard(conn());
+        wizard.show();
+        wizard.goToPage(1);
+        ASSERT_TRUE(wizard.SetLogo(1, Picture(40, 30, Qt::red)));
+        ASSERT_TRUE(wizard.SetLogo(2, Picture(30, 40, Qt::green)));
+        EXPECT_FALSE(wizard.Logo1Image->pixmap().isNull());
+        dialogs.answer(ui::Button::Yes, "Any details you have changed will be lost, continue?");
+        wizard.reject();
+        EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(value("select LogoImageType||'/'||Logo2ImageType||'/'||RunSetupWizard from IDCtrl").toString(), "4/4/T");
+    EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(2)).size(), QSize(30, 40));
+
+    // Finish after a logo change keeps it too (the row writes what was edited).
+    TWizardStartup wizard(conn());
+    wizard.show();
+    ASSERT_TRUE(wizard.SetLogo(1, Picture(80, 20, Qt::blue)));
+    qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Northern League");
+    wizard.goToPage(5);
+    wizard.MailClient->setCurrentIndex(1);
+    ASSERT_TRUE(wizard.finish());
+    EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(1)).size(), QSize(80, 20));
+}
+
+TEST_F(StartupWizard, DoubleClickingALogoPreviewsOrEditsIt)
+{
+    QTemporaryDir dir;
+    const QString edited = dir.filePath("edited.jpg");
+    ASSERT_TRUE(Picture(20, 10, Qt::yellow).save(edited, "JPEG"));
+    exec("update IDCtrl set Logo=null, LogoImageType=0");
+    const struct {
+        bool clientLogo1;  // the client configuration supplies logo 1
+        bool accepted;     // the preview returns a changed picture
+        QSize stored;
+        bool viewOnly;
+    } cases[] = {
+        {false, true, {20, 10}, false},
+        {false, false, {40, 30}, false},
+        {true, true, {40, 30}, true},
+    };
+    for (const auto &c : cases) {
+        Globals().ClientConfigPath = c.clientLogo1 ? QStringLiteral("config.sll") : QString();
+        Globals().ClientLogo.Logo1 = c.clientLogo1 ? QStringLiteral("logo1.jpg") : QString();
+        TWizardStartup wizard(conn());
+        // No picture: nothing to preview.
+        wizard.SetLogo(1, QImage());
+        int previews = 0;
+        bool shownViewOnly = false;
+        const auto stub = [&](const QImage &, bool viewOnly, QString *out) {
+            ++previews;
+            shownViewOnly = viewOnly;
+            if (c.accepted && !viewOnly)
+                *out = edited;
+            return c.accepted;
+        };
+        wizard.previewLogo = stub;
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(wizard.Logo1Image, &dbl);
+        EXPECT_EQ(previews, 0);
+        wizard.SetLogo(1, Picture(40, 30, Qt::red));
+        QCoreApplication::sendEvent(wizard.Logo1Image, &dbl);
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(shownViewOnly, c.viewOnly);
+        EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(1)).size(), c.stored);
+
+        // System Configuration's logo grid does the same.
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        form.SetLogo(1, Picture(40, 30, Qt::red));
+        previews = 0;
+        form.previewLogo = stub;
+        QCoreApplication::sendEvent(form.Logo1Image, &dbl);
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(shownViewOnly, c.viewOnly);
+        EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(1)).size(), c.stored);
+        form.CancelBtnClick();
+    }
+}
+
+// ------------------------------------------------------------ System Configuration, more
+
+TEST(SystemConfigurationHelp, EachTabHasItsPage)
+{
+    const struct {
+        int tab;
+        const char *page;
+    } cases[] = {{0, "Setup-1\\organisation-setup.htm"},
+                 {5, "Setup-1\\organisation-setup.htm"},
+                 {7, "membership\\clearance-preferences-and-defaults"},
+                 {1, "Setup-1\\preferences.htm"},
+                 {3, "Setup-1\\preferences.htm"},
+                 {6, "Setup-1\\preferences.htm"},
+                 {9, "Setup-1\\preferences.htm"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TIDControlForm::HelpPage(c.tab), c.page) << c.tab;
+}
+
+TEST(StatsProductVersion, ReadFromTheMatchExporter)
+{
+    EXPECT_EQ(StatsProductVersionOf("/opt/pennant/CourtDump.exe"), "International");
+    EXPECT_EQ(StatsProductVersionOf("/opt/pennant/courttally4.exe"), "Australian");
+    EXPECT_EQ(StatsProductVersionOf("/opt/pennant/other.exe"), "");
+    EXPECT_EQ(StatsProductVersionOf(""), "");
+}
+
+TEST_F(ConfigurationForms, TheStatsProductTabFindsItsFilesAndTheVersionFollowsTheExporter)
+{
+    QTemporaryDir program;
+    for (const char *file : {"hooproster4.exe", "courttally4.exe", "courtdump.exe"}) {
+        QFile f(program.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    exec("update IDCtrl set Default_Sport=6, HoopExp1='/gone/hooproster4.exe', HoopExp2=null, PennantHoopFolder=null");
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    form.programFolder = program.path();
+    form.programFilesFolder = program.filePath("none");
+    ASSERT_TRUE(form.Pages->isTabVisible(6));
+    form.Pages->setCurrentIndex(6);
+    EXPECT_EQ(form.settingsRow().value("HOOPEXP1").toString(), program.filePath("hooproster4.exe"));
+    EXPECT_EQ(form.settingsRow().value("HOOPEXP2").toString(), program.filePath("courttally4.exe"));
+    EXPECT_EQ(form.settingsRow().value("PENNANTHOOPFOLDER").toString(), program.filePath("courtwise"));
+    EXPECT_TRUE(QDir(program.filePath("courtwise")).exists());
+    EXPECT_TRUE(form.Australian->isChecked());
+    EXPECT_FALSE(form.International->isChecked());
+
+    // The version clicked takes the exporter beside the program.
+    form.International->click();
+    EXPECT_EQ(form.settingsRow().value("HOOPEXP2").toString(), program.filePath("courtdump.exe"));
+    // The match exporter chosen sets the version.
+    dialogs.answerText(program.filePath("courttally4.exe"));
+    form.MatchExporterBtn->click();
+    EXPECT_TRUE(form.Australian->isChecked());
+    EXPECT_EQ(dialogs.asked().last().filter, "Match exporter|court*.exe");
+    EXPECT_EQ(dialogs.asked().last().initial, program.path());
+    // The program file goes to the row, the edit and the setting.
+    dialogs.answerText(program.filePath("hoopgame4.exe"));
+    form.ProgramFileBtn->click();
+    EXPECT_EQ(form.HoopExeEdit->text(), program.filePath("hoopgame4.exe"));
+    EXPECT_EQ(ReadSetting("Courtwise Exe", "", "S", true, ProductKey).toString(), program.filePath("hoopgame4.exe"));
+    dialogs.answerText(program.filePath("exports"));
+    form.ExportFolderBtn->click();
+    form.OKBtnClick();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(value("select HoopExe||'|'||HoopExp2||'|'||PennantHoopFolder from IDCtrl").toString(),
+              program.filePath("hoopgame4.exe") + "|" + program.filePath("courttally4.exe") + "|" +
+                  program.filePath("exports"));
+}
+
+TEST_F(ConfigurationForms, NextNumberControlLeavesTheStatsProductPathsAlone)
+{
+    exec("update IDCtrl set Default_Sport=6, HoopExp1=null, HoopExp2=null, PennantHoopFolder=null");
+    QTemporaryDir program;
+    TIDControlForm form(TIDControlForm::Mode::NextNumbers, conn());
+    form.programFolder = program.path();
+    form.Pages->setCurrentIndex(6);
+    EXPECT_TRUE(form.settingsRow().value("PENNANTHOOPFOLDER").isNull());
+}
+
+TEST_F(ConfigurationForms, ConfigureCustomFieldsNeedsTheRightsAndOpensTheMembersFields)
+{
+    TIDControlForm::SetCustomFieldsEditor({});
+    QStringList opened;
+    const struct {
+        bool config, edit;
+        const char *said;  // empty: the editor opened
+    } cases[] = {
+        {false, true, "You do not have access"},
+        {true, false, "You do not have"},
+        {true, true, ""},
+    };
+    for (const auto &c : cases) {
+        QString level(LevelStrLength, QLatin1Char('T'));
+        level[RightPosition(raConfig) - 1] = QLatin1Char(c.config ? 'T' : 'F');
+        level[RightPosition(raEdit) - 1] = QLatin1Char(c.edit ? 'T' : 'F');
+        UserRights().LoadFromLevelStr(level);
+        TIDControlForm::SetCustomFieldsEditor([&](const QString &table, QWidget *) { opened << table; });
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        dialogs.clear();
+        const int before = opened.size();
+        form.CustomFieldsBtn->click();
+        if (*c.said) {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_TRUE(dialogs.asked().last().text.startsWith(QString::fromLatin1(c.said)))
+                << dialogs.asked().last().text.toStdString();
+            EXPECT_EQ(opened.size(), before);
+        } else {
+            EXPECT_EQ(opened.size(), before + 1);
+            EXPECT_EQ(opened.last(), "PLAYRAW");
+        }
+        form.CancelBtnClick();
+    }
+    TIDControlForm::SetCustomFieldsEditor({});
+}
+
+TEST_F(ConfigurationForms, SeasonsAreReadOnlyOnceMembershipIsSynchronised)
+{
+    for (const char *code : {"", "SYNC-0001"}) {
+        exec("update IDCtrl set FirstSyncCode=:C", {{"C", *code ? QVariant(QString::fromLatin1(code)) : QVariant()}});
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        for (const char *column : {"CURRENT_SEASON_ID", "NEW_REG_SEASON_ID"}) {
+            ASSERT_TRUE(form.editor(column));
+            EXPECT_EQ(form.editor(column)->isEnabled(), !*code) << column << code;
+        }
+        form.CancelBtnClick();
+    }
+}
+
+TEST_F(ConfigurationForms, LogoDescriptionsFollowTheClientConfiguration)
+{
+    const struct {
+        const char *path, *logo1, *logo2;
+        const char *caption1, *caption2;
+    } cases[] = {
+        {"", "", "", "(Appears on Nav Centre and top left of all reports.)", "(Appears on the top right of most reports.)"},
+        {"config.sll", "logo1.jpg", "", "Appears on top left of all reports",
+         "Appears on Nav Centre and top right of many reports"},
+        {"config.sll", "logo1.jpg", "logo2.jpg", "(Appears on Nav Centre and top left of all reports.)",
+         "(Appears on the top right of most reports.)"},
+    };
+    for (const auto &c : cases) {
+        Globals().ClientConfigPath = QString::fromLatin1(c.path);
+        Globals().ClientLogo.Logo1 = QString::fromLatin1(c.logo1);
+        Globals().ClientLogo.Logo2 = QString::fromLatin1(c.logo2);
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        EXPECT_EQ(form.Logo1Caption->text(), c.caption1);
+        EXPECT_EQ(form.Logo2Caption->text(), c.caption2);
+        // The folder and clear buttons of a logo the configuration supplies are hidden.
+        EXPECT_EQ(form.findChild<QPushButton *>("Logo1Choose")->isHidden(), *c.logo1 != 0);
+        EXPECT_EQ(form.findChild<QPushButton *>("Logo2Clear")->isHidden(), *c.logo2 != 0);
+        form.CancelBtnClick();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "organisation/forms/AdminGrid.h"
 
 #include "core/ErrorBox.h"
+#include "core/Pictures.h"
+#include "shell/forms/PreviewForm.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 
@@ -12,6 +14,8 @@
 #include <platform/dialogs/Dialogs.h>
 
 #include <QComboBox>
+#include <QEvent>
+#include <QImage>
 #include <algorithm>
 #include <QFile>
 #include <QHBoxLayout>
@@ -60,6 +64,11 @@ TCodesEditForm::TCodesEditForm(db::Connection &connection, QWidget *parent)
     lblLogo->setFixedSize(135, 135);
     lblLogo->setFrameShape(QFrame::Box);
     lblLogo->setAlignment(Qt::AlignCenter);
+    lblLogo->installEventFilter(this);
+    previewFile = [this](const QString &file, QString *edited) { return PreviewImageFile(file, this, edited); };
+    previewLogo = [this](const QImage &picture, QString *edited) {
+        return ShowImagePreview(picture, 2, 0, false, edited, this);
+    };
     logoRow->addWidget(lblLogo);
     btnLogoLoad = addButton(logoPanel_, logoRow, "btnLogoLoad", "Load...");
     btnLogoClear = addButton(logoPanel_, logoRow, "btnLogoClear", "Clear");
@@ -132,16 +141,47 @@ void TCodesEditForm::showLogo()
 
 void TCodesEditForm::LoadLogoClick()
 {
-    const QString file = ui::dialogs().openFileName(QStringLiteral("Logo"), {}, QStringLiteral("Jpeg Files(*.jpg)"));
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Logo"), {}, QStringLiteral("Jpeg Files(*.jpg)|*.jpg"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowErrorMessage(QStringLiteral("The file %1 cannot be read.").arg(file));
+    if (QImage(file).isNull()) {
+        ShowErrorMessage(QStringLiteral("The file %1 cannot be read as a picture.").arg(file));
         return;
     }
-    editor_.setLogo(f.readAll(), 4);
+    QString edited;
+    if (previewFile && previewFile(file, &edited))
+        keepLogo(edited.isEmpty() ? file : edited);
+}
+
+void TCodesEditForm::LogoDoubleClick()
+{
+    QImage picture;
+    if (editor_.logo().isEmpty() || !picture.loadFromData(editor_.logo()) || !previewLogo)
+        return;
+    QString edited;
+    if (previewLogo(picture, &edited) && !edited.isEmpty())
+        keepLogo(edited);
+}
+
+// The accepted picture becomes the pending logo, a JPEG (type 4) saved with the code.
+void TCodesEditForm::keepLogo(const QString &file)
+{
+    const QByteArray jpeg = JpegBytes(QImage(file));
+    if (jpeg.isEmpty()) {
+        ShowErrorMessage(QStringLiteral("The file %1 cannot be read as a picture.").arg(file));
+        return;
+    }
+    editor_.setLogo(jpeg, 4);
     showLogo();
+}
+
+bool TCodesEditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblLogo && event->type() == QEvent::MouseButtonDblClick) {
+        LogoDoubleClick();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TCodesEditForm::ClearLogoClick()

@@ -40,14 +40,26 @@ public:
     QPushButton *btnCancel = nullptr;
     QPushButton *btnHelp = nullptr;
 
+    // The image preview of a chosen file, and of the present logo for editing:
+    // true when accepted, with Edited naming the picture to keep. Tests
+    // replace them to answer for the window.
+    std::function<bool(const QString &file, QString *edited)> previewFile;
+    std::function<bool(const QImage &picture, QString *edited)> previewLogo;
+
 public slots:
     bool OKBtnClick();
     void reject() override;
     void LoadLogoClick();
     void ClearLogoClick();
+    // A double click on a present logo opens it in the preview for editing.
+    void LogoDoubleClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showLogo();
+    void keepLogo(const QString &file);
     db::Connection &connection_;
     TCodeEditor editor_;
     db::DataSet sports_;

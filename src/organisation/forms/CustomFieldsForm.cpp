@@ -5,6 +5,7 @@
 
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>
+#include <platform/ui/GridLayout.h>
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -17,6 +18,9 @@
 namespace pennant::organisation {
 
 namespace {
+
+const QString CustomFieldsGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditCustomFieldsGrid");
+const QString CustomFieldsGridLayout = QStringLiteral("Edit Custom Fields Grid Layout");
 
 // The captions of locked rows cannot be changed; the silver cells are drawn so.
 class CustomFieldsModel : public ui::DataSetModel {
@@ -141,6 +145,22 @@ void TEditCustomFieldsForm::reject()
     } catch (const std::exception &) {
     }
     Form::reject();
+}
+
+void TEditCustomFieldsForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!layoutRestored_) {
+        layoutRestored_ = true;
+        RestoreGridLayout(grid_, CustomFieldsGridKey, CustomFieldsGridLayout);
+    }
+}
+
+void TEditCustomFieldsForm::done(int result)
+{
+    if (layoutRestored_)
+        SaveGridLayout(grid_, CustomFieldsGridKey, CustomFieldsGridLayout);
+    Form::done(result);
 }
 
 } // namespace pennant::organisation

@@ -28,10 +28,15 @@ public slots:
     // Writes the changes and closes; a failed save is shown and the form stays open.
     bool OKBtnClick();
     void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     db::DataSet fields_;
     QTableView *grid_ = nullptr;
+    bool layoutRestored_ = false;
 };
 
 } // namespace pennant::organisation

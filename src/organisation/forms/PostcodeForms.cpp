@@ -11,7 +11,10 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridLayout.h>
 
+#include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -32,6 +35,9 @@ QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const
     row->addWidget(b);
     return b;
 }
+
+const QString PostcodeGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditPostcodeFormGrid");
+const QString PostcodeGridLayout = QStringLiteral("Edit Postcode Grid Layout");
 
 std::function<void()> &importer()
 {
@@ -130,7 +136,7 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     postcodes_.setSelectSql(PostcodeListSql(false));
     postcodes_.open();
     grid_ = new TAdminGrid(postcodes_,
-                           {{"NO_", "ID", ui::FieldKind::Number, {}, 0},
+                           {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
                             {"NAME", "Name", ui::FieldKind::Text},
                             {"POSTCODE", "Postal Code", ui::FieldKind::Text},
                             {"REGION", "State/Region", ui::FieldKind::Text}},
@@ -141,9 +147,15 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     connect(grid_, &TAdminGrid::rowActivated, this, [this] {
         if (pickMode_)
             OKBtnClick();
-        else
+        else if (!chkGridEdit->isChecked())
             EditBtnClick();
     });
+    connect(grid_->dataModel(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (!inCommand_ && chkGridEdit->isChecked())
+            gridEdits_ = true;
+    });
+    connect(grid_->dataModel(), &ui::DataSetModel::errorOccurred, this,
+            [](const QString &message) { ShowErrorMessage(message, QStringLiteral("updating postal code data")); });
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral(" Select All"), this, &TEditPostcodeForm::SelectAll);
@@ -167,6 +179,10 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     top->addWidget(edSearch, 1);
     top->addWidget(btnSearchMode);
     auto *buttons = new QHBoxLayout;
+    chkGridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
+    chkGridEdit->setObjectName(QStringLiteral("chkGridEdit"));
+    buttons->addWidget(chkGridEdit);
+    connect(chkGridEdit, &QCheckBox::toggled, this, &TEditPostcodeForm::setGridEdit);
     btnMenu = addButton(this, buttons, "btnMenu", "Menu");
     btnMenu->setMenu(menu_);
     btnAdd = addButton(this, buttons, "btnAdd", "Add");
@@ -203,6 +219,8 @@ void TEditPostcodeForm::OpenForLookup(const QString &suburb, const QString &, co
     pickMode_ = true;
     for (QPushButton *b : {btnMenu, btnAdd, btnEdit, btnDelete, btnImport})
         b->hide();
+    chkGridEdit->setChecked(false);
+    chkGridEdit->hide();
     btnClose->setText(QStringLiteral("Cancel"));
     btnOK->show();
     edSearch->setText(suburb.toUpper());
@@ -229,7 +247,8 @@ bool TEditPostcodeForm::SearchNow()
 void TEditPostcodeForm::reload(const QVariant &keepKey)
 {
     postcodes_.close();
-    if (postcodes_.transaction().isActive())
+    // What was typed in the grid stays pending in the transaction.
+    if (postcodes_.transaction().isActive() && !gridEdits_)
         postcodes_.transaction().commit();
     postcodes_.setSelectSql(PostcodeListSql(search_.filtered()));
     if (search_.filtered())
@@ -273,8 +292,44 @@ void TEditPostcodeForm::SelectAll()
     updateLabels();
 }
 
+void TEditPostcodeForm::setGridEdit(bool on)
+{
+    grid_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+}
+
+void TEditPostcodeForm::commitGridEdits()
+{
+    if (!gridEdits_)
+        return;
+    if (postcodes_.state() != db::DataSetState::Browse)
+        postcodes_.post();
+    if (postcodes_.transaction().isActive())
+        postcodes_.transaction().commitRetaining();
+    gridEdits_ = false;
+}
+
+void TEditPostcodeForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!layoutRestored_) {
+        layoutRestored_ = true;
+        RestoreGridLayout(grid_, PostcodeGridKey, PostcodeGridLayout);
+    }
+}
+
+void TEditPostcodeForm::done(int result)
+{
+    if (layoutRestored_)
+        SaveGridLayout(grid_, PostcodeGridKey, PostcodeGridLayout);
+    Form::done(result);
+}
+
 void TEditPostcodeForm::SetDefaultCountryClick()
 {
+    if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
+        return;
     const QList<int> keys = selectedKeys();
     const QString country = Globals().Idctrl.DefaultCountry;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to set the country for %1 selected postcode(s) to %2?")
@@ -288,6 +343,8 @@ void TEditPostcodeForm::SetDefaultCountryClick()
 
 void TEditPostcodeForm::SetStateClick()
 {
+    if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
+        return;
     const QList<int> keys = selectedKeys();
     if (keys.isEmpty())
         return;
@@ -313,6 +370,8 @@ void TEditPostcodeForm::AddBtnClick()
 {
     RunCommand(QStringLiteral("updating post code"), [this] {
         CheckAddRight();
+        commitGridEdits();
+        const QScopedValueRollback<bool> command(inCommand_, true);
         int key = 0;
         {
             db::Query gen(postcodes_.transaction(), QStringLiteral("SELECT NEXT VALUE FOR GEN_POSTCODE_ID FROM RDB$DATABASE"));
@@ -335,6 +394,8 @@ void TEditPostcodeForm::EditBtnClick()
         return;
     RunCommand(QStringLiteral("updating post code"), [this] {
         CheckEditRight();
+        commitGridEdits();
+        const QScopedValueRollback<bool> command(inCommand_, true);
         const QVariant key = postcodes_.value(QStringLiteral("NO_"));
         postcodes_.edit();
         TPostcodeForm form(postcodes_, connection_, this);
@@ -351,6 +412,7 @@ void TEditPostcodeForm::DeleteBtnClick()
         return;
     RunCommand(QStringLiteral("updating postal code data"), [this] {
         CheckDeleteRight();
+        commitGridEdits();
         const QList<int> keys = selectedKeys();
         if (keys.isEmpty())
             return;
@@ -379,6 +441,7 @@ void TEditPostcodeForm::ImportBtnClick()
     RunCommand(QStringLiteral("importing postal codes"), [this] {
         const TUserRights &r = UserRights();
         CheckPostcodeImportRights(r.HasRight(raAdd), r.HasRight(raEdit), r.HasRight(raDelete));
+        commitGridEdits();
         if (!importer()) {
             ui::dialogs().message(QStringLiteral("The Import window is not available yet."));
             return;
@@ -402,16 +465,27 @@ void TEditPostcodeForm::OKBtnClick()
 
 void TEditPostcodeForm::reject()
 {
-    if (postcodes_.isOpen() && (postcodes_.hasPendingUpdates() || postcodes_.state() != db::DataSetState::Browse)) {
+    if (postcodes_.isOpen() &&
+        (gridEdits_ || postcodes_.hasPendingUpdates() || postcodes_.state() != db::DataSetState::Browse)) {
         switch (ui::dialogs().askYesNoCancel(QStringLiteral("You have made changes, do you wish to keep these changes?"))) {
         case ui::Button::Yes:
             if (RunCommand(QStringLiteral("updating postal code data"), [this] {
-                    postcodes_.post();
+                    if (postcodes_.state() != db::DataSetState::Browse)
+                        postcodes_.post();
                     postcodes_.transaction().commit();
+                    gridEdits_ = false;
                 }))
                 done(QDialog::Accepted);
             return;
         case ui::Button::No:
+            try {
+                if (postcodes_.state() != db::DataSetState::Browse)
+                    postcodes_.cancel();
+                if (postcodes_.transaction().isActive())
+                    postcodes_.transaction().rollback();
+            } catch (const std::exception &) {
+            }
+            gridEdits_ = false;
             break;
         default:
             return;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -65,6 +66,9 @@ public:
     QPushButton *btnSearchMode = nullptr;
     QLabel *lblCount = nullptr;
     QLabel *lblSelected = nullptr;
+    // "Grid Edit": names, postal codes and countries typed in the grid; the
+    // changes wait until a command commits them or the close question keeps them.
+    QCheckBox *chkGridEdit = nullptr;
     QPushButton *btnMenu = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnEdit = nullptr;
@@ -93,8 +97,17 @@ public slots:
     void ImportBtnClick();
     void OKBtnClick();
     void reject() override;
+    void done(int result) override;
+    // True while changes typed in the grid wait in the list's transaction.
+    bool hasGridEdits() const { return gridEdits_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void setGridEdit(bool on);
+    // Commits what was typed in the grid before a command works on the rows.
+    void commitGridEdits();
     void reload(const QVariant &keepKey = {});
     void updateLabels();
     db::Connection &connection_;
@@ -103,6 +116,7 @@ private:
     TAdminGrid *grid_ = nullptr;
     QMenu *menu_ = nullptr;
     bool pickMode_ = false;
+    bool gridEdits_ = false, inCommand_ = false, layoutRestored_ = false;
     QString chosenPostcode_, chosenSuburb_;
 };
 

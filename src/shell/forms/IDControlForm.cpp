@@ -8,6 +8,7 @@
 #include "core/IdctrlCopies.h"
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
+#include "core/ShellHelpers.h"
 #include "core/SystemConfiguration.h"
 #include "core/UserRights.h"
 #include "platform/dialogs/Dialogs.h"
@@ -18,6 +19,12 @@
 #include <platform/db/Transaction.h>
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,7 +51,41 @@ QList<std::pair<QVariant, QString>> Pairs(std::initializer_list<std::pair<const 
     return pairs;
 }
 
+std::function<void(const QString &, QWidget *)> &customFieldsEditor()
+{
+    static std::function<void(const QString &, QWidget *)> editor;
+    return editor;
+}
+
+const QString CourtwiseExe = QStringLiteral("Courtwise Exe");
+
+// Runs a command; a refusal or a database failure is shown.
+void Guarded(const QString &where, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), where);
+    }
+}
+
 } // namespace
+
+void TIDControlForm::SetCustomFieldsEditor(std::function<void(const QString &, QWidget *)> editor)
+{
+    customFieldsEditor() = std::move(editor);
+}
+
+QString TIDControlForm::HelpPage(int tab)
+{
+    if (tab == 0 || tab == 5)
+        return QStringLiteral("Setup-1\\organisation-setup.htm");
+    if (tab == 7)
+        return QStringLiteral("membership\\clearance-preferences-and-defaults");
+    return QStringLiteral("Setup-1\\preferences.htm");
+}
 
 TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *parent)
     : Form(parent), mode_(mode), conn_(connection), idctrl_(connection), sports_(connection), countries_(connection),
@@ -52,6 +93,13 @@ TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *p
 {
     setObjectName(QStringLiteral("IDControlForm"));
     setWindowTitle(QStringLiteral("System Configuration"));
+    previewLogo = [this](const QImage &picture, bool viewOnly, QString *outFile) {
+        if (viewOnly) {
+            ViewImage(picture, this);
+            return false;
+        }
+        return ShowImagePreview(picture, 2, 0, false, outFile, this);
+    };
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
     idctrl_.setSelectSql(QStringLiteral("Select * from IDCtrl"));
     idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
@@ -80,11 +128,15 @@ TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *p
     ShowHints->setChecked(ReadSetting(QStringLiteral("Show Hints"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    HelpBtn = new QPushButton(QStringLiteral("Help"), this);
+    HelpBtn->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ShowHints);
     buttons->addStretch();
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+    connect(HelpBtn, &QPushButton::clicked, this, &TIDControlForm::helpRequested);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Pages);
     layout->addLayout(buttons);
@@ -117,6 +169,9 @@ TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *p
     }
     }
     showLogos();
+    CheckSeasonsLocked();
+    connect(Pages, &QTabWidget::currentChanged, this, &TIDControlForm::tabEntered);
+    tabEntered(Pages->currentIndex());
 }
 
 TIDControlForm::~TIDControlForm()
@@ -150,6 +205,15 @@ void TIDControlForm::buildTabs()
     const Lookup sports = Lookup::fromDataSet(sports_, QStringLiteral("ID"), QStringLiteral("SPORTNAME"));
     CareerGamesBtn = new QPushButton(QStringLiteral("Update Career Games"));
     connect(CareerGamesBtn, &QPushButton::clicked, this, &TIDControlForm::UpdateCareerGamesClick);
+    CustomFieldsBtn = new QPushButton(QStringLiteral("Configure Custom Fields"));
+    CustomFieldsBtn->setObjectName(QStringLiteral("CustomFieldsBtn"));
+    connect(CustomFieldsBtn, &QPushButton::clicked, this, &TIDControlForm::ConfigureCustomFieldsClick);
+    auto *generalButtons = new QWidget;
+    auto *gb = new QHBoxLayout(generalButtons);
+    gb->setContentsMargins(0, 0, 0, 0);
+    gb->addWidget(CareerGamesBtn);
+    gb->addWidget(CustomFieldsBtn);
+    gb->addStretch();
     page(QStringLiteral("General Preferences"),
          {{"DEFAULT_SPORT", "Default Sport", FieldKind::Lookup, sports},
           {"DEFAULTCOUNTRYID", "Default Country", FieldKind::Lookup,
@@ -206,7 +270,7 @@ void TIDControlForm::buildTabs()
           {"CROPOPTION", "Member Image Cropping", FieldKind::Lookup,
            Lookup::fromPairs(Pairs({{"N", "None"}, {"M", "Manual"}, {"A", "Automatic"}}))},
           {"CROPRATIO", "Crop Ratio", FieldKind::Number, {}, 2}},
-         CareerGamesBtn);
+         generalButtons);
     page(QStringLiteral("Organisation Details"), {{"REGISTRATION_NAME", "Organisation Name:"},
                                                   {"ACN", "Corporation Number:"},
                                                   {"ABN", "Business Number:"}});
@@ -234,9 +298,11 @@ void TIDControlForm::buildTabs()
     // Logos.
     auto *logos = new QWidget;
     auto *grid = new QVBoxLayout(logos);
-    const auto logoRow = [&](int which, QLabel *&image, QLabel *&info, const QString &caption) {
-        grid->addWidget(new QLabel(caption));
+    const auto logoRow = [&](int which, QLabel *&image, QLabel *&info, QLabel *&captionLabel, const QString &caption) {
+        captionLabel = new QLabel(caption);
+        grid->addWidget(captionLabel);
         image = new QLabel;
+        image->installEventFilter(this);
         image->setObjectName(QStringLiteral("Logo%1Image").arg(which));
         image->setFixedSize(160, 120);
         image->setFrameShape(QFrame::Box);
@@ -263,12 +329,71 @@ void TIDControlForm::buildTabs()
         row->addStretch();
         grid->addLayout(row);
     };
-    logoRow(1, Logo1Image, Logo1Info, QStringLiteral("(Appears on Nav Centre and top left of all reports.)"));
-    logoRow(2, Logo2Image, Logo2Info, QStringLiteral("(Appears on the top right of most reports.)"));
+    logoRow(1, Logo1Image, Logo1Info, Logo1Caption,
+            QStringLiteral("(Appears on Nav Centre and top left of all reports.)"));
+    logoRow(2, Logo2Image, Logo2Info, Logo2Caption, QStringLiteral("(Appears on the top right of most reports.)"));
+    if (const TGlobalState &g = Globals();
+        !g.ClientConfigPath.isEmpty() && !g.ClientLogo.Logo1.isEmpty() && g.ClientLogo.Logo2.isEmpty()) {
+        Logo1Caption->setText(QStringLiteral("Appears on top left of all reports"));
+        Logo2Caption->setText(QStringLiteral("Appears on Nav Centre and top right of many reports"));
+    }
     page(QStringLiteral("Logos/Images"), {}, logos);
-    page(QStringLiteral("Courtwise"), {{"HOOPEXP1", "Team Exporter to Courtwise"},
-                                       {"HOOPEXP2", "Match Exporter from Courtwise"},
-                                       {"PENNANTHOOPFOLDER", "Pennantry Courtwise Export Folder"}});
+    // The statistics product: its program file (kept in a workstation
+    // setting), exporters, export folder and version.
+    auto *product = new QWidget;
+    auto *pl = new QVBoxLayout(product);
+    pl->setContentsMargins(0, 0, 0, 0);
+    const auto pathButton = [&](const char *name) {
+        auto *b = new QPushButton(QStringLiteral("..."));
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    HoopExeEdit = new QLineEdit;
+    HoopExeEdit->setObjectName(QStringLiteral("HoopExeEdit"));
+    HoopExeEdit->setReadOnly(true);
+    HoopExeEdit->setText(ReadSetting(CourtwiseExe, QString(), QStringLiteral("S"), true, ProductKey).toString());
+    ProgramFileBtn = pathButton("ProgramFileBtn");
+    TeamExporterBtn = pathButton("TeamExporterBtn");
+    MatchExporterBtn = pathButton("MatchExporterBtn");
+    ExportFolderBtn = pathButton("ExportFolderBtn");
+    auto *exeRow = new QHBoxLayout;
+    exeRow->addWidget(new QLabel(QStringLiteral("Courtwise Program")));
+    exeRow->addWidget(HoopExeEdit, 1);
+    exeRow->addWidget(ProgramFileBtn);
+    pl->addLayout(exeRow);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(new QLabel(QStringLiteral("Browse:")));
+    pathRow->addWidget(new QLabel(QStringLiteral("Team Exporter")));
+    pathRow->addWidget(TeamExporterBtn);
+    pathRow->addWidget(new QLabel(QStringLiteral("Match Exporter")));
+    pathRow->addWidget(MatchExporterBtn);
+    pathRow->addWidget(new QLabel(QStringLiteral("Export Folder")));
+    pathRow->addWidget(ExportFolderBtn);
+    pathRow->addStretch();
+    pl->addLayout(pathRow);
+    Australian = new QRadioButton(QStringLiteral("Australian"));
+    International = new QRadioButton(QStringLiteral("International"));
+    auto *versions = new QButtonGroup(product);
+    versions->addButton(Australian);
+    versions->addButton(International);
+    auto *versionRow = new QHBoxLayout;
+    versionRow->addWidget(new QLabel(QStringLiteral("Version")));
+    versionRow->addWidget(Australian);
+    versionRow->addWidget(International);
+    versionRow->addStretch();
+    pl->addLayout(versionRow);
+    connect(ProgramFileBtn, &QPushButton::clicked, this, &TIDControlForm::ChooseProgramFile);
+    connect(TeamExporterBtn, &QPushButton::clicked, this, &TIDControlForm::ChooseTeamExporter);
+    connect(MatchExporterBtn, &QPushButton::clicked, this, &TIDControlForm::ChooseMatchExporter);
+    connect(ExportFolderBtn, &QPushButton::clicked, this, &TIDControlForm::ChooseExportFolder);
+    connect(Australian, &QRadioButton::clicked, this, [this] { VersionChosen(QStringLiteral("Australian")); });
+    connect(International, &QRadioButton::clicked, this, [this] { VersionChosen(QStringLiteral("International")); });
+    page(QStringLiteral("Courtwise"),
+         {{"HOOPEXP1", "Team Exporter to Courtwise"},
+          {"HOOPEXP2", "Match Exporter from Courtwise"},
+          {"PENNANTHOOPFOLDER", "Pennantry Courtwise Export Folder"}},
+         product);
     page(QStringLiteral("Clearances"),
          {{"CLEARANCEREPORT", "Clearance Report"},
           {"OUTWARDCLEARANCEINST", "Outward Clearance Instructions"},
@@ -425,6 +550,165 @@ void TIDControlForm::chooseLogo(int which)
             return;
         }
     }
+}
+
+bool TIDControlForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == Logo1Image || watched == Logo2Image)) {
+        LogoDoubleClick(watched == Logo1Image ? 1 : 2);
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TIDControlForm::LogoDoubleClick(int which)
+{
+    const QImage logo = LoadPictureFromBlob(conn_, LogoSlot(which));
+    if (logo.isNull() || !previewLogo)
+        return;
+    const TGlobalState &g = Globals();
+    const bool viewOnly = which == 1 && !g.ClientConfigPath.isEmpty() && !g.ClientLogo.Logo1.isEmpty();
+    QString edited;
+    if (previewLogo(logo, viewOnly, &edited) && !viewOnly && !edited.isEmpty())
+        SetLogo(which, QImage(edited));
+}
+
+void TIDControlForm::ConfigureCustomFieldsClick()
+{
+    Guarded(QStringLiteral("updating custom field data"), [this] {
+        CheckRight(raConfig);
+        CheckEditRight();
+        if (!customFieldsEditor()) {
+            ui::dialogs().message(QStringLiteral("The Custom Field Editor window is not available yet."));
+            return;
+        }
+        customFieldsEditor()(QStringLiteral("PLAYRAW"), this);
+    });
+}
+
+void TIDControlForm::helpRequested()
+{
+    ShowHelpTopic(this, 0, HelpPage(Pages->currentIndex()));
+}
+
+void TIDControlForm::tabEntered(int index)
+{
+    if (mode_ == Mode::NextNumbers)
+        return;
+    if (index == 5 && idctrl_.isOpen())
+        showLogos();
+    if (index == 6)
+        CheckStatsProductPaths();
+    if (index == 9)
+        CheckSeasonsLocked();
+}
+
+void TIDControlForm::CheckStatsProductPaths()
+{
+    const auto text = [this](const char *column) {
+        const QVariant v = idctrl_.value(QString::fromLatin1(column));
+        return v.isNull() ? QString() : v.toString();
+    };
+    TStatsProductPaths paths{text("HOOPEXE"),
+                             ReadSetting(CourtwiseExe, QString(), QStringLiteral("S"), true, ProductKey).toString(),
+                             text("HOOPEXP1"), text("HOOPEXP2"), text("PENNANTHOOPFOLDER")};
+    const TStatsProductPaths before = paths;
+    pennant::CheckStatsProductPaths(paths, programFolder, programFilesFolder);
+    if (paths.Setting != before.Setting) {
+        WriteSetting(CourtwiseExe, paths.Setting, QStringLiteral("S"), true, ProductKey);
+        HoopExeEdit->setText(paths.Setting);
+    }
+    // What the check found goes into the edited row and is saved with OK.
+    const auto put = [this](const char *column, const QString &now, const QString &was) {
+        if (now != was)
+            idctrl_.setValue(QString::fromLatin1(column), now.isEmpty() ? QVariant() : QVariant(now));
+    };
+    put("HOOPEXP1", paths.TeamExporter, before.TeamExporter);
+    put("HOOPEXP2", paths.MatchExporter, before.MatchExporter);
+    put("PENNANTHOOPFOLDER", paths.ExportFolder, before.ExportFolder);
+    showVersion();
+}
+
+void TIDControlForm::showVersion()
+{
+    const QString version = StatsProductVersionOf(idctrl_.value(QStringLiteral("HOOPEXP2")).toString());
+    auto *group = Australian->group();
+    group->setExclusive(false);
+    Australian->setChecked(version == QLatin1String("Australian"));
+    International->setChecked(version == QLatin1String("International"));
+    group->setExclusive(true);
+}
+
+void TIDControlForm::ChooseProgramFile()
+{
+    const QString current = idctrl_.value(QStringLiteral("HOOPEXE")).toString();
+    const QString start = !current.isEmpty() ? QFileInfo(current).absolutePath()
+                                             : StatsProductProgramFilesFolder(programFilesFolder);
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Courtwise Program"), start,
+                                                    QStringLiteral("Courtwise|hoopgame*.exe"));
+    if (file.isEmpty())
+        return;
+    idctrl_.setValue(QStringLiteral("HOOPEXE"), file);
+    HoopExeEdit->setText(file);
+    WriteSetting(CourtwiseExe, file, QStringLiteral("S"), true, ProductKey);
+}
+
+void TIDControlForm::ChooseTeamExporter()
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Team Exporter to Courtwise"),
+                                                    StatsProductProgramFolder(programFolder),
+                                                    QStringLiteral("Team exporter|hooproster*.exe"));
+    if (!file.isEmpty())
+        idctrl_.setValue(QStringLiteral("HOOPEXP1"), file);
+}
+
+void TIDControlForm::ChooseMatchExporter()
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Match Exporter from Courtwise"),
+                                                    StatsProductProgramFolder(programFolder),
+                                                    QStringLiteral("Match exporter|court*.exe"));
+    if (file.isEmpty())
+        return;
+    idctrl_.setValue(QStringLiteral("HOOPEXP2"), file);
+    const bool international = file.toLower().contains(QLatin1String("courtdump"));
+    International->setChecked(international);
+    Australian->setChecked(!international);
+}
+
+void TIDControlForm::ChooseExportFolder()
+{
+    const QString folder = ui::dialogs().chooseFolder(QStringLiteral("Pennantry Courtwise Export Folder"),
+                                                      idctrl_.value(QStringLiteral("PENNANTHOOPFOLDER")).toString());
+    if (!folder.isEmpty())
+        idctrl_.setValue(QStringLiteral("PENNANTHOOPFOLDER"), folder);
+}
+
+void TIDControlForm::VersionChosen(const QString &version)
+{
+    const QString file = QDir(StatsProductProgramFolder(programFolder))
+                             .filePath(version == QLatin1String("International") ? QStringLiteral("courtdump.exe")
+                                                                                  : QStringLiteral("courttally4.exe"));
+    if (QFileInfo(file).isFile())
+        idctrl_.setValue(QStringLiteral("HOOPEXP2"), file);
+}
+
+void TIDControlForm::CheckSeasonsLocked()
+{
+    QString code;
+    try {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
+        q.open();
+        if (!q.eof())
+            code = q.asString(0);
+    } catch (const std::exception &e) {
+        qWarning("The synchronisation code could not be read: %s", e.what());
+    }
+    if (code.isEmpty())
+        return;
+    for (const char *column : {"CURRENT_SEASON_ID", "NEW_REG_SEASON_ID"})
+        if (QWidget *box = editor(QString::fromLatin1(column)))
+            box->setEnabled(false);
 }
 
 void TIDControlForm::OKBtnClick()

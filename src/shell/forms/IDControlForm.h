@@ -17,8 +17,11 @@
 #include <functional>
 #include <memory>
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QPushButton;
 class QTabWidget;
 
@@ -37,6 +40,18 @@ public:
     // The main window's steps after a change of default sport (the sport
     // menus); empty: none.
     std::function<void()> onDefaultSportChanged;
+    // The preview of a logo: view-only (no result), else editing; true with
+    // OutFile naming the changed picture.
+    std::function<bool(const QImage &, bool viewOnly, QString *outFile)> previewLogo;
+    // The folders the statistics product's files are looked for in (empty:
+    // the program's folder and the system's program files folder).
+    QString programFolder, programFilesFolder;
+
+    // The custom field editor for a table (modal); until it is installed
+    // "Configure Custom Fields" says the window is not available yet.
+    static void SetCustomFieldsEditor(std::function<void(const QString &table, QWidget *parent)> editor);
+    // The help page of a tab.
+    static QString HelpPage(int tab);
 
     Mode mode() const { return mode_; }
     db::DataSet &settingsRow() { return idctrl_; }
@@ -50,12 +65,36 @@ public:
     void UpdateCareerGamesClick();
     // Stores a picture as logo 1 or 2 (committed at once) or clears it.
     bool SetLogo(int which, const QImage &picture);
+    // A double click on a logo: a view-only preview while the client
+    // configuration supplies logo 1, else the preview for editing, whose
+    // result is stored.
+    void LogoDoubleClick(int which);
+    // "Configure Custom Fields" (members' custom fields).
+    void ConfigureCustomFieldsClick();
+    // The statistics product's tab: the paths checked (kept in the edited
+    // row), the version choice set from the match exporter.
+    void CheckStatsProductPaths();
+    void ChooseProgramFile();
+    void ChooseTeamExporter();
+    void ChooseMatchExporter();
+    void ChooseExportFolder();
+    // The version choice clicked: "Australian" or "International".
+    void VersionChosen(const QString &version);
+    // Both season choices read-only once membership has been synchronised.
+    void CheckSeasonsLocked();
+    void helpRequested() override;
 
     QTabWidget *Pages = nullptr;
     std::array<QCheckBox *, 5> PostCodeBoxes{};
     QCheckBox *ShowHints = nullptr;
     QPushButton *OKBtn = nullptr, *CancelBtn = nullptr, *CareerGamesBtn = nullptr;
     QLabel *Logo1Image = nullptr, *Logo2Image = nullptr, *Logo1Info = nullptr, *Logo2Info = nullptr;
+    QLabel *Logo1Caption = nullptr, *Logo2Caption = nullptr;
+    QPushButton *HelpBtn = nullptr, *CustomFieldsBtn = nullptr;
+    QLineEdit *HoopExeEdit = nullptr;
+    QPushButton *ProgramFileBtn = nullptr, *TeamExporterBtn = nullptr, *MatchExporterBtn = nullptr,
+                *ExportFolderBtn = nullptr;
+    QRadioButton *Australian = nullptr, *International = nullptr;
 
 public slots:
     void OKBtnClick();
@@ -63,11 +102,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTabs();
     void showLogos();
     void chooseLogo(int which);
+    void tabEntered(int index);
+    void showVersion();
 
     Mode mode_;
     db::Connection &conn_;

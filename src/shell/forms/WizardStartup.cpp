@@ -6,6 +6,7 @@
 #include "core/GlobalState.h"
 #include "core/SystemConfiguration.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FieldBindings.h"
 
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,10 +30,12 @@ using ui::FieldKind;
 using ui::Lookup;
 
 const QString ResultsServiceUploadAddress = QStringLiteral("upload@kestrelby.com");
+const QString TWizardStartup::NoHint = QStringLiteral("Move the cursor over a control to get help");
 
 namespace {
 
 const QString GoogleSmtpServer = QStringLiteral("smtp.gmail.com");
+const char *const HintProperty = "pennantStartupHint";
 
 QVariant Machine(const char *name, const QVariant &fallback, const char *kind)
 {
@@ -53,6 +57,15 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
     setWindowTitle(QStringLiteral("Welcome to the %1 Startup Wizard").arg(QGuiApplication::applicationDisplayName()));
     setCancelQuestion(QStringLiteral("Any details you have changed will be lost, continue?"));
     setChecksOnBack(true);
+    previewLogo = [this](const QImage &picture, bool viewOnly, QString *outFile) {
+        if (viewOnly) {
+            ViewImage(picture, this);
+            return false;
+        }
+        return ShowImagePreview(picture, 2, 0, false, outFile, this);
+    };
+    HintTimer.setInterval(500);
+    connect(&HintTimer, &QTimer::timeout, this, &TWizardStartup::RefreshHint);
 
     // The standard profiles exist before they are edited (committed at once).
     try {
@@ -140,17 +153,14 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
                     return;
                 QString edited;
                 if (PreviewImageFile(file, this, &edited)) {
-                    SavePictureToBlob(conn_, LogoSlot(which), QImage(edited));
-                    showLogos();
+                    SetLogo(which, QImage(edited));
                     return;
                 }
             }
         });
         connect(clear, &QPushButton::clicked, this, [this, which] {
-            if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?"))) {
-                SavePictureToBlob(conn_, LogoSlot(which), QImage());
-                showLogos();
-            }
+            if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?")))
+                SetLogo(which, QImage());
         });
         auto *row = new QHBoxLayout;
         row->addWidget(image);
@@ -158,8 +168,9 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         row->addWidget(clear);
         row->addStretch();
         logoLayout->addLayout(row);
-        setControlHelp(image, QStringLiteral("Logos\n\nDouble Click the images to preview\n\nClick the buttons above "
-                                             "to change image"));
+        image->installEventFilter(this);
+        hint(image, QStringLiteral("Logos\n\nDouble Click the images to preview\n\nClick the buttons above to change "
+                                   "image"));
     }
     addPage({QStringLiteral("Organisation Logos"), logos});
 
@@ -182,6 +193,11 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         upLayout->addWidget(details);
         if (tick)
             connect(tick, &QCheckBox::toggled, this, &TWizardStartup::syncUploadGroups);
+        hint(tick, QStringLiteral("Upload Data\n\nCompetition data - Fixtures and Results\n\nSynchronise Membership "
+                                  "data - Players in Clubs, Match Official Accreditations etc..."));
+        hint(details, QStringLiteral("Upload Details\n\nContact Kestrelby to obtain an upload username and password."
+                                     "\n\nThe upload email address is the sender address that appears on upload "
+                                     "emails."));
     };
     account(profile1_, QStringLiteral("Upload Competition Data?"), QStringLiteral("Competition Upload Details"),
             UploadCompetition, CompetitionDetails, CompetitionUser, CompetitionPassword);
@@ -240,10 +256,27 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
                                                        SmtpServer, new QLabel(QStringLiteral("Port")), SmtpPort,
                                                        new QLabel(QStringLiteral("E-Mail Address")), EmailAddress})
         sl->addWidget(w);
+    SmtpAuthentication = new QPushButton(QStringLiteral("SMTP Authentication"), station);
+    SmtpAuthentication->setObjectName(QStringLiteral("SmtpAuthentication"));
+    SmtpAuthentication->setAutoDefault(false);
+    sl->addWidget(SmtpAuthentication);
+    sl->addStretch();
+    connect(SmtpAuthentication, &QPushButton::clicked, this, [this] {
+        if (openSmtpAuthentication)
+            openSmtpAuthentication();
+        else
+            ui::dialogs().message(QStringLiteral("The SMTP Authentication window is not available yet."));
+    });
     SmtpServer->setText(Machine("SMTP Server", QString(), "S").toString());
     SmtpPort->setText(Machine("SMTP Server Port", QStringLiteral("25"), "S").toString());
     EmailAddress->setText(Machine("Sender E-Mail Address", QString(), "S").toString());
-    MailClient->setCurrentIndex(Machine("Last Mail Client", 0, "I").toInt() == 1 ? 1 : 0);
+    // A workstation whose mail was never set up starts on the desktop's mail
+    // program, which needs nothing from this page; internal mail keeps its
+    // checks whenever it is chosen.
+    const int lastClient = Machine("Last Mail Client", -1, "I").toInt();
+    const bool mailNeverSetUp =
+        lastClient < 0 && SmtpServer->text().trimmed().isEmpty() && EmailAddress->text().trimmed().isEmpty();
+    MailClient->setCurrentIndex(lastClient == 1 || mailNeverSetUp ? 1 : 0);
     Google->setChecked(Machine("GMail", false, "B").toBool());
     Google->setEnabled(MailClient->currentIndex() == 0);
     connect(MailClient, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
@@ -270,8 +303,92 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         }
     });
     addPage({QStringLiteral("Workstation Settings"), station, {}, [this] { return checkMail(); }});
-    setControlHelp(SmtpPort, QStringLiteral("Port\n\nThe port used to talk to your email client.\n\nShould be left at "
-                                            "25 in most cases"));
+
+    // The hint line's texts.
+    const QString title = QGuiApplication::applicationDisplayName();
+    const auto both = [this](const QString &field, const QString &text) {
+        hint(editor(field), text);
+        for (const auto &b : bindings_)
+            if (QLabel *l = b->label(field))
+                hint(l, text);
+    };
+    both(QStringLiteral("REAL_REGISTRATION_NAME"), QStringLiteral("Organisation Name\n\nThe name of your organisation"));
+    both(QStringLiteral("DEFAULT_SPORT"), QStringLiteral("Default Sport\n\nThe default sport used for new competitions"));
+    both(QStringLiteral("ASSOCIATIONEMAIL"), QStringLiteral("Organisation Email Address\n\nThis is the sender address "
+                                                            "used for group emails and clearance emails."));
+    both(QStringLiteral("ROLLING_RESULTS"),
+         QStringLiteral("Rolling Results Input\n\nUse this if all results for a round are entered at the same time. "
+                        "Checking this will cause %1 to automatically scroll through the matches in the round until "
+                        "all results are entered.")
+             .arg(title));
+    both(QStringLiteral("HOME_GROUND_FLAG"), QStringLiteral("Use Home Venues in Fixture\n\nUse this if you have "
+                                                            "home/away matches played at home team venues."));
+    both(QStringLiteral("USEUMPIREPAYMENTS"),
+         QStringLiteral("Use Match Official Payments\n\nDo you want %1 to manage your match official payments?\n\n"
+                        "Match Official payments can be calculated based on Competition Grade, Match Official Type "
+                        "and Accreditation Level.")
+             .arg(title));
+    for (const char *field : {"DEFAULTCOUNTRYID", "DEFAULT_STATE"})
+        both(QString::fromLatin1(field), QStringLiteral("Default State and Country\n\nWhen adding new members, these "
+                                                        "will be their default state and country."));
+    both(QStringLiteral("NO_CLUB_ALLOWED"),
+         QStringLiteral("Generic/General Club Active\n\nPlayers belonging to the General Club will be able to belong "
+                        "to any team.\n\nCheck this option if the league has no clubs, or if you want particular "
+                        "players to be able to play for any team."));
+    for (const char *field : {"USETEAMSASUMPIRES", "USECLUBSASUMPIRES"})
+        both(QString::fromLatin1(field), QStringLiteral("Match Official\n\nAllows you to assign teams and clubs as "
+                                                        "match officials, as well as players."));
+    for (const char *field : {"ARCHIVECLEARANCEAFTER", "AUTOARCHIVECLEARANCES", "UPLOADALLCLEARANCES"})
+        both(QString::fromLatin1(field),
+             QStringLiteral("Upload Details\n\nIf 'Upload All Clearances' is unchecked, only finalised clearances "
+                            "(players moving between clubs or leagues) will be uploaded.\n\nIf 'Archive clearances "
+                            "after this time' is checked, clearances will be copied to an archive database after this "
+                            "time."));
+    both(QStringLiteral("CATCH_PHRASE"),
+         QStringLiteral("Report Header\n\nThis text will appear at the top  of all reports."));
+    hint(Printer, QStringLiteral("Default Printer\n\nThe printer used by this workstation. You can specify different "
+                                 "printers for Reports, ID cards and Clearances later in Workstation configuration."));
+    hint(SmtpServer, QStringLiteral("Outgoing Mail Server\n\nThe server that your email client uses to send mail(not "
+                                    "required for Outlook mail).\n\nCheck your email program for outgoing mail server "
+                                    "or contact your ISP."));
+    hint(SmtpPort, QStringLiteral("Port\n\nThe port used to talk to your email client.\n\nShould be left at 25 in "
+                                  "most cases"));
+    hint(EmailAddress, QStringLiteral("Email Address\n\nYour email address which will be the from address used when "
+                                      "internal mail is sent\n\nIf Outlook mail is sent, then the reply email will be "
+                                      "the one setup in Outlook,not the one entered here"));
+    hint(SmtpAuthentication, QStringLiteral("SMTP Authentication\n\nUse only if your ISP's mail server requires you "
+                                            "to login to send email"));
+    HintTimer.start();
+}
+
+void TWizardStartup::hint(QWidget *control, const QString &text)
+{
+    if (!control)
+        return;
+    if (!control->property(HintProperty).isValid())
+        control->installEventFilter(this);
+    control->setProperty(HintProperty, text);
+}
+
+bool TWizardStartup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QVariant text = watched->property(HintProperty);
+        if (text.isValid())
+            hint_ = text.toString();
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == Logo1Image || watched == Logo2Image)) {
+        LogoDoubleClick(watched == Logo1Image ? 1 : 2);
+        return true;
+    }
+    return WizardBase::eventFilter(watched, event);
+}
+
+void TWizardStartup::RefreshHint()
+{
+    const QString text = ui::applyTerminology(hint_.isEmpty() ? NoHint : hint_);
+    if (lblHelp->text() != text)
+        lblHelp->setText(text);
 }
 
 TWizardStartup::~TWizardStartup()
@@ -435,6 +552,25 @@ bool TWizardStartup::finishWizard()
     return saved;
 }
 
+bool TWizardStartup::SetLogo(int which, const QImage &picture)
+{
+    const bool stored = SavePictureToBlob(conn_, LogoSlot(which), picture);
+    showLogos();
+    return stored;
+}
+
+void TWizardStartup::LogoDoubleClick(int which)
+{
+    const QImage logo = LoadPictureFromBlob(conn_, LogoSlot(which));
+    if (logo.isNull() || !previewLogo)
+        return;
+    const TGlobalState &g = Globals();
+    const bool viewOnly = which == 1 && !g.ClientConfigPath.isEmpty() && !g.ClientLogo.Logo1.isEmpty();
+    QString edited;
+    if (previewLogo(logo, viewOnly, &edited) && !viewOnly && !edited.isEmpty())
+        SetLogo(which, QImage(edited));
+}
+
 void TWizardStartup::showLogos()
 {
     for (int which : {1, 2}) {
@@ -449,6 +585,8 @@ void TWizardStartup::showLogos()
 
 void TWizardStartup::pageShown(int index)
 {
+    hint_.clear();
+    RefreshHint();
     if (index == 1)
         showLogos();
     if (index != 5 || Printer->count() > 0)

@@ -6,10 +6,15 @@
 // profiles in one transaction and then, also when that failed, clears the
 // reasons to show the wizard again ("First Time Run", RunSetupWizard).
 // Cancel writes nothing, so the wizard comes back at the next opening.
+// The logos (page 1) and the default sport's statements are stored at once
+// and stay after Cancel. The hint line at the foot shows the help of the last
+// control the mouse moved over.
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/WizardBase.h"
+
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +25,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace pennant {
 
@@ -42,15 +48,33 @@ public:
     bool mailProgramFound = true;
     // The main window reloads its mail settings.
     std::function<void()> reloadMailSettings;
+    // "SMTP Authentication" (the workstation's mail sign-in, modal); empty:
+    // the button says the window is not available yet.
+    std::function<void()> openSmtpAuthentication;
+    // The preview of a logo: view-only (no result), else editing; true with
+    // OutFile naming the changed picture.
+    std::function<bool(const QImage &, bool viewOnly, QString *outFile)> previewLogo;
+
+    // The hint line's text with nothing chosen yet.
+    static const QString NoHint;
 
     QWidget *editor(const QString &field) const;
     void DefaultSportChosen(int sport);
+    // Stores a picture as logo 1 or 2 at once (a null picture clears it).
+    bool SetLogo(int which, const QImage &picture);
+    // A double click on a logo: preview it, or edit it and store the result.
+    void LogoDoubleClick(int which);
+    // The hint line: the chosen control's help (or NoHint), refreshed by HintTimer.
+    void RefreshHint();
+    QString hintSelection() const { return hint_; }
 
     QCheckBox *UploadCompetition = nullptr, *SyncMembership = nullptr, *Google = nullptr;
     QGroupBox *CompetitionDetails = nullptr, *MembershipDetails = nullptr;
     QComboBox *Printer = nullptr, *MailClient = nullptr;
     QLineEdit *SmtpServer = nullptr, *SmtpPort = nullptr, *EmailAddress = nullptr;
     QLabel *Logo1Image = nullptr, *Logo2Image = nullptr;
+    QPushButton *SmtpAuthentication = nullptr;
+    QTimer HintTimer;
     QLineEdit *CompetitionUser = nullptr, *CompetitionPassword = nullptr, *MembershipUser = nullptr,
               *MembershipPassword = nullptr;
 
@@ -60,6 +84,7 @@ public slots:
 protected:
     bool finishWizard() override;
     void pageShown(int index) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString checkOrganisation();
@@ -67,11 +92,13 @@ private:
     QString checkMail();
     void syncUploadGroups();
     void showLogos();
+    void hint(QWidget *control, const QString &text);
 
     db::Connection &conn_;
     db::Transaction tr_;
     db::DataSet idctrl_, profile1_, profile2_, sports_, countries_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    QString hint_;
 };
 
 } // namespace pennant
