@@ -1,6 +1,11 @@
 #include "CompFixture.h"
 
+#include <competitions/forms/CompArchiveForm.h>
 #include <competitions/forms/EditCompForm.h>
+#include <core/TextHelpers.h>
+#include <members/Archiving.h>
+
+#include <QListWidget>
 #include <core/UserRights.h>
 
 #include <QAction>
@@ -180,6 +185,16 @@ TEST_F(EditCompFormTest, AddMakesTheDefaultRowAndOpensTheWizardOnIt)
     EXPECT_EQ(form.currentCompId(), wizardOn);
 }
 
+TEST_F(EditCompFormTest, WithoutTheWizardAddMakesNoRow)
+{
+    TEditCompForm form(conn());
+    form.showWizard = {};
+    form.AddBtnClick();
+    EXPECT_EQ(count("select count(*) from COMP"), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "The Competition Wizard window is not available yet.");
+}
+
 TEST_F(EditCompFormTest, CopyOfAPlayerCompetitionAnsweredNoCopiesNoCompetitors)
 {
     addListComp(1, 901, 801, 1);
@@ -197,6 +212,51 @@ TEST_F(EditCompFormTest, CopyOfAPlayerCompetitionAnsweredNoCopiesNoCompetitors)
     dialogs.answerCancel();
     form.CopyBtnClick();
     EXPECT_EQ(count("select count(*) from COMP where NAME='Copy of Grade A'"), 1);
+}
+
+TEST_F(EditCompFormTest, AnEmptyArchiveDialogOffersNoOK)
+{
+    TCompArchiveForm form(conn(), 0);
+    EXPECT_EQ(form.ListBox1->count(), 0);
+    EXPECT_FALSE(form.btnOK->isVisibleTo(&form));
+    for (QPushButton *b : {form.btnAdd, form.btnAddAll, form.btnRemove, form.btnRemoveAll})
+        EXPECT_FALSE(b->isEnabled());
+    TGroupSelectCompsForm group(conn());
+    EXPECT_TRUE(group.btnOK->isVisibleTo(&group));
+}
+
+TEST_F(EditCompFormTest, ArchivingTheChosenCompetitionsByTheirIds)
+{
+    addComp(1, {{"NAME", "Smith, Jones Cup"}});
+    addComp(2, {{"NAME", "Beta"}});
+    addComp(3, {{"NAME", "Gamma"}});
+    TCompArchiveForm form(conn(), 0);
+    ASSERT_EQ(form.ListBox1->count(), 3);
+    form.ListBox1->item(2)->setSelected(true);   // the last item moved: the new last is selected
+    form.MoveSelected(form.ListBox1, form.ListBox2);
+    EXPECT_EQ(form.ListBox1->currentRow(), 1);
+    EXPECT_TRUE(form.ListBox1->item(1)->isSelected());
+    form.ListBox1->clearSelection();
+    form.ListBox1->item(0)->setSelected(true);
+    form.MoveSelected(form.ListBox1, form.ListBox2);
+    EXPECT_TRUE(form.btnOK->isVisibleTo(&form));
+    MemberCompetitionArchiver archiver(conn());
+    ArchiveCompetitionList(form.chosenLines(), "Archive", archiver);
+    EXPECT_EQ(rows("select COMP_ID, RECSTATUS from COMP order by 1"), (QStringList{"1/0", "2/1", "3/0"}));
+    TCompArchiveForm back(conn(), 1);
+    EXPECT_EQ(back.windowTitle(), "Competition Unarchiving");
+    EXPECT_EQ(back.ListBox1->count(), 2);
+}
+
+TEST_F(EditCompFormTest, TheGroupSelectionHandsOverIds)
+{
+    addComp(1, {{"NAME", "Zeta"}});
+    addComp(2, {{"NAME", "Alpha, Second"}, {"RECSTATUS", -1}});
+    TGroupSelectCompsForm form(conn());
+    ASSERT_EQ(form.ListBox1->count(), 2);
+    EXPECT_TRUE(form.ListBox1->item(0)->text().startsWith("Alpha, Second,"));
+    form.MoveAll(form.ListBox1, form.ListBox2);
+    EXPECT_EQ(form.chosenIds(), (QList<int>{2, 1}));
 }
 
 } // namespace

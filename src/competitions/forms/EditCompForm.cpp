@@ -84,13 +84,7 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("EditCompForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    showWizard = [](int compId) -> std::optional<TWizardResult> {
-        if (!wizardHook()) {
-            dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
-            return std::nullopt;
-        }
-        return wizardHook()(compId);
-    };
+    showWizard = wizardHook();
     askDuplicateOptions = []() -> std::optional<TDuplicateOptions> {
         if (!duplicateHook()) {
             dialogs().message(notAvailable(QStringLiteral("Competition Duplication")));
@@ -320,6 +314,11 @@ void TEditCompForm::UpdatePopupMenu()
 void TEditCompForm::AddBtnClick()
 {
     CheckAddRight();
+    // Without the wizard no row is made: it would stay half set up.
+    if (!showWizard) {
+        dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
+        return;
+    }
     try {
         NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter());
     } catch (const db::DbError &e) {

@@ -73,7 +73,7 @@ public:
     QAction *actDisplayOrder = nullptr, *actToRoundRobin = nullptr, *actToKnockout = nullptr,
             *actHistorical = nullptr, *actCurrent = nullptr;
 
-    // The wizard on a new row; nothing when it is not available.
+    // The wizard on a new row (the installed one; empty: not available).
     std::function<std::optional<TWizardResult>(int compId)> showWizard;
     // The duplication options of a team competition; nothing when cancelled.
     std::function<std::optional<TDuplicateOptions>()> askDuplicateOptions;
