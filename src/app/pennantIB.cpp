@@ -131,6 +131,7 @@ int main(int argc, char **argv)
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
     InstallOrganisationWindows(mainForm);
+    InstallCompetitionListWindows(mainForm, statsModule);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };
