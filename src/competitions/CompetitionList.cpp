@@ -384,28 +384,26 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
          {target, source});
     if (!options.duplicateRegisteredPlayers)
         return;
-    const QList<QVariantMap> regs =
-        readRows(tr,
-                 QStringLiteral("Select Player_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus from regplay "
-                                "where Recstatus=1 and Comp_ID=?"),
-                 {source});
-    for (QVariantMap reg : regs) {
-        const QVariant player = reg.value(QStringLiteral("PLAYER_ID"));
-        const QVariant team = reg.value(QStringLiteral("TEAM_ID"));
-        const QVariant found = scalar(
-            tr,
-            QStringLiteral("select first 1 RegPlay_ID from RegPlay where Player_ID is not distinct from ? and "
-                           "Team_ID is not distinct from ? and Comp_ID=?"),
-            {player, team, target});
-        if (found.isValid()) {
-            exec(tr, QStringLiteral("update RegPlay set RecStatus=1 where RegPlay_ID=?"), {found});
-            continue;
-        }
-        reg[QStringLiteral("COMP_ID")] = target;
-        reg[QStringLiteral("REGPLAY_ID")] =
-            nextKey(tr, QStringLiteral("GEN_REGPLAY_ID"), QStringLiteral("REGPLAY"), QStringLiteral("REGPLAY_ID"));
-        insertRow(tr, QStringLiteral("REGPLAY"), reg);
-    }
+    // A registration the new competition already holds (player and team) is
+    // revived; every other one is added once.
+    exec(tr,
+         QStringLiteral("update RegPlay n set n.RecStatus=1 where n.Comp_ID=? and exists (select 1 from RegPlay s "
+                        "where s.Comp_ID=? and s.Recstatus=1 and s.Player_ID is not distinct from n.Player_ID and "
+                        "s.Team_ID is not distinct from n.Team_ID)"),
+         {target, source});
+    // New keys come from the generator (the insert trigger); rows written
+    // without it must not be met, so the generator is moved past them.
+    const qint64 current = scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, 0) from RDB$DATABASE")).toLongLong();
+    const qint64 highest = scalar(tr, QStringLiteral("select max(RegPlay_ID) from RegPlay")).toLongLong();
+    if (highest > current)
+        scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, %1) from RDB$DATABASE").arg(highest - current));
+    exec(tr,
+         QStringLiteral("insert into RegPlay (Player_ID,Comp_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus) "
+                        "select s.Player_ID,?,s.Team_ID,s.PlayNo,s.PlayPos,s.Status,s.Is_Active,s.RecStatus "
+                        "from RegPlay s where s.Comp_ID=? and s.Recstatus=1 and not exists (select 1 from RegPlay n "
+                        "where n.Comp_ID=? and n.Player_ID is not distinct from s.Player_ID and "
+                        "n.Team_ID is not distinct from s.Team_ID)"),
+         {target, source, target});
 }
 
 } // namespace
