@@ -1,4 +1,6 @@
 #include "app/MainForm.h"
+#include "core/ClientConfig.h"
+#include <QIcon>
 
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
@@ -124,8 +126,11 @@ void ReadWorkstationSettings()
                                            : QString();
         if (!plainName)
             qCWarning(lcShell).noquote() << "The client id" << g.ClientID << "is not a plain name";
-        if (QFileInfo::exists(g.ClientConfigPath))
-            LogMissingHook("The client configuration's window title, sport, words and report texts");
+        if (QFileInfo::exists(g.ClientConfigPath)) {
+            const QString icon = ApplyClientConfigAtMainWindow(settings::programFolder());
+            if (!icon.isEmpty())
+                QApplication::setWindowIcon(QIcon(icon));
+        }
     }
     LoadSmtpSettings();
 }
@@ -608,6 +613,8 @@ void TPennantryMainForm::openSingle(const QString &command)
     QMdiSubWindow *sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its Close button) takes its frame with it.
+    connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->show();
 }
 

@@ -1,9 +1,11 @@
 #include "app/MemberWindows.h"
 
 #include "app/OpeningHooks.h"
+#include "competitions/CompetitionWindowHooks.h"
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
+#include "members/forms/MemberForm.h"
 #include "shell/forms/WaitForm.h"
 
 #include <memory>
@@ -17,6 +19,12 @@ void InstallMemberWindows()
         window->showNow();
         return window;
     });
+    // The Member Details window for the competition form: id 0 adds a member.
+    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::MemberForm),
+                                       [](const QVariantList &args) {
+                                           const int id = args.value(0).toInt();
+                                           return ShowMemberForm(id == 0 ? -9999 : id) == 1;
+                                       });
 }
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)

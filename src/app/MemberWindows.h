@@ -6,7 +6,8 @@ namespace pennant {
 
 struct OpeningHooks;
 
-// Installs the wait window that the member routines open (TWaitForm).
+// Installs the wait window that the member routines open (TWaitForm) and the
+// Member Details window where other windows open a member.
 void InstallMemberWindows();
 
 // The expiry of officials' and accreditations' end dates at the opening

@@ -1,4 +1,5 @@
 #include "app/NavCentreForm.h"
+#include "core/Pictures.h"
 
 #include "core/GlobalState.h"
 #include "shell/forms/FormSetup.h"
@@ -35,8 +36,7 @@ const QString NavHelpAddress = QStringLiteral("https://help.kestrelby.com/pennan
 
 int &DisplayLogoMode()
 {
-    static int mode = 1;
-    return mode;
+    return Globals().DisplayLogoMode;
 }
 
 namespace {
@@ -208,9 +208,8 @@ void TNavCentreForm::PlaceLogo(const QPixmap &picture)
         Shape2->hide();
         return;
     }
-    const QPixmap fitted = picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QRect placed(box.left() + (box.width() - fitted.width()) / 2, box.top() + (box.height() - fitted.height()) / 2,
-                       fitted.width(), fitted.height());
+    const QRect placed = FitImageInBox(picture.size(), box, QStringLiteral("Centre"), box);
+    const QPixmap fitted = picture.scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The box is drawn in the side panel's logo area.
     const QPoint origin(-box.left() + 10, -box.top() + 5);
     Image17->setPixmap(fitted);
@@ -230,22 +229,8 @@ void TNavCentreForm::FormActivate()
     }
     if (!module->MainFIBDatabase.isConnected())
         return;
-    QPixmap picture;
-    try {
-        db::Transaction tr(module->MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Logo, Logo2 from IDCtrl"));
-        q.open();
-        if (!q.eof()) {
-            const int column = DisplayLogoMode() == 1 ? 0 : 1;
-            if (!q.isNull(column))
-                picture.loadFromData(q.asBytes(column));
-        }
-        q.close();
-        tr.commit();
-    } catch (const std::exception &e) {
-        qWarning("The association's logo could not be read: %s", e.what());
-    }
-    PlaceLogo(picture);
+    const QImage logo = LoadPictureFromBlob(module->MainFIBDatabase, LogoSlot(DisplayLogoMode() == 1 ? 1 : 2));
+    PlaceLogo(logo.isNull() ? QPixmap() : QPixmap::fromImage(logo));
 }
 
 int TNavCentreForm::LoadLastNavTab()

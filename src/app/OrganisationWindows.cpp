@@ -3,13 +3,35 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "core/MaindataModule.h"
+#include "members/MemberServices.h"
 #include "organisation/forms/ChangePasswordForm.h"
+#include "organisation/forms/CodesForms.h"
+#include "organisation/forms/GradesForm.h"
 #include "organisation/forms/LevelsForms.h"
+#include "organisation/forms/PostcodeForms.h"
 #include "organisation/forms/SeasonForms.h"
 #include "organisation/forms/SportForms.h"
 #include "organisation/forms/UsersForms.h"
 
 namespace pennant {
+
+int ShowCodesWindow(const EditCodesRequest &request)
+{
+    organisation::TEditCodesForm form(MaindataModule().MainFIBDatabase);
+    form.CodeType = request.CodeType != 0 ? request.CodeType
+                                          : (request.AreaRestriction.isEmpty() ? organisation::CodeTypeList
+                                                                               : request.AreaRestriction.first());
+    form.SelectMode = request.SelectMode;
+    form.Coaching = request.Coaching;
+    form.AreaRestriction = request.AreaRestriction;
+    form.CodeTypeChooserVisible = request.CodeTypeChooserVisible;
+    form.NameLabel = request.NameLabel;
+    if (!request.Caption.isEmpty())
+        form.setWindowTitle(request.Caption);
+    if (form.exec() != QDialog::Accepted || !request.SelectMode)
+        return 0;
+    return form.SelectedCode;
+}
 
 void InstallOrganisationWindows(TPennantryMainForm &mainForm)
 {
@@ -36,6 +58,20 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
         TEditAgeGroupsForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
+    SetEditCodesWindow(ShowCodesWindow);
+    commands.SetHandler(QStringLiteral("Codes1Click"), [] {
+        EditCodesRequest request;
+        request.CodeType = CodeTypeList;
+        ShowCodesWindow(request);
+    });
+    commands.SetHandler(QStringLiteral("PostalCodeAdministration1Click"), [] {
+        TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
+        form.exec();
+    });
+    TGradesForm::SetLevelChooser([](int codeType, bool selectMode, bool coaching) {
+        return EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, selectMode, coaching);
+    });
+    commands.SetCodesEditor([](int codeType) { EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }
 
 } // namespace pennant

@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+
+Q_LOGGING_CATEGORY(lcRenewly, "pennant.renewly")
 
 using namespace pennant::updater;
 
@@ -51,7 +54,9 @@ int main(int argc, char **argv)
     // folder then holds the whole old or the whole new set of files. (What cannot be recovered now
     // is reported when this update begins.)
     const QString target = readArguments(arguments).targetFolder;
-    pennant::archive::RecoverInterruptedInstall(QFileInfo(target).isDir() ? target : QCoreApplication::applicationDirPath());
+    const QString folder = QFileInfo(target).isDir() ? target : QCoreApplication::applicationDirPath();
+    pennant::archive::RecoverInterruptedInstall(folder);
+    qCInfo(lcRenewly).noquote() << "Install folder checked:" << folder;
 
     StartwellForm form(arguments, QCoreApplication::applicationDirPath());
     form.show();

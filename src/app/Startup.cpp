@@ -7,6 +7,10 @@
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
 #include "app/MemberWindows.h"
+#include "app/ConfigurationWindows.h"
+#include "core/ClientConfig.h"
+#include "core/Pictures.h"
+#include "core/SystemConfiguration.h"
 
 #include "maintenance/forms/BackupDataManager.h"
 #include "maintenance/forms/DataManagerLaunch.h"
@@ -150,6 +154,14 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
     env.clientId = Globals().ClientID;
     env.systemLogin = Globals().UseAdminCredentials;
     env.defaultSportId = Globals().DefaultSport;
+    if (!Globals().ClientConfigPath.isEmpty()) {
+        // The client configuration's defaults for a database made now.
+        const TGlobalState &g = Globals();
+        env.clientDefaults = NewDatabaseDefaults{g.NewDBUseTeamsAsUmpires, g.NewDBUseClubsAsUmpires,
+                                                 g.NewDBUseUmpirePayments,  g.NewDBDefaultState,
+                                                 g.NewDBDefaultCountry,     g.DefaultReportHeaderText,
+                                                 g.DefaultReportFooterText};
+    }
     env.databaseCredentials = [](bool administrator) {
         const ServerCredentials c = ReadDatabaseCredentials(administrator);
         return DatabaseCredentials{c.user, c.password};
@@ -254,6 +266,13 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
     hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
     InstallMemberOpeningHooks(hooks);
+    hooks.applyClientConfig = [](db::Connection &conn, const QString &clientId) {
+        return ApplyClientConfigAtOpening(conn, clientId);
+    };
+    hooks.storeClientLogos = [](db::Connection &conn) { StoreClientLogos(conn); };
+    hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };
+    hooks.refreshStatsProductPaths = [](db::Connection &conn) { RefreshStatsProductPaths(conn); };
+    hooks.startupWizard = [parent] { RunStartupWizard(parent); };
     return hooks;
 }
 

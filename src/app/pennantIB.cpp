@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
+#include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
 #include "shell/forms/FormHooks.h"
@@ -20,7 +21,9 @@
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/OrganisationWindows.h"
+#include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
+#include "app/StatisticsWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -119,6 +122,8 @@ int main(int argc, char **argv)
     InstallMailWindows();
     InstallFixtureWindows();
     InstallCompetitionWindows();
+    InstallConfigurationWindows();
+    InstallStatisticsWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
@@ -132,6 +137,7 @@ int main(int argc, char **argv)
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
     InstallOrganisationWindows(mainForm);
     InstallCompetitionListWindows(mainForm, statsModule);
+    InstallReportWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };

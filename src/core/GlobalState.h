@@ -112,6 +112,10 @@ struct TGlobalState {
         return ids;
     }();
     TClientLogo ClientLogo;
+    int DisplayLogoMode = 1; // the Navigation Centre's logo: 1 the first, else the second
+    QString DefaultReportHeaderText, DefaultReportFooterText;
+    // Width / height of the settings row's two logos; 0 without a logo.
+    double Logo1AspectRatio = 0, Logo2AspectRatio = 0;
     TSyncProfileRecord SyncProfileRecord;
 
     // Workstation.

@@ -123,7 +123,10 @@ protected:
         auto s = std::make_unique<Start>();
         s->module = std::make_unique<TMaindataModule>();
         s->module->ConnectTimeoutSeconds = 5;
-        s->window = std::make_unique<TPennantryMainForm>(*s->module, DefaultOpeningHooks());
+        OpeningHooks hooks = DefaultOpeningHooks();
+        // The start-up wizard of a new database is counted, not shown.
+        hooks.startupWizard = [this] { ++wizardShown; };
+        s->window = std::make_unique<TPennantryMainForm>(*s->module, std::move(hooks));
         s->window->opening().timer().setInterval(20);
         Start *raw = s.get();
         QObject::connect(&s->window->opening(), &TDatabaseOpening::terminateRequested, [raw] { raw->ended = true; });
@@ -181,6 +184,7 @@ protected:
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs{dialogs};
     int loginShown = 0;
+    int wizardShown = 0;
 };
 
 TEST_F(FirstRun, ANewAssociationGetsItsDatabaseAndWorksInIt)
@@ -202,6 +206,7 @@ TEST_F(FirstRun, ANewAssociationGetsItsDatabaseAndWorksInIt)
         EXPECT_EQ(firstValue(riverside, QStringLiteral("select Built_to from VersionIB")),
                   QString::number(version::SchemaLevel));
         EXPECT_EQ(firstValue(riverside, QStringLiteral("select RunSetupWizard from IDCtrl")), QStringLiteral("T"));
+        EXPECT_EQ(wizardShown, 1); // a new database asks for its first settings
     }
     dialogs.clear();
     {

@@ -1,6 +1,10 @@
 // The built programs, started as a person starts them: from an installation
 // folder the user cannot write to, and two at the same moment.
 
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -168,6 +172,14 @@ TEST(Programs, StartsFromAReadOnlyInstallationAndOpensAnEmbeddedDatabase)
     Installation installation(true);
     ASSERT_NE(installation.uid, uid_t(0));
     const QString database = installation.databaseCopy(QStringLiteral("club.fdb"));
+    {
+        // A database whose first settings are made: the start-up wizard is not due.
+        pennant::db::Connection c;
+        c.open({database});
+        pennant::db::Transaction tr(c);
+        pennant::db::Query(tr, QStringLiteral("Update IDCtrl set RunSetupWizard='F'")).execute();
+        tr.commit();
+    }
     installation.makeProgramWritable(false);
     const QStringList before = filesBelow(installation.program);
 

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -346,6 +347,17 @@ TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
     EXPECT_FALSE(w->ExceptionDatesOpen);
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget(), nav);
+
+    // A window that closes itself (its own Close button) leaves no empty frame.
+    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    QPointer<QMdiSubWindow> own = w->mdiArea()->subWindowList().last();
+    own->widget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(own.isNull());
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    EXPECT_FALSE(w->ExceptionDatesOpen);
 
     // A window that refuses to close.
     auto *stubborn = new Stubborn;

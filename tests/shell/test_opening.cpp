@@ -268,6 +268,9 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
                             QDir(settings.path("program")).filePath("primerlistIB.cfg")));
     ApplyCommandLine({});
     OpeningHooks hooks = DefaultOpeningHooks();
+    // The start-up wizard a new database asks for has tests of its own; here it is only counted.
+    int wizards = 0;
+    hooks.startupWizard = [&wizards] { ++wizards; };
     TPennantryMainForm w(module, hooks);
     w.opening().timer().setInterval(20);
     struct Loud : ui::ScriptedDialogs {

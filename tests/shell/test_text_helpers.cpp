@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -260,6 +261,23 @@ struct RecordingArchiver : CompetitionArchiver {
     }
     QList<Call> calls;
 };
+
+TEST(Menus, SetMenuItemsVisibleSwitchesTheTopLevelItemsOnly)
+{
+    QMenu popup;
+    QAction *edit = popup.addAction("Edit");
+    QAction *remove = popup.addAction("Remove");
+    QMenu *more = popup.addMenu("More");
+    QAction *inner = more->addAction("Inner");
+    SetMenuItemsVisible(&popup, false);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(remove->isVisible());
+    EXPECT_FALSE(more->menuAction()->isVisible());
+    EXPECT_TRUE(inner->isVisible());
+    SetMenuItemsVisible(&popup, true);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(more->menuAction()->isVisible());
+}
 
 TEST(ArchiveCompetitionList, OneCallForOneOrSeveralCompetitionsThenTheInformation)
 {

@@ -87,15 +87,17 @@ HelperRun runUpdate(const QString &folder, const Update &u, int killAfterMs = -1
 }
 
 // Starts Renewly as the administration program would, for an update into `folder`, while the
-// program (this test) still runs: Renewly recovers the folder at its start and then waits. It is
-// stopped once the folder holds no journal and no lock (nor the lock's own helper file, which taking
-// over a dead process's lock makes for a moment); false when that did not happen in time.
+// program (this test) still runs: Renewly recovers the folder at its start, says so, and then
+// waits. It is stopped once it has said so and the folder holds no journal and no lock (nor the
+// lock's own helper file); false when that did not happen in time.
 bool startRenewlyOnce(const QString &folder, const Update &u)
 {
     QProcess renewly;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "pennant.renewly.info=true");
     renewly.setProcessEnvironment(env);
+    renewly.setProcessChannelMode(QProcess::MergedChannels);
     renewly.start(QStringLiteral(PENNANT_BIN_DIR "/Renewly"),
                   {QString::number(QCoreApplication::applicationPid()), u.archiveA + "," + u.archiveB, folder + "/",
                    "Pennantry", "None", "", ""});
@@ -103,11 +105,13 @@ bool startRenewlyOnce(const QString &folder, const Update &u)
         return false;
     QElapsedTimer clock;
     clock.start();
+    QByteArray said;
     bool clean = false;
     while (!clean && clock.elapsed() < 30000 && renewly.state() == QProcess::Running) {
-        clean = QDir(folder).entryList({QStringLiteral(".install-journal*")}, QDir::Files | QDir::Hidden).isEmpty();
-        if (!clean)
-            QThread::msleep(10);
+        renewly.waitForReadyRead(10);
+        said += renewly.readAll();
+        clean = said.contains("Install folder checked")
+                && QDir(folder).entryList({QStringLiteral(".install-journal*")}, QDir::Files | QDir::Hidden).isEmpty();
     }
     renewly.kill();
     renewly.waitForFinished(10000);

@@ -207,6 +207,7 @@ TWorkstationSetupForm::TWorkstationSetupForm(QWidget *parent, std::optional<QStr
     // 5 Language (never shown)
     Pages->addTab(new QWidget, QStringLiteral("Language"));
     Pages->setTabVisible(LanguagePage, false);
+    Pages->setUsesScrollButtons(false); // every page's tab in sight
 
     auto *buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTableView>
@@ -73,6 +74,12 @@ void HideFieldControls(QWidget *form, const QObject *dataSource, const QString &
     for (QLabel *label : form->findChildren<QLabel *>())
         if (label->buddy() && hidden.contains(label->buddy()))
             label->hide();
+}
+
+void SetMenuItemsVisible(QMenu *menu, bool visible)
+{
+    for (QAction *item : menu->actions())
+        item->setVisible(visible);
 }
 
 } // namespace pennant

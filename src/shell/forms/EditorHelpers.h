@@ -5,6 +5,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QMenu;
 class QObject;
 class QTableWidget;
 class QWidget;
@@ -30,5 +31,9 @@ void SetGridMultiSelect(QAbstractItemView *grid, bool on);
 // without regard to case), the labels that are their buddies, and every check
 // box bound to that field.
 void HideFieldControls(QWidget *form, const QObject *dataSource, const QString &fieldName);
+
+// Shows or hides every top-level item of a popup menu (the items of its
+// sub-menus keep their own state).
+void SetMenuItemsVisible(QMenu *menu, bool visible);
 
 } // namespace pennant

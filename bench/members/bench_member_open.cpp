@@ -1,0 +1,128 @@
+// Opening one member in the Member Details window (OpenMember on a window
+// built outside the timing) in a database of 50,000 members, beside the floor
+// of the same selects run directly: the member row, its player details row and
+// the two pick lists the opening reads again (clubs and grades). Ends with
+// "ratio member-open: <opening / floor>".
+
+#include "../BestTimeReporter.h"
+#include "../ScratchDatabase.h"
+
+#include <core/MaindataModule.h>
+#include <members/forms/MemberForm.h>
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace pennant;
+using namespace pennant::db;
+
+namespace {
+
+constexpr int kMembers = 50000;
+constexpr int kMember = 31415;
+Connection *g_conn = nullptr;
+TMemberForm *g_form = nullptr;
+
+void enterMembers(Connection &conn)
+{
+    Transaction tr(conn);
+    Query club(tr, "insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (?, ?, 1)");
+    for (int c = 1; c <= 40; ++c) {
+        club.setParams({c, QStringLiteral("Club %1").arg(c)});
+        club.run();
+    }
+    Query member(tr, "insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, CLUB_ID, SUBURB, INTERNET, RECSTATUS) "
+                     "values (?, ?, ?, ?, ?, ?, 1)");
+    Query details(tr, "insert into PLAYERDETAILS (PLAYER_ID, PLAYER_ACTIVE, JUNIOR, SENIOR) values (?, 'T', 'F', 'T')");
+    member.prepare();
+    details.prepare();
+    for (int i = 1; i <= kMembers; ++i) {
+        member.setParams({i, QStringLiteral("Surname %1").arg(i), QStringLiteral("First %1").arg(i % 97), i % 40 + 1,
+                          QStringLiteral("Town %1").arg(i % 300), QStringLiteral("m%1@example.org").arg(i)});
+        member.run();
+        details.setParams({i});
+        details.run();
+    }
+    tr.commit();
+}
+
+void BM_MemberOpen(benchmark::State &state)
+{
+    for (auto _ : state)
+        if (g_form->OpenMember(kMember) != kMember)
+            state.SkipWithError("the member was not found");
+}
+
+void BM_Floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
+        for (const char *sql : {"select * from PLAYRAW where PLAYER_ID = ?", "select * from PLAYERDETAILS where PLAYER_ID = ?"}) {
+            Query q(tr, QString::fromLatin1(sql));
+            q.setParam(0, kMember);
+            for (q.open(); !q.eof(); q.next())
+                benchmark::DoNotOptimize(q.asVariant(0));
+        }
+        for (const char *sql : {"select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2",
+                                "select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all select cast(null as integer), '' "
+                                "from RDB$DATABASE order by 2"}) {
+            Query q(tr, QString::fromLatin1(sql));
+            for (q.open(); !q.eof(); q.next())
+                benchmark::DoNotOptimize(q.asVariant(1));
+        }
+        tr.commit();
+    }
+}
+
+using Collector = pennant::bench::BestTimeReporter;
+
+} // namespace
+
+BENCHMARK(BM_Floor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemberOpen)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
+    if (path.isEmpty())
+        return 1;
+    try {
+        TMaindataModule module;
+        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
+        enterMembers(module.MainFIBDatabase);
+        g_conn = &module.MainFIBDatabase;
+        {
+            TMemberForm form;
+            g_form = &form;
+            Collector collector;
+            benchmark::RunSpecifiedBenchmarks(&collector);
+            g_form = nullptr;
+            const double open = collector.best["BM_MemberOpen"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("member open:                  %.3f ms (one of %d members)\n", open * 1000, kMembers);
+            std::printf("floor (the same selects):     %.3f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio member-open: %.2f\n", open / floor);
+        }
+        g_conn = nullptr;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

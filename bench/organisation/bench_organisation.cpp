@@ -1,0 +1,123 @@
+// The postal-code list's "contains" search over 20,000 postal codes, as the
+// list loads it (the list's data set opened on the search's select with its
+// bound pattern, every row read) against the floor of that work: the same
+// parameterised select run by a bare query that reads each row's columns.
+// Both run in the same process on the same embedded database (a copy of the
+// database template). Ends with "ratio postcode-search: <search / floor>".
+
+#include "../BestTimeReporter.h"
+#include "../ScratchDatabase.h"
+
+#include <organisation/PostalCodes.h>
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace pennant;
+using namespace pennant::db;
+using namespace pennant::organisation;
+
+namespace {
+
+constexpr int kRows = 20000;
+Connection *g_conn = nullptr;
+const QString kText = QStringLiteral("ville");
+
+void enterPostcodes(Connection &conn)
+{
+    Transaction tr(conn);
+    Query ins(tr, "insert into POSTCODE (NO_, NAME, POSTCODE, STATE, REGION, ABBREV) values (?, ?, ?, ?, ?, ?)");
+    ins.prepare();
+    const char *stems[] = {"Spring", "Green", "Oak", "River", "Hill", "Lake", "Stone", "Bright"};
+    const char *ends[] = {"ville", "field", "wood", "dale", "ton", "burn", "vale", "ford"};
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = QStringLiteral("%1%2 %3").arg(QString::fromLatin1(stems[i % 8]),
+                                                           QString::fromLatin1(ends[(i / 8) % 8])).arg(i);
+        ins.setParams({i, name, QString::number(1000 + i % 8000), QStringLiteral("NSW"), QStringLiteral("Australia"),
+                       QString()});
+        ins.run();
+    }
+    tr.commit();
+}
+
+int g_expected = -1;
+
+void BM_PostcodeSearch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DataSet list(*g_conn, TransactionOptions::readOnlyCommitted());
+        list.setSelectSql(PostcodeListSql(true));
+        list.setUpdateMode(UpdateMode::ReadOnly);
+        list.setParam(QStringLiteral("Pattern"), PostcodeSearchPattern(PostcodeSearchMode::Contains, kText));
+        list.open();
+        if (g_expected >= 0 && list.recordCount() != g_expected)
+            state.SkipWithError("the search found other rows than the floor");
+        benchmark::DoNotOptimize(list.recordCount());
+    }
+}
+
+void BM_Floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
+        Query q(tr, PostcodeListSql(true));
+        q.setParam(QStringLiteral("Pattern"), PostcodeSearchPattern(PostcodeSearchMode::Contains, kText));
+        int n = 0;
+        for (q.open(); !q.eof(); q.next()) {
+            for (int c = 0; c < 6; ++c)
+                benchmark::DoNotOptimize(q.asVariant(c));
+            ++n;
+        }
+        g_expected = n;
+    }
+}
+
+using Collector = pennant::bench::BestTimeReporter;
+
+} // namespace
+
+BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostcodeSearch)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
+    if (path.isEmpty())
+        return 1;
+    try {
+        Connection conn;
+        conn.open({path, "SYSDBA", {}, {}, 15});
+        enterPostcodes(conn);
+        g_conn = &conn;
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        g_conn = nullptr;
+        conn.close();
+        const double search = collector.best["BM_PostcodeSearch"];
+        const double floor = collector.best["BM_Floor"];
+        std::printf("postcode search (contains \"%s\"): %.1f ms (%d postal codes, %d found)\n", qPrintable(kText),
+                    search * 1000, kRows, g_expected);
+        std::printf("floor (the parameterised select): %.1f ms\n", floor * 1000);
+        if (floor > 0)
+            std::printf("ratio postcode-search: %.2f\n", search / floor);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

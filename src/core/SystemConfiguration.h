@@ -1,0 +1,60 @@
+#pragma once
+// The work behind the System Configuration window and the start-up wizard
+// that needs no window: the postal code options, the key counters' AutoFix,
+// the default sport's statements, the career games update and the two
+// standard uploader profiles.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace pennant {
+
+namespace db { class Connection; }
+
+// The five postal code lookup options of IDCTRL PostCodeOptions: a missing
+// value reads as "TTTTT", a shorter one is filled up with 'T'; a character
+// counts as set when it is 'T' or 'Y' (any case).
+std::array<bool, 5> ReadPostCodeOptions(const QString &stored);
+// "FFFFF" with 'T' where set.
+QString PostCodeOptionsText(const std::array<bool, 5> &options);
+
+// The key counters of "Next Number Control" with their captions, in order.
+struct TCounterCaption {
+    const char *Column;
+    const char *Caption;
+};
+const std::array<TCounterCaption, 23> &NextNumberCounters();
+
+// "AutoFix Code Value" for a counter (the IDCTRL column, any case): one more
+// than the highest key in use; for counters with a generator the generator is
+// set to the same value. Nothing for a counter without a rule (comp_types,
+// views). Failures pass to the caller (nothing is changed).
+std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QString &counter);
+
+// The default sport chosen: every sport's View_Reports 'F', the chosen one
+// 'T', and the competition uploader's default sport; one transaction,
+// committed at once. Failures pass to the caller.
+void ApplyDefaultSportChoice(db::Connection &connection, int sport);
+
+// The members' career games for the career level and default sport, by the
+// sport's kind (1, 10, 22: Stat1; 5: Stat3; others: 0). Failures pass to the caller.
+void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind);
+
+// Uploader profiles 1 ("Competition Uploader") and 2 ("Membership
+// Synchronisation") created when missing, with the default sport of IDCTRL
+// and the results service's upload address. Returns the ids created.
+QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &uploadAddress);
+
+// The statistics product's paths checked against the files that exist: the
+// program file setting "Courtwise Exe" (found under ProgramFilesFolder or
+// cleared), HOOPEXP1 / HOOPEXP2 (the exporters beside the program, or
+// cleared) and PENNANTHOOPFOLDER (ProgramFolder/courtwise, created). The row
+// is written only when something changed. Empty folders: the program folder
+// of the settings store and the system's program files folder.
+void RefreshStatsProductPaths(db::Connection &connection, const QString &programFolder = {},
+                              const QString &programFilesFolder = {});
+
+} // namespace pennant

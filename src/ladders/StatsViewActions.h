@@ -1,0 +1,46 @@
+#pragma once
+// The commands of the statistics views that change data: a player's season
+// row removed or rebuilt, the aggregate career rebuild. Each checks the
+// user's rights first, asks its questions through the dialogs service and
+// runs as one action.
+#include <QString>
+
+namespace pennant {
+
+class TStatsModule;
+class TUserRights;
+class WaitProgress;
+
+// "Remove Stats": needs the delete right (refused with the standard message,
+// nothing deleted). Asks the question that fits (the player has game lines in
+// the competition or not); on Yes deletes that one SEASONSTATS row. True when
+// the row was deleted.
+bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId);
+
+// "Rebuild Player Stats": needs player statistics (24), add and delete.
+// Rebuilds the player's rows with sport, competition and match unrestricted.
+// False when refused or cancelled.
+bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
+
+// The career rebuild of the view: needs add, edit and delete; asks whether to
+// proceed; rebuilds per level, then (unless cancelled) overall; tells
+// "Career stats update complete." or "Career stats update cancelled.".
+enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled };
+TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
+                                             WaitProgress *progress = nullptr);
+
+namespace StatsViewTexts {
+inline const QString RemoveWithGames = QStringLiteral(
+    "This player has played games in this competition. If you remove this record it will be rebuilt when stats are "
+    "rebuilt for this competition. Continue?");
+inline const QString RemoveNoGames = QStringLiteral("Are you sure you wish to remove this players stats?");
+inline const QString CareerRights = QStringLiteral("You must have add, edit and delete rights to rebuild statistics");
+inline const QString CareerQuestion = QStringLiteral(
+    "This option will rebuild all career stats for all players. If you wish to include the current season's "
+    "statistics then you must have rebuilt season statistics with the career games flag enabled. Do you wish to "
+    "proceed?");
+inline const QString CareerComplete = QStringLiteral("Career stats update complete.");
+inline const QString CareerCancelled = QStringLiteral("Career stats update cancelled.");
+} // namespace StatsViewTexts
+
+} // namespace pennant

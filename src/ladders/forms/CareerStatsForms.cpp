@@ -1,0 +1,527 @@
+#include "ladders/forms/CareerStatsForms.h"
+
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "ladders/StatProfiles.h"
+#include "ladders/StatsModule.h"
+#include "ladders/StatsViewActions.h"
+#include "ladders/forms/FormCommon.h"
+#include "platform/ui/DataSetModel.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <platform/db/Connection.h>
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+using namespace statforms;
+
+namespace {
+
+QString lang()
+{
+    const QString l = Globals().InterfaceLanguage.toUpper();
+    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
+}
+
+} // namespace
+
+// ------------------------------------------------------------ TFetchingQueryModel
+
+TFetchingQueryModel::TFetchingQueryModel(db::Connection &conn, QObject *parent)
+    : QAbstractTableModel(parent), conn_(conn)
+{
+}
+
+TFetchingQueryModel::~TFetchingQueryModel() = default;
+
+void TFetchingQueryModel::clear()
+{
+    beginResetModel();
+    q_.reset();
+    tr_.reset();
+    rows_.clear();
+    fields_.clear();
+    total_ = 0;
+    endResetModel();
+}
+
+void TFetchingQueryModel::setQuery(const QString &select, const QString &order, const QStringList &captions)
+{
+    select_ = select;
+    captions_ = captions;
+    run(order);
+}
+
+void TFetchingQueryModel::run(const QString &order)
+{
+    beginResetModel();
+    q_.reset();
+    tr_ = std::make_unique<db::Transaction>(conn_, db::TransactionOptions::readOnlyCommitted());
+    rows_.clear();
+    fields_.clear();
+    {
+        db::Query count(*tr_, QStringLiteral("Select Count(*) from (") + select_ + QStringLiteral(")"));
+        count.open();
+        total_ = count.asInt(0);
+    }
+    q_ = std::make_unique<db::Query>(*tr_, select_ + QLatin1Char(' ') + order);
+    q_->open();
+    for (int i = 0; i < q_->fieldCount(); ++i)
+        fields_.push_back(q_->field(i));
+    readRows(total_ >= FetchFrom ? Batch : total_);
+    endResetModel();
+}
+
+void TFetchingQueryModel::readRows(int count)
+{
+    for (int n = 0; n < count && q_ && !q_->eof(); ++n) {
+        QVariantList row;
+        for (int i = 0; i < int(fields_.size()); ++i)
+            row << q_->asVariant(i);
+        rows_ << row;
+        q_->next();
+    }
+}
+
+QVariant TFetchingQueryModel::value(int row, const QString &field) const
+{
+    for (int i = 0; i < int(fields_.size()); ++i)
+        if (fields_[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return row >= 0 && row < rows_.size() ? rows_[row].value(i) : QVariant();
+    return {};
+}
+
+int TFetchingQueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TFetchingQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+QVariant TFetchingQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const QVariant v = rows_.value(index.row()).value(index.column());
+    if (v.isNull())
+        return {};
+    const int dec = decimals_.value(index.column(), -1);
+    if (dec >= 0 && (fields_[index.column()].type == db::FieldType::Double ||
+                     fields_[index.column()].type == db::FieldType::Float))
+        return QString::number(v.toDouble(), 'f', dec);
+    ui::FieldDef def(fields_[index.column()].name);
+    return ui::displayText(v, def, fields_[index.column()]);
+}
+
+QVariant TFetchingQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < captions_.size())
+        return captions_.at(section);
+    return section < int(fields_.size()) ? fields_[section].name : QString();
+}
+
+bool TFetchingQueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && q_ && q_->isOpen() && !q_->eof();
+}
+
+void TFetchingQueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int before = int(rows_.size());
+    const int n = std::min(Batch, total_ - before);
+    if (n <= 0) {
+        readRows(Batch); // rows added since the count
+        return;
+    }
+    beginInsertRows({}, before, before + n - 1);
+    readRows(n);
+    endInsertRows();
+}
+
+void TFetchingQueryModel::sort(int column, Qt::SortOrder order)
+{
+    if (select_.isEmpty() || column < 0 || column >= int(fields_.size()))
+        return;
+    run(QStringLiteral("Order by %1%2").arg(column + 1).arg(order == Qt::DescendingOrder ? " DESC" : " ASC"));
+}
+
+// ------------------------------------------------------------ TCareerStatsSetupForm
+
+TCareerStatsSetupForm::TCareerStatsSetupForm(db::Connection &conn, QWidget *parent)
+    : ui::Form(parent), FIBSports(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBActive(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBInactive(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn)
+{
+    setObjectName(QStringLiteral("CareerStatsSetupForm"));
+    setWindowTitle(QStringLiteral("Career Statistics Administration"));
+    const QString l = lang();
+    FIBSports.setSelectSql(QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(l));
+    const QString list = QStringLiteral("Select UniqueID,CodeID,CareerStat,Coalesce(Name_%1,Name) as StatName from "
+                                        "StatCodes\nwhere sportID=:SportID\nand CodeType=-7\nand CareerStat='%2'\n"
+                                        "order by CodeID");
+    FIBActive.setSelectSql(list.arg(l, QStringLiteral("T")));
+    FIBInactive.setSelectSql(list.arg(l, QStringLiteral("F")));
+    SportBox = new QComboBox(this);
+    SportBox->setModel(new ui::DataSetModel(FIBSports, {{"SPORTNAME", "Sport"}}, SportBox));
+    auto grid = [this](db::DataSet &ds) {
+        QTableView *g = makeGrid(this);
+        g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        g->setModel(new ui::DataSetModel(ds, {{"CODEID", "Stat No"}, {"STATNAME", "Stat Name"}}, g));
+        return g;
+    };
+    ActiveGrid = grid(FIBActive);
+    InactiveGrid = grid(FIBInactive);
+    ActiveLabel = new QLabel(this);
+    InactiveLabel = new QLabel(this);
+    auto *add = new QPushButton(QStringLiteral("Add"), this);
+    auto *remove = new QPushButton(QStringLiteral("Remove"), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    auto *lists = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(ActiveLabel);
+    left->addWidget(ActiveGrid);
+    auto *mid = new QVBoxLayout;
+    mid->addStretch();
+    mid->addWidget(add);
+    mid->addWidget(remove);
+    mid->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(InactiveLabel);
+    right->addWidget(InactiveGrid);
+    lists->addLayout(left);
+    lists->addLayout(mid);
+    lists->addLayout(right);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(help);
+    bottom->addWidget(close);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(SportBox);
+    lay->addLayout(lists);
+    lay->addLayout(bottom);
+    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { guarded([this] { RemoveClick(); }); });
+    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { AddClick(); }); });
+    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { RemoveClick(); }); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
+    connect(SportBox, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < FIBSports.recordCount())
+            guarded([this, i] { ChooseSport(FIBSports.value(i, 0).toInt()); });
+    });
+    resize(640, 460);
+}
+
+TCareerStatsSetupForm::~TCareerStatsSetupForm() = default;
+
+void TCareerStatsSetupForm::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    if (!FIBSports.isOpen())
+        guarded([this] { ChooseSport(Globals().DefaultSport); });
+}
+
+void TCareerStatsSetupForm::ChooseSport(int sportId)
+{
+    SportID = sportId;
+    if (!FIBSports.isOpen())
+        FIBSports.open();
+    if (FIBSports.locate(QStringLiteral("ID"), sportId))
+        SportBox->setCurrentIndex(FIBSports.recNo() - 1);
+    reload();
+}
+
+void TCareerStatsSetupForm::reload()
+{
+    for (db::DataSet *ds : {&FIBActive, &FIBInactive}) {
+        ds->close();
+        ds->setParam(QStringLiteral("SportID"), SportID);
+        ds->open();
+    }
+    ActiveLabel->setText(QStringLiteral("%1 active career stats").arg(FIBActive.recordCount()));
+    InactiveLabel->setText(QStringLiteral("%1 inactive career stats").arg(FIBInactive.recordCount()));
+}
+
+void TCareerStatsSetupForm::setFlag(QTableView *grid, db::DataSet &ds, bool on)
+{
+    QList<int> ids;
+    if (grid->selectionModel())
+        for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+            ids << ds.value(i.row(), ds.fieldIndex(QStringLiteral("UNIQUEID"))).toInt();
+    if (ids.isEmpty())
+        return;
+    db::Transaction tr(conn_);
+    tr.start();
+    SetCareerStatFlag(tr, ids, on);
+    tr.commit();
+    reload();
+    Changed = true;
+}
+
+void TCareerStatsSetupForm::AddClick()
+{
+    CheckAddRight();
+    if (FIBInactive.isEmpty())
+        return;
+    setFlag(InactiveGrid, FIBInactive, true);
+}
+
+void TCareerStatsSetupForm::RemoveClick()
+{
+    CheckDeleteRight();
+    setFlag(ActiveGrid, FIBActive, false);
+}
+
+void TCareerStatsSetupForm::CloseClick()
+{
+    guarded([this] {
+        db::Transaction tr(conn_);
+        tr.start();
+        MarkCareerStatsConfigured(tr);
+        tr.commit();
+    });
+    closing_ = true;
+    accept();
+}
+
+void TCareerStatsSetupForm::reject()
+{
+    if (!closing_) {
+        CloseClick();
+        return;
+    }
+    ui::Form::reject();
+}
+
+QString TCareerStatsSetupForm::activeCountText() const
+{
+    return ActiveLabel->text();
+}
+
+QString TCareerStatsSetupForm::inactiveCountText() const
+{
+    return InactiveLabel->text();
+}
+
+// ------------------------------------------------------------ TViewCareerStats
+
+TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QWidget *parent)
+    : ui::Form(parent), FIBLevels(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBCareer(conn), conn_(conn), stats_(stats)
+{
+    setObjectName(QStringLiteral("ViewCareerStats"));
+    setWindowTitle(QStringLiteral("Player Career Statistics"));
+    SportID = Globals().DefaultSport;
+    FIBLevels.setSelectSql(QStringLiteral("Select UniqueID,CodeID,Name,Abbrev from Codes\nwhere Codetype=-21 and "
+                                          "RecStatus=1\norder by CodeID"));
+    auto *bar = new QMenuBar(this);
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    QMenu *exp = file->addMenu(QStringLiteral("&Export"));
+    exp->addAction(QStringLiteral("&Excel"), this, [this] { ExportCareer(1); });
+    exp->addAction(QStringLiteral("&XML Format"), this, [this] { ExportCareer(4); });
+    exp->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportCareer(2); });
+    exp->addAction(QStringLiteral("CSV File"), this, [this] { ExportCareer(3); });
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Copy &Selection"), this, [this] { copyGrid(Grid, true); });
+    edit->addAction(QStringLiteral("&Copy All"), QKeySequence(QStringLiteral("Ctrl+C")), this,
+                    [this] { copyGrid(Grid, false); });
+    QMenu *members = bar->addMenu(QStringLiteral("Members"));
+    auto *memberGroup = new QActionGroup(this);
+    for (const auto &[text, filter] : QList<QPair<QString, QString>>{{QStringLiteral("Record Active Members"), "1"},
+                                                                      {QStringLiteral("Record Inactive Members"), "0"},
+                                                                      {QStringLiteral("All Members"), "0,1"}}) {
+        QAction *a = members->addAction(text, this, [this, f = filter] { guarded([this, f] { ChooseMembers(f); }); });
+        a->setCheckable(true);
+        a->setChecked(filter == QLatin1String("1"));
+        memberGroup->addAction(a);
+    }
+    QMenu *kinds = bar->addMenu(QStringLiteral("Statistics"));
+    auto *kindGroup = new QActionGroup(this);
+    for (const auto &[text, k] : QList<QPair<QString, QString>>{{QStringLiteral("Aggregate"), "A"},
+                                                                 {QStringLiteral("Competition"), "C"},
+                                                                 {QStringLiteral("Base"), "B"}}) {
+        QAction *a = kinds->addAction(text, this, [this, kk = k] { guarded([this, kk] { ChooseKind(kk); }); });
+        a->setCheckable(true);
+        a->setChecked(k == QLatin1String("A"));
+        kindGroup->addAction(a);
+    }
+    bar->addAction(QStringLiteral("Configure Career Statistics"), this,
+                   [this] { guarded([this] { ConfigureCareerStats(); }); });
+    bar->addAction(QStringLiteral("Close"), this, [this] { close(); });
+
+    LevelBox = new QComboBox(this);
+    LevelBox->setModel(new ui::DataSetModel(FIBLevels, {{"NAME", "Level"}}, LevelBox));
+    AllLevels = new QCheckBox(QStringLiteral("Show all Levels"), this);
+    auto *rebuild = new QPushButton(QStringLiteral("Rebuild Career Stats"), this);
+    CountLabel = new QLabel(this);
+    Grid = makeGrid(this);
+    Model = new TFetchingQueryModel(conn, Grid);
+    Grid->setModel(Model);
+    Grid->setSortingEnabled(true);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *top = new QHBoxLayout;
+    top->addWidget(LevelBox);
+    top->addWidget(AllLevels);
+    top->addWidget(rebuild);
+    top->addStretch();
+    top->addWidget(CountLabel);
+    auto *lay = new QVBoxLayout(this);
+    lay->setMenuBar(bar);
+    lay->addLayout(top);
+    lay->addWidget(Grid);
+    auto update = [this] {
+        if (!loading_)
+            guarded([this] { UpdateGrid(); });
+    };
+    connect(LevelBox, &QComboBox::currentIndexChanged, this, update);
+    connect(AllLevels, &QCheckBox::toggled, this, update);
+    connect(rebuild, &QPushButton::clicked, this, [this] { guarded([this] { RebuildCareerStats(); }); });
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        if (Model->rowCount() > 0)
+            menu.addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
+                guarded([this] {
+                    CheckEditRight();
+                    CheckRight(raPlayers);
+                    notAvailable(QStringLiteral("Member Details"));
+                });
+            });
+        menu.exec(Grid->viewport()->mapToGlobal(pos));
+    });
+    resize(900, 600);
+}
+
+TViewCareerStats::~TViewCareerStats() = default;
+
+void TViewCareerStats::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    guarded([this] {
+        loading_ = true;
+        FIBLevels.open();
+        LevelBox->setCurrentIndex(FIBLevels.isEmpty() ? -1 : 0);
+        loading_ = false;
+        SetUpSQL();
+    });
+}
+
+void TViewCareerStats::SetUpSQL()
+{
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    BaseSelect = stats_.BuildCareerStatsQuery(tr, SportID, -1, FIBCareer, Formats, Captions, Kind, MemberFilter, lang());
+    UpdateGrid();
+}
+
+void TViewCareerStats::UpdateGrid()
+{
+    if (BaseSelect.isEmpty()) {
+        Model->clear();
+        CountLabel->setText(QStringLiteral("0 records"));
+        return;
+    }
+    QString select = BaseSelect;
+    if (!AllLevels->isChecked()) {
+        const int i = LevelBox->currentIndex();
+        const int level = (i >= 0 && i < FIBLevels.recordCount()) ? FIBLevels.value(i, 0).toInt() : -1;
+        select += QStringLiteral(" and LevelNo=%1").arg(level);
+    }
+    Model->setQuery(select, QStringLiteral("Order by 2 ASC"), Captions);
+    const int first = Kind == QLatin1String("A") ? 13 : 22;
+    QList<int> decimals;
+    for (int c = 0; c < Model->columnCount(); ++c)
+        decimals << (c >= first && c - first < Formats.size() ? formatDecimals(Formats.at(c - first)) : -1);
+    Model->setFormats(decimals);
+    CountLabel->setText(QStringLiteral("%1 records").arg(Model->totalRows()));
+    for (int c = 0; c < Model->columnCount(); ++c)
+        Grid->setColumnHidden(c, false);
+    QList<int> hidden;
+    if (Kind == QLatin1String("A")) {
+        hidden = {0, 3, 4, 12};
+        Grid->setColumnWidth(1, 75);
+        Grid->setColumnWidth(2, 150);
+        Grid->setColumnWidth(5, 70);
+        Grid->setColumnWidth(6, 120);
+    } else {
+        hidden = {0, 3, 4, 5, 6, 7, 8, 21};
+        Grid->setColumnWidth(1, 75);
+        Grid->setColumnWidth(2, 120);
+        Grid->setColumnWidth(12, 120);
+    }
+    for (int c : hidden)
+        if (c < Model->columnCount())
+            Grid->setColumnHidden(c, true);
+}
+
+void TViewCareerStats::ChooseMembers(const QString &filter)
+{
+    if (filter == MemberFilter)
+        return;
+    MemberFilter = filter;
+    SetUpSQL();
+}
+
+void TViewCareerStats::ChooseKind(const QString &kind)
+{
+    Kind = kind;
+    if (kind != QLatin1String("A")) {
+        const QSignalBlocker block(AllLevels);
+        AllLevels->setChecked(true);
+    }
+    SetUpSQL();
+}
+
+void TViewCareerStats::ConfigureCareerStats()
+{
+    CheckRight(raPlayerStats);
+    CheckRight(raConfig);
+    TCareerStatsSetupForm setup(conn_, this);
+    if (onSetupShown) {
+        setup.show();
+        onSetupShown(setup);
+    } else {
+        setup.exec();
+    }
+    if (setup.Changed)
+        SetUpSQL();
+}
+
+void TViewCareerStats::RebuildCareerStats(WaitProgress *progress)
+{
+    RebuildCareerAggregates(stats_, UserRights(), SportID, progress);
+    UpdateGrid();
+}
+
+void TViewCareerStats::ExportCareer(int format)
+{
+    guarded([this, format] { ExportGrid(format, Grid, QStringLiteral("Career Statistics")); });
+}
+
+QString TViewCareerStats::countText() const
+{
+    return CountLabel->text();
+}
+
+} // namespace pennant

@@ -1,0 +1,163 @@
+#pragma once
+// "Career Statistics Administration" (which player season statistics of a
+// sport are career statistics) and "Player Career Statistics" (the career rows
+// of every member of the current sport).
+#include "platform/ui/Form.h"
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Query.h>
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <memory>
+
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace pennant {
+
+namespace db { class Connection; }
+class TStatsModule;
+class WaitProgress;
+
+// A read-only model over a select that fetches its rows as the view needs
+// them once the select has FetchFrom rows or more (all at once below that).
+// Sorting re-runs the select ordered by the column.
+class TFetchingQueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TFetchingQueryModel(db::Connection &conn, QObject *parent = nullptr);
+    ~TFetchingQueryModel() override;
+    static constexpr int FetchFrom = 5000;
+    static constexpr int Batch = 1000;
+
+    // Runs Select + " " + Order; Captions by field position.
+    void setQuery(const QString &select, const QString &order, const QStringList &captions);
+    void clear();
+    int totalRows() const { return total_; }
+    bool fetchesOnDemand() const { return total_ >= FetchFrom; }
+    const db::FieldInfo &field(int column) const { return fields_.at(column); }
+    QVariant value(int row, const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    void sort(int column, Qt::SortOrder order) override;
+    void setFormats(const QList<int> &decimalsByColumn) { decimals_ = decimalsByColumn; }
+
+private:
+    void run(const QString &order);
+    void readRows(int count);
+
+    db::Connection &conn_;
+    std::unique_ptr<db::Transaction> tr_;
+    std::unique_ptr<db::Query> q_;
+    QString select_;
+    QStringList captions_;
+    std::vector<db::FieldInfo> fields_;
+    QList<QVariantList> rows_;
+    QList<int> decimals_;
+    int total_ = 0;
+};
+
+class TCareerStatsSetupForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TCareerStatsSetupForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TCareerStatsSetupForm() override;
+
+    void ChooseSport(int sportId);
+    void AddClick();
+    void RemoveClick();
+    void CloseClick();
+    bool Changed = false;
+
+    QTableView *activeGrid() const { return ActiveGrid; }
+    QTableView *inactiveGrid() const { return InactiveGrid; }
+    QString activeCountText() const;
+    QString inactiveCountText() const;
+
+    db::DataSet FIBSports;
+    db::DataSet FIBActive;
+    db::DataSet FIBInactive;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    void reload();
+    void setFlag(QTableView *grid, db::DataSet &ds, bool on);
+
+    db::Connection &conn_;
+    int SportID = 0;
+    bool closing_ = false;
+    QComboBox *SportBox = nullptr;
+    QTableView *ActiveGrid = nullptr;
+    QTableView *InactiveGrid = nullptr;
+    QLabel *ActiveLabel = nullptr;
+    QLabel *InactiveLabel = nullptr;
+};
+
+class TViewCareerStats : public ui::Form
+{
+    Q_OBJECT
+public:
+    TViewCareerStats(db::Connection &conn, TStatsModule &stats, QWidget *parent = nullptr);
+    ~TViewCareerStats() override;
+
+    int SportID = 0;
+    void SetUpSQL();
+    void UpdateGrid();
+    // "Record Active Members" "1", "Record Inactive Members" "0", "All Members" "0,1".
+    void ChooseMembers(const QString &filter);
+    // "Aggregate" "A", "Competition" "C", "Base" "B".
+    void ChooseKind(const QString &kind);
+    void ConfigureCareerStats();
+    void RebuildCareerStats(WaitProgress *progress = nullptr);
+    void ExportCareer(int format);
+
+    QTableView *grid() const { return Grid; }
+    TFetchingQueryModel *model() const { return Model; }
+    QCheckBox *allLevelsBox() const { return AllLevels; }
+    QComboBox *levelBox() const { return LevelBox; }
+    QString countText() const;
+    QString memberFilter() const { return MemberFilter; }
+    QString kind() const { return Kind; }
+    QString select() const { return BaseSelect; }
+
+    db::DataSet FIBLevels;
+    db::DataSet FIBCareer; // carries the update texts the select comes with
+
+    // Tests: called with the set-up window shown instead of running it modally.
+    std::function<void(TCareerStatsSetupForm &)> onSetupShown;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    db::Connection &conn_;
+    TStatsModule &stats_;
+    QString MemberFilter = QStringLiteral("1");
+    QString Kind = QStringLiteral("A");
+    QString BaseSelect;
+    QStringList Captions, Formats;
+    bool opened_ = false;
+    bool loading_ = false;
+    QTableView *Grid = nullptr;
+    TFetchingQueryModel *Model = nullptr;
+    QComboBox *LevelBox = nullptr;
+    QCheckBox *AllLevels = nullptr;
+    QLabel *CountLabel = nullptr;
+};
+
+} // namespace pennant

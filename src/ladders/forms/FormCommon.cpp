@@ -1,0 +1,122 @@
+#include "ladders/forms/FormCommon.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+
+#include <platform/db/DbError.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+#include <QTextDocument>
+
+#include <stdexcept>
+
+namespace pennant::statforms {
+
+void guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message());
+    } catch (const std::invalid_argument &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()));
+    }
+}
+
+QTableView *makeGrid(QWidget *parent)
+{
+    auto *grid = new QTableView(parent);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    // Column widths are fitted to the first rows, not to every row of a long list.
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
+    return grid;
+}
+
+QString gridText(QTableView *grid, bool selectionOnly)
+{
+    QAbstractItemModel *m = grid->model();
+    if (!m)
+        return {};
+    QList<int> cols;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            cols << c;
+    QStringList lines;
+    QStringList head;
+    for (int c : cols)
+        head << m->headerData(c, Qt::Horizontal).toString();
+    lines << head.join(QLatin1Char('\t'));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (selectionOnly && !(grid->selectionModel() && grid->selectionModel()->isRowSelected(r, {})))
+            continue;
+        QStringList cells;
+        for (int c : cols)
+            cells << m->index(r, c).data().toString();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void copyGrid(QTableView *grid, bool selectionOnly)
+{
+    QApplication::clipboard()->setText(gridText(grid, selectionOnly));
+}
+
+void printPreview(QWidget *parent, QTableView *grid, const QString &title)
+{
+    QString html = QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=2>").arg(title.toHtmlEscaped());
+    const QStringList lines = gridText(grid, false).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        html += QStringLiteral("<tr>");
+        for (const QString &cell : lines[i].split(QLatin1Char('\t')))
+            html += (i == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>")).arg(cell.toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&doc](QPrinter *p) { doc.print(p); });
+    preview.exec();
+}
+
+void followGrid(QTableView *grid, db::DataSet &ds, const std::function<void()> &after)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&ds, after](const QModelIndex &current) {
+                         if (current.isValid() && ds.isOpen() && current.row() < ds.recordCount())
+                             ds.setRecNo(current.row() + 1);
+                         if (after)
+                             after();
+                     });
+}
+
+int formatDecimals(const QString &format)
+{
+    if (format == QLatin1String("0"))
+        return 0;
+    if (format.startsWith(QLatin1String("0.")))
+        return int(format.size()) - 2;
+    return -1;
+}
+
+void notAvailable(const QString &caption)
+{
+    ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(caption));
+}
+
+} // namespace pennant::statforms

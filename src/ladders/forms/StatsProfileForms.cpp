@@ -1,0 +1,740 @@
+#include "ladders/forms/StatsProfileForms.h"
+
+#include "core/ChooseOption.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "ladders/StatProfiles.h"
+#include "ladders/StatValues.h"
+#include "ladders/forms/FormCommon.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/FieldBindings.h"
+#include "shell/forms/WaitForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+using namespace statforms;
+
+namespace {
+
+QString lang()
+{
+    const QString l = Globals().InterfaceLanguage.toUpper();
+    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
+}
+
+QList<int> selectedRows(QTableView *grid)
+{
+    QList<int> rows;
+    if (grid->selectionModel())
+        for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+const QStringList TabCaptions{QStringLiteral("Player Match Stats"), QStringLiteral("Team Match Stats"),
+                              QStringLiteral("Player Season Stats"), QStringLiteral("Round Stats"),
+                              QStringLiteral("Team Season Stats")};
+
+} // namespace
+
+// ------------------------------------------------------------ TStatsProfileForm
+
+TStatsProfileForm::TStatsProfileForm(db::Connection &conn, QWidget *parent)
+    : ui::Form(parent), FIBProfile(conn), FIBSports(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBActive(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBInactive(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn), Lang(lang())
+{
+    setObjectName(QStringLiteral("StatsProfileForm"));
+    setWindowTitle(QStringLiteral("Editing Stats Profile"));
+    registerDataSet(QStringLiteral("FIBProfile"), FIBProfile);
+    FIBSports.setSelectSql(QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(Lang));
+    FIBProfile.setSelectSql(QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*,Coalesce(s.Name_%1,s.Name) "
+                                           "as SportName\nfrom StatProfile p\njoin Sports s on p.SportID=s.ID\n"
+                                           "where p.ProfileID=:ProfileID")
+                                .arg(Lang));
+    FIBProfile.setUpdateTable(QStringLiteral("STATPROFILE"), {QStringLiteral("PROFILEID")});
+    FIBProfile.beforePost = [this](db::DataSet &ds) {
+        ds.setValue(QStringLiteral("NAME"), ds.value(QStringLiteral("NAME_") + Lang));
+        if (ds.value(QStringLiteral("AUTOREBUILD")).isNull())
+            ds.setValue(QStringLiteral("AUTOREBUILD"), QStringLiteral("T"));
+    };
+    Fields = new ui::FieldBindings(
+        FIBProfile,
+        {ui::FieldDef(QStringLiteral("NAME_") + Lang, QStringLiteral("Profile Name")),
+         ui::FieldDef(QStringLiteral("SPORTID"), QStringLiteral("Sport"), ui::FieldKind::Lookup,
+                      ui::Lookup::fromDataSet(FIBSports, QStringLiteral("ID"), QStringLiteral("SPORTNAME")), -1,
+                      ui::ReadOnlyRule::Editable),
+         ui::FieldDef(QStringLiteral("AUTOREBUILD"), QStringLiteral("Auto Rebuild Player Stats"), ui::FieldKind::Check)},
+        this);
+    Fields->editor(QStringLiteral("SPORTID"))->setEnabled(false);
+
+    Tabs = new QTabBar(this);
+    for (const QString &c : TabCaptions)
+        Tabs->addTab(c);
+    ActiveGrid = makeGrid(this);
+    ActiveGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ActiveGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    InactiveGrid = makeGrid(this);
+    InactiveGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    InactiveGrid->setModel(new ui::DataSetModel(FIBInactive,
+                                                {{"CODEID", "Stat No"},
+                                                 {"CODEABBREV", "Abbreviation"},
+                                                 {"CODENAME", "Stat Name"},
+                                                 {"CALCULATED", "Calculated", ui::FieldKind::Check}},
+                                                InactiveGrid));
+    ActiveLabel = new QLabel(this);
+    InactiveLabel = new QLabel(this);
+    auto *add = new QPushButton(QStringLiteral("Add"), this);
+    auto *remove = new QPushButton(QStringLiteral("Remove"), this);
+    UpButton = new QPushButton(QStringLiteral("Up"), this);
+    DownButton = new QPushButton(QStringLiteral("Down"), this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+
+    auto *lists = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(ActiveLabel);
+    left->addWidget(ActiveGrid);
+    auto *mid = new QVBoxLayout;
+    mid->addStretch();
+    mid->addWidget(add);
+    mid->addWidget(remove);
+    mid->addWidget(UpButton);
+    mid->addWidget(DownButton);
+    mid->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(InactiveLabel);
+    right->addWidget(InactiveGrid);
+    lists->addLayout(left, 3);
+    lists->addLayout(mid);
+    lists->addLayout(right, 2);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(Fields->panel());
+    lay->addWidget(Tabs);
+    lay->addLayout(lists);
+    lay->addWidget(buttons);
+
+    Popup = new QMenu(this);
+    connect(Tabs, &QTabBar::currentChanged, this,
+            [this](int i) { guarded([this, i] { ShowCodeType(StatProfileCodeTypes.value(i, -4)); }); });
+    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { guarded([this] { RemoveClick(); }); });
+    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { AddClick(); }); });
+    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { RemoveClick(); }); });
+    connect(UpButton, &QPushButton::clicked, this, [this] { guarded([this] { MoveClick(true); }); });
+    connect(DownButton, &QPushButton::clicked, this, [this] { guarded([this] { MoveClick(false); }); });
+    connect(ActiveGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { activeMenu()->popup(ActiveGrid->viewport()->mapToGlobal(pos)); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { guarded([this] { OKClick(); }); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { CancelClick(); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { helpRequested(); });
+    connect(Fields->model(), &ui::DataSetModel::dataChanged, this, [this](const QModelIndex &a) {
+        // Another sport: the profile is saved and both lists reloaded.
+        if (a.column() == Fields->model()->columnOf(QStringLiteral("SPORTID")) && IsNew)
+            guarded([this] {
+                Fields->submit();
+                commitAll();
+                reloadLists();
+            });
+    });
+    resize(820, 560);
+}
+
+TStatsProfileForm::~TStatsProfileForm() = default;
+
+void TStatsProfileForm::OpenProfile(int profileId)
+{
+    FIBSports.close();
+    FIBSports.open();
+    FIBProfile.close();
+    FIBProfile.setParam(QStringLiteral("ProfileID"), profileId);
+    FIBProfile.open();
+    if (FIBProfile.isEmpty()) {
+        db::Transaction tr(conn_);
+        tr.start();
+        profileId = CreateStatProfile(tr, Globals().DefaultSport);
+        tr.commit();
+        IsNew = true;
+        FIBProfile.close();
+        FIBProfile.setParam(QStringLiteral("ProfileID"), profileId);
+        FIBProfile.open();
+    }
+    ProfileID = profileId;
+    FIBProfile.edit();
+    Fields->editor(QStringLiteral("SPORTID"))->setEnabled(IsNew);
+    Tabs->setCurrentIndex(0);
+    ShowCodeType(StatProfileCodeTypes.first());
+}
+
+void TStatsProfileForm::ShowCodeType(int codeType)
+{
+    CodeType = codeType;
+    const int tab = StatProfileCodeTypes.indexOf(codeType);
+    if (tab >= 0 && Tabs->currentIndex() != tab) {
+        const QSignalBlocker block(Tabs);
+        Tabs->setCurrentIndex(tab);
+    }
+    const bool round = codeType == RoundStatsCodeType;
+    UpButton->setVisible(!round);
+    DownButton->setVisible(!round);
+    QList<ui::FieldDef> cols;
+    if (round)
+        cols << ui::FieldDef("DISPLAYORDER", "Order") << ui::FieldDef("DISPLAYNAME", "Stat Name");
+    else
+        cols << ui::FieldDef("DISPLAYORDER", "Order") << ui::FieldDef("CODEID", "Stat No")
+             << ui::FieldDef("CODEABBREV", "Abbreviation") << ui::FieldDef("CODENAME", "Stat Name");
+    cols << ui::FieldDef("DISPLAYNO", "Top N");
+    if (codeType == -7)
+        cols << ui::FieldDef("DEFAULTSORT", "Sort Field", ui::FieldKind::Lookup,
+                             ui::Lookup::fromPairs({{QStringLiteral("T"), QStringLiteral("Yes")},
+                                                    {QStringLiteral("F"), QStringLiteral("No")}}))
+             << ui::FieldDef("SORTDIR", "Sort Order", ui::FieldKind::Lookup,
+                             ui::Lookup::fromPairs({{0, QStringLiteral("Asc")}, {1, QStringLiteral("Desc")}}));
+    cols << ui::FieldDef("CALC", "Calculated", ui::FieldKind::Check)
+         << ui::FieldDef("UPLOADTOWEB", "Upload to Web", ui::FieldKind::Check);
+    auto *old = ActiveModel;
+    ActiveModel = new ui::DataSetModel(FIBActive, cols, ActiveGrid);
+    ActiveGrid->setModel(ActiveModel);
+    delete old;
+    followGrid(ActiveGrid, FIBActive);
+    reloadLists();
+}
+
+void TStatsProfileForm::reloadLists(int keepCodeId)
+{
+    FIBActive.close();
+    FIBActive.setSelectSql(
+        QStringLiteral("Select s.*,Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,"
+                       "c.UniqueID,c.Calculated\nfrom STATDEFINITION s\njoin STATPROFILE p on s.ProfileID=p.ProfileID\n"
+                       "join STATCODES c on p.SportID=c.SportID and s.CodeID=c.CodeID and s.CodeType=c.CodeType\n"
+                       "where s.CodeType=:CodeType\nand s.ProfileID=:ProfileID\norder by s.DisplayOrder")
+            .arg(Lang));
+    FIBActive.setParam(QStringLiteral("CodeType"), CodeType);
+    FIBActive.setParam(QStringLiteral("ProfileID"), ProfileID);
+    FIBActive.open();
+    FIBInactive.close();
+    FIBInactive.setSelectSql(
+        QStringLiteral("Select Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,c.* "
+                       "from statcodes c\nwhere c.SportID=(Select SportID from StatProfile where ProfileID=:ProfileID)\n"
+                       "and c.CodeType=:CodeType\nand c.UniqueID not in\n(Select c2.Uniqueid\nfrom STATDEFINITION S\n"
+                       "join STATPROFILE p on s.ProfileID=p.ProfileID\njoin STATCODES c2 on p.SportID=c2.SportID and "
+                       "s.CodeID=c2.CodeID and s.CodeType=c2.CodeType\nwhere s.CodeType=:CodeType\nand "
+                       "s.ProfileID=:ProfileID)\nOrder by c.CodeID")
+            .arg(Lang));
+    FIBInactive.setParam(QStringLiteral("CodeType"), CodeType);
+    FIBInactive.setParam(QStringLiteral("ProfileID"), ProfileID);
+    FIBInactive.open();
+    ActiveLabel->setText(QStringLiteral("%1 active statistics").arg(FIBActive.recordCount()));
+    InactiveLabel->setText(QStringLiteral("%1 inactive statistics").arg(FIBInactive.recordCount()));
+    if (keepCodeId != 0 && FIBActive.locate(QStringLiteral("CODEID"), keepCodeId))
+        ActiveGrid->selectRow(FIBActive.recNo() - 1);
+}
+
+QList<int> TStatsProfileForm::selectedActiveCodes() const
+{
+    QList<int> codes;
+    for (int r : selectedRows(ActiveGrid))
+        if (r < FIBActive.recordCount())
+            codes << FIBActive.value(r, FIBActive.fieldIndex(QStringLiteral("CODEID"))).toInt();
+    return codes;
+}
+
+int TStatsProfileForm::currentActiveCode() const
+{
+    const QList<int> sel = selectedActiveCodes();
+    if (!sel.isEmpty())
+        return sel.first();
+    return FIBActive.recordCount() > 0 ? FIBActive.value(QStringLiteral("CODEID")).toInt() : 0;
+}
+
+void TStatsProfileForm::commitAll()
+{
+    if (FIBProfile.state() != db::DataSetState::Browse)
+        FIBProfile.post();
+    FIBProfile.transaction().commit();
+    FIBProfile.refresh();
+    FIBProfile.edit();
+}
+
+namespace {
+
+// One command on the profile as one action.
+template <typename F>
+auto act(db::Connection &conn, F f)
+{
+    db::Transaction tr(conn);
+    tr.start();
+    if constexpr (std::is_void_v<decltype(f(tr))>) {
+        f(tr);
+        tr.commit();
+    } else {
+        auto r = f(tr);
+        tr.commit();
+        return r;
+    }
+}
+
+} // namespace
+
+void TStatsProfileForm::AddClick()
+{
+    CheckAddRight();
+    if (FIBInactive.isEmpty())
+        return;
+    QList<int> ids;
+    for (int r : selectedRows(InactiveGrid))
+        ids << FIBInactive.value(r, FIBInactive.fieldIndex(QStringLiteral("UNIQUEID"))).toInt();
+    if (ids.isEmpty())
+        return;
+    act(conn_, [&](db::Transaction &tr) { AddStatDefinitions(tr, ProfileID, CodeType, ids, Lang); });
+    reloadLists();
+}
+
+void TStatsProfileForm::RemoveClick()
+{
+    CheckDeleteRight();
+    const QList<int> codes = selectedActiveCodes();
+    if (codes.isEmpty())
+        return;
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Are you sure you wish to remove the %1 selected stat(s)?").arg(codes.size())))
+        return;
+    act(conn_, [&](db::Transaction &tr) { RemoveStatDefinitions(tr, ProfileID, CodeType, codes); });
+    reloadLists();
+}
+
+void TStatsProfileForm::MoveClick(bool up)
+{
+    if (CodeType == RoundStatsCodeType || FIBActive.isEmpty())
+        return;
+    if (selectedActiveCodes().size() > 1) {
+        ui::dialogs().message(QStringLiteral("Please select no more than one stat for moving"));
+        return;
+    }
+    const int code = currentActiveCode();
+    act(conn_, [&](db::Transaction &tr) { return MoveStatDefinition(tr, ProfileID, CodeType, code, up); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::EditTopN()
+{
+    if (FIBActive.isEmpty())
+        return;
+    const int code = currentActiveCode();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    const auto typed = ui::dialogs().inputText(QStringLiteral("Edit Top N"), QStringLiteral("Enter new value for Top N"),
+                                               FIBActive.value(QStringLiteral("DISPLAYNO")).toString());
+    if (!typed)
+        return;
+    act(conn_, [&](db::Transaction &tr) { SetStatTopN(tr, ProfileID, CodeType, code, *typed); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::EditDisplayName()
+{
+    if (FIBActive.isEmpty())
+        return;
+    const int code = currentActiveCode();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    const auto typed = ui::dialogs().inputText(QStringLiteral("Edit Display Name"),
+                                               QStringLiteral("Enter new Display Name for this stat"),
+                                               FIBActive.value(QStringLiteral("DISPLAYNAME")).toString());
+    if (!typed)
+        return;
+    act(conn_, [&](db::Transaction &tr) { SetStatDisplayName(tr, ProfileID, CodeType, code, *typed); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::SetDefaultSort()
+{
+    if (FIBActive.isEmpty())
+        return;
+    const int code = currentActiveCode();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    const QString name = FIBActive.value(QStringLiteral("CODENAME")).toString();
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Are you sure that you wish to set %1 as the default sort field?").arg(name)))
+        return;
+    const int dir = ui::dialogs().chooseFromList(QStringLiteral("Sort Direction"),
+                                                 QStringLiteral("Select the sort direction for %1").arg(name),
+                                                 {QStringLiteral("Ascending"), QStringLiteral("Descending")},
+                                                 FIBActive.value(QStringLiteral("SORTDIR")).toInt() != 0 ? 1 : 0);
+    if (dir < 0)
+        return;
+    act(conn_, [&](db::Transaction &tr) { SetDefaultSortStat(tr, ProfileID, code, dir); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::RemoveDefaultSort()
+{
+    if (FIBActive.isEmpty())
+        return;
+    const int code = currentActiveCode();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to remove %1 as the default sort field?")
+                                   .arg(FIBActive.value(QStringLiteral("CODENAME")).toString())))
+        return;
+    act(conn_, [&](db::Transaction &tr) { RemoveDefaultSortStat(tr, ProfileID, code); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::ChangeCalculatedStatus()
+{
+    const QList<int> codes = selectedActiveCodes();
+    if (!act(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+        return;
+    const int code = codes.first();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    const bool on = ui::isTrueValue(FIBActive.value(QStringLiteral("CALC")));
+    if (!ui::dialogs().confirm(on ? QStringLiteral("Would you like to turn off auto-calculation for this stat?")
+                                  : QStringLiteral("Would you like to turn on auto-calculation for this stat?")))
+        return;
+    act(conn_, [&](db::Transaction &tr) { return ToggleStatCalculated(tr, ProfileID, CodeType, code); });
+    reloadLists(code);
+}
+
+void TStatsProfileForm::ChangeUploadToWeb()
+{
+    if (FIBActive.isEmpty())
+        return;
+    const int code = currentActiveCode();
+    FIBActive.locate(QStringLiteral("CODEID"), code);
+    const bool on = ui::isTrueValue(FIBActive.value(QStringLiteral("UPLOADTOWEB")));
+    if (!ui::dialogs().confirm(on ? QStringLiteral("Would you like to turn off \"Upload to Web\" for this stat?")
+                                  : QStringLiteral("Would you like to turn on \"Upload to Web\" for this stat?")))
+        return;
+    act(conn_, [&](db::Transaction &tr) { ToggleStatUploadToWeb(tr, ProfileID, CodeType, code); });
+    reloadLists(code);
+}
+
+QMenu *TStatsProfileForm::activeMenu()
+{
+    Popup->clear();
+    if (FIBActive.isEmpty())
+        return Popup;
+    auto add = [this](const QString &text, void (TStatsProfileForm::*f)()) {
+        return Popup->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+    };
+    if (CodeType != RoundStatsCodeType) {
+        Popup->addAction(QStringLiteral("Move Up"), this, [this] { guarded([this] { MoveClick(true); }); });
+        Popup->addAction(QStringLiteral("Move Down"), this, [this] { guarded([this] { MoveClick(false); }); });
+    } else {
+        add(QStringLiteral("Edit Top No"), &TStatsProfileForm::EditTopN);
+        add(QStringLiteral("Edit Display Name"), &TStatsProfileForm::EditDisplayName);
+    }
+    if (CodeType == -7) {
+        add(QStringLiteral("Set as default Sort Field"), &TStatsProfileForm::SetDefaultSort);
+        QAction *remove = add(QStringLiteral("Remove as default Sort Field"), &TStatsProfileForm::RemoveDefaultSort);
+        FIBActive.locate(QStringLiteral("CODEID"), currentActiveCode());
+        remove->setEnabled(ui::isTrueValue(FIBActive.value(QStringLiteral("DEFAULTSORT"))));
+    }
+    const QList<int> codes = selectedActiveCodes();
+    if (act(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+        add(QStringLiteral("Change Calculated Status"), &TStatsProfileForm::ChangeCalculatedStatus);
+    add(QStringLiteral("Change Upload to Web Status"), &TStatsProfileForm::ChangeUploadToWeb);
+    return Popup;
+}
+
+bool TStatsProfileForm::OKClick()
+{
+    const QString problem = Fields->submit();
+    if (!problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Error);
+        return false;
+    }
+    FIBProfile.post();
+    FIBProfile.transaction().commit();
+    closing_ = true;
+    accept();
+    return true;
+}
+
+void TStatsProfileForm::CancelClick()
+{
+    closing_ = true;
+    if (FIBProfile.state() != db::DataSetState::Browse)
+        FIBProfile.cancel();
+    if (FIBProfile.transaction().isActive())
+        FIBProfile.transaction().rollback();
+    if (IsNew)
+        guarded([this] { act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, ProfileID); }); });
+    ui::Form::reject();
+}
+
+void TStatsProfileForm::reject()
+{
+    if (!closing_) {
+        CancelClick();
+        return;
+    }
+    ui::Form::reject();
+}
+
+QString TStatsProfileForm::activeCountText() const
+{
+    return ActiveLabel->text();
+}
+
+QString TStatsProfileForm::inactiveCountText() const
+{
+    return InactiveLabel->text();
+}
+
+// ------------------------------------------------------------ TEditStatsProfileForm
+
+std::function<QStringList(db::Connection &, const QString &)> &TEditStatsProfileForm::PickCompetitions()
+{
+    static std::function<QStringList(db::Connection &, const QString &)> pick =
+        [](db::Connection &conn, const QString &sql) -> QStringList {
+        ui::Form dlg;
+        dlg.setWindowTitle(QStringLiteral("Select Competitions to apply this profile to"));
+        db::DataSet comps(conn, db::TransactionOptions::readOnlyCommitted());
+        comps.setSelectSql(sql + QStringLiteral(" order by 3"));
+        comps.open();
+        auto *grid = makeGrid(&dlg);
+        grid->setSelectionMode(QAbstractItemView::MultiSelection);
+        grid->setModel(new ui::DataSetModel(comps,
+                                            {{"COMP_ID", "Comp ID"},
+                                             {"COMPETITIONNAME", "Competition Name"},
+                                             {"STATUS", "Status"},
+                                             {"PROFILENAME", "Current Stats Profile"}},
+                                            grid));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        auto *lay = new QVBoxLayout(&dlg);
+        lay->addWidget(grid);
+        lay->addWidget(buttons);
+        if (dlg.exec() != QDialog::Accepted)
+            return {};
+        QStringList ids;
+        for (int r : selectedRows(grid))
+            ids << comps.value(r, 0).toString();
+        return ids;
+    };
+    return pick;
+}
+
+TEditStatsProfileForm::TEditStatsProfileForm(db::Connection &conn, QWidget *parent)
+    : ui::Form(parent), FIBProfiles(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn)
+{
+    setObjectName(QStringLiteral("EditStatsProfileForm"));
+    setWindowTitle(QStringLiteral("Statistics Profile Administration"));
+    registerDataSet(QStringLiteral("FIBProfiles"), FIBProfiles);
+    Grid = makeGrid(this);
+    Grid->setModel(new ui::DataSetModel(FIBProfiles,
+                                        {{"PROFILEID", "Profile No"},
+                                         {"PROFILENAME", "Profile Name"},
+                                         {"SPORTNAME", "Sport"},
+                                         {"AUTOREBUILD", "Auto Stats Rebuild", ui::FieldKind::Check}},
+                                        Grid));
+    followGrid(Grid, FIBProfiles);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    CountLabel = new QLabel(this);
+    AllSports = new QCheckBox(QStringLiteral("Show all Sports"), this);
+    Search = new QLineEdit(this);
+    auto *add = new QPushButton(QStringLiteral("Add"), this);
+    EditButton = new QPushButton(QStringLiteral("Edit"), this);
+    DeleteButton = new QPushButton(QStringLiteral("Delete"), this);
+    ApplyButton = new QPushButton(QStringLiteral("Apply"), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Search);
+    top->addWidget(AllSports);
+    top->addStretch();
+    top->addWidget(CountLabel);
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b : {add, EditButton, DeleteButton, ApplyButton})
+        row->addWidget(b);
+    row->addStretch();
+    row->addWidget(help);
+    row->addWidget(close);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid);
+    lay->addLayout(row);
+
+    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
+    connect(EditButton, &QPushButton::clicked, this, [this] { guarded([this] { EditClick(); }); });
+    connect(Grid, &QTableView::doubleClicked, this, [this] { guarded([this] { EditClick(); }); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { guarded([this] { DeleteClick(); }); });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { guarded([this] { ApplyClick(); }); });
+    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
+    connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
+    connect(AllSports, &QCheckBox::toggled, this, [this](bool on) {
+        OnlyCurrentSport = !on;
+        guarded([this] { RefreshProfiles(); });
+    });
+    connect(Search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        for (int r = 0; r < FIBProfiles.recordCount(); ++r)
+            if (FIBProfiles.value(r, FIBProfiles.fieldIndex(QStringLiteral("PROFILENAME")))
+                    .toString()
+                    .startsWith(text, Qt::CaseInsensitive)) {
+                Grid->selectRow(r);
+                break;
+            }
+    });
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Export Stat Profile Configuration File"), this,
+                       [this] { guarded([this] { ExportClick(); }); });
+        menu.exec(Grid->viewport()->mapToGlobal(pos));
+    });
+    resize(640, 420);
+}
+
+TEditStatsProfileForm::~TEditStatsProfileForm() = default;
+
+void TEditStatsProfileForm::SetSportFilter(bool onlyCurrentSport, int)
+{
+    OnlyCurrentSport = onlyCurrentSport;
+    {
+        const QSignalBlocker block(AllSports);
+        AllSports->setChecked(!onlyCurrentSport);
+    }
+    RefreshProfiles();
+    if (FIBProfiles.locate(QStringLiteral("SPORTID"), Globals().DefaultSport))
+        Grid->selectRow(FIBProfiles.recNo() - 1);
+}
+
+void TEditStatsProfileForm::RefreshProfiles()
+{
+    const QString l = lang();
+    QString sql = QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*\n,Coalesce(s.Name_%1,s.Name) as "
+                                 "SportName from StatProfile p\njoin Sports s on p.SportID=s.ID\n")
+                      .arg(l);
+    const QString restriction = Globals().ClientSportFilter.trimmed();
+    if (!restriction.isEmpty())
+        sql += QStringLiteral("where ") + QString(restriction).replace(QStringLiteral("ID"), QStringLiteral("s.ID")) +
+               QLatin1Char('\n');
+    else if (OnlyCurrentSport)
+        sql += QStringLiteral("where p.SportID=%1\n").arg(Globals().DefaultSport);
+    sql += QStringLiteral("order by 1");
+    FIBProfiles.close();
+    FIBProfiles.setSelectSql(sql);
+    FIBProfiles.open();
+    Grid->resizeColumnsToContents();
+    CountLabel->setText(QStringLiteral("%1 profiles").arg(FIBProfiles.recordCount()));
+    const bool rows = FIBProfiles.recordCount() > 0;
+    EditButton->setEnabled(rows);
+    DeleteButton->setEnabled(rows);
+    ApplyButton->setEnabled(rows);
+    if (rows && !Grid->selectionModel()->hasSelection())
+        Grid->selectRow(0);
+}
+
+int TEditStatsProfileForm::currentProfile() const
+{
+    return FIBProfiles.recordCount() > 0 ? FIBProfiles.value(QStringLiteral("PROFILEID")).toInt() : -1;
+}
+
+int TEditStatsProfileForm::runProfileForm(int id)
+{
+    TStatsProfileForm form(conn_, this);
+    form.OpenProfile(id);
+    if (onProfileFormShown) {
+        form.show();
+        onProfileFormShown(form);
+        return form.result();
+    }
+    return form.exec();
+}
+
+void TEditStatsProfileForm::AddClick()
+{
+    CheckAddRight();
+    const int result = runProfileForm(-1);
+    RefreshProfiles();
+    if (result == QDialog::Accepted && FIBProfiles.recordCount() > 0) {
+        FIBProfiles.last();
+        Grid->selectRow(FIBProfiles.recordCount() - 1);
+    }
+}
+
+void TEditStatsProfileForm::EditClick()
+{
+    CheckEditRight();
+    const int id = currentProfile();
+    if (id < 0)
+        return;
+    if (runProfileForm(id) == QDialog::Accepted) {
+        RefreshProfiles();
+        if (FIBProfiles.locate(QStringLiteral("PROFILEID"), id))
+            Grid->selectRow(FIBProfiles.recNo() - 1);
+    }
+}
+
+void TEditStatsProfileForm::DeleteClick()
+{
+    CheckDeleteRight();
+    const int id = currentProfile();
+    if (id < 0)
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to delete this statistics profile?"),
+                               ui::Icon::Warning))
+        return;
+    act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, id); });
+    RefreshProfiles();
+}
+
+void TEditStatsProfileForm::ApplyClick()
+{
+    CheckEditRight();
+    const int id = currentProfile();
+    if (id < 0)
+        return;
+    const QString sport = FIBProfiles.value(QStringLiteral("SPORTNAME")).toString();
+    const int sportId = FIBProfiles.value(QStringLiteral("SPORTID")).toInt();
+    QString choice = QStringLiteral("How would you like to apply this profile?");
+    const int option = ChooseOption(QStringLiteral("Apply Stats Profile"), choice,
+                                    {QStringLiteral("To all %1 Competitions").arg(sport),
+                                     QStringLiteral("To %1 Competitions which use this profile").arg(sport),
+                                     QStringLiteral("To Competitions I select")},
+                                    1);
+    if (option == 1 || option == 2) {
+        act(conn_, [&](db::Transaction &tr) { ApplyStatProfileToComps(tr, id, option == 2, Globals().ClientID); });
+        return;
+    }
+    if (option != 3)
+        return;
+    const QStringList ids = PickCompetitions()(conn_, StatProfileCompetitionsSQL(sportId));
+    if (ids.isEmpty())
+        return;
+    TWaitForm wait(this);
+    wait.setLine(0, QStringLiteral("Applying stats profile, please wait..."));
+    act(conn_, [&](db::Transaction &tr) {
+        ApplyStatProfileToChosen(tr, id, ids, Globals().ClientID,
+                                 [&](const QString &name) { wait.setLine(1, QStringLiteral("Updating ") + name); });
+    });
+}
+
+void TEditStatsProfileForm::ExportClick()
+{
+    CheckRight(raExport);
+    notAvailable(QStringLiteral("Export Stat Profile Configuration File"));
+}
+
+QString TEditStatsProfileForm::countText() const
+{
+    return CountLabel->text();
+}
+
+} // namespace pennant

@@ -1,0 +1,273 @@
+#include "members/MemberDetails.h"
+
+#include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
+#include "members/Archiving.h"
+#include "members/MemberServices.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QTime>
+
+namespace pennant {
+
+QStringList ColumnNameLines(const QString &text)
+{
+    QStringList names;
+    const QStringList lines = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString name = line.trimmed().toUpper();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+QStringList CompulsoryMemberFields(const QString &memberFields, const QString &clientId)
+{
+    QStringList names = ColumnNameLines(memberFields);
+    for (const char *name : {"SURNAME", "FIRST_NAME"})
+        if (!names.contains(QLatin1String(name)))
+            names << QLatin1String(name);
+    if (clientId == QLatin1String("0002") && !names.contains(QLatin1String("DATE_OF_BIRTH")))
+        names << QStringLiteral("DATE_OF_BIRTH");
+    return names;
+}
+
+QString CompulsoryFieldProblem(const db::DataSet &row, const QStringList &compulsory,
+                               const std::function<QString(const QString &)> &label)
+{
+    for (const QString &name : compulsory) {
+        if (row.fieldIndex(name) < 0)
+            continue;
+        const QVariant v = row.value(name);
+        const bool empty = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+        if (!empty)
+            continue;
+        QString caption = label ? label(name) : QString();
+        if (caption.isEmpty())
+            caption = name;
+        return caption + QStringLiteral(" is a compulsory field and must be entered");
+    }
+    return {};
+}
+
+QString MemberNameProblem(const QString &surname, const QString &firstName)
+{
+    if (surname.trimmed().isEmpty())
+        return QStringLiteral("Please enter a surname.");
+    if (firstName.trimmed().isEmpty())
+        return QStringLiteral("Please enter a first name.");
+    return {};
+}
+
+QChar MaiAfterRoleClick(const MemberRoleFlags &f, QChar mai, MemberRole clicked, bool checked)
+{
+    if (!f.Player && !f.Coach && !f.Umpire && !f.Official && !f.Misc && !f.Volunteer)
+        return QChar();
+    if (!mai.isNull() && mai != QLatin1Char(' '))
+        return mai;
+    if (!checked)
+        return mai;
+    switch (clicked) {
+    case MemberRole::Official: return QLatin1Char('O');
+    case MemberRole::Misc: return QLatin1Char('M');
+    case MemberRole::Volunteer: return QLatin1Char('V');
+    case MemberRole::Other1: return QLatin1Char('1');
+    case MemberRole::Other2: return QLatin1Char('2');
+    default: return mai;
+    }
+}
+
+MaiChoiceEffect MaiChoiceEffectOf(QChar mai)
+{
+    MaiChoiceEffect e;
+    switch (mai.toUpper().unicode()) {
+    case 'P': case 'C': case 'U': e.RecalcSeasonRoles = true; break;
+    case 'M': e.SetColumn = QStringLiteral("MISC"); break;
+    case 'V': e.SetColumn = QStringLiteral("VOLUNTEER"); break;
+    case '1': e.SetColumn = QStringLiteral("OTHER1"); break;
+    case '2': e.SetColumn = QStringLiteral("OTHER2"); break;
+    default: break;
+    }
+    return e;
+}
+
+DuplicateResult CheckDuplicateMember(db::Connection &conn, const QString &surname, const QString &firstName,
+                                     int ownId, const QDate &dateOfBirth)
+{
+    bool archived = false;
+    const int other = FindDuplicateMember(conn, surname, firstName, ownId, dateOfBirth, archived);
+    if (other == 0)
+        return {DuplicateOutcome::Continue, 0};
+    QString text = QStringLiteral("This appears to be a duplicate of Member Number #%1").arg(other);
+    if (archived)
+        text += QStringLiteral(" from the archive.");
+    text += QStringLiteral("\nDo you wish to continue with adding this member?");
+    if (ui::dialogs().confirm(text, ui::Icon::Warning))
+        return {DuplicateOutcome::Continue, 0};
+    if (!archived) {
+        if (ui::dialogs().confirm(QStringLiteral("Do you wish to edit the existing member with these details?")))
+            return {DuplicateOutcome::LoadOther, other};
+        return {DuplicateOutcome::Close, 0};
+    }
+    if (ui::dialogs().confirm(
+            QStringLiteral("Do you wish to unarchive and then edit the existing member with these details?"))) {
+        if (UnarchiveMember(conn, other, false, QString()))
+            return {DuplicateOutcome::LoadOther, other};
+    }
+    return {DuplicateOutcome::Close, 0};
+}
+
+EmailDecision AskAboutEmail(const QString &email)
+{
+    if (email.trimmed().isEmpty() || IsValidEmailAddress(email))
+        return EmailDecision::Keep;
+    switch (ui::dialogs().askYesNoCancel(
+        QStringLiteral("This member does not appear to have a valid email address. Do you wish to save it anyway?"),
+        ui::Icon::Warning)) {
+    case ui::Button::Yes: return EmailDecision::Keep;
+    case ui::Button::No: return EmailDecision::Clear;
+    default: return EmailDecision::Stop;
+    }
+}
+
+namespace {
+PostcodePicker &postcodePicker()
+{
+    static PostcodePicker picker;
+    return picker;
+}
+} // namespace
+
+PostcodePicker SetPostcodePicker(PostcodePicker picker)
+{
+    PostcodePicker before = std::move(postcodePicker());
+    postcodePicker() = std::move(picker);
+    return before;
+}
+
+std::optional<PostcodePick> PickPostcode(const QString &suburb, const QString &state, const QString &country)
+{
+    if (!postcodePicker()) {
+        ui::dialogs().message(QStringLiteral("The postal code window is not available yet."));
+        return std::nullopt;
+    }
+    return postcodePicker()(suburb, state, country);
+}
+
+QString SuburbAfterPostcodePick(const QString &typed, const QString &picked)
+{
+    if (typed.trimmed().isEmpty())
+        return picked;
+    if (typed.toUpper() == picked.toUpper())
+        return typed;
+    if (ui::dialogs().confirm(QStringLiteral("Would you like to replace suburb \"%1\" with \"%2\"?").arg(typed, picked)))
+        return picked;
+    return typed;
+}
+
+bool &AddAnotherFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+
+void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId)
+{
+    const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
+    if (next.typeId() == QMetaType::QString)
+        throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
+    qint64 id = next.toLongLong();
+    {
+        // A counter that lags behind the table continues above its highest key.
+        db::Query max(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
+        max.open();
+        if (!max.eof() && !max.isNull(0) && max.asVariant(0).toLongLong() >= id)
+            id = max.asVariant(0).toLongLong() + 1;
+    }
+    db::Query q(tr, QStringLiteral("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_, UPDATE_DATE, UPDATE_TIME, LOGON)"
+                                   " values (?, ?, ?, ?, ?, ?)"));
+    q.setParams({id, playerId, action, QDate::currentDate(), QTime::currentTime(), userId.left(31)});
+    q.execute();
+}
+
+namespace {
+
+void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+} // namespace
+
+void SaveMemberRows(MemberSaveParts &p)
+{
+    db::Transaction &tr = *p.Transaction;
+    db::TransactionGuard guard(tr);
+    db::DataSet &member = *p.Member;
+    const bool inserting = member.state() == db::DataSetState::Insert;
+    const bool editing = member.state() == db::DataSetState::Edit;
+
+    if (inserting || editing)
+        member.post();
+    const int playerId = member.value(QStringLiteral("PLAYER_ID")).toInt();
+
+    if (p.IsNew) {
+        const NewMemberRecord &r = p.NewMember;
+        if (r.ClubID != -1 && r.SeasonID > 0) {
+            const MemberSeasonResult s = UpdateMemberSeasonRecord(tr, playerId, r.ClubID, r.SeasonID);
+            const QVariantList ids{s.MemberSeasonIDClub, s.MemberSeasonIDLeague};
+            exec(tr, QStringLiteral("Update MemberSeasons Set Player=?,Coach=?,Umpire=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                 {BoolToTF(r.IsPlayer), BoolToTF(r.IsCoach), BoolToTF(r.IsUmpire), ids[0], ids[1]});
+            if (r.AgeGroupID != -1)
+                exec(tr, QStringLiteral("Update MemberSeasons Set Age_Group_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                     {r.AgeGroupID, ids[0], ids[1]});
+            if (r.MemberTypeID != -1)
+                exec(tr, QStringLiteral("Update MemberSeasons Set Member_Package_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                     {r.MemberTypeID, ids[0], ids[1]});
+        }
+        db::Query has(tr, QStringLiteral("select count(*) from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID"
+                                         " where mc.PLAYER_ID = ? and mc.RECSTATUS = 1 and c.RECSTATUS in (0, 1)"));
+        has.setParams({playerId});
+        has.open();
+        const bool hasClub = !has.eof() && has.asVariant(0).toInt() > 0;
+        has.close();
+        if (!hasClub) {
+            db::Query exists(tr, QStringLiteral("select count(CLUB_ID) from CLUBS where CLUB_ID = ? and RECSTATUS in (0, 1)"));
+            exists.setParams({r.ClubID});
+            exists.open();
+            const int clubId = (!exists.eof() && exists.asVariant(0).toInt() > 0) ? r.ClubID : -1;
+            exists.close();
+            exec(tr, QStringLiteral("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, ?, 1)"),
+                 {playerId, clubId});
+        }
+    }
+
+    if (p.PlayerDetails && p.PlayerDetails->isOpen()) {
+        db::DataSet &details = *p.PlayerDetails;
+        if (details.state() == db::DataSetState::Insert) {
+            details.setValue(QStringLiteral("PLAYER_ID"), playerId);
+            const AgeLevelFlags flags =
+                NewPlayerDetailsAgeFlags(member.value(QStringLiteral("DATE_OF_BIRTH")).toDate(), p.Junior);
+            details.setValue(QStringLiteral("JUNIOR"), flags.Junior);
+            details.setValue(QStringLiteral("SENIOR"), flags.Senior);
+        }
+        if (details.state() == db::DataSetState::Insert || details.state() == db::DataSetState::Edit)
+            details.post();
+    }
+
+    if (inserting || editing)
+        WriteMemberAction(tr, inserting ? 1 : 2, playerId, p.UserID);
+
+    guard.commit();
+}
+
+} // namespace pennant

@@ -1,0 +1,1019 @@
+#include "members/forms/MemberForm.h"
+
+#include "core/ErrorBox.h"
+#include "core/KeyAllocation.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
+#include "core/UserRights.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "members/MemberServices.h"
+#include "shell/forms/EditorHelpers.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/FieldBinding.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+
+struct CodeList {
+    int codeType;
+    const char *field;
+    const char *caption;
+};
+const CodeList kCodeLists[] = {
+    {-8, "ETHNICITYID", "Ethnicity"},     {-9, "OCCUPATIONID", "Occupation"}, {-10, "HAIRCOLOURID", "Hair Colour"},
+    {-11, "EYECOLOURID", "Eye Colour"},   {-91, "PREFERREDLANG", "Preferred Language"},
+    {-31, "DOCTYPE", "ID Document Type"},
+};
+
+const char *const kRoleColumns[8] = {"PLAYER", "COACH", "UMPIRE", "OFFICIAL", "MISC", "VOLUNTEER", "OTHER1", "OTHER2"};
+
+QVariantMap readSettings(db::Connection &conn)
+{
+    QVariantMap row;
+    try {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("select * from IDCTRL"));
+        q.open();
+        if (!q.eof()) {
+            const QStringList names = q.fieldNames();
+            for (int i = 0; i < names.size(); ++i)
+                row.insert(names.at(i).toUpper(), q.asVariant(i));
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member settings"));
+    }
+    return row;
+}
+
+QVariant nextPlayerId(db::Connection &conn)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("select gen_id(GEN_PLAYER_ID, 1) from RDB$DATABASE"));
+    q.open();
+    const QVariant id = q.asVariant(0);
+    q.close();
+    guard.commit();
+    return id;
+}
+
+QVariantList rowValues(const db::DataSet &ds)
+{
+    QVariantList values;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        values << ds.value(i);
+    return values;
+}
+
+QChar firstChar(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? QChar() : s.at(0).toUpper();
+}
+
+QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+
+bool editingState(const db::DataSet &ds)
+{
+    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
+}
+
+} // namespace
+
+bool TMemberForm::setting(const char *name) const
+{
+    return settingValue(name).toString().trimmed().toUpper() == QLatin1String("T");
+}
+
+QVariant TMemberForm::settingValue(const char *name) const
+{
+    return settings_.value(QString::fromLatin1(name).toUpper());
+}
+
+TMemberForm::TMemberForm(QWidget *parent)
+    : Form(parent),
+      tr_(MaindataModule().MainFIBDatabase),
+      FIBMemberQuery(tr_),
+      FIBPlayerDetailsQuery(tr_),
+      FIBPlayerClubQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
+      FIBGradeQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
+      FIBCountryQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("MemberForm"));
+    setWindowTitle(QStringLiteral("Member Details"));
+    db::Connection &conn = MaindataModule().MainFIBDatabase;
+
+    // The column lists and switches of the settings.
+    settings_ = readSettings(conn);
+    CompulsoryFields = CompulsoryMemberFields(settingValue("MemberFields").toString(), Globals().ClientID);
+    HiddenFields = ColumnNameLines(settingValue("HiddenFields").toString());
+    ReadOnlyFields = ColumnNameLines(settingValue("ReadOnlyFields").toString());
+    checkForDuplicates_ = setting("CheckforDuplicates");
+    canEdit_ = UserRights().HasRight(raEdit);
+    if (!settingValue("JuniorAge").isNull())
+        junior_.JuniorAge = settingValue("JuniorAge").toInt();
+    junior_.JuniorDate = settingValue("JuniorDate").toDate();
+
+    FIBMemberQuery.setName(QStringLiteral("FIBMemberQuery"));
+    FIBMemberQuery.setSelectSql(QStringLiteral("select * from PLAYRAW where PLAYER_ID = :ID"));
+    FIBMemberQuery.setUpdateTable(QStringLiteral("PLAYRAW"), {QStringLiteral("PLAYER_ID")});
+    FIBMemberQuery.setParam(QStringLiteral("ID"), -1);
+    FIBMemberQuery.onNewRecord = [this](db::DataSet &ds) {
+        if (restoring_)
+            return;
+        ds.setValue(QStringLiteral("PLAYER_ID"), nextPlayerId(MaindataModule().MainFIBDatabase));
+        const char *defaults[8] = {"PlayerbyDefault", "CoachbyDefault", "UmpirebyDefault", "OfficialbyDefault",
+                                   "MiscbyDefault", "VolunteerbyDefault", "Other1byDefault", "Other2byDefault"};
+        for (int i = 0; i < 8; ++i)
+            ds.setValue(QString::fromLatin1(kRoleColumns[i]), settingValue(defaults[i]));
+        ds.setValue(QStringLiteral("MAI"), settingValue("MAIDefault"));
+        ds.setValue(QStringLiteral("RECSTATUS"), 1);
+    };
+    FIBMemberQuery.beforePost = [this](db::DataSet &ds) {
+        const QString problem = CompulsoryFieldProblem(ds, CompulsoryFields, [this](const QString &field) {
+            for (const auto &b : bindings_)
+                if (QLabel *l = b->label(field))
+                    return l->text();
+            return QString();
+        });
+        if (!problem.isEmpty())
+            throw db::DbError(problem);
+        if (ds.state() == db::DataSetState::Edit)
+            ds.setValue(QStringLiteral("RECSTATUS"),
+                        RecStatusAfterPost(ds.oldValue(QStringLiteral("IS_ACTIVE")),
+                                           ds.value(QStringLiteral("IS_ACTIVE")),
+                                           ds.oldValue(QStringLiteral("RECSTATUS")).toInt(),
+                                           ds.value(QStringLiteral("RECSTATUS")).toInt()));
+    };
+    registerDataSet(QStringLiteral("FIBMemberQuery"), FIBMemberQuery);
+
+    FIBPlayerDetailsQuery.setName(QStringLiteral("FIBPlayerDetailsQuery"));
+    FIBPlayerDetailsQuery.setSelectSql(QStringLiteral("select * from PLAYERDETAILS where PLAYER_ID = :PlayerID"));
+    FIBPlayerDetailsQuery.setUpdateTable(QStringLiteral("PLAYERDETAILS"), {QStringLiteral("PLAYER_ID")});
+    FIBPlayerDetailsQuery.setParam(QStringLiteral("PlayerID"), -1);
+    registerDataSet(QStringLiteral("FIBPlayerDetailsQuery"), FIBPlayerDetailsQuery);
+
+    FIBPlayerClubQuery.setSelectSql(QStringLiteral(
+        "select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2"));
+    FIBGradeQuery.setSelectSql(QStringLiteral("select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all "
+                                              "select cast(null as integer), '' from RDB$DATABASE order by 2"));
+    FIBCountryQuery.setSelectSql(QStringLiteral("select COUNTRYID, NAME from COUNTRIES order by NAME"));
+    for (const CodeList &c : kCodeLists) {
+        auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
+        ds->setSelectSql(QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME"));
+        ds->setParam(QStringLiteral("T"), c.codeType);
+        codeLists_.push_back(std::move(ds));
+    }
+    std::vector<db::DataSet *> lists{&FIBPlayerClubQuery, &FIBGradeQuery, &FIBCountryQuery};
+    for (auto &ds : codeLists_)
+        lists.push_back(ds.get());
+    for (db::DataSet *ds : lists) {
+        try {
+            ds->open();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("opening the member pick lists"));
+        }
+    }
+    // Opened without a row so that the editors know their fields.
+    FIBMemberQuery.open();
+    FIBPlayerDetailsQuery.open();
+
+    buildWindow();
+    qApp->installEventFilter(this);
+}
+
+TMemberForm::~TMemberForm()
+{
+    bindings_.clear();
+    try {
+        FIBMemberQuery.close();
+        FIBPlayerDetailsQuery.close();
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (...) {
+    }
+}
+
+bool TMemberForm::fieldReadOnly(const QString &field) const
+{
+    return !canEdit_ || ReadOnlyFields.contains(field.toUpper());
+}
+
+QWidget *TMemberForm::addFieldsPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+{
+    if (&ds == &FIBMemberQuery)
+        for (ui::FieldDef &d : defs)
+            d.readOnlyWhen = [this, f = d.field](const db::DataSet &) { return fieldReadOnly(f); };
+    auto *page = new QScrollArea;
+    page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
+    page->setWidgetResizable(true);
+    auto *inner = new QWidget(page);
+    auto *layout = new QVBoxLayout(inner);
+    auto b = std::make_unique<ui::FieldBindings>(ds, std::move(defs), inner);
+    layout->addWidget(b->panel());
+    page->setWidget(inner);
+    bindings_.push_back(std::move(b));
+    pages_->addTab(page, caption);
+    return inner;
+}
+
+QWidget *TMemberForm::addNotYetPage(const QString &caption)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
+    auto *l = new QVBoxLayout(page);
+    auto *note = new QLabel(QStringLiteral("The %1 page is not available yet.").arg(caption), page);
+    note->setObjectName(QStringLiteral("lblNotAvailable"));
+    l->addWidget(note);
+    l->addStretch();
+    pages_->addTab(page, caption);
+    return page;
+}
+
+void TMemberForm::buildHeader(QWidget *host)
+{
+    auto *layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto addGroup = [&](const QString &title, QList<ui::FieldDef> defs) {
+        for (ui::FieldDef &d : defs)
+            if (d.readOnly != ui::ReadOnlyRule::ReadOnly)
+                d.readOnlyWhen = [this, f = d.field](const db::DataSet &) { return fieldReadOnly(f); };
+        auto *box = new QGroupBox(title, host);
+        auto *l = new QVBoxLayout(box);
+        auto b = std::make_unique<ui::FieldBindings>(FIBMemberQuery, std::move(defs), box);
+        l->addWidget(b->panel());
+        bindings_.push_back(std::move(b));
+        layout->addWidget(box);
+        return box;
+    };
+    // Name order: with NameOrder not 0 the upper name edit holds the first name.
+    const bool firstNameFirst = Globals().Idctrl.NameOrder != 0;
+    const ui::FieldDef upper = firstNameFirst ? ui::FieldDef("FIRST_NAME", "First Name") : ui::FieldDef("SURNAME", "Surname");
+    const ui::FieldDef lower = firstNameFirst ? ui::FieldDef("SURNAME", "Surname") : ui::FieldDef("FIRST_NAME", "First Name");
+    addGroup(QStringLiteral("Name/Photo Details"),
+             {{"TITLE", "Title"},
+              upper,
+              lower,
+              {"MIDDLENAME", "Middle Name"},
+              {"PREFERREDNAME", "Preferred Name"},
+              {"SEX", "Gender", ui::FieldKind::Lookup, ui::Lookup::fromPairs({{QStringLiteral("M"), "M"}, {QStringLiteral("F"), "F"}})},
+              {"UPLOADTOWEB", "Upload to Web", ui::FieldKind::Check},
+              {"IS_ACTIVE", "Member Record Active", ui::FieldKind::Check}});
+    if (QWidget *e = editor(QStringLiteral("UPLOADTOWEB")))
+        e->setToolTip(QStringLiteral("If unchecked this members details will not be uploaded to the Kestrelby Web site"));
+
+    QGroupBox *ids = addGroup(QStringLiteral("ID Details"),
+                              {{"PLAYER_ID", "ID:", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                               {"ALTERNATE_ID", "Alternate ID"},
+                               {"NATIONALID", "National ID"},
+                               {"DATE_OF_BIRTH", "DOB:", ui::FieldKind::Date}});
+    age_ = new QLabel(ids);
+    age_->setObjectName(QStringLiteral("Age_Calc"));
+    ids->layout()->addWidget(age_);
+    if (auto *dob = qobject_cast<QLineEdit *>(editor(QStringLiteral("DATE_OF_BIRTH"))))
+        connect(dob, &QLineEdit::editingFinished, this, [this] { updateAge(); });
+
+    QList<std::pair<QVariant, QString>> mai{{QStringLiteral("P"), "Player"},    {QStringLiteral("C"), "Coach"},
+                                            {QStringLiteral("U"), "Match Official"}, {QStringLiteral("O"), "Official"},
+                                            {QStringLiteral("M"), "Miscellaneous"}, {QStringLiteral("V"), "Volunteer"}};
+    if (setting("UseOther1"))
+        mai.append({QStringLiteral("1"), settingValue("Other1Name").toString().isEmpty()
+                                              ? QStringLiteral("Other 1") : settingValue("Other1Name").toString()});
+    if (setting("UseOther2"))
+        mai.append({QStringLiteral("2"), settingValue("Other2Name").toString().isEmpty()
+                                              ? QStringLiteral("Other 2") : settingValue("Other2Name").toString()});
+    QGroupBox *types = addGroup(QStringLiteral("Member Type"),
+                                {{"PLAYER", "Player", ui::FieldKind::Check, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                 {"COACH", "Coach", ui::FieldKind::Check, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                 {"UMPIRE", "Match Official", ui::FieldKind::Check, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                 {"OFFICIAL", "Official", ui::FieldKind::Check},
+                                 {"MISC", "Miscellaneous", ui::FieldKind::Check},
+                                 {"VOLUNTEER", "Volunteer", ui::FieldKind::Check},
+                                 {"OTHER1", "Other 1", ui::FieldKind::Check},
+                                 {"OTHER2", "Other 2", ui::FieldKind::Check},
+                                 {"MAI", "M.A.I.", ui::FieldKind::Lookup, ui::Lookup::fromPairs(mai)}});
+    auto *maiNote = new QLabel(QStringLiteral("M.A.I. = Main Area of Interest"), types);
+    types->layout()->addWidget(maiNote);
+    for (int i = 0; i < 8; ++i) {
+        roleBoxes_[i] = qobject_cast<QCheckBox *>(editor(QString::fromLatin1(kRoleColumns[i])));
+        if (i < 3 && roleBoxes_[i])
+            roleBoxes_[i]->setToolTip(QStringLiteral(
+                "Player, Coach and Match Official types are set by setting the status in the Seasons Tab"));
+        else if (roleBoxes_[i])
+            connect(roleBoxes_[i], &QCheckBox::clicked, this, [this, i] { MemberTypeClick(roleBoxes_[i]); });
+    }
+    if (auto *maiBox = qobject_cast<QComboBox *>(editor(QStringLiteral("MAI"))))
+        connect(maiBox, &QComboBox::activated, this, [this, maiBox](int index) {
+            if (!editingState(FIBMemberQuery) || fieldReadOnly(QStringLiteral("MAI")))
+                return;
+            const QString key = index >= 0 ? maiBox->itemData(index).toString() : QString();
+            FIBMemberQuery.setValue(QStringLiteral("MAI"), key.isEmpty() ? QVariant() : QVariant(key));
+            DBRadioGroupMAIClick(firstChar(key));
+        });
+
+    auto *club = new QGroupBox(QStringLiteral("Club Details"), host);
+    auto *cl = new QVBoxLayout(club);
+    notCurrent_ = new QLabel(club);
+    notCurrent_->setObjectName(QStringLiteral("cxGroupBoxNotCurrent"));
+    notCurrent_->setWordWrap(true);
+    cl->addWidget(notCurrent_);
+    cl->addStretch();
+    layout->addWidget(club);
+}
+
+void TMemberForm::buildWindow()
+{
+    auto *main = new QVBoxLayout(this);
+    auto *header = new QWidget(this);
+    buildHeader(header);
+    main->addWidget(header);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setTabPosition(QTabWidget::West);
+    main->addWidget(pages_, 1);
+
+    QWidget *contact = addFieldsPage(QStringLiteral("Contact Details"),
+                  {{"ADDRESS_1", "Address"},
+                   {"ADDRESS_2", ""},
+                   {"SUBURB", "Suburb/Town"},
+                   {"POSTCODE", "Post Code"},
+                   {"STATE", "State/Region"},
+                   {"COUNTRY", "Country"},
+                   {"INTERNET", "Email"},
+                   {"EMAIL2", "Email 2"},
+                   {"TELEPHONE", "Home Phone"},
+                   {"WORK_PHONE", "Work Phone"},
+                   {"MOBILE", "Mobile"},
+                   {"FACSIMILE", "Fax"},
+                   {"PAGER", "Pager"},
+                   {"EMERGENCY_CONTACT", "Emergency Contact"},
+                   {"EMERGENCYCONTACTNUMBER", "Emergency Contact Number"},
+                   {"NOTES", "Notes"}},
+                  FIBMemberQuery);
+    {
+        auto *row = new QHBoxLayout;
+        auto *postcode = new QPushButton(QStringLiteral("Postal Code..."), contact);
+        postcode->setObjectName(QStringLiteral("btnQuickAddPostCode"));
+        postcode->setToolTip(QStringLiteral("Lookup postal code data"));
+        auto *mail = new QPushButton(QStringLiteral("Send Email..."), contact);
+        mail->setObjectName(QStringLiteral("BitBtn1"));
+        row->addWidget(postcode);
+        row->addWidget(mail);
+        row->addStretch();
+        static_cast<QVBoxLayout *>(contact->layout())->addLayout(row);
+        connect(postcode, &QPushButton::clicked, this, [this] { btnQuickAddPostCodeClick(); });
+        connect(mail, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    }
+    addNotYetPage(QStringLiteral("Membership Details"));
+    QList<ui::FieldDef> parents;
+    for (int n = 1; n <= 2; ++n) {
+        const QString p = QStringLiteral("PARENT_%1_").arg(n);
+        const QString c = QStringLiteral("Parent %1 ").arg(n);
+        for (const auto &[col, cap] : QList<std::pair<QString, QString>>{
+                 {"TITLE", "Title"}, {"FIRST_NAME", "First Name"}, {"SURNAME", "Surname"}, {"PHONE1", "Phone 1"},
+                 {"PHONE2", "Phone 2"}, {"MOBILE", "Mobile"}, {"EMAIL1", "Email 1"}, {"EMAIL2", "Email 2"}})
+            parents.append(ui::FieldDef(p + col, c + cap));
+    }
+    addFieldsPage(QStringLiteral("Parent Details"), parents, FIBMemberQuery);
+    QList<ui::FieldDef> info{{"BIRTHCERTNO", "Birth Certificate No."}, {"PASSPORTNO", "Passport No."},
+                             {"DOCUMENTNO", "ID Document No."}};
+    for (std::size_t i = 0; i < codeLists_.size(); ++i)
+        info.append(ui::FieldDef(QString::fromLatin1(kCodeLists[i].field), QString::fromLatin1(kCodeLists[i].caption),
+                                 ui::FieldKind::Lookup,
+                                 ui::Lookup::fromDataSet(*codeLists_[i], QStringLiteral("UNIQUEID"), QStringLiteral("NAME"))));
+    info += QList<ui::FieldDef>{{"HEIGHT", "Height"},
+                 {"WEIGHT", "Weight"},
+                 {"COUNTRYOBID", "Country of Birth", ui::FieldKind::Lookup,
+                  ui::Lookup::fromDataSet(FIBCountryQuery, QStringLiteral("COUNTRYID"), QStringLiteral("NAME"))},
+                 {"CITYOFRESIDENCE", "City of Residence"},
+                 {"LOYALTYNO", "Loyalty No."},
+                 {"LOYALTYPTS", "Loyalty Points"},
+                 {"LASTUPDATED", "Last Updated", ui::FieldKind::DateTime, {}, -1, ui::ReadOnlyRule::ReadOnly}};
+    QWidget *infoPage = addFieldsPage(QStringLiteral("Additional Info."), info, FIBMemberQuery);
+    auto *codeButtons = new QHBoxLayout;
+    for (std::size_t i = 0; i < codeLists_.size(); ++i) {
+        const char *hints[] = {"Add/Edit Ethnicity", "Add/Edit Occupations", "Add/Edit Hair Colours",
+                               "Add/Edit Eye Colours", "Add/Edit Languages", "Add/Edit ID Document Types"};
+        auto *button = new QPushButton(QStringLiteral("..."), infoPage);
+        button->setObjectName(QStringLiteral("btnQuickEdit") + QString::fromLatin1(kCodeLists[i].field));
+        button->setToolTip(QString::fromLatin1(hints[i]));
+        codeButtons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { QuickEditCodes(int(i)); });
+    }
+    codeButtons->addStretch();
+    static_cast<QVBoxLayout *>(infoPage->layout())->addLayout(codeButtons);
+    addNotYetPage(QStringLiteral("Seasons"));
+    addFieldsPage(QStringLiteral("Player"),
+                  {{"PLAYER_ACTIVE", "Player Active", ui::FieldKind::Check},
+                   {"OFF_SEASON_ACTIVE",
+                    settingValue("Off_Season_Active_Label").toString().isEmpty()
+                        ? QStringLiteral("Off Season Active") : settingValue("Off_Season_Active_Label").toString(),
+                    ui::FieldKind::Check},
+                   {"CAREER_GAMES", "Career Games", ui::FieldKind::Number},
+                   {"CAREERGOALS", "Career Goals", ui::FieldKind::Number},
+                   {"JUNIOR", "Junior", ui::FieldKind::Check},
+                   {"SENIOR", "Senior", ui::FieldKind::Check},
+                   {"VETERAN", "Veteran", ui::FieldKind::Check},
+                   {"DEFAULT_GRADE", "Registered Grade", ui::FieldKind::Lookup,
+                    ui::Lookup::fromDataSet(FIBGradeQuery, QStringLiteral("GRADE_ID"), QStringLiteral("NAME"))}},
+                  FIBPlayerDetailsQuery);
+    const int kind = Globals().DefaultSportKind;
+    if (QWidget *goals = editor(QStringLiteral("CAREERGOALS")); goals && !(kind == 1 || kind == 5 || kind == 10 || kind == 22)) {
+        goals->setVisible(false);
+        for (const auto &b : bindings_)
+            if (QLabel *l = b->label(QStringLiteral("CAREERGOALS")))
+                l->setVisible(false);
+    }
+    for (const char *t : {"Coach", "Match Official", "Official", "Miscellaneous", "Volunteer", "Other 1", "Other 2",
+                          "Groups", "Tags", "Baseball/Softball", "Custom Fields", "National Custom Fields",
+                          "Contracts"})
+        addNotYetPage(QString::fromLatin1(t));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    okPlus_ = new QPushButton(QStringLiteral("OK+"), this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    help_ = new QPushButton(QStringLiteral("Help"), this);
+    for (QPushButton *b : {ok_, okPlus_, cancel_, help_}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    main->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] { SaveBtnClick(false); });
+    connect(okPlus_, &QPushButton::clicked, this, [this] { SaveBtnClick(true); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(help_, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Membership")); });
+}
+
+QWidget *TMemberForm::page(const QString &caption) const
+{
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->widget(i);
+    return nullptr;
+}
+
+QWidget *TMemberForm::editor(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *e = b->editor(field))
+            return e;
+    return nullptr;
+}
+
+QWidget *TMemberForm::notesEditor() const { return editor(QStringLiteral("NOTES")); }
+
+QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(role)]; }
+
+// Opening ----------------------------------------------------------------------------------
+
+int TMemberForm::OpenMember(int playerId)
+{
+    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery})
+        try {
+            ds->refresh();
+        } catch (const db::DbError &) {
+        }
+    FIBPlayerDetailsQuery.close();
+    FIBMemberQuery.close();
+    if (tr_.isActive())
+        tr_.rollback();
+    FIBMemberQuery.setParam(QStringLiteral("ID"), playerId);
+    FIBMemberQuery.open();
+    int id = playerId;
+    isNew_ = FIBMemberQuery.isEmpty();
+    if (isNew_) {
+        FIBMemberQuery.append();
+        id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
+        ApplyNewMemberDefaults();
+    } else {
+        FIBMemberQuery.edit();
+    }
+    LoadPlayerDetails();
+    MemberID = playerId;
+    if (isVisible())
+        FormShow();
+    return id;
+}
+
+void TMemberForm::ApplyNewMemberDefaults()
+{
+    const NewMemberRecord &r = NewMember;
+    db::DataSet &m = FIBMemberQuery;
+    m.setValue(QStringLiteral("SEX"), QString(r.Sex));
+    if (!r.Title.isEmpty())
+        m.setValue(QStringLiteral("TITLE"), r.Title);
+    const bool flags[8] = {r.IsPlayer, r.IsCoach, r.IsUmpire, r.IsOfficial, r.IsMisc, r.IsVolunteer, r.IsOther1, r.IsOther2};
+    for (int i = 0; i < 8; ++i)
+        m.setValue(QString::fromLatin1(kRoleColumns[i]), tf(flags[i]));
+    m.setValue(QStringLiteral("MAI"), r.MAI.isNull() ? QVariant() : QVariant(QString(r.MAI)));
+    m.setValue(QStringLiteral("CLUB_ID"), r.ClubID == -1 ? QVariant() : QVariant(r.ClubID));
+}
+
+void TMemberForm::LoadPlayerDetails()
+{
+    const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
+    FIBPlayerDetailsQuery.close();
+    FIBPlayerDetailsQuery.setParam(QStringLiteral("PlayerID"), id);
+    FIBPlayerDetailsQuery.open();
+    if (FIBPlayerDetailsQuery.isEmpty()) {
+        FIBPlayerDetailsQuery.append();
+        FIBPlayerDetailsQuery.setValue(QStringLiteral("PLAYER_ID"), id);
+        for (const char *f : {"PLAYER_ACTIVE", "OFF_SEASON_ACTIVE"})
+            FIBPlayerDetailsQuery.setValue(QString::fromLatin1(f), QStringLiteral("T"));
+        FIBPlayerDetailsQuery.setValue(QStringLiteral("CAREER_GAMES"), 0);
+        FIBPlayerDetailsQuery.setValue(QStringLiteral("CAREERGOALS"), 0);
+        for (const char *f : {"JUNIOR", "SENIOR", "VETERAN"})
+            FIBPlayerDetailsQuery.setValue(QString::fromLatin1(f), QStringLiteral("F"));
+        FIBPlayerDetailsQuery.setValue(QStringLiteral("RECSTATUS"), FIBMemberQuery.value(QStringLiteral("RECSTATUS")));
+    } else {
+        FIBPlayerDetailsQuery.edit();
+    }
+}
+
+// Showing ----------------------------------------------------------------------------------
+
+void TMemberForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMemberForm::FillNulls()
+{
+    db::DataSet &m = FIBMemberQuery;
+    if (!editingState(m))
+        return;
+    const std::pair<const char *, QVariant> nulls[] = {
+        {"IS_ACTIVE", QStringLiteral("T")}, {"ON_PERMIT", QStringLiteral("F")}, {"COACH", QStringLiteral("F")},
+        {"UMPIRE", QStringLiteral("F")}, {"MISC", QStringLiteral("F")}, {"OFFICIAL", QStringLiteral("F")},
+        {"JOINING_FEE", 0}, {"FEE", 0}, {"TAX", 0}, {"PAID", 0}, {"TOTAL_FINANCIAL_BALANCE", 0},
+        {"FINANCIAL_BALANCE", 0}, {"LIFEMEMBER", QStringLiteral("F")}, {"MAILINGLIST", QStringLiteral("T")},
+        {"DECEASED", QStringLiteral("F")}};
+    for (const auto &[field, value] : nulls)
+        if (m.isNull(QString::fromLatin1(field)))
+            m.setValue(QString::fromLatin1(field), value);
+    if (m.state() == db::DataSetState::Insert) {
+        m.setValue(QStringLiteral("STATE"), settingValue("Default_State"));
+        m.setValue(QStringLiteral("COUNTRY"), settingValue("DefaultCountry"));
+        m.setValue(QStringLiteral("COUNTRYID"), settingValue("DefaultCountryID"));
+        for (const char *f : {"FIRST_REGISTERED", "LAST_REGISTERED"})
+            if (m.isNull(QString::fromLatin1(f)))
+                m.setValue(QString::fromLatin1(f), QDate::currentDate());
+        if (m.isNull(QStringLiteral("UPLOADTOWEB")))
+            m.setValue(QStringLiteral("UPLOADTOWEB"), QStringLiteral("T"));
+        if (m.isNull(QStringLiteral("NONPLAYING")))
+            m.setValue(QStringLiteral("NONPLAYING"), QStringLiteral("F"));
+    }
+}
+
+void TMemberForm::FormShow()
+{
+    Closing = false;
+    pages_->setCurrentIndex(0);
+    const int kind = Globals().DefaultSportKind;
+    if (QWidget *p = page(QStringLiteral("Baseball/Softball")))
+        pages_->setTabVisible(pages_->indexOf(p), kind == 2 || kind == 4);
+    if (QWidget *p = page(QStringLiteral("National Custom Fields")))
+        pages_->setTabVisible(pages_->indexOf(p), false);
+    FillNulls();
+
+    // Not registered in the registration season.
+    const int season = Globals().Idctrl.NewRegSeasonID;
+    bool registered = true;
+    if (!isNew_ && season > 0) {
+        try {
+            registered = IsInRegistrationSeason(MaindataModule().MainFIBDatabase,
+                                                FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), season);
+        } catch (const db::DbError &) {
+        }
+    }
+    notCurrent_->setText(registered ? QString()
+                                    : QStringLiteral("This member is NOT REGISTERED in season (%1) click to add")
+                                          .arg(Globals().Idctrl.NewRegSeasonName));
+    notCurrent_->setVisible(!registered);
+    ShownPackageID = FIBMemberQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+
+    // Alternate ID.
+    if (QWidget *alt = editor(QStringLiteral("ALTERNATE_ID"))) {
+        const bool use = setting("UseAlternateID");
+        alt->setVisible(use);
+        for (const auto &b : bindings_)
+            if (QLabel *l = b->label(QStringLiteral("ALTERNATE_ID"))) {
+                l->setVisible(use);
+                if (!settingValue("AlternateIDLabel").toString().isEmpty())
+                    l->setText(settingValue("AlternateIDLabel").toString());
+            }
+    }
+    updateAge();
+    ApplyOtherRoleNames();
+    MemberTypeClick(nullptr);
+    okPlus_->setVisible(isNew_);
+    if (OpenOnUmpireTab && FIBMemberQuery.value(QStringLiteral("UMPIRE")).toString() == QLatin1String("T"))
+        if (QWidget *p = page(QStringLiteral("Match Official")))
+            pages_->setCurrentWidget(p);
+    ApplyFieldLists();
+    if (QWidget *first = editor(Globals().Idctrl.NameOrder != 0 ? QStringLiteral("FIRST_NAME") : QStringLiteral("SURNAME")))
+        first->setFocus();
+}
+
+void TMemberForm::ApplyFieldLists()
+{
+    // Compulsory columns are marked pale yellow; hidden ones hide their text
+    // editors (with their labels) and check boxes.
+    for (const QString &field : CompulsoryFields)
+        if (QWidget *e = editor(field))
+            e->setStyleSheet(QStringLiteral("background-color: #FFFF62;"));
+    for (const QString &field : HiddenFields) {
+        // Date editors and pick lists stay: only text editors and check boxes hide.
+        const int index = FIBMemberQuery.fieldIndex(field);
+        if (index >= 0) {
+            const db::FieldType type = FIBMemberQuery.field(index).type;
+            if (type == db::FieldType::Date || type == db::FieldType::Timestamp
+                || qobject_cast<QComboBox *>(editor(field)))
+                continue;
+        }
+        for (const auto &b : bindings_)
+            HideFieldControls(this, b->model(), field);
+    }
+}
+
+void TMemberForm::ApplyOtherRoleNames()
+{
+    const char *use[2] = {"UseOther2", "UseOther1"};
+    const char *name[2] = {"Other2Name", "Other1Name"};
+    const char *fallback[2] = {"Other 2", "Other 1"};
+    const int boxIndex[2] = {int(MemberRole::Other2), int(MemberRole::Other1)};
+    for (int i = 0; i < 2; ++i) {
+        QWidget *tab = page(QString::fromLatin1(fallback[i]));
+        for (int t = 0; !tab && t < pages_->count(); ++t)
+            if (pages_->widget(t)->objectName() == QStringLiteral("tab") + QString::fromLatin1(fallback[i]).remove(QLatin1Char(' ')))
+                tab = pages_->widget(t);
+        QCheckBox *box = roleBoxes_[boxIndex[i]];
+        const bool on = setting(use[i]);
+        if (box)
+            box->setVisible(on);
+        if (tab)
+            pages_->setTabVisible(pages_->indexOf(tab), on);
+        if (!on)
+            continue;
+        QString text = settingValue(name[i]).toString();
+        if (text.isEmpty())
+            text = QString::fromLatin1(fallback[i]);
+        if (box)
+            box->setText(text);
+        if (tab)
+            pages_->setTabText(pages_->indexOf(tab), text);
+    }
+}
+
+void TMemberForm::updateAge()
+{
+    QDate dob;
+    if (auto *e = qobject_cast<QLineEdit *>(editor(QStringLiteral("DATE_OF_BIRTH"))))
+        dob = QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!dob.isValid())
+        dob = FIBMemberQuery.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
+    age_->setText(dob.isValid() ? QString::number(TMaindataModule::AgeInYears(dob, QDate::currentDate())) : QString());
+}
+
+// Roles -----------------------------------------------------------------------------------------
+
+void TMemberForm::MemberTypeClick(QCheckBox *clicked)
+{
+    if (Closing)
+        return;
+    auto checked = [this](MemberRole r) { return roleBoxes_[int(r)] && roleBoxes_[int(r)]->isChecked(); };
+    if (clicked && editingState(FIBMemberQuery)) {
+        MemberRoleFlags f;
+        f.Player = checked(MemberRole::Player);
+        f.Coach = checked(MemberRole::Coach);
+        f.Umpire = checked(MemberRole::Umpire);
+        f.Official = checked(MemberRole::Official);
+        f.Misc = checked(MemberRole::Misc);
+        f.Volunteer = checked(MemberRole::Volunteer);
+        f.Other1 = checked(MemberRole::Other1);
+        f.Other2 = checked(MemberRole::Other2);
+        int role = 0;
+        while (role < 8 && roleBoxes_[role] != clicked)
+            ++role;
+        // The box's own column first, then the main area that follows it.
+        FIBMemberQuery.setValue(QString::fromLatin1(kRoleColumns[role]), tf(clicked->isChecked()));
+        const QChar before = firstChar(FIBMemberQuery.value(QStringLiteral("MAI")));
+        const QChar after = MaiAfterRoleClick(f, before, MemberRole(role), clicked->isChecked());
+        if (after != before)
+            FIBMemberQuery.setValue(QStringLiteral("MAI"), after.isNull() ? QVariant() : QVariant(QString(after)));
+    }
+    const std::pair<MemberRole, const char *> tabs[] = {
+        {MemberRole::Player, "Player"}, {MemberRole::Coach, "Coach"}, {MemberRole::Umpire, "Match Official"},
+        {MemberRole::Official, "Official"}, {MemberRole::Misc, "Miscellaneous"}, {MemberRole::Volunteer, "Volunteer"}};
+    for (const auto &[role, caption] : tabs)
+        if (QWidget *p = page(QString::fromLatin1(caption)))
+            pages_->setTabVisible(pages_->indexOf(p),
+                                  ui::isTrueValue(FIBMemberQuery.value(QString::fromLatin1(kRoleColumns[int(role)]))));
+}
+
+void TMemberForm::DBRadioGroupMAIClick(QChar mai)
+{
+    if (!editingState(FIBMemberQuery))
+        return;
+    const MaiChoiceEffect e = MaiChoiceEffectOf(mai);
+    if (e.RecalcSeasonRoles) {
+        try {
+            const MemberSeasonRoles r =
+                RolesFromCurrentSeasons(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+            FIBMemberQuery.setValue(QStringLiteral("PLAYER"), tf(r.Player));
+            FIBMemberQuery.setValue(QStringLiteral("COACH"), tf(r.Coach));
+            FIBMemberQuery.setValue(QStringLiteral("UMPIRE"), tf(r.Umpire));
+        } catch (const db::DbError &err) {
+            ShowErrorMessage(err.message(), QStringLiteral("reading the member's seasons"));
+        }
+    } else if (!e.SetColumn.isEmpty()) {
+        FIBMemberQuery.setValue(e.SetColumn, QStringLiteral("T"));
+    }
+    MemberTypeClick(nullptr);
+}
+
+// Saving and cancelling ------------------------------------------------------------------------
+
+QString TMemberForm::submitAll()
+{
+    for (const auto &b : bindings_)
+        if (QString problem = b->submit(); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+bool TMemberForm::runDuplicateCheck(bool *closed)
+{
+    *closed = false;
+    if (!isNew_ || !checkForDuplicates_ || FIBMemberQuery.state() != db::DataSetState::Insert)
+        return true;
+    const QString surname = FIBMemberQuery.value(QStringLiteral("SURNAME")).toString();
+    const QString first = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString();
+    const QDate dob = FIBMemberQuery.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
+    if (surname.trimmed().isEmpty() || first.trimmed().isEmpty() || !dob.isValid())
+        return true;
+    const DuplicateResult r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
+                                                   FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    switch (r.Outcome) {
+    case DuplicateOutcome::Continue:
+        return true;
+    case DuplicateOutcome::LoadOther:
+        OpenMember(r.OtherID);
+        return false;
+    case DuplicateOutcome::Close:
+        CancelBtnClick();
+        *closed = true;
+        return false;
+    }
+    return true;
+}
+
+void TMemberForm::SaveBtnClick(bool plus)
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
+        return;
+    }
+    db::DataSet &m = FIBMemberQuery;
+    if (editingState(m)) {
+        if (const QString problem = MemberNameProblem(m.value(QStringLiteral("SURNAME")).toString(),
+                                                      m.value(QStringLiteral("FIRST_NAME")).toString());
+            !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Warning);
+            return;
+        }
+        bool closed = false;
+        if (!runDuplicateCheck(&closed))
+            return;
+        if (const QString problem = CompulsoryFieldProblem(m, CompulsoryFields, [this](const QString &field) {
+                for (const auto &b : bindings_)
+                    if (QLabel *l = b->label(field))
+                        return l->text();
+                return QString();
+            });
+            !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Warning);
+            return;
+        }
+        switch (AskAboutEmail(m.value(QStringLiteral("INTERNET")).toString())) {
+        case EmailDecision::Stop:
+            return;
+        case EmailDecision::Clear:
+            m.setValue(QStringLiteral("INTERNET"), QVariant());
+            break;
+        case EmailDecision::Keep:
+            break;
+        }
+    }
+
+    const QVariantList memberValues = rowValues(m);
+    const QVariantList detailValues = rowValues(FIBPlayerDetailsQuery);
+    const bool detailsWereNew = FIBPlayerDetailsQuery.state() == db::DataSetState::Insert;
+    MemberSaveParts parts;
+    parts.Transaction = &tr_;
+    parts.Member = &m;
+    parts.PlayerDetails = &FIBPlayerDetailsQuery;
+    parts.IsNew = isNew_;
+    parts.NewMember = NewMember;
+    parts.Junior = junior_;
+    parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
+    try {
+        SaveMemberRows(parts);
+    } catch (const std::exception &e) {
+        const QString why = dynamic_cast<const db::DbError *>(&e) ? static_cast<const db::DbError &>(e).message()
+                                                                  : QString::fromUtf8(e.what());
+        restoreAfterFailedSave(memberValues, detailValues, detailsWereNew);
+        ShowErrorMessage(why, QStringLiteral("saving member data"));
+        return;
+    }
+    Closing = true;
+    AddAnotherFlag() = plus;
+    done(1);
+}
+
+void TMemberForm::restoreAfterFailedSave(const QVariantList &memberValues, const QVariantList &detailValues,
+                                         bool detailsWereNew)
+{
+    // Back to the row as it was typed, in edit or insert state, in a fresh
+    // transaction (the failed one was rolled back whole).
+    restoring_ = true;
+    try {
+        if (tr_.isActive())
+            tr_.rollback();
+        auto refill = [](db::DataSet &ds, const QVariantList &values, bool asNew) {
+            ds.close();
+            ds.open();
+            if (asNew || ds.isEmpty())
+                ds.append();
+            else
+                ds.edit();
+            for (int i = 0; i < values.size() && i < ds.fieldCount(); ++i)
+                if (!ds.isCalculated(i) && ds.value(i) != values.at(i))
+                    ds.setValue(i, values.at(i));
+        };
+        refill(FIBMemberQuery, memberValues, isNew_);
+        refill(FIBPlayerDetailsQuery, detailValues, detailsWereNew);
+    } catch (const std::exception &) {
+    }
+    restoring_ = false;
+}
+
+void TMemberForm::CancelBtnClick()
+{
+    Closing = true;
+    // Nothing of a new member reaches the database before OK: the rollback
+    // takes back every row of the window.
+    FIBPlayerDetailsQuery.close();
+    FIBMemberQuery.close();
+    try {
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const db::DbError &) {
+    }
+    AddAnotherFlag() = false;
+    done(2);
+}
+
+void TMemberForm::reject()
+{
+    if (!Closing)
+        CancelBtnClick();
+    else
+        Form::reject();
+}
+
+bool TMemberForm::handleKey(QObject *target, int key)
+{
+    // Enter saves as OK unless it is typed into the notes; Escape cancels.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (target == notesEditor() || (notesEditor() && notesEditor()->isAncestorOf(qobject_cast<QWidget *>(target))))
+            return false;
+        SaveBtnClick(false);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        CancelBtnClick();
+        return true;
+    }
+    return false;
+}
+
+bool TMemberForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Key preview: the window sees the keys of its editors first.
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w != this && w->window() == this && handleKey(watched, static_cast<QKeyEvent *>(event)->key()))
+            return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TMemberForm::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(this, event->key()))
+        return;
+    Form::keyPressEvent(event);
+}
+
+// Buttons -----------------------------------------------------------------------------------------
+
+void TMemberForm::QuickEditCodes(int list)
+{
+    try {
+        if (kCodeLists[list].codeType == -11)
+            CheckRight(raConfig);
+        EditCodesDialog(MaindataModule().MainFIBDatabase, kCodeLists[list].codeType, false, false);
+        codeLists_[list]->refresh();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TMemberForm::btnQuickAddPostCodeClick()
+{
+    if (!editingState(FIBMemberQuery) || fieldReadOnly(QStringLiteral("POSTCODE")))
+        return;
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
+        return;
+    }
+    const QString suburb = FIBMemberQuery.value(QStringLiteral("SUBURB")).toString();
+    const std::optional<PostcodePick> pick =
+        PickPostcode(suburb, FIBMemberQuery.value(QStringLiteral("STATE")).toString(),
+                     FIBMemberQuery.value(QStringLiteral("COUNTRY")).toString());
+    if (!pick)
+        return;
+    FIBMemberQuery.setValue(QStringLiteral("POSTCODE"), pick->PostCode);
+    const QString kept = SuburbAfterPostcodePick(suburb, pick->Suburb);
+    if (kept != suburb)
+        FIBMemberQuery.setValue(QStringLiteral("SUBURB"), kept);
+}
+
+void TMemberForm::BitBtn1Click()
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
+        return;
+    }
+    const QString to = FIBMemberQuery.value(QStringLiteral("INTERNET")).toString().trimmed();
+    if (to.isEmpty())
+        return;
+    try {
+        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
+        if (id.typeId() == QMetaType::QString)
+            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        mail::TMessageEditorForm editor(this);
+        editor.OpenFormWith(id.toInt(), to, QString(), QString(), QString(), QString(), QString(), false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TMemberForm::showRefusal(const std::exception &e)
+{
+    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
+        ShowErrorMessage(dbe->message());
+    else
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Warning);
+}
+
+int ShowMemberForm(int memberId, bool openOnUmpireTab)
+{
+    CheckEditRight();
+    TMemberForm form;
+    form.OpenOnUmpireTab = openOnUmpireTab;
+    form.OpenMember(memberId);
+    return form.exec();
+}
+
+} // namespace pennant

@@ -1,0 +1,23 @@
+#pragma once
+// The custom fields of the members, teams and clubs: the captions users see
+// for the spare columns, and whether each is shown. Only CUSTOMNAME and
+// SHOWFIELD are ever written; a locked row's caption stays as it is.
+
+#include <QString>
+#include <QVariant>
+
+namespace pennant::organisation {
+
+// The rows of one table (parameter :TableName, compared upper-cased), FIELDID
+// above 0 only, in FIELDID order.
+QString CustomFieldsSql();
+// The update of one row: CUSTOMNAME and SHOWFIELD by FIELDID.
+QString CustomFieldsUpdateSql();
+// The table name as the list compares it.
+QString CustomFieldsTable(const QString &tableName);
+// "Text", "Number", "Date" or "True/False" for 'A', 'N', 'D', 'B'; empty otherwise.
+QString CustomFieldTypeText(const QVariant &dataType);
+// A caption may not be changed when LOCKED is 'T'.
+bool CustomFieldLocked(const QVariant &locked);
+
+} // namespace pennant::organisation

@@ -1,0 +1,63 @@
+#pragma once
+// The postal-code list: the search by place name, the bulk changes and the
+// delete of selected rows, and the rights check of the import.
+//
+// The search text always travels as a parameter (names such as "O'Connor"
+// hold apostrophes); the comparison ignores case, and the characters that
+// LIKE treats specially are matched as themselves.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace pennant::db {
+class Connection;
+}
+
+namespace pennant::organisation {
+
+enum class PostcodeSearchMode { StartsWith, Contains, EndsWith };
+
+// The menu captions of the modes: "Starts with...", "Contains...", "Ends with...".
+QString PostcodeSearchModeCaption(PostcodeSearchMode mode);
+
+// The list's select (NO_, NAME, POSTCODE, STATE, REGION, ABBREV by name); with
+// Filtered, limited by the parameter :Pattern (PostcodeSearchPattern).
+QString PostcodeListSql(bool filtered);
+// The LIKE pattern of a search: the text upper-cased, '\', '%' and '_'
+// escaped, and '%' placed by the mode.
+QString PostcodeSearchPattern(PostcodeSearchMode mode, const QString &text);
+
+// Decides when the search runs: only when the text or the mode differs from
+// the last search that ran.
+class TPostcodeSearch {
+public:
+    PostcodeSearchMode mode() const { return mode_; }
+    void setMode(PostcodeSearchMode mode) { mode_ = mode; }
+    // True when a search for Text would change the list (and remembers it as run).
+    bool take(const QString &text);
+    // Forgets the last search (the list was loaded by other means).
+    void reset() { ran_ = false; }
+    // Whether the current search filters (an empty text shows every row).
+    bool filtered() const { return ran_ && !last_.isEmpty(); }
+    QString pattern() const { return PostcodeSearchPattern(lastMode_, last_); }
+    QString lastText() const { return last_; }
+
+private:
+    PostcodeSearchMode mode_ = PostcodeSearchMode::StartsWith;
+    PostcodeSearchMode lastMode_ = PostcodeSearchMode::StartsWith;
+    QString last_;
+    bool ran_ = false;
+};
+
+// Sets one column (Column "STATE" or "REGION") of the rows with these keys in
+// one transaction. Throws db::DbError (nothing changed) on failure.
+void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value);
+// Deletes the rows with these keys in one transaction. Throws db::DbError on failure.
+void DeletePostcodes(db::Connection &conn, const QList<int> &keys);
+
+// The import needs the add, edit and delete rights together; EPYCException
+// "You must have add, edit and delete rights to import data" otherwise.
+void CheckPostcodeImportRights(bool add, bool edit, bool del);
+
+} // namespace pennant::organisation

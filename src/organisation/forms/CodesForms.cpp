@@ -1,0 +1,420 @@
+#include "organisation/forms/CodesForms.h"
+
+#include "organisation/SportAdministration.h"
+#include "organisation/forms/AdminGrid.h"
+
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QComboBox>
+#include <algorithm>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+QString language() { return Globals().InterfaceLanguage; }
+
+} // namespace
+
+// ---------------------------------------------------------------- TCodesEditForm
+
+TCodesEditForm::TCodesEditForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), editor_(connection, language()),
+      sports_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("CodesEditForm"));
+    setWindowTitle(QStringLiteral("Edit System Codes"));
+    sports_.setSelectSql(SportListSql(language(), Globals().ClientSportFilter));
+    sports_.setUpdateMode(db::UpdateMode::ReadOnly);
+    sports_.open();
+
+    fieldsBox_ = new QVBoxLayout;
+    logoPanel_ = new QWidget(this);
+    logoPanel_->setObjectName(QStringLiteral("pnlLogo"));
+    auto *logoRow = new QHBoxLayout(logoPanel_);
+    lblLogo = new QLabel(logoPanel_);
+    lblLogo->setObjectName(QStringLiteral("imgLogo"));
+    lblLogo->setFixedSize(135, 135);
+    lblLogo->setFrameShape(QFrame::Box);
+    lblLogo->setAlignment(Qt::AlignCenter);
+    logoRow->addWidget(lblLogo);
+    btnLogoLoad = addButton(logoPanel_, logoRow, "btnLogoLoad", "Load...");
+    btnLogoClear = addButton(logoPanel_, logoRow, "btnLogoClear", "Clear");
+    logoPanel_->hide();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = addButton(this, buttons, "btnOK", "OK");
+    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
+    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(fieldsBox_);
+    root->addWidget(logoPanel_);
+    root->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TCodesEditForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TCodesEditForm::helpRequested);
+    connect(btnLogoLoad, &QPushButton::clicked, this, &TCodesEditForm::LoadLogoClick);
+    connect(btnLogoClear, &QPushButton::clicked, this, &TCodesEditForm::ClearLogoClick);
+}
+
+TCodesEditForm::~TCodesEditForm() = default;
+
+void TCodesEditForm::OpenFormWith(int codeType, int codeKey, int sport, bool coaching)
+{
+    editor_.open(codeType, codeKey, sport, coaching, Globals().DefaultSport);
+    const TCodeTypeRules &rules = editor_.rules();
+    QList<ui::FieldDef> defs;
+    defs.append({QStringLiteral("CODETYPE"), QStringLiteral("Code Type"), ui::FieldKind::Lookup,
+                 ui::Lookup::fromPairs({{codeType, rules.name}}), 0, ui::ReadOnlyRule::ReadOnly});
+    defs.append({editor_.nameColumn(), CodeNameCaption(codeType), ui::FieldKind::Text});
+    defs.append({editor_.abbrevColumn(), QStringLiteral("Abbreviation"), ui::FieldKind::Text});
+    if (!rules.allSports || codeType == -17)
+        defs.append({QStringLiteral("SPORTID"), QStringLiteral("Sport"), ui::FieldKind::Lookup,
+                     ui::Lookup::fromDataSet(sports_, QStringLiteral("ID"), QStringLiteral("SPORTNAME"))});
+    if (codeType == -14)
+        defs.append({QStringLiteral("COACHINGPOSITION"), QStringLiteral("Coaching Position"), ui::FieldKind::Check});
+    if (codeType != -4 && codeType != -5 && codeType != -7)
+        defs.append({QStringLiteral("IS_ACTIVE"), QStringLiteral("Active"), ui::FieldKind::Check});
+    if (CodeTypeHasLevel(codeType) || codeType == -37)
+        defs.append({QStringLiteral("CODEID"), CodeLevelCaption(codeType), ui::FieldKind::Number, {}, 0});
+    if (codeType == -13) {
+        defs.append({QStringLiteral("FIELDSIZE"), QStringLiteral("Penalty"), ui::FieldKind::Number, {}, 0});
+        defs.append({QStringLiteral("CNVCODE"), QStringLiteral("Penalty Type"), ui::FieldKind::Lookup,
+                     ui::Lookup::fromPairs({{QStringLiteral("Match"), QStringLiteral("Matches")},
+                                            {QStringLiteral("Week"), QStringLiteral("Weeks")},
+                                            {QStringLiteral("Point"), QStringLiteral("Points")},
+                                            {QStringLiteral("Fine"), QStringLiteral("Fine")}})});
+    }
+    delete fields_;
+    fields_ = new ui::FieldBindings(editor_.code(), defs, this);
+    fieldsBox_->addWidget(fields_->panel());
+    if (auto *abbrev = qobject_cast<QLineEdit *>(fields_->editor(editor_.abbrevColumn())))
+        abbrev->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ,]*")), abbrev));
+    logoPanel_->setVisible(codeType == -4);
+    showLogo();
+    fields_->focusFirstEditable();
+}
+
+void TCodesEditForm::showLogo()
+{
+    QPixmap picture;
+    if (!editor_.logo().isEmpty() && picture.loadFromData(editor_.logo()))
+        lblLogo->setPixmap(picture.scaled(135, 135, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else {
+        lblLogo->setPixmap({});
+        lblLogo->setText(QStringLiteral("No Logo"));
+    }
+}
+
+void TCodesEditForm::LoadLogoClick()
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Logo"), {}, QStringLiteral("Jpeg Files(*.jpg)"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowErrorMessage(QStringLiteral("The file %1 cannot be read.").arg(file));
+        return;
+    }
+    editor_.setLogo(f.readAll(), 4);
+    showLogo();
+}
+
+void TCodesEditForm::ClearLogoClick()
+{
+    if (editor_.logo().isEmpty())
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this logo?")))
+        return;
+    editor_.setLogo({}, 0);
+    showLogo();
+}
+
+bool TCodesEditForm::OKBtnClick()
+{
+    if (const QString problem = fields_ ? fields_->submit() : QString(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    if (editor_.save() != TCodeEditor::SaveResult::Saved)
+        return false;
+    accept();
+    return true;
+}
+
+void TCodesEditForm::reject()
+{
+    editor_.cancel();
+    Form::reject();
+}
+
+// ---------------------------------------------------------------- TEditCodesForm
+
+TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), codes_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditCodesForm"));
+    setWindowTitle(QStringLiteral("Edit System Codes"));
+    codes_.setUpdateMode(db::UpdateMode::ReadOnly);
+
+    cbCodeType = new QComboBox(this);
+    cbCodeType->setObjectName(QStringLiteral("cbCodeType"));
+    cbSport = new QComboBox(this);
+    cbSport->setObjectName(QStringLiteral("cbSport"));
+    lblSport = new QLabel(QStringLiteral("Sport"), this);
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(cbCodeType, 1);
+    top->addWidget(lblSport);
+    top->addWidget(cbSport, 1);
+    gridBox_ = new QVBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    btnAdd = addButton(this, buttons, "btnAdd", "Add");
+    btnEdit = addButton(this, buttons, "btnEdit", "Edit");
+    btnDelete = addButton(this, buttons, "btnDelete", "Delete");
+    buttons->addStretch(1);
+    buttons->addWidget(lblCount);
+    btnOK = addButton(this, buttons, "btnOK", "OK");
+    btnClose = addButton(this, buttons, "btnClose", "Close");
+    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(lblName);
+    root->addLayout(gridBox_, 1);
+    root->addLayout(buttons);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TEditCodesForm::AddBtnClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditCodesForm::EditBtnClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditCodesForm::DeleteBtnClick);
+    connect(btnOK, &QPushButton::clicked, this, &TEditCodesForm::OKBtnClick);
+    connect(btnClose, &QPushButton::clicked, this, &TEditCodesForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TEditCodesForm::helpRequested);
+    connect(cbCodeType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_ && cbCodeType->currentIndex() >= 0)
+            SetCodeType(cbCodeType->currentData().toInt());
+    });
+    connect(cbSport, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            loadList();
+    });
+}
+
+TEditCodesForm::~TEditCodesForm() = default;
+
+void TEditCodesForm::showEvent(QShowEvent *event)
+{
+    if (!loaded_)
+        Load();
+    Form::showEvent(event);
+}
+
+void TEditCodesForm::Load()
+{
+    loaded_ = true;
+    filling_ = true;
+    cbCodeType->clear();
+    {
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("SELECT UNIQUEID, COALESCE(%1, NAME) FROM CODES WHERE CODETYPE = -99 "
+                                       "AND RECSTATUS = 1 ORDER BY 2")
+                            .arg(CodeNameColumn(language())));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const int type = q.asVariant(0).toInt();
+            if (AreaRestriction.isEmpty() || AreaRestriction.contains(type))
+                cbCodeType->addItem(q.asVariant(1).toString(), type);
+        }
+        cbSport->clear();
+        QList<std::pair<QString, int>> sports{{QStringLiteral(" All Sports"), -1}};
+        db::Query s(tr, SportListSql(language(), Globals().ClientSportFilter));
+        s.open();
+        for (; !s.eof(); s.next())
+            sports.append({s.asVariant(QStringLiteral("SPORTNAME")).toString(), s.asVariant(QStringLiteral("ID")).toInt()});
+        std::sort(sports.begin(), sports.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[name, id] : sports)
+            cbSport->addItem(name, id);
+    }
+    cbCodeType->setVisible(CodeTypeChooserVisible);
+    lblName->setText(NameLabel);
+    lblName->setVisible(!NameLabel.isEmpty());
+    btnOK->setVisible(SelectMode);
+    filling_ = false;
+    SetCodeType(CodeType);
+}
+
+void TEditCodesForm::SetCodeType(int codeType)
+{
+    CodeType = codeType;
+    rules_ = LoadCodeTypeRules(connection_, codeType, language());
+    filling_ = true;
+    cbCodeType->setCurrentIndex(cbCodeType->findData(codeType));
+    const int sport = rules_.allSports ? -1 : Globals().DefaultSport;
+    int at = cbSport->findData(sport);
+    cbSport->setCurrentIndex(at >= 0 ? at : cbSport->findData(-1));
+    filling_ = false;
+    const bool perSport = !rules_.allSports && !rules_.isTypeList();
+    cbSport->setVisible(perSport);
+    lblSport->setVisible(perSport);
+    btnAdd->setVisible(rules_.showAdd());
+    btnEdit->setVisible(rules_.showEdit());
+    btnDelete->setVisible(rules_.showDelete());
+    loadList();
+}
+
+void TEditCodesForm::SetSport(int sportId)
+{
+    const int at = cbSport->findData(sportId);
+    if (at >= 0)
+        cbSport->setCurrentIndex(at);
+}
+
+int TEditCodesForm::chosenSport() const { return cbSport->currentIndex() >= 0 ? cbSport->currentData().toInt() : -1; }
+
+void TEditCodesForm::loadList(const QVariant &keepKey)
+{
+    const bool allSportsChosen = chosenSport() == -1;
+    const bool bySport = !allSportsChosen && !rules_.isTypeList();
+    codes_.close();
+    if (codes_.transaction().isActive())
+        codes_.transaction().commit();
+    codes_.setSelectSql(CodesListSql(language(), bySport, Coaching && CodeType == -14));
+    codes_.setParam(QStringLiteral("CodeType"), CodeType);
+    if (bySport)
+        codes_.setParam(QStringLiteral("SportID"), chosenSport());
+    codes_.open();
+
+    QList<ui::FieldDef> columns{{"SHOWNAME", "Name", ui::FieldKind::Text},
+                                {"SHOWABBREV", "Abbreviation", ui::FieldKind::Text}};
+    if (CodeTypeHasLevel(CodeType))
+        columns.append({QStringLiteral("CODEID"), CodeLevelCaption(CodeType), ui::FieldKind::Number, {}, 0});
+    if (CodeType == -13) {
+        columns.append({"FIELDSIZE", "Penalty", ui::FieldKind::Number, {}, 0});
+        columns.append({"CNVCODE", "Penalty Type", ui::FieldKind::Text});
+    }
+    if (!rules_.allSports && allSportsChosen)
+        columns.append({"SPORTNAME", "Sport", ui::FieldKind::Text});
+    delete grid_;
+    grid_ = new TAdminGrid(codes_, columns, this);
+    grid_->setObjectName(QStringLiteral("grdCodes"));
+    for (int c = 2; c < columns.size(); ++c)
+        grid_->setColumnWidth(c, columns[c].field == QLatin1String("SPORTNAME") ? 250 : 72);
+    gridBox_->addWidget(grid_);
+    connect(grid_, &TAdminGrid::rowActivated, this, &TEditCodesForm::GridDoubleClick);
+    if (keepKey.isValid()) {
+        for (int r = 0; r < codes_.recordCount(); ++r) {
+            if (codes_.value(r, codes_.fieldIndex(QStringLiteral("UNIQUEID"))) == keepKey) {
+                codes_.setRecNo(r + 1);
+                break;
+            }
+        }
+        grid_->selectCurrentRow();
+    }
+    codes_.afterScroll = [this](db::DataSet &) { updateButtons(); };
+    lblCount->setText(QStringLiteral("%1 records").arg(codes_.recordCount()));
+    updateButtons();
+}
+
+void TEditCodesForm::updateButtons()
+{
+    const bool rows = codes_.isOpen() && !codes_.isEmpty();
+    const bool codeEditable = rows && (rules_.isTypeList() || CodeFlagTrue(codes_.value(QStringLiteral("ALLOWEDIT"))));
+    btnEdit->setEnabled(codeEditable);
+    btnDelete->setEnabled(codeEditable);
+    btnOK->setEnabled(rows);
+}
+
+void TEditCodesForm::AddBtnClick()
+{
+    if (!rules_.showAdd())
+        return;
+    RunCommand(QStringLiteral("adding code"), [this] {
+        CheckAddRight();
+        TCodesEditForm form(connection_, this);
+        form.setWindowTitle(QStringLiteral("Adding ") + rules_.name);
+        form.OpenFormWith(CodeType, 0, chosenSport(), Coaching && CodeType == -14);
+        const int result = showCodeForm(form);
+        loadList(result == QDialog::Accepted ? form.editor().code().value(QStringLiteral("UNIQUEID")) : QVariant());
+    });
+}
+
+void TEditCodesForm::EditBtnClick()
+{
+    if (!rules_.showEdit() || !btnEdit->isEnabled() || codes_.isEmpty())
+        return;
+    const int key = codes_.value(QStringLiteral("UNIQUEID")).toInt();
+    if (rules_.isTypeList() && key < 0) {
+        SetCodeType(key);
+        return;
+    }
+    RunCommand(QStringLiteral("editing code"), [this, key] {
+        CheckEditRight();
+        TCodesEditForm form(connection_, this);
+        form.setWindowTitle(QStringLiteral("Editing ") + rules_.name);
+        form.OpenFormWith(CodeType, key, codes_.value(QStringLiteral("SPORTID")).toInt(), Coaching && CodeType == -14);
+        showCodeForm(form);
+        loadList(key);
+    });
+}
+
+void TEditCodesForm::GridDoubleClick()
+{
+    if (codes_.isEmpty())
+        return;
+    if (rules_.isTypeList()) {
+        SetCodeType(codes_.value(QStringLiteral("UNIQUEID")).toInt());
+        return;
+    }
+    if (SelectMode)
+        OKBtnClick();
+    else
+        EditBtnClick();
+}
+
+void TEditCodesForm::DeleteBtnClick()
+{
+    if (!rules_.showDelete() || !btnDelete->isEnabled() || codes_.isEmpty())
+        return;
+    RunCommand(QStringLiteral("deleting code"), [this] {
+        CheckDeleteRight();
+        if (DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
+                       codes_.value(QStringLiteral("SHOWNAME")).toString()))
+            loadList();
+    });
+}
+
+void TEditCodesForm::OKBtnClick()
+{
+    if (codes_.isEmpty())
+        return;
+    SelectedCode = codes_.value(QStringLiteral("UNIQUEID")).toInt();
+    accept();
+}
+
+} // namespace pennant::organisation

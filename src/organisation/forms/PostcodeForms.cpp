@@ -1,0 +1,423 @@
+#include "organisation/forms/PostcodeForms.h"
+
+#include "organisation/forms/AdminGrid.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+std::function<void()> &importer()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TPostcodeForm
+
+TPostcodeForm::TPostcodeForm(db::DataSet &postcodes, db::Connection &connection, QWidget *parent)
+    : Form(parent), postcodes_(postcodes), countries_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("PostcodeForm"));
+    setWindowTitle(QStringLiteral("Postal Code Administration"));
+    countries_.setSelectSql(QStringLiteral("SELECT NAME FROM COUNTRIES ORDER BY NAME"));
+    countries_.setUpdateMode(db::UpdateMode::ReadOnly);
+    countries_.open();
+    fields_ = new ui::FieldBindings(postcodes_,
+                                    {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                                     {"NAME", "Name", ui::FieldKind::Text},
+                                     {"ABBREV", "Abbreviation", ui::FieldKind::Text},
+                                     {"POSTCODE", "Postal Code", ui::FieldKind::Text},
+                                     {"STATE", "State/Region", ui::FieldKind::Text},
+                                     {"REGION", "Country", ui::FieldKind::Lookup,
+                                      ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}},
+                                    this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = addButton(this, buttons, "btnOK", "OK");
+    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(fields_->panel());
+    root->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TPostcodeForm::reject);
+}
+
+bool TPostcodeForm::OKBtnClick()
+{
+    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    if (!RunCommand(QStringLiteral("updating post code"), [this] {
+            postcodes_.post();
+            postcodes_.transaction().commitRetaining();
+        })) {
+        try {
+            postcodes_.transaction().rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TPostcodeForm::reject()
+{
+    try {
+        if (postcodes_.state() != db::DataSetState::Browse)
+            postcodes_.cancel();
+        postcodes_.transaction().rollbackRetaining();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+// ---------------------------------------------------------------- TEditPostcodeForm
+
+void TEditPostcodeForm::SetImporter(std::function<void()> hook) { importer() = std::move(hook); }
+
+TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), postcodes_(connection)
+{
+    setObjectName(QStringLiteral("EditPostcodeForm"));
+    setWindowTitle(QStringLiteral("Postal Code Administration"));
+    postcodes_.setUpdateTable(QStringLiteral("POSTCODE"), {QStringLiteral("NO_")});
+    postcodes_.setUpdateMode(db::UpdateMode::EditInsert);
+
+    edSearch = new QLineEdit(this);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    btnSearchMode = new QPushButton(PostcodeSearchModeCaption(PostcodeSearchMode::StartsWith), this);
+    btnSearchMode->setObjectName(QStringLiteral("btnSearchMode"));
+    auto *modes = new QMenu(btnSearchMode);
+    for (const auto mode : {PostcodeSearchMode::StartsWith, PostcodeSearchMode::Contains, PostcodeSearchMode::EndsWith})
+        modes->addAction(PostcodeSearchModeCaption(mode), this, [this, mode] { SetSearchMode(mode); });
+    btnSearchMode->setMenu(modes);
+    searchTimer.setSingleShot(true);
+    searchTimer.setInterval(1000);
+    connect(&searchTimer, &QTimer::timeout, this, [this] { SearchNow(); });
+    connect(edSearch, &QLineEdit::textEdited, this, [this] { searchTimer.start(); });
+
+    postcodes_.setSelectSql(PostcodeListSql(false));
+    postcodes_.open();
+    grid_ = new TAdminGrid(postcodes_,
+                           {{"NO_", "ID", ui::FieldKind::Number, {}, 0},
+                            {"NAME", "Name", ui::FieldKind::Text},
+                            {"POSTCODE", "Postal Code", ui::FieldKind::Text},
+                            {"REGION", "State/Region", ui::FieldKind::Text}},
+                           this);
+    grid_->setObjectName(QStringLiteral("grdPostcodes"));
+    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLabels(); });
+    connect(grid_, &TAdminGrid::rowActivated, this, [this] {
+        if (pickMode_)
+            OKBtnClick();
+        else
+            EditBtnClick();
+    });
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral(" Select All"), this, &TEditPostcodeForm::SelectAll);
+    menu_->addAction(QStringLiteral("Set Country to %1").arg(Globals().Idctrl.DefaultCountry), this,
+                     &TEditPostcodeForm::SetDefaultCountryClick);
+    menu_->addAction(QStringLiteral("Set State/Region"), this, &TEditPostcodeForm::SetStateClick);
+    QMenu *exportMenu = menu_->addMenu(QStringLiteral("Export"));
+    exportMenu->addAction(QStringLiteral("Excel Spreadsheet"), this, [this] { ExportClick(1); });
+    exportMenu->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
+    exportMenu->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
+
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblSelected = new QLabel(this);
+    lblSelected->setObjectName(QStringLiteral("lblSelected"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Search"), this));
+    top->addWidget(edSearch, 1);
+    top->addWidget(btnSearchMode);
+    auto *buttons = new QHBoxLayout;
+    btnMenu = addButton(this, buttons, "btnMenu", "Menu");
+    btnMenu->setMenu(menu_);
+    btnAdd = addButton(this, buttons, "btnAdd", "Add");
+    btnEdit = addButton(this, buttons, "btnEdit", "Edit");
+    btnDelete = addButton(this, buttons, "btnDelete", "Delete");
+    btnImport = addButton(this, buttons, "btnImport", "Import");
+    btnImport->setToolTip(QStringLiteral("Import Postal codes from Excel or CSV file"));
+    buttons->addWidget(lblCount);
+    buttons->addWidget(lblSelected);
+    buttons->addStretch(1);
+    btnOK = addButton(this, buttons, "btnOK", "OK");
+    btnOK->hide();
+    btnClose = addButton(this, buttons, "btnClose", "Close");
+    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(grid_, 1);
+    root->addLayout(buttons);
+    connect(btnAdd, &QPushButton::clicked, this, &TEditPostcodeForm::AddBtnClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditPostcodeForm::EditBtnClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditPostcodeForm::DeleteBtnClick);
+    connect(btnImport, &QPushButton::clicked, this, &TEditPostcodeForm::ImportBtnClick);
+    connect(btnOK, &QPushButton::clicked, this, &TEditPostcodeForm::OKBtnClick);
+    connect(btnClose, &QPushButton::clicked, this, &TEditPostcodeForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TEditPostcodeForm::helpRequested);
+    search_.take(QString());
+    updateLabels();
+}
+
+TEditPostcodeForm::~TEditPostcodeForm() = default;
+
+void TEditPostcodeForm::OpenForLookup(const QString &suburb, const QString &, const QString &)
+{
+    pickMode_ = true;
+    for (QPushButton *b : {btnMenu, btnAdd, btnEdit, btnDelete, btnImport})
+        b->hide();
+    btnClose->setText(QStringLiteral("Cancel"));
+    btnOK->show();
+    edSearch->setText(suburb.toUpper());
+    SetSearchMode(PostcodeSearchMode::Contains);
+    searchTimer.stop();
+    SearchNow();
+}
+
+void TEditPostcodeForm::SetSearchMode(PostcodeSearchMode mode)
+{
+    search_.setMode(mode);
+    btnSearchMode->setText(PostcodeSearchModeCaption(mode));
+    searchTimer.start();
+}
+
+bool TEditPostcodeForm::SearchNow()
+{
+    if (!search_.take(edSearch->text()))
+        return false;
+    reload();
+    return true;
+}
+
+void TEditPostcodeForm::reload(const QVariant &keepKey)
+{
+    postcodes_.close();
+    if (postcodes_.transaction().isActive())
+        postcodes_.transaction().commit();
+    postcodes_.setSelectSql(PostcodeListSql(search_.filtered()));
+    if (search_.filtered())
+        postcodes_.setParam(QStringLiteral("Pattern"), search_.pattern());
+    postcodes_.open();
+    if (keepKey.isValid()) {
+        const int col = postcodes_.fieldIndex(QStringLiteral("NO_"));
+        for (int r = 0; r < postcodes_.recordCount(); ++r)
+            if (postcodes_.value(r, col) == keepKey) {
+                postcodes_.setRecNo(r + 1);
+                grid_->selectCurrentRow();
+                break;
+            }
+    }
+    updateLabels();
+}
+
+void TEditPostcodeForm::updateLabels()
+{
+    lblCount->setText(CountText(postcodes_.recordCount(), QStringLiteral("postal codes")));
+    lblSelected->setText(QStringLiteral("%1 selected").arg(selectedKeys().size()));
+    const bool rows = !postcodes_.isEmpty();
+    btnEdit->setEnabled(rows);
+    btnDelete->setEnabled(rows);
+}
+
+QList<int> TEditPostcodeForm::selectedKeys() const
+{
+    QList<int> keys;
+    if (!grid_ || !grid_->selectionModel())
+        return keys;
+    const int col = postcodes_.fieldIndex(QStringLiteral("NO_"));
+    for (const QModelIndex &i : grid_->selectionModel()->selectedRows())
+        keys.append(postcodes_.value(i.row(), col).toInt());
+    return keys;
+}
+
+void TEditPostcodeForm::SelectAll()
+{
+    grid_->selectAll();
+    updateLabels();
+}
+
+void TEditPostcodeForm::SetDefaultCountryClick()
+{
+    const QList<int> keys = selectedKeys();
+    const QString country = Globals().Idctrl.DefaultCountry;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to set the country for %1 selected postcode(s) to %2?")
+                                   .arg(keys.size())
+                                   .arg(country)))
+        return;
+    RunCommand(QStringLiteral("updating postal code data"),
+               [&] { SetPostcodeColumn(connection_, keys, QStringLiteral("REGION"), country); });
+    reload();
+}
+
+void TEditPostcodeForm::SetStateClick()
+{
+    const QList<int> keys = selectedKeys();
+    if (keys.isEmpty())
+        return;
+    const auto state = ui::dialogs().inputText(QStringLiteral("State/Region"), QStringLiteral("Please enter the new state/region"),
+                                               Globals().Idctrl.DefaultState);
+    if (!state || state->isEmpty())
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to set the state/region for %1 selected postcode(s) to %2?")
+                                   .arg(keys.size())
+                                   .arg(*state)))
+        return;
+    RunCommand(QStringLiteral("updating postal code data"),
+               [&] { SetPostcodeColumn(connection_, keys, QStringLiteral("STATE"), *state); });
+    reload();
+}
+
+void TEditPostcodeForm::ExportClick(int format)
+{
+    RunCommand(QStringLiteral("exporting postal codes"), [&] { ExportGrid(format, grid_, QStringLiteral("Postal Codes")); });
+}
+
+void TEditPostcodeForm::AddBtnClick()
+{
+    RunCommand(QStringLiteral("updating post code"), [this] {
+        CheckAddRight();
+        int key = 0;
+        {
+            db::Query gen(postcodes_.transaction(), QStringLiteral("SELECT NEXT VALUE FOR GEN_POSTCODE_ID FROM RDB$DATABASE"));
+            gen.open();
+            key = gen.asVariant(0).toInt();
+        }
+        postcodes_.append();
+        postcodes_.setValue(QStringLiteral("NO_"), key);
+        TPostcodeForm form(postcodes_, connection_, this);
+        if (showPostcodeForm(form) == QDialog::Accepted)
+            reload(key);
+        else if (postcodes_.state() != db::DataSetState::Browse)
+            postcodes_.cancel();
+    });
+}
+
+void TEditPostcodeForm::EditBtnClick()
+{
+    if (postcodes_.isEmpty())
+        return;
+    RunCommand(QStringLiteral("updating post code"), [this] {
+        CheckEditRight();
+        const QVariant key = postcodes_.value(QStringLiteral("NO_"));
+        postcodes_.edit();
+        TPostcodeForm form(postcodes_, connection_, this);
+        if (showPostcodeForm(form) == QDialog::Accepted)
+            reload(key);
+        else if (postcodes_.state() != db::DataSetState::Browse)
+            postcodes_.cancel();
+    });
+}
+
+void TEditPostcodeForm::DeleteBtnClick()
+{
+    if (postcodes_.isEmpty())
+        return;
+    RunCommand(QStringLiteral("updating postal code data"), [this] {
+        CheckDeleteRight();
+        const QList<int> keys = selectedKeys();
+        if (keys.isEmpty())
+            return;
+        if (!ui::dialogs().confirm(
+                QStringLiteral("Are you sure that you wish to delete the %1 selected postcode(s)?").arg(keys.size())))
+            return;
+        postcodes_.close();
+        if (postcodes_.transaction().isActive())
+            postcodes_.transaction().commit();
+        bool done = true;
+        try {
+            DeletePostcodes(connection_, keys);
+        } catch (...) {
+            done = false;
+            reload();
+            throw;
+        }
+        if (done)
+            ui::dialogs().message(QStringLiteral("Deletion of postcodes is complete"));
+        reload();
+    });
+}
+
+void TEditPostcodeForm::ImportBtnClick()
+{
+    RunCommand(QStringLiteral("importing postal codes"), [this] {
+        const TUserRights &r = UserRights();
+        CheckPostcodeImportRights(r.HasRight(raAdd), r.HasRight(raEdit), r.HasRight(raDelete));
+        if (!importer()) {
+            ui::dialogs().message(QStringLiteral("The Import window is not available yet."));
+            return;
+        }
+        postcodes_.close();
+        if (postcodes_.transaction().isActive())
+            postcodes_.transaction().commit();
+        importer()();
+        reload();
+    });
+}
+
+void TEditPostcodeForm::OKBtnClick()
+{
+    if (postcodes_.isEmpty())
+        return;
+    chosenPostcode_ = postcodes_.value(QStringLiteral("POSTCODE")).toString();
+    chosenSuburb_ = postcodes_.value(QStringLiteral("NAME")).toString();
+    accept();
+}
+
+void TEditPostcodeForm::reject()
+{
+    if (postcodes_.isOpen() && (postcodes_.hasPendingUpdates() || postcodes_.state() != db::DataSetState::Browse)) {
+        switch (ui::dialogs().askYesNoCancel(QStringLiteral("You have made changes, do you wish to keep these changes?"))) {
+        case ui::Button::Yes:
+            if (RunCommand(QStringLiteral("updating postal code data"), [this] {
+                    postcodes_.post();
+                    postcodes_.transaction().commit();
+                }))
+                done(QDialog::Accepted);
+            return;
+        case ui::Button::No:
+            break;
+        default:
+            return;
+        }
+    }
+    Form::reject();
+}
+
+} // namespace pennant::organisation

@@ -1,0 +1,109 @@
+#pragma once
+// "Postal Code Administration": the list of postal codes with its search,
+// bulk changes, delete, export and import, the record form of one row, and the
+// pick mode in which the address boxes look a place up.
+
+#include "organisation/PostalCodes.h"
+
+#include <platform/db/DataSet.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace pennant::organisation {
+
+class TAdminGrid;
+
+// One row of the list's data set (the current row, in edit or new).
+class TPostcodeForm : public ui::Form {
+    Q_OBJECT
+public:
+    TPostcodeForm(db::DataSet &postcodes, db::Connection &connection, QWidget *parent = nullptr);
+    ui::FieldBindings *fields() const { return fields_; }
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+public slots:
+    bool OKBtnClick();
+    void reject() override;
+
+private:
+    db::DataSet &postcodes_;
+    db::DataSet countries_;
+    ui::FieldBindings *fields_ = nullptr;
+};
+
+class TEditPostcodeForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TEditPostcodeForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TEditPostcodeForm() override;
+
+    // Pick mode: the list limited to names containing Suburb (upper case);
+    // the editing commands hidden, Close reads "Cancel", OK shown.
+    void OpenForLookup(const QString &suburb, const QString &postcode = {}, const QString &country = {});
+    QString GetPostcode() const { return chosenPostcode_; }
+    QString GetSuburb() const { return chosenSuburb_; }
+
+    // The spreadsheet importer in postal-code mode; until it is installed the
+    // Import command says it is not available yet.
+    static void SetImporter(std::function<void()> importer);
+
+    db::DataSet &postcodes() { return postcodes_; }
+    TAdminGrid *grid() const { return grid_; }
+    TPostcodeSearch &search() { return search_; }
+    // The keys of the selected rows.
+    QList<int> selectedKeys() const;
+    QLineEdit *edSearch = nullptr;
+    QPushButton *btnSearchMode = nullptr;
+    QLabel *lblCount = nullptr;
+    QLabel *lblSelected = nullptr;
+    QPushButton *btnMenu = nullptr;
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QPushButton *btnImport = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QTimer searchTimer;
+
+    // Shows the record form (modal); tests replace it to work the form themselves.
+    std::function<int(TPostcodeForm &)> showPostcodeForm = [](TPostcodeForm &f) { return f.exec(); };
+
+public slots:
+    void SetSearchMode(organisation::PostcodeSearchMode mode);
+    // Runs the search now (what the wait ends in); false when the text was searched already.
+    bool SearchNow();
+    void SelectAll();
+    void SetDefaultCountryClick();
+    void SetStateClick();
+    // 1 spreadsheet, 3 CSV, 2 HTML (ExportGrid's formats).
+    void ExportClick(int format);
+    void AddBtnClick();
+    void EditBtnClick();
+    void DeleteBtnClick();
+    void ImportBtnClick();
+    void OKBtnClick();
+    void reject() override;
+
+private:
+    void reload(const QVariant &keepKey = {});
+    void updateLabels();
+    db::Connection &connection_;
+    db::DataSet postcodes_;
+    TPostcodeSearch search_;
+    TAdminGrid *grid_ = nullptr;
+    QMenu *menu_ = nullptr;
+    bool pickMode_ = false;
+    QString chosenPostcode_, chosenSuburb_;
+};
+
+} // namespace pennant::organisation

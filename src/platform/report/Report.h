@@ -1,0 +1,174 @@
+#pragma once
+// The report engine: an opened template (Report) that reads its records from
+// the database it is logged on to, draws its pages with QPainter on any paged
+// device (a PDF writer, a printer, the print preview) and exports them.
+//
+//   Application engine;
+//   auto report = engine.openReport(folder + "MemberList.rpt");   // TemplateError when unreadable
+//   report->logOn(&connection);                                    // the open connection; no password
+//   report->setRecordSelectionFormula("{Playraw.Surname} startswith 'O'");
+//   report->exportOptions().formatType = 5;                         // CSV
+//   report->exportOptions().diskFileName = "/tmp/members.csv";
+//   report->exportReport();                                         // ReportError on failure
+//
+// The select is built by the engine from the fields the report shows: every
+// {Table.Field} is checked against the template's tables and the database's
+// columns and selected by its quoted name; the record-selection formula
+// becomes a parameterised condition (Formula.h). Records are read in a
+// read-only transaction.
+
+#include "platform/report/ReportTemplate.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace pennant::db {
+class Connection;
+}
+
+namespace pennant::report {
+
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// Export format and destination codes (the stored export options use them).
+enum ExportFormat : int {
+    efCsv = 5, efTabSeparated = 6, efCharSeparated = 7, efText = 8, efTabText = 9, efPaginatedText = 10,
+    efHtml32 = 24, efHtml32Extended = 25, efHtmlNetscape = 26, efPdf = 31, efHtml40 = 32, efXml = 37,
+};
+enum ExportDestination : int { edDiskFile = 1 };
+
+// The name shown for an export format code ("Comma-separated values (CSV)"); empty for unknown codes.
+QString exportFormatName(int code);
+// True for the codes this engine writes.
+bool exportFormatSupported(int code);
+// The file extension an export format writes (".csv", ".xlsx", ".pdf", ...).
+QString exportFormatExtension(int code);
+
+struct ExportOptions {
+    int formatType = 0;
+    int destinationType = edDiskFile;
+    QString diskFileName;
+    QString htmlFileName;
+    bool useReportDateFormat = false;
+    bool useReportNumberFormat = false;
+    QString fieldSeparator = QStringLiteral(",");
+    QString stringDelimiter = QStringLiteral("\"");
+    int linesPerPage = 60;
+    bool columnHeadings = true;
+    // Carried for the destinations other than a disk file (not written by this engine).
+    QString mailToList, mailSubject;
+    QString odbcDataSource, odbcUser, odbcPassword, odbcTable;
+    QString exchangeProfile, exchangePassword, exchangeFolder;
+};
+
+// The records of one run: one row per record, one column per selected value.
+struct ReportData {
+    QStringList columns;                 // "TABLE.FIELD" upper case, or "%NAME" of an SQL expression
+    std::vector<QVariantList> rows;
+    int column(const QString &key) const { return columns.indexOf(key); }
+};
+
+class Report : public std::enable_shared_from_this<Report> {
+public:
+    explicit Report(TemplateDef definition);
+    ~Report();
+
+    const TemplateDef &definition() const { return def_; }
+    TemplateDef &definition() { return def_; }
+    QString fileName() const { return def_.fileName; }
+    QString folder() const;
+
+    QString title() const { return def_.title; }
+    void setTitle(const QString &title) { def_.title = title; }
+    QString comments() const { return def_.comments; }
+    QString recordSelectionFormula() const { return def_.selection; }
+    void setRecordSelectionFormula(const QString &formula) { def_.selection = formula; }
+
+    // Sections and their objects (0-based here).
+    int sectionCount() const { return int(def_.sections.size()); }
+    Section &section(int index) { return def_.sections[index]; }
+    // Sets a formatting value of a section by name; "BackColor" is the only one.
+    void setSectionFormat(int index, const QString &name, const QString &value);
+
+    // Parameters and formulas by name, ignoring case; null when none.
+    ParameterDef *parameter(const QString &name);
+    FormulaDef *formula(const QString &name);
+    QList<ParameterDef> &parameters() { return def_.parameters; }
+    void setParameterValue(const QString &name, const QVariant &value, int valueType);
+
+    // The sub-report of that name: the template file of that name beside this
+    // one. Opened once per report. Throws TemplateError.
+    std::shared_ptr<Report> openSubreport(const QString &name);
+
+    // The database: the template's tables, the connection it reads through.
+    QStringList tableNames() const;
+    void logOn(db::Connection *connection);
+    db::Connection *connection() const { return connection_; }
+    // Checks every table and every field the report uses against the
+    // database. Throws ReportError naming the first missing table or column.
+    void verifyDatabase();
+
+    // Report-level switches passed through by the callers.
+    void setSwitch(const QString &name, bool on) { switches_[name.toLower()] = on; }
+    bool switchOn(const QString &name) const { return switches_.value(name.toLower()); }
+
+    ExportOptions &exportOptions() { return export_; }
+
+    // The condition and values the record-selection formula gives (empty
+    // condition for none). Throws ReportError with the formula's position.
+    struct Where {
+        QString sql;
+        QVariantList params;
+    };
+    Where selectionCondition();
+    // The select of the report's records. Throws ReportError.
+    QString selectText(Where *where = nullptr);
+    // Reads the records. Throws ReportError (no connection, a bad formula, a database error).
+    ReportData fetch();
+    // The records of this report as a sub-report of Main at Main's record
+    // MainRow: its own selection and, per link "{Sub.F} = {Main.F}", the
+    // field equal to the main record's value (no records when that is null).
+    ReportData fetchLinked(const QStringList &links, Report &main, const ReportData &mainData, int mainRow);
+
+    // Draws every page on Device (a PDF writer, a printer). Returns the number of pages.
+    int render(QPagedPaintDevice &device);
+    // Writes the export the options describe. Throws ReportError; a refused
+    // format or destination writes nothing. The file is written whole or not
+    // at all. For the Excel codes the file's extension becomes ".xlsx" (the
+    // options' file name is updated).
+    void exportReport();
+
+    struct Private;
+    Private *d_private() const { return d.get(); }
+
+private:
+    TemplateDef def_;
+    db::Connection *connection_ = nullptr;
+    ExportOptions export_;
+    QHash<QString, bool> switches_;
+    QHash<QString, std::shared_ptr<Report>> subreports_;
+    std::unique_ptr<Private> d;
+};
+
+// The engine application: opens template files.
+class Application {
+public:
+    // Throws TemplateError when the file cannot be read.
+    std::shared_ptr<Report> openReport(const QString &path);
+    static int version() { return 1; }
+};
+
+} // namespace pennant::report

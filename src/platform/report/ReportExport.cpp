@@ -1,0 +1,385 @@
+// Exports: the page image as PDF; the records of the details sections as
+// separated values, text, HTML, XML or an Excel workbook (".xlsx").
+
+#include "platform/report/ReportInternals.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <xlsxwriter.h>
+
+namespace pennant::report {
+
+namespace {
+
+const QStringList &formatNames()
+{
+    static const QStringList names{
+        QString(),
+        QStringLiteral("Crystal Reports (RPT)"),
+        QStringLiteral("Data Interchange Format (DIF)"),
+        QStringLiteral("Record Style (columns of values)"),
+        QStringLiteral("Rich Text Format (RTF)"),
+        QStringLiteral("Comma-separated values (CSV)"),
+        QStringLiteral("Tab-separated values"),
+        QStringLiteral("Character-separated values"),
+        QStringLiteral("Text"),
+        QStringLiteral("Tab-separated text"),
+        QStringLiteral("Paginated Text"),
+        QStringLiteral("Lotus 1-2-3 (WK1)"),
+        QStringLiteral("Lotus 1-2-3 (Wk3)"),
+        QStringLiteral("Lotus 1-2-3 (WKS)"),
+        QStringLiteral("Word for Windows document"),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("Excel 2.1 (XLS)"),
+        QStringLiteral("Excel 3.0 (XLS)"),
+        QStringLiteral("Excel 4.0 (XLS)"),
+        QStringLiteral("Excel 5.0 (XLS)"),
+        QStringLiteral("Excel 5.0 (XLS) Tabular"),
+        QStringLiteral("ODBC"),
+        QStringLiteral("HTML 32 Standard"),
+        QStringLiteral("HTML 32 Extended (Internet Explorer)"),
+        QStringLiteral("HTML (Netscape Navigator)"),
+        QStringLiteral("Excel 7.0"),
+        QStringLiteral("Excel 7.0 Tabular"),
+        QStringLiteral("Excel 8.0"),
+        QStringLiteral("Excel 8.0 Tabular"),
+        QStringLiteral("Adobe PDF document"),
+        QStringLiteral("HTML 4.0"),
+        QStringLiteral("Crystal Report 7"),
+        QStringLiteral("Report Definition"),
+        QStringLiteral("Exact Rich Text"),
+        QStringLiteral("Excel 97"),
+        QStringLiteral("XML"),
+        QStringLiteral("Excel Data Only"),
+        QStringLiteral("Editable Rich Text"),
+        QStringLiteral("Separated Values"),
+    };
+    return names;
+}
+
+bool isExcel(int code)
+{
+    switch (code) {
+    case 18: case 19: case 20: case 21: case 22: case 27: case 28: case 29: case 30: case 36: case 38: return true;
+    default: return false;
+    }
+}
+bool isTabular(int code) { return code == 22 || code == 28 || code == 30; }
+bool isHtml(int code) { return code == efHtml32 || code == efHtml32Extended || code == efHtmlNetscape || code == efHtml40; }
+
+struct Table {
+    QStringList headings;
+    QList<const ReportObject *> objects;
+    std::vector<QVariantList> values;
+};
+
+void saveWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ReportError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
+}
+
+QString cell(const Table &t, int c, const QVariant &v, bool useFormats)
+{
+    return displayText(v, useFormats ? t.objects[c]->format : QString());
+}
+
+QByteArray separated(const Table &t, const QString &separator, const QString &delimiter, bool headings, bool useFormats)
+{
+    const auto quote = [&](const QString &s) {
+        if (delimiter.trimmed().isEmpty())
+            return s;
+        QString q = s;
+        q.replace(delimiter, delimiter + delimiter);
+        return delimiter + q + delimiter;
+    };
+    QString out;
+    if (headings) {
+        QStringList line;
+        for (const QString &h : t.headings)
+            line.append(quote(h));
+        out += line.join(separator) + u'\n';
+    }
+    for (const QVariantList &row : t.values) {
+        QStringList line;
+        for (int c = 0; c < row.size(); ++c)
+            line.append(quote(cell(t, c, row[c], useFormats)));
+        out += line.join(separator) + u'\n';
+    }
+    return out.toUtf8();
+}
+
+QByteArray plainText(const Table &t, int linesPerPage)
+{
+    QList<int> widths;
+    for (const QString &h : t.headings)
+        widths.append(int(h.size()));
+    QList<QStringList> lines;
+    for (const QVariantList &row : t.values) {
+        QStringList line;
+        for (int c = 0; c < row.size(); ++c) {
+            line.append(cell(t, c, row[c], true));
+            widths[c] = std::max(widths[c], int(line.last().size()));
+        }
+        lines.append(line);
+    }
+    const auto format = [&](const QStringList &line) {
+        QString s;
+        for (int c = 0; c < line.size(); ++c)
+            s += c + 1 < line.size() ? line[c].leftJustified(widths[c] + 2) : line[c];
+        return s + u'\n';
+    };
+    QString out;
+    if (linesPerPage <= 1) {
+        out += format(t.headings);
+        for (const QStringList &l : lines)
+            out += format(l);
+        return out.toUtf8();
+    }
+    // paginated: the headings at the top of every page, a form feed between pages
+    int onPage = 0;
+    bool first = true;
+    for (int i = 0; i < lines.size() || first; ++i) {
+        if (onPage == 0) {
+            if (!first)
+                out += u'\f';
+            out += format(t.headings);
+            onPage = 1;
+            first = false;
+        }
+        if (i < lines.size()) {
+            out += format(lines[i]);
+            if (++onPage >= linesPerPage)
+                onPage = 0;
+        }
+    }
+    return out.toUtf8();
+}
+
+QByteArray html(const Report &r, const Table &t)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.writeDTD(QStringLiteral("<!DOCTYPE html>"));
+    w.writeStartElement(QStringLiteral("html"));
+    w.writeStartElement(QStringLiteral("head"));
+    w.writeEmptyElement(QStringLiteral("meta"));
+    w.writeAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
+    w.writeTextElement(QStringLiteral("title"), r.title());
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("body"));
+    w.writeTextElement(QStringLiteral("h1"), r.title());
+    w.writeStartElement(QStringLiteral("table"));
+    w.writeAttribute(QStringLiteral("border"), QStringLiteral("1"));
+    w.writeStartElement(QStringLiteral("tr"));
+    for (const QString &h : t.headings)
+        w.writeTextElement(QStringLiteral("th"), h);
+    w.writeEndElement();
+    for (const QVariantList &row : t.values) {
+        w.writeStartElement(QStringLiteral("tr"));
+        for (int c = 0; c < row.size(); ++c)
+            w.writeTextElement(QStringLiteral("td"), cell(t, c, row[c], true));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    return bytes;
+}
+
+QByteArray xml(const Report &r, const Table &t)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("Report"));
+    w.writeAttribute(QStringLiteral("Title"), r.title());
+    w.writeAttribute(QStringLiteral("FileName"), QFileInfo(r.fileName()).fileName());
+    for (const QVariantList &row : t.values) {
+        w.writeStartElement(QStringLiteral("Record"));
+        for (int c = 0; c < row.size(); ++c) {
+            w.writeStartElement(QStringLiteral("Field"));
+            w.writeAttribute(QStringLiteral("Name"), t.objects[c]->name);
+            const QVariant &v = row[c];
+            if (v.typeId() == QMetaType::QDate)
+                w.writeCharacters(v.toDate().toString(Qt::ISODate));
+            else
+                w.writeCharacters(cell(t, c, v, false));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return bytes;
+}
+
+QByteArray workbook(const Table &t, bool headings)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw ReportError(QStringLiteral("Unable to create a temporary folder: %1").arg(scratch.errorString()));
+    const QString path = scratch.filePath(QStringLiteral("export.xlsx"));
+    QByteArray tmpdir = QFile::encodeName(scratch.path());
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book)
+        throw ReportError(QStringLiteral("The workbook could not be created."));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_row_t row = 0;
+    if (headings) {
+        for (int c = 0; c < t.headings.size(); ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), t.headings[c].toUtf8().constData(), nullptr);
+        row = 1;
+    }
+    for (const QVariantList &values : t.values) {
+        for (int c = 0; c < values.size(); ++c) {
+            const QVariant &v = values[c];
+            if (!v.isValid() || v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Double:
+                worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
+                break;
+            case QMetaType::QDate:
+                if (v.toDate() >= QDate(1900, 3, 1)) {
+                    worksheet_write_number(sheet, row, lxw_col_t(c), double(QDate(1899, 12, 30).daysTo(v.toDate())),
+                                           dateFormat);
+                    break;
+                }
+                [[fallthrough]];
+            default: {
+                const QString s = cell(t, c, v, true);
+                if (!s.isEmpty())
+                    worksheet_write_string(sheet, row, lxw_col_t(c), s.toUtf8().constData(), nullptr);
+            }
+            }
+        }
+        ++row;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        throw ReportError(QStringLiteral("The workbook could not be written: %1").arg(QString::fromUtf8(lxw_strerror(closed))));
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("The workbook could not be read back: %1").arg(written.errorString()));
+    return written.readAll();
+}
+
+} // namespace
+
+QString exportFormatName(int code)
+{
+    return code > 0 && code < formatNames().size() ? formatNames()[code] : QString();
+}
+
+bool exportFormatSupported(int code)
+{
+    switch (code) {
+    case efCsv: case efTabSeparated: case efCharSeparated: case efText: case efTabText: case efPaginatedText:
+    case efPdf: case efXml:
+        return true;
+    default:
+        return isHtml(code) || isExcel(code);
+    }
+}
+
+QString exportFormatExtension(int code)
+{
+    if (isExcel(code))
+        return QStringLiteral(".xlsx");
+    if (isHtml(code))
+        return QStringLiteral(".html");
+    switch (code) {
+    case efCsv: return QStringLiteral(".csv");
+    case efPdf: return QStringLiteral(".pdf");
+    case efXml: return QStringLiteral(".xml");
+    default: return QStringLiteral(".txt");
+    }
+}
+
+void Report::exportReport()
+{
+    ExportOptions &o = export_;
+    if (!exportFormatSupported(o.formatType))
+        throw ReportError(QStringLiteral("The export format %1 is not supported.").arg(o.formatType));
+    if (o.destinationType != edDiskFile)
+        throw ReportError(QStringLiteral("The export destination %1 is not supported.").arg(o.destinationType));
+    QString path = isHtml(o.formatType) && !o.htmlFileName.isEmpty() ? o.htmlFileName : o.diskFileName;
+    if (path.trimmed().isEmpty())
+        throw ReportError(QStringLiteral("No file is named for the export of %1.").arg(fileName()));
+    if (isExcel(o.formatType)) {
+        const QFileInfo fi(path);
+        if (fi.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+            path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".xlsx");
+            o.diskFileName = path;
+        }
+    }
+
+    if (o.formatType == efPdf) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ReportError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
+        {
+            QPdfWriter writer(&file);
+            writer.setTitle(title());
+            writer.setCreator(QStringLiteral("Pennantry"));
+            render(writer);
+        }
+        if (!file.commit())
+            throw ReportError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
+        return;
+    }
+
+    const ReportData data = fetch();
+    Table t;
+    t.objects = exportColumns(*this);
+    for (const ReportObject *obj : t.objects)
+        t.headings.append(obj->heading.isEmpty() ? obj->name : obj->heading);
+    t.values.reserve(data.rows.size());
+    ValueContext c{this, &data, -1, 1, 1};
+    for (int r = 0; r < int(data.rows.size()); ++r) {
+        c.row = r;
+        QVariantList row;
+        row.reserve(t.objects.size());
+        for (const ReportObject *obj : t.objects)
+            row.append(objectValue(*obj, c));
+        t.values.push_back(std::move(row));
+    }
+
+    const bool formats = o.useReportDateFormat || o.useReportNumberFormat;
+    QByteArray bytes;
+    switch (o.formatType) {
+    case efCsv: bytes = separated(t, QStringLiteral(","), QStringLiteral("\""), true, formats); break;
+    case efTabSeparated: bytes = separated(t, QStringLiteral("\t"), QStringLiteral("\""), true, formats); break;
+    case efCharSeparated: bytes = separated(t, o.fieldSeparator, o.stringDelimiter, true, formats); break;
+    case efTabText: bytes = separated(t, QStringLiteral("\t"), QString(), true, true); break;
+    case efText: bytes = plainText(t, 0); break;
+    case efPaginatedText: bytes = plainText(t, std::max(2, o.linesPerPage)); break;
+    case efXml: bytes = xml(*this, t); break;
+    default:
+        if (isHtml(o.formatType))
+            bytes = html(*this, t);
+        else
+            bytes = workbook(t, !isTabular(o.formatType) || o.columnHeadings);
+    }
+    saveWhole(path, bytes);
+}
+
+} // namespace pennant::report

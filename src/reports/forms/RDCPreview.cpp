@@ -1,0 +1,139 @@
+#include "reports/forms/RDCPreview.h"
+
+#include "core/WorkstationSettings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/report/Report.h"
+#include "reports/KBYCrpe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+TfrmRDCPreview::TfrmRDCPreview(QWidget *parent) : ui::Form(parent), printer_(std::make_unique<QPrinter>())
+{
+    setObjectName(QStringLiteral("frmRDCPreview"));
+    setWindowTitle(QStringLiteral("RDC Preview"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(900, 700);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    layout->addWidget(bar);
+    viewer_ = new QPrintPreviewWidget(printer_.get(), this);
+    viewer_->setObjectName(QStringLiteral("Viewer"));
+    layout->addWidget(viewer_, 1);
+    connect(viewer_, &QPrintPreviewWidget::paintRequested, this, &TfrmRDCPreview::paint);
+
+    bar->addAction(QStringLiteral("First"), viewer_, [this] { viewer_->setCurrentPage(1); });
+    bar->addAction(QStringLiteral("Previous"), viewer_,
+                   [this] { viewer_->setCurrentPage(std::max(1, viewer_->currentPage() - 1)); });
+    bar->addAction(QStringLiteral("Next"), viewer_,
+                   [this] { viewer_->setCurrentPage(std::min(viewer_->pageCount(), viewer_->currentPage() + 1)); });
+    bar->addAction(QStringLiteral("Last"), viewer_, [this] { viewer_->setCurrentPage(viewer_->pageCount()); });
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Zoom In"), viewer_, &QPrintPreviewWidget::zoomIn);
+    bar->addAction(QStringLiteral("Zoom Out"), viewer_, [this] { viewer_->zoomOut(); });
+    bar->addAction(QStringLiteral("Fit Width"), viewer_, &QPrintPreviewWidget::fitToWidth);
+    bar->addSeparator();
+    print_ = bar->addAction(QStringLiteral("Print"), this, [this] {
+        if (report_)
+            PrintReportOnWorkstationPrinter(*report_);
+    });
+    export_ = bar->addAction(QStringLiteral("Export"), this, [this] {
+        if (!report_)
+            return;
+        try {
+            ExportWithPrompt(*report_, report_->fileName());
+        } catch (const report::ReportError &e) {
+            ui::dialogs().message(e.text(), ui::Icon::Error);
+        }
+    });
+    export_->setObjectName(QStringLiteral("ExportButton"));
+    export_->setEnabled(false);
+}
+
+TfrmRDCPreview::~TfrmRDCPreview() = default;
+
+void TfrmRDCPreview::SetReport(std::shared_ptr<report::Report> report)
+{
+    report_ = std::move(report);
+}
+
+void TfrmRDCPreview::EnableExportButton(bool on)
+{
+    export_->setEnabled(on);
+}
+
+bool TfrmRDCPreview::ExportButtonEnabled() const
+{
+    return export_->isEnabled();
+}
+
+void TfrmRDCPreview::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    // the report loads once the window is on screen
+    QTimer::singleShot(0, this, &TfrmRDCPreview::LoadReport);
+}
+
+void TfrmRDCPreview::LoadReport()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    viewer_->updatePreview();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmRDCPreview::paint(QPrinter *printer)
+{
+    pages_ = 0;
+    if (!report_)
+        return;
+    try {
+        pages_ = report_->render(*printer);
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, this, [text] { ui::dialogs().message(text, ui::Icon::Error); });
+    }
+}
+
+void ShowInPreview(TKBYCrpe &crpe, TfrmRDCPreview &window)
+{
+    window.setWindowTitle(crpe.Report()->title());
+    window.SetReport(crpe.ReportPtr());
+    window.EnableExportButton(crpe.EnableExportBtn);
+    window.setWindowState(crpe.WindowState());
+    window.setWindowModality(crpe.FormStyle());
+    if (!crpe.Position().isNull())
+        window.move(crpe.Position());
+    window.exec();
+    window.SetReport(nullptr);
+}
+
+void PrintReport(report::Report &report, QPrinter &printer)
+{
+    report.render(printer);
+}
+
+void PrintReportOnWorkstationPrinter(report::Report &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = WorkstationValues().ReportPrinter.Name;
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    printer.setDocName(report.title());
+    if (report.switchOn(QStringLiteral("PromptForPrinter"))) {
+        QPrintDialog setup(&printer);
+        if (setup.exec() != QDialog::Accepted)
+            return;
+    }
+    PrintReport(report, printer);
+}
+
+} // namespace pennant

@@ -1,0 +1,425 @@
+#include "results/CricketMatch.h"
+
+#include "core/EPYCException.h"
+#include "core/UserRights.h"
+#include "fixtures/KnockoutProgression.h"
+#include "ladders/MatchLadderPoints.h"
+#include "ladders/StatsModule.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+namespace pennant::results {
+
+namespace {
+
+bool IsTrueText(const QVariant &v)
+{
+    const QString t = v.toString().trimmed().toUpper();
+    return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
+}
+
+std::optional<double> OptionalReal(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QVariant Value(db::Query &q, const char *name)
+{
+    return q.asVariant(q.fieldIndexOrThrow(QString::fromLatin1(name)));
+}
+
+QVariant OptionalValue(const std::optional<double> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+int Count(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    return q.eof() ? 0 : q.asInt(0);
+}
+
+bool DoCareer(db::Connection &conn)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, "Select DoCareer from IDCtrl");
+    q.open();
+    return !q.eof() && IsTrueText(q.asVariant(0));
+}
+
+} // namespace
+
+const QStringList &CricketDetailColumns()
+{
+    static const QStringList columns{
+        "TOSS", "BATTED_FIRST", "NUMBER_OF_DAYS", "MATCH_DATE", "DATE2", "DATE3", "DATE4", "MATCH_TIME",
+        "GROUND_ID", "INCLUDE_IN_STATS", "LOCKED", "IMPORTED", "MATCH_NOTES", "MATCHREPORT1", "MATCHREPORT2",
+        "WEATHER", "GATETAKING", "ATTENDANCE"};
+    return columns;
+}
+
+bool PrepareCricketMatch(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    int team[2] = {0, 0};
+    {
+        db::Query q(tr, "Select Team_1, Team_2 from Matches where Match_ID=?");
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
+        team[0] = q.asInt(0);
+        team[1] = q.asInt(1);
+    }
+    bool created = false;
+    for (int t = 0; t < 2; ++t)
+        for (int innings = 1; innings <= 2; ++innings) {
+            if (Count(tr, "Select count(*) from TeamInnings where Match_ID=? and Team_ID=? and Innings_Num=?",
+                      {matchId, team[t], innings}) > 0)
+                continue;
+            if (t == 0 && innings == 1)  // a match never entered before
+                Exec(tr,
+                     "Update Matches set Team1_OversPenalties=0, Team2_OversPenalties=0, Team1_Points=0,"
+                     " Team2_Points=0, Team1_Result_Type=0, Team2_Result_Type=0 where Match_ID=?",
+                     {matchId});
+            Exec(tr,
+                 "Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts, Finalisation_Code,"
+                 " Highlights, Extras, Byes, Leg_Byes, Wides, No_Balls, Overs, Minutes, Penalties)"
+                 " values (?, ?, ?, 0, 0, 'N/I', '', 0, 0, 0, 0, 0, 0.0, 0, 0)",
+                 {matchId, team[t], innings});
+            created = true;
+        }
+    guard.commit();
+    return created;
+}
+
+TBonusSettings ReadBonusSettings(db::Transaction &tr, int compId)
+{
+    TBonusSettings s;
+    db::Query q(tr,
+                "Select Batting_Bonus_Pts, Bowling_Bonus_Pts, Batting_Pts_Runs, Penalty_Points, Bowling_Pts_Wkts,"
+                " Bonus_pts_innings_sep, Bonus_pts_second_innings from Comp where Comp_ID=?");
+    q.setParams({compId});
+    q.open();
+    if (q.eof())
+        return s;
+    s.battingBonus = q.asVariant(0).toDouble();
+    s.bowlingBonus = q.asVariant(1).toDouble();
+    s.runsPerBlock = q.asVariant(2).toInt();
+    s.penaltyPoints = q.asVariant(3).toDouble();
+    s.wicketsPerBlock = q.asVariant(4).toInt();
+    s.inningsSeparately = q.asString(5).trimmed().toUpper() == QLatin1String("T");
+    s.secondInningsCounts = q.asString(6).trimmed().toUpper() == QLatin1String("T");
+    return s;
+}
+
+QList<TResultType> ReadResultTypes(db::Connection &conn, int resultTemplate)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr,
+                "Select d.result_type_id, d.name, d1.points, d1.otherteam from resulttypes d"
+                " join resultctrl d1 on d1.result_type_id=d.result_type_id"
+                " join resulttemplates d2 on d2.result_id=d1.result_id where d1.result_id=?"
+                " order by d.result_type_id");
+    q.setParams({resultTemplate});
+    QList<TResultType> types;
+    for (q.open(); !q.eof(); q.next())
+        types.append({q.asInt(0), q.asString(1), q.asVariant(2).toDouble(), q.asInt(3)});
+    return types;
+}
+
+TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId)
+{
+    TCricketMatch m;
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr,
+                "SELECT m.*, c.Name as CompName, t1.Ladder_Name as Team1Name, t2.Ladder_Name as Team2Name,"
+                " c.AutoRebuild, s.Name as Season, t1.Club_ID as Club1, t2.Club_ID as Club2, c.ScoreStyle,"
+                " c.Result_Type_Number, c.Sport_ID, c.CompetitorType"
+                " FROM matches m join comp c on (c.Comp_ID=m.comp_ID) join teams t1 on (t1.Team_ID=m.Team_1)"
+                " join teams t2 on (t2.Team_ID=m.Team_2) left outer join codes s on (c.Season_ID=s.UniqueID)"
+                " WHERE m.Match_ID = ?");
+    q.setParams({matchId});
+    q.open();
+    if (q.eof())
+        throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
+    m.matchId = matchId;
+    m.compId = Value(q, "COMP_ID").toInt();
+    m.team1 = Value(q, "TEAM_1").toInt();
+    m.team2 = Value(q, "TEAM_2").toInt();
+    m.club1 = Value(q, "CLUB1").toInt();
+    m.club2 = Value(q, "CLUB2").toInt();
+    m.sportId = Value(q, "SPORT_ID").toInt();
+    m.compName = Value(q, "COMPNAME").toString();
+    m.team1Name = Value(q, "TEAM1NAME").toString();
+    m.team2Name = Value(q, "TEAM2NAME").toString();
+    m.season = Value(q, "SEASON").toString();
+    m.scoreStyle = Value(q, "SCORESTYLE").toString().trimmed().toUpper();
+    m.played = Value(q, "PLAYED").toString().trimmed().toUpper() == QLatin1String("T");
+    m.autoRebuild = IsTrueText(Value(q, "AUTOREBUILD"));
+    m.resultTemplate = Value(q, "RESULT_TYPE_NUMBER").toInt();
+    m.competitorKind = Value(q, "COMPETITORTYPE").toInt();
+    const QVariant winner = Value(q, "WINNER");
+    if (!winner.isNull())
+        m.winner = winner.toInt();
+    m.washout = IsTrueText(Value(q, "WASHOUT"));
+    m.card.forfeit = IsTrueText(Value(q, "FORFEIT"));
+    for (int t = 0; t < 2; ++t) {
+        const QByteArray p = "TEAM" + QByteArray::number(t + 1) + "_";
+        TSidePoints &side = m.card.side[t];
+        side.points = OptionalReal(Value(q, p + "POINTS"));
+        side.batting = Value(q, p + "BATTING_PTS").toDouble();
+        side.bowling = Value(q, p + "BOWLING_PTS").toDouble();
+        side.oversPenalties = Value(q, p + "OVERSPENALTIES").toDouble();
+        side.total = Value(q, p + "TOTAL_PTS").toDouble();
+        side.resultType = Value(q, p + "RESULT_TYPE").toInt();
+    }
+    m.openedTotal1 = m.card.side[0].total;
+    m.openedTotal2 = m.card.side[1].total;
+    for (const QString &c : CricketDetailColumns())
+        m.details.insert(c, q.asVariant(q.fieldIndexOrThrow(c)));
+    q.close();
+    m.bonus = ReadBonusSettings(tr, m.compId);
+
+    db::Query inn(tr,
+                  "Select Team_ID, Innings_Num, Score, Wkts, Finalisation_Code, Extras, Byes, Leg_Byes, Wides,"
+                  " No_Balls, Penalties, Overs, Minutes, Highlights from TeamInnings where Match_ID=?");
+    inn.setParams({matchId});
+    for (inn.open(); !inn.eof(); inn.next()) {
+        const int team = inn.asInt(0) == m.team1 ? 0 : inn.asInt(0) == m.team2 ? 1 : -1;
+        const int innings = inn.asInt(1);
+        if (team < 0 || innings < 1 || innings > 2)
+            continue;
+        TInningsEntry &e = m.card.innings[team][innings - 1];
+        e.score = inn.asInt(2);
+        e.wickets = inn.asInt(3);
+        e.completion = inn.asString(4).trimmed();
+        e.extras = inn.asInt(5);
+        e.byes = inn.asInt(6);
+        e.legByes = inn.asInt(7);
+        e.wides = inn.asInt(8);
+        e.noBalls = inn.asInt(9);
+        e.penalties = inn.asInt(10);
+        e.overs = inn.asDouble(11);
+        e.minutes = inn.asInt(12);
+        e.highlights = inn.asString(13);
+    }
+    return m;
+}
+
+TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options)
+{
+    TCricketSaveResult result;
+    TCricketPoints card = match.card;
+    if (options.recalculate)
+        RecalculateAllPoints(card, match.bonus);
+    RecalculateAllExtras(card);
+    const TWinnerDecision decision = DecideWinner(card.side[0].points, card.side[1].points, match.team1, match.team2);
+    const std::optional<int> winner = decision.winner ? decision.winner : match.winner;
+
+    QString step = QStringLiteral("updating player innings data");
+    try {
+        db::Transaction tr(conn);
+        db::TransactionGuard guard(tr);
+        if (match.washout && options.deletePlayerRows)
+            Exec(tr, "Delete from PlayerInnings p where p.Match_ID=?", {match.matchId});
+
+        const int teams[2] = {match.team1, match.team2};
+        for (int innings = 0; innings < 2; ++innings)
+            for (int t = 0; t < 2; ++t) {
+                step = QStringLiteral("updating team %1 match data").arg(t + 1);
+                const TInningsEntry &e = card.innings[t][innings];
+                Exec(tr,
+                     "Update or Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts,"
+                     " Finalisation_Code, Extras, Byes, Leg_Byes, Wides, No_Balls, Penalties, Overs, Minutes,"
+                     " Highlights) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                     " matching (Match_ID, Team_ID, Innings_Num)",
+                     {match.matchId, teams[t], innings + 1, e.score, e.wickets, e.completion, e.extras, e.byes,
+                      e.legByes, e.wides, e.noBalls, e.penalties, e.overs, e.minutes, e.highlights});
+            }
+
+        step = QStringLiteral("updating match data");
+        QString sql = QStringLiteral(
+            "Update Matches set Played=?, Winner=?, Washout=?, Forfeit=?, Team1_Points=?, Team2_Points=?,"
+            " Team1_Batting_Pts=?, Team2_Batting_Pts=?, Team1_Bowling_Pts=?, Team2_Bowling_Pts=?,"
+            " Team1_OversPenalties=?, Team2_OversPenalties=?, Team1_Total_Pts=?, Team2_Total_Pts=?,"
+            " Team1_Result_Type=?, Team2_Result_Type=?");
+        QVariantList params{decision.played ? "T" : "F",
+                            winner ? QVariant(*winner) : QVariant(),
+                            match.washout ? "T" : "F",
+                            card.forfeit ? "T" : "F",
+                            OptionalValue(card.side[0].points),
+                            OptionalValue(card.side[1].points),
+                            card.side[0].batting,
+                            card.side[1].batting,
+                            card.side[0].bowling,
+                            card.side[1].bowling,
+                            card.side[0].oversPenalties,
+                            card.side[1].oversPenalties,
+                            card.side[0].total,
+                            card.side[1].total,
+                            card.side[0].resultType,
+                            card.side[1].resultType};
+        for (const QString &c : CricketDetailColumns()) {
+            if (!match.details.contains(c))
+                continue;
+            sql += QStringLiteral(", %1=?").arg(c);
+            params << match.details.value(c);
+        }
+        sql += QStringLiteral(" where Match_ID=?");
+        params << match.matchId;
+        Exec(tr, sql, params);
+
+        fixtures::AdvanceKnockoutTeams(tr, match.matchId);
+        StatsModule().UpdateResultDescriptions(tr, match.matchId);
+        RecalcMatchLadderPoints(tr, match.matchId);
+        guard.commit();
+    } catch (const db::DbError &e) {
+        result.error = QStringLiteral("An error has occurred in %1\n%2").arg(step, e.message());
+        return result;
+    } catch (const EPYCException &e) {
+        result.error = e.message();
+        return result;
+    }
+
+    match.card = card;
+    match.winner = winner;
+    match.played = decision.played;
+    result.ok = true;
+    result.resultsChanged = options.resultsChanged &&
+                            (card.side[0].total != match.openedTotal1 || card.side[1].total != match.openedTotal2);
+
+    // The statistics that read the committed result.
+    StatsModule().UpdateTeamSeasonStats(match.team1, match.compId);
+    StatsModule().UpdateTeamSeasonStats(match.team2, match.compId);
+    if (match.autoRebuild) {
+        int players = 0;
+        {
+            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+            players = Count(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {match.matchId});
+        }
+        if (players > 0)
+            StatsModule().RebuildPlayerStats(match.sportId, match.compId, -1, match.matchId, true, false,
+                                             DoCareer(conn), false, true, false);
+    }
+    return result;
+}
+
+QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
+{
+    CheckDeleteRight();
+    try {
+        db::Transaction tr(conn);
+        db::TransactionGuard guard(tr);
+        Exec(tr,
+             "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
+             " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",
+             {match.compId, match.matchId});
+        fixtures::UndoKnockoutLinks(tr, match.matchId, match.competitorKind);
+        Exec(tr,
+             "Update Matches set Team1_Points=0, Team2_Points=0, Team1_Batting_Pts=0, Team1_Bowling_Pts=0,"
+             " Team2_Batting_Pts=0, Team2_Bowling_Pts=0, Team1_OversPenalties=0, Team2_OversPenalties=0,"
+             " Team1_Total_Pts=0, Team2_Total_Pts=0, Match_Notes=null, MatchReport1=null, MatchReport2=null,"
+             " Team1_Result_Type=0, Team2_Result_Type=0, Played='F', Forfeit='F', Imported='F', Locked='F',"
+             " Winner=null, Toss=0, Batted_First=0, ResultDesc1='Unplayed', ResultDesc2='Unplayed'"
+             " where Match_ID=?",
+             {match.matchId});
+        Exec(tr, "Delete from TeamInnings where Match_ID=?", {match.matchId});
+        Exec(tr, "Delete from PlayerInnings where Match_ID=?", {match.matchId});
+        guard.commit();
+    } catch (const db::DbError &e) {
+        return QStringLiteral("An error has occurred in updating match data\n%1").arg(e.message());
+    }
+    StatsModule().UpdateTeamSeasonStats(match.team1, match.compId);
+    StatsModule().UpdateTeamSeasonStats(match.team2, match.compId);
+    return {};
+}
+
+int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds)
+{
+    CheckAddRight();
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    QStringList already;
+    int added = 0;
+    for (int player : playerIds) {
+        if (Count(tr, "Select count(*) from PlayerInnings where Match_ID=? and Team_ID=? and Player_ID=?"
+                      " and Innings_Num=1",
+                  {matchId, teamId, player}) > 0) {
+            db::Query name(tr, "Select First_Name, Surname from Playraw where Player_ID=?");
+            name.setParams({player});
+            name.open();
+            already << (name.eof() ? QString::number(player)
+                                   : (name.asString(0).trimmed() + QLatin1Char(' ') + name.asString(1).trimmed()));
+            continue;
+        }
+        for (int innings = 1; innings <= 2; ++innings)
+            if (Count(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=? and Team_ID=?"
+                          " and Player_ID=? and Innings_Num=?",
+                      {matchId, teamId, player, innings}) == 0)
+                Exec(tr,
+                     "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num, How_Out_ID, Not_Out)"
+                     " values (?, ?, ?, ?, 'D', 'F')",
+                     {matchId, player, teamId, innings});
+        ++added;
+    }
+    guard.commit();
+    for (const QString &name : already)
+        ui::dialogs().message(QStringLiteral("%1 is already in the game.").arg(name), ui::Icon::Error);
+    return added;
+}
+
+void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId)
+{
+    CheckDeleteRight();
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    if (Count(tr,
+              "Select count(g.Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID"
+              " where g.Player_ID=? and g.Team_ID=? and m.Comp_ID=? and g.Innings_Num=1",
+              {playerId, teamId, compId}) == 1)
+        Exec(tr, "Delete from SeasonStats p where p.PlayerID=? and p.TeamID=? and p.CompID=?",
+             {playerId, teamId, compId});
+    Exec(tr, "Delete from PlayerInnings where Match_ID=? and Player_ID=? and Team_ID=? and Innings_Num in (1, 2)",
+         {matchId, playerId, teamId});
+    guard.commit();
+}
+
+int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
+{
+    CheckAddRight();
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr,
+                "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num)"
+                " Select p.Match_ID, p.Player_ID, p.Team_ID, 2 from PlayerInnings p"
+                " where p.Match_ID=? and p.Team_ID=? and p.Innings_Num=1 and not exists (Select 1 from PlayerInnings"
+                " q where q.Match_ID=p.Match_ID and q.Player_ID=p.Player_ID and q.Team_ID=p.Team_ID"
+                " and q.Innings_Num=2)");
+    q.setParams({matchId, teamId});
+    const int added = int(q.execute());
+    guard.commit();
+    return added;
+}
+
+void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId)
+{
+    Exec(tr, "Update SeasonStats p Set NeedsRebuild='T' where p.PlayerID=? and p.TeamID=? and p.CompID=?",
+         {playerId, teamId, compId});
+}
+
+} // namespace pennant::results

@@ -1,0 +1,103 @@
+#pragma once
+// A cricket match as the scorecard enters it: reading the match with its
+// innings, the first open (the four innings rows and zeroed points), the save,
+// undo, and putting players into and out of the match. Each routine is one
+// action over the connection: it commits once at its end or keeps nothing.
+#include "results/CricketPoints.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace pennant::results {
+
+// The match row as read, with what the scorecard needs of its competition.
+struct TCricketMatch
+{
+    int matchId = 0, compId = 0, team1 = 0, team2 = 0, club1 = 0, club2 = 0, sportId = 0;
+    QString compName, team1Name, team2Name, season, scoreStyle;
+    bool played = false;
+    bool autoRebuild = false;
+    int resultTemplate = 1;
+    int competitorKind = 1;
+    TBonusSettings bonus;
+    TCricketPoints card;
+    std::optional<int> winner;
+    bool washout = false;
+    // The remaining columns the scorecard edits, by upper-case column name
+    // (see CricketDetailColumns()).
+    QVariantMap details;
+    // The totals read when the match was opened.
+    double openedTotal1 = 0, openedTotal2 = 0;
+};
+
+// The MATCHES columns besides the points and innings that the scorecard writes.
+const QStringList &CricketDetailColumns();
+
+// Creates the four innings rows ("N/I", no runs) the match does not have yet,
+// and on a match never entered before zeroes its points, penalty overs and
+// result types. True when anything was created. One action; throws db::DbError.
+bool PrepareCricketMatch(db::Connection &conn, int matchId);
+
+// Reads the match, its competition's bonus settings and its innings.
+// Throws EPYCException when the match does not exist.
+TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId);
+QList<TResultType> ReadResultTypes(db::Connection &conn, int resultTemplate);
+TBonusSettings ReadBonusSettings(db::Transaction &tr, int compId);
+
+struct TCricketSaveOptions
+{
+    bool recalculate = true;          // "Score Recalculation"
+    bool deletePlayerRows = false;    // the washout question was answered Yes
+    bool resultsChanged = false;      // something was typed that changes the result
+};
+
+struct TCricketSaveResult
+{
+    bool ok = false;
+    QString error;                    // what failed, with the database's message
+    bool resultsChanged = false;
+};
+
+// Saves the scorecard: the washout deletion, the innings rows, the match row
+// with its points and winner, then the knockout links, the result texts and
+// the ladder points, committed together; then both teams' season statistics and,
+// when the competition rebuilds on its own and players are entered, the
+// players' statistics. On failure nothing is kept and Error says what failed.
+// Match is updated with the recalculated points.
+TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options);
+
+// Undoes a played match: its points, texts and flags cleared, its innings
+// rows deleted, the knockout sides it filled emptied, the players' season rows
+// flagged for rebuilding; then both teams' season statistics. Needs the delete
+// right (EPYCException otherwise, nothing changed). Returns the error text on
+// failure, empty on success.
+QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match);
+
+// Puts players into the match for Team: an innings-1 and an innings-2 row each
+// (how out 'D', not out 'F'). Players already in get "%s is already in the game."
+// through the dialogs service; the others are added. Needs the add right.
+// Returns how many were added.
+int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds);
+
+// Takes the player out of the match (both innings). When this was his only
+// match for the team in the competition his season row goes too. Needs the
+// delete right.
+void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId);
+
+// Gives every player of Team with a first-innings row in the match a
+// second-innings row ("Add 1st Innings Players"). Needs the add right.
+// Returns how many rows were added.
+int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId);
+
+// Marks the player's season row of the team and competition for rebuilding
+// (after his innings figures changed), inside the caller's transaction.
+void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId);
+
+} // namespace pennant::results

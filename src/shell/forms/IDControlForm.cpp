@@ -1,0 +1,503 @@
+#include "shell/forms/IDControlForm.h"
+
+#include "shell/forms/PreviewForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/IdctrlCopies.h"
+#include "core/MaindataModule.h"
+#include "core/Pictures.h"
+#include "core/SystemConfiguration.h"
+#include "core/UserRights.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/FieldBindings.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+using ui::FieldDef;
+using ui::FieldKind;
+using ui::Lookup;
+
+namespace {
+
+QList<std::pair<QVariant, QString>> Pairs(std::initializer_list<std::pair<const char *, const char *>> list)
+{
+    QList<std::pair<QVariant, QString>> pairs;
+    for (const auto &[value, caption] : list)
+        pairs.append({QString::fromUtf8(value), QString::fromUtf8(caption)});
+    return pairs;
+}
+
+} // namespace
+
+TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *parent)
+    : Form(parent), mode_(mode), conn_(connection), idctrl_(connection), sports_(connection), countries_(connection),
+      levels_(connection), layouts_(connection), seasons_(connection)
+{
+    setObjectName(QStringLiteral("IDControlForm"));
+    setWindowTitle(QStringLiteral("System Configuration"));
+    idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
+    idctrl_.setSelectSql(QStringLiteral("Select * from IDCtrl"));
+    idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
+    registerDataSet(QStringLiteral("FIBIDCtrlQuery"), idctrl_);
+    sports_.setSelectSql(QStringLiteral("Select ID, Name_EN as SPORTNAME from Sports order by ID"));
+    countries_.setSelectSql(QStringLiteral("Select CountryID, Name_EN as COUNTRYNAME from Countries order by 2"));
+    levels_.setSelectSql(
+        QStringLiteral("Select UniqueID, Name_EN as DISPLAYNAME from Codes where CodeType=-21 order by 2"));
+    layouts_.setSelectSql(QStringLiteral("Select LayoutID, Name from Layouts order by 2"));
+    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName from Seasons order by 1"));
+    for (db::DataSet *ds : {&sports_, &countries_, &levels_, &layouts_, &seasons_}) {
+        try {
+            ds->open();
+        } catch (const std::exception &e) {
+            qWarning("A lookup of the System Configuration could not be opened: %s", e.what());
+        }
+    }
+    idctrl_.open();
+    shownDefaultSport_ = idctrl_.value(QStringLiteral("DEFAULT_SPORT"));
+    shownCareerLevel_ = idctrl_.value(QStringLiteral("COMP_TYPES"));
+    idctrl_.edit();
+
+    Pages = new QTabWidget(this);
+    buildTabs();
+    ShowHints = new QCheckBox(QStringLiteral("Show Hints"), this);
+    ShowHints->setChecked(ReadSetting(QStringLiteral("Show Hints"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1);
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ShowHints);
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Pages);
+    layout->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, &TIDControlForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TIDControlForm::CancelBtnClick);
+
+    const auto onlyTab = [this](int keep) {
+        for (int i = 0; i < Pages->count(); ++i)
+            Pages->setTabVisible(i, i == keep);
+        Pages->setCurrentIndex(keep);
+    };
+    switch (mode_) {
+    case Mode::NextNumbers:
+        setWindowTitle(QStringLiteral("Next Number Control"));
+        onlyTab(3);
+        break;
+    case Mode::StatsProduct:
+        setWindowTitle(QStringLiteral("Courtwise Preferences"));
+        onlyTab(6);
+        break;
+    case Mode::Preferences: {
+        setWindowTitle(QStringLiteral("Preferences"));
+        const auto options = ReadPostCodeOptions(idctrl_.value(QStringLiteral("POSTCODEOPTIONS")).toString());
+        for (int i = 0; i < 5; ++i)
+            PostCodeBoxes[size_t(i)]->setChecked(options[size_t(i)]);
+        Pages->setTabVisible(3, false);
+        Pages->setTabVisible(6, idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt() == 6);
+        Pages->setCurrentIndex(0);
+        break;
+    }
+    }
+    showLogos();
+}
+
+TIDControlForm::~TIDControlForm()
+{
+    try {
+        idctrl_.close();
+        if (idctrl_.transaction().isActive())
+            idctrl_.transaction().rollback();
+    } catch (...) {
+    }
+}
+
+void TIDControlForm::buildTabs()
+{
+    const auto page = [this](const QString &caption, QList<FieldDef> fields, QWidget *extra = nullptr) {
+        auto *area = new QScrollArea;
+        auto *inner = new QWidget;
+        auto *v = new QVBoxLayout(inner);
+        if (!fields.isEmpty()) {
+            bindings_.push_back(std::make_unique<ui::FieldBindings>(idctrl_, std::move(fields), inner));
+            v->addWidget(bindings_.back()->panel());
+        }
+        if (extra)
+            v->addWidget(extra);
+        v->addStretch();
+        area->setWidget(inner);
+        area->setWidgetResizable(true);
+        Pages->addTab(area, caption);
+        return inner;
+    };
+    const Lookup sports = Lookup::fromDataSet(sports_, QStringLiteral("ID"), QStringLiteral("SPORTNAME"));
+    CareerGamesBtn = new QPushButton(QStringLiteral("Update Career Games"));
+    connect(CareerGamesBtn, &QPushButton::clicked, this, &TIDControlForm::UpdateCareerGamesClick);
+    page(QStringLiteral("General Preferences"),
+         {{"DEFAULT_SPORT", "Default Sport", FieldKind::Lookup, sports},
+          {"DEFAULTCOUNTRYID", "Default Country", FieldKind::Lookup,
+           Lookup::fromDataSet(countries_, QStringLiteral("COUNTRYID"), QStringLiteral("COUNTRYNAME"))},
+          {"DEFAULT_STATE", "Default State/Region/County"},
+          {"NO_CLUB_ALLOWED", "Generic/General Club Active", FieldKind::Check},
+          {"ENABLE3X3", "Enable 3x3", FieldKind::Check},
+          {"ALLGAMESFORFINALS", "Finals Qualification", FieldKind::Lookup,
+           Lookup::fromPairs(Pairs({{"F", "Competition Games"}, {"T", "All Team Games"}, {"A", "All Player Games"}}))},
+          {"COMP_TYPES", "Use this level for Career Games/Goals", FieldKind::Lookup,
+           Lookup::fromDataSet(levels_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME"))},
+          {"ROLLING_RESULTS", "Rolling Results Input", FieldKind::Check},
+          {"HOME_GROUND_FLAG", "Use Home Venues in Fixture", FieldKind::Check},
+          {"USEUMPIREPAYMENTS", "Use Match Official Payments", FieldKind::Check},
+          {"DOCAREER", "Always calculate career statistics", FieldKind::Check},
+          {"COUNTBYES", "Use Byes for Finals Qualification", FieldKind::Check},
+          {"HOME_TEAM_SCORE", "Washout Configuration: home score"},
+          {"AWAY_TEAM_SCORE", "Washout Configuration: away score"},
+          {"WASHOUT_RESULT", "Washout Winner", FieldKind::Lookup,
+           Lookup::fromPairs({{0, QStringLiteral("Home Team Wins")}, {1, QStringLiteral("Away Team Wins")},
+                              {2, QStringLiteral("Drawn")}})},
+          {"SPECIALCLASHMODE", "Clash Resolution Mode", FieldKind::Lookup,
+           Lookup::fromPairs(Pairs({{"F", "Normal"}, {"T", "Special"}}))},
+          {"SUBVENUEPREFIX", "SubVenue Prefix"},
+          {"USECLUBSASUMPIRES", "Use Clubs as Match Officials", FieldKind::Check},
+          {"USETEAMSASUMPIRES", "Use Teams as Match Officials", FieldKind::Check},
+          {"EDITSENDOFFS", "Edit Send Offs", FieldKind::Check},
+          {"TRIBUNALAFTER", "Hearing is .. days after offence", FieldKind::Number},
+          {"UPLOADTRIBUNALFOR", "Upload offences for", FieldKind::Number},
+          {"JUNIORAGE", "Junior Age", FieldKind::Number},
+          {"JUNIORDATE", "Junior Date", FieldKind::Date},
+          {"ALTERNATEIDLABEL", "Alternate ID Label"},
+          {"USEALTERNATEID", "Use Alternate ID", FieldKind::Check},
+          {"OFF_SEASON_ACTIVE_LABEL", "Off Season Active Label"},
+          {"USEREGISTEREDGRADE", "Use Registered Grade", FieldKind::Check},
+          {"CHECKFORDUPLICATES", "Check for duplicates when adding members", FieldKind::Check},
+          {"USEUNUSEDMEMBERIDS", "Refresh member screen while adding", FieldKind::Check},
+          {"PREFERRED_LAYOUT", "Default Member Layout", FieldKind::Lookup,
+           Lookup::fromDataSet(layouts_, QStringLiteral("LAYOUTID"), QStringLiteral("NAME"))},
+          {"MAIDEFAULT", "M.A.I.", FieldKind::Lookup,
+           Lookup::fromPairs(Pairs({{"P", "Player"}, {"C", "Coach"}, {"U", "Match Official"}, {"O", "Official"},
+                                    {"M", "Miscellaneous"}, {"V", "Volunteer"}}))},
+          {"PLAYERBYDEFAULT", "New members are players", FieldKind::Check},
+          {"UMPIREBYDEFAULT", "New members are match officials", FieldKind::Check},
+          {"OFFICIALBYDEFAULT", "New members are officials", FieldKind::Check},
+          {"MISCBYDEFAULT", "New members are miscellaneous officials", FieldKind::Check},
+          {"COACHBYDEFAULT", "New members are coaches", FieldKind::Check},
+          {"VOLUNTEERBYDEFAULT", "New members are volunteers", FieldKind::Check},
+          {"PLAYERTITLEDEFAULT", "Default Title", FieldKind::Lookup,
+           Lookup::fromPairs(Pairs({{"", ""}, {"Mr.", "Mr."}, {"Mrs.", "Mrs."}, {"Ms.", "Ms."}, {"Miss", "Miss"},
+                                    {"Dr.", "Dr."}, {"Other", "Other"}}))},
+          {"NAME_ORDER", "Member Name Display", FieldKind::Lookup,
+           Lookup::fromPairs({{0, QStringLiteral("Surname / First Name")}, {1, QStringLiteral("First Name /  Surname")}})},
+          {"CROPOPTION", "Member Image Cropping", FieldKind::Lookup,
+           Lookup::fromPairs(Pairs({{"N", "None"}, {"M", "Manual"}, {"A", "Automatic"}}))},
+          {"CROPRATIO", "Crop Ratio", FieldKind::Number, {}, 2}},
+         CareerGamesBtn);
+    page(QStringLiteral("Organisation Details"), {{"REGISTRATION_NAME", "Organisation Name:"},
+                                                  {"ACN", "Corporation Number:"},
+                                                  {"ABN", "Business Number:"}});
+    page(QStringLiteral("Email"), {{"ASSOCIATIONEMAIL", "Organisation Email Address"},
+                                   {"CCEMAIL", "CC Email Address on all Organisation Email", FieldKind::Check}});
+    QList<FieldDef> counters;
+    for (const TCounterCaption &c : NextNumberCounters())
+        counters.append(FieldDef(c.Column, c.Caption, FieldKind::Number, {}, 0));
+    auto *warning = new QLabel(QStringLiteral("WARNING: Changing these values may result in system errors."));
+    QWidget *counterPage = page(QStringLiteral("Next Number Control"), counters, warning);
+    Q_UNUSED(counterPage);
+    for (const TCounterCaption &c : NextNumberCounters()) {
+        QWidget *edit = editor(QString::fromLatin1(c.Column));
+        if (!edit)
+            continue;
+        auto *fix = new QAction(QStringLiteral("&AutoFix Code Value"), edit);
+        const QString column = QString::fromLatin1(c.Column);
+        connect(fix, &QAction::triggered, this, [this, column] { AutoFixCodeValue(column); });
+        edit->addAction(fix);
+        edit->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    page(QStringLiteral("Reports"), {{"CATCH_PHRASE", "Report Header Text (Catch Phrase 1)"},
+                                     {"MEMBERCARD_REPORT_TITLE", "Member ID Card Report Name"},
+                                     {"TRIBUNAL_REPORT_TITLE", "Tribunal Report Name"}});
+    // Logos.
+    auto *logos = new QWidget;
+    auto *grid = new QVBoxLayout(logos);
+    const auto logoRow = [&](int which, QLabel *&image, QLabel *&info, const QString &caption) {
+        grid->addWidget(new QLabel(caption));
+        image = new QLabel;
+        image->setObjectName(QStringLiteral("Logo%1Image").arg(which));
+        image->setFixedSize(160, 120);
+        image->setFrameShape(QFrame::Box);
+        info = new QLabel;
+        auto *choose = new QPushButton(QStringLiteral("..."));
+        choose->setObjectName(QStringLiteral("Logo%1Choose").arg(which));
+        auto *clear = new QPushButton(QStringLiteral("Clear"));
+        clear->setObjectName(QStringLiteral("Logo%1Clear").arg(which));
+        const TGlobalState &g = Globals();
+        const bool fixed = !g.ClientConfigPath.isEmpty() && !(which == 1 ? g.ClientLogo.Logo1 : g.ClientLogo.Logo2).isEmpty();
+        choose->setVisible(!fixed);
+        clear->setVisible(!fixed);
+        connect(choose, &QPushButton::clicked, this, [this, which] { chooseLogo(which); });
+        connect(clear, &QPushButton::clicked, this, [this, which] {
+            CheckDeleteRight();
+            if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?")))
+                SetLogo(which, QImage());
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(image);
+        row->addWidget(info);
+        row->addWidget(choose);
+        row->addWidget(clear);
+        row->addStretch();
+        grid->addLayout(row);
+    };
+    logoRow(1, Logo1Image, Logo1Info, QStringLiteral("(Appears on Nav Centre and top left of all reports.)"));
+    logoRow(2, Logo2Image, Logo2Info, QStringLiteral("(Appears on the top right of most reports.)"));
+    page(QStringLiteral("Logos/Images"), {}, logos);
+    page(QStringLiteral("Courtwise"), {{"HOOPEXP1", "Team Exporter to Courtwise"},
+                                       {"HOOPEXP2", "Match Exporter from Courtwise"},
+                                       {"PENNANTHOOPFOLDER", "Pennantry Courtwise Export Folder"}});
+    page(QStringLiteral("Clearances"),
+         {{"CLEARANCEREPORT", "Clearance Report"},
+          {"OUTWARDCLEARANCEINST", "Outward Clearance Instructions"},
+          {"INWARDCLEARANCEINSTRUCTIO", "Inward Clearance Instructions"},
+          {"INTERNALCLEARANCEINSTRUCT", "Internal Clearance Instructions"},
+          {"AUTO_APPROVED_CLEARANCES", "Auto Approve Clearances", FieldKind::Check},
+          {"ARCHIVECLEARANCEAFTER", "Upload Clearances for (days)", FieldKind::Number},
+          {"UPLOADALLCLEARANCES", "Upload All Clearances", FieldKind::Check},
+          {"WORKING", "Working Days", FieldKind::Check},
+          {"INTERNAL_TIME_LIMIT", "Internal Clearance Time Limit", FieldKind::Number}});
+    auto *postal = new QWidget;
+    auto *pv = new QVBoxLayout(postal);
+    const char *const postalCaptions[5] = {"Automatic Lookup", "Use State/Region as part of lookup",
+                                           "Use Default State/Region if no data", "Use country as part of lookup",
+                                           "Use Default Country if no data"};
+    for (int i = 0; i < 5; ++i) {
+        PostCodeBoxes[size_t(i)] = new QCheckBox(QString::fromLatin1(postalCaptions[i]));
+        pv->addWidget(PostCodeBoxes[size_t(i)]);
+    }
+    page(QStringLiteral("Postal Code Lookup"), {}, postal);
+    const Lookup seasons = Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"));
+    page(QStringLiteral("Seasons"), {{"CURRENT_SEASON_ID", "Current Season", FieldKind::Lookup, seasons},
+                                     {"NEW_REG_SEASON_ID", "New Season for Registrations", FieldKind::Lookup, seasons}});
+    // "Enable 3x3" belongs to one customer edition.
+    const TGlobalState &g = Globals();
+    if (QWidget *box = editor(QStringLiteral("ENABLE3X3")); box && !g.ClientConfigPath.isEmpty())
+        box->setVisible(g.ClientID == QLatin1String("0003"));
+    if (auto *sport = qobject_cast<QComboBox *>(editor(QStringLiteral("DEFAULT_SPORT"))))
+        connect(sport, QOverload<int>::of(&QComboBox::activated), this, [this, sport](int) {
+            const QVariant chosen = sport->currentData();
+            if (chosen.isValid() && !chosen.isNull())
+                DefaultSportChosen(chosen.toInt());
+        });
+}
+
+QWidget *TIDControlForm::editor(const QString &column) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *w = b->editor(column))
+            return w;
+    return nullptr;
+}
+
+bool TIDControlForm::AutoFixCodeValue(const QString &column)
+{
+    try {
+        const auto value = AutoFixCounterValue(conn_, column);
+        if (!value)
+            return false;
+        idctrl_.setValue(column, *value);
+        return true;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("fixing the code value"));
+        return false;
+    }
+}
+
+void TIDControlForm::DefaultSportChosen(int sport)
+{
+    try {
+        ApplyDefaultSportChoice(conn_, sport);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
+    }
+}
+
+void TIDControlForm::UpdateCareerGamesClick()
+{
+    for (const auto &b : bindings_)
+        if (const QString problem = b->submit(); !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Error);
+            return;
+        }
+    const QVariant level = idctrl_.value(QStringLiteral("COMP_TYPES"));
+    QString levelName = level.toString();
+    if (levels_.isOpen() && levels_.locate(QStringLiteral("UNIQUEID"), level))
+        levelName = levels_.value(QStringLiteral("DISPLAYNAME")).toString();
+    const QString question =
+        level == shownCareerLevel_
+            ? QStringLiteral("The selected level has not changed, are you sure to wish to update all Career Games "
+                             "based on Competition level %1?")
+                  .arg(levelName)
+            : QStringLiteral("The career level is now %1. Do you wish to update all Career Games based on this "
+                             "Competition level?")
+                  .arg(levelName);
+    if (!ui::dialogs().confirm(question))
+        return;
+    try {
+        idctrl_.post();
+        idctrl_.transaction().commit();
+    } catch (const std::exception &e) {
+        if (idctrl_.transaction().isActive())
+            idctrl_.transaction().rollback();
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
+        idctrl_.close();
+        idctrl_.open();
+        idctrl_.edit();
+        return;
+    }
+    idctrl_.close();
+    idctrl_.open();
+    TGlobalState &g = Globals();
+    g.Idctrl.CareerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
+    g.DefaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
+    shownCareerLevel_ = idctrl_.value(QStringLiteral("COMP_TYPES"));
+    idctrl_.edit();
+    try {
+        UpdateCareerGames(conn_, g.Idctrl.CareerLevel, g.DefaultSport, SportKind(g.DefaultSport));
+    } catch (const std::exception &e) {
+        qWarning("The career games were not updated: %s", e.what());
+    }
+    ui::dialogs().message(QStringLiteral("Career games update is now complete"));
+}
+
+bool TIDControlForm::SetLogo(int which, const QImage &picture)
+{
+    if (!SavePictureToBlob(conn_, LogoSlot(which), picture))
+        return false;
+    showLogos();
+    return true;
+}
+
+void TIDControlForm::showLogos()
+{
+    const auto show = [this](int which, QLabel *image, QLabel *info) {
+        const QImage logo = LoadPictureFromBlob(conn_, LogoSlot(which));
+        if (logo.isNull()) {
+            image->clear();
+            info->clear();
+            return;
+        }
+        image->setPixmap(QPixmap::fromImage(logo.scaled(image->size(), Qt::KeepAspectRatio)));
+        info->setText(QStringLiteral("Size : %1 x %2\nAspect Ratio : %3")
+                          .arg(logo.width())
+                          .arg(logo.height())
+                          .arg(QString::number(double(logo.width()) / logo.height(), 'f', 2)));
+    };
+    show(1, Logo1Image, Logo1Info);
+    show(2, Logo2Image, Logo2Info);
+}
+
+void TIDControlForm::chooseLogo(int which)
+{
+    CheckAddRight();
+    const QString filter = which == 1 ? QStringLiteral("Jpg files|*.jpg|PNG files|*.png")
+                                      : QStringLiteral("Jpeg Files(*.jpg)|*.jpg");
+    for (;;) {
+        const QString file = ui::dialogs().openFileName(QStringLiteral("Select an Image"), {}, filter);
+        if (file.isEmpty())
+            return;
+        QString edited;
+        if (PreviewImageFile(file, this, &edited)) {
+            SetLogo(which, QImage(edited));
+            return;
+        }
+    }
+}
+
+void TIDControlForm::OKBtnClick()
+{
+    for (const auto &b : bindings_)
+        if (const QString problem = b->submit(); !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Error);
+            return;
+        }
+    if (mode_ == Mode::Preferences) {
+        std::array<bool, 5> options{};
+        for (int i = 0; i < 5; ++i)
+            options[size_t(i)] = PostCodeBoxes[size_t(i)]->isChecked();
+        idctrl_.setValue(QStringLiteral("POSTCODEOPTIONS"), PostCodeOptionsText(options));
+    }
+    const QVariant sport = idctrl_.value(QStringLiteral("DEFAULT_SPORT"));
+    try {
+        // The row and the competition uploader's sport in one transaction.
+        idctrl_.post();
+        db::Query profile(idctrl_.transaction(),
+                          QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"));
+        profile.setParam(QStringLiteral("DS"), sport);
+        profile.execute();
+        idctrl_.transaction().commit();
+    } catch (const std::exception &e) {
+        if (idctrl_.transaction().isActive())
+            idctrl_.transaction().rollback();
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
+        // The failed save stays open with what was typed.
+        try {
+            if (!idctrl_.transaction().isActive())
+                idctrl_.transaction().start();
+            idctrl_.edit();
+        } catch (...) {
+        }
+        return;
+    }
+    idctrl_.close();
+    idctrl_.open();
+    TGlobalState &g = Globals();
+    if (idctrl_.value(QStringLiteral("DEFAULT_SPORT")) != shownDefaultSport_) {
+        g.DefaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
+        g.DefaultSportKind = SportKind(g.DefaultSport);
+        try {
+            SetDefaultSportReports();
+        } catch (const std::exception &e) {
+            qWarning("The default sport's reports were not set: %s", e.what());
+        }
+        if (onDefaultSportChanged)
+            onDefaultSportChanged();
+    }
+    LoadIdctrlCopies(conn_, g.Idctrl);
+    WriteSetting(QStringLiteral("Show Hints"), ShowHints->isChecked() ? 1 : 0, QStringLiteral("I"), true, ProductKey);
+    LoadLogoAspectRatios(conn_);
+    finished_ = true;
+    accept();
+}
+
+void TIDControlForm::CancelBtnClick()
+{
+    try {
+        idctrl_.close();
+        if (idctrl_.transaction().isActive())
+            idctrl_.transaction().rollback();
+    } catch (const std::exception &e) {
+        qWarning("The settings row's edits were not dropped cleanly: %s", e.what());
+    }
+    reject();
+}
+
+void TIDControlForm::closeEvent(QCloseEvent *event)
+{
+    Form::closeEvent(event);
+}
+
+} // namespace pennant

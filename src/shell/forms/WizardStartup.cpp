@@ -1,0 +1,466 @@
+#include "shell/forms/WizardStartup.h"
+
+#include "core/ErrorBox.h"
+#include "core/Pictures.h"
+#include "shell/forms/PreviewForm.h"
+#include "core/GlobalState.h"
+#include "core/SystemConfiguration.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/FieldBindings.h"
+
+#include <platform/db/Query.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+using ui::FieldDef;
+using ui::FieldKind;
+using ui::Lookup;
+
+const QString ResultsServiceUploadAddress = QStringLiteral("upload@kestrelby.com");
+
+namespace {
+
+const QString GoogleSmtpServer = QStringLiteral("smtp.gmail.com");
+
+QVariant Machine(const char *name, const QVariant &fallback, const char *kind)
+{
+    return ReadSetting(QString::fromLatin1(name), fallback, QString::fromLatin1(kind), true, ProductKey);
+}
+
+void SetMachine(const char *name, const QVariant &value, const char *kind)
+{
+    WriteSetting(QString::fromLatin1(name), value, QString::fromLatin1(kind), true, ProductKey);
+}
+
+} // namespace
+
+TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
+    : WizardBase(parent), conn_(connection), tr_(connection), idctrl_(tr_), profile1_(tr_), profile2_(tr_),
+      sports_(connection), countries_(connection)
+{
+    setObjectName(QStringLiteral("WizardStartup"));
+    setWindowTitle(QStringLiteral("Welcome to the %1 Startup Wizard").arg(QGuiApplication::applicationDisplayName()));
+    setCancelQuestion(QStringLiteral("Any details you have changed will be lost, continue?"));
+    setChecksOnBack(true);
+
+    // The standard profiles exist before they are edited (committed at once).
+    try {
+        EnsureUploaderProfiles(conn_, ResultsServiceUploadAddress);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating competition profile"));
+    }
+    idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
+    idctrl_.setSelectSql(QStringLiteral("Select * from IDCtrl"));
+    idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
+    profile1_.setSelectSql(QStringLiteral("Select * from kbyuploaderprofiles s where s.profileid=1"));
+    profile1_.setUpdateTable(QStringLiteral("KBYUPLOADERPROFILES"), {QStringLiteral("PROFILEID")});
+    profile2_.setSelectSql(QStringLiteral("Select * from kbyuploaderprofiles s where s.profileid=2"));
+    profile2_.setUpdateTable(QStringLiteral("KBYUPLOADERPROFILES"), {QStringLiteral("PROFILEID")});
+    sports_.setSelectSql(QStringLiteral("Select ID, Name_EN as SPORTNAME from Sports order by ID"));
+    countries_.setSelectSql(QStringLiteral("Select CountryID, Name_EN as COUNTRYNAME from Countries order by 2"));
+    for (db::DataSet *ds : {&sports_, &countries_}) {
+        try {
+            ds->open();
+        } catch (const std::exception &e) {
+            qWarning("A lookup of the start-up wizard could not be opened: %s", e.what());
+        }
+    }
+    tr_.start();
+    idctrl_.open();
+    profile1_.open();
+    profile2_.open();
+    idctrl_.edit();
+    if (!profile1_.isEmpty())
+        profile1_.edit();
+    if (!profile2_.isEmpty())
+        profile2_.edit();
+
+    const auto bound = [this](db::DataSet &ds, QList<FieldDef> fields, QWidget *into) {
+        bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(fields), into));
+        return bindings_.back().get();
+    };
+    const auto pageWidget = [](QWidget *content = nullptr) {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        if (content)
+            v->addWidget(content);
+        return std::make_pair(w, v);
+    };
+
+    // 0: organisation.
+    auto [organisation, orgLayout] = pageWidget();
+    orgLayout->addWidget(bound(idctrl_,
+                               {{"REAL_REGISTRATION_NAME", "Organisation Name"},
+                                {"DEFAULT_SPORT", "Default Sport", FieldKind::Lookup,
+                                 Lookup::fromDataSet(sports_, QStringLiteral("ID"), QStringLiteral("SPORTNAME"))},
+                                {"ASSOCIATIONEMAIL", "Organisation Email Address"},
+                                {"CCEMAIL", "CC Email Address on all Association Email", FieldKind::Check}},
+                               organisation)
+                             ->panel());
+    addPage({QStringLiteral("Organisation Details"), organisation, {}, [this] { return checkOrganisation(); }});
+    if (auto *sport = qobject_cast<QComboBox *>(editor(QStringLiteral("DEFAULT_SPORT"))))
+        connect(sport, QOverload<int>::of(&QComboBox::activated), this, [this, sport](int) {
+            if (sport->currentData().isValid() && !sport->currentData().isNull())
+                DefaultSportChosen(sport->currentData().toInt());
+        });
+
+    // 1: logos, each stored at once (they stay after Cancel).
+    auto [logos, logoLayout] = pageWidget();
+    for (int which : {1, 2}) {
+        logoLayout->addWidget(new QLabel(which == 1 ? QStringLiteral("Logo 1 (Appears on Nav Centre and top left of reports)")
+                                                    : QStringLiteral("Logo 2 (Appears on top right of most reports)")));
+        auto *image = new QLabel(logos);
+        image->setObjectName(QStringLiteral("Logo%1Image").arg(which));
+        image->setFixedSize(160, 120);
+        image->setFrameShape(QFrame::Box);
+        (which == 1 ? Logo1Image : Logo2Image) = image;
+        auto *choose = new QPushButton(QStringLiteral("..."), logos);
+        auto *clear = new QPushButton(QStringLiteral("Clear"), logos);
+        const TGlobalState &g = Globals();
+        const bool fixed =
+            !g.ClientConfigPath.isEmpty() && !(which == 1 ? g.ClientLogo.Logo1 : g.ClientLogo.Logo2).isEmpty();
+        choose->setVisible(!fixed);
+        clear->setVisible(!fixed);
+        connect(choose, &QPushButton::clicked, this, [this, which] {
+            for (;;) {
+                const QString file = ui::dialogs().openFileName(QStringLiteral("Select an Image"), {},
+                                                                QStringLiteral("Jpeg Files(*.jpg)|*.jpg"));
+                if (file.isEmpty())
+                    return;
+                QString edited;
+                if (PreviewImageFile(file, this, &edited)) {
+                    SavePictureToBlob(conn_, LogoSlot(which), QImage(edited));
+                    showLogos();
+                    return;
+                }
+            }
+        });
+        connect(clear, &QPushButton::clicked, this, [this, which] {
+            if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?"))) {
+                SavePictureToBlob(conn_, LogoSlot(which), QImage());
+                showLogos();
+            }
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(image);
+        row->addWidget(choose);
+        row->addWidget(clear);
+        row->addStretch();
+        logoLayout->addLayout(row);
+        setControlHelp(image, QStringLiteral("Logos\n\nDouble Click the images to preview\n\nClick the buttons above "
+                                             "to change image"));
+    }
+    addPage({QStringLiteral("Organisation Logos"), logos});
+
+    // 2: upload accounts.
+    auto [uploads, upLayout] = pageWidget();
+    const auto account = [&](db::DataSet &profile, const QString &box, const QString &group, QCheckBox *&tick,
+                             QGroupBox *&details, QLineEdit *&user, QLineEdit *&password) {
+        ui::FieldBindings *b = bound(profile, {{"ISACTIVE", box.toUtf8().constData(), FieldKind::Check}}, uploads);
+        upLayout->addWidget(b->panel());
+        tick = qobject_cast<QCheckBox *>(b->editor(QStringLiteral("ISACTIVE")));
+        details = new QGroupBox(group, uploads);
+        auto *dl = new QVBoxLayout(details);
+        ui::FieldBindings *d =
+            bound(profile, {{"KBYUSERNAME", "Username"}, {"KBYPASSWORD", "Password"}}, details);
+        dl->addWidget(d->panel());
+        user = qobject_cast<QLineEdit *>(d->editor(QStringLiteral("KBYUSERNAME")));
+        password = qobject_cast<QLineEdit *>(d->editor(QStringLiteral("KBYPASSWORD")));
+        if (password)
+            password->setEchoMode(QLineEdit::Password);
+        upLayout->addWidget(details);
+        if (tick)
+            connect(tick, &QCheckBox::toggled, this, &TWizardStartup::syncUploadGroups);
+    };
+    account(profile1_, QStringLiteral("Upload Competition Data?"), QStringLiteral("Competition Upload Details"),
+            UploadCompetition, CompetitionDetails, CompetitionUser, CompetitionPassword);
+    account(profile2_, QStringLiteral("Synchronise Membership Data?"),
+            QStringLiteral("Membership Synchronisation Details"), SyncMembership, MembershipDetails, MembershipUser,
+            MembershipPassword);
+    addPage({QStringLiteral("Upload Details"), uploads, {}, [this] { return checkUploads(); }});
+    syncUploadGroups();
+
+    // 3: competition.
+    auto [competition, compLayout] = pageWidget();
+    compLayout->addWidget(bound(idctrl_,
+                                {{"ROLLING_RESULTS", "Rolling Results Input", FieldKind::Check},
+                                 {"HOME_GROUND_FLAG", "Use Home Venues in Fixture", FieldKind::Check},
+                                 {"USEUMPIREPAYMENTS", "Use Match Official Payments", FieldKind::Check},
+                                 {"DEFAULTCOUNTRYID", "Default Country", FieldKind::Lookup,
+                                  Lookup::fromDataSet(countries_, QStringLiteral("COUNTRYID"),
+                                                      QStringLiteral("COUNTRYNAME"))},
+                                 {"DEFAULT_STATE", "Default State/Region/County"},
+                                 {"NO_CLUB_ALLOWED", "Generic/General Club Active", FieldKind::Check},
+                                 {"USETEAMSASUMPIRES", "Use Teams as Match Officials", FieldKind::Check},
+                                 {"USECLUBSASUMPIRES", "Use Clubs as Match Officials", FieldKind::Check}},
+                                competition)
+                              ->panel());
+    addPage({QStringLiteral("Competition"), competition});
+
+    // 4: clearances and reports.
+    auto [clearances, clLayout] = pageWidget();
+    clLayout->addWidget(bound(idctrl_,
+                              {{"CATCH_PHRASE", "Report Header Text (Catch Phrase 1)"},
+                               {"ARCHIVECLEARANCEAFTER", "Upload Clearances for (days)", FieldKind::Number},
+                               {"AUTOARCHIVECLEARANCES", "Archive clearances after this time", FieldKind::Check},
+                               {"UPLOADALLCLEARANCES", "Upload All Clearances", FieldKind::Check}},
+                              clearances)
+                            ->panel());
+    addPage({QStringLiteral("Clearances and Reports"), clearances});
+
+    // 5: the workstation.
+    auto *station = new QWidget;
+    auto *sl = new QVBoxLayout(station);
+    Printer = new QComboBox(station);
+    Printer->setObjectName(QStringLiteral("Printer"));
+    MailClient = new QComboBox(station);
+    MailClient->setObjectName(QStringLiteral("MailClient"));
+    MailClient->addItems({QStringLiteral("Internal SMTP mail"), QStringLiteral("Outlook Mail")});
+    Google = new QCheckBox(QStringLiteral("This is a Google gmail account"), station);
+    SmtpServer = new QLineEdit(station);
+    SmtpServer->setObjectName(QStringLiteral("SmtpServer"));
+    SmtpPort = new QLineEdit(station);
+    SmtpPort->setObjectName(QStringLiteral("SmtpPort"));
+    EmailAddress = new QLineEdit(station);
+    EmailAddress->setObjectName(QStringLiteral("EmailAddress"));
+    for (QWidget *w : std::initializer_list<QWidget *>{new QLabel(QStringLiteral("Default Printer")), Printer,
+                                                       new QLabel(QStringLiteral("Default Mail Client")), MailClient,
+                                                       Google, new QLabel(QStringLiteral("Outgoing Mail Server (SMTP)")),
+                                                       SmtpServer, new QLabel(QStringLiteral("Port")), SmtpPort,
+                                                       new QLabel(QStringLiteral("E-Mail Address")), EmailAddress})
+        sl->addWidget(w);
+    SmtpServer->setText(Machine("SMTP Server", QString(), "S").toString());
+    SmtpPort->setText(Machine("SMTP Server Port", QStringLiteral("25"), "S").toString());
+    EmailAddress->setText(Machine("Sender E-Mail Address", QString(), "S").toString());
+    MailClient->setCurrentIndex(Machine("Last Mail Client", 0, "I").toInt() == 1 ? 1 : 0);
+    Google->setChecked(Machine("GMail", false, "B").toBool());
+    Google->setEnabled(MailClient->currentIndex() == 0);
+    connect(MailClient, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index == 1 && !mailProgramFound) {
+            ui::dialogs().message(QStringLiteral("Neither Microsoft Outlook nor Outlook Express appear to be installed "
+                                                 "on your computer. You need to install one of these in order to use "
+                                                 "this feature."),
+                                  ui::Icon::Error);
+            MailClient->setCurrentIndex(0);
+        }
+        Google->setEnabled(MailClient->currentIndex() == 0);
+    });
+    connect(Google, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) {
+            SmtpServer->setText(GoogleSmtpServer);
+            SmtpPort->setText(QStringLiteral("587"));
+            if (!Machine("GMail", false, "B").toBool())
+                ui::dialogs().message(QStringLiteral("You must select the Authentication button below and enter your "
+                                                     "GMail account username and password"),
+                                      ui::Icon::Warning);
+        } else {
+            SmtpServer->setText(Machine("SMTP Server", QString(), "S").toString());
+            SmtpPort->setText(QStringLiteral("25"));
+        }
+    });
+    addPage({QStringLiteral("Workstation Settings"), station, {}, [this] { return checkMail(); }});
+    setControlHelp(SmtpPort, QStringLiteral("Port\n\nThe port used to talk to your email client.\n\nShould be left at "
+                                            "25 in most cases"));
+}
+
+TWizardStartup::~TWizardStartup()
+{
+    try {
+        idctrl_.close();
+        profile1_.close();
+        profile2_.close();
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (...) {
+    }
+}
+
+QWidget *TWizardStartup::editor(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *w = b->editor(field))
+            return w;
+    return nullptr;
+}
+
+void TWizardStartup::syncUploadGroups()
+{
+    if (CompetitionDetails && UploadCompetition)
+        CompetitionDetails->setEnabled(UploadCompetition->isChecked());
+    if (MembershipDetails && SyncMembership)
+        MembershipDetails->setEnabled(SyncMembership->isChecked());
+}
+
+void TWizardStartup::DefaultSportChosen(int sport)
+{
+    if (profile1_.isOpen() && !profile1_.isEmpty())
+        profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), sport);
+    Globals().DefaultSport = sport;
+    try {
+        db::Transaction tr(conn_);
+        db::TransactionGuard guard(tr);
+        db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
+        db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
+        on.setParam(QStringLiteral("ID"), sport);
+        on.execute();
+        guard.commit();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
+    }
+}
+
+QString TWizardStartup::checkOrganisation()
+{
+    auto *name = qobject_cast<QLineEdit *>(editor(QStringLiteral("REAL_REGISTRATION_NAME")));
+    if (name && name->text().trimmed().isEmpty()) {
+        name->setFocus();
+        return QStringLiteral("You must enter an Organisation Name.");
+    }
+    return {};
+}
+
+QString TWizardStartup::checkUploads()
+{
+    const auto filled = [](QLineEdit *user, QLineEdit *password) {
+        return user && password && !user->text().trimmed().isEmpty() && !password->text().trimmed().isEmpty();
+    };
+    if (UploadCompetition && UploadCompetition->isChecked() && !filled(CompetitionUser, CompetitionPassword)) {
+        CompetitionUser->setFocus();
+        return QStringLiteral("If you are uploading competition data you will need to enter an upload user name and "
+                              "password.");
+    }
+    if (SyncMembership && SyncMembership->isChecked() && !filled(MembershipUser, MembershipPassword)) {
+        MembershipUser->setFocus();
+        return QStringLiteral("If you are synchronising membership data you will need to enter a synchronisation "
+                              "user name and password.");
+    }
+    return {};
+}
+
+QString TWizardStartup::checkMail()
+{
+    if (MailClient->currentIndex() != 0)
+        return {};
+    if (SmtpServer->text().trimmed().isEmpty()) {
+        const QString title = QGuiApplication::applicationDisplayName();
+        ui::dialogs().message(QStringLiteral("You need to specify a SMTP server for internal email. %1 will now "
+                                             "attempt to find your SMTP server.")
+                                  .arg(title),
+                              ui::Icon::Warning);
+        const QStringList servers = listSmtpServers ? listSmtpServers() : QStringList{};
+        if (servers.isEmpty()) {
+            ui::dialogs().message(QStringLiteral("No SMTP server data found, please ask your internet provider for "
+                                                 "assistance, and enter this data later in workstation configuration."),
+                                  ui::Icon::Warning);
+        } else if (servers.size() == 1) {
+            if (ui::dialogs().confirm(QStringLiteral("The mail server %1 has been detected. Do you wish to use this "
+                                                     "server?")
+                                          .arg(servers.first()))) {
+                SmtpServer->setText(servers.first());
+                ui::dialogs().message(QStringLiteral("Mail Server has been updated to %1").arg(servers.first()));
+            }
+        } else {
+            const int chosen = ui::dialogs().chooseFromList(QStringLiteral("SMTP Server"),
+                                                            QStringLiteral("Choose your SMTP server"), servers);
+            if (chosen >= 0)
+                SmtpServer->setText(servers.at(chosen));
+        }
+    }
+    if (EmailAddress->text().trimmed().isEmpty()) {
+        EmailAddress->setFocus();
+        return QStringLiteral("Please enter an email address, this is compulsory if using the internal mail client.");
+    }
+    if (SmtpPort->text().trimmed().isEmpty()) {
+        SmtpPort->setFocus();
+        return QStringLiteral("Please enter a port for the mail client, the default is 25.");
+    }
+    return {};
+}
+
+bool TWizardStartup::finishWizard()
+{
+    SetMachine("SMTP Server", SmtpServer->text(), "S");
+    SetMachine("SMTP Server Port", SmtpPort->text(), "S");
+    SetMachine("Sender E-Mail Address", EmailAddress->text(), "S");
+    SetMachine("Last Mail Client", MailClient->currentIndex(), "I");
+    SetMachine("GMail", Google->isChecked(), "B");
+    if (Google->isChecked())
+        SetMachine("Use Authentication", true, "B");
+    if (reloadMailSettings)
+        reloadMailSettings();
+
+    bool saved = true;
+    try {
+        for (const auto &b : bindings_)
+            if (const QString problem = b->submit(); !problem.isEmpty())
+                throw std::runtime_error(problem.toStdString());
+        if (!profile1_.isEmpty() &&
+            profile1_.value(QStringLiteral("DEFAULT_SPORT")) != idctrl_.value(QStringLiteral("DEFAULT_SPORT")))
+            profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), idctrl_.value(QStringLiteral("DEFAULT_SPORT")));
+        // The settings row and both profiles: one transaction.
+        idctrl_.post();
+        profile1_.post();
+        profile2_.post();
+        tr_.commit();
+    } catch (const std::exception &e) {
+        saved = false;
+        if (tr_.isActive())
+            tr_.rollback();
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
+    }
+    if (saved && Printer->currentIndex() >= 0) {
+        SetMachine("ReportPrinter", Printer->currentIndex(), "I");
+        SetMachine("Report_Printer", Printer->currentText(), "S");
+    }
+    // The reasons to show the wizard again go, whatever became of the save.
+    SetMachine("First Time Run", 0, "I");
+    try {
+        db::Transaction tr(conn_);
+        db::Query(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")).execute();
+        tr.commit();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
+    }
+    return saved;
+}
+
+void TWizardStartup::showLogos()
+{
+    for (int which : {1, 2}) {
+        QLabel *image = which == 1 ? Logo1Image : Logo2Image;
+        const QImage logo = LoadPictureFromBlob(conn_, LogoSlot(which));
+        if (logo.isNull())
+            image->clear();
+        else
+            image->setPixmap(QPixmap::fromImage(logo.scaled(image->size(), Qt::KeepAspectRatio)));
+    }
+}
+
+void TWizardStartup::pageShown(int index)
+{
+    if (index == 1)
+        showLogos();
+    if (index != 5 || Printer->count() > 0)
+        return;
+    Printer->addItems(listPrinters ? listPrinters() : QStringList{});
+    const int wanted = Machine("ReportPrinter", 0, "I").toInt();
+    Printer->setCurrentIndex(wanted >= 0 && wanted < Printer->count() ? wanted : (Printer->count() ? 0 : -1));
+}
+
+void TWizardStartup::reject()
+{
+    WizardBase::reject();
+}
+
+} // namespace pennant

@@ -1,0 +1,433 @@
+// The Member Details window offscreen, through the real form and database.
+#include "MemberFormFixture.h"
+
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace pennant::testing {
+namespace {
+
+using ui::Button;
+
+class MemberForm : public MemberFormTest {
+protected:
+    std::unique_ptr<TMemberForm> makeForm()
+    {
+        auto form = std::make_unique<TMemberForm>();
+        return form;
+    }
+    static void type(TMemberForm &form, const char *field, const QString &text)
+    {
+        QWidget *e = form.editor(QString::fromLatin1(field));
+        ASSERT_NE(e, nullptr) << field;
+        if (auto *line = qobject_cast<QLineEdit *>(e))
+            line->setText(text);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(e))
+            memo->setPlainText(text);
+        else
+            FAIL() << field << " is not a text editor";
+    }
+    static QString shown(TMemberForm &form, const char *field)
+    {
+        QWidget *e = form.editor(QString::fromLatin1(field));
+        if (auto *line = qobject_cast<QLineEdit *>(e))
+            return line->text();
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(e))
+            return memo->toPlainText();
+        if (auto *combo = qobject_cast<QComboBox *>(e))
+            return combo->currentText();
+        if (auto *check = qobject_cast<QCheckBox *>(e))
+            return check->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        return QStringLiteral("<no editor>");
+    }
+    // A new member for club A in season 2, a player, with the names given.
+    int startNew(TMemberForm &form, const QString &surname, const QString &first, const QString &dob = {})
+    {
+        form.NewMember.ClubID = 4;
+        form.NewMember.SeasonID = 2;
+        form.NewMember.IsPlayer = true;
+        form.NewMember.MAI = QLatin1Char('P');
+        form.NewMember.Sex = QLatin1Char('F');
+        const int id = form.OpenMember(-9999);
+        form.show();
+        type(form, "SURNAME", surname);
+        type(form, "FIRST_NAME", first);
+        if (!dob.isEmpty())
+            type(form, "DATE_OF_BIRTH", dob);
+        return id;
+    }
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const ui::Question &q : dialogs.asked())
+            out << q.text;
+        return out;
+    }
+};
+
+TEST_F(MemberForm, ANewMemberIsSavedWholeAndComesBackAsEntered)
+{
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Walker"), QStringLiteral("Ann"), QStringLiteral("14/03/2010"));
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(form->okPlusButton()->isVisible());
+    type(*form, "TITLE", QStringLiteral("Ms."));
+    type(*form, "ADDRESS_1", QStringLiteral("12 High Street"));
+    type(*form, "SUBURB", QStringLiteral("Riverton"));
+    type(*form, "INTERNET", QStringLiteral("ann.walker@example.org"));
+    type(*form, "NOTES", QStringLiteral("First line\nSecond line"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_FALSE(AddAnotherFlag());
+
+    auto again = makeForm();
+    ASSERT_EQ(again->OpenMember(id), id);
+    again->show();
+    EXPECT_FALSE(again->isNewMember());
+    EXPECT_FALSE(again->okPlusButton()->isVisible());
+    const std::pair<const char *, const char *> expected[] = {
+        {"TITLE", "Ms."}, {"SURNAME", "Walker"}, {"FIRST_NAME", "Ann"}, {"DATE_OF_BIRTH", "14/03/2010"},
+        {"ADDRESS_1", "12 High Street"}, {"SUBURB", "Riverton"}, {"INTERNET", "ann.walker@example.org"},
+        {"NOTES", "First line\nSecond line"}, {"PLAYER", "checked"}, {"COACH", "unchecked"}, {"SEX", "F"}};
+    for (const auto &[field, text] : expected)
+        EXPECT_EQ(shown(*again, field), QString::fromUtf8(text)) << field;
+    EXPECT_EQ(shown(*again, "PLAYER_ID"), QString::number(id));
+    EXPECT_EQ(column("select JUNIOR || SENIOR from PLAYERDETAILS where PLAYER_ID = ?", {id}), QStringList{"TF"});
+    EXPECT_EQ(column("select CLUB_ID || ':' || PLAYER from MEMBERSEASONS where PLAYER_ID = ? and SEASON_ID = 2 "
+                     "order by CLUB_ID", {id}),
+              (QStringList{"0:T", "4:T"}));
+    EXPECT_EQ(column("select CLUB_ID from MEMBERCLUBS where PLAYER_ID = ? and RECSTATUS = 1", {id}), QStringList{"4"});
+    EXPECT_EQ(column("select ACTION_ || ':' || LOGON from MEMACTIONS where PLAYER_ID = ?", {id}),
+              QStringList{"1:admin"});
+    EXPECT_EQ(column("select UPLOADTOWEB || IS_ACTIVE || MAI || RECSTATUS from PLAYRAW where PLAYER_ID = ?", {id}),
+              QStringList{"TTP1"});
+}
+
+TEST_F(MemberForm, EditingAnExistingMemberLogsActionTwo)
+{
+    addMember(60, "Stone", "Bea", 1, QDate(1990, 1, 2));
+    auto form = makeForm();
+    form->OpenMember(60);
+    form->show();
+    type(*form, "MOBILE", QStringLiteral("0400 111 222"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(column("select MOBILE from PLAYRAW where PLAYER_ID = 60"), QStringList{"0400 111 222"});
+    EXPECT_EQ(column("select ACTION_ from MEMACTIONS where PLAYER_ID = 60"), QStringList{"2"});
+    EXPECT_EQ(count("select count(*) from MEMBERSEASONS where PLAYER_ID = 60"), 0);
+}
+
+TEST_F(MemberForm, CancelOfANewMemberLeavesNothingAndTheIdIsNotReused)
+{
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Gone"), QStringLiteral("Soon"));
+    form->cancelButton()->click();
+    EXPECT_EQ(form->result(), 2);
+    EXPECT_EQ(memberRows(id), 0);
+    auto next = makeForm();
+    EXPECT_GT(next->OpenMember(-9999), id);
+}
+
+TEST_F(MemberForm, OkPlusAsksForAnotherAndEscapeCancels)
+{
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Plus"), QStringLiteral("One"));
+    form->okPlusButton()->click();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_TRUE(AddAnotherFlag());
+    EXPECT_EQ(count("select count(*) from PLAYRAW where PLAYER_ID = ?", {id}), 1);
+
+    auto second = makeForm();
+    const int other = startNew(*second, QStringLiteral("Escape"), QStringLiteral("Key"));
+    QTest::keyClick(second->editor(QStringLiteral("SURNAME")), Qt::Key_Escape);
+    EXPECT_EQ(second->result(), 2);
+    EXPECT_FALSE(AddAnotherFlag());
+    EXPECT_EQ(memberRows(other), 0);
+}
+
+TEST_F(MemberForm, EnterSavesExceptInTheNotes)
+{
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Enter"), QStringLiteral("Key"));
+    QWidget *notes = form->notesEditor();
+    ASSERT_NE(notes, nullptr);
+    form->pages()->setCurrentWidget(form->page(QStringLiteral("Contact Details")));
+    form->activateWindow();
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(memberRows(id), 0);
+    QTest::keyClick(form->editor(QStringLiteral("SURNAME")), Qt::Key_Return);
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from PLAYRAW where PLAYER_ID = ?", {id}), 1);
+}
+
+TEST_F(MemberForm, DuplicateBranches)
+{
+    const QDate dob(2001, 5, 6);
+    struct Case {
+        const char *name;
+        int recStatus;                 // of the member already there (70)
+        QList<Button> answers;
+        int result;                    // 0: still open
+        int loaded;                    // the member the window holds afterwards, 0: none
+        int newRows;                   // PLAYRAW rows of the new id
+        int existingStatus;            // RECSTATUS of member 70 afterwards
+    } cases[] = {
+        {"current, continue", 1, {Button::Yes}, 1, 0, 1, 1},
+        {"current, edit it", 1, {Button::No, Button::Yes}, 0, 70, 0, 1},
+        {"current, close", 1, {Button::No, Button::No}, 2, 0, 0, 1},
+        {"archived, continue", 0, {Button::Yes}, 1, 0, 1, 0},
+        {"archived, unarchive", 0, {Button::No, Button::Yes}, 0, 70, 0, 1},
+        {"archived, close", 0, {Button::No, Button::No}, 2, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from PLAYRAW where UPPERSURNAME = 'TWIN'");
+        addMember(70, "Twin", "Sam", c.recStatus, dob);
+        dialogs.clear();
+        for (Button b : c.answers)
+            dialogs.answer(b);
+        auto form = makeForm();
+        const int id = startNew(*form, QStringLiteral("TWIN"), QStringLiteral("sam"), dob.toString("dd/MM/yyyy"));
+        form->okButton()->click();
+        EXPECT_EQ(form->result(), c.result);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().at(0).text,
+                  QStringLiteral("This appears to be a duplicate of Member Number #70%1\nDo you wish to continue with "
+                                 "adding this member?")
+                      .arg(c.recStatus == 0 ? QStringLiteral(" from the archive.") : QString()));
+        if (c.answers.size() > 1) {
+            EXPECT_EQ(dialogs.asked().at(1).text,
+                      c.recStatus == 0
+                          ? QStringLiteral("Do you wish to unarchive and then edit the existing member with these details?")
+                          : QStringLiteral("Do you wish to edit the existing member with these details?"));
+        }
+        if (c.loaded) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->memberQuery().value(QStringLiteral("PLAYER_ID")).toInt(), c.loaded);
+            EXPECT_EQ(shown(*form, "SURNAME"), QStringLiteral("Twin"));
+        }
+        EXPECT_EQ(count("select count(*) from PLAYRAW where PLAYER_ID = ?", {id}), c.newRows);
+        if (c.newRows == 0) {
+            EXPECT_EQ(memberRows(id), 0);
+        }
+        EXPECT_EQ(scalar("select RECSTATUS from PLAYRAW where PLAYER_ID = 70").toInt(), c.existingStatus);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+}
+
+TEST_F(MemberForm, RefusalsWriteNothingAndKeepTheWindowOpen)
+{
+    struct Case {
+        const char *name;
+        const char *surname, *first, *dob;
+        int nameOrder;
+        const char *clientId;
+        const char *message;
+    } cases[] = {
+        {"empty surname", "", "Al", "", 0, "", "Please enter a surname."},
+        {"empty first name", "Lee", "", "", 0, "", "Please enter a first name."},
+        {"empty first name, names swapped", "Lee", "", "", 1, "", "Please enter a first name."},
+        {"empty surname, names swapped", "", "Al", "", 1, "", "Please enter a surname."},
+        {"birth date under 0002", "Lee", "Al", "", 0, "0002", "DOB: is a compulsory field and must be entered"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals().Idctrl.NameOrder = c.nameOrder;
+        Globals().ClientID = QString::fromLatin1(c.clientId);
+        dialogs.clear();
+        auto form = makeForm();
+        const int id = startNew(*form, QString::fromUtf8(c.surname), QString::fromUtf8(c.first), QString::fromUtf8(c.dob));
+        if (c.nameOrder != 0) {
+            // The upper edit holds the first name and says so.
+            EXPECT_LT(form->editor(QStringLiteral("FIRST_NAME"))->y(), form->editor(QStringLiteral("SURNAME"))->y());
+            EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lblFIRST_NAME"))->text(), QStringLiteral("First Name"));
+        }
+        form->okButton()->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).text, QString::fromUtf8(c.message));
+        EXPECT_EQ(memberRows(id), 0);
+    }
+}
+
+TEST_F(MemberForm, AnUnknownCompulsoryNameIsIgnored)
+{
+    exec("update IDCTRL set MEMBERFIELDS = 'NO_SUCH_COLUMN'");
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Known"), QStringLiteral("Only"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from PLAYRAW where PLAYER_ID = ?", {id}), 1);
+}
+
+TEST_F(MemberForm, AnInvalidEmailAddress)
+{
+    struct Case {
+        const char *name;
+        Button answer;
+        int result;
+        const char *stored;  // INTERNET afterwards; nullptr: no row
+    } cases[] = {
+        {"cancel", Button::Cancel, 0, nullptr},
+        {"no", Button::No, 1, "<null>"},
+        {"yes", Button::Yes, 1, "not an address"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        dialogs.answer(c.answer);
+        auto form = makeForm();
+        const int id = startNew(*form, QStringLiteral("Mail"), QStringLiteral("Less"));
+        type(*form, "INTERNET", QStringLiteral("not an address"));
+        form->okButton()->click();
+        EXPECT_EQ(form->result(), c.result);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).text,
+                  QStringLiteral("This member does not appear to have a valid email address. Do you wish to save it anyway?"));
+        if (c.stored) {
+            EXPECT_EQ(column("select INTERNET from PLAYRAW where PLAYER_ID = ?", {id}), QStringList{c.stored});
+        } else {
+            EXPECT_EQ(memberRows(id), 0);
+        }
+        EXPECT_EQ(form->isVisible(), c.result == 0);
+    }
+}
+
+TEST_F(MemberForm, AFailureWritingThePlayerDetailsSavesNothingAndKeepsTheWindow)
+{
+    exec("create exception TEST_FAILURE 'injected failure'");
+    exec("create trigger TEST_FAIL_PD for PLAYERDETAILS active before insert position 99 as "
+         "begin exception TEST_FAILURE; end");
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Broken"), QStringLiteral("Save"), QStringLiteral("01/02/2003"));
+    type(*form, "SUBURB", QStringLiteral("Kept Town"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(memberRows(id), 0);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("injected failure")))
+        << dialogs.asked().last().text.toStdString();
+    // What was typed is still there, and the save goes through once the fault is gone.
+    EXPECT_EQ(shown(*form, "SUBURB"), QStringLiteral("Kept Town"));
+    exec("drop trigger TEST_FAIL_PD");
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(column("select SUBURB from PLAYRAW where PLAYER_ID = ?", {id}), QStringList{"Kept Town"});
+    EXPECT_EQ(count("select count(*) from PLAYERDETAILS where PLAYER_ID = ?", {id}), 1);
+    EXPECT_EQ(count("select count(*) from MEMACTIONS where PLAYER_ID = ?", {id}), 1);
+}
+
+TEST_F(MemberForm, WithoutTheEditRightEveryMemberFieldIsReadOnly)
+{
+    addMember(61, "Read", "Only", 1, QDate());
+    UserRights().Clear();
+    auto form = makeForm();
+    form->OpenMember(61);
+    form->show();
+    for (const char *field : {"SURNAME", "FIRST_NAME", "SUBURB", "DATE_OF_BIRTH"}) {
+        auto *e = qobject_cast<QLineEdit *>(form->editor(QString::fromLatin1(field)));
+        ASSERT_NE(e, nullptr) << field;
+        EXPECT_TRUE(e->isReadOnly()) << field;
+    }
+    EXPECT_FALSE(form->roleBox(MemberRole::Official)->isEnabled());
+}
+
+TEST_F(MemberForm, CheckingOtherOneWithoutAMainAreaMakesItTheMainArea)
+{
+    exec("update IDCTRL set USEOTHER1 = 'T', OTHER1NAME = 'Trainer'");
+    auto form = makeForm();
+    form->NewMember.IsPlayer = true;
+    form->OpenMember(-9999);
+    form->show();
+    EXPECT_EQ(form->roleBox(MemberRole::Other1)->text(), QStringLiteral("Trainer"));
+    EXPECT_NE(form->page(QStringLiteral("Trainer")), nullptr);
+    form->memberQuery().setValue(QStringLiteral("MAI"), QVariant());
+    form->roleBox(MemberRole::Other1)->click();
+    EXPECT_EQ(form->memberQuery().value(QStringLiteral("MAI")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(form->memberQuery().value(QStringLiteral("OTHER1")).toString(), QStringLiteral("T"));
+    form->roleBox(MemberRole::Official)->click();
+    EXPECT_EQ(form->memberQuery().value(QStringLiteral("MAI")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Official")))));
+}
+
+} // namespace
+} // namespace pennant::testing
+
+namespace pennant::testing {
+namespace {
+
+TEST_F(MemberForm, ThePostalCodePickFillsCodeAndSuburb)
+{
+    QString askedSuburb;
+    const PostcodePicker before = SetPostcodePicker([&](const QString &suburb, const QString &, const QString &) {
+        askedSuburb = suburb;
+        return std::optional<PostcodePick>(PostcodePick{QStringLiteral("3999"), QStringLiteral("Riverton")});
+    });
+    auto form = makeForm();
+    startNew(*form, QStringLiteral("Post"), QStringLiteral("Code"));
+    type(*form, "SUBURB", QStringLiteral("river"));
+    dialogs.answer(Button::Yes, QStringLiteral("Would you like to replace suburb \"river\" with \"Riverton\"?"));
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickAddPostCode"))->click();
+    EXPECT_EQ(askedSuburb, QStringLiteral("river"));
+    EXPECT_EQ(shown(*form, "POSTCODE"), QStringLiteral("3999"));
+    EXPECT_EQ(shown(*form, "SUBURB"), QStringLiteral("Riverton"));
+    SetPostcodePicker(before);
+}
+
+TEST_F(MemberForm, TheEyeColourListNeedsTheConfigurationRight)
+{
+    int opened = 0;
+    const EditCodesWindow before = SetEditCodesWindow([&](const EditCodesRequest &) {
+        ++opened;
+        return 0;
+    });
+    auto form = makeForm();
+    form->OpenMember(-9999);
+    form->show();
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickEditOCCUPATIONID"))->click();
+    EXPECT_EQ(opened, 1);
+    UserRights().Clear();
+    form->findChild<QPushButton *>(QStringLiteral("btnQuickEditEYECOLOURID"))->click();
+    EXPECT_EQ(opened, 1);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    SetEditCodesWindow(before);
+}
+
+} // namespace
+} // namespace pennant::testing
+
+namespace pennant::testing {
+namespace {
+
+TEST_F(MemberForm, HiddenAndReadOnlyColumnsFromTheSettings)
+{
+    exec("update IDCTRL set HIDDENFIELDS = 'pager' || ascii_char(10) || 'DATE_OF_BIRTH' || ascii_char(10) || "
+         "'ETHNICITYID' || ascii_char(10) || 'MISC', READONLYFIELDS = 'suburb'");
+    auto form = makeForm();
+    startNew(*form, QStringLiteral("Hidden"), QStringLiteral("Fields"));
+    struct Case {
+        const char *field;
+        bool hidden;
+    } cases[] = {{"PAGER", true}, {"MISC", true}, {"DATE_OF_BIRTH", false}, {"ETHNICITYID", false}, {"MOBILE", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(form->editor(QString::fromLatin1(c.field))->isHidden(), c.hidden) << c.field;
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("lblPAGER"))->isHidden());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("SUBURB")))->isReadOnly());
+    EXPECT_FALSE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("MOBILE")))->isReadOnly());
+}
+
+} // namespace
+} // namespace pennant::testing

@@ -1,0 +1,33 @@
+#include "OrganisationFixture.h"
+
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/OrganisationWindows.h"
+#include "members/MemberServices.h"
+#include "organisation/forms/GradesForm.h"
+
+using namespace pennant;
+using pennant::organisation::test::OrganisationTest;
+
+TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommandsAndAsTheMemberServicesCodesWindow)
+{
+    signInAsAdmin();
+    TPennantryMainForm main(module, OpeningHooks{});
+    const EditCodesWindow before = SetEditCodesWindow({});
+    InstallOrganisationWindows(main);
+    for (const char *command : {"Codes1Click", "PostalCodeAdministration1Click"}) {
+        const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
+        ASSERT_NE(c, nullptr) << command;
+        EXPECT_TRUE(bool(c->handler)) << command;
+    }
+    // The codes commands (sponsors, zones, ...) have no handler of their own:
+    // the codes editor opens them.
+    const TMainCommand *sponsors = MainCommands().find(QStringLiteral("Sponsors1Click"));
+    ASSERT_NE(sponsors, nullptr);
+    EXPECT_EQ(sponsors->codeType, -4);
+    EXPECT_FALSE(bool(sponsors->handler));
+
+    // The member services open the codes window through the installed hook.
+    const EditCodesWindow installed = SetEditCodesWindow(before);
+    EXPECT_TRUE(bool(installed));
+}

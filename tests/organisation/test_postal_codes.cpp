@@ -1,0 +1,182 @@
+#include "OrganisationFixture.h"
+
+#include "organisation/PostalCodes.h"
+#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/PostcodeForms.h"
+
+#include "core/EPYCException.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace pennant;
+using namespace pennant::organisation;
+using pennant::organisation::test::OrganisationTest;
+using ui::Button;
+
+namespace {
+
+class PostalCodesTest : public OrganisationTest {
+protected:
+    PostalCodesTest()
+    {
+        signInAsAdmin();
+        exec(QStringLiteral("DELETE FROM POSTCODE"));
+        const char *rows[][3] = {{"O'Connor", "2602", "ACT"},   {"Connors Flat", "4000", "QLD"}, {"Mount Connor", "0872", "NT"},
+                                 {"Oakleigh", "3166", "VIC"},   {"50% Creek", "9999", "WA"},     {"Bonython", "2905", "ACT"}};
+        int key = 1001;
+        for (const auto &r : rows)
+            exec(QStringLiteral("INSERT INTO POSTCODE (NO_, NAME, POSTCODE, STATE, REGION) VALUES (?, ?, ?, ?, 'Australia')"),
+                 {key++, QString::fromUtf8(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+    }
+    static QStringList names(TEditPostcodeForm &form)
+    {
+        QStringList n;
+        for (int r = 0; r < form.postcodes().recordCount(); ++r)
+            n << form.postcodes().value(r, form.postcodes().fieldIndex(QStringLiteral("NAME"))).toString();
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PostalCodesTest, TheSearchBindsItsTextInEachModeIgnoringCase)
+{
+    using M = PostcodeSearchMode;
+    struct Case { M mode; const char *text; QStringList expected; } cases[] = {
+        {M::StartsWith, "o'c", {"O'Connor"}},
+        {M::StartsWith, "O'CONNOR", {"O'Connor"}},
+        {M::Contains, "connor", {"Connors Flat", "Mount Connor", "O'Connor"}},
+        {M::EndsWith, "CONNOR", {"Mount Connor", "O'Connor"}},
+        {M::Contains, "'", {"O'Connor"}},
+        {M::Contains, "%", {"50% Creek"}},   // matched as itself, not as a wildcard
+        {M::StartsWith, "_", {}},
+        {M::Contains, "", {"50% Creek", "Bonython", "Connors Flat", "Mount Connor", "O'Connor", "Oakleigh"}},
+    };
+    for (const Case &c : cases) {
+        TEditPostcodeForm form(conn());
+        form.search().setMode(c.mode);
+        form.edSearch->setText(QString::fromUtf8(c.text));
+        const bool ran = form.SearchNow();
+        EXPECT_EQ(ran, QString::fromUtf8(c.text) != QString()) << c.text;
+        EXPECT_EQ(names(form), c.expected) << c.text;
+        EXPECT_EQ(form.lblCount->text(), CountText(int(c.expected.size()), QStringLiteral("postal codes")));
+    }
+}
+
+TEST_F(PostalCodesTest, TheSameTextIsNotSearchedTwiceButAnotherModeIs)
+{
+    TEditPostcodeForm form(conn());
+    form.edSearch->setText(QStringLiteral("Oak"));
+    EXPECT_TRUE(form.SearchNow());
+    EXPECT_EQ(names(form), QStringList{QStringLiteral("Oakleigh")});
+    exec(QStringLiteral("INSERT INTO POSTCODE (NO_, NAME, POSTCODE) VALUES (50, 'Oakdale', '2570')"));
+    EXPECT_FALSE(form.SearchNow());  // not reloaded: the new row is not seen
+    EXPECT_EQ(names(form).size(), 1);
+    form.SetSearchMode(PostcodeSearchMode::Contains);
+    EXPECT_TRUE(form.searchTimer.isActive());
+    EXPECT_TRUE(form.SearchNow());
+    EXPECT_EQ(names(form), (QStringList{"Oakdale", "Oakleigh"}));
+    EXPECT_EQ(PostcodeSearchPattern(PostcodeSearchMode::EndsWith, QStringLiteral("a_b\\")), QStringLiteral("%A\\_B\\\\"));
+}
+
+TEST_F(PostalCodesTest, StateAndCountryAreSetOnTheSelectedRows)
+{
+    Globals().Idctrl.DefaultState = QStringLiteral("NSW");
+    Globals().Idctrl.DefaultCountry = QStringLiteral("New Zealand");
+    TEditPostcodeForm form(conn());
+    QItemSelectionModel *sel = form.grid()->selectionModel();
+    for (int r : {0, 2, 4})
+        sel->select(form.grid()->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QList<int> keys = form.selectedKeys();
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(form.lblSelected->text(), QStringLiteral("3 selected"));
+
+    dialogs.answerCancel(QStringLiteral("Please enter the new state/region"));
+    form.SetStateClick();  // nothing asked beyond the input box
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE WHERE STATE = 'NSW'")), 0);
+
+    dialogs.answerText(QStringLiteral("TAS"), QStringLiteral("Please enter the new state/region"))
+        .answer(Button::Yes, QStringLiteral("set the state/region for 3 selected postcode(s) to TAS"));
+    form.SetStateClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE WHERE STATE = 'TAS'")), 3);
+    for (int k : keys)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT STATE FROM POSTCODE WHERE NO_ = ?"), {k}).toString(), QStringLiteral("TAS"));
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    form.SelectAll();
+    EXPECT_EQ(form.lblSelected->text(), QStringLiteral("6 selected"));
+    dialogs.answer(Button::Yes, QStringLiteral("set the country for 6 selected postcode(s) to New Zealand"));
+    form.SetDefaultCountryClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE WHERE REGION = 'New Zealand'")), 6);
+
+    // No row selected: the state command does nothing.
+    form.grid()->clearSelection();
+    dialogs.clear();
+    form.SetStateClick();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(PostalCodesTest, DeleteReportsCompletionOnlyWhenItDeleted)
+{
+    TEditPostcodeForm form(conn());
+    form.grid()->selectionModel()->select(form.grid()->model()->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.answer(Button::No, QStringLiteral("delete the 1 selected postcode(s)"));
+    form.DeleteBtnClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE")), 6);
+
+    form.SelectAll();
+    dialogs.answer(Button::Yes, QStringLiteral("delete the 6 selected postcode(s)"))
+        .answer(Button::Ok, QStringLiteral("Deletion of postcodes is complete"));
+    form.DeleteBtnClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE")), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(form.btnDelete->isEnabled());
+}
+
+TEST_F(PostalCodesTest, PickModeWithAnEmptyTextListsEveryRowAndReturnsCodeAndSuburb)
+{
+    {
+        TEditPostcodeForm form(conn());
+        form.OpenForLookup(QString());
+        EXPECT_EQ(names(form).size(), 6);
+        EXPECT_FALSE(form.btnAdd->isVisibleTo(&form));
+        EXPECT_EQ(form.btnClose->text(), QStringLiteral("Cancel"));
+    }
+    TEditPostcodeForm form(conn());
+    form.OpenForLookup(QStringLiteral("connor"));
+    EXPECT_EQ(form.edSearch->text(), QStringLiteral("CONNOR"));
+    EXPECT_EQ(names(form), (QStringList{"Connors Flat", "Mount Connor", "O'Connor"}));
+    form.postcodes().setRecNo(3);
+    form.OKBtnClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.GetPostcode(), QStringLiteral("2602"));
+    EXPECT_EQ(form.GetSuburb(), QStringLiteral("O'Connor"));
+}
+
+TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
+{
+    TEditPostcodeForm form(conn());
+    form.showPostcodeForm = [](TPostcodeForm &f) {
+        qobject_cast<QLineEdit *>(f.fields()->editor(QStringLiteral("NAME")))->setText(QStringLiteral("Yass"));
+        qobject_cast<QLineEdit *>(f.fields()->editor(QStringLiteral("POSTCODE")))->setText(QStringLiteral("2582"));
+        return f.OKBtnClick() ? QDialog::Accepted : QDialog::Rejected;
+    };
+    form.AddBtnClick();
+    for (const auto &q : dialogs.asked())
+        ADD_FAILURE() << q.describe().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT POSTCODE FROM POSTCODE WHERE NAME = 'Yass'")).toString(), QStringLiteral("2582"));
+    EXPECT_EQ(form.postcodes().recordCount(), 7);
+
+    UserRights().LoadFromLevelStr(QString(RightPosition(raDelete) - 1, QLatin1Char('T')) + QStringLiteral("F")
+                                  + QString(LevelStrLength - RightPosition(raDelete), QLatin1Char('T')));
+    dialogs.clear();
+    form.ImportBtnClick();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("You must have add, edit and delete rights to import data")));
+    EXPECT_THROW(CheckPostcodeImportRights(true, false, true), EPYCException);
+    EXPECT_NO_THROW(CheckPostcodeImportRights(true, true, true));
+}

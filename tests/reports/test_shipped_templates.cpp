@@ -1,0 +1,52 @@
+// The templates that ship with the program: installed beside it by the build,
+// readable, matching the database, and drawn to PDF.
+
+#include "ReportFixture.h"
+
+#include <platform/report/Report.h>
+#include <reports/PrepareReport.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace pennant;
+
+TEST(ShippedTemplates, TheBuildInstallsEveryTemplateInTheReportFolder)
+{
+    const QStringList names{"PageHead.rpt",          "CustomladderPtrt_O.rpt",  "CustomladderLdsc_O.rpt",
+                            "Clearances_O.rpt",      "UmpirePayments_O.rpt",    "TimeSlot Analysis_O.rpt",
+                            "Tribunal_O.rpt"};
+    for (const QString &name : names) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(QStringLiteral(PENNANT_SHIPPED_REPORTS)).filePath(name))) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(QStringLiteral(PENNANT_INSTALLED_REPORTS)).filePath(name))) << name.toStdString();
+    }
+}
+
+TEST(ShippedTemplates, EachMatchesTheDatabaseAndDrawsItsTitle)
+{
+    test::TestDatabase db{test::TestDatabase::Kind::Template};
+    test::seedFixture(db.connection());
+    test::TempDir out;
+    TReportPreparation values;
+    values.Connection = &db.connection();
+    values.Logo1AspectRatio = 2;
+    values.Logo2AspectRatio = 1;
+    const QDir folder(QStringLiteral(PENNANT_SHIPPED_REPORTS));
+    for (const QString &name : folder.entryList({QStringLiteral("*.rpt")}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        TKBYCrpe crpe;
+        const QString title = QFileInfo(name).completeBaseName() + QStringLiteral(" title");
+        try {
+            PrepareReport(crpe, folder.filePath(name), title, toExport, false, values);
+            crpe.Report()->exportOptions().formatType = report::efPdf;
+            crpe.Report()->exportOptions().diskFileName = out.filePath(name + QStringLiteral(".pdf"));
+            crpe.Export();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        if (name != u"PageHead.rpt") {
+            EXPECT_TRUE(test::pdfText(out.filePath(name + QStringLiteral(".pdf"))).contains(title));
+        }
+    }
+}

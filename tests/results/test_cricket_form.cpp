@@ -1,0 +1,254 @@
+// The scorecard window offscreen on a seeded match.
+#include "CricketFixture.h"
+
+#include <results/forms/CricketResultsForm.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace pennant;
+using namespace pennant::results;
+using pennant::testing::CricketTest;
+
+namespace {
+
+class CricketFormTest : public CricketTest
+{
+protected:
+    // 6/245 & 3/120 against 10/200, "Won Outright" / "Lost Outright", typed into the window.
+    void enterWin(TCricketResultsForm &form)
+    {
+        form.inningsData(1, 1).setValue("SCORE", 245);
+        form.inningsData(1, 1).setValue("WKTS", 6);
+        form.inningsData(1, 2).setValue("SCORE", 120);
+        form.inningsData(1, 2).setValue("WKTS", 3);
+        form.inningsData(2, 1).setValue("SCORE", 200);
+        form.inningsData(2, 1).setValue("WKTS", 10);
+        form.matchData().setValue("TEAM1_RESULT_TYPE", 6);
+    }
+
+    void addPlayers(TCricketResultsForm &form, int team, int n)
+    {
+        QTableView *list = form.registeredPlayers(team);
+        for (int r = 0; r < n; ++r)
+            list->selectionModel()->select(list->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        form.AddSelectedPlayers(team);
+    }
+};
+
+} // namespace
+
+TEST_F(CricketFormTest, FirstOpenMakesInningsRowsOnceAndOkSavesTheResult)
+{
+    {
+        TCricketResultsForm form(conn(), Match);
+        EXPECT_EQ(form.windowTitle(), "Cricket Match Entry Form");
+        EXPECT_FALSE(form.undoButton()->isVisible());
+    }
+    EXPECT_EQ(count("select count(*) from TEAMINNINGS where MATCH_ID=? and FINALISATION_CODE='N/I'", {Match}), 4);
+    EXPECT_EQ(count("select count(*) from MATCHES where MATCH_ID=? and TEAM1_POINTS=0 and TEAM2_RESULT_TYPE=0",
+                    {Match}),
+              1);
+    const QStringList before = snapshot();
+    TCricketResultsForm form(conn(), Match);
+    EXPECT_EQ(snapshot(), before);  // a second open makes nothing
+
+    addPlayers(form, 1, 11);
+    addPlayers(form, 2, 11);
+    EXPECT_EQ(form.playerCount(1)->text(), "11 Players");
+    enterWin(form);
+    // Wickets chosen: completion and points follow at once.
+    EXPECT_EQ(form.inningsData(2, 1).value("FINALISATION_CODE").toString().trimmed(), "A/O");
+    EXPECT_EQ(form.inningsData(1, 1).value("FINALISATION_CODE").toString().trimmed(), "U/F");
+    EXPECT_EQ(form.matchData().value("TEAM2_RESULT_TYPE").toInt(), 7);
+    EXPECT_DOUBLE_EQ(form.matchData().value("TEAM1_TOTAL_PTS").toDouble(), 17.33);
+
+    form.Save();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.ResultsChanged);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "T");
+    EXPECT_EQ(count("select WINNER from MATCHES where MATCH_ID=?", {Match}), Team1);
+    EXPECT_EQ(scalar("select RESULTDESC1 from MATCHES where MATCH_ID=?", {Match}).toString().trimmed(),
+              "6/245 & 3/120 to 10/200 & N/I");
+    EXPECT_DOUBLE_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 17.33);
+    EXPECT_DOUBLE_EQ(scalar("select TEAM_2_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 6);
+    EXPECT_EQ(count("select count(*) from TEAMSEASONSTATS where COMPID=?", {Comp}), 2);
+    EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=?", {Match}), 44);
+}
+
+TEST_F(CricketFormTest, WashoutRowsGoOnlyWithOk)
+{
+    {
+        TCricketResultsForm form(conn(), Match);
+        addPlayers(form, 1, 3);
+        form.matchData().setValue("WASHOUT", "T");
+        form.reject();  // Cancel: nothing was deleted
+    }
+    EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=?", {Match}), 6);
+    struct Case { const char *what; ui::Button answer; int rowsLeft; };
+    for (const Case &c : {Case{"No", ui::Button::No, 6}, Case{"Yes", ui::Button::Yes, 0}}) {
+        TCricketResultsForm form(conn(), Match);
+        form.matchData().setValue("WASHOUT", "T");
+        script.answer(c.answer, "You have indicated no play for this match");
+        form.Save();
+        EXPECT_EQ(form.result(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=?", {Match}), c.rowsLeft) << c.what;
+        EXPECT_EQ(scalar("select WASHOUT from MATCHES where MATCH_ID=?", {Match}).toString(), "T") << c.what;
+    }
+}
+
+TEST_F(CricketFormTest, FailedSaveKeepsTheFormOpenWithItsValues)
+{
+    exec("create exception E_REFUSED 'match row refused'");
+    exec("create trigger REFUSE_MATCH for MATCHES before update as begin"
+         " if (new.PLAYED = 'T') then exception E_REFUSED; end");
+    TCricketResultsForm form(conn(), Match);
+    enterWin(form);
+    const QStringList before = snapshot();
+    script.answer(ui::Button::Ok);
+    form.Save();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.contains("updating match data"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(form.inningsData(1, 1).value("SCORE").toInt(), 245);
+    EXPECT_EQ(form.matchData().value("TEAM1_RESULT_TYPE").toInt(), 6);
+}
+
+TEST_F(CricketFormTest, SwitchOffLeavesPointsAndCompletion)
+{
+    TCricketResultsForm form(conn(), Match);
+    form.recalculationBox()->setChecked(false);
+    form.inningsData(2, 1).setValue("WKTS", 10);
+    form.inningsData(2, 1).setValue("BYES", 4);
+    EXPECT_EQ(form.inningsData(2, 1).value("FINALISATION_CODE").toString().trimmed(), "N/I");
+    EXPECT_DOUBLE_EQ(form.matchData().value("TEAM1_BOWLING_PTS").toDouble(), 0);
+    EXPECT_EQ(form.inningsData(2, 1).value("EXTRAS").toInt(), 4);  // extras still follow their boxes
+}
+
+TEST_F(CricketFormTest, UndoNeedsTheDeleteRightBeforeItAsks)
+{
+    {
+        TCricketResultsForm form(conn(), Match);
+        enterWin(form);
+        form.Save();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    TCricketResultsForm form(conn(), Match);
+    EXPECT_FALSE(form.undoButton()->isHidden());
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')).replace(RightPosition(raDelete) - 1, 1, "F"));
+    script.answer(ui::Button::Ok, "You do not have access rights to delete data");
+    form.Undo();
+    EXPECT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "T");
+
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    script.answer(ui::Button::Yes, "Are you sure you wish to undo this match?");
+    script.answer(ui::Button::Ok, "All match statistics have been removed for this match");
+    form.Undo();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(count("select count(*) from TEAMINNINGS where MATCH_ID=?", {Match}), 0);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+}
+
+TEST_F(CricketFormTest, InningsGridRowsTakeTheirHowOutFlagsAndFlagTheSeasonRow)
+{
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 5);
+    const int first = Team1 * 100 + 1;
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD) select PLAYER_ID, TEAM_ID, ?, 'F'"
+         " from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1",
+         {Comp, Match});
+    db::DataSet &grid = form.playerInningsData(1, 1);
+    ASSERT_EQ(grid.recordCount(), 5);
+    struct Case { const char *code; const char *batted, *notOut; };
+    const Case cases[] = {{"D", "F", "F"}, {"", "F", "F"}, {"N", "T", "T"}, {"X", "T", "T"}, {"B", "T", "F"}};
+    for (int r = 0; r < 5; ++r) {
+        grid.setRecNo(r + 1);  // moving on posts the row before
+        grid.edit();
+        grid.setValue("HOW_OUT_ID", QString(cases[r].code).isEmpty() ? QVariant() : QVariant(cases[r].code));
+        grid.setValue("RUNS_SCORED", 10 * r + 1);
+    }
+    ASSERT_TRUE(form.PostPlayerInnings());
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(cases[r].code);
+        const QVariantList key{Match, 10 * r + 1};
+        EXPECT_EQ(scalar("select BATTED from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
+                      .toString(),
+                  cases[r].batted);
+        EXPECT_EQ(scalar("select NOT_OUT from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
+                      .toString(),
+                  cases[r].notOut);
+    }
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=? and NEEDSREBUILD='T'", {Comp}), 5);
+
+    // "Add 1st Innings Players" gives the missing second-innings rows only.
+    exec("delete from PLAYERINNINGS where MATCH_ID=? and PLAYER_ID=? and INNINGS_NUM=2", {Match, first});
+    form.AddFirstInningsPlayers(1);
+    EXPECT_EQ(form.playerInningsData(1, 2).recordCount(), 5);
+}
+
+TEST_F(CricketFormTest, ClearBowlerEmptiesTheCurrentRowsBowler)
+{
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 1);
+    addPlayers(form, 2, 1);
+    exec("update PLAYERINNINGS set BOWLER_ID=?, ASSISTOR_ID=? where MATCH_ID=? and TEAM_ID=?",
+         {Team2 * 100 + 1, Team2 * 100 + 1, Match, Team1});
+    form.UpdatePlayers();
+    QTableView *grid = form.playerInningsGrid(1, 1);
+    QAction *clear = nullptr;
+    for (QAction *a : grid->actions())
+        if (a->text() == "Clear &Bowler")
+            clear = a;
+    ASSERT_TRUE(clear);
+    clear->trigger();
+    EXPECT_TRUE(scalar("select BOWLER_ID from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=? and INNINGS_NUM=1",
+                       {Match, Team1}).isNull());
+    EXPECT_EQ(count("select ASSISTOR_ID from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=? and INNINGS_NUM=1",
+                    {Match, Team1}),
+              Team2 * 100 + 1);
+}
+
+TEST_F(CricketFormTest, DaysShowTheirDateBoxesAndTossNamesTheTeam)
+{
+    TCricketResultsForm form(conn(), Match);
+    struct Case { int days; bool day2, day4; };
+    for (const Case &c : {Case{2, true, false}, Case{0, true, false}, Case{4, true, true}, Case{1, false, false}}) {
+        form.matchData().setValue("NUMBER_OF_DAYS", c.days);
+        EXPECT_EQ(!form.matchFields().editor("DATE2")->isHidden(), c.day2) << c.days;
+        EXPECT_EQ(!form.matchFields().editor("DATE4")->isHidden(), c.day4) << c.days;
+    }
+    QCheckBox *toss = nullptr;
+    for (QCheckBox *b : form.findChildren<QCheckBox *>())
+        if (b->text() == "Won Toss?")
+            toss = b;
+    ASSERT_TRUE(toss);
+    toss->setChecked(true);
+    EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team1);
+    toss->setChecked(false);
+    EXPECT_EQ(form.matchData().value("TOSS").toInt(), Team2);
+}
+
+TEST_F(CricketFormTest, RunsBoxWithoutANumberStopsTheSave)
+{
+    TCricketResultsForm form(conn(), Match);
+    enterWin(form);
+    const QStringList before = snapshot();
+    auto *runs = qobject_cast<QLineEdit *>(form.inningsFields(2, 2).editor("SCORE"));
+    ASSERT_TRUE(runs);
+    runs->setText("12a");
+    script.answer(ui::Button::Ok);
+    form.Save();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_TRUE(script.asked()[0].text.startsWith("Runs")) << script.asked()[0].text.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(runs->text(), "12a");
+}
