@@ -11,6 +11,7 @@
 #include "competitions/forms/CompArchiveForm.h"
 #include "competitions/forms/EditCompForm.h"
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/WizardComp.h"
 #include "competitions/forms/EditSeedForm.h"
 
 #include "core/ErrorBox.h"
@@ -43,6 +44,9 @@ void InstallCompetitionWindows()
 void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &stats)
 {
     using namespace competitions;
+    SetCompetitionWizard([](int compId) {
+        return ShowCompetitionWizard(MaindataModule().MainFIBDatabase, compId, QApplication::activeWindow());
+    });
     mainForm.SetSingleWindow(QStringLiteral("Details1Click"), [](QWidget *owner) -> QWidget * {
         return new TEditCompForm(MaindataModule().MainFIBDatabase, owner);
     });
