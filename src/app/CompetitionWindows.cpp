@@ -11,6 +11,9 @@
 #include "competitions/forms/CompArchiveForm.h"
 #include "competitions/forms/EditCompForm.h"
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/TeamListForms.h"
+#include "competitions/forms/VenueListForms.h"
+#include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 #include "competitions/forms/EditSeedForm.h"
 
@@ -24,6 +27,9 @@
 #include <platform/db/DbError.h>
 
 #include <QApplication>
+#include <QDialog>
+
+#include <memory>
 
 namespace pennant {
 
@@ -50,6 +56,21 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
     mainForm.SetSingleWindow(QStringLiteral("Details1Click"), [](QWidget *owner) -> QWidget * {
         return new TEditCompForm(MaindataModule().MainFIBDatabase, owner);
     });
+    mainForm.SetSingleWindow(QStringLiteral("ExceptionDates1Click"), [](QWidget *owner) -> QWidget * {
+        return new TEditExDateForm(MaindataModule().MainFIBDatabase, owner);
+    });
+    // The set-up lists, each shown modally.
+    const auto modal = [](const char *command, auto make) {
+        MainCommands().SetHandler(QString::fromLatin1(command), [make] {
+            std::unique_ptr<QDialog> window(make(MaindataModule().MainFIBDatabase, QApplication::activeWindow()));
+            window->exec();
+        });
+    };
+    modal("Teams1Click", [](db::Connection &c, QWidget *w) { return new TEditTeamForm(c, w); });
+    modal("VenueAdministrationClick", [](db::Connection &c, QWidget *w) { return new TEditGroundForm(c, w); });
+    modal("EditRoundDescriptions1Click", [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
+    modal("Grades1Click", [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
+    modal("VotingSystems1Click", [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });
     auto archive = [](int mode) {
         TCompArchiveForm form(MaindataModule().MainFIBDatabase, mode, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted)
