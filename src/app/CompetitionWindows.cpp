@@ -50,6 +50,7 @@ void InstallCompetitionWindows()
 void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &stats)
 {
     using namespace competitions;
+    SetWizardCommandRunner([](const QString &command) { MainCommands().Run(command); });
     SetCompetitionWizard([](int compId) {
         return ShowCompetitionWizard(MaindataModule().MainFIBDatabase, compId, QApplication::activeWindow());
     });

@@ -3,6 +3,7 @@
 #include <competitions/CompetitionList.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/UserRights.h>
+#include <members/MemberServices.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -392,6 +393,95 @@ TEST_F(WizardCompTest, HelpTextsByTopic)
     EXPECT_FALSE(w.next());
     EXPECT_EQ(w.HelpTopic, 8);
     EXPECT_EQ(w.lblHelp->text(), TWizardComp::HelpText(8));
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, QuickAddButtons)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.goToPage(TWizardComp::LeaguePage);
+    w.quickButtons.value("Add/Edit Leagues@5")->click();
+    EXPECT_EQ(dialogs.asked().last().text, "The League window is not available yet.");
+    // A level chosen in the code list becomes the competition's level.
+    int askedType = 0;
+    const auto was = SetEditCodesWindow([&](const EditCodesRequest &r) {
+        askedType = r.CodeType;
+        return 326;
+    });
+    w.goToPage(TWizardComp::DetailsPage);
+    w.quickButtons.value("Add/Edit Competition Levels@2")->click();
+    SetEditCodesWindow(was);
+    EXPECT_EQ(askedType, -21);
+    EXPECT_EQ(w.comp().value("COMPLEVEL").toInt(), 326);
+    // Without the add right nothing opens.
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    dialogs.clear();
+    w.quickButtons.value("Add/Edit Voting Systems@7")->click();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains("access rights")) << dialogs.asked().at(0).text.toStdString();
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, StatisticsActivation)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.comp().setValue("SPORT_ID", 1);
+    ASSERT_EQ(w.comp().value("STATPROFILEID").toInt(), 2) << "the sport's first profile";
+    // Entering the page offers the profile while the competition has no statistics.
+    dialogs.answer(Button::No, "activate the default Statistics profile \"Standard Football\"");
+    w.goToPage(TWizardComp::StatisticsPage);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=?", {id}), 0);
+    // Secure votes: everything but the vote statistics.
+    w.cbVoteStyle->setCurrentIndex(0);
+    w.ActivateAllStats();
+    EXPECT_EQ(dialogs.asked().last().text, "All stats for this competition except for votes are now active.");
+    EXPECT_GT(count("select count(*) from ACTIVESTATS where COMPID=?", {id}), 0);
+    EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=? and ((CODETYPE=-4 and CODEID=4) or (CODETYPE=-7 "
+                    "and CODEID=3))",
+                    {id}),
+              0);
+    w.cbVoteStyle->setCurrentIndex(1);
+    w.ActivateAllStats();
+    EXPECT_EQ(dialogs.asked().last().text, "All stats for this competition are now active.");
+    // The profile: the row is saved first, the wizard goes on with it.
+    dialogs.answer(Button::Yes, "activate all statistics in this profile");
+    w.ActivateStatsProfile(true);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("Stats Profile has been applied"));
+    EXPECT_EQ(rows("select NAME, SPORT_ID from COMP where COMP_ID=?", {id}), QStringList{"Grade A/1"});
+    EXPECT_EQ(w.comp().state(), db::DataSetState::Edit);
+    w.comp().setValue("NAME", "Grade E");
+    w.goToPage(TWizardComp::NotesPage);
+    dialogs.answer(Button::No, "about to be created");
+    EXPECT_TRUE(w.finish());
+    EXPECT_EQ(rows("select NAME from COMP where COMP_ID=?", {id}), QStringList{"Grade E"});
+}
+
+TEST_F(WizardCompTest, AnIntermediateLevelIsWrittenWhenChosen)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 3);
+    w.comp().setValue("INTERMEDIATELEVELS", 1);
+    w.goToPage(TWizardComp::TournamentPage);
+    EXPECT_TRUE(w.gbIntermediate->isVisible());
+    ASSERT_EQ(w.cbLevelSelector->count(), 1);
+    w.OpenLevel(1);
+    EXPECT_EQ(rows("select LEVELNO, NUMGROUPS, TEAMSTOPROGRESS, NUMTEAMS from COMPGROUPLEVELS where COMPID=?", {id}),
+              QStringList{"1/0/0/0"});
+    w.levels().setValue("NUMGROUPS", 2);
+    w.levels().setValue("TEAMSTOPROGRESS", 4);
+    w.cbLevelSelector->setCurrentIndex(0);
+    EXPECT_TRUE(w.next());
+    EXPECT_EQ(rows("select LEVELNO, NUMGROUPS, TEAMSTOPROGRESS from COMPGROUPLEVELS where COMPID=?", {id}),
+              QStringList{"1/2/4"});
     w.Unfinished = false;
 }
 

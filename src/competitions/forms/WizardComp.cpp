@@ -6,6 +6,8 @@
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
+#include <competitions/forms/VotingGradeForms.h>
+#include <members/MemberServices.h>
 #include <ladders/StatValues.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -193,7 +197,18 @@ QList<std::pair<QVariant, QString>> pairs(std::initializer_list<std::pair<QVaria
     return out;
 }
 
+WizardCommandRunner &commandHook()
+{
+    static WizardCommandRunner hook;
+    return hook;
+}
+
 } // namespace
+
+WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner)
+{
+    return std::exchange(commandHook(), std::move(runner));
+}
 
 QString TWizardComp::HelpText(int topic, bool clientUsePlayers)
 {
@@ -719,6 +734,109 @@ void TWizardComp::buildPages()
     }
     addPage({QString::fromUtf8(PageTitles[NotesPage]), notes, [this] { return !duplicating(); },
              [this] { return checkPage(NotesPage); }});
+    addQuickButtons();
+}
+
+void TWizardComp::addQuickButtons()
+{
+    // The quick-add buttons by page: hint, the control they serve, the action.
+    struct Quick
+    {
+        Page page;
+        const char *hint;
+        std::function<void()> action;
+    };
+    const auto notYet = [](const char *window) {
+        return [window] { dialogs().message(NotAvailableYet(QString::fromLatin1(window))); };
+    };
+    const auto command = [](const char *name, const char *window, std::function<void()> after) {
+        return [name, window, after] {
+            if (!commandHook()) {
+                dialogs().message(NotAvailableYet(QString::fromLatin1(window)));
+                return;
+            }
+            commandHook()(QString::fromLatin1(name));
+            after();
+        };
+    };
+    const QList<Quick> quick = {
+        {DetailsPage, "Add/Edit Competition Levels",
+         [this] {
+             CheckAddRight();
+             const int chosen = EditCodesDialog(conn_, -21, true, false);
+             reopen(compLevels_);
+             if (chosen >= 1)
+                 comp_.setValue(QStringLiteral("COMPLEVEL"), chosen);
+             showBindingsAgain();
+         }},
+        {DetailsPage, "Add/Edit Seasons",
+         [this, command] {
+             CheckAddRight();
+             command("SeasonsClick", "Seasons", [this] { reopen(seasons_); showBindingsAgain(); })();
+         }},
+        {DetailsPage, "Add/Edit Competition Types",
+         [this, command] {
+             CheckAddRight();
+             command("CompetitionTypes1Click", "Competition Types", [this] { reopen(compTypes_); showBindingsAgain(); })();
+         }},
+        {DetailsPage, "Add/Edit Venue Levels",
+         [this] {
+             EditCodesDialog(conn_, -37, false, false);
+             reopen(venueLevels_);
+             showBindingsAgain();
+         }},
+        {FixturePage, "Add/Edit Fixture templates", notYet("Fixture Templates")},
+        {FixturePage, "Add/Edit Match Fixture Templates", notYet("Fixture Templates")},
+        {TournamentPage, "Add/Edit Finals Systems", notYet("Fixture Templates")},
+        {TournamentPage, "Add/Edit Fixture Templates", notYet("Fixture Templates")},
+        {LeaguePage, "Add/Edit Leagues", notYet("League")},
+        {LeaguePage, "Add/Edit Ladder Types", notYet("Ladder Templates")},
+        {LeaguePage, "Add/Edit Fixture Templates",
+         [notYet] {
+             CheckRight(14);
+             notYet("Fixture Templates")();
+         }},
+        {StatisticsPage, "Add/Edit Voting Systems",
+         [this] {
+             CheckAddRight();
+             {
+                 TEditVoteSysForm list(conn_, this);
+                 list.exec();
+             }
+             reopen(votingSystems_);
+             showBindingsAgain();
+         }},
+        {StatisticsPage, "Add/Edit Stats Profiles",
+         [this, command] { command("ConfigureStatsProfiles1Click", "Stats Profile Configuration", [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},
+    };
+    QHash<int, QHBoxLayout *> rows;
+    for (const Quick &q : quick) {
+        QWidget *page = pages->widget(q.page);
+        QHBoxLayout *&row = rows[q.page];
+        if (!row) {
+            row = new QHBoxLayout;
+            row->addStretch(1);
+            static_cast<QVBoxLayout *>(page->layout())->addLayout(row);
+        }
+        auto *b = new QPushButton(QStringLiteral("..."), page);
+        b->setToolTip(QString::fromUtf8(q.hint));
+        b->setAccessibleName(QString::fromUtf8(q.hint));
+        b->setAutoDefault(false);
+        row->insertWidget(row->count() - 1, b);
+        quickButtons.insert(QString::fromUtf8(q.hint) + QLatin1Char('@') + QString::number(q.page), b);
+        const std::function<void()> action = q.action;
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            if (!submitEditors())
+                return;
+            try {
+                action();
+            } catch (const EPYCException &e) {
+                ShowErrorMessage(e.message());
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message());
+            }
+        });
+    }
 }
 
 // --- values -----------------------------------------------------------------------------

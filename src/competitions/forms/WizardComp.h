@@ -16,6 +16,8 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/WizardBase.h>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +107,9 @@ public:
     QPushButton *btnActivateAll = nullptr, *btnActivateProfile = nullptr;
     QList<QPushButton *> statsButtons;   // player game, team, player season, player round, team season
 
+    // The quick-add buttons by "<hint>@<page>".
+    QHash<QString, QPushButton *> quickButtons;
+
     // The statistics editor of the ladders (competition, sport, name, kind); empty: not available.
     std::function<void(int compId, int sportId, const QString &name, int kind)> editActiveStats;
 
@@ -118,6 +123,7 @@ protected:
 
 private:
     void buildPages();
+    void addQuickButtons();
     ui::FieldBindings *bind(db::DataSet &ds, QList<ui::FieldDef> fields, QWidget *into);
     QGroupBox *box(const QString &title, db::DataSet &ds, QList<ui::FieldDef> fields, QWidget *page);
     void openLookups();
@@ -157,6 +163,11 @@ private:
     bool teamsReaction_ = true;
     QString lang_;
 };
+
+// The main window's commands the quick-add buttons run (seasons,
+// competition types, statistics profiles); empty: not available.
+using WizardCommandRunner = std::function<void(const QString &command)>;
+WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner);
 
 // Shows the wizard on competition CompID (modal); the style and the
 // edit-after-creation answer when Finish was accepted, nothing otherwise.
