@@ -4,6 +4,11 @@
 #include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 #include <platform/db/DbError.h>
+#include <platform/settings/SettingsStore.h>
+#include <platform/ui/GridLayout.h>
+
+#include <QCloseEvent>
+#include <QShowEvent>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,6 +129,28 @@ void TSetupListForm::afterOpen()
     btnDelete->setEnabled(n > 0);
     if (n > 0 && !grid_->currentIndex().isValid())
         grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void TSetupListForm::setGridLayout(const QString &key, const QString &layoutName)
+{
+    layoutKey_ = ProductKey + QStringLiteral("\\v7\\") + key;
+    layoutName_ = layoutName;
+}
+
+void TSetupListForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!layoutRestored_ && !layoutKey_.isEmpty()) {
+        layoutRestored_ = true;
+        RestoreGridLayout(grid_, layoutKey_, layoutName_);
+    }
+}
+
+void TSetupListForm::closeEvent(QCloseEvent *event)
+{
+    Form::closeEvent(event);
+    if (event->isAccepted() && layoutRestored_)
+        SaveGridLayout(grid_, layoutKey_, layoutName_);
 }
 
 bool TSetupListForm::run(const QString &where, const std::function<void()> &command)

@@ -48,6 +48,11 @@ protected:
     // Runs a command: refusals and database errors are shown (Where names the work).
     bool run(const QString &where, const std::function<void()> &command);
     void afterOpen();
+    // The grid's column layout is restored at the first showing and saved at
+    // closing under ProductKey\v7\<Key> and LayoutName.
+    void setGridLayout(const QString &key, const QString &layoutName);
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     db::Connection &conn_;
     db::DataSet list_;
@@ -60,6 +65,8 @@ private:
     ui::DataSetModel *model_ = nullptr;
     QString countWord_;
     QString searchField_;
+    QString layoutKey_, layoutName_;
+    bool layoutRestored_ = false;
 };
 
 // The message of a window that later work brings.

@@ -83,6 +83,7 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     rbCurrent->setChecked(true);
     filters_->addWidget(rbCurrent);
     filters_->addWidget(rbHistorical);
+    setGridLayout(QStringLiteral("EditTeamFormGrid"), QStringLiteral("Edit Team Grid Layout"));
     setColumns({{"TEAM_NAME", "Team Name"},
                 {"COMPETITORNO", "Team No", FieldKind::Number},
                 {"CLUB_NAME", "Club Name"},

@@ -65,6 +65,7 @@ TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
     subVenues_.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBGroundQuery"), list_);
     addSearchBox(QStringLiteral("NAME"));
+    setGridLayout(QStringLiteral("EditVenueFormGrid"), QStringLiteral("Edit Venue Grid Layout"));
     setColumns({{"GROUND_ID", "Ground ID", FieldKind::Number},
                 {"ABBREVIATION", "Abbreviation"},
                 {"NAME", "Venue Name"},
@@ -188,6 +189,7 @@ TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
     setWindowTitle(QStringLiteral("Exception Dates"));
     list_.setName(QStringLiteral("ExQuery"));
     registerDataSet(QStringLiteral("ExQuery"), list_);
+    setGridLayout(QStringLiteral("EditPostcodeFormGrid"), QStringLiteral("Edit Exception Date Grid Layout"));
     filters_->addWidget(new QLabel(QStringLiteral("Show these exception dates"), this));
     rbShowAll = new QRadioButton(QStringLiteral("Show All"), this);
     rbFromDate = new QRadioButton(QStringLiteral("From this date on"), this);

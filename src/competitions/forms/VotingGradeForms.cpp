@@ -184,6 +184,7 @@ TEditGradeForm::TEditGradeForm(db::Connection &conn, QWidget *parent)
     list_.setName(QStringLiteral("FIBGradeQuery"));
     registerDataSet(QStringLiteral("FIBGradeQuery"), list_);
     addSearchBox(QStringLiteral("NAME"));
+    setGridLayout(QStringLiteral("EditGradeFormGrid"), QStringLiteral("Edit Grade Grid Layout"));
     setColumns({{"GRADE_ID", "Grade ID", FieldKind::Number},
                 {"NAME", "Grade Name"},
                 {"SHORT_NAME", "Short Name"},
