@@ -4,14 +4,32 @@
 #include "app/CompetitionWindows.h"
 
 #include "app/MainCommands.h"
+#include "app/MainForm.h"
 
+#include "competitions/CompetitionList.h"
 #include "competitions/CompetitionWindowHooks.h"
+#include "competitions/forms/CompArchiveForm.h"
+#include "competitions/forms/EditCompForm.h"
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/TeamListForms.h"
+#include "competitions/forms/VenueListForms.h"
+#include "competitions/forms/VotingGradeForms.h"
+#include "competitions/forms/WizardComp.h"
 #include "competitions/forms/EditSeedForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
+#include "core/PurgeDeletedRecords.h"
+#include "core/TextHelpers.h"
+#include "ladders/StatsModule.h"
+#include "members/Archiving.h"
+
+#include <platform/db/DbError.h>
 
 #include <QApplication>
+#include <QDialog>
+
+#include <memory>
 
 namespace pennant {
 
@@ -24,6 +42,55 @@ void InstallCompetitionWindows()
     competitions::SetCompetitionFormOpener([](const competitions::TCompFormCall &call) {
         return competitions::ShowCompsForm(MaindataModule().MainFIBDatabase, call.compId, call.compStyle,
                                            call.expectFixture, QApplication::activeWindow());
+    });
+    // The purge of deleted rows removes competitions for good.
+    SetCompetitionDeletion([](int compId) { competitions::DeleteCompetition(MaindataModule().MainFIBDatabase, compId, true); });
+}
+
+void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &stats)
+{
+    using namespace competitions;
+    SetWizardCommandRunner([](const QString &command) { MainCommands().Run(command); });
+    SetCompetitionWizard([](int compId) {
+        return ShowCompetitionWizard(MaindataModule().MainFIBDatabase, compId, QApplication::activeWindow());
+    });
+    mainForm.SetSingleWindow(QStringLiteral("Details1Click"), [](QWidget *owner) -> QWidget * {
+        return new TEditCompForm(MaindataModule().MainFIBDatabase, owner);
+    });
+    mainForm.SetSingleWindow(QStringLiteral("ExceptionDates1Click"), [](QWidget *owner) -> QWidget * {
+        return new TEditExDateForm(MaindataModule().MainFIBDatabase, owner);
+    });
+    // The set-up lists, each shown modally.
+    const auto modal = [](const char *command, auto make) {
+        MainCommands().SetHandler(QString::fromLatin1(command), [make] {
+            std::unique_ptr<QDialog> window(make(MaindataModule().MainFIBDatabase, QApplication::activeWindow()));
+            window->exec();
+        });
+    };
+    modal("Teams1Click", [](db::Connection &c, QWidget *w) { return new TEditTeamForm(c, w); });
+    modal("VenueAdministrationClick", [](db::Connection &c, QWidget *w) { return new TEditGroundForm(c, w); });
+    modal("EditRoundDescriptions1Click", [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
+    modal("Grades1Click", [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
+    modal("VotingSystems1Click", [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });
+    auto archive = [](int mode) {
+        TCompArchiveForm form(MaindataModule().MainFIBDatabase, mode, QApplication::activeWindow());
+        if (form.exec() != QDialog::Accepted)
+            return;
+        MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase);
+        ArchiveCompetitionList(form.chosenLines(), mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"),
+                               archiver);
+    };
+    MainCommands().SetHandler(QStringLiteral("Archive1Click"), [archive] { archive(0); });
+    MainCommands().SetHandler(QStringLiteral("UnarchiveCompetitions1Click"), [archive] { archive(1); });
+    MainCommands().SetHandler(QStringLiteral("ByesForfeitsAdjustment1Click"), [&stats] {
+        TGroupSelectCompsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        if (form.exec() != QDialog::Accepted || form.chosenIds().isEmpty())
+            return;
+        try {
+            stats.ApplyByesForfeitsAdjustments(form.chosenIds());
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating ladder adjustments"));
+        }
     });
 }
 

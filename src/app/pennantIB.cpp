@@ -136,6 +136,7 @@ int main(int argc, char **argv)
     ReadWorkstationSettings();
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
     InstallOrganisationWindows(mainForm);
+    InstallCompetitionListWindows(mainForm, statsModule);
     InstallReportWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };

@@ -133,7 +133,8 @@ bool WizardBase::pageComplete(int index)
     const QString problem = pages_.at(index).check();
     if (problem.isEmpty())
         return true;
-    dialogs().message(problem, Icon::Error);
+    if (!problem.trimmed().isEmpty())
+        dialogs().message(problem, Icon::Error);
     return false;
 }
 

@@ -26,7 +26,8 @@
 //     disabled and Finish enabled; Finish is disabled on every other page.
 //   - Next (also Enter while Next is enabled) runs the page's check: a
 //     non-empty text refuses and is shown as an error through the dialogs
-//     service. Back goes back without a check unless checksOnBack is set.
+//     service; a text of blanks only refuses without a message (the check
+//     has told the user itself, e.g. a warning or a question answered No). Back goes back without a check unless checksOnBack is set.
 //   - Finish (also Enter on the last page) runs the last page's check, then
 //     finishWizard(); when that returns true the wizard closes with
 //     Accepted.

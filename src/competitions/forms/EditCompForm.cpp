@@ -1,0 +1,530 @@
+#include "competitions/forms/EditCompForm.h"
+
+#include "competitions/CompetitionWindowHooks.h"
+
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
+#include <core/GlobalState.h>
+#include <core/Terminology.h>
+#include <core/UserRights.h>
+#include <core/WorkstationSettings.h>
+#include <ladders/CompConversion.h>
+#include <ladders/StatValues.h>
+#include <members/Archiving.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant::competitions {
+
+using ui::dialogs;
+
+namespace {
+
+CompetitionWizard &wizardHook()
+{
+    static CompetitionWizard hook;
+    return hook;
+}
+DuplicateOptionsDialog &duplicateHook()
+{
+    static DuplicateOptionsDialog hook;
+    return hook;
+}
+
+QString notAvailable(const QString &name)
+{
+    return QStringLiteral("The %1 window is not available yet.").arg(name);
+}
+
+// Runs a command: refusals are shown as the error box with their message,
+// database failures with Where.
+bool runCommand(const QString &where, const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), where);
+    }
+    return false;
+}
+
+} // namespace
+
+CompetitionWizard SetCompetitionWizard(CompetitionWizard wizard)
+{
+    return std::exchange(wizardHook(), std::move(wizard));
+}
+
+DuplicateOptionsDialog SetDuplicateOptionsDialog(DuplicateOptionsDialog dialog)
+{
+    return std::exchange(duplicateHook(), std::move(dialog));
+}
+
+TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
+    : Form(parent), conn_(conn), list_(conn), leagues_(conn, db::TransactionOptions::readOnlyCommitted()),
+      seasons_(conn, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditCompForm"));
+    setWindowTitle(QStringLiteral("Competition Details"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    showWizard = wizardHook();
+    askDuplicateOptions = []() -> std::optional<TDuplicateOptions> {
+        if (!duplicateHook()) {
+            dialogs().message(notAvailable(QStringLiteral("Competition Duplication")));
+            return std::nullopt;
+        }
+        return duplicateHook()();
+    };
+
+    list_.setName(QStringLiteral("FIBCompQuery"));
+    leagues_.setName(QStringLiteral("LeagueFilterQuery"));
+    seasons_.setName(QStringLiteral("SeasonFilterQuery"));
+    registerDataSet(QStringLiteral("FIBCompQuery"), list_);
+
+    auto *top = new QVBoxLayout(this);
+    auto *filters = new QHBoxLayout;
+    lblLeague = new QLabel(Globals().Idctrl.Enable3x3 ? QStringLiteral("Tournament") : QStringLiteral("League"), this);
+    cbLeague = new QComboBox(this);
+    cbSeason = new QComboBox(this);
+    rbCurrent = new QRadioButton(QStringLiteral("Current"), this);
+    rbHistorical = new QRadioButton(QStringLiteral("Historical"), this);
+    rbCurrent->setChecked(true);
+    filters->addWidget(lblLeague);
+    filters->addWidget(cbLeague);
+    filters->addWidget(new QLabel(QStringLiteral("Season"), this));
+    filters->addWidget(cbSeason);
+    filters->addWidget(new QLabel(QStringLiteral("Showing these competitions"), this));
+    filters->addWidget(rbCurrent);
+    filters->addWidget(rbHistorical);
+    top->addLayout(filters);
+
+    model_ = new ui::DataSetModel(
+        list_,
+        {ui::FieldDef("COMP_ID", "Comp ID"), ui::FieldDef("DISPLAYORDER", "Display Order"), ui::FieldDef("NAME", "Name"),
+         ui::FieldDef("COMPTYPE", "Competition Type"), ui::FieldDef("COMPLEVELNAME", "Competition Level"),
+         ui::FieldDef("SEX", "Sex"), ui::FieldDef("LAST_ROUND_PLAYED", "Last Round"),
+         ui::FieldDef("NUM_ROUNDS", "Rounds"), ui::FieldDef("NUM_TEAMS", "Teams"),
+         ui::FieldDef("STARTED", "Started", ui::FieldKind::Check), ui::FieldDef("GRADENAME", "Grade"),
+         ui::FieldDef("START_DATE", "Start Date"), ui::FieldDef("ONLINEGROUP", "Online Group"),
+         ui::FieldDef("ONLINEID", "Online ID")},
+        this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("EditCompGrid"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    grid_->setColumnHidden(13, true);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    top->addWidget(grid_);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (cur.isValid() && list_.isOpen() && list_.recNo() != cur.row() + 1)
+            list_.setRecNo(cur.row() + 1);
+    });
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid()) {
+            list_.setRecNo(index.row() + 1);
+            EditBtnClick();
+        }
+    });
+
+    popup = new QMenu(this);
+    actDisplayOrder = popup->addAction(QStringLiteral("&Edit Display Order"), this, [this] { EditDisplayOrderClick(); });
+    actToRoundRobin = popup->addAction(QStringLiteral("Convert to Round Robin"), this, [this] { ConvertToRoundRobinClick(); });
+    actToKnockout = popup->addAction(QStringLiteral("Convert to Knockout"), this, [this] { ConvertToKnockoutClick(); });
+    actHistorical = popup->addAction(QStringLiteral("Make Competition Historical"), this, [this] { MakeHistoricalClick(); });
+    actCurrent = popup->addAction(QStringLiteral("Make Competition Current"), this, [this] { MakeCurrentClick(); });
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        UpdatePopupMenu();
+        popup->popup(grid_->viewport()->mapToGlobal(pos));
+    });
+
+    auto *buttons = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("Add"), this);
+    btnAdd->setToolTip(QStringLiteral("Add a new competiton"));
+    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
+    btnEdit->setToolTip(QStringLiteral("Edit the selected competition"));
+    btnDelete = new QPushButton(QStringLiteral("Delete"), this);
+    btnDelete->setToolTip(QStringLiteral("Delete the selected competition"));
+    btnCopy = new QPushButton(QStringLiteral("Copy"), this);
+    btnCopy->setToolTip(QStringLiteral("Copy the selected competition"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
+    lblCount = new QLabel(this);
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnCopy})
+        buttons->addWidget(b);
+    buttons->addWidget(lblCount, 1);
+    buttons->addWidget(btnHelp);
+    buttons->addWidget(btnClose);
+    top->addLayout(buttons);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { runCommand(QStringLiteral("saving competition data"), [this] { AddBtnClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { runCommand({}, [this] { EditBtnClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { runCommand({}, [this] { DeleteBtnClick(); }); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { runCommand({}, [this] { CopyBtnClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
+
+    // Showing the window: the filter lists, the last season, the list.
+    loadFilterLists();
+    TLastChoices &last = LastChoices();
+    TCompListFilter f;
+    f.leagueId = 0;
+    f.seasonId = last.LastSeasonID;
+    if (cbSeason->findData(f.seasonId) < 0)
+        f.seasonId = Globals().Idctrl.CurrentSeasonID;
+    setFilter(f);
+    connect(cbLeague, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
+    connect(cbSeason, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
+    connect(rbCurrent, &QRadioButton::toggled, this, [this] { ApplyFilters(); });
+    ApplyFilters();
+    locateComp(last.LastCompID);
+}
+
+TEditCompForm::~TEditCompForm() = default;
+
+void TEditCompForm::loadFilterLists()
+{
+    leagues_.close();
+    // The statement's only parameter is the "all leagues" entry's text.
+    leagues_.setSelectSql(QStringLiteral("Select ID,Name From League Union Select 0,cast(:ALLTEXT as varchar(60)) "
+                                         "from IDCtrl Order by 2"));
+    leagues_.setParam(QStringLiteral("ALLTEXT"), ApplyTerminology(QStringLiteral(" All Leagues")));
+    leagues_.open();
+    seasons_.close();
+    seasons_.setSelectSql(QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select "
+                                         "-1,cast(:NOTEXT as varchar(60)) from IDCtrl order by 2"));
+    seasons_.setParam(QStringLiteral("NOTEXT"), ApplyTerminology(QStringLiteral(" No Season Filter")));
+    seasons_.open();
+    const bool was = loading_;
+    loading_ = true;
+    const QVariant league = cbLeague->currentData();
+    const QVariant season = cbSeason->currentData();
+    cbLeague->clear();
+    for (int i = 0; i < leagues_.recordCount(); ++i)
+        cbLeague->addItem(leagues_.value(i, 1).toString(), leagues_.value(i, 0).toInt());
+    cbSeason->clear();
+    for (int i = 0; i < seasons_.recordCount(); ++i)
+        cbSeason->addItem(seasons_.value(i, 1).toString(), seasons_.value(i, 0).toInt());
+    cbLeague->setCurrentIndex(qMax(0, cbLeague->findData(league.isValid() ? league.toInt() : 0)));
+    if (season.isValid())
+        cbSeason->setCurrentIndex(qMax(0, cbSeason->findData(season.toInt())));
+    loading_ = was;
+}
+
+TCompListFilter TEditCompForm::filter() const
+{
+    TCompListFilter f;
+    f.leagueId = cbLeague->currentData().isValid() ? cbLeague->currentData().toInt() : 0;
+    f.seasonId = cbSeason->currentData().isValid() ? cbSeason->currentData().toInt() : -1;
+    f.current = rbCurrent->isChecked();
+    return f;
+}
+
+void TEditCompForm::setFilter(const TCompListFilter &f)
+{
+    const bool was = loading_;
+    loading_ = true;
+    cbLeague->setCurrentIndex(qMax(0, cbLeague->findData(f.leagueId)));
+    cbSeason->setCurrentIndex(qMax(0, cbSeason->findData(f.seasonId)));
+    (f.current ? rbCurrent : rbHistorical)->setChecked(true);
+    loading_ = was;
+    if (!loading_)
+        ApplyFilters();
+}
+
+void TEditCompForm::ApplyFilters()
+{
+    if (loading_)
+        return;
+    OpenCompetitionList();
+}
+
+void TEditCompForm::OpenCompetitionList()
+{
+    const int keep = currentCompId();
+    loadFilterLists();
+    const QStringList words{ApplyTerminology(QStringLiteral("Normal")), ApplyTerminology(QStringLiteral("Knockout")),
+                            ApplyTerminology(QStringLiteral("Round Robin")), ApplyTerminology(QStringLiteral("Unknown"))};
+    list_.close();
+    if (list_.transaction().isActive())
+        list_.transaction().commit();
+    list_.setSelectSql(CompListStatement(filter(), Globals().InterfaceLanguage, words));
+    list_.open();
+    if (keep)
+        list_.locate(QStringLiteral("COMP_ID"), keep);
+    afterOpen();
+}
+
+void TEditCompForm::afterOpen()
+{
+    const int n = list_.isOpen() ? list_.recordCount() : 0;
+    lblCount->setText(QString::number(n) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("competitions")));
+    for (QPushButton *b : {btnEdit, btnDelete, btnCopy})
+        b->setEnabled(n > 0);
+    if (n > 0 && list_.recNo() > 0)
+        grid_->selectionModel()->setCurrentIndex(model_->index(list_.recNo() - 1, 2),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    UpdatePopupMenu();
+}
+
+int TEditCompForm::currentCompId() const
+{
+    if (!list_.isOpen() || list_.isEmpty() || list_.recNo() < 1)
+        return 0;
+    return list_.value(QStringLiteral("COMP_ID")).toInt();
+}
+
+bool TEditCompForm::locateComp(int compId)
+{
+    if (!list_.isOpen() || !list_.locate(QStringLiteral("COMP_ID"), compId))
+        return false;
+    afterOpen();
+    return true;
+}
+
+void TEditCompForm::UpdatePopupMenu()
+{
+    const bool any = currentCompId() != 0;
+    const bool normal = any && list_.value(QStringLiteral("COMPSTYLE")).toInt() == 1;
+    actDisplayOrder->setVisible(any);
+    actToRoundRobin->setVisible(normal);
+    actToKnockout->setVisible(normal);
+    actHistorical->setVisible(any && rbCurrent->isChecked());
+    actCurrent->setVisible(any && !rbCurrent->isChecked());
+}
+
+void TEditCompForm::AddBtnClick()
+{
+    CheckAddRight();
+    // Without the wizard no row is made: it would stay half set up.
+    if (!showWizard) {
+        dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
+        return;
+    }
+    try {
+        NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("saving competition data"));
+        return;
+    }
+    hide();
+    std::optional<TWizardResult> result;
+    try {
+        result = showWizard(NewCompID);
+    } catch (...) {
+        show();
+        OpenCompetitionList();
+        locateComp(NewCompID);
+        throw;
+    }
+    show();
+    OpenCompetitionList();
+    locateComp(NewCompID);
+    if (result && result->editAfterCreate) {
+        ShowCompetitionForm({NewCompID, result->compStyle, true});
+        OpenCompetitionList();
+        locateComp(NewCompID);
+    }
+}
+
+void TEditCompForm::EditBtnClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckEditRight();
+    LastChoices().LastCompID = id;
+    const int style = list_.value(QStringLiteral("COMPSTYLE")).toInt();
+    if (style >= 1 && style <= 3)
+        ShowCompetitionForm({id, style, false});
+    OpenCompetitionList();
+    locateComp(id);
+}
+
+void TEditCompForm::DeleteBtnClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckDeleteRight();
+    const QString question = ApplyTerminology(DeleteCompetitionQuestion(CountCompMatches(conn_, id)));
+    if (!dialogs().confirm(question, ui::Icon::Warning))
+        return;
+    runCommand(QStringLiteral("deleting competition data"), [&] { DeleteCompetition(conn_, id, false); });
+    OpenCompetitionList();
+}
+
+void TEditCompForm::CopyBtnClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckAddRight();
+    if (list_.value(QStringLiteral("COMPETITORTYPE")).toInt() == 2) {
+        const ui::Button b = dialogs().askYesNoCancel(
+            ApplyTerminology(QStringLiteral("Do you wish the duplicate the players in the new competition?")));
+        if (b == ui::Button::Cancel)
+            return;
+        TDuplicateOptions o;
+        o.duplicateTeams = b == ui::Button::Yes;
+        o.duplicateRoundDates = true;
+        o.teamMode = 2;
+        const int copy = DuplicateComp(conn_, id, o, 0, ApplyTerminology(QStringLiteral("Copy of %s")));
+        OpenCompetitionList();
+        locateComp(copy);
+        return;
+    }
+    const std::optional<TDuplicateOptions> o = askDuplicateOptions();
+    if (!o)
+        return;
+    const int copy = DuplicateComp(conn_, id, *o, 0, ApplyTerminology(QStringLiteral("Copy of %s")));
+    OpenCompetitionList();
+    if (copy) {
+        locateComp(copy);
+        const int sport = list_.value(QStringLiteral("SPORT_ID")).toInt();
+        db::Transaction tr(conn_);
+        tr.start();
+        InitActiveStats(tr, copy, sport, Globals().InterfaceLanguage);
+        tr.commit();
+    }
+    dialogs().message(ApplyTerminology(DuplicationMessage(*o)));
+}
+
+void TEditCompForm::EditDisplayOrderClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckEditRight();
+    const std::optional<QString> text =
+        dialogs().inputText(ApplyTerminology(QStringLiteral("Edit Display Order")),
+                            ApplyTerminology(QStringLiteral("Enter new Display Order")),
+                            list_.value(QStringLiteral("DISPLAYORDER")).toString());
+    if (!text)
+        return;
+    bool ok = false;
+    const int order = text->trimmed().toInt(&ok);
+    if (!ok || order == 0)
+        return;
+    runCommand(QStringLiteral("updating competition data"), [&] {
+        db::Transaction tr(conn_);
+        tr.start();
+        db::Query q(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"));
+        q.setParams({order, id});
+        q.execute();
+        tr.commit();
+    });
+    OpenCompetitionList();
+    locateComp(id);
+}
+
+void TEditCompForm::ConvertToRoundRobinClick()
+{
+    const int id = currentCompId();
+    if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
+        return;
+    CheckEditRight();
+    const QString name = list_.value(QStringLiteral("NAME")).toString();
+    if (!dialogs().confirm(ApplyTerminology(QStringLiteral("%1 will be turned into a round robin competition with one "
+                                                           "pool. You will not be able to undo this change. Are you "
+                                                           "sure that you wish to continue?"))
+                               .arg(name),
+                           ui::Icon::Warning))
+        return;
+    runCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToRoundRobin(conn_, id); });
+    OpenCompetitionList();
+    locateComp(id);
+}
+
+void TEditCompForm::ConvertToKnockoutClick()
+{
+    const int id = currentCompId();
+    if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
+        return;
+    CheckEditRight();
+    if (list_.value(QStringLiteral("STARTED")).toString() == QLatin1String("T"))
+        throw EPYCException(
+            ApplyTerminology(QStringLiteral("Only competitions with no fixture drawn up may be converted to Knockout")));
+    const QString name = list_.value(QStringLiteral("NAME")).toString();
+    if (!dialogs().confirm(
+            ApplyTerminology(QStringLiteral("%1 will be turned into a knockout competition. Continue?")).arg(name),
+            ui::Icon::Warning))
+        return;
+    runCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToKnockout(conn_, id); });
+    OpenCompetitionList();
+    locateComp(id);
+}
+
+void TEditCompForm::MakeHistoricalClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckEditRight();
+    const QString name = list_.value(QStringLiteral("NAME")).toString();
+    if (!dialogs().confirm(
+            ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as an historical competition?")).arg(name)))
+        return;
+    if (!ArchiveCompetition(conn_, id, {}, false))
+        ShowErrorMessage(QStringLiteral("The competition could not be made historical."), QStringLiteral("updating competition data"));
+    OpenCompetitionList();
+}
+
+void TEditCompForm::MakeCurrentClick()
+{
+    const int id = currentCompId();
+    if (!id)
+        return;
+    CheckEditRight();
+    const QString name = list_.value(QStringLiteral("NAME")).toString();
+    if (!dialogs().confirm(
+            ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as a current competition?")).arg(name)))
+        return;
+    if (!UnarchiveCompetition(conn_, id, {}))
+        ShowErrorMessage(QStringLiteral("The competition could not be made current."), QStringLiteral("updating competition data"));
+    OpenCompetitionList();
+}
+
+void TEditCompForm::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grid_->hasFocus()) {
+        runCommand({}, [this] { EditBtnClick(); });
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void TEditCompForm::closeEvent(QCloseEvent *event)
+{
+    if (const int id = currentCompId()) {
+        LastChoices().LastCompID = id;
+        SaveLastChoice(QStringLiteral("Last Comp"), QString::number(id), QStringLiteral("I"));
+    }
+    if (cbSeason->currentData().isValid()) {
+        LastChoices().LastSeasonID = cbSeason->currentData().toInt();
+        SaveLastChoice(QStringLiteral("Last Season"), QString::number(LastChoices().LastSeasonID), QStringLiteral("I"));
+    }
+    Form::closeEvent(event);
+    if (event->isAccepted() && onClosed)
+        onClosed();
+}
+
+} // namespace pennant::competitions

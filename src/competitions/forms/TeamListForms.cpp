@@ -1,0 +1,459 @@
+#include "competitions/forms/TeamListForms.h"
+
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
+#include <core/GlobalState.h>
+#include <core/MaindataModule.h>
+#include <core/SqlHelpers.h>
+#include <core/Terminology.h>
+#include <core/UserRights.h>
+#include <core/WorkstationSettings.h>
+#include <fixtures/FixtureQueries.h>
+#include <members/MemberServices.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace pennant::competitions {
+
+using ui::dialogs;
+using ui::FieldKind;
+using ui::Icon;
+
+namespace {
+
+constexpr int ArchiveArea = 27;
+
+TTeamListWindows &windowsHook()
+{
+    static TTeamListWindows hook;
+    return hook;
+}
+
+bool startedValue(const QString &v)
+{
+    const QString s = v.trimmed().toUpper();
+    return s == QLatin1String("T") || s == QLatin1String("Y");
+}
+
+void execSql(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+    guard.commit();
+}
+
+} // namespace
+
+TTeamListWindows SetTeamListWindows(TTeamListWindows windows)
+{
+    return std::exchange(windowsHook(), std::move(windows));
+}
+
+TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
+    : TSetupListForm(conn, QStringLiteral("teams"), parent)
+{
+    setObjectName(QStringLiteral("EditTeamForm"));
+    setWindowTitle(QStringLiteral("Team Administration"));
+    list_.setName(QStringLiteral("CompetitorQuery"));
+    registerDataSet(QStringLiteral("CompetitorQuery"), list_);
+    filters_->addWidget(new QLabel(QStringLiteral("Competition"), this));
+    cbCompetition = new QComboBox(this);
+    cbCompetition->setObjectName(QStringLiteral("cbCompetition"));
+    filters_->addWidget(cbCompetition, 1);
+    filters_->addWidget(new QLabel(QStringLiteral("Team Filter"), this));
+    rbCurrent = new QRadioButton(QStringLiteral("Current"), this);
+    rbHistorical = new QRadioButton(QStringLiteral("Historical"), this);
+    rbCurrent->setChecked(true);
+    filters_->addWidget(rbCurrent);
+    filters_->addWidget(rbHistorical);
+    setGridLayout(QStringLiteral("EditTeamFormGrid"), QStringLiteral("Edit Team Grid Layout"));
+    setColumns({{"TEAM_NAME", "Team Name"},
+                {"COMPETITORNO", "Team No", FieldKind::Number},
+                {"CLUB_NAME", "Club Name"},
+                {"TEAM_ID", "Team ID", FieldKind::Number},
+                {"COMPETITION_NAME", "Competition"},
+                {"HOMEGROUND", "Home Venue"}});
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons_->insertWidget(3, b);
+        return b;
+    };
+    btnUnarchive = button("btnUnarchive", QStringLiteral("Unarchive"));
+    btnArchive = button("btnArchive", QStringLiteral("Archive"));
+    btnRegrade = button("btnRegrade", QStringLiteral("Regrade"));
+    btnInsert = button("btnInsert", QStringLiteral("Insert"));
+    popup = new QMenu(this);
+    QMenu *assign = popup->addMenu(QStringLiteral("Assign Team Name using Player Names"));
+    actAssignName = assign->addAction(QStringLiteral("For the selected Team"));
+    actAssignAll = assign->addAction(QStringLiteral("For all teams in this competition"));
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid(), &QWidget::customContextMenuRequested, this, [this, assign](const QPoint &at) {
+        assign->menuAction()->setVisible(SportKind(Globals().DefaultSport) == 3);
+        actAssignAll->setVisible(filterValue() > 0);
+        popup->exec(grid()->viewport()->mapToGlobal(at));
+    });
+    connect(actAssignName, &QAction::triggered, this,
+            [this] { run(QStringLiteral("naming the team"), [this] { AssignTeamNameFromPlayers(true, true); }); });
+    connect(actAssignAll, &QAction::triggered, this,
+            [this] { run(QStringLiteral("naming the teams"), [this] { AssignAllTeamNames(); }); });
+    connect(cbCompetition, &QComboBox::activated, this, [this] { ApplyCompetitionFilter(); });
+    connect(rbCurrent, &QRadioButton::toggled, this, [this] {
+        RefreshCompetitionList();
+        cbCompetition->setCurrentIndex(0);
+        ApplyCompetitionFilter();
+    });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
+    connect(btnInsert, &QPushButton::clicked, this, [this] { run({}, [this] { InsertClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
+    connect(btnRegrade, &QPushButton::clicked, this, [this] { run({}, [this] { RegradeClick(); }); });
+    connect(btnArchive, &QPushButton::clicked, this, [this] { run({}, [this] { ArchiveClick(); }); });
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { run({}, [this] { UnarchiveClick(); }); });
+
+    RefreshCompetitionList();
+    const int last = LastChoices().LastCompID;
+    setFilterValue(cbCompetition->findData(last) >= 0 ? last : cbCompetition->itemData(0).toInt());
+}
+
+TEditTeamForm::~TEditTeamForm() = default;
+
+bool TEditTeamForm::current() const { return rbCurrent->isChecked(); }
+
+void TEditTeamForm::RefreshCompetitionList()
+{
+    entries_.clear();
+    const auto fixed = [this](int id, const char *name) {
+        CompEntry e;
+        e.id = id;
+        e.name = ApplyTerminology(QString::fromUtf8(name));
+        e.started = QStringLiteral("T");
+        e.finalsDrawnUp = QStringLiteral("F");
+        entries_ << e;
+    };
+    fixed(AllTeams, " All Teams");
+    fixed(TeamsNotInCurrentComps, " Teams not in current Competitions");
+    fixed(TeamsNotInAnyComps, " Teams not in Current/Historical Competitions");
+    fixed(TeamsInCurrentComps, " Teams in Current Competitions");
+    run(QStringLiteral("reading the competitions"), [this] {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, TeamCompetitionsStatement(current()));
+        for (q.open(); !q.eof(); q.next()) {
+            CompEntry e;
+            e.id = q.asInt(0);
+            e.name = q.asString(1);
+            e.started = q.asString(2).trimmed();
+            e.finalsDrawnUp = q.asString(3).trimmed();
+            e.teamsRegistered = q.asInt(4);
+            e.numTeams = q.asInt(5);
+            entries_ << e;
+        }
+    });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const CompEntry &a, const CompEntry &b) { return a.name.localeAwareCompare(b.name) < 0; });
+    const QSignalBlocker block(cbCompetition);
+    const QVariant was = cbCompetition->currentData();
+    cbCompetition->clear();
+    for (const CompEntry &e : entries_)
+        cbCompetition->addItem(e.name, e.id);
+    cbCompetition->setMaxVisibleItems(entries_.size() <= 20 ? 8 : 20);
+    if (was.isValid() && cbCompetition->findData(was) >= 0)
+        cbCompetition->setCurrentIndex(cbCompetition->findData(was));
+}
+
+int TEditTeamForm::filterValue() const
+{
+    return cbCompetition->currentIndex() < 0 ? 0 : cbCompetition->currentData().toInt();
+}
+
+void TEditTeamForm::setFilterValue(int value)
+{
+    const int i = cbCompetition->findData(value);
+    cbCompetition->setCurrentIndex(i >= 0 ? i : 0);
+    ApplyCompetitionFilter();
+}
+
+const TEditTeamForm::CompEntry *TEditTeamForm::entry() const
+{
+    const int v = filterValue();
+    for (const CompEntry &e : entries_)
+        if (e.id == v)
+            return &e;
+    return nullptr;
+}
+
+void TEditTeamForm::ApplyCompetitionFilter()
+{
+    const int v = filterValue();
+    const CompEntry *e = entry();
+    const bool comp = v > 0;
+    const bool open = comp && e && e->started.toUpper() == QLatin1String("F");
+    const bool many = v == TeamsNotInCurrentComps || v == TeamsNotInAnyComps;
+    grid()->setSelectionMode(many ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    btnArchive->setEnabled(many);
+    btnInsert->setEnabled(open);
+    btnAdd->setEnabled(comp ? open : v != TeamsInCurrentComps);
+    const QString fixtured = ApplyTerminology(QStringLiteral("Competition is fixtured, use the regrade facility to add teams"));
+    btnAdd->setToolTip(comp ? (open ? ApplyTerminology(QStringLiteral("Add a team to this competition")) : fixtured)
+                       : v == AllTeams ? ApplyTerminology(QStringLiteral("Add a new team without assigning them to a "
+                                                                         "competition"))
+                       : v == TeamsInCurrentComps ? fixtured
+                                                  : QString());
+    btnDelete->setToolTip(ApplyTerminology(comp ? QStringLiteral("Remove the team from this competition without "
+                                                                 "deleting them")
+                                                : QStringLiteral("Delete the selected team")));
+    RefreshTeamList();
+}
+
+void TEditTeamForm::openList()
+{
+    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
+    OpenDataSet(list_);
+}
+
+void TEditTeamForm::RefreshTeamList()
+{
+    reread(QStringLiteral("TEAM_ID"), currentValue(QStringLiteral("TEAM_ID")));
+    const CompEntry *e = entry();
+    bool regrade = false;
+    if (filterValue() > 0 && e && e->finalsDrawnUp.toUpper() == QLatin1String("F")) {
+        regrade = startedValue(e->started);
+        if (!regrade)
+            run({}, [&] { regrade = !fixtures::FinalsTeamsUnset(conn_, e->id); });
+    }
+    btnRegrade->setEnabled(regrade);
+}
+
+QList<int> TEditTeamForm::selectedTeamIds() const
+{
+    QList<int> ids;
+    const int f = list_.isOpen() ? list_.fieldIndex(QStringLiteral("TEAM_ID")) : -1;
+    if (f < 0)
+        return ids;
+    for (const QModelIndex &i : grid()->selectionModel()->selectedRows())
+        ids << list_.value(i.row(), f).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void TEditTeamForm::AddClick()
+{
+    for (;;) {
+        CheckAddRight();
+        if (!windowsHook().teamForm) {
+            dialogs().message(NotAvailableYet(QStringLiteral("Team")));
+            return;
+        }
+        bool another = false;
+        windowsHook().teamForm(3, filterValue(), -999, current(), &another);
+        RefreshTeamList();
+        if (!another)
+            return;
+    }
+}
+
+void TEditTeamForm::InsertClick()
+{
+    CheckAddRight();
+    const CompEntry *e = entry();
+    if (filterValue() <= 0 || !e)
+        return;
+    if (!windowsHook().insertTeams) {
+        dialogs().message(NotAvailableYet(QStringLiteral("Insert Teams")));
+        return;
+    }
+    windowsHook().insertTeams(e->id, QStringLiteral("  %1 of %2 teams registered").arg(e->teamsRegistered).arg(e->numTeams));
+    RefreshTeamList();
+}
+
+void TEditTeamForm::EditClick()
+{
+    if (currentRow() < 0)
+        return;
+    CheckEditRight();
+    const int comp = currentValue(QStringLiteral("COMP_ID")).toInt();
+    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
+    if (!windowsHook().teamForm) {
+        dialogs().message(NotAvailableYet(QStringLiteral("Team")));
+        return;
+    }
+    if (windowsHook().teamForm(2, comp, team, current(), nullptr)) {
+        RefreshTeamList();
+        locate(QStringLiteral("TEAM_ID"), team);
+    }
+}
+
+void TEditTeamForm::DeleteClick()
+{
+    if (currentRow() < 0)
+        return;
+    CheckDeleteRight();
+    const int comp = filterValue();
+    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
+    const QString question = comp > 0 ? QStringLiteral("Are you sure you want to delete this team from the competition?")
+                                      : QStringLiteral("Are you sure you want to delete this team and all its associated data?");
+    if (!dialogs().confirm(ApplyTerminology(question), Icon::Warning))
+        return;
+    try {
+        if (comp > 0)
+            RemoveTeamFromCompetition(conn_, comp, team);
+        else
+            DeleteTeam(conn_, team);
+    } catch (const EPYCException &e) {
+        dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
+        ShowErrorMessage(e.message());
+    } catch (const db::DbError &e) {
+        dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("deleting team data"));
+    }
+    RefreshCompetitionList();
+    RefreshTeamList();
+}
+
+void TEditTeamForm::RegradeClick()
+{
+    if (!windowsHook().regrade) {
+        dialogs().message(NotAvailableYet(QStringLiteral("Regrading")));
+        return;
+    }
+    const int comp = currentRow() >= 0 ? currentValue(QStringLiteral("COMP_ID")).toInt() : filterValue();
+    list_.close();
+    windowsHook().regrade(comp);
+    RefreshTeamList();
+}
+
+void TEditTeamForm::ArchiveClick()
+{
+    CheckRight(ArchiveArea);
+    const QList<int> ids = selectedTeamIds();
+    if (ids.isEmpty())
+        return;
+    if (dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you wish to archive the %1 selected team(s)?"))
+                              .arg(ids.size())))
+        run(QStringLiteral("archiving teams"), [&] { ArchiveTeams(conn_, ids); });
+    RefreshTeamList();
+}
+
+void TEditTeamForm::UnarchiveClick()
+{
+    CheckRight(ArchiveArea);
+    const QVariant was = currentValue(QStringLiteral("TEAM_ID"));
+    {
+        TArchiveTeamDialog dialog(conn_, this);
+        dialog.exec();
+    }
+    RefreshTeamList();
+    locate(QStringLiteral("TEAM_ID"), was);
+}
+
+void TEditTeamForm::AssignTeamNameFromPlayers(bool warn, bool reposition)
+{
+    if (currentRow() < 0)
+        return;
+    const int comp = std::max(0, filterValue());
+    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
+    QString text;
+    TeamPlayersText(conn_, team, comp, QLatin1Char(';'), false, false, text);
+    if (!text.isEmpty()) {
+        execSql(conn_, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {text, text, team});
+        if (reposition)
+            reread(QStringLiteral("TEAM_ID"), team);
+    } else if (warn) {
+        dialogs().message(ApplyTerminology(QStringLiteral("Please add players to this team before using this option")),
+                          Icon::Warning);
+    }
+}
+
+void TEditTeamForm::AssignAllTeamNames()
+{
+    const QVariant was = currentValue(QStringLiteral("TEAM_ID"));
+    for (int row = 0; list_.isOpen() && row < list_.recordCount(); ++row) {
+        grid()->setCurrentIndex(grid()->model()->index(row, 0));
+        AssignTeamNameFromPlayers(false, false);
+    }
+    reread(QStringLiteral("TEAM_ID"), was);
+}
+
+void TEditTeamForm::closeEvent(QCloseEvent *event)
+{
+    if (filterValue() > 0)
+        LastChoices().LastCompID = filterValue();
+    TSetupListForm::closeEvent(event);
+}
+
+// --- archived teams --------------------------------------------------------------------------------
+
+TArchiveTeamDialog::TArchiveTeamDialog(db::Connection &conn, QWidget *parent)
+    : TSetupListForm(conn, QStringLiteral("Teams"), parent)
+{
+    setObjectName(QStringLiteral("ArchiveTeamDialog"));
+    setWindowTitle(QStringLiteral("Archived Teams"));
+    addSearchBox(QStringLiteral("NAME"));
+    setColumns({{"NAME", "Team Name"},
+                {"CLUBNAME", "Club Name"},
+                {"TEAM_ID", "Team ID", FieldKind::Number},
+                {"TEAMLEVEL", "Team Level", FieldKind::Number},
+                {"SEX", "Sex"}});
+    grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    btnAdd->hide();
+    btnEdit->hide();
+    btnDelete->hide();
+    btnUnarchive = new QPushButton(QStringLiteral("Unarchive"), this);
+    btnUnarchive->setObjectName(QStringLiteral("btnUnarchive"));
+    buttons_->insertWidget(0, btnUnarchive);
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { run({}, [this] { UnArchiveButtonClick(); }); });
+    disconnect(btnClose, nullptr, this, nullptr);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    RefreshArchiveList();
+}
+
+TArchiveTeamDialog::~TArchiveTeamDialog() = default;
+
+void TArchiveTeamDialog::openList()
+{
+    list_.setSelectSql(QStringLiteral("select a.Name,c.Name as ClubName,a.Team_ID,a.TeamLevel,a.Sex from teams a left "
+                                      "outer join clubs c on a.Club_ID=c.Club_ID and c.Recstatus in (0,1) where "
+                                      "a.RecStatus=0 order by 1 ASC"));
+    OpenDataSet(list_);
+}
+
+void TArchiveTeamDialog::RefreshArchiveList()
+{
+    reread();
+}
+
+void TArchiveTeamDialog::UnArchiveButtonClick()
+{
+    CheckRight(ArchiveArea);
+    QList<int> ids;
+    const int f = list_.isOpen() ? list_.fieldIndex(QStringLiteral("TEAM_ID")) : -1;
+    for (const QModelIndex &i : grid()->selectionModel()->selectedRows())
+        if (f >= 0)
+            ids << list_.value(i.row(), f).toInt();
+    if (ids.isEmpty())
+        return;
+    if (dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you wish to unarchive the %1 selected team(s)?"))
+                              .arg(ids.size())))
+        run(QStringLiteral("unarchiving teams"), [&] { UnarchiveTeams(conn_, ids); });
+    RefreshArchiveList();
+}
+
+} // namespace pennant::competitions

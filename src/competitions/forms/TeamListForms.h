@@ -1,0 +1,97 @@
+#pragma once
+// "Team Administration": the teams of one competition or of a team-wide
+// selection; add, edit, remove from the competition or delete, insert,
+// regrade, name bowls teams after their players, archive and unarchive.
+// "Archived Teams" lists the archived teams and brings chosen ones back.
+
+#include "competitions/SetupLists.h"
+#include "competitions/forms/SetupListForm.h"
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QRadioButton;
+
+namespace pennant::competitions {
+
+// The windows of the clubs and teams that the team list opens; an empty one
+// says it is not available yet.
+struct TTeamListWindows
+{
+    // The team form (Mode 2 edit, 3 add) on competition CompID (0: none) and
+    // team TeamID (-999: new); true when it ended with OK; *AddAnother when
+    // the user asked to add another team.
+    std::function<bool(int mode, int compId, int teamId, bool current, bool *addAnother)> teamForm;
+    // Inserting existing teams into competition CompID (Status: the panel text).
+    std::function<void(int compId, const QString &status)> insertTeams;
+    // Regrading in competition CompID.
+    std::function<void(int compId)> regrade;
+};
+TTeamListWindows SetTeamListWindows(TTeamListWindows windows);
+
+class TEditTeamForm : public TSetupListForm
+{
+    Q_OBJECT
+public:
+    explicit TEditTeamForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TEditTeamForm() override;
+
+    void RefreshCompetitionList();
+    void ApplyCompetitionFilter();
+    void RefreshTeamList();
+    // The filter's value: a competition id above 0 or a TeamListFilter.
+    int filterValue() const;
+    void setFilterValue(int value);
+    bool current() const;
+
+    void AddClick();
+    void InsertClick();
+    void EditClick();
+    void DeleteClick();
+    void RegradeClick();
+    void ArchiveClick();
+    void UnarchiveClick();
+    void AssignTeamNameFromPlayers(bool warn, bool reposition);
+    void AssignAllTeamNames();
+    QList<int> selectedTeamIds() const;
+
+    QComboBox *cbCompetition = nullptr;
+    QRadioButton *rbCurrent = nullptr, *rbHistorical = nullptr;
+    QPushButton *btnInsert = nullptr, *btnRegrade = nullptr, *btnArchive = nullptr, *btnUnarchive = nullptr;
+    QMenu *popup = nullptr;
+    QAction *actAssignName = nullptr, *actAssignAll = nullptr;
+
+protected:
+    void openList() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct CompEntry
+    {
+        int id = 0;
+        QString name;
+        QString started, finalsDrawnUp;
+        int teamsRegistered = 0, numTeams = 0;
+    };
+    const CompEntry *entry() const;
+    QList<CompEntry> entries_;
+};
+
+class TArchiveTeamDialog : public TSetupListForm
+{
+    Q_OBJECT
+public:
+    explicit TArchiveTeamDialog(db::Connection &conn, QWidget *parent = nullptr);
+    ~TArchiveTeamDialog() override;
+
+    void RefreshArchiveList();
+    void UnArchiveButtonClick();
+    QPushButton *btnUnarchive = nullptr;
+
+protected:
+    void openList() override;
+};
+
+} // namespace pennant::competitions

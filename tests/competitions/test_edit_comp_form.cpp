@@ -1,0 +1,262 @@
+#include "CompFixture.h"
+
+#include <competitions/forms/CompArchiveForm.h>
+#include <competitions/forms/EditCompForm.h>
+#include <core/TextHelpers.h>
+#include <members/Archiving.h>
+
+#include <QListWidget>
+#include <core/UserRights.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace pennant;
+using namespace pennant::competitions;
+using pennant::testing::CompTest;
+using ui::Button;
+
+namespace {
+
+class EditCompFormTest : public CompTest
+{
+protected:
+    void SetUp() override
+    {
+        UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+        exec("delete from COMP");
+        insertRow("SEASONS", {{"SEASON_ID", 901}, {"SEASONNAME", "Winter"}, {"RECSTATUS", 1}});
+        insertRow("SEASONS", {{"SEASON_ID", 902}, {"SEASONNAME", "Summer"}, {"RECSTATUS", 1}});
+        insertRow("LEAGUE", {{"ID", 801}, {"NAME", "North"}});
+        insertRow("LEAGUE", {{"ID", 802}, {"NAME", "South"}});
+    }
+    void TearDown() override { UserRights().Clear(); }
+
+    void addListComp(int id, int season, int league, int recStatus, int style = 1)
+    {
+        addComp(id, {{"SEASON_ID_NEW", season}, {"LEAGUE_ID", league}, {"RECSTATUS", recStatus},
+                     {"COMPSTYLE", style}, {"DISPLAYORDER", id}});
+    }
+    QStringList shown(TEditCompForm &form)
+    {
+        QStringList ids;
+        for (int i = 0; i < form.list().recordCount(); ++i)
+            ids << form.list().value(i, form.list().fieldIndex("COMP_ID")).toString();
+        return ids;
+    }
+};
+
+TEST_F(EditCompFormTest, TheFiltersChooseTheRows)
+{
+    addListComp(1, 901, 801, 1);
+    addListComp(2, 902, 801, 1);
+    addListComp(3, 901, 802, 1);
+    addListComp(4, 901, 801, 0);
+    TEditCompForm form(conn());
+    struct Case
+    {
+        TCompListFilter filter;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {{801, 901, true}, {"1"}},
+        {{801, -1, true}, {"1", "2"}},
+        {{0, 901, true}, {"1", "3"}},
+        {{0, -1, true}, {"1", "2", "3"}},
+        {{0, -1, false}, {"4"}},
+    };
+    for (const Case &c : cases) {
+        form.setFilter(c.filter);
+        EXPECT_EQ(shown(form), c.ids) << c.filter.leagueId << "/" << c.filter.seasonId;
+    }
+    EXPECT_EQ(form.lblCount->text(), "1 competitions");
+}
+
+TEST_F(EditCompFormTest, AnEmptyListOffersOnlyAdd)
+{
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    EXPECT_EQ(form.lblCount->text(), "0 competitions");
+    EXPECT_TRUE(form.btnAdd->isEnabled());
+    EXPECT_FALSE(form.btnEdit->isEnabled());
+    EXPECT_FALSE(form.btnDelete->isEnabled());
+    EXPECT_FALSE(form.btnCopy->isEnabled());
+}
+
+TEST_F(EditCompFormTest, DeleteAsksAboutFixturedAndPlayedGamesThenMarksTheRow)
+{
+    addListComp(1, 901, 801, 1);
+    for (int i = 0; i < 12; ++i)
+        addMatch(1, -1, i + 1, i < 3);
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    ASSERT_TRUE(form.locateComp(1));
+    dialogs.answer(Button::No);
+    form.DeleteBtnClick();
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              "This competition has 12 fixtured games of which 3 have been played.\n"
+              "Are you sure you want to delete this competition and all its associated data?");
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=1"), 1);
+    dialogs.answer(Button::Yes);
+    form.DeleteBtnClick();
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=1"), -1);
+    EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=1 and RECSTATUS=-1"), 12);
+    EXPECT_TRUE(shown(form).isEmpty());
+}
+
+TEST_F(EditCompFormTest, ThePopupFollowsTheViewAndTheStyle)
+{
+    addListComp(1, 901, 801, 1, 1);
+    addListComp(2, 901, 801, 1, 3);
+    addListComp(3, 901, 801, 0, 1);
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    struct Case
+    {
+        int comp;
+        bool current;
+        bool convert, historical, makeCurrent;
+    };
+    const Case cases[] = {{1, true, true, true, false}, {2, true, false, true, false}, {3, false, true, false, true}};
+    for (const Case &c : cases) {
+        form.setFilter({0, -1, c.current});
+        ASSERT_TRUE(form.locateComp(c.comp));
+        form.UpdatePopupMenu();
+        EXPECT_EQ(form.actToRoundRobin->isVisible(), c.convert) << c.comp;
+        EXPECT_EQ(form.actToKnockout->isVisible(), c.convert) << c.comp;
+        EXPECT_EQ(form.actHistorical->isVisible(), c.historical) << c.comp;
+        EXPECT_EQ(form.actCurrent->isVisible(), c.makeCurrent) << c.comp;
+    }
+}
+
+TEST_F(EditCompFormTest, DisplayOrderIgnoresZeroAndText)
+{
+    addListComp(1, 901, 801, 1);
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    ASSERT_TRUE(form.locateComp(1));
+    for (const char *typed : {"0", "abc"}) {
+        dialogs.answerText(typed);
+        form.EditDisplayOrderClick();
+        EXPECT_EQ(count("select DISPLAYORDER from COMP where COMP_ID=1"), 1) << typed;
+    }
+    dialogs.answerText("7");
+    form.EditDisplayOrderClick();
+    EXPECT_EQ(count("select DISPLAYORDER from COMP where COMP_ID=1"), 7);
+    EXPECT_EQ(form.currentCompId(), 1);
+}
+
+TEST_F(EditCompFormTest, HistoricalNeedsTheEditRightAndMovesTheRow)
+{
+    addListComp(1, 901, 801, 1);
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    ASSERT_TRUE(form.locateComp(1));
+    UserRights().Clear();
+    EXPECT_ANY_THROW(form.MakeHistoricalClick());
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=1"), 1);
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    dialogs.answer(Button::Yes, "historical");
+    form.MakeHistoricalClick();
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=1"), 0);
+    EXPECT_TRUE(shown(form).isEmpty());
+    form.setFilter({0, -1, false});
+    ASSERT_TRUE(form.locateComp(1));
+    dialogs.answer(Button::Yes, "current");
+    form.MakeCurrentClick();
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=1"), 1);
+}
+
+TEST_F(EditCompFormTest, AddMakesTheDefaultRowAndOpensTheWizardOnIt)
+{
+    TEditCompForm form(conn());
+    form.setFilter({802, 902, true});
+    int wizardOn = 0;
+    form.showWizard = [&](int id) -> std::optional<TWizardResult> {
+        wizardOn = id;
+        return TWizardResult{1, false};
+    };
+    form.AddBtnClick();
+    ASSERT_GT(wizardOn, 0);
+    EXPECT_EQ(form.NewCompID, wizardOn);
+    EXPECT_EQ(rows("select LEAGUE_ID, SEASON_ID_NEW, RECSTATUS from COMP where COMP_ID=?", {wizardOn}),
+              QStringList{"802/902/1"});
+    EXPECT_EQ(form.currentCompId(), wizardOn);
+}
+
+TEST_F(EditCompFormTest, WithoutTheWizardAddMakesNoRow)
+{
+    TEditCompForm form(conn());
+    form.showWizard = {};
+    form.AddBtnClick();
+    EXPECT_EQ(count("select count(*) from COMP"), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "The Competition Wizard window is not available yet.");
+}
+
+TEST_F(EditCompFormTest, CopyOfAPlayerCompetitionAnsweredNoCopiesNoCompetitors)
+{
+    addListComp(1, 901, 801, 1);
+    exec("update COMP set COMPETITORTYPE=2, NAME='Grade A' where COMP_ID=1");
+    addCompetitor(1, 11);
+    TEditCompForm form(conn());
+    form.setFilter({0, -1, true});
+    ASSERT_TRUE(form.locateComp(1));
+    dialogs.answer(Button::No, "duplicate the players");
+    form.CopyBtnClick();
+    const int copy = count("select COMP_ID from COMP where NAME='Copy of Grade A'");
+    ASSERT_GT(copy, 1);
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=?", {copy}), 0);
+    EXPECT_EQ(form.currentCompId(), copy);
+    dialogs.answerCancel();
+    form.CopyBtnClick();
+    EXPECT_EQ(count("select count(*) from COMP where NAME='Copy of Grade A'"), 1);
+}
+
+TEST_F(EditCompFormTest, AnEmptyArchiveDialogOffersNoOK)
+{
+    TCompArchiveForm form(conn(), 0);
+    EXPECT_EQ(form.ListBox1->count(), 0);
+    EXPECT_FALSE(form.btnOK->isVisibleTo(&form));
+    for (QPushButton *b : {form.btnAdd, form.btnAddAll, form.btnRemove, form.btnRemoveAll})
+        EXPECT_FALSE(b->isEnabled());
+    TGroupSelectCompsForm group(conn());
+    EXPECT_TRUE(group.btnOK->isVisibleTo(&group));
+}
+
+TEST_F(EditCompFormTest, ArchivingTheChosenCompetitionsByTheirIds)
+{
+    addComp(1, {{"NAME", "Smith, Jones Cup"}});
+    addComp(2, {{"NAME", "Beta"}});
+    addComp(3, {{"NAME", "Gamma"}});
+    TCompArchiveForm form(conn(), 0);
+    ASSERT_EQ(form.ListBox1->count(), 3);
+    form.ListBox1->item(2)->setSelected(true);   // the last item moved: the new last is selected
+    form.MoveSelected(form.ListBox1, form.ListBox2);
+    EXPECT_EQ(form.ListBox1->currentRow(), 1);
+    EXPECT_TRUE(form.ListBox1->item(1)->isSelected());
+    form.ListBox1->clearSelection();
+    form.ListBox1->item(0)->setSelected(true);
+    form.MoveSelected(form.ListBox1, form.ListBox2);
+    EXPECT_TRUE(form.btnOK->isVisibleTo(&form));
+    MemberCompetitionArchiver archiver(conn());
+    ArchiveCompetitionList(form.chosenLines(), "Archive", archiver);
+    EXPECT_EQ(rows("select COMP_ID, RECSTATUS from COMP order by 1"), (QStringList{"1/0", "2/1", "3/0"}));
+    TCompArchiveForm back(conn(), 1);
+    EXPECT_EQ(back.windowTitle(), "Competition Unarchiving");
+    EXPECT_EQ(back.ListBox1->count(), 2);
+}
+
+TEST_F(EditCompFormTest, TheGroupSelectionHandsOverIds)
+{
+    addComp(1, {{"NAME", "Zeta"}});
+    addComp(2, {{"NAME", "Alpha, Second"}, {"RECSTATUS", -1}});
+    TGroupSelectCompsForm form(conn());
+    ASSERT_EQ(form.ListBox1->count(), 2);
+    EXPECT_TRUE(form.ListBox1->item(0)->text().startsWith("Alpha, Second,"));
+    form.MoveAll(form.ListBox1, form.ListBox2);
+    EXPECT_EQ(form.chosenIds(), (QList<int>{2, 1}));
+}
+
+} // namespace

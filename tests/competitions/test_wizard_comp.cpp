@@ -1,0 +1,488 @@
+#include "CompFixture.h"
+
+#include <competitions/CompetitionList.h>
+#include <competitions/forms/WizardComp.h>
+#include <core/UserRights.h>
+#include <members/MemberServices.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace pennant;
+using namespace pennant::competitions;
+using pennant::testing::CompTest;
+using ui::Button;
+
+namespace {
+
+// Sport 12 has no statistics profile of its own, so the statistics page asks nothing.
+constexpr int QuietSport = 12;
+
+class WizardCompTest : public CompTest
+{
+protected:
+    void SetUp() override
+    {
+        UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+        exec("delete from COMP");
+        exec("delete from STATDEFINITION where PROFILEID in (select PROFILEID from STATPROFILE where SPORTID=?)",
+             {QuietSport});
+        exec("delete from STATPROFILE where SPORTID=?", {QuietSport});
+    }
+    void TearDown() override { UserRights().Clear(); }
+
+    int newRow() { return AddDefaultCompetition(conn(), QuietSport, {0, -1, true}); }
+
+    // Everything the pages of Style ask for.
+    void fillIn(TWizardComp &w, int style)
+    {
+        db::DataSet &c = w.comp();
+        c.setValue("COMPSTYLE", style);
+        c.setValue("COMPETITORTYPE", 1);
+        c.setValue("NAME", "Grade A");
+        c.setValue("START_DATE", QDate(2026, 4, 4));
+        c.setValue("COMPLEVEL", 327);
+        if (style == 1) {
+            c.setValue("NUM_TEAMS", 10);
+            c.setValue("NUM_ROUNDS", 18);
+            c.setValue("FIXTURE_ID", 9);
+        } else if (style == 2) {
+            c.setValue("NUM_TEAMS", 16);
+        } else {
+            c.setValue("NUMGROUPS", 4);
+            c.setValue("TEAMSPERGROUP", 4);
+            c.setValue("NUM_ROUNDS", 3);
+            c.setValue("TEAMSTOPROGRESS", 4);
+            c.setValue("FIXTURE_ID", 3);
+        }
+    }
+    QString title(TWizardComp &w) { return w.lblTitle->text(); }
+};
+
+TEST_F(WizardCompTest, PagesFollowTheStyleBothWaysAndFinishWritesTheGroups)
+{
+    struct Case
+    {
+        int style;
+        QStringList pages;
+        QStringList groups;
+    };
+    const Case cases[] = {
+        {1,
+         {"Select Competition Type", "Competition Details", "Fixture Details", "Competition Details",
+          "Ladder Preferences", "Statistics", "Notes"},
+         {"-1/Normal Season/N/F/9/0/18"}},
+        {2,
+         {"Select Competition Type", "Competition Details", "Tournament Options", "Competition Details", "Statistics",
+          "Notes"},
+         {"-1/Normal Season/N/F/26/0/4"}},
+        {3,
+         {"Select Competition Type", "Competition Details", "Tournament Options", "Competition Details",
+          "Ladder Preferences", "Statistics", "Notes"},
+         {"1/Pool 1/I/F/3/0/3", "2/Pool 2/I/F/3/0/3", "3/Pool 3/I/F/3/0/3", "4/Pool 4/I/F/3/0/3"}},
+    };
+    for (const Case &c : cases) {
+        exec("delete from COMPGROUPS");
+        exec("delete from COMP");
+        const int id = newRow();
+        TWizardComp w(conn(), id);
+        w.show();
+        EXPECT_FALSE(w.hasOtherCompetitions());
+        EXPECT_FALSE(w.btnBack->isEnabled()) << "no duplication page without other competitions";
+        fillIn(w, c.style);
+        QStringList forward{title(w)};
+        while (w.btnNext->isEnabled()) {
+            if (w.currentPage() == TWizardComp::TournamentPage && c.style == 2)
+                w.comp().setValue("FIXTURE_ID", 26);   // the template gives the rounds
+            ASSERT_TRUE(w.next()) << c.style << " " << title(w).toStdString()
+                                  << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+            forward << title(w);
+        }
+        EXPECT_EQ(forward, c.pages) << c.style;
+        QStringList backward{title(w)};
+        while (w.btnBack->isEnabled()) {
+            ASSERT_TRUE(w.back());
+            backward.prepend(title(w));
+        }
+        EXPECT_EQ(backward, c.pages) << c.style;
+        while (w.btnNext->isEnabled())
+            ASSERT_TRUE(w.next());
+        EXPECT_TRUE(w.btnFinish->isEnabled());
+        dialogs.answer(Button::No, "about to be created");
+        ASSERT_TRUE(w.finish());
+        EXPECT_FALSE(w.Unfinished);
+        EXPECT_EQ(w.ResultCompStyle, c.style);
+        EXPECT_FALSE(w.EditAfterCreate);
+        EXPECT_EQ(rows("select NAME, LADDER_NAME, COMPSTYLE, RECSTATUS from COMP where COMP_ID=?", {id}),
+                  QStringList{QStringLiteral("Grade A/Grade A/%1/1").arg(c.style)});
+        EXPECT_EQ(rows("select GROUPNO, GROUPNAME, STATUS, STARTED, FIXTUREID, LASTROUNDPLAYED, NUMROUNDS from "
+                       "COMPGROUPS where COMPID=? order by GROUPNO",
+                       {id}),
+                  c.groups)
+            << c.style;
+    }
+}
+
+TEST_F(WizardCompTest, EachCheckKeepsItsPageWithItsMessage)
+{
+    struct Case
+    {
+        int style;
+        int page;
+        const char *field;
+        QVariant value;
+        const char *message;
+    };
+    const QString templateMessage = "You must enter a fixture template. Only templates with competitors equal to and "
+                                    "slightly above the number of competitors required will appear.";
+    const Case cases[] = {
+        {1, TWizardComp::TypePage, "COMPSTYLE", {}, "Please select a competition type."},
+        {2, TWizardComp::TypePage, "COMPETITORTYPE", {}, "Please select a competitor type."},
+        {1, TWizardComp::DetailsPage, "NAME", "  ", "Please enter a name for the competition."},
+        {1, TWizardComp::DetailsPage, "START_DATE", {}, "Please enter a start date for this competition."},
+        {1, TWizardComp::DetailsPage, "LADDER_NAME", "", "Please enter a ladder name for this competition."},
+        {1, TWizardComp::DetailsPage, "COMPLEVEL", 0, "Please select a level for this competition."},
+        {1, TWizardComp::FixturePage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
+        {1, TWizardComp::FixturePage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
+        {1, TWizardComp::FixturePage, "FIXTURE_ID", {}, nullptr},
+        {2, TWizardComp::TournamentPage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
+        {2, TWizardComp::TournamentPage, "FIXTURE_ID", {}, nullptr},
+        {3, TWizardComp::TournamentPage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
+        {3, TWizardComp::TournamentPage, "NUMGROUPS", 0, "Please enter the number of pools for this competition."},
+        {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", {},
+         "Please enter the number of  teams per pool in this competition."},
+        {3, TWizardComp::TournamentPage, "TEAMSTOPROGRESS", {}, "Please enter the teams to progress for this competition."},
+    };
+    for (const Case &c : cases) {
+        const int id = newRow();
+        TWizardComp w(conn(), id);
+        w.show();
+        fillIn(w, c.style);
+        w.goToPage(c.page);
+        w.comp().setValue(c.field, c.value);
+        dialogs.clear();
+        EXPECT_FALSE(w.next()) << c.field;
+        EXPECT_EQ(w.currentPage(), c.page) << c.field;
+        ASSERT_EQ(dialogs.asked().size(), 1) << c.field;
+        EXPECT_EQ(dialogs.asked().at(0).text, c.message ? QString(c.message) : templateMessage) << c.field;
+        w.Unfinished = false;
+    }
+    EXPECT_EQ(count("select count(*) from COMPGROUPS"), 0);
+}
+
+TEST_F(WizardCompTest, FewerToProgressThanPoolsIsAskedAbout)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 3);
+    w.comp().setValue("NUMGROUPS", 3);
+    w.comp().setValue("TEAMSTOPROGRESS", 2);
+    w.goToPage(TWizardComp::TournamentPage);
+    dialogs.answer(Button::No, "You have 2 to progress from 3 group(s). Is this correct?");
+    EXPECT_FALSE(w.next());
+    EXPECT_EQ(w.currentPage(), int(TWizardComp::TournamentPage));
+    dialogs.answer(Button::Yes, "Is this correct?");
+    EXPECT_TRUE(w.next());
+    EXPECT_EQ(w.currentPage(), int(TWizardComp::LeaguePage));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 12) << "pools times teams per pool";
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, CancelAsksAndMarksTheRowDeleted)
+{
+    const int id = newRow();
+    {
+        TWizardComp w(conn(), id);
+        w.show();
+        dialogs.answer(Button::No, "This competition will not be saved, continue?");
+        w.reject();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=?", {id}), 1);
+        dialogs.answer(Button::Yes, "will not be saved");
+        w.reject();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), int(QDialog::Rejected));
+    }
+    EXPECT_EQ(count("select RECSTATUS from COMP where COMP_ID=?", {id}), -1);
+}
+
+TEST_F(WizardCompTest, CancelAtTheFinishQuestionSavesNothing)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    while (w.btnNext->isEnabled())
+        ASSERT_TRUE(w.next());
+    dialogs.answer(Button::Cancel, "about to be created");
+    EXPECT_FALSE(w.finish());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Unfinished);
+    EXPECT_EQ(rows("select NAME from COMP where COMP_ID=?", {id}), QStringList{"null"});
+    EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=?", {id}), 0);
+    // Yes: saved, and the competition form is wanted.
+    dialogs.answer(Button::Yes, "about to be created");
+    EXPECT_TRUE(w.finish());
+    EXPECT_TRUE(w.EditAfterCreate);
+    EXPECT_EQ(rows("select NAME from COMP where COMP_ID=?", {id}), QStringList{"Grade A"});
+}
+
+TEST_F(WizardCompTest, AFailedFinishStaysOpenWithTheError)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    while (w.btnNext->isEnabled())
+        ASSERT_TRUE(w.next());
+    // A name the column cannot hold: the database refuses the row.
+    w.comp().setValue("NAME", QString(400, QLatin1Char('x')));
+    dialogs.answer(Button::No, "about to be created");
+    EXPECT_FALSE(w.finish());
+    EXPECT_TRUE(w.Unfinished);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("updating competition data")) << dialogs.asked().last().text.toStdString();
+    EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=?", {id}), 0);
+    EXPECT_EQ(w.comp().value("FIXTURE_ID").toInt(), 9) << "what was entered stays";
+    w.comp().setValue("NAME", "Grade B");
+    dialogs.answer(Button::No, "about to be created");
+    EXPECT_TRUE(w.finish());
+    EXPECT_EQ(rows("select NAME, FIXTURE_ID from COMP where COMP_ID=?", {id}), QStringList{"Grade B/9"});
+    EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=?", {id}), 1);
+}
+
+TEST_F(WizardCompTest, DuplicationFinishesOnTheFirstPage)
+{
+    addComp(40, {{"NAME", "Grade A"}, {"NUM_ROUNDS", 14}, {"STARTED", "T"}});
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    EXPECT_TRUE(w.hasOtherCompetitions());
+    EXPECT_EQ(w.currentPage(), int(TWizardComp::DuplicatePage));
+    EXPECT_FALSE(w.btnBack->isEnabled());
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_FALSE(w.btnFinish->isEnabled());
+    EXPECT_EQ(w.others().recordCount(), 1);
+    w.rbDuplicateYes->setChecked(true);
+    EXPECT_TRUE(w.gbDuplication->isVisible());
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    EXPECT_TRUE(w.btnFinish->isEnabled());
+    w.cbDuplicateTeams->setChecked(true);
+    EXPECT_TRUE(w.cbTeamDuplication->isEnabled());
+    EXPECT_FALSE(w.cbDuplicatePlayers->isVisible());
+    w.cbTeamDuplication->setCurrentIndex(1);
+    EXPECT_TRUE(w.cbDuplicatePlayers->isVisible());
+    w.cbTeamDuplication->setCurrentIndex(0);
+    w.cbDuplicateTeams->setChecked(false);
+
+    EXPECT_FALSE(w.finish());
+    EXPECT_EQ(dialogs.asked().last().text, "Please select a competition to duplicate.");
+    w.gridOthers->setCurrentIndex(w.gridOthers->model()->index(0, 0));
+    dialogs.answer(Button::No, "about to be created");
+    ASSERT_TRUE(w.finish());
+    EXPECT_EQ(dialogs.asked().last().text,
+              "Competition duplicated without any teams.\nYou may need to edit the competition details before drawing "
+              "a fixture.");
+    EXPECT_EQ(rows("select NAME, NUM_ROUNDS, STARTED from COMP where COMP_ID=?", {id}),
+              QStringList{"Copy of Grade A/14/F"});
+}
+
+TEST_F(WizardCompTest, RulesBetweenFields)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    // The ladder name follows the name until a key is pressed in it.
+    w.comp().setValue("NAME", "Grade C");
+    EXPECT_EQ(w.comp().value("LADDER_NAME").toString(), "Grade C");
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(w.editor("LADDER_NAME"), &key);
+    w.comp().setValue("NAME", "Grade D");
+    EXPECT_EQ(w.comp().value("LADDER_NAME").toString(), "Grade C");
+
+    // A normal competition plays teams; a knockout size reads "9-16".
+    w.comp().setValue("COMPSTYLE", 1);
+    w.comp().setValue("COMPETITORTYPE", 2);
+    w.goToPage(TWizardComp::TypePage);
+    EXPECT_EQ(w.comp().value("COMPETITORTYPE").toInt(), 1);
+    db::DataSet &sizes = w.knockoutSizes();
+    ASSERT_TRUE(sizes.locate(QStringList{"COMPETITORNUMBER"}, QVariantList{16}));
+    EXPECT_EQ(sizes.value("DESCRIPTION").toString(), "9-16");
+
+    // Days: the start date's weekday is ticked unless all seven are.
+    struct DayCase
+    {
+        QStringList ticked;
+        QStringList expected;
+    };
+    const QStringList all{"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+    const DayCase days[] = {{{"MONDAY"}, {"MONDAY", "SATURDAY"}}, {all, all}, {{}, {"SATURDAY"}}};
+    for (const DayCase &d : days) {
+        for (const QString &day : all)
+            w.comp().setValue(day, d.ticked.contains(day) ? "T" : "F");
+        w.comp().setValue("START_DATE", QDate(2026, 4, 4));   // a Saturday
+        w.goToPage(TWizardComp::FixturePage);
+        QStringList on;
+        for (const QString &day : all)
+            if (w.comp().value(day).toString() == "T")
+                on << day;
+        EXPECT_EQ(on, d.expected);
+    }
+
+    // Choosing a template while the number of teams is blank fills it in.
+    w.comp().setValue("NUM_TEAMS", QVariant());
+    w.comp().setValue("NUM_ROUNDS", QVariant());
+    w.comp().setValue("FIXTURE_ID", 9);
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 9);
+    EXPECT_TRUE(w.fixtureTemplates().locate(QStringList{"FIXTUREID"}, QVariantList{9}));
+
+    // Round robin templates by pool style.
+    struct PoolCase
+    {
+        const char *style;
+        int teams, perPool;
+        int low, high;
+    };
+    const PoolCase pools[] = {{"M", 12, 3, 8, 14}, {"S", 16, 4, 4, 7}};
+    w.comp().setValue("COMPSTYLE", 3);
+    for (const PoolCase &p : pools) {
+        w.comp().setValue("POOLFIXTURESTYLE", p.style);
+        w.comp().setValue("NUMGROUPS", p.teams / p.perPool);
+        w.comp().setValue("TEAMSPERGROUP", p.perPool);
+        w.goToPage(TWizardComp::TournamentPage);
+        db::DataSet &t = w.fixtureTemplates();
+        ASSERT_FALSE(t.isEmpty()) << p.style;
+        int low = 1000, high = 0;
+        for (int i = 0; i < t.recordCount(); ++i) {
+            const int n = t.value(i, t.fieldIndex("COMPETITORNUMBER")).toInt();
+            EXPECT_EQ(t.value(i, t.fieldIndex("COMPSTYLE")).toInt(), 1);
+            low = std::min(low, n);
+            high = std::max(high, n);
+        }
+        EXPECT_EQ(low, p.low) << p.style;
+        EXPECT_EQ(high, p.high) << p.style;
+    }
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 16);
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, HelpTextsByTopic)
+{
+    EXPECT_EQ(TWizardComp::HelpText(0), "Move the cursor over a control to get help");
+    EXPECT_EQ(TWizardComp::HelpText(12), "Start Date\n\nWhen will this competition start?");
+    EXPECT_EQ(TWizardComp::HelpText(48), "The number of minutes a game goes for");
+    EXPECT_TRUE(TWizardComp::HelpText(30, false).startsWith("Teams per Group\n\nThe maximum number of Teams in"));
+    EXPECT_EQ(TWizardComp::HelpText(7, false), "Competitor Type\n\n");
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.goToPage(TWizardComp::DetailsPage);
+    w.comp().setValue("NAME", "");
+    EXPECT_FALSE(w.next());
+    EXPECT_EQ(w.HelpTopic, 8);
+    EXPECT_EQ(w.lblHelp->text(), TWizardComp::HelpText(8));
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, QuickAddButtons)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.goToPage(TWizardComp::LeaguePage);
+    w.quickButtons.value("Add/Edit Leagues@5")->click();
+    EXPECT_EQ(dialogs.asked().last().text, "The League window is not available yet.");
+    // A level chosen in the code list becomes the competition's level.
+    int askedType = 0;
+    const auto was = SetEditCodesWindow([&](const EditCodesRequest &r) {
+        askedType = r.CodeType;
+        return 326;
+    });
+    w.goToPage(TWizardComp::DetailsPage);
+    w.quickButtons.value("Add/Edit Competition Levels@2")->click();
+    SetEditCodesWindow(was);
+    EXPECT_EQ(askedType, -21);
+    EXPECT_EQ(w.comp().value("COMPLEVEL").toInt(), 326);
+    // Without the add right nothing opens.
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    dialogs.clear();
+    w.quickButtons.value("Add/Edit Voting Systems@7")->click();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains("access rights")) << dialogs.asked().at(0).text.toStdString();
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, StatisticsActivation)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.comp().setValue("SPORT_ID", 1);
+    ASSERT_EQ(w.comp().value("STATPROFILEID").toInt(), 2) << "the sport's first profile";
+    // Entering the page offers the profile while the competition has no statistics.
+    dialogs.answer(Button::No, "activate the default Statistics profile \"Standard Football\"");
+    w.goToPage(TWizardComp::StatisticsPage);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=?", {id}), 0);
+    // Secure votes: everything but the vote statistics.
+    w.cbVoteStyle->setCurrentIndex(0);
+    w.ActivateAllStats();
+    EXPECT_EQ(dialogs.asked().last().text, "All stats for this competition except for votes are now active.");
+    EXPECT_GT(count("select count(*) from ACTIVESTATS where COMPID=?", {id}), 0);
+    EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=? and ((CODETYPE=-4 and CODEID=4) or (CODETYPE=-7 "
+                    "and CODEID=3))",
+                    {id}),
+              0);
+    w.cbVoteStyle->setCurrentIndex(1);
+    w.ActivateAllStats();
+    EXPECT_EQ(dialogs.asked().last().text, "All stats for this competition are now active.");
+    // The profile: the row is saved first, the wizard goes on with it.
+    dialogs.answer(Button::Yes, "activate all statistics in this profile");
+    w.ActivateStatsProfile(true);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("Stats Profile has been applied"));
+    EXPECT_EQ(rows("select NAME, SPORT_ID from COMP where COMP_ID=?", {id}), QStringList{"Grade A/1"});
+    EXPECT_EQ(w.comp().state(), db::DataSetState::Edit);
+    w.comp().setValue("NAME", "Grade E");
+    w.goToPage(TWizardComp::NotesPage);
+    dialogs.answer(Button::No, "about to be created");
+    EXPECT_TRUE(w.finish());
+    EXPECT_EQ(rows("select NAME from COMP where COMP_ID=?", {id}), QStringList{"Grade E"});
+}
+
+TEST_F(WizardCompTest, AnIntermediateLevelIsWrittenWhenChosen)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 3);
+    w.comp().setValue("INTERMEDIATELEVELS", 1);
+    w.goToPage(TWizardComp::TournamentPage);
+    EXPECT_TRUE(w.gbIntermediate->isVisible());
+    ASSERT_EQ(w.cbLevelSelector->count(), 1);
+    w.OpenLevel(1);
+    EXPECT_EQ(rows("select LEVELNO, NUMGROUPS, TEAMSTOPROGRESS, NUMTEAMS from COMPGROUPLEVELS where COMPID=?", {id}),
+              QStringList{"1/0/0/0"});
+    w.levels().setValue("NUMGROUPS", 2);
+    w.levels().setValue("TEAMSTOPROGRESS", 4);
+    w.cbLevelSelector->setCurrentIndex(0);
+    EXPECT_TRUE(w.next());
+    EXPECT_EQ(rows("select LEVELNO, NUMGROUPS, TEAMSTOPROGRESS from COMPGROUPLEVELS where COMPID=?", {id}),
+              QStringList{"1/2/4"});
+    w.Unfinished = false;
+}
+
+} // namespace
