@@ -3,12 +3,18 @@
 #include "app/MainCommands.h"
 
 #include "fixtures/DrawDriver.h"
+#include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
+
+#include "ladders/CompetitionDialogs.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+
+#include <QListWidget>
+#include <QLabel>
 
 namespace pennant {
 
@@ -44,6 +50,34 @@ int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
 void InstallDrawWindows()
 {
     fixtures::SetCreateFixtureHandler(RunDrawDriver);
+    SetSwapNumbersDialog([](const TSwapNumbersRequest &request) {
+        TSwapTeamNumberForm form(MaindataModule().MainFIBDatabase);
+        form.CompID = request.CompID;
+        form.PhaseNo = request.Number;
+        form.CompetitorType = request.Mode;
+        form.CheckNumbers = request.Flag;
+        form.Stage = request.Stage;
+        form.GroupNo = 0;
+        form.exec();
+    });
+    SetPickNumberDialog([](const TPickNumberRequest &request) {
+        TPickTeamNumberForm form;
+        std::vector<quint16> numbers;
+        for (int n : request.Numbers)
+            numbers.push_back(quint16(n));
+        form.SetNumberList(int(numbers.size()), numbers);
+        form.MaxIndex = int(numbers.size()) - 1;
+        if (!request.Caption.isEmpty())
+            form.setWindowTitle(request.Caption);
+        if (!request.Prompt.isEmpty())
+            form.Label1->setText(request.Prompt);
+        if (!numbers.empty())
+            form.ListBox1->setCurrentRow(0);
+        TPickNumberResult result;
+        result.Ok = form.exec() == QDialog::Accepted;
+        result.Tag = form.Tag;
+        return result;
+    });
 }
 
 } // namespace pennant
