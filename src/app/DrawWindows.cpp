@@ -4,6 +4,7 @@
 
 #include "fixtures/DrawDriver.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
+#include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 
 #include "ladders/CompetitionDialogs.h"
@@ -13,6 +14,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QLabel>
 
@@ -45,11 +47,27 @@ int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
     }
 }
 
+void ShowFixturesAdministration(int viewIndex, int fixtureId)
+{
+    TEditFixturesForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+    form.ViewIndex = viewIndex;
+    form.SetCurrentFixtureID(fixtureId);
+    form.exec();
+}
+
 } // namespace
 
 void InstallDrawWindows()
 {
     fixtures::SetCreateFixtureHandler(RunDrawDriver);
+    TFixtureWizardForm::SetTemplateAdministration([](int fixtureId) { ShowFixturesAdministration(0, fixtureId); });
+    MainCommands().SetHandler(QStringLiteral("CustomFixtures1Click"), [] { ShowFixturesAdministration(0, 0); });
+    MainCommands().SetHandler(QStringLiteral("FinalsSystems1Click"), [] { ShowFixturesAdministration(4, 0); });
+    MainCommands().SetHandler(QStringLiteral("TournEditFixClick"), [] {
+        TTournamentFixtureForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.CurrentFixtureID = -1;
+        form.exec();
+    });
     SetSwapNumbersDialog([](const TSwapNumbersRequest &request) {
         TSwapTeamNumberForm form(MaindataModule().MainFIBDatabase);
         form.CompID = request.CompID;
