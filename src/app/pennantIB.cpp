@@ -15,6 +15,7 @@
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
+#include "app/DrawWindows.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MailWindows.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     InstallMemberWindows();
     InstallMailWindows();
     InstallFixtureWindows();
+    InstallDrawWindows();
     InstallCompetitionWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();

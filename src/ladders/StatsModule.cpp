@@ -1,4 +1,5 @@
 #include "ladders/StatsModule.h"
+#include "fixtures/DrawDriver.h"
 
 #include "ladders/ByesForfeitsAdjustment.h"
 #include "ladders/LadderBatch.h"
@@ -1080,6 +1081,11 @@ QVariant TStatsModule::EvalStatSQL(db::Transaction &tr, const QString &sql, int 
     case K::Other: return q.asVariant(0);
     }
     return QVariant();
+}
+
+int TStatsModule::CreateFixture(int compId, int groupNo, int mode, int competitorType, int /*spare*/)
+{
+    return fixtures::RunCreateFixture(compId, groupNo, mode, competitorType);
 }
 
 bool TStatsModule::GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings)
