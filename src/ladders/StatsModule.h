@@ -229,6 +229,9 @@ public:
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
     // the old row and is reported ("updating stats"). False on failure.
     bool UpdateTeamSeasonStats(int teamId, int compId);
+    // The same inside the caller's transaction (a result save): it reads the
+    // caller's uncommitted rows, commits nothing and throws on failure.
+    void UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 
@@ -281,6 +284,8 @@ public:
     // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
     // without a text keeps its old one). Other sports: nothing. One action.
     void UpdateMatchHighlights(int matchId, int sportId);
+    // The same inside the caller's transaction; failures are thrown.
+    void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId);
 
 private:
     // Makes the first module created the one StatsModule() reaches.

@@ -22,7 +22,18 @@ namespace {
 struct TeamSeasonStatements
 {
     TeamSeasonStatements(TStatsModule &stats, db::Connection &conn, int compId)
-        : rtr(conn, db::TransactionOptions::readOnlyCommitted()), wtr(conn), comp(compId)
+        : ownRead(std::make_unique<db::Transaction>(conn, db::TransactionOptions::readOnlyCommitted())),
+          ownWrite(std::make_unique<db::Transaction>(conn)), rtr(*ownRead), wtr(*ownWrite), comp(compId)
+    {
+        prepare(stats, compId);
+    }
+    // Everything inside the caller's transaction (it reads what the caller wrote).
+    TeamSeasonStatements(TStatsModule &stats, db::Transaction &tr, int compId) : rtr(tr), wtr(tr), comp(compId)
+    {
+        prepare(stats, compId);
+    }
+
+    void prepare(TStatsModule &stats, int compId)
     {
         {
             db::Query q(rtr, "Select Sport_ID from Comp where Comp_ID=:CID");
@@ -56,6 +67,34 @@ struct TeamSeasonStatements
         return v;
     }
 
+    // Inside the caller's transaction: failures are thrown.
+    void write(int team)
+    {
+        const int gamesPlayed = value(*games, team).toInt();
+        const QVariant lastDate = value(*last, team);
+        const int finalsPlayed = value(*finals, team).toInt();
+        const QVariantMap keys{{"TEAMID", team}, {"COMPID", comp}};
+        QVariantList stats;
+        for (auto &s : snippets)
+            stats << s->Eval(keys);
+        store(team, gamesPlayed, lastDate, finalsPlayed, stats);
+    }
+
+    void store(int team, int gamesPlayed, const QVariant &lastDate, int finalsPlayed, const QVariantList &stats)
+    {
+        del->setParams({team, comp});
+        del->execute();
+        ins->clearParams();
+        ins->setParam("TeamID", team);
+        ins->setParam("CompID", comp);
+        ins->setParam("GamesPlayed", gamesPlayed);
+        ins->setParam("LastPlayedDate", lastDate);
+        ins->setParam("FinalsGamesPlayed", finalsPlayed);
+        for (int i = 0; i < statIds.size(); ++i)
+            ins->setParam("STAT" + QString::number(statIds[i]), stats[i]);
+        ins->execute();
+    }
+
     bool update(int team)
     {
         try {
@@ -70,17 +109,7 @@ struct TeamSeasonStatements
                 rtr.commit();
 
             db::TransactionGuard guard(wtr);
-            del->setParams({team, comp});
-            del->execute();
-            ins->clearParams();
-            ins->setParam("TeamID", team);
-            ins->setParam("CompID", comp);
-            ins->setParam("GamesPlayed", gamesPlayed);
-            ins->setParam("LastPlayedDate", lastDate);
-            ins->setParam("FinalsGamesPlayed", finalsPlayed);
-            for (int i = 0; i < statIds.size(); ++i)
-                ins->setParam("STAT" + QString::number(statIds[i]), stats[i]);
-            ins->execute();
+            store(team, gamesPlayed, lastDate, finalsPlayed, stats);
             guard.commit();
             return true;
         } catch (const db::DbError &e) {
@@ -91,7 +120,8 @@ struct TeamSeasonStatements
         }
     }
 
-    db::Transaction rtr, wtr;
+    std::unique_ptr<db::Transaction> ownRead, ownWrite;
+    db::Transaction &rtr, &wtr;
     int comp = 0, sport = 0;
     QString insertSql;
     QList<int> statIds;
@@ -110,6 +140,12 @@ bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
         ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
         return false;
     }
+}
+
+void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId)
+{
+    TeamSeasonStatements st(*this, tr, compId);
+    st.write(teamId);
 }
 
 void TStatsModule::UpdateCompTeamSeasonStats(int compId)
