@@ -84,8 +84,11 @@ TEST_F(MatchFormTest, OpeningShowsWhatEachSportScores)
              EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::MatchPage));
              EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::TeamsPage));
          }},
-        {"finals group", "SPORT_ID=1",
-         [](TGeneralResultsForm &f) { EXPECT_EQ(f.matchTypeLabel()->text(), "Match Type (Optional)"); }},
+        {"not a finals match", "SPORT_ID=1",
+         [](TGeneralResultsForm &f) {
+             EXPECT_EQ(f.matchTypeLabel()->text(), "Match Type (Optional)");
+             EXPECT_TRUE(f.VotesAllowed);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,9 +104,12 @@ TEST_F(MatchFormTest, AMemberKnockoutStopsAtTheGameEntryAndVotesNeedTheirRight)
 {
     exec("update COMP set COMPETITORTYPE=2 where COMP_ID=?", {Comp});
     exec("update MATCHES set TEAM_1=?, TEAM_2=? where MATCH_ID=?", {Team1 * 100 + 1, Team2 * 100 + 1, Match});
-    UserRights().LoadFromLevelStr(QString(15 - 1, 'T') + "F" + QString(35, 'T'));
+    QString level(LevelStrLength, 'T');
+    level[RightPosition(raVoting) - 1] = 'F';
+    UserRights().LoadFromLevelStr(level);
     auto form = open(Match, 2);
     EXPECT_TRUE(form->SingleGameEntry);
+    EXPECT_FALSE(form->VotesAllowed);
     EXPECT_FALSE(form->pageVisible(TGeneralResultsForm::VotesPage));
     EXPECT_EQ(form->matchData().value("TEAM1NAME").toString(), QString("Sur%1").arg(Team1 * 100 + 1));
 }
@@ -300,4 +306,21 @@ TEST_F(GridFormTest, DeletingAPlayerDropsHisRolesWithTheSave)
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES where MATCHID=?", {Match}), 1);
     EXPECT_EQ(count("select PLAYERID from GAMEPLAYERROLES where MATCHID=?", {Match}), Team1 * 100 + 2);
+}
+
+TEST_F(MatchFormTest, AForfeitGivesTheCompetitionsForfeitScores)
+{
+    exec("update COMP set FORFEIT_WIN_FOR=10, FORFEIT_WIN_AGST=0 where COMP_ID=?", {Comp});
+    auto form = open();
+    form->setResultChoice(MatchChoice::Team2);
+    form->matchData().setValue("FORFEIT", "T");
+    EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 0);
+    EXPECT_EQ(form->matchData().value("TEAM_2_SCORE").toInt(), 10);
+    EXPECT_EQ(form->resultChoice(), MatchChoice::Team2);  // the scores do not choose while forfeited
+    form->setResultChoice(MatchChoice::Draw);
+    form->ApplyForfeitScores();
+    EXPECT_EQ(form->matchData().value("TEAM_2_SCORE").toInt(), 0);
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(scalar("select FORFEIT||PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "TT");
+    EXPECT_EQ(count("select WINNER from MATCHES where MATCH_ID=?", {Match}), 0);
 }

@@ -211,6 +211,10 @@ void TGeneralResultsForm::buildPages()
         rl0->addWidget(b);
     }
     choice_->button(2)->setChecked(true);
+    connect(choice_, &QButtonGroup::idClicked, this, [this](int) {
+        if (!Loading && SportID != 3)
+            ApplyForfeitScores();
+    });
     l0->addWidget(result);
     washout_ = new QCheckBox(QStringLiteral("Washout"), page_[MatchPage]);
     l0->addWidget(washout_);
@@ -648,9 +652,10 @@ void TGeneralResultsForm::FormShow()
         usePlayerPosn_ = IsTrue(m.value("USEPLAYERPOSN"));
         SetsPerMatch = m.value("SETSPERMATCH").toInt();
         WinningScore = m.value("WINNINGSCORE").toInt();
-        // The votes page belongs to the voting part of the program; it needs the Voting right.
-        const bool votesAllowed = UserRights().HasRight(15);
-        pages_->setTabVisible(VotesPage, false && votesAllowed);
+        // The votes page needs the Voting right; its content comes with the
+        // voting part of the program, so it stays hidden until then.
+        VotesAllowed = UserRights().HasRight(15);
+        pages_->setTabVisible(VotesPage, false);
         m.edit();
         BowlsSetStyle = SportID == 3 && m.value("SCORESTYLE").toString().trimmed().toUpper() == QLatin1String("S");
 
@@ -825,8 +830,33 @@ void TGeneralResultsForm::scoreFieldChanged(int side, const QString &field)
     }
 }
 
+void TGeneralResultsForm::ApplyForfeitScores()
+{
+    db::DataSet &m = FIBMatchesQuery;
+    if (!m.isOpen() || m.isEmpty())
+        return;
+    if (!IsTrue(m.value("FORFEIT"))) {
+        choice_->button(2)->setText(QStringLiteral("Drawn"));
+        return;
+    }
+    choice_->button(2)->setText(QStringLiteral("Double Forfeit"));
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    const double winFor = m.value("FORFEIT_WIN_FOR").toDouble(), winAgst = m.value("FORFEIT_WIN_AGST").toDouble();
+    const MatchChoice c = resultChoice();
+    const bool wasLoading = Loading;
+    Loading = true;  // the forfeit scores follow the choice, not the other way round
+    m.setValue("TEAM_1_SCORE", c == MatchChoice::Team1 ? winFor : winAgst);
+    m.setValue("TEAM_2_SCORE", c == MatchChoice::Team2 ? winFor : winAgst);
+    Loading = wasLoading;
+}
+
 void TGeneralResultsForm::matchFieldChanged(const QString &field)
 {
+    if (field == QLatin1String("FORFEIT")) {
+        ApplyForfeitScores();
+        return;
+    }
     if (field != QLatin1String("TEAM_1_SCORE") && field != QLatin1String("TEAM_2_SCORE"))
         return;
     if (!EntryInProgress || IsTrue(FIBMatchesQuery.value("FORFEIT")))

@@ -65,6 +65,7 @@ public:
     bool SingleGameEntry = false;   // a knockout of members: the single-game entry
     bool Loading = false;
     bool EntryInProgress = true;
+    bool VotesAllowed = false;      // the user holds the Voting right
     int SetsPerMatch = 1, WinningScore = 1;
     QStringList NoTotalList;
 
@@ -88,6 +89,11 @@ public:
     QLabel *matchTypeLabel() const { return matchTypeLabel_; }
     const QList<TStatColumn> &lineupColumns() const { return lineupColumns_; }
     const QList<TStatColumn> &teamColumns() const { return teamColumns_; }
+
+    // A forfeit's scores from the chosen result: the winner gets the
+    // competition's Forfeit_Win_For, the other side Forfeit_Win_Agst (both
+    // for a double forfeit); without a forfeit the third choice reads "Drawn".
+    void ApplyForfeitScores();
 
     // Deletes the current line-up row of a side (its roles go with the save).
     void RemoveFromGame(int side);
