@@ -25,6 +25,7 @@
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
+#include "app/ResultWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
     InstallCompetitionWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
+    InstallResultWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

@@ -38,22 +38,6 @@ qint64 repairPass(db::Connection &conn, int compId, const QString &allSql, const
 
 } // namespace
 
-void RenumberMatches(db::Transaction &tr, int compId)
-{
-    db::Query q(tr, QStringLiteral("Select Match_ID from Matches where Recstatus=1 and Comp_ID=:C "
-                                   "order by GroupNo,RoundNo,Match_Date,Match_Time,Match_Number,Match_ID"));
-    q.setParam(0, compId);
-    QList<int> ids;
-    for (q.open(); !q.eof(); q.next())
-        ids << q.asInt(0);
-    db::Query update(tr, QStringLiteral("Update Matches Set Match_Number=:N where Match_ID=:M"));
-    update.prepare();
-    for (int i = 0; i < ids.size(); ++i) {
-        update.setParams({i + 1, ids.at(i)});
-        update.run();
-    }
-}
-
 bool RenumberMatches(db::Connection &conn, int compId)
 {
     db::Transaction tr(conn);

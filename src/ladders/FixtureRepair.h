@@ -4,6 +4,7 @@
 // 0 is a bye placeholder) and home venues. CompID -1 means every competition.
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
+#include "fixtures/MatchRounds.h"
 
 #include <QString>
 
@@ -13,8 +14,8 @@ namespace pennant {
 // date and time. One transaction: true when committed; a database failure is
 // rolled back, shown in the update error box, and gives false.
 bool RenumberMatches(db::Connection &conn, int compId);
-// The same inside the caller's transaction; failures are thrown.
-void RenumberMatches(db::Transaction &tr, int compId);
+// RenumberMatches(Transaction, CompID), inside the caller's transaction, is
+// in fixtures/MatchRounds.h.
 
 // The passes. Each is one statement in a transaction of its own and returns
 // the rows it changed; a failure is rolled back and gives -1, shown in the

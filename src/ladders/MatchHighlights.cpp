@@ -58,6 +58,14 @@ void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
         return;
     db::Transaction tr(conn_);
     db::TransactionGuard guard(tr);
+    UpdateMatchHighlights(tr, matchId, sportId);
+    guard.commit();
+}
+
+void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId)
+{
+    if (sportId != 1 && sportId != 18)
+        return;
     int teams[2] = {0, 0};
     {
         db::Query q(tr, "Select Team_1,Team_2 from Matches where Match_ID=:MID");
@@ -87,7 +95,6 @@ void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
             if (!best.trimmed().isEmpty())
                 store("Highlights", team, best);
         }
-    guard.commit();
 }
 
 } // namespace pennant

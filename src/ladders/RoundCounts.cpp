@@ -27,19 +27,6 @@ auto onMain(F &&f)
 
 } // namespace
 
-int MaxPlayedRound(db::Transaction &tr, int compId, int groupNo)
-{
-    if (groupNo == -1)
-        return static_cast<int>(scalar(tr,
-                                       "Select max(RoundNo) as maxround from matches m,Comp c where m.Comp_ID=c.Comp_ID"
-                                       " and m.RoundNo<=c.Num_Rounds and m.Recstatus=1 and m.Comp_id=? and m.played='T'",
-                                       {compId}));
-    return static_cast<int>(scalar(tr,
-                                   "Select max(RoundNo) from matches where Recstatus=1 and Comp_id=? and played='T' and"
-                                   " GroupNo=?",
-                                   {compId, groupNo}));
-}
-
 bool IsRoundComplete(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
     return scalar(tr,

@@ -4,14 +4,14 @@
 // transaction (the overloads without one read on the main data module's
 // database in a read-only transaction of their own).
 #include <platform/db/Transaction.h>
+#include "fixtures/MatchRounds.h"
 
 #include <functional>
 
 namespace pennant {
 
-// The highest played round of a group; for group -1 of any group, but not
-// beyond the competition's scheduled rounds. 0 when nothing is played.
-int MaxPlayedRound(db::Transaction &tr, int compId, int groupNo);
+// MaxPlayedRound(Transaction, ...) lives with the round routines of the
+// fixtures (fixtures/MatchRounds.h); this one reads on the main database.
 int MaxPlayedRound(int compId, int groupNo);
 
 // True when the round of the group has no current unplayed match (also when

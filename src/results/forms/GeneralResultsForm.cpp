@@ -1,0 +1,1179 @@
+#include "results/forms/GeneralResultsForm.h"
+
+#include "results/MatchSave.h"
+#include "results/forms/CricketResultsForm.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/UserRights.h"
+#include "fixtures/FixtureQueries.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant::results {
+
+namespace {
+
+bool IsTrue(const QVariant &v)
+{
+    const QString t = v.toString().trimmed().toUpper();
+    return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
+}
+
+bool IsRacquet(int sport)
+{
+    return sport == 13 || sport == 15 || sport == 16 || sport == 17;
+}
+
+// The line-up grid's model: basketball's made-versus-attempted check and
+// minutes shown as "m:ss".
+class LineupModel : public ui::DataSetModel
+{
+public:
+    LineupModel(db::DataSet &dataSet, QList<ui::FieldDef> columns, int sportId, QObject *parent)
+        : DataSetModel(dataSet, std::move(columns), parent), sport_(sportId)
+    {
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (sport_ == 6 && role == Qt::DisplayRole && def(index.column()).field.toUpper() == QLatin1String("STAT20"))
+            return MinutesText(DataSetModel::data(index, Qt::EditRole));
+        return DataSetModel::data(index, role);
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (sport_ != 6 || role != Qt::EditRole)
+            return DataSetModel::setData(index, value, role);
+        const QString field = def(index.column()).field.toUpper();
+        if (field == QLatin1String("STAT20")) {
+            const std::optional<double> minutes = ParseMinutesText(value.toString());
+            if (!minutes)
+                return false;  // no colon: the value stays
+            return DataSetModel::setData(index, *minutes, role);
+        }
+        const QString other = AttemptPairField(field);
+        if (!other.isEmpty()) {
+            db::DataSet &ds = dataSet();
+            const int f = ds.fieldIndex(other);
+            const QVariant otherValue = f < 0 ? QVariant() : ds.value(index.row(), f);
+            if (MadeExceedsAttempted(field, value, otherValue)) {
+                ui::dialogs().message(MadeAboveAttemptedMessage(), ui::Icon::Error);
+                return false;
+            }
+        }
+        return DataSetModel::setData(index, value, role);
+    }
+
+private:
+    int sport_;
+};
+
+QGroupBox *Group(const QString &title, QWidget *content, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *l = new QVBoxLayout(box);
+    l->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), conn_(connection), tr_(connection, db::TransactionOptions{}),
+      FIBMatchesQuery(tr_), FIBTeam1StatsQuery(tr_), FIBTeam2StatsQuery(tr_), FIBGameLineup1Query(tr_),
+      FIBGameLineup2Query(tr_), FIBPlayerRolesQuery(tr_), FIBGroundQuery(tr_), FIBFinalsTypeQuery(tr_)
+{
+    setObjectName(QStringLiteral("GeneralResultsForm"));
+    setWindowTitle(QStringLiteral("Full Match Entry"));
+    EntryInProgress = true;
+    registerDataSet(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery);
+    registerDataSet(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery);
+    registerDataSet(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery);
+    registerDataSet(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query);
+    registerDataSet(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query);
+    registerDataSet(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery);
+    registerDataSet(QStringLiteral("FIBGroundQuery"), FIBGroundQuery);
+    for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
+                           &FIBGameLineup2Query})
+        d->setCachedUpdates(true);
+    FIBGroundQuery.setSelectSql(QStringLiteral(
+        "Select g.Ground_ID,g.VenueName,Coalesce(g.Car_Park_Spaces,0) LevelNo from grounds g "
+        "left outer join grounds g2 on g.ParentID=g2.Ground_ID where g.Recstatus=1 order by 2,3"));
+    FIBFinalsTypeQuery.setSelectSql(QStringLiteral(
+        "Select UniqueID, Coalesce(Name_EN, Name) as DisplayName from Codes where CodeType=-20 "
+        "union Select Cast(0 as Integer), Cast('' as Varchar(50)) from rdb$database order by 2"));
+    buildPages();
+}
+
+TGeneralResultsForm::~TGeneralResultsForm()
+{
+    for (auto &s : subs_)
+        s.reset();
+}
+
+void TGeneralResultsForm::buildPages()
+{
+    auto *layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    layout->addWidget(pages_);
+    const char *captions[12] = {"Match", "Match", "Teams", "Players1", "Players2", "Individual Matches",
+                                "Team Match Reports", "Match Details", "Votes", "Match Officials", "Team Officials",
+                                "Game Log"};
+    for (int i = 0; i < 12; ++i) {
+        page_[i] = new QWidget;
+        page_[i]->setObjectName(QStringLiteral("TabSheet%1").arg(i));
+        pages_->addTab(page_[i], QString::fromLatin1(captions[i]));
+    }
+    // The pages other parts of the program fill stay hidden until they are built.
+    for (int i : {IndividualPage, VotesPage, OfficialsPage, TeamOfficialsPage, GameLogPage})
+        pages_->setTabVisible(i, false);
+
+    // Teams: each side's team statistics grid; the highlight editors follow at the opening.
+    auto *teams = new QVBoxLayout(page_[TeamsPage]);
+    for (int s = 0; s < 2; ++s) {
+        teamGrid_[s] = new QTableView(page_[TeamsPage]);
+        teamGrid_[s]->setObjectName(QStringLiteral("cxTeam%1StatsGrid").arg(s + 1));
+        teams->addWidget(teamGrid_[s]);
+    }
+    // Players1 / Players2: the side's line-up with the players' statistics.
+    for (int s = 0; s < 2; ++s) {
+        auto *l = new QVBoxLayout(page_[Players1Page + s]);
+        playersLabel_[s] = new QLabel(page_[Players1Page + s]);
+        lineupGrid_[s] = new QTableView(page_[Players1Page + s]);
+        lineupGrid_[s]->setObjectName(QStringLiteral("cxTeamPlayerGrid%1").arg(s + 1));
+        l->addWidget(playersLabel_[s]);
+        l->addWidget(lineupGrid_[s]);
+    }
+    // Lawn bowls: set scores or rinks of each side, the result and the washout.
+    auto *bowls = new QVBoxLayout(page_[BowlsPage]);
+    auto *bowlsSides = new QHBoxLayout;
+    for (int s = 0; s < 2; ++s) {
+        bowlsSets_[s] = new QGroupBox(QStringLiteral("Sets"), page_[BowlsPage]);
+        new QHBoxLayout(bowlsSets_[s]);
+        bowlsRinks_[s] = new QGroupBox(QStringLiteral("Rinks"), page_[BowlsPage]);
+        auto *rl = new QVBoxLayout(bowlsRinks_[s]);
+        rl->addWidget(new QLabel(QStringLiteral("Agg:"), bowlsRinks_[s]));
+        bowlsSides->addWidget(bowlsSets_[s]);
+        bowlsSides->addWidget(bowlsRinks_[s]);
+    }
+    bowls->addLayout(bowlsSides);
+    auto *bowlsResult = new QGroupBox(QStringLiteral("Match Result"), page_[BowlsPage]);
+    auto *brl = new QHBoxLayout(bowlsResult);
+    bowlsChoice_ = new QButtonGroup(bowlsResult);
+    const char *bowlsItems[3] = {"Home Team Winner", "Away Team Winner", "Match Drawn"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(bowlsItems[i]), bowlsResult);
+        bowlsChoice_->addButton(b, i);
+        brl->addWidget(b);
+    }
+    bowlsChoice_->button(2)->setChecked(true);
+    bowls->addWidget(bowlsResult);
+    bowlsWashout_ = new QCheckBox(QStringLiteral("Washout"), page_[BowlsPage]);
+    bowls->addWidget(bowlsWashout_);
+    connect(bowlsWashout_, &QCheckBox::clicked, this, [this](bool on) { washoutClicked(on); });
+
+    // Match: the result choice, washout, bonus and penalty points below the score groups.
+    auto *l0 = new QVBoxLayout(page_[MatchPage]);
+    compLabel_ = new QLabel(page_[MatchPage]);
+    seasonLabel_ = new QLabel(page_[MatchPage]);
+    matchTypeLabel_ = new QLabel(page_[MatchPage]);
+    auto *top = new QHBoxLayout;
+    top->addWidget(compLabel_);
+    top->addWidget(seasonLabel_);
+    top->addWidget(matchTypeLabel_);
+    l0->addLayout(top);
+    auto *result = new QGroupBox(QStringLiteral("Match Result"), page_[MatchPage]);
+    auto *rl0 = new QHBoxLayout(result);
+    choice_ = new QButtonGroup(result);
+    const char *items[3] = {"Team 1 is the winner", "Team 2 is the winner", "Match Drawn"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(items[i]), result);
+        choice_->addButton(b, i);
+        rl0->addWidget(b);
+    }
+    choice_->button(2)->setChecked(true);
+    connect(choice_, &QButtonGroup::idClicked, this, [this](int) {
+        if (!Loading && SportID != 3)
+            ApplyForfeitScores();
+    });
+    l0->addWidget(result);
+    washout_ = new QCheckBox(QStringLiteral("Washout"), page_[MatchPage]);
+    l0->addWidget(washout_);
+    connect(washout_, &QCheckBox::clicked, this, [this](bool on) { washoutClicked(on); });
+    bonusGroup_ = new QGroupBox(QStringLiteral("Bonus Points"), page_[MatchPage]);
+    new QHBoxLayout(bonusGroup_);
+    penaltyGroup_ = new QGroupBox(QStringLiteral("Penalty Points"), page_[MatchPage]);
+    new QHBoxLayout(penaltyGroup_);
+    l0->addWidget(bonusGroup_);
+    l0->addWidget(penaltyGroup_);
+    new QVBoxLayout(page_[ReportsPage]);
+    new QVBoxLayout(page_[DetailsPage]);
+
+    auto *buttons = new QHBoxLayout;
+    undo_ = new QPushButton(QStringLiteral("Undo"), this);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    help_ = new QPushButton(QStringLiteral("Help"), this);
+    ok_->setDefault(true);
+    buttons->addWidget(undo_);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(help_);
+    layout->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] { Save(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CancelEntry(); });
+    connect(undo_, &QPushButton::clicked, this, [this] { Undo(false); });
+    connect(help_, &QPushButton::clicked, this, [this] { showHelp(); });
+}
+
+bool TGeneralResultsForm::pageVisible(int page) const
+{
+    return pages_->isTabVisible(page);
+}
+
+QWidget *TGeneralResultsForm::scoreEditor(int side, const QString &field) const
+{
+    for (const auto &f : scoreFields_)
+        if (&f->model()->dataSet() == (side == 1 ? &FIBTeam1StatsQuery : &FIBTeam2StatsQuery) ||
+            &f->model()->dataSet() == &FIBMatchesQuery)
+            if (QWidget *w = f->editor(field); w && w->property("side").toInt() == side)
+                return w;
+    return nullptr;
+}
+
+QLabel *TGeneralResultsForm::scoreLabel(int side, const QString &field) const
+{
+    for (const auto &f : scoreFields_)
+        if (QWidget *w = f->editor(field); w && w->property("side").toInt() == side)
+            return f->label(field);
+    return nullptr;
+}
+
+MatchChoice TGeneralResultsForm::resultChoice() const
+{
+    QButtonGroup *g = SportID == 3 ? bowlsChoice_ : choice_;
+    const int id = g ? g->checkedId() : 2;
+    return id == 0 ? MatchChoice::Team1 : id == 1 ? MatchChoice::Team2 : MatchChoice::Draw;
+}
+
+void TGeneralResultsForm::setResultChoice(MatchChoice choice)
+{
+    for (QButtonGroup *g : {choice_, bowlsChoice_})
+        if (g && g->button(int(choice)))
+            g->button(int(choice))->setChecked(true);
+}
+
+// ------------------------------------------------------------------ opening
+
+void TGeneralResultsForm::openMatch()
+{
+    const QString lang = Globals().InterfaceLanguage.isEmpty() ? QStringLiteral("EN") : Globals().InterfaceLanguage;
+    QString high;
+    for (int i = 1; i <= 4; ++i)
+        high += QStringLiteral("Coalesce(s.HighLights%1_Caption_%2,s.Highlights%1_Caption) as High%1%3")
+                    .arg(i)
+                    .arg(lang)
+                    .arg(i < 4 ? QStringLiteral(",") : QString());
+    QString sql;
+    if (CompetitorKind == 1)
+        sql = QStringLiteral(
+                  "SELECT d.*,d1.Bonus1,d1.Bonus2,d1.ScoreStyle,d1.Sport_ID,d1.Name as CompName,d2.SeasonName as "
+                  "Season,t1.Name as Team1Name,t2.Name as Team2Name,d1.Forfeit_Win_For,d1.Forfeit_Win_Agst,d1.Sex,"
+                  "d1.Compstyle,d1.CompetitorType,d1.UsePlayerPosn,d1.AutoAddPlayers,d1.AutoRebuild,t1.Club_ID as "
+                  "Club1,t2.Club_ID as Club2,d1.HasResults,d1.Bonus_pts_innings_sep,d1.UseCourtwise,d1.Num_Rinks,"
+                  "d1.Forfeit_pts,d1.Forfeit_pts_ag,d1.Rink_Win_Pts,d1.Rink_Loss_pts,d1.Rink_Tie_Pts,d1.Draw_Pts,"
+                  "d1.Loss_pts,d1.Win_Pts,d1.Voting_System_ID,d1.VoteAfterGame,d1.Season_ID_New,d1.SetsPerMatch,"
+                  "d1.SinglesorDoubles,d1.WinningScore,d1.UseSuperGoals,d1.SuperGoalPts,d1.MatchDuration,s.ID,"
+                  "s.HighLights1,s.Highlights2,s.Highlights3,s.HighLights4,") +
+              high +
+              QStringLiteral(" FROM matches d join Teams t1 on d.Team_1=t1.Team_ID Join Teams t2 on "
+                             "d.Team_2=t2.Team_ID join Comp d1 on (d.Comp_ID=d1.Comp_ID) join Sports s on "
+                             "(s.ID=d1.Sport_ID) Left outer join Seasons d2 on d2.Season_ID=d1.Season_ID_New "
+                             "WHERE d.Match_ID = :MatchID");
+    else
+        sql = QStringLiteral(
+                  "SELECT d.*,d1.Bonus1,d1.Bonus2,d1.ScoreStyle,d1.Sport_ID,d1.Name as CompName,d2.SeasonName as "
+                  "Season,t1.Surname as Team1Name,t2.Surname as Team2Name,d1.Forfeit_Win_For,d1.Forfeit_Win_Agst,"
+                  "d1.Compstyle,d1.CompetitorType,d1.UsePlayerPosn,d1.AutoAddPlayers,d1.AutoRebuild,t1.Club_ID as "
+                  "Club1,t2.Club_ID as Club2,d1.HasResults,d1.Bonus_pts_innings_sep,d1.Num_Rinks,d1.Draw_Pts,"
+                  "d1.Loss_pts,d1.Win_Pts,d1.Season_ID_New,d1.SetsPerMatch,d1.SinglesorDoubles,d1.WinningScore,"
+                  "d1.UseSuperGoals,d1.SuperGoalPts,d1.MatchDuration,s.ID,s.HighLights1,s.Highlights2,"
+                  "s.Highlights3,s.HighLights4,") +
+              high +
+              QStringLiteral(" FROM matches d join Comp d1 on d1.Comp_ID=d.Comp_ID join Sports s on "
+                             "(s.ID=d1.Sport_ID) Left outer join Playraw t1 on (d.Team_1=t1.Player_ID) Left outer "
+                             "join Playraw t2 on (d.Team_2=t2.Player_ID) left outer join Seasons d2 on "
+                             "d2.Season_ID=d1.Season_ID_New WHERE d.Match_ID = :MatchID");
+    FIBMatchesQuery.close();
+    FIBMatchesQuery.setSelectSql(sql);
+    FIBMatchesQuery.setUpdateTable(QStringLiteral("MATCHES"), {QStringLiteral("MATCH_ID")});
+    FIBMatchesQuery.setUpdateMode(db::UpdateMode::Edit);
+    FIBMatchesQuery.setParam(QStringLiteral("MatchID"), MatchID);
+    FIBMatchesQuery.open();
+    if (FIBMatchesQuery.isEmpty())
+        throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(MatchID));
+}
+
+void TGeneralResultsForm::openTeamStats(int side)
+{
+    db::DataSet &d = teamStats(side);
+    const int team = side == 1 ? Team1ID : Team2ID;
+    d.close();
+    d.setSelectSql(QStringLiteral("Select t.*, Case when t.PeriodNo=0 then Cast('Total' as Varchar(20)) else "
+                                  "Cast('Period ' || t.PeriodNo as Varchar(20)) end PeriodDesc from TeamStat t "
+                                  "where t.MatchID=:MatchID and t.TeamID=:TeamID order by t.PeriodNo"));
+    d.setUpdateTable(QStringLiteral("TEAMSTAT"), {QStringLiteral("MATCHID"), QStringLiteral("TEAMID"),
+                                                  QStringLiteral("PERIODNO")});
+    d.setParam(QStringLiteral("MatchID"), MatchID);
+    d.setParam(QStringLiteral("TeamID"), team);
+    d.beforePost = [this, side](db::DataSet &row) {
+        ApplyStatFormulas(row, teamColumns_, TeamFormulaVariables(SportID, useSuperGoals_, superGoalPts_),
+                          &teamStats(side == 1 ? 2 : 1));
+    };
+    d.open();
+    if (!d.locate(QStringLiteral("PERIODNO"), 0)) {
+        // The total row of a match without team statistics; stored with the save.
+        d.append();
+        d.setValue(QStringLiteral("MATCHID"), MatchID);
+        d.setValue(QStringLiteral("TEAMID"), team);
+        d.setValue(QStringLiteral("PERIODNO"), 0);
+        d.post();
+        d.locate(QStringLiteral("PERIODNO"), 0);
+    }
+}
+
+void TGeneralResultsForm::SetupTeamStatColumns(int side)
+{
+    QList<ui::FieldDef> defs{ui::FieldDef(QStringLiteral("PERIODDESC"), QStringLiteral("Period"),
+                                          ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly)};
+    for (const TStatColumn &c : teamColumns_) {
+        const bool readOnly = c.calculated || (SportID == 6 && c.field == QLatin1String("STAT20"));
+        defs << ui::FieldDef(c.field, c.caption, ui::FieldKind::Number, {}, -1,
+                             readOnly ? ui::ReadOnlyRule::ReadOnly : ui::ReadOnlyRule::Editable);
+    }
+    teamModel_[side - 1] = std::make_unique<ui::DataSetModel>(teamStats(side), defs);
+    teamGrid_[side - 1]->setModel(teamModel_[side - 1].get());
+    teamGrid_[side - 1]->setColumnHidden(0, teamStats(side).recordCount() == 1);
+    for (int i = 0; i < teamColumns_.size(); ++i)
+        teamModel_[side - 1]->setHeaderData(i + 1, Qt::Horizontal, teamColumns_[i].hint, Qt::ToolTipRole);
+}
+
+void TGeneralResultsForm::openLineup(int side)
+{
+    db::DataSet &d = lineup(side);
+    const int team = side == 1 ? Team1ID : Team2ID;
+    d.close();
+    QString sql = QStringLiteral(
+        "Select Case g.PlayerID when -999 then '~TEAM~' else Coalesce(p.Surname||', '||p.First_Name,p.Surname) end "
+        "Player,p.SurName,p.First_Name,g.MatchID,g.PlayerID,g.TeamID,");
+    for (int i = 1; i <= 36; ++i)
+        sql += QStringLiteral("g.Stat%1,").arg(i);
+    sql += QStringLiteral(
+        "g.PlayNo,g.Started,g.Payment,case when g.PlayNo is Null then '00' when CHAR_LENGTH(g.PlayNo)=1 and g.PlayNo "
+        "in ('0','1','2','3','4','5','6','7','8','9') then '0'||g.PlayNo else g.PlayNo end PlayerNo from Gameplayers "
+        "g left outer Join Playraw p on g.PlayerID=p.Player_ID and p.RecStatus in (0,1) where g.TeamID=:TeamID and "
+        "g.MatchID=:Matchid Order by 1 ASC");
+    d.setSelectSql(sql);
+    d.setUpdateTable(QStringLiteral("GAMEPLAYERS"),
+                     {QStringLiteral("MATCHID"), QStringLiteral("PLAYERID"), QStringLiteral("TEAMID")});
+    d.setParam(QStringLiteral("TeamID"), team);
+    d.setParam(QStringLiteral("Matchid"), MatchID);
+    d.setCalculatedFields({QStringLiteral("ROLES")}, [this](db::CalcRow &r) {
+        QStringList abbrevs;
+        if (usePlayerPosn_ && FIBPlayerRolesQuery.isOpen())
+            for (int i = 0; i < FIBPlayerRolesQuery.recordCount(); ++i) {
+                const int pf = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("PLAYERID"));
+                const int tf = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("TEAMID"));
+                const int af = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("ROLE_ABBREV"));
+                if (FIBPlayerRolesQuery.value(i, pf) == r.value(QStringLiteral("PLAYERID")) &&
+                    FIBPlayerRolesQuery.value(i, tf) == r.value(QStringLiteral("TEAMID")))
+                    abbrevs << FIBPlayerRolesQuery.value(i, af).toString().trimmed();
+            }
+        r.setValue(QStringLiteral("ROLES"), abbrevs.join(QLatin1Char(',')).left(30));
+    }, db::FieldType::VarChar, 30);
+    d.beforePost = [this](db::DataSet &row) { ApplyStatFormulas(row, lineupColumns_, {}); };
+    d.beforeDelete = [this, team](db::DataSet &row) {
+        const int player = row.value(QStringLiteral("PLAYERID")).toInt();
+        removedPlayers_ << qMakePair(team, player);
+    };
+    d.open();
+}
+
+void TGeneralResultsForm::SetupLineupColumns(int side)
+{
+    QList<ui::FieldDef> defs{ui::FieldDef(QStringLiteral("PLAYER"), QStringLiteral("Player"), ui::FieldKind::Text,
+                                          {}, -1, ui::ReadOnlyRule::EditableOnInsert)};
+    QStringList hidden;
+    if (IsRacquet(SportID))
+        defs << ui::FieldDef(QStringLiteral("PLAYNO"), QStringLiteral("No"));
+    for (const TStatColumn &c : lineupColumns_) {
+        if (c.field == QLatin1String("PLAYNO") && IsRacquet(SportID))
+            continue;
+        defs << ui::FieldDef(c.field, c.caption, c.checkBox ? ui::FieldKind::Check : ui::FieldKind::Auto, {},
+                             c.decimals, c.calculated ? ui::ReadOnlyRule::ReadOnly : ui::ReadOnlyRule::Editable);
+        if (c.calculated)
+            hidden << c.field;  // shown only with "Show Calculated Fields"; still worked out on post
+    }
+    defs << ui::FieldDef(QStringLiteral("ROLES"), QStringLiteral("Roles"), ui::FieldKind::Text, {}, -1,
+                         ui::ReadOnlyRule::ReadOnly)
+         << ui::FieldDef(QStringLiteral("STARTED"), QStringLiteral("Started"), ui::FieldKind::Check)
+         << ui::FieldDef(QStringLiteral("PAYMENT"), QStringLiteral("Game Pay"), ui::FieldKind::Number, {}, 2);
+    lineupModel_[side - 1] = std::make_unique<LineupModel>(lineup(side), defs, SportID, nullptr);
+    QTableView *grid = lineupGrid_[side - 1];
+    grid->setModel(lineupModel_[side - 1].get());
+    for (int c = 0; c < defs.size(); ++c)
+        grid->setColumnHidden(c, hidden.contains(defs[c].field) ||
+                                     (defs[c].field == QLatin1String("ROLES") && !usePlayerPosn_));
+    int players = 0;
+    db::DataSet &d = lineup(side);
+    const int pf = d.fieldIndex(QStringLiteral("PLAYERID"));
+    for (int r = 0; r < d.recordCount(); ++r)
+        players += d.value(r, pf).toInt() != -999 ? 1 : 0;
+    playersLabel_[side - 1]->setText(QStringLiteral("Current Match Players :%1").arg(players));
+}
+
+void TGeneralResultsForm::buildScoreLayout()
+{
+    scoreFields_.clear();
+    delete scoreArea_;
+    battingOrder_ = nullptr;
+    scoreArea_ = new QWidget(page_[MatchPage]);
+    auto *grid = new QGridLayout(scoreArea_);
+    static_cast<QVBoxLayout *>(page_[MatchPage]->layout())->insertWidget(1, scoreArea_);
+    const QString names[2] = {FIBMatchesQuery.value("TEAM1NAME").toString(),
+                              FIBMatchesQuery.value("TEAM2NAME").toString()};
+    for (int side = 1; side <= 2; ++side) {
+        db::DataSet &stats = teamStats(side);
+        QList<ui::FieldDef> statDefs;
+        QString scoreCaption = QStringLiteral("Score");
+        bool scoreShown = true;
+        QList<ui::FieldDef> matchDefs;
+        switch (SportID) {
+        case 1:
+            statDefs = {{"STAT7", "Goals", ui::FieldKind::Number}, {"STAT8", "Behinds", ui::FieldKind::Number},
+                        {"STAT16", "Super Goals", ui::FieldKind::Number}};
+            break;
+        case 14:
+            statDefs = {{"STAT3", "Goals", ui::FieldKind::Number}, {"STAT4", "Points", ui::FieldKind::Number}};
+            break;
+        case 10:
+        case 22:
+            statDefs = {{"STAT1", "1st Half", ui::FieldKind::Number}};
+            matchDefs = {ui::FieldDef(side == 1 ? "TEAM_1_SCORE" : "TEAM_2_SCORE", "Final", ui::FieldKind::Number)};
+            scoreShown = false;
+            break;
+        case 11:
+        case 21:
+            for (int n = 1; n <= 5; ++n)
+                statDefs << ui::FieldDef(QStringLiteral("STAT%1").arg(n), QStringLiteral("Set %1").arg(n),
+                                         ui::FieldKind::Number);
+            break;
+        case 13:
+        case 16:
+        case 17:
+            statDefs = {{"STAT2", "Matches", ui::FieldKind::Number}, {"STAT4", "Games", ui::FieldKind::Number},
+                        {"STAT5", "Points", ui::FieldKind::Number}};
+            break;
+        case 15:
+            statDefs = {{"STAT2", "Matches", ui::FieldKind::Number}, {"STAT4", "Sets", ui::FieldKind::Number},
+                        {"STAT5", "Games", ui::FieldKind::Number}};
+            break;
+        case 2:
+        case 4:
+            matchDefs = {ui::FieldDef(side == 1 ? "INNINGS" : "INNINGS_2", "Innings", ui::FieldKind::Text)};
+            break;
+        default:
+            break;
+        }
+        if (scoreShown)
+            matchDefs << ui::FieldDef(side == 1 ? "TEAM_1_SCORE" : "TEAM_2_SCORE", scoreCaption,
+                                      ui::FieldKind::Number);
+        auto *box = new QGroupBox(names[side - 1], scoreArea_);
+        auto *boxLayout = new QHBoxLayout(box);
+        for (auto *defs : {&statDefs, &matchDefs}) {
+            if (defs->isEmpty())
+                continue;
+            db::DataSet &ds = defs == &statDefs ? stats : FIBMatchesQuery;
+            auto fields = std::make_unique<ui::FieldBindings>(ds, *defs, box);
+            for (const ui::FieldDef &def : *defs)
+                if (QWidget *w = fields->editor(def.field))
+                    w->setProperty("side", side);
+            boxLayout->addWidget(fields->panel());
+            scoreFields_.push_back(std::move(fields));
+        }
+        grid->addWidget(box, 0, side - 1);
+        // What each sport shows of its group.
+        auto show = [&](const QString &field, bool visible) {
+            if (QWidget *w = scoreEditor(side, field))
+                w->setVisible(visible);
+            if (QLabel *l = scoreLabel(side, field))
+                l->setVisible(visible);
+        };
+        if (SportID == 1)
+            show(QStringLiteral("STAT16"), useSuperGoals_);
+        if (SportID == 11 || SportID == 21)
+            for (int n = 2; n <= 5; ++n)
+                show(QStringLiteral("STAT%1").arg(n), SetsPerMatch > n - 1);
+    }
+    if (SportID == 2 || SportID == 4) {
+        auto *box = new QGroupBox(QStringLiteral("Batting Order"), scoreArea_);
+        auto *l = new QHBoxLayout(box);
+        battingOrder_ = new QButtonGroup(box);
+        for (int i = 0; i < 2; ++i) {
+            auto *b = new QRadioButton(names[i], box);
+            battingOrder_->addButton(b, i);
+            l->addWidget(b);
+        }
+        battingOrder_->button(FIBMatchesQuery.value("BATTED").toInt() == Team1ID ? 0 : 1)->setChecked(true);
+        grid->addWidget(box, 1, 0, 1, 2);
+    }
+}
+
+void TGeneralResultsForm::buildMatchControls()
+{
+    if (matchFields_)
+        return;
+    db::DataSet &m = FIBMatchesQuery;
+    matchFields_ = std::make_unique<ui::FieldBindings>(
+        m,
+        QList<ui::FieldDef>{
+            {"MATCH_DATE", "Date", ui::FieldKind::Date},
+            {"MATCH_TIME", "Time", ui::FieldKind::Time},
+            {"ENDTIME", "End Time", ui::FieldKind::Time},
+            {"GROUND_ID", "Played at:", ui::FieldKind::Lookup,
+             ui::Lookup::fromDataSet(FIBGroundQuery, QStringLiteral("GROUND_ID"), QStringLiteral("VENUENAME"))},
+            {"MATCH_TYPE_ID", "Match Type", ui::FieldKind::Lookup,
+             ui::Lookup::fromDataSet(FIBFinalsTypeQuery, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME"))},
+            {"INCLUDE_IN_STATS", "Include in Ladder", ui::FieldKind::Check},
+            {"INCLUDE_PLAYER_STATS", "Include Player Statistics", ui::FieldKind::Check},
+            {"LOCKED", "Lock this Match", ui::FieldKind::Check},
+            {"FORFEIT", "Forfeit", ui::FieldKind::Check},
+        },
+        page_[MatchPage]);
+    static_cast<QVBoxLayout *>(page_[MatchPage]->layout())->insertWidget(1, matchFields_->panel());
+    if (QWidget *w = matchFields_->editor(QStringLiteral("LOCKED")))
+        w->setToolTip(QStringLiteral("Match will not be updated by online results imports if locked"));
+    bowlsFields_ = std::make_unique<ui::FieldBindings>(
+        m,
+        QList<ui::FieldDef>{{"MATCH_DATE", "Date", ui::FieldKind::Date},
+                            {"MATCH_TIME", "Time", ui::FieldKind::Time},
+                            {"GROUND_ID", "Played at:", ui::FieldKind::Lookup,
+                             ui::Lookup::fromDataSet(FIBGroundQuery, QStringLiteral("GROUND_ID"),
+                                                     QStringLiteral("VENUENAME"))},
+                            {"INCLUDE_IN_STATS", "Include in Ladder", ui::FieldKind::Check}},
+        page_[BowlsPage]);
+    static_cast<QVBoxLayout *>(page_[BowlsPage]->layout())->insertWidget(0, bowlsFields_->panel());
+    auto bonus = new ui::FieldBindings(m,
+                                       {{"TEAM1_BATTING_PTS", "Team 1", ui::FieldKind::Number},
+                                        {"TEAM2_BATTING_PTS", "Team 2", ui::FieldKind::Number}},
+                                       bonusGroup_);
+    bonusGroup_->layout()->addWidget(bonus->panel());
+    scoreExtras_.emplace_back(bonus);
+    auto penalty = new ui::FieldBindings(m,
+                                         {{"TEAM1_OVERSPENALTIES", "Team 1", ui::FieldKind::Number},
+                                          {"TEAM2_OVERSPENALTIES", "Team 2", ui::FieldKind::Number}},
+                                         penaltyGroup_);
+    penaltyGroup_->layout()->addWidget(penalty->panel());
+    for (const char *f : {"TEAM1_OVERSPENALTIES", "TEAM2_OVERSPENALTIES"})
+        penalty->editor(QString::fromLatin1(f))
+            ->setToolTip(QStringLiteral("Enter Penalty points incurred by this team. Do not enter negative values."));
+    scoreExtras_.emplace_back(penalty);
+    reportFields_ = std::make_unique<ui::FieldBindings>(
+        m, QList<ui::FieldDef>{{"MATCHREPORT1", "Team 1", ui::FieldKind::Text},
+                               {"MATCHREPORT2", "Team 2", ui::FieldKind::Text}},
+        page_[ReportsPage]);
+    page_[ReportsPage]->layout()->addWidget(reportFields_->panel());
+    detailFields_ = std::make_unique<ui::FieldBindings>(
+        m,
+        QList<ui::FieldDef>{{"MATCH_NOTES", "Match Comments", ui::FieldKind::Text},
+                            {"WEATHER", "Weather Conditions", ui::FieldKind::Text},
+                            {"GATETAKING", "Gate Taking", ui::FieldKind::Number},
+                            {"ATTENDANCE", "Attendance", ui::FieldKind::Number}},
+        page_[DetailsPage]);
+    page_[DetailsPage]->layout()->addWidget(detailFields_->panel());
+}
+
+void TGeneralResultsForm::buildBowlsSets()
+{
+    for (int side = 1; side <= 2; ++side) {
+        QGroupBox *box = bowlsSets_[side - 1];
+        QList<ui::FieldDef> defs{{"STAT28", "Set 1", ui::FieldKind::Number},
+                                 {"STAT29", "Set 2", ui::FieldKind::Number},
+                                 {"STAT30", "Tie Break", ui::FieldKind::Number}};
+        auto fields = std::make_unique<ui::FieldBindings>(teamStats(side), defs, box);
+        for (const ui::FieldDef &d : defs)
+            fields->editor(d.field)->setProperty("side", side);
+        box->layout()->addWidget(fields->panel());
+        box->setTitle(FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
+        scoreFields_.push_back(std::move(fields));
+    }
+}
+
+void TGeneralResultsForm::FormShow()
+{
+    Loading = true;
+    try {
+        pages_->setCurrentIndex(MatchPage);
+        pages_->setTabVisible(IndividualPage, false);
+        if (FIBGroundQuery.isOpen())
+            FIBGroundQuery.close();
+        FIBGroundQuery.open();
+        openMatch();
+
+        db::DataSet &m = FIBMatchesQuery;
+        buildMatchControls();
+        CompID = m.value("COMP_ID").toInt();
+        SportID = m.value("SPORT_ID").toInt();
+        compStyle_ = m.value("COMPSTYLE").toInt();
+        competitorType_ = m.value("COMPETITORTYPE").toInt();
+        groupNo_ = m.value("GROUPNO").toInt();
+        useSuperGoals_ = IsTrue(m.value("USESUPERGOALS"));
+        superGoalPts_ = m.value("SUPERGOALPTS").toDouble();
+        usePlayerPosn_ = IsTrue(m.value("USEPLAYERPOSN"));
+        SetsPerMatch = m.value("SETSPERMATCH").toInt();
+        WinningScore = m.value("WINNINGSCORE").toInt();
+        // The votes page needs the Voting right; its content comes with the
+        // voting part of the program, so it stays hidden until then.
+        VotesAllowed = UserRights().HasRight(15);
+        pages_->setTabVisible(VotesPage, false);
+        m.edit();
+        BowlsSetStyle = SportID == 3 && m.value("SCORESTYLE").toString().trimmed().toUpper() == QLatin1String("S");
+
+        FIBPlayerRolesQuery.close();
+        FIBPlayerRolesQuery.setSelectSql(QStringLiteral(
+            "Select g.*,Coalesce(c.Name_%1,c.Name) as Role_Name,Coalesce(c.Abbrev_%1,c.Abbrev) as Role_Abbrev from "
+            "GamePlayerRoles g Left outer Join Codes c on (g.UniqueID=c.UniqueID) where MatchID=:MatchID")
+                                              .arg(Globals().InterfaceLanguage.isEmpty()
+                                                       ? QStringLiteral("EN")
+                                                       : Globals().InterfaceLanguage));
+        FIBPlayerRolesQuery.setParam(QStringLiteral("MatchID"), MatchID);
+        FIBPlayerRolesQuery.open();
+
+        try {
+            const QVariant start = m.value("MATCH_TIME");
+            if (!start.isNull())
+                m.setValue("ENDTIME",
+                           fixtures::MatchEndTime(start.toTime(), m.value("MATCHDURATION").toInt()));
+        } catch (...) {
+            // the end time is a convenience; a failure here is passed over
+        }
+        if (!FIBFinalsTypeQuery.isOpen())
+            FIBFinalsTypeQuery.open();
+        matchTypeLabel_->setText(groupNo_ == 1001 ? QStringLiteral("Finals Match Type")
+                                                  : QStringLiteral("Match Type (Optional)"));
+
+        if (competitorType_ == 2 && compStyle_ == 2) {
+            // A knockout of members is entered game by game.
+            WasPlayed = IsTrue(m.value("PLAYED"));
+            SingleGameEntry = true;
+            pages_->setTabVisible(MatchPage, false);
+            pages_->setTabVisible(BowlsPage, false);
+            pages_->setTabVisible(TeamsPage, false);
+            Loading = false;
+            return;
+        }
+
+        compLabel_->setText(QStringLiteral("Competition: ") + m.value("COMPNAME").toString());
+        seasonLabel_->setText(QStringLiteral("Season: ") + m.value("SEASON").toString());
+        pages_->setTabText(Players1Page, m.value("TEAM1NAME").toString());
+        pages_->setTabText(Players2Page, m.value("TEAM2NAME").toString());
+        Team1ID = m.value("TEAM_1").toInt();
+        Team2ID = m.value("TEAM_2").toInt();
+        Club1ID = m.value("CLUB1").toInt();
+        Club2ID = m.value("CLUB2").toInt();
+        const bool bonusSeparate = IsTrue(m.value("BONUS_PTS_INNINGS_SEP"));
+        bonusGroup_->setVisible(bonusSeparate);
+        penaltyGroup_->setVisible(bonusSeparate);
+
+        const bool hasResults = IsTrue(m.value("HASRESULTS"));
+        pages_->setTabVisible(TeamsPage, hasResults && (SportID != 3 || BowlsSetStyle));
+        NoTotalList = NoTotalFields(SportID);
+        {
+            db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
+            QStringList fields;
+            for (int i = 1; i <= 36; ++i)
+                fields << QStringLiteral("STAT%1").arg(i);
+            fields << QStringLiteral("PLAYNO");
+            lineupColumns_ = ReadLineupColumns(rtr, CompID, fields, NoTotalList);
+            teamColumns_ = ReadTeamStatColumns(rtr, CompID, SportID, NoTotalList);
+        }
+        if (CompetitorKind == 1)
+            for (int side = 1; side <= 2; ++side) {
+                openTeamStats(side);
+                SetupTeamStatColumns(side);
+                highlightFields_[side - 1] = std::make_unique<ui::FieldBindings>(
+                    teamStats(side),
+                    QList<ui::FieldDef>{{"HIGHLIGHTS", "Highlights", ui::FieldKind::Text},
+                                        {"HIGHLIGHTS2", "Highlights 2", ui::FieldKind::Text},
+                                        {"HIGHLIGHTS3", "Highlights 3", ui::FieldKind::Text},
+                                        {"HIGHLIGHTS4", "Highlights 4", ui::FieldKind::Text}},
+                    page_[TeamsPage]);
+                page_[TeamsPage]->layout()->addWidget(highlightFields_[side - 1]->panel());
+                for (int n = 1; n <= 4; ++n) {
+                    const QString f = n == 1 ? QStringLiteral("HIGHLIGHTS") : QStringLiteral("HIGHLIGHTS%1").arg(n);
+                    const bool on = IsTrue(m.value(QStringLiteral("HIGHLIGHTS%1").arg(n)));
+                    highlightFields_[side - 1]->editor(f)->setVisible(on);
+                    highlightFields_[side - 1]->label(f)->setVisible(on);
+                    highlightFields_[side - 1]->label(f)->setText(m.value(QStringLiteral("HIGH%1").arg(n)).toString());
+                }
+                teamStats(side).edit();
+            }
+        if (!hasResults && SportID != 3 && m.value("MATCH_DATE").toDate() <= QDate::currentDate())
+            for (const char *f : {"TEAM_1_SCORE", "TEAM_2_SCORE"})
+                if (m.value(f).isNull())
+                    m.setValue(f, 0);
+
+        if (SportID != 3)
+            buildScoreLayout();
+        else if (CompetitorKind == 1)
+            buildBowlsSets();
+        for (int side = 1; side <= 2; ++side) {
+            openLineup(side);
+            SetupLineupColumns(side);
+        }
+        pages_->setTabVisible(GameLogPage, false);
+        for (const char *f : {"TEAM1_BATTING_PTS", "TEAM2_BATTING_PTS", "TEAM1_OVERSPENALTIES",
+                              "TEAM2_OVERSPENALTIES"})
+            if (m.value(f).isNull())
+                m.setValue(f, 0);
+
+        WasPlayed = IsTrue(m.value("PLAYED"));
+        if (WasPlayed) {
+            const QVariant winner = m.value("WINNER");
+            setResultChoice(winner.toInt() == Team1ID && !winner.isNull() ? MatchChoice::Team1
+                            : winner.toInt() != 0                         ? MatchChoice::Team2
+                                                                          : MatchChoice::Draw);
+            washout_->setChecked(IsTrue(m.value("WASHOUT")));
+            bowlsWashout_->setChecked(IsTrue(m.value("WASHOUT")));
+        }
+        m.setValue("REPLAY_OF", 0);
+
+        pages_->setTabVisible(MatchPage, hasResults && SportID != 3);
+        pages_->setTabVisible(BowlsPage, SportID == 3);
+        for (int s = 0; s < 2; ++s) {
+            bowlsSets_[s]->setVisible(BowlsSetStyle);
+            bowlsRinks_[s]->setVisible(SportID == 3 && !BowlsSetStyle);
+        }
+        if (SportID == 3)
+            pages_->setCurrentIndex(BowlsPage);
+        if (pageVisible(MatchPage)) {
+            choice_->button(0)->setText(m.value("TEAM1NAME").toString() + QStringLiteral(" wins"));
+            choice_->button(1)->setText(m.value("TEAM2NAME").toString() + QStringLiteral(" wins"));
+        }
+        opened_.clear();
+        for (const char *f : {"TEAM_1_SCORE", "TEAM_2_SCORE", "WINNER", "FORFEIT", "PLAYED"})
+            opened_.insert(QString::fromLatin1(f), m.value(f));
+
+        // Follow what is typed.
+        subs_[0] = m.subscribe([this](const db::DataSetChange &c) {
+            if (c.kind == db::DataSetChange::FieldChanged && !Loading)
+                matchFieldChanged(FIBMatchesQuery.field(c.field).name.toUpper());
+        });
+        for (int side = 1; side <= 2 && CompetitorKind == 1; ++side)
+            subs_[side] = teamStats(side).subscribe([this, side](const db::DataSetChange &c) {
+                if (c.kind == db::DataSetChange::FieldChanged && !Loading)
+                    scoreFieldChanged(side, teamStats(side).field(c.field).name.toUpper());
+            });
+        Loading = false;
+        if (!hasResults && SportID != 3)
+            pages_->setCurrentIndex(Players1Page);
+    } catch (...) {
+        Loading = false;
+        throw;
+    }
+}
+
+// ------------------------------------------------------------------ while editing
+
+void TGeneralResultsForm::scoreFieldChanged(int side, const QString &field)
+{
+    if (SportID == 3) {
+        if (BowlsSetStyle && (field == QLatin1String("STAT28") || field == QLatin1String("STAT29") ||
+                              field == QLatin1String("STAT30")))
+            calcBowlsSetResult();
+        return;
+    }
+    db::DataSet &s = teamStats(side);
+    const char *scoreField = side == 1 ? "TEAM_1_SCORE" : "TEAM_2_SCORE";
+    auto stat = [&](const char *f) { return s.value(QString::fromLatin1(f)).toDouble(); };
+    if (SportID == 1 && (field == QLatin1String("STAT7") || field == QLatin1String("STAT8") ||
+                         field == QLatin1String("STAT16"))) {
+        if (s.value("STAT7").isNull() && s.value("STAT8").isNull())
+            return;
+        FIBMatchesQuery.setValue(scoreField,
+                                 FootballScore(stat("STAT7"), stat("STAT8"), stat("STAT16"), useSuperGoals_,
+                                               superGoalPts_));
+    } else if (SportID == 14 && (field == QLatin1String("STAT3") || field == QLatin1String("STAT4"))) {
+        if (s.value("STAT3").isNull() && s.value("STAT4").isNull())
+            return;
+        FIBMatchesQuery.setValue(scoreField, GaelicScore(stat("STAT3"), stat("STAT4")));
+    }
+}
+
+void TGeneralResultsForm::ApplyForfeitScores()
+{
+    db::DataSet &m = FIBMatchesQuery;
+    if (!m.isOpen() || m.isEmpty())
+        return;
+    if (!IsTrue(m.value("FORFEIT"))) {
+        choice_->button(2)->setText(QStringLiteral("Drawn"));
+        return;
+    }
+    choice_->button(2)->setText(QStringLiteral("Double Forfeit"));
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    const double winFor = m.value("FORFEIT_WIN_FOR").toDouble(), winAgst = m.value("FORFEIT_WIN_AGST").toDouble();
+    const MatchChoice c = resultChoice();
+    const bool wasLoading = Loading;
+    Loading = true;  // the forfeit scores follow the choice, not the other way round
+    m.setValue("TEAM_1_SCORE", c == MatchChoice::Team1 ? winFor : winAgst);
+    m.setValue("TEAM_2_SCORE", c == MatchChoice::Team2 ? winFor : winAgst);
+    Loading = wasLoading;
+}
+
+void TGeneralResultsForm::matchFieldChanged(const QString &field)
+{
+    if (field == QLatin1String("FORFEIT")) {
+        ApplyForfeitScores();
+        return;
+    }
+    if (field != QLatin1String("TEAM_1_SCORE") && field != QLatin1String("TEAM_2_SCORE"))
+        return;
+    if (!EntryInProgress || IsTrue(FIBMatchesQuery.value("FORFEIT")))
+        return;
+    const QVariant a = FIBMatchesQuery.value("TEAM_1_SCORE"), b = FIBMatchesQuery.value("TEAM_2_SCORE");
+    if (a.isNull() || b.isNull())
+        return;
+    if (const auto c = ChoiceFromScoreTexts(a.toString(), b.toString()))
+        setResultChoice(*c);
+}
+
+void TGeneralResultsForm::washoutClicked(bool on)
+{
+    if (Loading || !FIBMatchesQuery.isOpen())
+        return;
+    db::DataSet &m = FIBMatchesQuery;
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    if (!on) {
+        m.setValue("WASHOUT", "F");
+        return;
+    }
+    const TWashoutSettings w = ReadWashoutSettings(conn_);
+    const bool wasLoading = Loading;
+    Loading = true;  // the settings' scores choose the result, not the score rule
+    m.setValue("TEAM_1_SCORE", w.homeScore.isNull() ? QVariant() : QVariant(w.homeScore.toDouble()));
+    m.setValue("TEAM_2_SCORE", w.awayScore.isNull() ? QVariant() : QVariant(w.awayScore.toDouble()));
+    m.setValue("WASHOUT", "T");
+    Loading = wasLoading;
+    setResultChoice(w.result == 0 ? MatchChoice::Team1 : w.result == 1 ? MatchChoice::Team2 : MatchChoice::Draw);
+}
+
+QString TGeneralResultsForm::bowlsText(int side, int set) const
+{
+    const db::DataSet &s = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
+    if (!s.isOpen() || s.isEmpty())
+        return {};
+    const QVariant v = s.value(QStringLiteral("STAT%1").arg(28 + set));
+    return v.isNull() ? QString() : QString::number(v.toDouble());
+}
+
+void TGeneralResultsForm::calcBowlsSetResult()
+{
+    if (SportID != 3 || !FIBMatchesQuery.isOpen() || !FIBTeam1StatsQuery.isOpen() || !FIBTeam2StatsQuery.isOpen())
+        return;
+    int a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = ReadSetScore(bowlsText(1, k));
+        b[k] = ReadSetScore(bowlsText(2, k));
+    }
+    const TBowlsSetResult r = CalcBowlsSetResult(a, b);
+    setResultChoice(r.choice);
+    db::DataSet &m = FIBMatchesQuery;
+    if (r.written) {
+        m.setValue("TEAM_1_SCORE", r.score[0]);
+        m.setValue("TEAM_2_SCORE", r.score[1]);
+        m.setValue("TEAM1_POINTS", r.points[0]);
+        m.setValue("TEAM2_POINTS", r.points[1]);
+        m.setValue("TEAM1_BOWLING_PTS", r.setsWon[0]);
+        m.setValue("TEAM2_BOWLING_PTS", r.setsWon[1]);
+    }
+    if (r.winnerSet)
+        m.setValue("WINNER", r.choice == MatchChoice::Team1   ? Team1ID
+                             : r.choice == MatchChoice::Team2 ? Team2ID
+                                                              : 0);
+}
+
+// ------------------------------------------------------------------ save, cancel, undo
+
+bool TGeneralResultsForm::submitAll()
+{
+    QList<ui::FieldBindings *> all{matchFields_.get(), bowlsFields_.get(), detailFields_.get(), reportFields_.get(),
+                                   highlightFields_[0].get(), highlightFields_[1].get()};
+    for (const auto &f : scoreFields_)
+        all << f.get();
+    for (const auto &f : scoreExtras_)
+        all << f.get();
+    for (ui::FieldBindings *f : all) {
+        if (!f)
+            continue;
+        if (const QString problem = f->submit(); !problem.isEmpty()) {
+            ui::dialogs().message(problem, ui::Icon::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TGeneralResultsForm::applyAll(db::Transaction &tr)
+{
+    for (db::DataSet *d : {&FIBTeam1StatsQuery, &FIBTeam2StatsQuery}) {
+        if (!d->isOpen())
+            continue;
+        if (d->state() != db::DataSetState::Browse)
+            d->post();
+        d->applyUpdates();
+    }
+    for (const auto &[team, player] : removedPlayers_) {
+        db::Query q(tr, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
+        q.setParams({player, MatchID, team});
+        q.execute();
+    }
+    for (db::DataSet *d : {&FIBGameLineup1Query, &FIBGameLineup2Query}) {
+        if (!d->isOpen())
+            continue;
+        if (d->state() != db::DataSetState::Browse)
+            d->post();
+        d->applyUpdates();
+    }
+    if (FIBMatchesQuery.state() != db::DataSetState::Browse)
+        FIBMatchesQuery.post();
+    FIBMatchesQuery.applyUpdates();
+}
+
+void TGeneralResultsForm::discardAll()
+{
+    for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
+                           &FIBGameLineup2Query}) {
+        if (!d->isOpen())
+            continue;
+        if (d->state() != db::DataSetState::Browse)
+            d->cancel();
+        d->cancelUpdates();
+    }
+    removedPlayers_.clear();
+    if (tr_.isActive())
+        tr_.rollback();
+}
+
+bool TGeneralResultsForm::Save()
+{
+    if (!submitAll())
+        return false;
+    db::DataSet &m = FIBMatchesQuery;
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    const auto bowlsCheck = [this]() {
+        if (SportID != 3 || !BowlsSetStyle)
+            return true;
+        QString texts[2][3], reason;
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 3; ++k)
+                texts[s][k] = bowlsText(s + 1, k);
+        if (ValidateBowlsSets(texts, compStyle_ == 2, reason))
+            return true;
+        return !ui::dialogs().confirm(QStringLiteral("Invalid data entry\n%1\nWould you like to correct this data "
+                                                     "before saving?")
+                                          .arg(reason),
+                                      ui::Icon::Warning);
+    };
+    const TSaveQuestions q = AskSaveQuestions(m.value("MATCH_DATE").toDate(), m.value("GROUND_ID"),
+                                              m.value("MATCH_TIME"), QDate::currentDate(), bowlsCheck);
+    if (q.outcome != SaveQuestionOutcome::Proceed) {
+        if (q.outcome == SaveQuestionOutcome::ChooseVenue || q.outcome == SaveQuestionOutcome::ChooseTime)
+            pages_->setCurrentIndex(SportID == 3 ? BowlsPage : MatchPage);
+        return false;
+    }
+    m.setValue("ALLOCATED", q.allocated ? "T" : "F");
+    if (SingleGameEntry) {
+        ui::dialogs().message(QStringLiteral("The game entry of this match is not available yet."));
+        return false;
+    }
+    if (SportID == 3 && !BowlsSetStyle) {
+        ui::dialogs().message(QStringLiteral("The rink entry of this match is not available yet."));
+        return false;
+    }
+    EntryInProgress = false;
+
+    if (SportID != 3) {
+        const TMatchOutcome o =
+            DecideMatchOutcome(m.value("TEAM_1_SCORE"), m.value("TEAM_2_SCORE"), resultChoice(), Team1ID, Team2ID);
+        m.setValue("WINNER", o.winner ? QVariant(*o.winner) : QVariant());
+    } else {
+        m.setValue("FORFEIT", "F");
+    }
+    m.setValue("PLAYED", m.value("WINNER").isNull() ? "F" : "T");
+    if (m.value("INCLUDE_IN_STATS").isNull())
+        m.setValue("INCLUDE_IN_STATS", "T");
+    else if (!IsTrue(m.value("INCLUDE_IN_STATS")))
+        ui::dialogs().message(QStringLiteral("Warning, this game will not be included in the ladder!"),
+                              ui::Icon::Warning);
+    bool changed = false;
+    for (auto it = opened_.cbegin(); it != opened_.cend(); ++it)
+        changed = changed || m.value(it.key()) != it.value();
+    if ((SportID == 2 || SportID == 4) && battingOrder_)
+        m.setValue("BATTED", battingOrder_->checkedId() == 1 ? Team2ID : Team1ID);
+
+    const TMatchSaveResult r = SaveMatchResult(tr_, MatchID, {}, [this](db::Transaction &tr) { applyAll(tr); });
+    if (!r.ok) {
+        EntryInProgress = true;
+        ui::dialogs().message(r.error, ui::Icon::Error);
+        if (m.state() == db::DataSetState::Browse)
+            m.edit();
+        return false;  // the window stays open with what was typed
+    }
+    removedPlayers_.clear();
+    MatchResultChanged() = changed;
+    if (Globals().ClientID == QLatin1String("0003")) {
+        QString p1, p2;
+        RunFederationGameCheck(MatchID, p1, p2);
+        if ((!p1.isEmpty() || !p2.isEmpty()) &&
+            ui::dialogs().confirm(QStringLiteral("The following problems have been found with this game :\n%1\n%2\n"
+                                                 "Would you like to edit the game again now?")
+                                      .arg(p1, p2),
+                                  ui::Icon::Warning)) {
+            EntryInProgress = true;
+            FormShow();
+            return true;
+        }
+    }
+    done(mrOk);
+    return true;
+}
+
+void TGeneralResultsForm::CancelEntry()
+{
+    if (!WasPlayed) {
+        const ui::Button b = ui::dialogs().askYesNoCancel(
+            QStringLiteral("Match has not been previously flagged as played, would you like to undo this match now? "
+                           "This will remove all previously added data like player names etc."),
+            ui::Icon::Warning);
+        if (b == ui::Button::Cancel)
+            return;
+        if (b == ui::Button::Yes) {
+            Undo(true);
+            done(mrCancel);
+            return;
+        }
+    }
+    discardAll();
+    done(mrCancel);
+}
+
+void TGeneralResultsForm::Undo(bool fromCancel)
+{
+    try {
+        // Undoing removes the match's player data: the delete right is needed
+        // on the way through Cancel too.
+        CheckDeleteRight();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    if (!fromCancel &&
+        !ui::dialogs().confirm(QStringLiteral("Are you sure you wish to undo this match? This will remove all player "
+                                              "and team stats.")))
+        return;
+    EntryInProgress = false;
+    discardAll();
+    const QString error = UndoMatchResult(conn_, MatchID, CompetitorKind);
+    if (!error.isEmpty())
+        ui::dialogs().message(error, ui::Icon::Error);
+    else
+        MatchResultChanged() = true;
+    if (!fromCancel)
+        done(mrAbort);
+}
+
+void TGeneralResultsForm::RemoveFromGame(int side)
+{
+    db::DataSet &d = lineup(side);
+    if (d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the match?")
+                                   .arg(d.value("PLAYER").toString())))
+        return;
+    d.remove();
+    SetupLineupColumns(side);
+}
+
+void TGeneralResultsForm::showHelp()
+{
+    const int page = pages_->currentIndex();
+    if (page >= VotesPage)
+        return;
+    const QString topic = page >= 1 && page <= 3 ? QStringLiteral("daily-admin\\registering-players.htm")
+                                                 : QStringLiteral("daily-admin\\full-match-entry.htm");
+    ShowHelpTopic(this, 0, topic);
+}
+
+int OpenGeneralResultsForm(int matchId, int competitorKind, QWidget *parent)
+{
+    try {
+        TGeneralResultsForm form(MaindataModule().MainFIBDatabase, parent);
+        form.MatchID = matchId;
+        form.FinalsPlayersOnly = false;
+        form.CompetitorKind = competitorKind;
+        form.FormShow();
+        return form.exec();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in opening the match\n") + e.message(),
+                              ui::Icon::Error);
+    }
+    return TGeneralResultsForm::mrCancel;
+}
+
+int OpenMatchEntryForm(int matchId, QWidget *parent)
+{
+    int sport = 0, kind = 1;
+    {
+        db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select c.Sport_ID, c.CompetitorType from Matches m join Comp c on "
+                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        if (q.eof()) {
+            ui::dialogs().message(QStringLiteral("Match %1 does not exist.").arg(matchId), ui::Icon::Error);
+            return TGeneralResultsForm::mrCancel;
+        }
+        sport = q.asInt(0);
+        kind = q.asInt(1);
+    }
+    if (sport == 7)
+        return ShowCricketResults(matchId, parent) ? TGeneralResultsForm::mrOk : TGeneralResultsForm::mrCancel;
+    return OpenGeneralResultsForm(matchId, kind, parent);
+}
+
+} // namespace pennant::results

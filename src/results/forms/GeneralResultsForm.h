@@ -1,0 +1,164 @@
+#pragma once
+// "Full Match Entry": the result of one match of any sport but cricket. The
+// match row, each side's team statistics and line-up are data sets that
+// share the window's transaction and keep their changes in memory; OK hands
+// them to the save, which writes them and everything that follows a result
+// as one action. Cancel drops them; Undo removes the result.
+//
+// Opened by one routine for every caller (OpenGeneralResultsForm): set
+// MatchID and CompetitorKind (1 teams, else members), show modally. Its
+// result: mrOk (1) after a save, mrCancel (2), mrAbort (3) after an undo.
+#include "results/ScoreStyles.h"
+#include "results/StatEntry.h"
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <QList>
+#include <QPair>
+
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace pennant::results {
+
+class TGeneralResultsForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    enum Page {
+        MatchPage = 0, BowlsPage, TeamsPage, Players1Page, Players2Page, IndividualPage, ReportsPage, DetailsPage,
+        VotesPage, OfficialsPage, TeamOfficialsPage, GameLogPage
+    };
+    static constexpr int mrOk = 1, mrCancel = 2, mrAbort = 3;
+
+    explicit TGeneralResultsForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TGeneralResultsForm() override;
+
+    int MatchID = 0;
+    int CompetitorKind = 1;
+    bool FinalsPlayersOnly = false;
+
+    // The opening steps (run at the first showing; callable again to reload).
+    void FormShow();
+    // OK: the save. True when it completed (the window then closes with mrOk).
+    bool Save();
+    // Cancel and Undo; Undo from Cancel asks nothing more.
+    void CancelEntry();
+    void Undo(bool fromCancel = false);
+
+    // What the opening found and decided.
+    int CompID = 0, SportID = 0, Team1ID = 0, Team2ID = 0, Club1ID = 0, Club2ID = 0;
+    bool WasPlayed = false;
+    bool BowlsSetStyle = false;
+    bool SingleGameEntry = false;   // a knockout of members: the single-game entry
+    bool Loading = false;
+    bool EntryInProgress = true;
+    bool VotesAllowed = false;      // the user holds the Voting right
+    int SetsPerMatch = 1, WinningScore = 1;
+    QStringList NoTotalList;
+
+    // The controls tests and callers reach.
+    QTabWidget *pages() const { return pages_; }
+    bool pageVisible(int page) const;
+    db::DataSet &matchData() { return FIBMatchesQuery; }
+    db::DataSet &teamStats(int side) { return side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery; }
+    db::DataSet &lineup(int side) { return side == 1 ? FIBGameLineup1Query : FIBGameLineup2Query; }
+    db::DataSet &roles() { return FIBPlayerRolesQuery; }
+    QTableView *lineupGrid(int side) const { return lineupGrid_[side - 1]; }
+    QTableView *teamStatsGrid(int side) const { return teamGrid_[side - 1]; }
+    // The editor of a score field of a side (its caption's label through scoreLabel).
+    QWidget *scoreEditor(int side, const QString &field) const;
+    QLabel *scoreLabel(int side, const QString &field) const;
+    QGroupBox *bowlsSetGroup(int side) const { return bowlsSets_[side - 1]; }
+    QGroupBox *bowlsRinkGroup(int side) const { return bowlsRinks_[side - 1]; }
+    MatchChoice resultChoice() const;
+    void setResultChoice(MatchChoice choice);
+    QCheckBox *washoutBox() const { return washout_; }
+    QLabel *matchTypeLabel() const { return matchTypeLabel_; }
+    const QList<TStatColumn> &lineupColumns() const { return lineupColumns_; }
+    const QList<TStatColumn> &teamColumns() const { return teamColumns_; }
+
+    // A forfeit's scores from the chosen result: the winner gets the
+    // competition's Forfeit_Win_For, the other side Forfeit_Win_Agst (both
+    // for a double forfeit); without a forfeit the third choice reads "Drawn".
+    void ApplyForfeitScores();
+
+    // Deletes the current line-up row of a side (its roles go with the save).
+    void RemoveFromGame(int side);
+
+private:
+    void buildPages();
+    void buildMatchControls();
+    void buildBowlsSets();
+    void buildScoreLayout();
+    void openMatch();
+    void openTeamStats(int side);
+    void openLineup(int side);
+    void SetupLineupColumns(int side);
+    void SetupTeamStatColumns(int side);
+    void scoreFieldChanged(int side, const QString &field);
+    void matchFieldChanged(const QString &field);
+    void washoutClicked(bool on);
+    void calcBowlsSetResult();
+    bool submitAll();
+    void applyAll(db::Transaction &tr);
+    void discardAll();
+    QString bowlsText(int side, int set) const;
+    void showHelp();
+
+    db::Connection &conn_;
+    db::Transaction tr_;
+    db::DataSet FIBMatchesQuery;
+    db::DataSet FIBTeam1StatsQuery, FIBTeam2StatsQuery;
+    db::DataSet FIBGameLineup1Query, FIBGameLineup2Query;
+    db::DataSet FIBPlayerRolesQuery;
+    db::DataSet FIBGroundQuery;
+    db::DataSet FIBFinalsTypeQuery;
+
+    QTabWidget *pages_ = nullptr;
+    QWidget *page_[12] = {};
+    QWidget *scoreArea_ = nullptr;
+    QLabel *compLabel_ = nullptr, *seasonLabel_ = nullptr, *matchTypeLabel_ = nullptr;
+    QButtonGroup *choice_ = nullptr, *bowlsChoice_ = nullptr, *battingOrder_ = nullptr;
+    QCheckBox *washout_ = nullptr, *bowlsWashout_ = nullptr;
+    QGroupBox *bonusGroup_ = nullptr, *penaltyGroup_ = nullptr;
+    QGroupBox *bowlsSets_[2] = {}, *bowlsRinks_[2] = {};
+    QTableView *lineupGrid_[2] = {};
+    QTableView *teamGrid_[2] = {};
+    QLabel *playersLabel_[2] = {};
+    QPushButton *undo_ = nullptr, *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
+    std::unique_ptr<ui::FieldBindings> matchFields_, bowlsFields_, detailFields_, reportFields_;
+    std::vector<std::unique_ptr<ui::FieldBindings>> scoreFields_;   // rebuilt by each opening
+    std::vector<std::unique_ptr<ui::FieldBindings>> scoreExtras_;   // bonus and penalty points
+    std::unique_ptr<ui::FieldBindings> highlightFields_[2];
+    std::unique_ptr<ui::DataSetModel> lineupModel_[2], teamModel_[2];
+    QList<TStatColumn> lineupColumns_, teamColumns_;
+    QList<QPair<int, int>> removedPlayers_;   // (team, player) whose roles go with the save
+    db::DataSetSubscription subs_[3];
+    QVariantMap opened_;                     // the result columns as the row was opened
+    bool useSuperGoals_ = false;
+    double superGoalPts_ = 0;
+    bool usePlayerPosn_ = false;
+    int compStyle_ = 0, competitorType_ = 0, groupNo_ = 0;
+};
+
+// Opens the window for the match (the one way every caller opens it) and
+// returns its modal result.
+int OpenGeneralResultsForm(int matchId, int competitorKind, QWidget *parent = nullptr);
+// Opens the entry window the match's competition uses: the cricket scorecard
+// for cricket, else the full match entry with the competition's competitor kind.
+int OpenMatchEntryForm(int matchId, QWidget *parent = nullptr);
+
+} // namespace pennant::results

@@ -1,0 +1,326 @@
+// The full match entry window offscreen: what the opening shows by sport,
+// the save through the window, its failure, the undo, and the grids.
+#include "MatchFixture.h"
+
+#include <results/MatchSave.h>
+#include <results/forms/GeneralResultsForm.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace pennant;
+using namespace pennant::results;
+using pennant::testing::MatchTest;
+
+namespace {
+
+class MatchFormTest : public MatchTest
+{
+protected:
+    std::unique_ptr<TGeneralResultsForm> open(int matchId = Match, int kind = 1)
+    {
+        auto form = std::make_unique<TGeneralResultsForm>(conn());
+        form->MatchID = matchId;
+        form->CompetitorKind = kind;
+        form->FormShow();
+        return form;
+    }
+    static bool shown(QWidget *w) { return w && !w->isHidden(); }
+};
+
+} // namespace
+
+TEST_F(MatchFormTest, OpeningShowsWhatEachSportScores)
+{
+    struct Case
+    {
+        const char *name;
+        const char *compUpdate;
+        std::function<void(TGeneralResultsForm &)> check;
+    } cases[] = {
+        {"football", "SPORT_ID=1, USESUPERGOALS='F'",
+         [](TGeneralResultsForm &f) {
+             EXPECT_TRUE(shown(f.scoreEditor(1, "STAT7")));
+             EXPECT_FALSE(shown(f.scoreEditor(1, "STAT16")));
+             EXPECT_TRUE(f.pageVisible(TGeneralResultsForm::MatchPage));
+             EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::BowlsPage));
+         }},
+        {"football with super goals", "SPORT_ID=1, USESUPERGOALS='T'",
+         [](TGeneralResultsForm &f) { EXPECT_TRUE(shown(f.scoreEditor(2, "STAT16"))); }},
+        {"soccer", "SPORT_ID=10",
+         [](TGeneralResultsForm &f) {
+             EXPECT_EQ(f.scoreLabel(1, "STAT1")->text(), "1st Half");
+             EXPECT_EQ(f.scoreLabel(1, "TEAM_1_SCORE")->text(), "Final");
+             EXPECT_EQ(f.scoreLabel(2, "TEAM_2_SCORE")->text(), "Final");
+         }},
+        {"volleyball best of three", "SPORT_ID=11, SETSPERMATCH=3",
+         [](TGeneralResultsForm &f) {
+             EXPECT_TRUE(shown(f.scoreEditor(1, "STAT3")));
+             EXPECT_FALSE(shown(f.scoreEditor(1, "STAT4")));
+             EXPECT_FALSE(shown(f.scoreEditor(2, "STAT5")));
+         }},
+        {"bowls by sets", "SPORT_ID=3, SCORESTYLE='S'",
+         [](TGeneralResultsForm &f) {
+             EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::MatchPage));
+             EXPECT_TRUE(f.pageVisible(TGeneralResultsForm::BowlsPage));
+             EXPECT_TRUE(f.pageVisible(TGeneralResultsForm::TeamsPage));
+             EXPECT_TRUE(shown(f.bowlsSetGroup(1)));
+             EXPECT_FALSE(shown(f.bowlsRinkGroup(1)));
+             EXPECT_EQ(f.pages()->currentIndex(), TGeneralResultsForm::BowlsPage);
+         }},
+        {"bowls by rinks", "SPORT_ID=3, SCORESTYLE='R'",
+         [](TGeneralResultsForm &f) {
+             EXPECT_TRUE(f.pageVisible(TGeneralResultsForm::BowlsPage));
+             EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::TeamsPage));
+             EXPECT_FALSE(shown(f.bowlsSetGroup(2)));
+             EXPECT_TRUE(shown(f.bowlsRinkGroup(2)));
+         }},
+        {"no results", "SPORT_ID=1, HASRESULTS='F'",
+         [](TGeneralResultsForm &f) {
+             EXPECT_EQ(f.pages()->currentIndex(), TGeneralResultsForm::Players1Page);
+             EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::MatchPage));
+             EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::TeamsPage));
+         }},
+        {"not a finals match", "SPORT_ID=1",
+         [](TGeneralResultsForm &f) {
+             EXPECT_EQ(f.matchTypeLabel()->text(), "Match Type (Optional)");
+             EXPECT_TRUE(f.VotesAllowed);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update COMP set USESUPERGOALS='F', HASRESULTS='T', SCORESTYLE=null, SETSPERMATCH=3 where COMP_ID=?",
+             {Comp});
+        exec(QString("update COMP set %1 where COMP_ID=?").arg(c.compUpdate), {Comp});
+        auto form = open();
+        c.check(*form);
+    }
+}
+
+TEST_F(MatchFormTest, AMemberKnockoutStopsAtTheGameEntryAndVotesNeedTheirRight)
+{
+    exec("update COMP set COMPETITORTYPE=2 where COMP_ID=?", {Comp});
+    exec("update MATCHES set TEAM_1=?, TEAM_2=? where MATCH_ID=?", {Team1 * 100 + 1, Team2 * 100 + 1, Match});
+    QString level(LevelStrLength, 'T');
+    level[RightPosition(raVoting) - 1] = 'F';
+    UserRights().LoadFromLevelStr(level);
+    auto form = open(Match, 2);
+    EXPECT_TRUE(form->SingleGameEntry);
+    EXPECT_FALSE(form->VotesAllowed);
+    EXPECT_FALSE(form->pageVisible(TGeneralResultsForm::VotesPage));
+    EXPECT_EQ(form->matchData().value("TEAM1NAME").toString(), QString("Sur%1").arg(Team1 * 100 + 1));
+}
+
+TEST_F(MatchFormTest, AKnockoutResultSavedThroughTheWindowComesBack)
+{
+    {
+        auto form = open();
+        form->teamStats(1).setValue("STAT7", 10);
+        form->teamStats(1).setValue("STAT8", 12);
+        form->teamStats(2).setValue("STAT7", 5);
+        form->teamStats(2).setValue("STAT8", 4);
+        EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 72);
+        EXPECT_EQ(form->matchData().value("TEAM_2_SCORE").toInt(), 34);
+        EXPECT_EQ(form->resultChoice(), MatchChoice::Team1);
+        form->matchData().setValue("WEATHER", "Fine");
+        db::DataSet &lineup = form->lineup(1);
+        lineup.append();
+        lineup.setValue("MATCHID", Match);
+        lineup.setValue("PLAYERID", Team1 * 100 + 2);
+        lineup.setValue("TEAMID", Team1);
+        lineup.setValue("STAT1", 3);
+        lineup.post();
+        ASSERT_TRUE(form->Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+        EXPECT_EQ(form->result(), TGeneralResultsForm::mrOk);
+        EXPECT_TRUE(MatchResultChanged());
+    }
+    EXPECT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}), Team1);
+    EXPECT_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 4.0);
+    EXPECT_EQ(scalar("select ALLOCATED from MATCHES where MATCH_ID=?", {Match}).toString(), "T");
+
+    auto again = open();
+    EXPECT_TRUE(again->WasPlayed);
+    EXPECT_EQ(again->resultChoice(), MatchChoice::Team1);
+    EXPECT_EQ(again->matchData().value("TEAM_1_SCORE").toInt(), 72);
+    EXPECT_EQ(again->matchData().value("WINNER").toInt(), Team1);
+    EXPECT_EQ(again->matchData().value("WEATHER").toString(), "Fine");
+    EXPECT_EQ(again->teamStats(1).value("STAT7").toInt(), 10);
+    EXPECT_EQ(again->teamStats(2).value("STAT8").toInt(), 4);
+    ASSERT_EQ(again->lineup(1).recordCount(), 1);
+    EXPECT_EQ(again->lineup(1).value("STAT1").toInt(), 3);
+}
+
+TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
+{
+    breakLadderStep();
+    const QStringList before = snapshot();
+    auto form = open();
+    form->teamStats(1).setValue("STAT7", 10);
+    form->teamStats(2).setValue("STAT7", 2);
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(form->Save());
+    EXPECT_NE(form->result(), TGeneralResultsForm::mrOk);
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.contains("ladder points refused"));
+    EXPECT_EQ(snapshot(), before);
+    // What was typed is still there for another try.
+    EXPECT_EQ(form->teamStats(1).value("STAT7").toInt(), 10);
+    EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 60);
+}
+
+TEST_F(MatchFormTest, EmptyScoresSaveAnUnplayedMatchAndAFutureDateAsksFirst)
+{
+    exec("update MATCHES set MATCH_DATE=? where MATCH_ID=?", {QDate::currentDate().addDays(1), Match});
+    auto form = open();
+    script.answer(ui::Button::No);
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+    script.answer(ui::Button::Yes);
+    ASSERT_TRUE(form->Save());
+    EXPECT_TRUE(scalar("select WINNER from MATCHES where MATCH_ID=?", {Match}).isNull());
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+}
+
+TEST_F(MatchFormTest, AWashoutTakesTheConfiguredResult)
+{
+    exec("update IDCTRL set WASHOUT_RESULT=2, HOME_TEAM_SCORE='0', AWAY_TEAM_SCORE='0'");
+    auto form = open();
+    form->setResultChoice(MatchChoice::Team1);
+    form->washoutBox()->click();
+    EXPECT_EQ(form->resultChoice(), MatchChoice::Draw);
+    EXPECT_EQ(form->matchData().value("WASHOUT").toString(), "T");
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(count("select WINNER from MATCHES where MATCH_ID=?", {Match}), 0);
+    EXPECT_EQ(scalar("select WASHOUT||PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "TT");
+}
+
+TEST_F(MatchFormTest, UndoFromTheWindowEmptiesTheNextSide)
+{
+    {
+        auto form = open();
+        form->teamStats(1).setValue("STAT7", 3);
+        form->teamStats(2).setValue("STAT7", 1);
+        ASSERT_TRUE(form->Save());
+    }
+    ASSERT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}), Team1);
+    auto form = open();
+    script.answer(ui::Button::Yes);
+    form->Undo();
+    EXPECT_EQ(form->result(), TGeneralResultsForm::mrAbort);
+    EXPECT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}), 0);
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=? and TOURNFINPOS<>0", {Comp}), 0);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+}
+
+class GridFormTest : public MatchFormTest
+{
+protected:
+    void stat(int uniqueId, int codeType, int statId, const char *abbrev, bool calc, const char *formula, int order)
+    {
+        exec("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME, ABBREV, EVALUATION,"
+             " SEASONSTATSQL) values (?, ?, ?, (select SPORT_ID from COMP where COMP_ID=?), ?, ?, ?, 'S', ?)",
+             {uniqueId, codeType, uniqueId, Comp, statId, QString(abbrev) + " name", abbrev, formula});
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER, CALC) values (?, ?, ?, ?,"
+             " ?, ?)",
+             {Comp, codeType, uniqueId, uniqueId, order, calc ? "T" : "F"});
+    }
+};
+
+TEST_F(GridFormTest, GridsFollowTheActiveStatisticsAndWorkOutHiddenColumns)
+{
+    exec("delete from ACTIVESTATS where COMPID=?", {Comp});
+    stat(990101, -4, 1, "G", false, "", 1);
+    stat(990102, -4, 77, "ZZ", false, "", 2);     // no such field: no column
+    stat(990103, -4, 9, "PTS", true, "STAT1*6", 3);
+    stat(990111, -5, 7, "G", false, "", 1);
+    stat(990112, -5, 22, "GA", true, "O:STAT7", 2);
+    auto form = open();
+    ASSERT_EQ(form->lineupColumns().size(), 2);
+    QTableView *grid = form->lineupGrid(1);
+    auto *model = grid->model();
+    int pts = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper() == "STAT9")
+            pts = c;
+    ASSERT_GE(pts, 0);
+    EXPECT_TRUE(grid->isColumnHidden(pts));
+    db::DataSet &lineup = form->lineup(1);
+    lineup.append();
+    lineup.setValue("MATCHID", Match);
+    lineup.setValue("PLAYERID", Team1 * 100 + 1);
+    lineup.setValue("TEAMID", Team1);
+    lineup.setValue("STAT1", 2);
+    lineup.post();
+    EXPECT_EQ(lineup.value("STAT9").toInt(), 12);
+
+    form->teamStats(2).setValue("STAT7", 6);
+    form->teamStats(2).post();
+    form->teamStats(1).setValue("STAT7", 9);
+    form->teamStats(1).post();
+    EXPECT_EQ(form->teamStats(1).value("STAT22").toInt(), 6);
+}
+
+TEST_F(GridFormTest, BasketballRefusesMadeAboveAttemptedAndShowsMinutes)
+{
+    exec("update COMP set SPORT_ID=6 where COMP_ID=?", {Comp});
+    exec("delete from ACTIVESTATS where COMPID=?", {Comp});
+    stat(990201, -4, 1, "FGA", false, "", 1);
+    stat(990202, -4, 2, "FGM", false, "", 2);
+    stat(990203, -4, 20, "MIN", false, "", 3);
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1, STAT20) values (?, ?, ?, 4, 12.5)",
+         {Match, Team1 * 100 + 1, Team1});
+    auto form = open();
+    QAbstractItemModel *model = form->lineupGrid(1)->model();
+    auto column = [&](const char *field) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper() == field)
+                return c;
+        return -1;
+    };
+    EXPECT_EQ(model->data(model->index(0, column("STAT20"))).toString(), "12:30");
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(model->setData(model->index(0, column("STAT2")), 5));
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_TRUE(script.asked()[0].text.startsWith("Points made cannot be greater"));
+    EXPECT_TRUE(model->setData(model->index(0, column("STAT2")), 4));
+    EXPECT_TRUE(model->setData(model->index(0, column("STAT20")), "9:05"));
+    EXPECT_NEAR(form->lineup(1).value("STAT20").toDouble(), 9 + 5 / 60.0, 1e-9);
+    EXPECT_FALSE(model->setData(model->index(0, column("STAT20")), "95"));
+}
+
+TEST_F(GridFormTest, DeletingAPlayerDropsHisRolesWithTheSave)
+{
+    for (int p : {1, 2}) {
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)", {Match, Team1 * 100 + p, Team1});
+        exec("insert into GAMEPLAYERROLES (MATCHID, TEAMID, PLAYERID, UNIQUEID) values (?, ?, ?, 1)",
+             {Match, Team1, Team1 * 100 + p});
+    }
+    auto form = open();
+    ASSERT_TRUE(form->lineup(1).locate("PLAYERID", Team1 * 100 + 1));
+    script.answer(ui::Button::Yes);
+    form->RemoveFromGame(1);
+    EXPECT_EQ(form->lineup(1).recordCount(), 1);
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES where MATCHID=?", {Match}), 1);
+    EXPECT_EQ(count("select PLAYERID from GAMEPLAYERROLES where MATCHID=?", {Match}), Team1 * 100 + 2);
+}
+
+TEST_F(MatchFormTest, AForfeitGivesTheCompetitionsForfeitScores)
+{
+    exec("update COMP set FORFEIT_WIN_FOR=10, FORFEIT_WIN_AGST=0 where COMP_ID=?", {Comp});
+    auto form = open();
+    form->setResultChoice(MatchChoice::Team2);
+    form->matchData().setValue("FORFEIT", "T");
+    EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 0);
+    EXPECT_EQ(form->matchData().value("TEAM_2_SCORE").toInt(), 10);
+    EXPECT_EQ(form->resultChoice(), MatchChoice::Team2);  // the scores do not choose while forfeited
+    form->setResultChoice(MatchChoice::Draw);
+    form->ApplyForfeitScores();
+    EXPECT_EQ(form->matchData().value("TEAM_2_SCORE").toInt(), 0);
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(scalar("select FORFEIT||PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "TT");
+    EXPECT_EQ(count("select WINNER from MATCHES where MATCH_ID=?", {Match}), 0);
+}

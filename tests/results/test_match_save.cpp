@@ -1,0 +1,161 @@
+// Saving and undoing a result on a real database: one action each.
+#include "MatchFixture.h"
+
+#include <core/EPYCException.h>
+#include <results/MatchSave.h>
+
+using namespace pennant;
+using namespace pennant::results;
+using pennant::testing::MatchTest;
+
+namespace {
+
+QVariantMap Win(int winner, int score1, int score2)
+{
+    return {{"TEAM_1_SCORE", score1}, {"TEAM_2_SCORE", score2}, {"WINNER", winner}, {"PLAYED", "T"},
+            {"ALLOCATED", "T"}};
+}
+
+} // namespace
+
+TEST_F(MatchTest, SaveAdvancesTheWinnerAndStoresEverythingThatFollows)
+{
+    const TMatchSaveResult r = SaveMatchResult(conn(), Match, Win(Team1, 72, 50), [&](db::Transaction &tr) {
+        db::Query q(tr, "insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, 3)");
+        q.setParams({Match, Team1 * 100 + 1, Team1});
+        q.execute();
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}), Team1);
+    EXPECT_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 4.0);
+    EXPECT_EQ(scalar("select TEAM_2_LADDER_PTS from MATCHES where MATCH_ID=?", {Match}).toDouble(), 0.0);
+    EXPECT_FALSE(scalar("select RESULTDESC1 from MATCHES where MATCH_ID=?", {Match}).toString().isEmpty());
+    EXPECT_EQ(count("select LASTROUNDPLAYED from COMPGROUPS where COMPID=? and GROUPNO=-1", {Comp}), 1);
+    EXPECT_EQ(count("select TOURNFINPOS from COMPETITORS where COMPID=? and COMPETITORID=?", {Comp, Team1}), 1);
+    EXPECT_EQ(count("select TOURNFINPOS from COMPETITORS where COMPID=? and COMPETITORID=?", {Comp, Team2}), 2);
+    EXPECT_EQ(count("select count(*) from TEAMSEASONSTATS where COMPID=? and GAMESPLAYED=1", {Comp}), 2);
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), 1);
+}
+
+TEST_F(MatchTest, AFailingLadderStepKeepsTheDatabaseAsItWas)
+{
+    breakLadderStep();
+    const QStringList before = snapshot();
+    const TMatchSaveResult r = SaveMatchResult(conn(), Match, Win(Team1, 72, 50), [&](db::Transaction &tr) {
+        db::Query q(tr, "insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)");
+        q.setParams({Match, Team1 * 100 + 1, Team1});
+        q.execute();
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("ladder points refused")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith("An error has occurred in")) << r.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MatchTest, AColumnNameThatIsNoIdentifierIsRefused)
+{
+    const QStringList before = snapshot();
+    const TMatchSaveResult r = SaveMatchResult(conn(), Match, {{"PLAYED='T' --", "T"}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MatchTest, UndoEmptiesTheNextSideAndTakesThePlacesBack)
+{
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT7) values (?, ?, 0, 10)", {Match, Team1});
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)", {Match, Team1 * 100 + 1, Team1});
+    exec("insert into GAMEPLAYERROLES (MATCHID, TEAMID, PLAYERID, UNIQUEID) values (?, ?, ?, 1)",
+         {Match, Team1, Team1 * 100 + 1});
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD) values (?, ?, ?, 'F')",
+         {Team1 * 100 + 1, Team1, Comp});
+    exec("insert into VOTES (MATCH_ID, PLAYER_ID, VOTES) values (?, ?, 3)", {Match, Team1 * 100 + 1});
+    ASSERT_TRUE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
+    exec("update COMPETITORS set TOURNFINPOS=5 where COMPETITORID=?", {Third});  // set by another match
+
+    EXPECT_EQ(UndoMatchResult(conn(), Match, 1), QString());
+    EXPECT_EQ(count("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}), 0);
+    EXPECT_EQ(count("select TEAM_2 from MATCHES where MATCH_ID=?", {Final}), Third);
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=? and TOURNFINPOS<>0", {Comp}), 1);
+    EXPECT_EQ(scalar("select PLAYED||RESULTDESC1||RESULTDESC2 from MATCHES where MATCH_ID=?", {Match}).toString(),
+              "FUnplayedUnplayed");
+    EXPECT_TRUE(scalar("select WINNER from MATCHES where MATCH_ID=?", {Match}).isNull());
+    EXPECT_TRUE(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=?", {Match}).isNull());
+    for (const char *table : {"GAMEPLAYERS where MATCHID", "GAMEPLAYERROLES where MATCHID", "TEAMSTAT where MATCHID",
+                              "VOTES where MATCH_ID"})
+        EXPECT_EQ(count(QString("select count(*) from %1=?").arg(table), {Match}), 0) << table;
+    EXPECT_EQ(scalar("select NEEDSREBUILD from SEASONSTATS where PLAYERID=?", {Team1 * 100 + 1}).toString(), "T");
+}
+
+TEST_F(MatchTest, UndoNeedsTheDeleteRight)
+{
+    ASSERT_TRUE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
+    const QStringList before = snapshot();
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    EXPECT_THROW(UndoMatchResult(conn(), Match, 1), EPYCException);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MatchTest, UndoOutsideKnockoutsRemovesLaterLadderRows)
+{
+    exec("update COMP set COMPSTYLE=1 where COMP_ID=?", {Comp});
+    ASSERT_TRUE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
+    for (int round : {1, 2})
+        exec("insert into LADDERS2 (COMPID, TEAMID, ROUNDNO, GROUPNO) values (?, ?, ?, -1)", {Comp, Team1, round});
+    EXPECT_EQ(UndoMatchResult(conn(), Match, 1), QString());
+    EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=?", {Comp}), 0);
+}
+
+TEST_F(MatchTest, QuestionsBeforeTheSave)
+{
+    const QDate today(2026, 3, 10);
+    struct Case
+    {
+        QDate date;
+        QVariant ground, time;
+        QList<ui::Button> answers;
+        SaveQuestionOutcome outcome;
+        bool allocated;
+        int questions;
+    } cases[] = {
+        {today, Venue, QTime(14, 0), {}, SaveQuestionOutcome::Proceed, true, 0},
+        {today.addDays(1), Venue, QTime(14, 0), {ui::Button::No}, SaveQuestionOutcome::Stop, false, 1},
+        {today.addDays(1), Venue, QTime(14, 0), {ui::Button::Yes}, SaveQuestionOutcome::Proceed, true, 1},
+        {today, QVariant(), QTime(14, 0), {ui::Button::No}, SaveQuestionOutcome::Proceed, false, 1},
+        {today, 0, QTime(14, 0), {ui::Button::Yes}, SaveQuestionOutcome::ChooseVenue, false, 1},
+        {today, Venue, QTime(0, 0), {ui::Button::No}, SaveQuestionOutcome::Proceed, false, 1},  // midnight: no time
+        {today, Venue, QVariant(), {ui::Button::Yes}, SaveQuestionOutcome::ChooseTime, false, 1},
+    };
+    for (const Case &c : cases) {
+        script.clear();
+        for (ui::Button b : c.answers)
+            script.answer(b);
+        const TSaveQuestions q = AskSaveQuestions(c.date, c.ground, c.time, today);
+        EXPECT_EQ(q.outcome, c.outcome);
+        EXPECT_EQ(q.allocated, c.allocated);
+        EXPECT_EQ(script.asked().size(), c.questions);
+    }
+}
+
+TEST_F(MatchTest, WashoutSettingsComeFromTheSettingsRow)
+{
+    exec("update IDCTRL set WASHOUT_RESULT=2, HOME_TEAM_SCORE='1', AWAY_TEAM_SCORE='1'");
+    const TWashoutSettings s = ReadWashoutSettings(conn());
+    EXPECT_EQ(s.result, 2);
+    EXPECT_EQ(s.homeScore.toString(), "1");
+}
+
+TEST_F(MatchTest, PaymentsRunInsideTheSave)
+{
+    int calls = 0;
+    const GamePaymentsUpdater before = SetGamePaymentsUpdater([&](db::Transaction &tr, int matchId) {
+        ++calls;
+        db::Query q(tr, "update MATCHES set ATTENDANCE=99 where MATCH_ID=?");
+        q.setParams({matchId});
+        q.execute();
+    });
+    breakLadderStep();
+    EXPECT_FALSE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(scalar("select ATTENDANCE from MATCHES where MATCH_ID=?", {Match}).isNull());
+    SetGamePaymentsUpdater(before);
+}
