@@ -100,15 +100,18 @@ TEST_F(CricketFormTest, SavingShowsTheWaitWindowUntilDone)
         return texts;
     };
     QStringList whileSaving;
-    bool hourglass = false;
+    bool hourglass = false, formTakesClicks = true;
     QTimer::singleShot(0, &form, [&] {
         whileSaving = waitWindows();
         hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        formTakesClicks = form.isEnabled();
     });
     form.Save();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(whileSaving, QStringList{"Saving match details, please wait ..."});
     EXPECT_TRUE(hourglass);
+    EXPECT_FALSE(formTakesClicks);
+    EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(form.findChildren<TWaitForm *>().isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -662,12 +662,22 @@ void TCricketResultsForm::Save()
     TCricketSaveResult r;
     {
         // The hourglass and the wait window stay while the save and the
-        // players' rebuild run; both go before any message is shown.
-        struct WaitCursor
+        // players' rebuild run; both go before any message is shown. The
+        // form takes no clicks meanwhile (the wait window lets events through).
+        struct Busy
         {
-            WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-        } cursor;
+            explicit Busy(QWidget *form) : form(form)
+            {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                form->setEnabled(false);
+            }
+            ~Busy()
+            {
+                form->setEnabled(true);
+                QGuiApplication::restoreOverrideCursor();
+            }
+            QWidget *form;
+        } busy(this);
         TWaitForm wait(this);
         wait.setLine(0, QStringLiteral("Saving match details, please wait ..."));
         wait.showNow();
