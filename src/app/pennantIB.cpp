@@ -20,6 +20,7 @@
 #include "app/MailWindows.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
+#include "app/ClubWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
     InstallCompetitionWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
+    InstallClubWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
