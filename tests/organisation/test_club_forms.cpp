@@ -8,7 +8,9 @@
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -432,4 +434,63 @@ TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
     }
+}
+
+TEST_F(ClubForms, EnterInTheNotesSavesAnExistingClubUnchanged)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus, Incorporated) values (62, 'Quiet Club', 1, null)");
+    exec("insert into TransferMethods (EntityID, EntityType, LocationType, Method) values (62, 2, 'I', 'F')");
+    TClubsForm form(conn());
+    form.OpenFormWith(62, QStringLiteral("Clubs"), 0);
+    EXPECT_FALSE(form.btnQuickAddLeague->isHidden());
+    form.show();
+    QWidget *notes = form.editor("NOTES");
+    ASSERT_NE(notes, nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(notes, &enter);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select Incorporated from Clubs where Club_ID=62").toString(), QStringLiteral("F"));
+    EXPECT_EQ(scalar("select Method from TransferMethods where EntityID=62").toString(), QStringLiteral("F"));
+}
+
+TEST_F(ClubForms, ArchivingAClubAsksAboutItsMembers)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (84, 'Old Boys', 1)");
+    member(9301, "Keeper", 1, 1, 84);
+    exec("update Playraw set Club_ID=84 where Player_ID=9301");
+    exec("insert into Comp (Comp_ID, Name, RecStatus) values (401, 'Old Comp', 0)");
+    exec("insert into Regplay (Player_ID, Team_ID, Comp_ID, RecStatus) values (9301, 1, 401, 1)");
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    ASSERT_TRUE(list.clubs().locate("CLUB_ID", 84));
+
+    // Cancel on the members question archives nothing.
+    dialogs.answer(ui::Button::Yes, "archive Old Boys").answerCancel("archive them as well");
+    list.ArchiveClubClick();
+    EXPECT_TRUE(asked("Archiving cancelled"));
+    EXPECT_EQ(count("select RecStatus from Clubs where Club_ID=84"), 1);
+
+    // Players only in an archived competition do not stop the archiving.
+    ASSERT_TRUE(list.clubs().locate("CLUB_ID", 84));
+    dialogs.answer(ui::Button::Yes, "archive Old Boys").answer(ui::Button::No, "archive them as well");
+    list.ArchiveClubClick();
+    EXPECT_EQ(count("select RecStatus from Clubs where Club_ID=84"), 0);
+    EXPECT_EQ(count("select RecStatus from Playraw where Player_ID=9301"), 1);
+    EXPECT_FALSE(list.clubs().locate("CLUB_ID", 84));
+}
+
+TEST_F(ClubForms, AClubWithPlayersInACurrentCompetitionIsNotArchived)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (85, 'Busy Boys', 1)");
+    member(9401, "Player", 1, 1, 85);
+    exec("update Playraw set Club_ID=85 where Player_ID=9401");
+    exec("insert into Comp (Comp_ID, Name, RecStatus) values (402, 'Live Comp', 1)");
+    exec("insert into Regplay (Player_ID, Team_ID, Comp_ID, RecStatus) values (9401, 1, 402, 1)");
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    ASSERT_TRUE(list.clubs().locate("CLUB_ID", 85));
+    dialogs.answer(ui::Button::Yes, "archive Busy Boys");
+    list.ArchiveClubClick();
+    EXPECT_TRUE(asked("There are 1 player(s) registered for competitions belonging to this club."));
+    EXPECT_EQ(count("select RecStatus from Clubs where Club_ID=85"), 1);
 }

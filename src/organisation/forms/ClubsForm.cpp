@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -209,6 +210,8 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
     }
     if (!transfer_)
         showLogo();
+    if (QWidget *notes = editor(QStringLiteral("NOTES")))
+        notes->installEventFilter(this);
     pages_->setCurrentIndex(0);
     if (QWidget *name = editor(QStringLiteral("NAME")))
         name->setFocus();
@@ -853,6 +856,19 @@ void TClubsForm::reject()
     } catch (const std::exception &) {
     }
     Form::reject();
+}
+
+bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter saves the club also while the notes have the focus.
+    if (event->type() == QEvent::KeyPress && watched == editor(QStringLiteral("NOTES"))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKBtnClick();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TClubsForm::keyPressEvent(QKeyEvent *event)

@@ -16,8 +16,10 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridLayout.h>
 
 #include <QApplication>
+#include <QShowEvent>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -194,6 +196,27 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     registerDataSet(QStringLiteral("TeamsQuery"), teams_);
     registerDataSet(QStringLiteral("ArchiveClubQuery"), archived_);
     RefreshClubList();
+}
+
+namespace {
+const QString GridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditClubFormGrid");
+const QString GridName = QStringLiteral("Edit Club Grid Layout");
+} // namespace
+
+void TEditClubForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (grid_)
+        RestoreGridLayout(grid_, GridKey, GridName);
+    if (edtSearch)
+        edtSearch->setFocus();
+}
+
+void TEditClubForm::done(int result)
+{
+    if (grid_)
+        SaveGridLayout(grid_, GridKey, GridName);
+    Form::done(result);
 }
 
 void TEditClubForm::RefreshClubList()

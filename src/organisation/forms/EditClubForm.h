@@ -62,6 +62,10 @@ public slots:
     void ClubChampionshipClick(const QString &mode);
     void ExportClick(int format);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
 private:
     void openClub(int clubId);
     void updateButtons();

@@ -20,9 +20,11 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridLayout.h>
 
 #include <QComboBox>
 #include <QEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +68,11 @@ int newKey(const QString &code)
         throw db::DbError(QStringLiteral("A new key for %1 could not be drawn.").arg(code));
     return key;
 }
+
+const QString LeagueGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditLeagueFormGrid");
+const QString LeagueGridName = QStringLiteral("Edit League Grid Layout");
+const QString TourGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditTourFormGrid");
+const QString TourGridName = QStringLiteral("Edit Tour Grid Layout");
 
 QString tourChoiceSql()
 {
@@ -560,6 +567,16 @@ bool TLeaguesForm::OKBtnClick()
     return true;
 }
 
+void TLeaguesForm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter saves, except in the notes, where it starts a new line.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OKBtnClick();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
 void TLeaguesForm::reject()
 {
     try {
@@ -655,6 +672,20 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
     connect(btnClose, &QPushButton::clicked, this, &TEditLeaguesForm::accept);
     registerDataSet(QStringLiteral("FIBLeagueQuery"), leagues_);
     RefreshList();
+}
+
+void TEditLeaguesForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (grid_)
+        RestoreGridLayout(grid_, LeagueGridKey, LeagueGridName);
+}
+
+void TEditLeaguesForm::done(int result)
+{
+    if (grid_)
+        SaveGridLayout(grid_, LeagueGridKey, LeagueGridName);
+    Form::done(result);
 }
 
 void TEditLeaguesForm::RefreshList()
@@ -859,6 +890,18 @@ void TEditTourForm::Reload(const QVariant &tourId)
     lblCount->setText(CountText(tours_.recordCount(), QStringLiteral("tours")));
     btnEdit->setEnabled(!tours_.isEmpty());
     btnDelete->setEnabled(!tours_.isEmpty());
+}
+
+void TEditTourForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    RestoreGridLayout(grid_, TourGridKey, TourGridName);
+}
+
+void TEditTourForm::done(int result)
+{
+    SaveGridLayout(grid_, TourGridKey, TourGridName);
+    Form::done(result);
 }
 
 bool TEditTourForm::eventFilter(QObject *watched, QEvent *event)

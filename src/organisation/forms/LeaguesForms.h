@@ -61,6 +61,9 @@ public:
     std::function<void()> showSeasonWindow;
     std::function<void()> showTourList;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 public slots:
     bool OKBtnClick();
     void reject() override;
@@ -114,6 +117,10 @@ public:
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
 
     std::function<int(TLeaguesForm &)> showLeagueForm;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 public slots:
     void RefreshList();
@@ -171,6 +178,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 private:
     db::Connection &connection_;
