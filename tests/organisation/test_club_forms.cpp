@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QImage>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -493,4 +496,45 @@ TEST_F(ClubForms, AClubWithPlayersInACurrentCompetitionIsNotArchived)
     list.ArchiveClubClick();
     EXPECT_TRUE(asked("There are 1 player(s) registered for competitions belonging to this club."));
     EXPECT_EQ(count("select RecStatus from Clubs where Club_ID=85"), 1);
+}
+
+TEST_F(ClubForms, TheLogoIsStoredFromAFileAndCleared)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (63, 'Logo Club', 1)");
+    QTemporaryDir dir;
+    const QString good = dir.filePath("logo.jpg"), bad = dir.filePath("bad.jpg");
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    QFile junk(bad);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    TClubsForm form(conn());
+    form.OpenFormWith(63, QStringLiteral("Clubs"), 0);
+    EXPECT_FALSE(form.hasLogo());
+    int previews = 0;
+    form.previewLogo = [&](const QString &file, QString *accepted) {
+        ++previews;
+        *accepted = file;
+        return true;
+    };
+    dialogs.answerText(bad);
+    form.LoadLogoClick();
+    EXPECT_TRUE(asked("Image file is corrupted"));
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(count("select count(*) from ClubPhoto where Club_ID=63 and Photo is not null"), 0);
+
+    dialogs.answerText(good);
+    form.LoadLogoClick();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(form.hasLogo());
+    EXPECT_EQ(count("select ImageType from ClubPhoto where Club_ID=63"), 4);
+
+    dialogs.answer(ui::Button::Yes, "delete this logo");
+    form.ClearLogoClick();
+    EXPECT_FALSE(form.hasLogo());
+    EXPECT_EQ(count("select count(*) from ClubPhoto where Club_ID=63 and Photo is not null"), 0);
+    form.reject();
 }

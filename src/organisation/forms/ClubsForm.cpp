@@ -110,6 +110,9 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
         form.exec();
     };
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
+    editLogo = [this](const QImage &logo, QString *edited) {
+        return ShowImagePreview(logo, Globals().Idctrl.CropOption, Globals().Idctrl.CropRatio, false, edited, this);
+    };
     for (db::DataSet *ds : {&active_, &inactive_, &officials_, &teams_, &comps_, &leagues_, &countries_, &customDefs_})
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
     club_.setCachedUpdates(true);
@@ -268,6 +271,7 @@ void TClubsForm::build()
         lblLogo->setFixedSize(160, 160);
         lblLogo->setFrameShape(QFrame::Box);
         lblLogo->setAlignment(Qt::AlignCenter);
+        lblLogo->installEventFilter(this);
         logoBox->addWidget(lblLogo);
         btnLoadLogo = button(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
         btnCameraLogo = button(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
@@ -681,6 +685,24 @@ void TClubsForm::LoadLogoClick()
     });
 }
 
+void TClubsForm::EditLogoClick()
+{
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        if (!hasLogo_)
+            return;
+        CheckEditRight();
+        QString edited;
+        if (!editLogo(LoadPictureFromBlob(connection_, ClubPhotoSlot(clubId_)), &edited) || edited.isEmpty())
+            return;
+        const QImage picture(edited);
+        if (picture.isNull())
+            return;
+        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), picture))
+            throw db::DbError(QStringLiteral("The logo could not be stored."));
+        showLogo();
+    });
+}
+
 void TClubsForm::CameraLogoClick()
 {
     RunCommand(QString(), [] {
@@ -752,7 +774,7 @@ void TClubsForm::suburbChanged()
 void TClubsForm::EmailClick(const QString &field)
 {
     RunCommand(QString(), [this, field] {
-        CheckRight(43);
+        CheckRight(raEmail);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const QString to = club_.value(field).toString().trimmed();
@@ -772,7 +794,7 @@ void TClubsForm::EmailClick(const QString &field)
 void TClubsForm::ConfigureCustomFieldsClick()
 {
     RunCommand(QString(), [this] {
-        CheckRight(25);
+        CheckRight(raConfig);
         TEditCustomFieldsForm form(connection_, this);
         form.OpenFormWith(QStringLiteral("CLUBS"));
         form.exec();
@@ -860,6 +882,10 @@ void TClubsForm::reject()
 
 bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lblLogo && event->type() == QEvent::MouseButtonDblClick) {
+        EditLogoClick();
+        return true;
+    }
     // Enter saves the club also while the notes have the focus.
     if (event->type() == QEvent::KeyPress && watched == editor(QStringLiteral("NOTES"))) {
         const int key = static_cast<QKeyEvent *>(event)->key();

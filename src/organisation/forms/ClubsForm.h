@@ -66,6 +66,8 @@ public:
     std::function<void(int leagueId, const QString &mode)> showLeagueForm;
     // The preview of a chosen logo file: true to take it, with the file to store.
     std::function<bool(const QString &file, QString *accepted)> previewLogo;
+    // The preview of the logo in its editing mode: true with the edited file.
+    std::function<bool(const QImage &logo, QString *edited)> editLogo;
 
 public slots:
     bool OKBtnClick();
@@ -82,6 +84,8 @@ public slots:
     void LoadLogoClick();
     void CameraLogoClick();
     void ClearLogoClick();
+    // A double click on the logo: edited in the preview and stored.
+    void EditLogoClick();
     void QuickAddLeagueClick();
     void PostcodeClick();
     void EmailClick(const QString &field);

@@ -87,10 +87,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     top->addWidget(new QLabel(QStringLiteral("League/Association"), this));
     cbLeague = new QComboBox(this);
     cbLeague->setObjectName(QStringLiteral("cbLeague"));
-    for (leagueChoices_.first(); !leagueChoices_.eof(); leagueChoices_.next())
-        cbLeague->addItem(leagueChoices_.value(QStringLiteral("NAME")).toString(),
-                          leagueChoices_.value(QStringLiteral("ID")));
-    cbLeague->setCurrentIndex(qMax(0, cbLeague->findData(0)));
+    loadLeagueChooser();
     top->addWidget(cbLeague);
     top->addWidget(new QLabel(QStringLiteral("Search"), this));
     edtSearch = new QLineEdit(this);
@@ -163,6 +160,10 @@ void TEditClubForm::SetUpClubList(const QString &kind)
         calc->addAction(QStringLiteral("Use Team Points"), this, [this] { ClubChampionshipClick(QStringLiteral("Points")); });
         champ->addAction(QStringLiteral("View"), this, [this] { ClubChampionshipClick(QString()); });
     }
+    for (const char *print : {"Print", "Print Preview", "Print Design"})
+        popup_->addAction(QString::fromLatin1(print), this, [] {
+            ui::dialogs().message(QStringLiteral("The club list printer is not available yet."));
+        });
     popup_->addAction(QStringLiteral("Excel Format"), this, [this] { ExportClick(1); });
     popup_->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
     popup_->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
@@ -217,6 +218,19 @@ void TEditClubForm::done(int result)
     if (grid_)
         SaveGridLayout(grid_, GridKey, GridName);
     Form::done(result);
+}
+
+void TEditClubForm::loadLeagueChooser()
+{
+    const QVariant chosen = cbLeague->count() > 0 ? cbLeague->currentData() : QVariant(0);
+    reopen(leagueChoices_);
+    const QSignalBlocker quiet(cbLeague);
+    cbLeague->clear();
+    for (leagueChoices_.first(); !leagueChoices_.eof(); leagueChoices_.next())
+        cbLeague->addItem(leagueChoices_.value(QStringLiteral("NAME")).toString(),
+                          leagueChoices_.value(QStringLiteral("ID")));
+    const int index = cbLeague->findData(chosen.toInt());
+    cbLeague->setCurrentIndex(index >= 0 ? index : qMax(0, cbLeague->findData(0)));
 }
 
 void TEditClubForm::RefreshClubList()
@@ -278,6 +292,7 @@ void TEditClubForm::AddClick()
         if (!ok)
             throw db::DbError(QStringLiteral("No key could be taken for a new club."));
         openClub(key);
+        loadLeagueChooser();
         RefreshClubList();
         clubs_.locate(QStringLiteral("CLUB_ID"), key);
     });
@@ -292,6 +307,7 @@ void TEditClubForm::EditClick()
         const QSignalBlocker quiet(edtSearch);
         const int key = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
         openClub(key);
+        loadLeagueChooser();
         RefreshClubList();
         clubs_.locate(QStringLiteral("CLUB_ID"), key);
     });
@@ -328,7 +344,7 @@ void TEditClubForm::DeleteClick()
 void TEditClubForm::ArchiveClubClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(27);
+        CheckRight(raArchives);
         if (transfer_ || clubs_.isEmpty())
             return;
         const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
@@ -365,7 +381,7 @@ void TEditClubForm::ArchiveClubClick()
 void TEditClubForm::UnarchiveClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(27);
+        CheckRight(raArchives);
         if (archived_.isEmpty())
             return;
         const int club = archived_.value(QStringLiteral("CLUB_ID")).toInt();

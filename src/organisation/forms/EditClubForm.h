@@ -69,6 +69,7 @@ protected:
 private:
     void openClub(int clubId);
     void updateButtons();
+    void loadLeagueChooser();
 
     db::Connection &connection_;
     db::DataSet clubs_, teams_, archived_, leagueChoices_;
