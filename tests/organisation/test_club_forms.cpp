@@ -441,7 +441,8 @@ TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
 
 TEST_F(ClubForms, EnterInTheNotesSavesAnExistingClubUnchanged)
 {
-    exec("insert into Clubs (Club_ID, Name, RecStatus, Incorporated) values (62, 'Quiet Club', 1, null)");
+    exec("insert into Clubs (Club_ID, Name, RecStatus, Incorporated, KbyUserName, KbyPassword) "
+         "values (62, 'Quiet Club', 1, null, 'quiet', 'k3pt-secret')");
     exec("insert into TransferMethods (EntityID, EntityType, LocationType, Method) values (62, 2, 'I', 'F')");
     TClubsForm form(conn());
     form.OpenFormWith(62, QStringLiteral("Clubs"), 0);
@@ -454,6 +455,34 @@ TEST_F(ClubForms, EnterInTheNotesSavesAnExistingClubUnchanged)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar("select Incorporated from Clubs where Club_ID=62").toString(), QStringLiteral("F"));
     EXPECT_EQ(scalar("select Method from TransferMethods where EntityID=62").toString(), QStringLiteral("F"));
+    // The online account is carried unchanged and shown nowhere.
+    EXPECT_EQ(scalar("select KbyPassword from Clubs where Club_ID=62").toString(), QStringLiteral("k3pt-secret"));
+    EXPECT_EQ(form.editor("KBYPASSWORD"), nullptr);
+    EXPECT_EQ(form.editor("KBYUSERNAME"), nullptr);
+    for (QLineEdit *line : form.findChildren<QLineEdit *>())
+        EXPECT_NE(line->text(), QStringLiteral("k3pt-secret"));
+}
+
+TEST_F(ClubForms, CustomFieldCaptionsAndVisibilityFollowTheirDefinitions)
+{
+    exec("update CustomFields set CustomName='Colours', ShowField='T' "
+         "where Upper(TableName)='CLUBS' and FieldName='CUSTOMTF2'");
+    exec("update CustomFields set CustomName='Hidden Number', ShowField='F' "
+         "where Upper(TableName)='CLUBS' and FieldName='CUSTOMNF1'");
+    exec("delete from CustomFields where Upper(TableName)='CLUBS' and FieldName='CUSTOMTF1'");
+    TClubsForm form(conn());
+    form.OpenFormWith(64, QStringLiteral("Clubs"), 0);
+    QWidget *page = form.page("Custom Fields");
+    ASSERT_NE(page, nullptr);
+    QStringList labels;
+    for (QLabel *l : page->findChildren<QLabel *>())
+        if (!l->isHidden())
+            labels << l->text();
+    EXPECT_TRUE(labels.contains("Colours"));
+    EXPECT_TRUE(labels.contains("Custom Text Field 1"));  // no definition: the design caption
+    EXPECT_FALSE(labels.contains("Hidden Number"));
+    EXPECT_TRUE(form.editor("CUSTOMNF1")->isHidden());
+    form.reject();
 }
 
 TEST_F(ClubForms, ArchivingAClubAsksAboutItsMembers)

@@ -23,6 +23,7 @@
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -514,9 +515,12 @@ void TClubsForm::applyCustomLayout()
         const QString show = customDefs_.value(QStringLiteral("SHOWFIELD")).toString().trimmed().toUpper();
         const bool shown = show == QLatin1String("T") || show == QLatin1String("Y");
         e->setVisible(shown);
+        const QString caption = customDefs_.value(QStringLiteral("CUSTOMNAME")).toString();
         if (QLabel *l = custom->label(field)) {
             l->setVisible(shown);
-            l->setText(customDefs_.value(QStringLiteral("CUSTOMNAME")).toString());
+            l->setText(caption);
+        } else if (auto *box = qobject_cast<QAbstractButton *>(e)) {
+            box->setText(caption);
         }
     }
 }
