@@ -2,6 +2,7 @@
 
 #include "app/MainCommands.h"
 #include "core/MaindataModule.h"
+#include "fixtures/forms/VenueDialogs.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
@@ -31,6 +32,13 @@ void InstallClubWindows()
     commands.SetHandler(QStringLiteral("ClubsforClearances1Click"), clubList(QStringLiteral("TransferClubs")));
     commands.SetHandler(QStringLiteral("Leagues1Click"), leagueList(QStringLiteral("League")));
     commands.SetHandler(QStringLiteral("Associations1Click"), leagueList(QStringLiteral("TransferLeagues")));
+    // The venue window's officials.
+    VenueWindowHooks().editOfficial = [](int entityId, int officialId, int playerId, int typeId) {
+        TEditOfficialForm form(MaindataModule().MainFIBDatabase);
+        form.OpenFormWith(playerId, entityId, EntityVenue, typeId, officialId > 0 ? officialId : -1, 0,
+                          OfficialPositionCodeType);
+        return form.exec() == QDialog::Accepted;
+    };
     TEditOfficialForm::AddEntityWindow() = [](int kind) {
         switch (kind) {
         case EntityLeague: MainCommands().Run(QStringLiteral("Leagues1Click")); break;

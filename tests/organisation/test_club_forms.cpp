@@ -2,6 +2,8 @@
 
 #include "app/ClubWindows.h"
 #include "app/MainCommands.h"
+#include "fixtures/forms/VenueDialogs.h"
+#include "organisation/forms/OfficialForm.h"
 #include "organisation/Clubs.h"
 #include "organisation/forms/AdminGrid.h"
 #include "organisation/forms/ClubsForm.h"
@@ -431,11 +433,18 @@ TEST_F(ClubForms, TheClearanceClubListRemovesItsClubsForGood)
 
 TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
 {
+    const TVenueWindowHooks before = VenueWindowHooks();
+    const auto entityBefore = TEditOfficialForm::AddEntityWindow();
     InstallClubWindows();
+    EXPECT_TRUE(bool(VenueWindowHooks().editOfficial));
+    EXPECT_TRUE(bool(TEditOfficialForm::AddEntityWindow()));
+    VenueWindowHooks() = before;
+    TEditOfficialForm::AddEntityWindow() = entityBefore;
     for (const char *command : {"Clubs1Click", "ClubsforClearances1Click", "Leagues1Click", "Associations1Click"}) {
         const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
+        MainCommands().SetHandler(QString::fromLatin1(command), {});
     }
 }
 
