@@ -21,6 +21,7 @@
 #include "app/MailWindows.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
+#include "app/ClubWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
@@ -128,6 +129,7 @@ int main(int argc, char **argv)
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();
+    InstallClubWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

@@ -291,6 +291,8 @@ public:
     // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
     // without a text keeps its old one). Other sports: nothing. One action.
     void UpdateMatchHighlights(int matchId, int sportId);
+    // The same inside the caller's transaction; failures are thrown.
+    void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId);
 
 private:
     // Makes the first module created the one StatsModule() reaches.

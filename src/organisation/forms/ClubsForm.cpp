@@ -1,0 +1,913 @@
+#include "organisation/forms/ClubsForm.h"
+
+#include "organisation/Clubs.h"
+#include "organisation/Officials.h"
+#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/CustomFieldsForm.h"
+#include "organisation/forms/LeaguesForms.h"
+#include "organisation/forms/OfficialForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/Pictures.h"
+#include "core/UserRights.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "members/MemberDetails.h"
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+#include "shell/forms/ExportGrid.h"
+#include "shell/forms/PreviewForm.h"
+
+#include <platform/db/DbError.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->message();
+    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool pending(const db::DataSet &ds)
+{
+    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
+}
+
+QString exportBase(const QString &pattern, const QString &name)
+{
+    QString folder = Globals().ExportFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + pattern.arg(name);
+}
+
+void copyGrid(QTableView *grid)
+{
+    QStringList lines;
+    QAbstractItemModel *m = grid->model();
+    QStringList head;
+    for (int c = 0; c < m->columnCount(); ++c)
+        head << m->headerData(c, Qt::Horizontal).toString();
+    lines << head.join(QLatin1Char('\t'));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), tr_(connection), club_(tr_), method_(tr_),
+      leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
+      countries_(connection, db::TransactionOptions::readOnlyCommitted()),
+      active_(connection, db::TransactionOptions::readOnlyCommitted()),
+      inactive_(connection, db::TransactionOptions::readOnlyCommitted()),
+      officials_(connection, db::TransactionOptions::readOnlyCommitted()),
+      teams_(connection, db::TransactionOptions::readOnlyCommitted()),
+      comps_(connection, db::TransactionOptions::readOnlyCommitted()),
+      customDefs_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("ClubsForm"));
+    setWindowTitle(QStringLiteral("Club Administration"));
+    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
+    showLeagueForm = [this](int leagueId, const QString &mode) {
+        TLeaguesForm form(connection_, this);
+        form.OpenFormWith(leagueId, mode);
+        form.exec();
+    };
+    previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
+    editLogo = [this](const QImage &logo, QString *edited) {
+        return ShowImagePreview(logo, Globals().Idctrl.CropOption, Globals().Idctrl.CropRatio, false, edited, this);
+    };
+    for (db::DataSet *ds : {&active_, &inactive_, &officials_, &teams_, &comps_, &leagues_, &countries_, &customDefs_})
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+    club_.setCachedUpdates(true);
+    club_.setUpdateMode(db::UpdateMode::EditInsert);
+    method_.setCachedUpdates(true);
+    method_.setUpdateMode(db::UpdateMode::EditInsert);
+    method_.setSelectSql(ClubTransferMethodSql());
+    method_.setUpdateTable(QStringLiteral("TRANSFERMETHODS"),
+                           {QStringLiteral("ENTITYID"), QStringLiteral("ENTITYTYPE"), QStringLiteral("LOCATIONTYPE")});
+    countries_.setSelectSql(QStringLiteral("Select CountryID, Name from Countries order by Name"));
+}
+
+TClubsForm::~TClubsForm()
+{
+    suburbWatch_.reset();
+}
+
+void TClubsForm::reopen(db::DataSet &ds)
+{
+    if (ds.isOpen())
+        ds.close();
+    if (ds.transaction().isActive())
+        ds.transaction().commit();
+    ds.open();
+}
+
+void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
+{
+    clubId_ = clubId;
+    mode_ = mode;
+    leagueId_ = leagueId;
+    transfer_ = IsTransferMode(mode);
+
+    method_.setParam(QStringLiteral("ClubID"), clubId);
+    method_.setParam(QStringLiteral("LType"), LocationType(transfer_));
+    method_.open();
+    if (method_.isEmpty()) {
+        method_.append();
+        method_.setValue(QStringLiteral("ENTITYID"), clubId);
+        method_.setValue(QStringLiteral("ENTITYTYPE"), 2);
+        method_.setValue(QStringLiteral("METHOD"), QStringLiteral("E"));
+        method_.setValue(QStringLiteral("LOCATIONTYPE"), LocationType(transfer_));
+    } else {
+        method_.edit();
+    }
+
+    leagues_.setSelectSql(ClubLeagueChoiceSql(transfer_));
+    reopen(leagues_);
+    reopen(countries_);
+    club_.setSelectSql(ClubRecordSql(transfer_));
+    club_.setUpdateTable(ClubTable(transfer_), {QStringLiteral("CLUB_ID")});
+    club_.setParam(QStringLiteral("ClubID"), clubId);
+    club_.open();
+    isNew_ = club_.isEmpty();
+    if (isNew_) {
+        club_.append();
+        club_.setValue(QStringLiteral("CLUB_ID"), clubId);
+        if (leagueId > 0)
+            club_.setValue(QStringLiteral("LEAGUE_ID"), leagueId);
+        ApplyNewClubDefaults(club_, transfer_);
+    } else {
+        club_.edit();
+        if (club_.value(QStringLiteral("INCORPORATED")).toString().trimmed().isEmpty())
+            club_.setValue(QStringLiteral("INCORPORATED"), QStringLiteral("F"));
+    }
+    leagueFixed_ = leagueId > 0 && isNew_;
+    if (!transfer_) {
+        for (int n = 1; n <= 10; ++n) {
+            auto ds = std::make_unique<db::DataSet>(connection_, db::TransactionOptions::readOnlyCommitted());
+            ds->setUpdateMode(db::UpdateMode::ReadOnly);
+            ds->setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=%1 and RecStatus=1 "
+                                            "order by Name")
+                                 .arg(-80 - n));
+            ds->open();
+            customLookups_.push_back(std::move(ds));
+        }
+        customDefs_.setSelectSql(QStringLiteral("Select * from CustomFields where Upper(TableName)='CLUBS' "
+                                                "order by FieldID"));
+        customDefs_.open();
+        active_.setSelectSql(ClubActiveMembersSql());
+        inactive_.setSelectSql(ClubInactiveMembersSql());
+        officials_.setSelectSql(ClubOfficialsSql(Globals().InterfaceLanguage));
+        teams_.setSelectSql(ClubTeamsSql());
+        comps_.setSelectSql(TeamCompetitionsSql());
+        for (db::DataSet *ds : {&active_, &inactive_, &officials_, &teams_})
+            ds->setParam(QStringLiteral("ClubID"), clubId);
+        comps_.setParam(QStringLiteral("TeamID"), -1);
+        LoadOfficials();
+    }
+    build();
+    if (transfer_)
+        setWindowTitle(QStringLiteral("Clubs for Transfer Administration"));
+    if (!isNew_) {
+        suburbWatch_ = club_.subscribe([this](const db::DataSetChange &c) {
+            if (c.kind == db::DataSetChange::FieldChanged && c.field == club_.fieldIndex(QStringLiteral("SUBURB")))
+                suburbChanged();
+        });
+    }
+    if (!transfer_)
+        showLogo();
+    if (QWidget *notes = editor(QStringLiteral("NOTES")))
+        notes->installEventFilter(this);
+    pages_->setCurrentIndex(0);
+    if (QWidget *name = editor(QStringLiteral("NAME")))
+        name->setFocus();
+}
+
+QWidget *TClubsForm::addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+{
+    auto *page = new QWidget(pages_);
+    auto *layout = new QVBoxLayout(page);
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
+    layout->addWidget(bindings_.back()->panel());
+    pages_->addTab(page, caption);
+    return page;
+}
+
+QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns,
+                                    QLabel **count, const QString &exportName)
+{
+    auto *page = new QWidget(pages_);
+    auto *layout = new QVBoxLayout(page);
+    auto *grid = new TAdminGrid(ds, std::move(columns), page);
+    layout->addWidget(grid, 1);
+    auto *row = new QHBoxLayout;
+    if (count) {
+        *count = new QLabel(page);
+        row->addWidget(*count);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    pages_->addTab(page, caption);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, exportName](const QPoint &pos) {
+        QMenu menu(grid);
+        const QString name = club_.value(QStringLiteral("NAME")).toString();
+        menu.addAction(QStringLiteral("Excel"), [=] { RunCommand(QString(), [=] { ExportGrid(1, grid, exportBase(exportName, name)); }); });
+        menu.addAction(QStringLiteral("CSV"), [=] { RunCommand(QString(), [=] { ExportGrid(3, grid, exportBase(exportName, name)); }); });
+        menu.addAction(QStringLiteral("HTML"), [=] { RunCommand(QString(), [=] { ExportGrid(2, grid, exportBase(exportName, name)); }); });
+        menu.addAction(QStringLiteral("To Clipboard"), [grid] { copyGrid(grid); });
+        menu.exec(grid->viewport()->mapToGlobal(pos));
+    });
+    return grid;
+}
+
+void TClubsForm::build()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    pages_ = new QTabWidget(this);
+    top->addWidget(pages_, 1);
+    if (!transfer_) {
+        auto *logoBox = new QVBoxLayout;
+        lblLogo = new QLabel(this);
+        lblLogo->setObjectName(QStringLiteral("lblLogo"));
+        lblLogo->setFixedSize(160, 160);
+        lblLogo->setFrameShape(QFrame::Box);
+        lblLogo->setAlignment(Qt::AlignCenter);
+        lblLogo->installEventFilter(this);
+        logoBox->addWidget(lblLogo);
+        btnLoadLogo = button(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
+        btnCameraLogo = button(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
+        btnClearLogo = button(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
+        logoBox->addStretch(1);
+        top->addLayout(logoBox);
+        connect(btnLoadLogo, &QPushButton::clicked, this, &TClubsForm::LoadLogoClick);
+        connect(btnCameraLogo, &QPushButton::clicked, this, &TClubsForm::CameraLogoClick);
+        connect(btnClearLogo, &QPushButton::clicked, this, &TClubsForm::ClearLogoClick);
+    }
+    root->addLayout(top, 1);
+
+    // General details.
+    ui::FieldDef league("LEAGUE_ID", "League/Association", ui::FieldKind::Lookup,
+                        ui::Lookup::fromDataSet(leagues_, QStringLiteral("ID"), QStringLiteral("NAME")));
+    league.readOnlyWhen = [this](const db::DataSet &) { return leagueFixed_; };
+    QList<ui::FieldDef> general{
+        {"NAME", "Club Name"},
+        ui::FieldDef(QStringLiteral("ABBREVIATION"), Globals().ClubAbbrevCaption),
+        league,
+        {"CONTACTNAME", "Contact Name"},
+        {"ADDRESS1", "Address 1"},
+        {"ADDRESS2", "Address 2"},
+        {"SUBURB", "Suburb"},
+        {"STATE", "State"},
+        {"POSTCODE", "Postcode"},
+        {"COUNTRY", "Country", ui::FieldKind::Lookup,
+         ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))},
+        {"PHONE", "Phone"},
+        {"ALT_PHONE", "Alt. Phone"},
+        {"FACSIMILE", "Fax"},
+        {"PAGER", "Mobile"},
+        {"INTERNET", "Email "},
+        {"EMAIL2", "Email 2"},
+        {"ESTAB_YEAR", "Established", ui::FieldKind::Number, {}, 0},
+        {"INCORPORATED", "Incorporated", ui::FieldKind::Check},
+        {"INC_DATE", "Incorporation Date", ui::FieldKind::Date},
+        {"ACN", "Corporation No"},
+    };
+    if (transfer_) {
+        general += QList<ui::FieldDef>{{"SECRETARY", "Secretary"}, {"PRESIDENT", "President"}, {"MANAGER", "Manager"}};
+    } else {
+        general += QList<ui::FieldDef>{
+            {"CLUBTYPE", "Club Type", ui::FieldKind::Lookup, ui::Lookup::fromPairs(ClubTypeChoices())},
+            {"CLUBAGETYPE", "Age Type", ui::FieldKind::Lookup, ui::Lookup::fromPairs(ClubAgeTypeChoices())},
+            {"CONTACT2TITLE", "Contact 2 Title"}, {"CONTACT2NAME", "Contact 2 Name"},
+            {"CONTACT2EMAIL", "Contact 2 Email"}, {"CONTACT3TITLE", "Contact 3 Title"},
+            {"CONTACT3NAME", "Contact 3 Name"}, {"CONTACT3EMAIL", "Contact 3 Email"},
+            {"HOMEGROUNDNAME", "Home Ground"}, {"GROUNDADDRESS", "Ground Address"},
+            {"GROUNDSUBURB", "Ground Suburb"}, {"GROUNDPOSTCODE", "Ground Postcode"},
+            {"CLUBCOLOURS", "Club Colours"}};
+    }
+    QWidget *generalPage = addPage(QStringLiteral("General"), general, club_);
+    auto *methodBindings = new ui::FieldBindings(
+        method_,
+        {{"METHOD", "Communicate with this club by", ui::FieldKind::Lookup,
+          ui::Lookup::fromPairs({{QStringLiteral("E"), QStringLiteral("Email")}, {QStringLiteral("F"), QStringLiteral("Fax")}})}},
+        generalPage);
+    generalPage->layout()->addWidget(methodBindings->panel());
+    auto *generalButtons = new QHBoxLayout;
+    btnQuickAddLeague = button(generalPage, generalButtons, "btnQuickAddLeague", QStringLiteral("Add League"));
+    btnPostcode = button(generalPage, generalButtons, "btnPostcode", QStringLiteral("Postcode"));
+    btnEmail = button(generalPage, generalButtons, "btnEmail", QStringLiteral("Email"));
+    btnEmail2 = button(generalPage, generalButtons, "btnEmail2", QStringLiteral("Email 2"));
+    generalButtons->addStretch(1);
+    static_cast<QVBoxLayout *>(generalPage->layout())->addLayout(generalButtons);
+    btnQuickAddLeague->setVisible(leagueId_ <= 0);
+    connect(btnQuickAddLeague, &QPushButton::clicked, this, &TClubsForm::QuickAddLeagueClick);
+    connect(btnPostcode, &QPushButton::clicked, this, &TClubsForm::PostcodeClick);
+    connect(btnEmail, &QPushButton::clicked, this, [this] { EmailClick(QStringLiteral("INTERNET")); });
+    connect(btnEmail2, &QPushButton::clicked, this, [this] { EmailClick(QStringLiteral("EMAIL2")); });
+
+    // Bond and notes ("Notes" only for another association's club).
+    if (transfer_)
+        addPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, club_);
+    else
+        addPage(QStringLiteral("Bond/Notes"),
+                {{"BOND", "Bond", ui::FieldKind::Number, {}, 2}, {"BOND_EXPIRY", "Bond Expiry", ui::FieldKind::Date},
+                 {"NOTES", "Notes"}},
+                club_);
+
+    if (!transfer_) {
+        const QList<ui::FieldDef> memberColumns{
+            {"TITLE", "Title"}, {"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"SEX", "Sex"},
+            {"DATE_OF_BIRTH", "Date of Birth", ui::FieldKind::Date}, {"AGE", "Age"},
+            {"IS_ACTIVE", "Financial", ui::FieldKind::Check}, {"LAST_RECD_GAME", "Last Recd Game"},
+            {"CAREERGAMES", "Career Games"}, {"PLAYER_ID", "Member ID"}};
+        auto *activeGrid = addListPage(QStringLiteral("Active Members"), active_, memberColumns, &lblActiveCount,
+                                       QStringLiteral("Active Members for %1"));
+        auto *inactiveGrid = addListPage(QStringLiteral("Inactive Members"), inactive_, memberColumns,
+                                         &lblInactiveCount, QStringLiteral("Inactive Members for %1"));
+        for (auto [grid, ds] : {std::pair{activeGrid, &active_}, std::pair{inactiveGrid, &inactive_}}) {
+            auto *b = new QPushButton(QStringLiteral("Edit Member Details"), grid->parentWidget());
+            b->setAutoDefault(false);
+            static_cast<QVBoxLayout *>(grid->parentWidget()->layout())->addWidget(b);
+            db::DataSet *list = ds;
+            connect(b, &QPushButton::clicked, this, [this, list] { EditMemberClick(*list, QStringLiteral("PLAYER_ID")); });
+        }
+
+        officialsGrid_ = static_cast<TAdminGrid *>(
+            addListPage(QStringLiteral("Officials"), officials_,
+                        {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
+                         {"STARTDATE", "Start Date", ui::FieldKind::Date}, {"ENDDATE", "End Date", ui::FieldKind::Date},
+                         {"ISACTIVE", "Active", ui::FieldKind::Check}, {"REGNO", "Registration No"}},
+                        nullptr, QStringLiteral("Officials for %1")));
+        auto *offButtons = new QHBoxLayout;
+        QWidget *offPage = officialsGrid_->parentWidget();
+        btnAddOfficial = button(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+        btnEditOfficial = button(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+        btnDeleteOfficial = button(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+        auto *offMember = button(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+        offButtons->addStretch(1);
+        static_cast<QVBoxLayout *>(offPage->layout())->addLayout(offButtons);
+        connect(btnAddOfficial, &QPushButton::clicked, this, &TClubsForm::AddOfficialClick);
+        connect(btnEditOfficial, &QPushButton::clicked, this, &TClubsForm::EditOfficialClick);
+        connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TClubsForm::EditOfficialClick);
+        connect(btnDeleteOfficial, &QPushButton::clicked, this, &TClubsForm::DeleteOfficialClick);
+        connect(offMember, &QPushButton::clicked, this, [this] { EditMemberClick(officials_, QStringLiteral("PLAYERID")); });
+        LoadOfficials();
+
+        teamsGrid_ = static_cast<TAdminGrid *>(
+            addListPage(QStringLiteral("Club Teams"), teams_,
+                        {{"TEAM_ID", "Team ID"}, {"TEAMNAME", "Team Name"}, {"LADDER_NAME", "Ladder Name"},
+                         {"VENUE", "Home Ground/Venue"}, {"PHONE", "Phone"}, {"MOBILE", "Mobile"},
+                         {"INTERNET", "Email"}},
+                        nullptr, QStringLiteral("Team Details for %1")));
+        QWidget *teamPage = teamsGrid_->parentWidget();
+        compsGrid_ = new TAdminGrid(comps_,
+                                    {{"NAME", "Competition Name"}, {"ABBREVIATION", "Abbreviation"},
+                                     {"START_DATE", "Start Date", ui::FieldKind::Date},
+                                     {"STARTED", "Started", ui::FieldKind::Check},
+                                     {"LAST_ROUND_PLAYED", "Last Round Played"},
+                                     {"FINALS_DRAWN_UP", "Finals Drawn Up", ui::FieldKind::Check},
+                                     {"COMP_ID", "Comp ID"}, {"NUM_ROUNDS", "Rounds"},
+                                     {"ISCURRENT", "Current", ui::FieldKind::Check}},
+                                    teamPage);
+        static_cast<QVBoxLayout *>(teamPage->layout())->insertWidget(1, compsGrid_, 1);
+        auto *teamButtons = new QHBoxLayout;
+        lblChampPts = new QLabel(teamPage);
+        lblChampPts->setObjectName(QStringLiteral("lblChampPts"));
+        lblChampPts->setText(QStringLiteral("club Championship Points: %1")
+                                 .arg(club_.value(QStringLiteral("CHAMPPTS")).toDouble()));
+        teamButtons->addWidget(lblChampPts);
+        teamButtons->addStretch(1);
+        btnEditTeam = button(teamPage, teamButtons, "btnEditTeam", QStringLiteral("Edit Team"));
+        static_cast<QVBoxLayout *>(teamPage->layout())->addLayout(teamButtons);
+        connect(btnEditTeam, &QPushButton::clicked, this, &TClubsForm::EditTeamClick);
+        teams_.afterScroll = [this](db::DataSet &) {
+            if (!comps_.isOpen() && !teamsLoaded_)
+                return;
+            RunCommand(QString(), [this] {
+                comps_.setParam(QStringLiteral("TeamID"),
+                                teams_.isEmpty() ? -1 : teams_.value(QStringLiteral("TEAM_ID")).toInt());
+                reopen(comps_);
+            });
+        };
+
+        // Custom fields.
+        QList<ui::FieldDef> custom;
+        for (int n = 1; n <= 15; ++n)
+            custom.append(ui::FieldDef(QStringLiteral("CUSTOMTF%1").arg(n), QStringLiteral("Custom Text Field %1").arg(n)));
+        for (int n = 1; n <= 10; ++n)
+            custom.append(ui::FieldDef(QStringLiteral("CUSTOMNF%1").arg(n), QStringLiteral("Custom Number Field %1").arg(n),
+                                       ui::FieldKind::Number));
+        for (int n = 1; n <= 10; ++n)
+            custom.append(ui::FieldDef(QStringLiteral("CUSTOMLUF%1").arg(n), QStringLiteral("Custom Lookup Field %1").arg(n),
+                                       ui::FieldKind::Lookup,
+                                       ui::Lookup::fromDataSet(*customLookups_[n - 1], QStringLiteral("UNIQUEID"),
+                                                               QStringLiteral("NAME"))));
+        for (int n = 1; n <= 5; ++n)
+            custom.append(ui::FieldDef(QStringLiteral("CUSTOMBF%1").arg(n), QStringLiteral("Custom True/False Field %1").arg(n),
+                                       ui::FieldKind::Check));
+        for (int n = 1; n <= 5; ++n)
+            custom.append(ui::FieldDef(QStringLiteral("CUSTOMDTF%1").arg(n), QStringLiteral("Custom Date Field %1").arg(n),
+                                       ui::FieldKind::Date));
+        customPage_ = addPage(QStringLiteral("Custom Fields"), custom, club_);
+        auto *customButtons = new QHBoxLayout;
+        auto *configure = button(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
+        auto *lookups = button(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
+        customButtons->addStretch(1);
+        static_cast<QVBoxLayout *>(customPage_->layout())->addLayout(customButtons);
+        connect(configure, &QPushButton::clicked, this, &TClubsForm::ConfigureCustomFieldsClick);
+        connect(lookups, &QPushButton::clicked, this, &TClubsForm::EditLookupDataClick);
+        applyCustomLayout();
+        connect(pages_, &QTabWidget::currentChanged, this, &TClubsForm::pageEntered);
+    }
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    root->addLayout(bar);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TClubsForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TClubsForm::helpRequested);
+
+    registerDataSet(QStringLiteral("FIBClubQuery"), club_);
+    registerDataSet(QStringLiteral("FIBTransferMethodQuery"), method_);
+    registerDataSet(QStringLiteral("FIBActiveMembersQuery"), active_);
+    registerDataSet(QStringLiteral("FIBInactiveMembersQuery"), inactive_);
+    registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
+    registerDataSet(QStringLiteral("FIBTeamsQuery"), teams_);
+}
+
+QWidget *TClubsForm::page(const QString &caption) const
+{
+    for (int i = 0; pages_ && i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->widget(i);
+    return nullptr;
+}
+
+bool TClubsForm::pageShown(const QString &caption) const
+{
+    for (int i = 0; pages_ && i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->isTabVisible(i);
+    return false;
+}
+
+QWidget *TClubsForm::editor(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *e = b->editor(field))
+            return e;
+    return nullptr;
+}
+
+void TClubsForm::applyCustomLayout()
+{
+    if (!customPage_)
+        return;
+    ui::FieldBindings *custom = bindings_.back().get();
+    for (customDefs_.first(); !customDefs_.eof(); customDefs_.next()) {
+        const QString field = customDefs_.value(QStringLiteral("FIELDNAME")).toString().trimmed().toUpper();
+        QWidget *e = custom->editor(field);
+        if (!e)
+            continue;
+        const QString show = customDefs_.value(QStringLiteral("SHOWFIELD")).toString().trimmed().toUpper();
+        const bool shown = show == QLatin1String("T") || show == QLatin1String("Y");
+        e->setVisible(shown);
+        const QString caption = customDefs_.value(QStringLiteral("CUSTOMNAME")).toString();
+        if (QLabel *l = custom->label(field)) {
+            l->setVisible(shown);
+            l->setText(caption);
+        } else if (auto *box = qobject_cast<QAbstractButton *>(e)) {
+            box->setText(caption);
+        }
+    }
+}
+
+void TClubsForm::pageEntered(int index)
+{
+    const QString caption = pages_->tabText(index);
+    RunCommand(QString(), [this, caption] {
+        if (caption == QLatin1String("Active Members") && !activeLoaded_)
+            LoadActiveMembers();
+        else if (caption == QLatin1String("Inactive Members"))
+            LoadInactiveMembers();
+        else if (caption == QLatin1String("Officials"))
+            LoadOfficials();
+        else if (caption == QLatin1String("Club Teams") && !teamsLoaded_)
+            LoadTeams();
+    });
+}
+
+void TClubsForm::LoadActiveMembers()
+{
+    reopen(active_);
+    activeLoaded_ = true;
+    if (lblActiveCount)
+        lblActiveCount->setText(CountText(active_.recordCount(), QStringLiteral("members")));
+}
+
+void TClubsForm::LoadInactiveMembers()
+{
+    reopen(inactive_);
+    if (lblInactiveCount)
+        lblInactiveCount->setText(CountText(inactive_.recordCount(), QStringLiteral("members")));
+}
+
+void TClubsForm::LoadOfficials()
+{
+    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
+                                                                      : QVariant();
+    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    const bool rows = !officials_.isEmpty();
+    if (btnEditOfficial)
+        btnEditOfficial->setEnabled(rows);
+    if (btnDeleteOfficial)
+        btnDeleteOfficial->setEnabled(rows);
+}
+
+void TClubsForm::LoadTeams()
+{
+    teamsLoaded_ = true;
+    reopen(teams_);
+    comps_.setParam(QStringLiteral("TeamID"), teams_.isEmpty() ? -1 : teams_.value(QStringLiteral("TEAM_ID")).toInt());
+    reopen(comps_);
+    if (btnEditTeam)
+        btnEditTeam->setEnabled(!teams_.isEmpty());
+}
+
+void TClubsForm::openOfficialForm(int entityId, int officialId)
+{
+    TEditOfficialForm form(connection_, this);
+    form.OpenFormWith(0, entityId, EntityClub, 0, officialId, clubId_, OfficialPositionCodeType);
+    showOfficialForm(form);
+}
+
+void TClubsForm::AddOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckAddRight();
+        openOfficialForm(clubId_, -1);
+        LoadOfficials();
+    });
+}
+
+void TClubsForm::EditOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckEditRight();
+        if (officials_.isEmpty())
+            return;
+        openOfficialForm(officials_.value(QStringLiteral("ENTITYID")).toInt(),
+                         officials_.value(QStringLiteral("OFFICIALID")).toInt());
+        LoadOfficials();
+    });
+}
+
+void TClubsForm::DeleteOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckDeleteRight();
+        if (officials_.isEmpty())
+            return;
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the position %2?")
+                                       .arg(officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                                            officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString())))
+            return;
+        db::Transaction tr(connection_);
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, QStringLiteral("Update Officials set RecStatus=-1 where OfficialID=:ID"));
+        q.setParam(QStringLiteral("ID"), officials_.value(QStringLiteral("OFFICIALID")).toInt());
+        q.execute();
+        guard.commit();
+        LoadOfficials();
+    });
+}
+
+void TClubsForm::EditMemberClick(db::DataSet &list, const QString &keyField)
+{
+    RunCommand(QStringLiteral("updating member data"), [&] {
+        if (!list.isOpen() || list.isEmpty())
+            return;
+        const QVariant member = list.value(keyField);
+        ShowMemberForm(member.toInt());
+        if (&list == &officials_) {
+            LoadOfficials();
+        } else {
+            LoadActiveMembers();
+            LoadInactiveMembers();
+            list.locate(keyField, member);
+        }
+    });
+}
+
+void TClubsForm::EditTeamClick()
+{
+    RunCommand(QString(), [this] {
+        if (teams_.isEmpty())
+            return;
+        const int comp = comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("COMP_ID")).toInt() : 0;
+        ShowTeamAdministration(comp, teams_.value(QStringLiteral("TEAM_ID")).toInt());
+        LoadTeams();
+    });
+}
+
+void TClubsForm::showLogo()
+{
+    if (!lblLogo)
+        return;
+    const QImage picture = LoadPictureFromBlob(connection_, ClubPhotoSlot(clubId_));
+    hasLogo_ = !picture.isNull();
+    if (hasLogo_)
+        lblLogo->setPixmap(QPixmap::fromImage(picture.scaled(lblLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    else
+        lblLogo->setText(QStringLiteral("No Logo"));
+    btnClearLogo->setEnabled(hasLogo_);
+}
+
+void TClubsForm::LoadLogoClick()
+{
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        CheckEditRight();
+        const QString file = ui::dialogs().openFileName(QStringLiteral("Load Logo"), Globals().ImportFolder,
+                                                        QStringLiteral("Jpeg Files(*.jpg)"));
+        if (file.isEmpty())
+            return;
+        if (QImage(file).isNull()) {
+            ShowErrorMessage(QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and "
+                                            "re-saving as jpg"));
+            return;
+        }
+        QString accepted = file;
+        if (previewLogo && !previewLogo(file, &accepted))
+            return;
+        const QImage picture(accepted.isEmpty() ? file : accepted);
+        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), picture))
+            throw db::DbError(QStringLiteral("The logo could not be stored."));
+        showLogo();
+    });
+}
+
+void TClubsForm::EditLogoClick()
+{
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        if (!hasLogo_)
+            return;
+        CheckEditRight();
+        QString edited;
+        if (!editLogo(LoadPictureFromBlob(connection_, ClubPhotoSlot(clubId_)), &edited) || edited.isEmpty())
+            return;
+        const QImage picture(edited);
+        if (picture.isNull())
+            return;
+        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), picture))
+            throw db::DbError(QStringLiteral("The logo could not be stored."));
+        showLogo();
+    });
+}
+
+void TClubsForm::CameraLogoClick()
+{
+    RunCommand(QString(), [] {
+        CheckEditRight();
+        ui::dialogs().message(QStringLiteral("The camera is not available yet."));
+    });
+}
+
+void TClubsForm::ClearLogoClick()
+{
+    RunCommand(QStringLiteral("updating club logo"), [this] {
+        if (!hasLogo_)
+            return;
+        CheckDeleteRight();
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this logo?")))
+            return;
+        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), QImage()))
+            throw db::DbError(QStringLiteral("The logo could not be cleared."));
+        showLogo();
+    });
+}
+
+void TClubsForm::QuickAddLeagueClick()
+{
+    RunCommand(QStringLiteral("updating league data"), [this] {
+        CheckAddRight();
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        bool ok = false;
+        const int key = NextTableID(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"), true).toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("No key could be taken for a new league."));
+        showLeagueForm(key, transfer_ ? QStringLiteral("transferleagues") : QStringLiteral("league"));
+        reopen(leagues_);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TClubsForm::PostcodeClick()
+{
+    RunCommand(QString(), [this] {
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString suburb = club_.value(QStringLiteral("SUBURB")).toString();
+        const auto pick = PickPostcode(suburb, club_.value(QStringLiteral("STATE")).toString(),
+                                       club_.value(QStringLiteral("COUNTRY")).toString());
+        if (!pick)
+            return;
+        club_.setValue(QStringLiteral("POSTCODE"), pick->PostCode);
+        const QString kept = SuburbAfterPostcodePick(suburb, pick->Suburb);
+        if (kept != suburb)
+            club_.setValue(QStringLiteral("SUBURB"), kept);
+    });
+}
+
+void TClubsForm::suburbChanged()
+{
+    RunCommand(QString(), [this] {
+        QString postcode = club_.value(QStringLiteral("POSTCODE")).toString();
+        const QString before = postcode;
+        LookupPostcode(connection_, club_.value(QStringLiteral("SUBURB")).toString(),
+                       club_.value(QStringLiteral("STATE")).toString(), postcode);
+        if (!postcode.isEmpty() && postcode != before)
+            club_.setValue(QStringLiteral("POSTCODE"), postcode);
+    });
+}
+
+void TClubsForm::EmailClick(const QString &field)
+{
+    RunCommand(QString(), [this, field] {
+        CheckRight(raEmail);
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString to = club_.value(field).toString().trimmed();
+        if (to.isEmpty())
+            return;
+        bool ok = false;
+        const int id = NextTableID(QStringLiteral("Messages"), true).toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        mail::TMessageEditorForm editor(this);
+        editor.OpenFormWith(id, to, QString(), QString(), QString(), QString(), QString(), false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    });
+}
+
+void TClubsForm::ConfigureCustomFieldsClick()
+{
+    RunCommand(QString(), [this] {
+        CheckRight(raConfig);
+        TEditCustomFieldsForm form(connection_, this);
+        form.OpenFormWith(QStringLiteral("CLUBS"));
+        form.exec();
+        reopen(customDefs_);
+        applyCustomLayout();
+    });
+}
+
+void TClubsForm::EditLookupDataClick()
+{
+    RunCommand(QString(), [this] {
+        ShowAreaCodesEditor(QStringLiteral("Clubs"), UserRights());
+        for (auto &ds : customLookups_)
+            reopen(*ds);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+QString TClubsForm::submitAll()
+{
+    for (const auto &b : bindings_)
+        if (QString problem = b->submit(); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+bool TClubsForm::OKBtnClick()
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    if (club_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
+        pages_->setCurrentIndex(0);
+        if (QWidget *name = editor(QStringLiteral("NAME")))
+            name->setFocus();
+        ShowErrorMessage(QStringLiteral("You must enter a name for the club"));
+        return false;
+    }
+    try {
+        if (pending(club_))
+            club_.post();
+        if (pending(method_))
+            method_.post();
+        tr_.ensureStarted();
+        club_.applyUpdates();
+        method_.applyUpdates();
+        tr_.commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+        } catch (const std::exception &) {
+        }
+        ShowErrorMessage(messageOf(e), QStringLiteral("updating club data"));
+        try {
+            if (club_.state() == db::DataSetState::Browse && !club_.isEmpty())
+                club_.edit();
+            if (method_.state() == db::DataSetState::Browse && !method_.isEmpty())
+                method_.edit();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TClubsForm::reject()
+{
+    try {
+        for (db::DataSet *ds : {&club_, &method_}) {
+            if (pending(*ds))
+                ds->cancel();
+            if (ds->isOpen() && ds->hasPendingUpdates())
+                ds->cancelUpdates();
+        }
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblLogo && event->type() == QEvent::MouseButtonDblClick) {
+        EditLogoClick();
+        return true;
+    }
+    // Enter saves the club also while the notes have the focus.
+    if (event->type() == QEvent::KeyPress && watched == editor(QStringLiteral("NOTES"))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKBtnClick();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TClubsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OKBtnClick();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+} // namespace pennant::organisation

@@ -1,0 +1,133 @@
+#pragma once
+// "Club Administration": one club of the association (CLUBS) or a club of
+// another association that clearances deal with (TRANSFERCLUBS), with its
+// clearance communication method (TRANSFERMETHODS).
+//
+// The club row and its method row are kept in one transaction until OK,
+// which writes both or neither; a failed save is shown and keeps the window
+// open. Cancel writes neither. The logo and the officials are saved at once
+// by their own commands.
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace pennant::organisation {
+
+class TAdminGrid;
+class TEditOfficialForm;
+
+class TClubsForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TClubsForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TClubsForm() override;
+
+    // Mode "Clubs" or any text containing "transfer"; LeagueID > 0: opened
+    // from that league (a new club keeps it).
+    void OpenFormWith(int clubId, const QString &mode, int leagueId);
+
+    db::DataSet &club() { return club_; }
+    db::DataSet &method() { return method_; }
+    db::DataSet &activeMembers() { return active_; }
+    db::DataSet &inactiveMembers() { return inactive_; }
+    db::DataSet &officials() { return officials_; }
+    db::DataSet &teams() { return teams_; }
+    db::DataSet &teamCompetitions() { return comps_; }
+    db::DataSet &leagues() { return leagues_; }
+    QTabWidget *pages() const { return pages_; }
+    // The page of a caption, nullptr when none; visible pages only with Shown.
+    QWidget *page(const QString &caption) const;
+    bool pageShown(const QString &caption) const;
+    // The editor of a column on any page, nullptr when none.
+    QWidget *editor(const QString &field) const;
+    bool isTransfer() const { return transfer_; }
+    bool hasLogo() const { return hasLogo_; }
+
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QPushButton *btnQuickAddLeague = nullptr, *btnPostcode = nullptr, *btnEmail = nullptr, *btnEmail2 = nullptr;
+    QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
+    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
+    QPushButton *btnEditTeam = nullptr;
+    QLabel *lblActiveCount = nullptr, *lblInactiveCount = nullptr, *lblChampPts = nullptr, *lblLogo = nullptr;
+
+    // The windows this one opens (tests replace them to work them themselves).
+    std::function<int(TEditOfficialForm &)> showOfficialForm;
+    std::function<void(int leagueId, const QString &mode)> showLeagueForm;
+    // The preview of a chosen logo file: true to take it, with the file to store.
+    std::function<bool(const QString &file, QString *accepted)> previewLogo;
+    // The preview of the logo in its editing mode: true with the edited file.
+    std::function<bool(const QImage &logo, QString *edited)> editLogo;
+
+public slots:
+    bool OKBtnClick();
+    void reject() override;
+    void LoadActiveMembers();
+    void LoadInactiveMembers();
+    void LoadOfficials();
+    void LoadTeams();
+    void AddOfficialClick();
+    void EditOfficialClick();
+    void DeleteOfficialClick();
+    void EditMemberClick(db::DataSet &list, const QString &keyField);
+    void EditTeamClick();
+    void LoadLogoClick();
+    void CameraLogoClick();
+    void ClearLogoClick();
+    // A double click on the logo: edited in the preview and stored.
+    void EditLogoClick();
+    void QuickAddLeagueClick();
+    void PostcodeClick();
+    void EmailClick(const QString &field);
+    void ConfigureCustomFieldsClick();
+    void EditLookupDataClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    QWidget *addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
+    QTableView *addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns, QLabel **count,
+                            const QString &exportName);
+    void applyCustomLayout();
+    void showLogo();
+    QString submitAll();
+    void reopen(db::DataSet &ds);
+    void openOfficialForm(int entityId, int officialId);
+    void suburbChanged();
+    void pageEntered(int index);
+
+    db::Connection &connection_;
+    db::Transaction tr_;
+    db::DataSet club_;
+    db::DataSet method_;
+    db::DataSet leagues_, countries_, active_, inactive_, officials_, teams_, comps_, customDefs_;
+    std::vector<std::unique_ptr<db::DataSet>> customLookups_;
+    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    db::DataSetSubscription suburbWatch_;
+    QTabWidget *pages_ = nullptr;
+    TAdminGrid *officialsGrid_ = nullptr, *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
+    QWidget *customPage_ = nullptr;
+    int clubId_ = 0;
+    int leagueId_ = 0;
+    QString mode_;
+    bool transfer_ = false;
+    bool isNew_ = false;
+    bool leagueFixed_ = false;
+    bool hasLogo_ = false;
+    bool activeLoaded_ = false, teamsLoaded_ = false;
+};
+
+} // namespace pennant::organisation

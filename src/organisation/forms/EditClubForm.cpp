@@ -1,0 +1,447 @@
+#include "organisation/forms/EditClubForm.h"
+
+#include "organisation/Clubs.h"
+#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/ClubsForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "members/Archiving.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridLayout.h>
+
+#include <QApplication>
+#include <QShowEvent>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+void reopen(db::DataSet &ds)
+{
+    if (ds.isOpen())
+        ds.close();
+    if (ds.transaction().isActive())
+        ds.transaction().commit();
+    ds.open();
+}
+
+} // namespace
+
+TEditClubForm::TEditClubForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
+      teams_(connection, db::TransactionOptions::readOnlyCommitted()),
+      archived_(connection, db::TransactionOptions::readOnlyCommitted()),
+      leagueChoices_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditClubForm"));
+    setWindowTitle(QStringLiteral("Club Administration"));
+    showClubForm = [](TClubsForm &f) { return f.exec(); };
+    for (db::DataSet *ds : {&clubs_, &teams_, &archived_, &leagueChoices_})
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+}
+
+TEditClubForm::~TEditClubForm() = default;
+
+void TEditClubForm::SetUpClubList(const QString &kind)
+{
+    kind_ = kind;
+    transfer_ = IsTransferMode(kind);
+    leagueChoices_.setSelectSql(ClubListLeagueChoiceSql(transfer_));
+    leagueChoices_.open();
+    clubs_.setSelectSql(ClubListSql(transfer_, 0));
+    clubs_.open();
+    teams_.setSelectSql(ClubListTeamsSql());
+    teams_.setParam(QStringLiteral("ClubID"), -1);
+    archived_.setSelectSql(ArchivedClubsSql());
+
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("League/Association"), this));
+    cbLeague = new QComboBox(this);
+    cbLeague->setObjectName(QStringLiteral("cbLeague"));
+    loadLeagueChooser();
+    top->addWidget(cbLeague);
+    top->addWidget(new QLabel(QStringLiteral("Search"), this));
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    top->addWidget(edtSearch, 1);
+    root->addLayout(top);
+
+    const QString abbrev = Globals().ClubAbbrevCaption;
+    grid_ = new TAdminGrid(clubs_,
+                           {{"CLUB_ID", "Club ID"}, {"NAME", "Club Name"}, ui::FieldDef(QStringLiteral("ABBREVIATION"), abbrev),
+                            {"LEAGUENAME", "League/Association"}, {"ADDRESS1", "Address 1"},
+                            {"CHAMPPTS", "Club Pts", ui::FieldKind::Number, {}, 2}, {"PHONE", "Phone"},
+                            {"INTERNET", "Email"}, {"EMAIL2", "Email 2"}, {"CONTACTNAME", "Contact"},
+                            {"MANAGER", "Manager"}, {"PRESIDENT", "President"}, {"SECRETARY", "Secretary"}},
+                           this);
+    grid_->setObjectName(QStringLiteral("grdClubs"));
+    root->addWidget(grid_, 2);
+    if (!transfer_) {
+        teamsGrid_ = new TAdminGrid(teams_,
+                                    {{"TEAM_ID", "Team ID"}, {"NAME", "Team Name"}, {"HOMEVENUE", "Home Venue"},
+                                     {"COMPETITION", "Competition"}, {"SEX", "Sex"}, {"CONTACTNO", "Phone"},
+                                     {"INTERNET", "Email"}},
+                                    this);
+        teamsGrid_->setObjectName(QStringLiteral("grdTeams"));
+        root->addWidget(teamsGrid_, 1);
+        clubs_.afterScroll = [this](db::DataSet &) {
+            RunCommand(QString(), [this] {
+                teams_.setParam(QStringLiteral("ClubID"),
+                                clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
+                reopen(teams_);
+            });
+        };
+    }
+    auto *countRow = new QHBoxLayout;
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    countRow->addWidget(lblCount);
+    countRow->addStretch(1);
+    chkArchived = new QCheckBox(QStringLiteral("View archived clubs"), this);
+    chkArchived->setObjectName(QStringLiteral("chkArchived"));
+    chkArchived->setVisible(!transfer_);
+    countRow->addWidget(chkArchived);
+    root->addLayout(countRow);
+    archivedGrid_ = new TAdminGrid(archived_,
+                                   {{"CLUB_ID", "Club ID"}, {"NAME", "Club Name"}, ui::FieldDef(QStringLiteral("ABBREVIATION"), abbrev),
+                                    {"LEAGUENAME", "League/Association"}, {"ADDRESS1", "Address 1"}},
+                                   this);
+    archivedGrid_->setObjectName(QStringLiteral("grdArchived"));
+    archivedGrid_->hide();
+    root->addWidget(archivedGrid_, 1);
+    lblArchivedCount = new QLabel(this);
+    lblArchivedCount->hide();
+    root->addWidget(lblArchivedCount);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = button(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    root->addLayout(buttons);
+
+    popup_ = new QMenu(this);
+    if (!transfer_) {
+        popup_->addAction(QStringLiteral("Archive Club"), this, &TEditClubForm::ArchiveClubClick);
+        QMenu *champ = popup_->addMenu(QStringLiteral("Club Championship points"));
+        QMenu *calc = champ->addMenu(QStringLiteral("Calculate"));
+        calc->addAction(QStringLiteral("Use Team Wins/Draws"), this, [this] { ClubChampionshipClick(QStringLiteral("Wins")); });
+        calc->addAction(QStringLiteral("Use Team Points"), this, [this] { ClubChampionshipClick(QStringLiteral("Points")); });
+        champ->addAction(QStringLiteral("View"), this, [this] { ClubChampionshipClick(QString()); });
+    }
+    for (const char *print : {"Print", "Print Preview", "Print Design"})
+        popup_->addAction(QString::fromLatin1(print), this, [] {
+            ui::dialogs().message(QStringLiteral("The club list printer is not available yet."));
+        });
+    popup_->addAction(QStringLiteral("Excel Format"), this, [this] { ExportClick(1); });
+    popup_->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
+    popup_->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
+    popup_->addAction(QStringLiteral("XML"), this, [this] { ExportClick(4); });
+    popup_->addAction(QStringLiteral("Clipboard"), this, [this] {
+        QStringList lines;
+        for (int r = 0; r < clubs_.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid_->model()->columnCount(); ++c)
+                cells << grid_->model()->index(r, c).data().toString();
+            lines << cells.join(QLatin1Char('\t'));
+        }
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popup_->exec(grid_->viewport()->mapToGlobal(pos)); });
+
+    connect(cbLeague, qOverload<int>(&QComboBox::activated), this, &TEditClubForm::LeagueChosen);
+    connect(edtSearch, &QLineEdit::textChanged, this, &TEditClubForm::SearchChanged);
+    connect(edtSearch, &QLineEdit::returnPressed, this, &TEditClubForm::EditClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TEditClubForm::AddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditClubForm::EditClick);
+    connect(grid_, &TAdminGrid::rowActivated, this, &TEditClubForm::EditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditClubForm::DeleteClick);
+    connect(archivedGrid_, &TAdminGrid::rowActivated, this, &TEditClubForm::UnarchiveClick);
+    connect(chkArchived, &QCheckBox::clicked, this, &TEditClubForm::ArchivedViewClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TEditClubForm::helpRequested);
+    connect(btnClose, &QPushButton::clicked, this, &TEditClubForm::accept);
+    registerDataSet(QStringLiteral("ClubsQuery"), clubs_);
+    registerDataSet(QStringLiteral("TeamsQuery"), teams_);
+    registerDataSet(QStringLiteral("ArchiveClubQuery"), archived_);
+    RefreshClubList();
+}
+
+namespace {
+const QString GridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditClubFormGrid");
+const QString GridName = QStringLiteral("Edit Club Grid Layout");
+} // namespace
+
+void TEditClubForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (grid_)
+        RestoreGridLayout(grid_, GridKey, GridName);
+    if (edtSearch)
+        edtSearch->setFocus();
+}
+
+void TEditClubForm::done(int result)
+{
+    if (grid_)
+        SaveGridLayout(grid_, GridKey, GridName);
+    Form::done(result);
+}
+
+void TEditClubForm::loadLeagueChooser()
+{
+    const QVariant chosen = cbLeague->count() > 0 ? cbLeague->currentData() : QVariant(0);
+    reopen(leagueChoices_);
+    const QSignalBlocker quiet(cbLeague);
+    cbLeague->clear();
+    for (leagueChoices_.first(); !leagueChoices_.eof(); leagueChoices_.next())
+        cbLeague->addItem(leagueChoices_.value(QStringLiteral("NAME")).toString(),
+                          leagueChoices_.value(QStringLiteral("ID")));
+    const int index = cbLeague->findData(chosen.toInt());
+    cbLeague->setCurrentIndex(index >= 0 ? index : qMax(0, cbLeague->findData(0)));
+}
+
+void TEditClubForm::RefreshClubList()
+{
+    const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
+    clubs_.close();
+    clubs_.setSelectSql(ClubListSql(transfer_, cbLeague ? cbLeague->currentData().toInt() : 0));
+    ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    if (teamsGrid_) {
+        teams_.setParam(QStringLiteral("ClubID"), clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
+        reopen(teams_);
+    }
+    lblCount->setText(CountText(clubs_.recordCount(), QStringLiteral("clubs")));
+    updateButtons();
+}
+
+void TEditClubForm::updateButtons()
+{
+    const TClientRights &rights = Globals().ClientClubRights;
+    btnAdd->setEnabled(rights.CanAdd);
+    btnEdit->setEnabled(!clubs_.isEmpty() && rights.CanEdit);
+    btnDelete->setEnabled(!clubs_.isEmpty() && rights.CanDelete);
+}
+
+void TEditClubForm::RefreshArchivedClubs()
+{
+    reopen(archived_);
+    lblArchivedCount->setText(QStringLiteral("%1 archived clubs").arg(archived_.recordCount()));
+}
+
+void TEditClubForm::LeagueChosen()
+{
+    RunCommand(QString(), [this] { RefreshClubList(); });
+}
+
+void TEditClubForm::SearchChanged(const QString &text)
+{
+    if (!clubs_.isOpen() || grid_->model()->columnCount() == 0)
+        return;
+    const int logical = grid_->horizontalHeader()->logicalIndex(0);
+    const QString field = grid_->model()->headerData(logical, Qt::Horizontal, Qt::UserRole).toString();
+    LocateInDataSet(clubs_, field, text);
+}
+
+void TEditClubForm::openClub(int clubId)
+{
+    TClubsForm form(connection_, this);
+    form.OpenFormWith(clubId, transfer_ ? QStringLiteral("TransferClubs") : QStringLiteral("Clubs"), 0);
+    showClubForm(form);
+}
+
+void TEditClubForm::AddClick()
+{
+    RunCommand(QStringLiteral("updating club information"), [this] {
+        CheckAddRight();
+        const QSignalBlocker quiet(edtSearch);
+        bool ok = false;
+        const int key = NextTableID(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs"), true).toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("No key could be taken for a new club."));
+        openClub(key);
+        loadLeagueChooser();
+        RefreshClubList();
+        clubs_.locate(QStringLiteral("CLUB_ID"), key);
+    });
+}
+
+void TEditClubForm::EditClick()
+{
+    RunCommand(QStringLiteral("updating club information"), [this] {
+        CheckEditRight();
+        if (clubs_.isEmpty())
+            return;
+        const QSignalBlocker quiet(edtSearch);
+        const int key = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
+        openClub(key);
+        loadLeagueChooser();
+        RefreshClubList();
+        clubs_.locate(QStringLiteral("CLUB_ID"), key);
+    });
+}
+
+void TEditClubForm::DeleteClick()
+{
+    RunCommand(QStringLiteral("updating club information"), [this] {
+        CheckDeleteRight();
+        if (clubs_.isEmpty())
+            return;
+        const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
+        if (club == -1)
+            throw EPYCException(QStringLiteral("You cannot delete the generic unassigned club record"));
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete this club and all its associated data?"),
+                                   ui::Icon::Warning))
+            return;
+        if (!transfer_) {
+            if (const int members = CountClubMembers(connection_, club); members > 0) {
+                ShowErrorMessage(QStringLiteral("This club has %1 registered players. You are not able to delete it.")
+                                     .arg(members));
+                return;
+            }
+        }
+        try {
+            DeleteClub(connection_, transfer_, club);
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating club information"));
+        }
+        RefreshClubList();
+    });
+}
+
+void TEditClubForm::ArchiveClubClick()
+{
+    RunCommand(QStringLiteral("archiving club"), [this] {
+        CheckRight(raArchives);
+        if (transfer_ || clubs_.isEmpty())
+            return;
+        const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to archive %1 ?")
+                                       .arg(clubs_.value(QStringLiteral("NAME")).toString())))
+            return;
+        if (const int registered = CountRegisteredClubPlayers(connection_, club); registered > 0) {
+            ShowErrorMessage(QStringLiteral("There are %1 player(s) registered for competitions belonging to this club.  "
+                                            "You cannot archive until these competitions are archived.")
+                                 .arg(registered));
+            return;
+        }
+        bool go = true;
+        if (const int members = CountCurrentClubMembers(connection_, club); members > 0) {
+            const ui::Button answer = ui::dialogs().askYesNoCancel(
+                QStringLiteral("There are %1 players in the database belonging to this club.  Do you wish to archive "
+                               "them as well?")
+                    .arg(members));
+            if (answer == ui::Button::Cancel) {
+                ui::dialogs().message(QStringLiteral("Archiving cancelled"));
+                go = false;
+            } else if (answer == ui::Button::Yes) {
+                ArchiveClubMembers(connection_, club);
+            }
+        }
+        if (go)
+            ArchiveClub(connection_, club);
+        RefreshClubList();
+        if (chkArchived->isChecked())
+            RefreshArchivedClubs();
+    });
+}
+
+void TEditClubForm::UnarchiveClick()
+{
+    RunCommand(QStringLiteral("archiving club"), [this] {
+        CheckRight(raArchives);
+        if (archived_.isEmpty())
+            return;
+        const int club = archived_.value(QStringLiteral("CLUB_ID")).toInt();
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to transfer %1 from the archive?")
+                                       .arg(archived_.value(QStringLiteral("NAME")).toString())))
+            return;
+        if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")))
+            UnarchiveClubMembers(connection_, club);
+        UnarchiveClub(connection_, club);
+        RefreshArchivedClubs();
+        RefreshClubList();
+        clubs_.locate(QStringLiteral("CLUB_ID"), club);
+        if (ui::dialogs().confirm(QStringLiteral("Do you wish to edit this club now?"))) {
+            EditClick();
+        } else {
+            edtSearch->setFocus();
+            edtSearch->selectAll();
+        }
+    });
+}
+
+void TEditClubForm::ArchivedViewClick()
+{
+    RunCommand(QString(), [this] {
+        const bool show = chkArchived->isChecked();
+        if (show)
+            RefreshArchivedClubs();
+        archivedGrid_->setVisible(show);
+        lblArchivedCount->setVisible(show);
+    });
+}
+
+void TEditClubForm::ClubChampionshipClick(const QString &mode)
+{
+    RunCommand(QStringLiteral("calculating club championship points"), [this, mode] {
+        CheckEditRight();
+        if (!mode.isEmpty())
+            StatsModule().CalculateClubChampionship(mode);
+        QStringList lines;
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select c.Club_ID, c.Name, c.ChampPts from Clubs c where c.Recstatus=1 "
+                                       "order by 3 desc"));
+        for (q.open(); !q.eof(); q.next())
+            lines << QStringLiteral("%1\t%2\t%3").arg(q.asVariant(0).toString(), q.asVariant(1).toString(),
+                                                       QString::number(q.asVariant(2).toDouble()));
+        ui::dialogs().message(QStringLiteral("Club ID\tClub Name\tChampionship Points\n") + lines.join(QLatin1Char('\n')),
+                              ui::Icon::Information, QStringLiteral("Current Club Championship Points"));
+        RefreshClubList();
+    });
+}
+
+void TEditClubForm::ExportClick(int format)
+{
+    static const char *names[] = {"", "Clubs.xls", "Clubs.htm", "Clubs.csv", "Clubs.xml"};
+    RunCommand(QString(), [this, format] {
+        QString folder = Globals().ExportFolder;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        ExportGrid(format, grid_, folder + QString::fromLatin1(names[format]));
+    });
+}
+
+} // namespace pennant::organisation

@@ -1,0 +1,82 @@
+#pragma once
+// "Club Administration": the list of the association's clubs ("Clubs", with
+// their teams, the archived clubs and the club championship points) or of
+// the clubs of other associations that clearances deal with (any kind
+// containing "transfer"). Clubs are added and edited in the club window.
+
+#include <platform/db/DataSet.h>
+#include <platform/ui/Form.h>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace pennant::organisation {
+
+class TAdminGrid;
+class TClubsForm;
+
+class TEditClubForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TEditClubForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TEditClubForm() override;
+
+    void SetUpClubList(const QString &kind);
+
+    db::DataSet &clubs() { return clubs_; }
+    db::DataSet &teams() { return teams_; }
+    db::DataSet &archived() { return archived_; }
+    db::DataSet &leagueChoices() { return leagueChoices_; }
+    TAdminGrid *grid() const { return grid_; }
+    TAdminGrid *archivedGrid() const { return archivedGrid_; }
+    TAdminGrid *teamsGrid() const { return teamsGrid_; }
+    QMenu *popupMenu() const { return popup_; }
+    bool isTransfer() const { return transfer_; }
+
+    QComboBox *cbLeague = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QLabel *lblCount = nullptr, *lblArchivedCount = nullptr;
+    QCheckBox *chkArchived = nullptr;
+    QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
+
+    std::function<int(TClubsForm &)> showClubForm;
+
+public slots:
+    void RefreshClubList();
+    void RefreshArchivedClubs();
+    void LeagueChosen();
+    void SearchChanged(const QString &text);
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+    void ArchiveClubClick();
+    void UnarchiveClick();
+    void ArchivedViewClick();
+    // Mode "Points" or "Wins" calculates first; empty only shows.
+    void ClubChampionshipClick(const QString &mode);
+    void ExportClick(int format);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void openClub(int clubId);
+    void updateButtons();
+    void loadLeagueChooser();
+
+    db::Connection &connection_;
+    db::DataSet clubs_, teams_, archived_, leagueChoices_;
+    TAdminGrid *grid_ = nullptr, *teamsGrid_ = nullptr, *archivedGrid_ = nullptr;
+    QMenu *popup_ = nullptr;
+    QString kind_;
+    bool transfer_ = false;
+};
+
+} // namespace pennant::organisation

@@ -1,0 +1,970 @@
+#include "organisation/forms/LeaguesForms.h"
+
+#include "organisation/Clubs.h"
+#include "organisation/Officials.h"
+#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/ClubsForm.h"
+#include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/SeasonForms.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridLayout.h>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QShowEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->message();
+    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool pending(const db::DataSet &ds)
+{
+    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
+}
+
+int newKey(const QString &code)
+{
+    bool ok = false;
+    const int key = NextTableID(code, true).toInt(&ok);
+    if (!ok)
+        throw db::DbError(QStringLiteral("A new key for %1 could not be drawn.").arg(code));
+    return key;
+}
+
+const QString LeagueGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditLeagueFormGrid");
+const QString LeagueGridName = QStringLiteral("Edit League Grid Layout");
+const QString TourGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditTourFormGrid");
+const QString TourGridName = QStringLiteral("Edit Tour Grid Layout");
+
+QString tourChoiceSql()
+{
+    return QStringLiteral("Select TourID, Name From Tour where Recstatus=1 union "
+                          "Select 0 as TourID, Cast(' No Tour' as Varchar(60)) as Name from IDCtrl order by 2");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TLeaguesForm
+
+TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), tr_(connection), league_(tr_), method_(tr_),
+      officials_(connection, db::TransactionOptions::readOnlyCommitted()),
+      clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
+      members_(connection, db::TransactionOptions::readOnlyCommitted()),
+      seasons_(connection, db::TransactionOptions::readOnlyCommitted()),
+      zones_(connection, db::TransactionOptions::readOnlyCommitted()),
+      tours_(connection, db::TransactionOptions::readOnlyCommitted()),
+      sports_(connection, db::TransactionOptions::readOnlyCommitted()),
+      countries_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("LeaguesForm"));
+    setWindowTitle(QStringLiteral("League/Association Administration"));
+    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
+    showClubForm = [](TClubsForm &f) { return f.exec(); };
+    showSeasonWindow = [this] {
+        TEditSeasonsForm form(connection_, this);
+        form.exec();
+    };
+    showTourList = [this] {
+        TEditTourForm form(connection_, this);
+        form.exec();
+    };
+    for (db::DataSet *ds : {&officials_, &clubs_, &members_, &seasons_, &zones_, &tours_, &sports_, &countries_})
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+    league_.setCachedUpdates(true);
+    league_.setUpdateMode(db::UpdateMode::EditInsert);
+    method_.setCachedUpdates(true);
+    method_.setUpdateMode(db::UpdateMode::EditInsert);
+    method_.setSelectSql(QStringLiteral("Select * from TransferMethods where EntityID=:EntityID "
+                                        "and LocationType=:LocationType and EntityType=1"));
+    method_.setUpdateTable(QStringLiteral("TRANSFERMETHODS"),
+                           {QStringLiteral("ENTITYID"), QStringLiteral("ENTITYTYPE"), QStringLiteral("LOCATIONTYPE")});
+    members_.setSelectSql(QStringLiteral("Select Player_ID, First_Name || ' ' || Surname as FullName from Playraw "
+                                         "where RecStatus=1 order by Surname, First_Name"));
+    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName From Seasons order by SeasonName"));
+    zones_.setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=-7 and RecStatus>=0 order by Name"));
+    tours_.setSelectSql(tourChoiceSql());
+    sports_.setSelectSql(QStringLiteral("Select ID, Coalesce(Alternate_Name, Name) as SportName from Sports order by 2"));
+    countries_.setSelectSql(QStringLiteral("Select CountryID, Name from Countries order by Name"));
+    officials_.setSelectSql(QStringLiteral("Select O.*, p.First_Name ||' '|| p.Surname as Official_Name, "
+                                           "Coalesce(c.Name_%1, c.Name) as Official_Position "
+                                           "From Officials O Join Playraw P on P.Player_ID=O.PlayerID "
+                                           "join Codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
+                                           "Where O.EntityID=:LeagueID and O.EntityType=1 and O.RecStatus=1")
+                                .arg(Globals().InterfaceLanguage.toUpper() == QLatin1String("FR")   ? QStringLiteral("FR")
+                                     : Globals().InterfaceLanguage.toUpper() == QLatin1String("ES") ? QStringLiteral("ES")
+                                                                                                   : QStringLiteral("EN")));
+}
+
+TLeaguesForm::~TLeaguesForm() = default;
+
+void TLeaguesForm::reopen(db::DataSet &ds)
+{
+    if (ds.isOpen())
+        ds.close();
+    if (ds.transaction().isActive())
+        ds.transaction().commit();
+    ds.open();
+}
+
+QWidget *TLeaguesForm::addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+{
+    auto *page = new QWidget(pages_);
+    auto *layout = new QVBoxLayout(page);
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
+    layout->addWidget(bindings_.back()->panel());
+    pages_->addTab(page, caption);
+    return page;
+}
+
+void TLeaguesForm::OpenFormWith(int id, const QString &mode)
+{
+    id_ = id;
+    mode_ = mode;
+    transfer_ = IsTransferMode(mode);
+    const QString table = LeagueTable(transfer_);
+    for (db::DataSet *ds : {&members_, &seasons_, &zones_, &tours_, &sports_, &countries_})
+        reopen(*ds);
+    if (transfer_) {
+        method_.setParam(QStringLiteral("EntityID"), id);
+        method_.setParam(QStringLiteral("LocationType"), QStringLiteral("E"));
+        method_.open();
+        if (method_.isEmpty()) {
+            method_.append();
+            method_.setValue(QStringLiteral("ENTITYID"), id);
+            method_.setValue(QStringLiteral("ENTITYTYPE"), 1);
+            method_.setValue(QStringLiteral("LOCATIONTYPE"), QStringLiteral("E"));
+            method_.setValue(QStringLiteral("METHOD"), QStringLiteral("E"));
+        } else {
+            method_.edit();
+        }
+    }
+    league_.setSelectSql(QStringLiteral("Select * from %1 where ID=:ID").arg(table));
+    league_.setUpdateTable(table, {QStringLiteral("ID")});
+    league_.setParam(QStringLiteral("ID"), id);
+    league_.open();
+    if (league_.isEmpty()) {
+        league_.append();
+        league_.setValue(QStringLiteral("ID"), id);
+        ApplyNewLeagueDefaults(league_);
+    } else {
+        league_.edit();
+    }
+
+    auto *root = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    root->addWidget(pages_, 1);
+
+    QList<ui::FieldDef> details{
+        {"NAME", "League/Association Name"},
+        {"ZONE_ID", "Zone/Region", ui::FieldKind::Lookup,
+         ui::Lookup::fromDataSet(zones_, QStringLiteral("UNIQUEID"), QStringLiteral("NAME"))},
+        {"SEASON", "Season", ui::FieldKind::Lookup,
+         ui::Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"))},
+        {"ABBREVIATION", "Abbreviation"},
+        {"CONTACT", "Contact", ui::FieldKind::Lookup,
+         ui::Lookup::fromDataSet(members_, QStringLiteral("PLAYER_ID"), QStringLiteral("FULLNAME"))},
+        {"SPORT", "Sport", ui::FieldKind::Lookup,
+         ui::Lookup::fromDataSet(sports_, QStringLiteral("ID"), QStringLiteral("SPORTNAME"))},
+        {"ADDRESS1", "Address 1"}, {"ADDRESS2", "Address 2"}, {"SUBURB", "Suburb"}, {"STATE", "State"},
+        {"POSTCODE", "Postcode"}, {"PHONE", "Phone No"}, {"ALT_PHONE", "Alt. Phone"}, {"FACSIMILE", "Fax"},
+        {"PAGER", "Mobile"}, {"INTERNET", "Email"},
+        {"ESTAB_YEAR", "Established", ui::FieldKind::Number, {}, 0},
+        {"INCORPORATED", "Incorporated", ui::FieldKind::Check}, {"INC_DATE", "Incorporation Date", ui::FieldKind::Date},
+        {"ACN", "Corporation Number"}, {"ABN", "Business Number"}};
+    if (transfer_)
+        details += QList<ui::FieldDef>{{"TRANSFERLIMIT", "Time Limit (in days)", ui::FieldKind::Number, {}, 0},
+                                       {"WORKINGDAYS", "Working Days", ui::FieldKind::Check},
+                                       {"SECRETARY", "Secretary"}, {"PRESIDENT", "President"}, {"MANAGER", "Manager"}};
+    QWidget *leaguePage = addPage(QStringLiteral("League"), details, league_);
+    if (transfer_) {
+        auto *methodFields = new ui::FieldBindings(
+            method_,
+            {{"METHOD", "Communicate with this league by", ui::FieldKind::Lookup,
+              ui::Lookup::fromPairs({{QStringLiteral("E"), QStringLiteral("Email")}, {QStringLiteral("F"), QStringLiteral("Fax")}})}},
+            leaguePage);
+        leaguePage->layout()->addWidget(methodFields->panel());
+    }
+    auto *quick = new QHBoxLayout;
+    btnQuickAddZone = button(leaguePage, quick, "btnQuickAddZone", QStringLiteral("Add Zone"));
+    btnQuickAddSeason = button(leaguePage, quick, "btnQuickAddSeason", QStringLiteral("Add Season"));
+    btnQuickAddContact = button(leaguePage, quick, "btnQuickAddContact", QStringLiteral("Add Contact"));
+    auto *email = button(leaguePage, quick, "btnEmail", QStringLiteral("Email"));
+    quick->addStretch(1);
+    static_cast<QVBoxLayout *>(leaguePage->layout())->addLayout(quick);
+    connect(btnQuickAddZone, &QPushButton::clicked, this, &TLeaguesForm::QuickAddZoneClick);
+    connect(btnQuickAddSeason, &QPushButton::clicked, this, &TLeaguesForm::QuickAddSeasonClick);
+    connect(btnQuickAddContact, &QPushButton::clicked, this, &TLeaguesForm::QuickAddContactClick);
+    connect(email, &QPushButton::clicked, this, &TLeaguesForm::EmailClick);
+
+    QWidget *tournament = addPage(QStringLiteral("Tavrix 3x3"),
+                                  {{"NAME", "Tournament"},
+                                   {"SEASON", "Season", ui::FieldKind::Lookup,
+                                    ui::Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"))},
+                                   {"TOURID", "Tour", ui::FieldKind::Lookup,
+                                    ui::Lookup::fromDataSet(tours_, QStringLiteral("TOURID"), QStringLiteral("NAME"))},
+                                   {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                                   {"ENDDATE", "End Date", ui::FieldKind::Date},
+                                   {"PUBLISHDATE", "Publish Date", ui::FieldKind::Date},
+                                   {"REGISTRATIONSTARTDATE", "Registration Start", ui::FieldKind::Date},
+                                   {"REGISTRATIONENDDATE", "Registration End", ui::FieldKind::Date},
+                                   {"URL", "Web Address"},
+                                   {"LEVELNAME", "Level", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                   {"STATUS", "Status", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                   {"TAVRIXID", "Tavrix ID", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                   {"ADDRESS1", "Address 1"}, {"SUBURB", "Suburb/City"},
+                                   {"COUNTRY", "Country", ui::FieldKind::Lookup,
+                                    ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}},
+                                  league_);
+    auto *tourRow = new QHBoxLayout;
+    btnQuickAddTour = button(tournament, tourRow, "btnQuickAddTour", QStringLiteral("Add Tour"));
+    tourRow->addStretch(1);
+    static_cast<QVBoxLayout *>(tournament->layout())->addLayout(tourRow);
+    connect(btnQuickAddTour, &QPushButton::clicked, this, &TLeaguesForm::QuickAddTourClick);
+    addPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, league_);
+
+    // Officials.
+    auto *offPage = new QWidget(pages_);
+    auto *offLayout = new QVBoxLayout(offPage);
+    officialsGrid_ = new TAdminGrid(officials_,
+                                    {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
+                                     {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                                     {"ENDDATE", "End Date", ui::FieldKind::Date},
+                                     {"ISACTIVE", "Active", ui::FieldKind::Check}, {"REGNO", "Registration No"}},
+                                    offPage);
+    offLayout->addWidget(officialsGrid_, 1);
+    auto *offButtons = new QHBoxLayout;
+    btnAddOfficial = button(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+    btnEditOfficial = button(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+    btnDeleteOfficial = button(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+    auto *offMember = button(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+    offButtons->addStretch(1);
+    offLayout->addLayout(offButtons);
+    pages_->addTab(offPage, QStringLiteral("Officials"));
+    connect(btnAddOfficial, &QPushButton::clicked, this, &TLeaguesForm::AddOfficialClick);
+    connect(btnEditOfficial, &QPushButton::clicked, this, &TLeaguesForm::EditOfficialClick);
+    connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TLeaguesForm::EditOfficialClick);
+    connect(btnDeleteOfficial, &QPushButton::clicked, this, &TLeaguesForm::DeleteOfficialClick);
+    connect(offMember, &QPushButton::clicked, this, [this] {
+        RunCommand(QStringLiteral("updating member data"), [this] {
+            if (officials_.isEmpty())
+                return;
+            ShowMemberForm(officials_.value(QStringLiteral("PLAYERID")).toInt());
+            LoadOfficials();
+        });
+    });
+
+    // Clubs.
+    auto *clubPage = new QWidget(pages_);
+    auto *clubLayout = new QVBoxLayout(clubPage);
+    clubsGrid_ = new TAdminGrid(clubs_,
+                                {{"NAME", "Club Name"}, {"ADDRESS1", "Address"}, {"SUBURB", "Suburb"},
+                                 {"PHONE", "Phone No"}, {"INTERNET", "Email Address"}},
+                                clubPage);
+    clubLayout->addWidget(clubsGrid_, 1);
+    auto *clubButtons = new QHBoxLayout;
+    btnAddClub = button(clubPage, clubButtons, "btnAddClub", QStringLiteral("Add"));
+    btnEditClub = button(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
+    clubButtons->addStretch(1);
+    clubLayout->addLayout(clubButtons);
+    pages_->addTab(clubPage, QStringLiteral("Clubs"));
+    connect(btnAddClub, &QPushButton::clicked, this, &TLeaguesForm::AddClubClick);
+    connect(btnEditClub, &QPushButton::clicked, this, &TLeaguesForm::EditClubClick);
+    connect(clubsGrid_, &TAdminGrid::rowActivated, this, &TLeaguesForm::EditClubClick);
+
+    clubs_.setSelectSql(QStringLiteral("Select * from %1 where League_ID=:LeagueID Order by Name").arg(ClubTable(transfer_)));
+    clubs_.setParam(QStringLiteral("LeagueID"), id);
+    officials_.setParam(QStringLiteral("LeagueID"), id);
+    LoadClubs();
+    LoadOfficials();
+
+    const int officialsIndex = pages_->indexOf(offPage);
+    const int tournamentIndex = pages_->indexOf(tournament);
+    const int leagueIndex = pages_->indexOf(leaguePage);
+    if (transfer_) {
+        pages_->setTabVisible(officialsIndex, false);
+        pages_->setTabVisible(tournamentIndex, false);
+        setWindowTitle(ApplyTerminology(QStringLiteral("Leagues for Clearance Administration")));
+    } else if (Globals().Idctrl.Enable3x3) {
+        pages_->setTabVisible(leagueIndex, false);
+        pages_->setCurrentIndex(tournamentIndex);
+        setWindowTitle(QStringLiteral("Tournament Administration"));
+    }
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    root->addLayout(bar);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TLeaguesForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TLeaguesForm::helpRequested);
+    registerDataSet(QStringLiteral("FIBLeagueQuery"), league_);
+    registerDataSet(QStringLiteral("FIBClubsQuery"), clubs_);
+    registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
+}
+
+bool TLeaguesForm::pageShown(const QString &caption) const
+{
+    for (int i = 0; pages_ && i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->isTabVisible(i);
+    return false;
+}
+
+QWidget *TLeaguesForm::editor(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *e = b->editor(field))
+            return e;
+    return nullptr;
+}
+
+void TLeaguesForm::LoadOfficials()
+{
+    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
+                                                                      : QVariant();
+    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    btnEditOfficial->setEnabled(!officials_.isEmpty());
+    btnDeleteOfficial->setEnabled(!officials_.isEmpty());
+}
+
+void TLeaguesForm::LoadClubs()
+{
+    const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
+    ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    btnEditClub->setEnabled(!clubs_.isEmpty());
+}
+
+void TLeaguesForm::openOfficial(int officialId)
+{
+    TEditOfficialForm form(connection_, this);
+    form.OpenFormWith(0, id_, EntityLeague, 0, officialId, 0, OfficialPositionCodeType);
+    showOfficialForm(form);
+}
+
+void TLeaguesForm::AddOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckAddRight();
+        openOfficial(-1);
+        LoadOfficials();
+    });
+}
+
+void TLeaguesForm::EditOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckEditRight();
+        if (officials_.isEmpty())
+            return;
+        openOfficial(officials_.value(QStringLiteral("OFFICIALID")).toInt());
+        LoadOfficials();
+    });
+}
+
+void TLeaguesForm::DeleteOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckDeleteRight();
+        if (officials_.isEmpty())
+            return;
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the position %2?")
+                                       .arg(officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                                            officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString())))
+            return;
+        db::Transaction tr(connection_);
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, QStringLiteral("Update Officials set RecStatus=-1 where OfficialID=:ID"));
+        q.setParam(QStringLiteral("ID"), officials_.value(QStringLiteral("OFFICIALID")).toInt());
+        q.execute();
+        guard.commit();
+        LoadOfficials();
+    });
+}
+
+void TLeaguesForm::openClub(int clubId)
+{
+    TClubsForm form(connection_, this);
+    form.OpenFormWith(clubId, transfer_ ? QStringLiteral("TransferClubs") : QStringLiteral("Clubs"), id_);
+    showClubForm(form);
+    LoadClubs();
+    clubs_.locate(QStringLiteral("CLUB_ID"), clubId);
+}
+
+void TLeaguesForm::AddClubClick()
+{
+    RunCommand(QStringLiteral("updating club data"), [this] {
+        CheckAddRight();
+        openClub(newKey(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs")));
+    });
+}
+
+void TLeaguesForm::EditClubClick()
+{
+    RunCommand(QStringLiteral("updating club data"), [this] {
+        CheckEditRight();
+        if (clubs_.isEmpty())
+            return;
+        openClub(clubs_.value(QStringLiteral("CLUB_ID")).toInt());
+    });
+}
+
+void TLeaguesForm::QuickAddSeasonClick()
+{
+    // The season choice lists SEASONS rows: the season administration adds
+    // one, and the choice is read again. Nothing is written into the league.
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        showSeasonWindow();
+        reopen(seasons_);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TLeaguesForm::QuickAddZoneClick()
+{
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const int code = EditCodesDialog(connection_, -7, true, false);
+        reopen(zones_);
+        if (code > 0)
+            league_.setValue(QStringLiteral("ZONE_ID"), code);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TLeaguesForm::QuickAddTourClick()
+{
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        showTourList();
+        reopen(tours_);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TLeaguesForm::QuickAddContactClick()
+{
+    RunCommand(QString(), [] {
+        CheckAddRight();
+        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
+    });
+}
+
+void TLeaguesForm::EmailClick()
+{
+    RunCommand(QString(), [this] {
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString to = league_.value(QStringLiteral("INTERNET")).toString().trimmed();
+        if (to.isEmpty())
+            return;
+        const int id = newKey(QStringLiteral("Messages"));
+        mail::TMessageEditorForm editor(this);
+        editor.OpenFormWith(id, to, QString(), QString(), QString(), QString(), QString(), false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    });
+}
+
+QString TLeaguesForm::submitAll()
+{
+    for (const auto &b : bindings_)
+        if (QString problem = b->submit(); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+bool TLeaguesForm::OKBtnClick()
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    if (league_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
+        const bool leagueShown = pageShown(QStringLiteral("League"));
+        pages_->setCurrentIndex(leagueShown ? 0 : 1);
+        ShowErrorMessage(leagueShown ? QStringLiteral("Please enter a League Name")
+                                     : QStringLiteral("Please enter a Tournament Name"));
+        return false;
+    }
+    try {
+        if (pending(league_))
+            league_.post();
+        if (pending(method_))
+            method_.post();
+        tr_.ensureStarted();
+        league_.applyUpdates();
+        if (method_.isOpen())
+            method_.applyUpdates();
+        tr_.commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+        } catch (const std::exception &) {
+        }
+        ShowErrorMessage(messageOf(e), QStringLiteral("updating league data"));
+        try {
+            if (league_.state() == db::DataSetState::Browse && !league_.isEmpty())
+                league_.edit();
+            if (method_.isOpen() && method_.state() == db::DataSetState::Browse && !method_.isEmpty())
+                method_.edit();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TLeaguesForm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter saves, except in the notes, where it starts a new line.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OKBtnClick();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void TLeaguesForm::reject()
+{
+    try {
+        for (db::DataSet *ds : {&league_, &method_}) {
+            if (pending(*ds))
+                ds->cancel();
+            if (ds->isOpen() && ds->hasPendingUpdates())
+                ds->cancelUpdates();
+        }
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+// ---------------------------------------------------------------- TEditLeaguesForm
+
+TEditLeaguesForm::TEditLeaguesForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
+      sports_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditLeaguesForm"));
+    setWindowTitle(QStringLiteral("League/Association Administration"));
+    showLeagueForm = [](TLeaguesForm &f) { return f.exec(); };
+    leagues_.setUpdateMode(db::UpdateMode::ReadOnly);
+    sports_.setUpdateMode(db::UpdateMode::ReadOnly);
+}
+
+TEditLeaguesForm::~TEditLeaguesForm() = default;
+
+void TEditLeaguesForm::OpenFormWith(const QString &mode)
+{
+    mode_ = mode;
+    transfer_ = mode.compare(QLatin1String("TransferLeagues"), Qt::CaseInsensitive) == 0;
+    sports_.setSelectSql(LeagueSportChoiceSql(Globals().InterfaceLanguage, Globals().ClientSportFilter));
+    sports_.open();
+
+    auto *root = new QVBoxLayout(this);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("Sport"), this));
+    cbSport = new QComboBox(this);
+    cbSport->setObjectName(QStringLiteral("cbSport"));
+    const QVariant defaultSport = SettingsValue(connection_, QStringLiteral("DEFAULT_SPORT"));
+    for (sports_.first(); !sports_.eof(); sports_.next())
+        cbSport->addItem(sports_.value(QStringLiteral("SPORTNAME")).toString(), sports_.value(QStringLiteral("ID")));
+    cbSport->setCurrentIndex(qMax(0, cbSport->findData(defaultSport.toInt())));
+    filterRow->addWidget(cbSport);
+    filterRow->addWidget(new QLabel(QStringLiteral("Search"), this));
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    filterRow->addWidget(edtSearch, 1);
+    root->addLayout(filterRow);
+
+    QList<ui::FieldDef> columns;
+    if (transfer_) {
+        setWindowTitle(ApplyTerminology(QStringLiteral("Leagues for Clearance Administration")));
+    } else if (Globals().Idctrl.Enable3x3) {
+        setWindowTitle(QStringLiteral("Tournament Administration"));
+        columns = {{"ID", "ID"}, {"NAME", "Tournament"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                   {"ENDDATE", "End Date", ui::FieldKind::Date}, {"PUBLISHDATE", "Publish Date", ui::FieldKind::Date},
+                   {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}};
+    }
+    if (columns.isEmpty())
+        columns = {{"ID", "ID"}, {"NAME", "League/Association Name"}, {"PHONE", "Phone No"},
+                   {"ADDRESS1", "Address 1"}, {"POSTCODE", "Postcode"}, {"ZONENAME", "Zone/Region"},
+                   {"INTERNET", "Email"}};
+    leagues_.setSelectSql(LeagueListSql(transfer_, 0));
+    leagues_.open();
+    grid_ = new TAdminGrid(leagues_, columns, this);
+    grid_->setObjectName(QStringLiteral("grdLeagues"));
+    root->addWidget(grid_, 1);
+    auto *buttons = new QHBoxLayout;
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    buttons->addWidget(lblCount);
+    buttons->addStretch(1);
+    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = button(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    root->addLayout(buttons);
+    connect(cbSport, qOverload<int>(&QComboBox::activated), this, &TEditLeaguesForm::SportChosen);
+    connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        LocateInDataSet(leagues_, QStringLiteral("NAME"), text);
+    });
+    connect(btnAdd, &QPushButton::clicked, this, &TEditLeaguesForm::AddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditLeaguesForm::EditClick);
+    connect(grid_, &TAdminGrid::rowActivated, this, &TEditLeaguesForm::EditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditLeaguesForm::DeleteClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TEditLeaguesForm::helpRequested);
+    connect(btnClose, &QPushButton::clicked, this, &TEditLeaguesForm::accept);
+    registerDataSet(QStringLiteral("FIBLeagueQuery"), leagues_);
+    RefreshList();
+}
+
+void TEditLeaguesForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (grid_)
+        RestoreGridLayout(grid_, LeagueGridKey, LeagueGridName);
+}
+
+void TEditLeaguesForm::done(int result)
+{
+    if (grid_)
+        SaveGridLayout(grid_, LeagueGridKey, LeagueGridName);
+    Form::done(result);
+}
+
+void TEditLeaguesForm::RefreshList()
+{
+    const QVariant key = leagues_.isOpen() && !leagues_.isEmpty() ? leagues_.value(QStringLiteral("ID")) : QVariant();
+    leagues_.close();
+    leagues_.setSelectSql(LeagueListSql(transfer_, cbSport ? cbSport->currentData().toInt() : 0));
+    ReloadAndSelect(leagues_, QStringLiteral("ID"), key);
+    lblCount->setText(QStringLiteral("%1 league(s)").arg(leagues_.recordCount()));
+    btnEdit->setEnabled(!leagues_.isEmpty());
+    btnDelete->setEnabled(!leagues_.isEmpty());
+}
+
+void TEditLeaguesForm::SportChosen()
+{
+    RunCommand(QString(), [this] { RefreshList(); });
+}
+
+void TEditLeaguesForm::AddClick()
+{
+    RunCommand(QStringLiteral("updating league data"), [this] {
+        CheckAddRight();
+        const int key = newKey(IsTransferMode(mode_) ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"));
+        TLeaguesForm form(connection_, this);
+        form.OpenFormWith(key, mode_);
+        showLeagueForm(form);
+        RefreshList();
+        leagues_.locate(QStringLiteral("ID"), key);
+    });
+}
+
+void TEditLeaguesForm::EditClick()
+{
+    RunCommand(QStringLiteral("updating league data"), [this] {
+        CheckEditRight();
+        if (leagues_.isEmpty())
+            return;
+        const int key = leagues_.value(QStringLiteral("ID")).toInt();
+        TLeaguesForm form(connection_, this);
+        form.OpenFormWith(key, mode_);
+        showLeagueForm(form);
+        RefreshList();
+        leagues_.locate(QStringLiteral("ID"), key);
+    });
+}
+
+void TEditLeaguesForm::DeleteClick()
+{
+    RunCommand(QStringLiteral("deleting league data"), [this] {
+        CheckDeleteRight();
+        if (leagues_.isEmpty())
+            return;
+        const ui::Button answer =
+            ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this league and all its associated data?"),
+                              ui::Button::Yes | ui::Button::No, ui::Icon::Warning);
+        if (answer != ui::Button::Yes)
+            return;
+        try {
+            DeleteLeague(connection_, transfer_, leagues_.value(QStringLiteral("ID")).toInt());
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("deleting league data"));
+        }
+        RefreshList();
+    });
+}
+
+// ---------------------------------------------------------------- TToursForm
+
+TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : Form(parent), tour_(connection)
+{
+    setObjectName(QStringLiteral("ToursForm"));
+    setWindowTitle(QStringLiteral("Tour Administration"));
+    tour_.setSelectSql(QStringLiteral("Select * from Tour where TourID=:TID"));
+    tour_.setUpdateTable(QStringLiteral("TOUR"), {QStringLiteral("TOURID")});
+    tour_.setUpdateMode(db::UpdateMode::EditInsert);
+    tour_.setParam(QStringLiteral("TID"), -1);
+    tour_.open();
+    fields_ = new ui::FieldBindings(tour_,
+                                    {{"TOURID", "Tour ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                                     {"TAVRIXID", "Tavrix ID", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                                     {"NAME", "Name"},
+                                     {"STATUS", "Status"},
+                                     {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                                     {"ENDDATE", "End Date", ui::FieldKind::Date}},
+                                    this);
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(fields_->panel());
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    root->addLayout(bar);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TToursForm::reject);
+}
+
+void TToursForm::OpenFormWith(int tourId)
+{
+    tour_.close();
+    if (tour_.transaction().isActive())
+        tour_.transaction().rollback();
+    tour_.setParam(QStringLiteral("TID"), tourId);
+    tour_.open();
+    if (tour_.isEmpty()) {
+        tour_.append();
+        tour_.setValue(QStringLiteral("TOURID"), tourId);
+        tour_.setValue(QStringLiteral("RECSTATUS"), 1);
+    } else {
+        tour_.edit();
+    }
+    fields_->focusFirstEditable();
+}
+
+bool TToursForm::OKBtnClick()
+{
+    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    if (tour_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
+        ShowErrorMessage(QStringLiteral("You must enter a name for this tour"));
+        return false;
+    }
+    try {
+        tour_.post();
+        tour_.transaction().commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tour_.transaction().isActive())
+                tour_.transaction().rollback();
+        } catch (const std::exception &) {
+        }
+        ShowErrorMessage(messageOf(e), QStringLiteral("saving tour data"));
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TToursForm::reject()
+{
+    try {
+        if (pending(tour_))
+            tour_.cancel();
+        if (tour_.transaction().isActive())
+            tour_.transaction().rollback();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+// ---------------------------------------------------------------- TEditTourForm
+
+TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), tours_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditTourForm"));
+    setWindowTitle(QStringLiteral("Tour Administration"));
+    showTourForm = [](TToursForm &f) { return f.exec(); };
+    tours_.setSelectSql(QStringLiteral("Select * from Tour t where t.Recstatus=1 order by t.Name"));
+    tours_.setUpdateMode(db::UpdateMode::ReadOnly);
+    tours_.open();
+    auto *root = new QVBoxLayout(this);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Search"), this));
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->installEventFilter(this);
+    searchRow->addWidget(edtSearch, 1);
+    root->addLayout(searchRow);
+    grid_ = new TAdminGrid(tours_,
+                           {{"TOURID", "Tour ID"}, {"NAME", "Tour Name"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                            {"ENDDATE", "End Date", ui::FieldKind::Date}, {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}},
+                           this);
+    root->addWidget(grid_, 1);
+    auto *buttons = new QHBoxLayout;
+    lblCount = new QLabel(this);
+    buttons->addWidget(lblCount);
+    buttons->addStretch(1);
+    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    root->addLayout(buttons);
+    connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        LocateInDataSet(tours_, QStringLiteral("NAME"), text);
+    });
+    connect(btnAdd, &QPushButton::clicked, this, &TEditTourForm::AddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditTourForm::EditClick);
+    connect(grid_, &TAdminGrid::rowActivated, this, &TEditTourForm::EditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditTourForm::DeleteClick);
+    connect(btnClose, &QPushButton::clicked, this, &TEditTourForm::accept);
+    registerDataSet(QStringLiteral("FIBTourQuery"), tours_);
+    Reload(QVariant());
+}
+
+TEditTourForm::~TEditTourForm() = default;
+
+void TEditTourForm::Reload(const QVariant &tourId)
+{
+    ReloadAndSelect(tours_, QStringLiteral("TOURID"), tourId);
+    lblCount->setText(CountText(tours_.recordCount(), QStringLiteral("tours")));
+    btnEdit->setEnabled(!tours_.isEmpty());
+    btnDelete->setEnabled(!tours_.isEmpty());
+}
+
+void TEditTourForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    RestoreGridLayout(grid_, TourGridKey, TourGridName);
+}
+
+void TEditTourForm::done(int result)
+{
+    SaveGridLayout(grid_, TourGridKey, TourGridName);
+    Form::done(result);
+}
+
+bool TEditTourForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSearch && event->type() == QEvent::KeyPress && tours_.isOpen() && !tours_.isEmpty()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up) {
+            tours_.prior();
+            return true;
+        }
+        if (key == Qt::Key_Down) {
+            tours_.next();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TEditTourForm::AddClick()
+{
+    RunCommand(QStringLiteral("saving tour data"), [this] {
+        CheckAddRight();
+        const QVariant previous = tours_.isEmpty() ? QVariant() : tours_.value(QStringLiteral("TOURID"));
+        TToursForm form(connection_, this);
+        form.OpenFormWith(newKey(QStringLiteral("Tours")));
+        showTourForm(form);
+        Reload(previous);
+        edtSearch->clear();
+    });
+}
+
+void TEditTourForm::EditClick()
+{
+    RunCommand(QStringLiteral("saving tour data"), [this] {
+        CheckEditRight();
+        if (tours_.isEmpty())
+            return;
+        const QVariant key = tours_.value(QStringLiteral("TOURID"));
+        TToursForm form(connection_, this);
+        form.OpenFormWith(key.toInt());
+        showTourForm(form);
+        Reload(key);
+    });
+}
+
+void TEditTourForm::DeleteClick()
+{
+    RunCommand(QStringLiteral("saving tour data"), [this] {
+        CheckDeleteRight();
+        if (tours_.isEmpty())
+            return;
+        if (ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this tour?"),
+                              ui::Button::Yes | ui::Button::No | ui::Button::Cancel, ui::Icon::Warning)
+            != ui::Button::Yes)
+            return;
+        db::Transaction tr(connection_);
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, QStringLiteral("Update Tour set RecStatus=-1 where TourID=:ID"));
+        q.setParam(QStringLiteral("ID"), tours_.value(QStringLiteral("TOURID")).toInt());
+        q.execute();
+        guard.commit();
+        Reload(QVariant());
+    });
+}
+
+} // namespace pennant::organisation

@@ -1,0 +1,190 @@
+#pragma once
+// Leagues and associations of the association (LEAGUE) and of others that
+// clearances deal with (TRANSFERLEAGUES), and the tours of 3x3 tournaments
+// (TOUR): the two lists and their record forms.
+//
+// A league's row and its clearance method are saved in one transaction on
+// OK; a failed save is shown and keeps the window open. Deleting a league
+// removes its officials (the association's leagues only) and leaves its clubs
+// without a league, in one transaction.
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace pennant::organisation {
+
+class TAdminGrid;
+class TClubsForm;
+class TEditOfficialForm;
+
+// "League/Association Administration": one league, clearance league or 3x3 tournament.
+class TLeaguesForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TLeaguesForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TLeaguesForm() override;
+
+    // A Mode containing "transfer" (any case) edits a clearance league.
+    void OpenFormWith(int id, const QString &mode);
+
+    db::DataSet &league() { return league_; }
+    db::DataSet &method() { return method_; }
+    db::DataSet &officials() { return officials_; }
+    db::DataSet &clubs() { return clubs_; }
+    db::DataSet &seasons() { return seasons_; }
+    db::DataSet &tours() { return tours_; }
+    QTabWidget *pages() const { return pages_; }
+    bool pageShown(const QString &caption) const;
+    QWidget *editor(const QString &field) const;
+
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
+    QPushButton *btnAddClub = nullptr, *btnEditClub = nullptr;
+    QPushButton *btnQuickAddSeason = nullptr, *btnQuickAddZone = nullptr, *btnQuickAddTour = nullptr,
+                *btnQuickAddContact = nullptr;
+
+    std::function<int(TEditOfficialForm &)> showOfficialForm;
+    std::function<int(TClubsForm &)> showClubForm;
+    // The season administration (the season quick-add); the tour list (the tour quick-add).
+    std::function<void()> showSeasonWindow;
+    std::function<void()> showTourList;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+public slots:
+    bool OKBtnClick();
+    void reject() override;
+    void LoadOfficials();
+    void LoadClubs();
+    void AddOfficialClick();
+    void EditOfficialClick();
+    void DeleteOfficialClick();
+    void AddClubClick();
+    void EditClubClick();
+    void QuickAddSeasonClick();
+    void QuickAddZoneClick();
+    void QuickAddTourClick();
+    void QuickAddContactClick();
+    void EmailClick();
+
+private:
+    QWidget *addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
+    void reopen(db::DataSet &ds);
+    QString submitAll();
+    void openClub(int clubId);
+    void openOfficial(int officialId);
+
+    db::Connection &connection_;
+    db::Transaction tr_;
+    db::DataSet league_, method_;
+    db::DataSet officials_, clubs_, members_, seasons_, zones_, tours_, sports_, countries_;
+    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    QTabWidget *pages_ = nullptr;
+    TAdminGrid *officialsGrid_ = nullptr, *clubsGrid_ = nullptr;
+    int id_ = 0;
+    QString mode_;
+    bool transfer_ = false;
+};
+
+// The list of leagues ("League") or clearance leagues ("TransferLeagues").
+class TEditLeaguesForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TEditLeaguesForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TEditLeaguesForm() override;
+
+    void OpenFormWith(const QString &mode);
+
+    db::DataSet &leagues() { return leagues_; }
+    db::DataSet &sports() { return sports_; }
+    TAdminGrid *grid() const { return grid_; }
+    QComboBox *cbSport = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QLabel *lblCount = nullptr;
+    QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
+
+    std::function<int(TLeaguesForm &)> showLeagueForm;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+public slots:
+    void RefreshList();
+    void SportChosen();
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+
+private:
+    db::Connection &connection_;
+    db::DataSet leagues_, sports_;
+    TAdminGrid *grid_ = nullptr;
+    QString mode_;
+    bool transfer_ = false;
+};
+
+// "Tour Administration": one tour.
+class TToursForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TToursForm(db::Connection &connection, QWidget *parent = nullptr);
+    void OpenFormWith(int tourId);
+    db::DataSet &tour() { return tour_; }
+    ui::FieldBindings *fields() const { return fields_; }
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+
+public slots:
+    bool OKBtnClick();
+    void reject() override;
+
+private:
+    db::DataSet tour_;
+    ui::FieldBindings *fields_ = nullptr;
+};
+
+// "Tour Administration": the current tours.
+class TEditTourForm : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TEditTourForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TEditTourForm() override;
+    db::DataSet &tours() { return tours_; }
+    TAdminGrid *grid() const { return grid_; }
+    QLineEdit *edtSearch = nullptr;
+    QLabel *lblCount = nullptr;
+    QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr;
+
+    std::function<int(TToursForm &)> showTourForm;
+
+public slots:
+    void Reload(const QVariant &tourId);
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    db::Connection &connection_;
+    db::DataSet tours_;
+    TAdminGrid *grid_ = nullptr;
+};
+
+} // namespace pennant::organisation

@@ -1,0 +1,524 @@
+#include "organisation/forms/OfficialForm.h"
+
+#include "organisation/Officials.h"
+#include "organisation/forms/AdminGrid.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/UserRights.h"
+#include "members/MemberServices.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+QPushButton *button(QWidget *owner, QHBoxLayout *row, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->message();
+    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool pending(const db::DataSet &ds)
+{
+    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
+}
+
+} // namespace
+
+std::function<void(int kind)> &TEditOfficialForm::AddEntityWindow()
+{
+    static std::function<void(int)> window;
+    return window;
+}
+
+TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), official_(connection),
+      members_(connection, db::TransactionOptions::readOnlyCommitted()),
+      entities_(connection, db::TransactionOptions::readOnlyCommitted()),
+      positions_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditOfficialForm"));
+    setWindowTitle(QStringLiteral("Officials Entry Form - Select a player"));
+
+    official_.setSelectSql(QStringLiteral("Select o.*, p.Surname, p.First_Name from Officials o "
+                                          "left outer join Playraw p on p.Player_ID=o.PlayerID "
+                                          "where o.OfficialID=:OfficialID"));
+    official_.setUpdateTable(QStringLiteral("OFFICIALS"), {QStringLiteral("OFFICIALID")});
+    official_.setUpdateMode(db::UpdateMode::EditInsert);
+    official_.setCachedUpdates(true);
+    official_.setParam(QStringLiteral("OfficialID"), -1);
+    official_.open();
+    members_.setUpdateMode(db::UpdateMode::ReadOnly);
+    members_.setSelectSql(OfficialMembersSql());
+    members_.setParam(QStringLiteral("ClubID"), 0);
+    entities_.setUpdateMode(db::UpdateMode::ReadOnly);
+    entities_.setSelectSql(QStringLiteral("Select Cast(0 as Integer) as EntityKey, Cast('' as Varchar(100)) "
+                                          "as EntityName from RDB$DATABASE where 1=0"));
+    entities_.open();
+    positions_.setUpdateMode(db::UpdateMode::ReadOnly);
+    positions_.setSelectSql(OfficialPositionsSql(Globals().InterfaceLanguage, false));
+    positions_.setParam(QStringLiteral("CodeType"), codeType_);
+    positions_.open();
+    registerDataSet(QStringLiteral("FIBOfficialQuery"), official_);
+    registerDataSet(QStringLiteral("FIBMemberQuery"), members_);
+    registerDataSet(QStringLiteral("FIBEntityQuery"), entities_);
+    registerDataSet(QStringLiteral("FIBOfficialTypesQuery"), positions_);
+
+    auto *root = new QVBoxLayout(this);
+
+    // Member selection.
+    pnlSelect_ = new QWidget(this);
+    auto *sel = new QVBoxLayout(pnlSelect_);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Search by Surname"), pnlSelect_));
+    edtSearch = new QLineEdit(pnlSelect_);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->installEventFilter(this);
+    searchRow->addWidget(edtSearch, 1);
+    chkShowAll = new QCheckBox(QStringLiteral("Show All Members"), pnlSelect_);
+    chkShowAll->setObjectName(QStringLiteral("chkShowAll"));
+    searchRow->addWidget(chkShowAll);
+    sel->addLayout(searchRow);
+    memberGrid_ = new TAdminGrid(members_,
+                                 {{"SURNAME", "Surname", ui::FieldKind::Text},
+                                  {"FIRST_NAME", "First Name", ui::FieldKind::Text},
+                                  {"DATE_OF_BIRTH", "Date of Birth", ui::FieldKind::Date},
+                                  {"TELEPHONE", "Phone No", ui::FieldKind::Text},
+                                  {"CLUBNAME", "Club Name", ui::FieldKind::Text}},
+                                 pnlSelect_);
+    memberGrid_->setObjectName(QStringLiteral("grdMembers"));
+    sel->addWidget(memberGrid_, 1);
+    auto *selButtons = new QHBoxLayout;
+    lblCount = new QLabel(pnlSelect_);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    selButtons->addWidget(lblCount);
+    selButtons->addStretch(1);
+    btnNewMember = button(pnlSelect_, selButtons, "btnNewMember", QStringLiteral("New Member"));
+    btnSelect = button(pnlSelect_, selButtons, "btnSelect", QStringLiteral("OK"));
+    btnSelectCancel = button(pnlSelect_, selButtons, "btnSelectCancel", QStringLiteral("Cancel"));
+    sel->addLayout(selButtons);
+    root->addWidget(pnlSelect_, 1);
+
+    // Details.
+    pnlDetails_ = new QWidget(this);
+    auto *det = new QVBoxLayout(pnlDetails_);
+    ui::FieldDef kindDef("ENTITYTYPE", "Official Type", ui::FieldKind::Lookup,
+                         ui::Lookup::fromPairs({{1, QStringLiteral("League/Association")},
+                                                {2, QStringLiteral("Club")},
+                                                {3, QStringLiteral("Team")},
+                                                {4, QStringLiteral("Competition")},
+                                                {5, QStringLiteral("Venue")},
+                                                {6, QString()}}));
+    kindDef.readOnlyWhen = [this](const db::DataSet &) { return !entityKindEnabled_; };
+    fields_ = new ui::FieldBindings(
+        official_,
+        {{"SURNAME", "Surname", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+         {"FIRST_NAME", "First Name", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+         {"OFFICIALID", "Official ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+         kindDef,
+         {"ENTITYID", "Entity", ui::FieldKind::Lookup,
+          ui::Lookup::fromDataSet(entities_, QStringLiteral("ENTITYKEY"), QStringLiteral("ENTITYNAME"))},
+         {"TYPEID", "Official Position", ui::FieldKind::Lookup,
+          ui::Lookup::fromDataSet(positions_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME"))},
+         {"STARTDATE", "Start Date", ui::FieldKind::Date},
+         {"ENDDATE", "End Date", ui::FieldKind::Date},
+         {"ISACTIVE", "Active", ui::FieldKind::Check},
+         {"REGNO", "Registration No", ui::FieldKind::Text}},
+        pnlDetails_);
+    det->addWidget(fields_->panel());
+    lblEntity_ = fields_->label(QStringLiteral("ENTITYID"));
+    auto *quick = new QHBoxLayout;
+    btnAddEntity = button(pnlDetails_, quick, "btnAddEntity", QStringLiteral("Add/Edit Entities"));
+    btnAddPosition = button(pnlDetails_, quick, "btnAddPosition", QStringLiteral("..."));
+    btnAddPosition->setToolTip(QStringLiteral("Add/Edit Official Positions"));
+    quick->addStretch(1);
+    det->addLayout(quick);
+    root->addWidget(pnlDetails_);
+    pnlDetails_->hide();
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOK->setEnabled(false);
+    root->addLayout(bar);
+
+    connect(edtSearch, &QLineEdit::textChanged, this, &TEditOfficialForm::SearchChanged);
+    connect(chkShowAll, &QCheckBox::clicked, this, &TEditOfficialForm::ShowAllMembersClick);
+    connect(memberGrid_, &TAdminGrid::rowActivated, this, &TEditOfficialForm::SelectMemberClick);
+    connect(btnSelect, &QPushButton::clicked, this, &TEditOfficialForm::SelectMemberClick);
+    connect(btnSelectCancel, &QPushButton::clicked, this, &TEditOfficialForm::reject);
+    connect(btnNewMember, &QPushButton::clicked, this, &TEditOfficialForm::NewMemberClick);
+    connect(btnAddEntity, &QPushButton::clicked, this, &TEditOfficialForm::AddEntityClick);
+    connect(btnAddPosition, &QPushButton::clicked, this, &TEditOfficialForm::AddPositionClick);
+    connect(btnOK, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TEditOfficialForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TEditOfficialForm::helpRequested);
+
+    kindWatch_ = official_.subscribe([this](const db::DataSetChange &c) {
+        if (c.kind == db::DataSetChange::FieldChanged && !loadingKind_
+            && c.field == official_.fieldIndex(QStringLiteral("ENTITYTYPE")))
+            QTimer::singleShot(0, this, [this] { entityKindChanged(); });
+    });
+}
+
+TEditOfficialForm::~TEditOfficialForm()
+{
+    kindWatch_.reset();
+}
+
+bool TEditOfficialForm::selectionShown() const
+{
+    return !pnlSelect_->isHidden();
+}
+
+void TEditOfficialForm::openOfficial(int officialId)
+{
+    if (official_.isOpen())
+        official_.close();
+    if (official_.transaction().isActive())
+        official_.transaction().rollback();
+    official_.setParam(QStringLiteral("OfficialID"), officialId);
+    official_.open();
+}
+
+void TEditOfficialForm::loadPositions()
+{
+    positions_.close();
+    if (positions_.transaction().isActive())
+        positions_.transaction().commit();
+    positions_.setSelectSql(OfficialPositionsSql(Globals().InterfaceLanguage, coachingOnly_));
+    positions_.setParam(QStringLiteral("CodeType"), codeType_);
+    positions_.open();
+}
+
+void TEditOfficialForm::loadEntities(int kind)
+{
+    entities_.close();
+    if (entities_.transaction().isActive())
+        entities_.transaction().commit();
+    const QString sql = OfficialEntitySql(kind);
+    entities_.setSelectSql(!sql.isEmpty() ? sql
+                                          : QStringLiteral("Select Cast(0 as Integer) as EntityKey, Cast('' as "
+                                                           "Varchar(100)) as EntityName from RDB$DATABASE where 1=0"));
+    entities_.open();
+    if (lblEntity_)
+        lblEntity_->setText(OfficialEntityLabel(kind));
+    if (QWidget *e = fields_->editor(QStringLiteral("ENTITYID")))
+        e->setEnabled(kind != EntityMatch);
+    btnAddEntity->setVisible(kind == EntityLeague || kind == EntityClub || kind == EntityTeam || kind == EntityVenue);
+}
+
+void TEditOfficialForm::loadMembers()
+{
+    const bool filtered = clubFilter_ > 0 && !chkShowAll->isChecked();
+    members_.close();
+    if (members_.transaction().isActive())
+        members_.transaction().commit();
+    members_.setParam(QStringLiteral("ClubID"), filtered ? clubFilter_ : 0);
+    members_.open();
+    lblCount->setText(CountText(members_.recordCount(), QStringLiteral("members")));
+}
+
+void TEditOfficialForm::OpenFormWith(int memberId, int entityId, int entityKind, int position, int officialId,
+                                     int clubFilter, int codeType)
+{
+    Q_UNUSED(memberId);
+    Q_UNUSED(position);
+    entityKind_ = entityKind;
+    entityId_ = entityId;
+    clubFilter_ = clubFilter;
+    codeType_ = codeType;
+    coachingOnly_ = false;
+    entityKindEnabled_ = false;
+    loadPositions();
+    loadEntities(entityKind);
+    openOfficial(officialId);
+    if (!official_.isEmpty()) {
+        isNewRow_ = false;
+        official_.edit();
+        showDetails();
+        return;
+    }
+    isNewRow_ = true;
+    chkShowAll->setVisible(clubFilter_ > 0);
+    chkShowAll->setChecked(false);
+    loadMembers();
+    pnlDetails_->hide();
+    pnlSelect_->show();
+    btnOK->setEnabled(false);
+    edtSearch->setFocus();
+}
+
+void TEditOfficialForm::OpenForMember(int memberId, int entityId, int entityKind, int position, int officialId,
+                                      const QString &firstName, const QString &surname, int codeType,
+                                      bool coachingOnly)
+{
+    entityKind_ = entityKind;
+    entityId_ = entityId;
+    clubFilter_ = 0;
+    codeType_ = codeType;
+    coachingOnly_ = coachingOnly;
+    entityKindEnabled_ = entityId <= 0 && !coachingOnly;
+    loadPositions();
+    loadEntities(entityKind);
+    openOfficial(officialId);
+    if (!official_.isEmpty()) {
+        isNewRow_ = false;
+        official_.edit();
+    } else {
+        isNewRow_ = true;
+        QVariant onlineId;
+        {
+            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+            db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
+            q.setParam(QStringLiteral("ID"), memberId);
+            q.open();
+            if (!q.eof())
+                onlineId = q.asVariant(0);
+        }
+        beginNewRow(memberId, onlineId, firstName, surname);
+        if (position > 0)
+            official_.setValue(QStringLiteral("TYPEID"), position);
+    }
+    showDetails();
+}
+
+void TEditOfficialForm::beginNewRow(int playerId, const QVariant &onlineId, const QString &firstName,
+                                    const QString &surname)
+{
+    bool ok = false;
+    const int key = NextTableID(QStringLiteral("Officials"), true).toInt(&ok);
+    if (!ok)
+        throw db::DbError(QStringLiteral("No key could be taken for a new official."));
+    loadingKind_ = true;
+    official_.append();
+    official_.setValue(QStringLiteral("OFFICIALID"), key);
+    official_.setValue(QStringLiteral("PLAYERID"), playerId);
+    official_.setValue(QStringLiteral("ENTITYTYPE"), entityKind_);
+    if (entityId_ > 0)
+        official_.setValue(QStringLiteral("ENTITYID"), entityId_);
+    official_.setValue(QStringLiteral("TYPEID"), 0);
+    official_.setValue(QStringLiteral("ISACTIVE"), QStringLiteral("T"));
+    if (!onlineId.isNull() && onlineId.toLongLong() > 0)
+        official_.setValue(QStringLiteral("MEMBERONLINEID"), onlineId);
+    official_.setValue(QStringLiteral("CODETYPE"), codeType_);
+    official_.setValue(QStringLiteral("RECSTATUS"), 1);
+    official_.setValue(QStringLiteral("SURNAME"), surname);
+    official_.setValue(QStringLiteral("FIRST_NAME"), firstName);
+    loadingKind_ = false;
+}
+
+void TEditOfficialForm::showDetails()
+{
+    pnlSelect_->hide();
+    if (members_.isOpen())
+        members_.close();
+    pnlDetails_->show();
+    btnOK->setEnabled(true);
+    setWindowTitle(QStringLiteral("Officials Entry Form - Enter official details"));
+    fields_->revert();
+    adjustSize();
+}
+
+void TEditOfficialForm::SelectMemberClick()
+{
+    if (!members_.isOpen() || members_.isEmpty())
+        return;
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        beginNewRow(members_.value(QStringLiteral("PLAYER_ID")).toInt(), members_.value(QStringLiteral("ONLINEID")),
+                    members_.value(QStringLiteral("FIRST_NAME")).toString(),
+                    members_.value(QStringLiteral("SURNAME")).toString());
+        showDetails();
+    });
+}
+
+void TEditOfficialForm::ShowAllMembersClick()
+{
+    RunCommand(QStringLiteral("loading members"), [this] { loadMembers(); });
+}
+
+void TEditOfficialForm::SearchChanged(const QString &text)
+{
+    if (text.isEmpty() || !members_.isOpen())
+        return;
+    members_.locate(QStringLiteral("SURNAME"), text,
+                    int(db::LocateOption::CaseInsensitive) | int(db::LocateOption::PartialKey));
+}
+
+void TEditOfficialForm::StepMember(int step)
+{
+    if (!members_.isOpen() || members_.isEmpty())
+        return;
+    const int count = members_.recordCount();
+    int row = members_.recNo() + step;
+    if (row < 1)
+        row = count;
+    else if (row > count)
+        row = 1;
+    members_.setRecNo(row);
+}
+
+bool TEditOfficialForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            StepMember(key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SelectMemberClick();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TEditOfficialForm::NewMemberClick()
+{
+    RunCommand(QString(), [] {
+        CheckAddRight();
+        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
+    });
+}
+
+void TEditOfficialForm::AddEntityClick()
+{
+    const int kind = official_.isOpen() && !official_.isEmpty()
+                         ? official_.value(QStringLiteral("ENTITYTYPE")).toInt()
+                         : entityKind_;
+    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return;
+    }
+    if (AddEntityWindow())
+        AddEntityWindow()(kind);
+    else
+        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(OfficialEntityLabel(kind)));
+    RunCommand(QStringLiteral("loading entities"), [this, kind] {
+        loadEntities(kind);
+        fields_->revert();
+    });
+}
+
+void TEditOfficialForm::AddPositionClick()
+{
+    RunCommand(QStringLiteral("loading official positions"), [this] {
+        CheckAddRight();
+        if (!pending(official_))
+            return;
+        if (const QString problem = fields_->submit(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const int code = EditCodesDialog(connection_, codeType_, true, coachingOnly_);
+        if (code < 1)
+            return;
+        loadPositions();
+        official_.setValue(QStringLiteral("TYPEID"), code);
+        fields_->revert();
+    });
+}
+
+void TEditOfficialForm::entityKindChanged()
+{
+    if (!pending(official_))
+        return;
+    const int kind = official_.value(QStringLiteral("ENTITYTYPE")).toInt();
+    if (kind == entityKind_)
+        return;
+    entityKind_ = kind;
+    RunCommand(QStringLiteral("loading entities"), [this, kind] {
+        loadEntities(kind);
+        fields_->revert();
+    });
+}
+
+bool TEditOfficialForm::SaveBtnClick()
+{
+    if (!official_.isOpen() || official_.isEmpty() || (!pending(official_) && !official_.hasPendingUpdates()))
+        return false;
+    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    const auto refusal = CheckOfficialRow(
+        official_.value(QStringLiteral("TYPEID")), official_.value(QStringLiteral("STARTDATE")),
+        official_.value(QStringLiteral("ENDDATE")), isNewRow_, official_.value(QStringLiteral("ENTITYTYPE")).toInt(),
+        official_.value(QStringLiteral("ENTITYID")));
+    if (refusal) {
+        ShowErrorMessage(*refusal);
+        return false;
+    }
+    db::Transaction &tr = official_.transaction();
+    try {
+        if (pending(official_))
+            official_.post();
+        tr.ensureStarted();
+        const int codeType = official_.value(QStringLiteral("CODETYPE")).toInt();
+        FlagOfficialMember(tr, official_.value(QStringLiteral("PLAYERID")).toInt(), codeType,
+                           codeType == OfficialPositionCodeType
+                               && IsCoachingPosition(tr, official_.value(QStringLiteral("TYPEID"))));
+        official_.applyUpdates();
+        tr.commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tr.isActive())
+                tr.rollback();
+        } catch (const std::exception &) {
+        }
+        ShowErrorMessage(messageOf(e), QStringLiteral("updating official data"));
+        try {
+            if (official_.state() == db::DataSetState::Browse && !official_.isEmpty())
+                official_.edit();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TEditOfficialForm::reject()
+{
+    try {
+        if (pending(official_))
+            official_.cancel();
+        if (official_.hasPendingUpdates())
+            official_.cancelUpdates();
+        if (official_.transaction().isActive())
+            official_.transaction().rollback();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+} // namespace pennant::organisation
