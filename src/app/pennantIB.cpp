@@ -21,6 +21,7 @@
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/OrganisationWindows.h"
+#include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
     InstallCompetitionWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
+    InstallReportRunWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
