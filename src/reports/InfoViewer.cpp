@@ -68,8 +68,10 @@ QByteArray PlainTextToRtf(const QString &text)
     for (int i = 0; i < lines.size(); ++i) {
         for (const QChar c : lines.at(i)) {
             const ushort u = c.unicode();
-            if (c == u'\\' || c == u'{' || c == u'}')
-                out += '\\' + char(u);
+            if (c == u'\\' || c == u'{' || c == u'}') {
+                out += '\\';
+                out += char(u);
+            }
             else if (u == '\t')
                 out += "\\tab ";
             else if (u < 0x80)

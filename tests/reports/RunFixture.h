@@ -8,6 +8,7 @@
 
 #include <ScratchSettings.h>
 
+#include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
@@ -16,7 +17,10 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "reports/KBYCrpe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QWidget>
 #include <QDir>
 #include <QPointer>
 #include <QTimer>

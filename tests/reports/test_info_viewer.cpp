@@ -61,7 +61,7 @@ TEST_F(Viewer, FilterCheckGivesTheDatabasesMessageAndWritesNothing)
     const QString writing =
         CheckMemberFilter(module.MainFIBDatabase, QStringLiteral("delete from Playraw p where"), QStringLiteral("1=1"));
     EXPECT_FALSE(writing.isEmpty());
-    EXPECT_EQ(row(QStringLiteral("select count(*) from Playraw")).value(0).toInt(), 4);
+    EXPECT_EQ(row(QStringLiteral("select count(*) from Playraw")).value(0).toInt(), 5);
 
     TShowInfo editor;
     editor.SetUpFilterEditor(query, QStringLiteral("p.NoSuchColumn = 1"));

@@ -107,8 +107,8 @@ TEST_F(PickDialog, OwnOrderIsReplacedAndSortZeroLeavesTheSelectAlone)
         const char *sql, *sort;
         int firstKey;
     } cases[] = {
-        {"select Team_ID, Name from Teams order by Team_ID desc", "1", 1},
-        {"select Team_ID, Name from Teams order by Team_ID", "1 DESC", 10},
+        {"select Team_ID, Name from Teams where Team_ID > 0 order by Team_ID desc", "1", 1},
+        {"select Team_ID, Name from Teams where Team_ID > 0 order by Team_ID", "1 DESC", 10},
         {"select Team_ID, Name from Teams where Team_ID > 3", "0", -1}, // unsorted: any first row
     };
     for (const Case &c : cases) {
@@ -136,7 +136,7 @@ TEST_F(PickDialog, OneColumnIsKeyAndDescriptionAndNullDescribesAsZero)
             clickLater(f.btnOK);
         });
         QString description = QStringLiteral("Team");
-        const QVariant key = PickFromSQLList(QStringLiteral("select Name from Teams"), QStringLiteral("1"), {}, description);
+        const QVariant key = PickFromSQLList(QStringLiteral("select Name from Teams where Team_ID > 0"), QStringLiteral("1"), {}, description);
         EXPECT_EQ(key.toString(), "Team 4");
         EXPECT_EQ(description, "Team 4");
     }
@@ -158,7 +158,7 @@ TEST_F(PickDialog, CancelResultsOfTheThreeRoutines)
         ModalDriver driver;
         driver.then<TParamExpertForm>([](TParamExpertForm &f) { clickLater(f.btnCancel); });
         QString description = QStringLiteral("Team");
-        EXPECT_EQ(PickFromSQLList(QStringLiteral("select Name, Team_ID from Teams"), QStringLiteral("1"), {}, description),
+        EXPECT_EQ(PickFromSQLList(QStringLiteral("select Name, Team_ID from Teams where Team_ID > 0"), QStringLiteral("1"), {}, description),
                   QVariant(PickCancelString));
         EXPECT_EQ(description, "Team");
     }
@@ -166,7 +166,7 @@ TEST_F(PickDialog, CancelResultsOfTheThreeRoutines)
         ModalDriver driver;
         driver.then<TParamExpertForm>([](TParamExpertForm &f) { clickLater(f.btnCancel); });
         QString description = QStringLiteral("Team");
-        EXPECT_EQ(PickFromSQLList(QStringLiteral("select Team_ID, Name from Teams"), QStringLiteral("1"), {}, description)
+        EXPECT_EQ(PickFromSQLList(QStringLiteral("select Team_ID, Name from Teams where Team_ID > 0"), QStringLiteral("1"), {}, description)
                       .toInt(),
                   0);
     }
@@ -175,7 +175,7 @@ TEST_F(PickDialog, CancelResultsOfTheThreeRoutines)
         driver.then<TParamExpertForm>([](TParamExpertForm &f) { clickLater(f.btnCancel); });
         QString description = QStringLiteral("Team");
         bool option = true;
-        const QVariant r = PickFromChoiceList(QStringLiteral("select Name, Team_ID from Teams"), QStringLiteral("1"), {},
+        const QVariant r = PickFromChoiceList(QStringLiteral("select Name, Team_ID from Teams where Team_ID > 0"), QStringLiteral("1"), {},
                                               description, QStringLiteral("Also later rounds"), &option, false, -100);
         EXPECT_EQ(r, QVariant(QString()));
         EXPECT_TRUE(option);
@@ -227,7 +227,7 @@ TEST_F(PickDialog, RequiredCountKeepsTheDialogOpenUntilTheCountFits)
         QString description = QStringLiteral("Two teams");
         bool ok = false;
         const QVariant keys =
-            PickFromSQLList(QStringLiteral("select Team_ID, Name from Teams"), QStringLiteral("1"), {}, description, {},
+            PickFromSQLList(QStringLiteral("select Team_ID, Name from Teams where Team_ID > 0"), QStringLiteral("1"), {}, description, {},
                             true, true, false, c.defaultValue, 2, {}, false, &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(int(dialogs.asked().size()), c.warnings);
@@ -252,7 +252,7 @@ TEST_F(PickDialog, DateDefaultBeyondTheEndFocusesTheLastDate)
 TEST_F(PickDialog, FlagsAndCountsAsShown)
 {
     TParamExpertForm form;
-    form.SetUpQuery(QStringLiteral("select Player_ID, Umpire, Cast('F' as char(1)) as Sex from Playraw"), QStringLiteral("1"),
+    form.SetUpQuery(QStringLiteral("select Player_ID, Umpire, Cast('F' as char(1)) as Sex from Playraw where Player_ID > 0"), QStringLiteral("1"),
                     QStringLiteral("ID\nUmpire"), {}, true, true, false, -100, 0, {}, false);
     EXPECT_EQ(form.RecordsLabel->text(), "4 records");
     EXPECT_EQ(form.SelectedLabel->text(), "0 selected");

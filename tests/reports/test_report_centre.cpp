@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -26,13 +27,13 @@ public:
         test::writeFile(reports.filePath(QStringLiteral("Matches.rpt")), QString::fromUtf8(test::kMatchListTemplate));
         exportFile = files.filePath(QStringLiteral("matches.csv"));
         exec(QStringLiteral("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, SELECTION_TYPE, DISPLAYTYPE, TABLENAME, "
-                            "FIELDNAME) values (1, 'Teams', 'select Team_ID, Name from Teams;1;Team ID,Team', 'T', "
+                            "FIELDNAME) values (901, 'Teams', 'select Team_ID, Name from Teams where Team_ID > 0;1;Team ID,Team', 'T', "
                             "'Matches', 'Team_1')"));
         exec(QStringLiteral("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, DISPLAYTYPE, TABLENAME, FIELDNAME) values "
-                            "(2, 'Dates', 'D', 'Matches', 'Match_Date')"));
+                            "(902, 'Dates', 'D', 'Matches', 'Match_Date')"));
         exec(QStringLiteral("insert into REPORTS (REPORT_ID, NAME, NAME_FR, TITLE, FILENAME, CATEGORY, PARAM_REQD, "
                             "PARAM_DETAILS, SECURITY_LEVEL, EXPORT, EXPORT_OPTIONS, SHOWONMENU) values (1, 'Match List', "
-                            "'Liste des matchs', 'Matches', 'Matches.rpt', 5, 'T', '1' || ascii_char(10) || '2', 10, 'T', "
+                            "'Liste des matchs', 'Matches', 'Matches.rpt', 5, 'T', '901' || ascii_char(10) || '902', 10, 'T', "
                             "?, 'T')"),
              {QStringLiteral("5\n1\n%1\n1\n1").arg(exportFile)});
         exec(QStringLiteral("insert into REPORTVIEWS (REPORTID, VIEWNO, NAME, PARAMSREQD, REPORTFILTER) values "
@@ -185,6 +186,7 @@ TEST_F(Centre, ASecurityLevelBelowTheReportsRefusesAndCountsNothing)
 TEST_F(Centre, FrenchWithOnlyTheEnglishFileAsks)
 {
     Globals().InterfaceLanguage = QStringLiteral("FR");
+    Globals().HideMissingReports = false; // the French file is missing
     TReportsForm form;
     form.SetStartCategory(5);
     form.show();

@@ -181,16 +181,16 @@ public:
     void SetUp() override
     {
         exec(QStringLiteral("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, DISPLAYNAME_FR, SELECTION_TYPE, DISPLAYTYPE, "
-                            "TABLENAME, FIELDNAME, DATATYPE) values (1, 'Teams', 'Equipes', "
-                            "'select Team_ID, Name from Teams order by Name;1;Team ID,Team', 'T', 'Matches', 'Team_1', "
+                            "TABLENAME, FIELDNAME, DATATYPE) values (901, 'Teams', 'Equipes', "
+                            "'select Team_ID, Name from Teams where Team_ID > 0 order by Name;1;Team ID,Team', 'T', 'Matches', 'Team_1', "
                             "null)"));
         exec(QStringLiteral("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, DISPLAYTYPE, TABLENAME, FIELDNAME) values "
-                            "(2, 'Match dates', 'D', 'Matches', 'Match_Date')"));
+                            "(902, 'Match dates', 'D', 'Matches', 'Match_Date')"));
         exec(QStringLiteral("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, SELECTION_TYPE, DISPLAYTYPE, TABLENAME, "
-                            "FIELDNAME, DATATYPE) values (3, 'Round', '1;2;3', 'C', 'Matches', 'RoundNo', 'I')"));
+                            "FIELDNAME, DATATYPE) values (903, 'Round', '1;2;3', 'C', 'Matches', 'RoundNo', 'I')"));
         exec(QStringLiteral("insert into REPORTS (REPORT_ID, NAME, FILENAME, PARAM_REQD, PARAM_DETAILS) values "
-                            "(7, 'Matches', 'Matches.rpt', 'T', '1' || ascii_char(10) || 'x' || ascii_char(10) || '2' "
-                            "|| ascii_char(10) || '3')"));
+                            "(7, 'Matches', 'Matches.rpt', 'T', '901' || ascii_char(10) || 'x' || ascii_char(10) || '902' "
+                            "|| ascii_char(10) || '903')"));
         exec(QStringLiteral("insert into REPORTS (REPORT_ID, NAME, FILENAME, PARAM_REQD) values (8, 'Bare', 'B.rpt', 'T')"));
         exec(QStringLiteral("insert into REPORTVIEWS (REPORTID, VIEWNO, NAME, PARAMSREQD) values (8, 1, 'V', 'T')"));
     }
@@ -204,12 +204,12 @@ TEST_F(ParametersWindow, SlotsShowTheirParametersInTheInterfaceLanguage)
     EXPECT_EQ(form.windowTitle(), "Select Report Parameters");
     EXPECT_FALSE(form.ListSlots[0].Group->isHidden());
     EXPECT_EQ(form.ListSlots[0].Label->text(), "Equipes");
-    EXPECT_EQ(form.ListSlots[0].Tag, 1);
+    EXPECT_EQ(form.ListSlots[0].Tag, 901);
     EXPECT_TRUE(form.ListSlots[0].Second->isHidden());
     EXPECT_EQ(form.ListSlots[1].Label->text(), "Match dates");
     EXPECT_FALSE(form.ListSlots[1].Second->isHidden());
     EXPECT_TRUE(form.ListSlots[2].Group->isHidden());
-    EXPECT_EQ(form.ChoiceSlots[0].Tag, 3);
+    EXPECT_EQ(form.ChoiceSlots[0].Tag, 903);
     EXPECT_EQ(form.ChoiceSlots[0].Box->count(), 3);
     EXPECT_TRUE(form.ChoiceSlots[1].Group->isHidden());
 }

@@ -105,7 +105,7 @@ public:
 TEST_F(Support, LocateByPrefixNumberAndDate)
 {
     db::DataSet ds(module.MainFIBDatabase);
-    ds.setSelectSql(QStringLiteral("select PLAYER_ID, SURNAME, DATE_OF_BIRTH, 1.5e0 as F from PLAYRAW order by PLAYER_ID"));
+    ds.setSelectSql(QStringLiteral("select PLAYER_ID, SURNAME, DATE_OF_BIRTH, 1.5e0 as F from PLAYRAW where PLAYER_ID > 0 order by PLAYER_ID"));
     ds.open();
     struct Case {
         const char *field, *value;

@@ -233,6 +233,7 @@ void TReportsForm::LoadReports(int category)
         if (FIBReportQuery->transaction().isActive())
             FIBReportQuery->transaction().commit();
         FIBReportQuery->setSelectSql(ReportCentreSql(category, Globals().InterfaceLanguage));
+        FIBReportQuery->clearParams();
         FIBReportQuery->setParam(QStringLiteral("DefSport"), Globals().DefaultSport);
         if (category != -1 && category != -2 && category != -3)
             FIBReportQuery->setParam(QStringLiteral("Category"), category);
