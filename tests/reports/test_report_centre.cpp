@@ -8,6 +8,9 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ReportParametersForm.h"
 #include "reports/forms/ReportsForm.h"
+#include "core/SqlHelpers.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -266,4 +269,38 @@ TEST(CentreSql, RecentReportsRunFirstAndCategoriesPickTheirCondition)
     EXPECT_TRUE(ReportCentreSql(-1, QStringLiteral("ES")).contains("Coalesce(r.Name_ES,r.Name)"));
     // a language code never reaches the select unchecked
     EXPECT_TRUE(ReportCentreSql(1, QStringLiteral("X') or 1=1 --")).contains("Coalesce(r.Name_EN,r.Name)"));
+}
+
+TEST_F(Centre, ZipAndEmailThisReportToTheSupportAddress)
+{
+    test::writeFile(reports.filePath(QStringLiteral("Matches.txt")), QStringLiteral("notes"));
+    exec(QStringLiteral("update IDCTRL set REAL_REGISTRATION_NAME = 'City League'"));
+    WriteSetting(QStringLiteral("Report Support Address"), QStringLiteral("reports@example.org"), QStringLiteral("S"), true,
+                 ProductKey);
+    TReportsForm form;
+    form.SetStartCategory(5);
+    form.show();
+    form.SelectShownRow(rowOf(form, QStringLiteral("Match List")));
+    QString to, subject, attachments;
+    ModalDriver driver;
+    driver.then<mail::TMessageEditorForm>([&](mail::TMessageEditorForm &e) {
+        const auto text = [&](const char *field) {
+            QWidget *w = e.fieldEditor(QString::fromLatin1(field));
+            const QVariant t = w->property("plainText").isValid() ? w->property("plainText") : w->property("text");
+            return t.toString();
+        };
+        to = text("TOADD");
+        subject = text("SUBJECT");
+        attachments = e.GetAttachments();
+        clickLater(e.CancelBtn);
+    });
+    dialogs.answer(ui::Button::No, QStringLiteral("save a draft"));
+    form.ZipAndEmailClick();
+    EXPECT_TRUE(driver.done());
+    const QString zip = reports.filePath(QStringLiteral("Matches.zip"));
+    EXPECT_TRUE(QFile::exists(zip));
+    EXPECT_EQ(to, "reports@example.org");
+    EXPECT_EQ(subject, "Emailing Report :Matches from City League");
+    EXPECT_TRUE(attachments.contains(zip)) << attachments.toStdString();
+    form.close();
 }
