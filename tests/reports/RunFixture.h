@@ -72,6 +72,10 @@ private:
     {
         if (steps_.empty())
             return;
+        // a window the step before closed must be gone (its caller has
+        // taken its result) before the next step acts
+        if (last_ && !last_->isVisible())
+            return;
         QWidget *w = QApplication::activeModalWidget();
         if (!w || w == last_.data() || !w->isVisible())
             return;
