@@ -23,6 +23,7 @@
 #include "app/MemberWindows.h"
 #include "app/ClubWindows.h"
 #include "app/OrganisationWindows.h"
+#include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     InstallStatisticsWindows();
     InstallResultWindows();
     InstallClubWindows();
+    InstallReportRunWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);

@@ -1,4 +1,5 @@
 #include "reports/KBYCrpe.h"
+#include "reports/ReportSupport.h"
 
 #include "platform/dialogs/Dialogs.h"
 
@@ -223,7 +224,7 @@ void TKBYCrpe::Export()
     if (PromptForExportOptions)
         ExportWithPrompt(r, reportName_);
     else
-        r.exportReport();
+        ExportToDestination(r, reportName_);
 }
 
 bool ExportWithPrompt(report::Report &r, const QString &reportName)

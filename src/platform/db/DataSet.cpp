@@ -671,6 +671,12 @@ QVariant DataSet::param(const QString &name) const
     return {};
 }
 
+void DataSet::clearParams()
+{
+    d->namedParams.clear();
+    d->indexParams.clear();
+}
+
 void DataSet::setBeforeOpen(std::function<QString(const QString &)> rewrite)
 {
     d->beforeOpen = std::move(rewrite);

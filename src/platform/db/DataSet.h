@@ -168,6 +168,8 @@ public:
     void setParam(const QString &name, const QVariant &value);
     void setParam(int index, const QVariant &value);
     QVariant param(const QString &name) const;
+    // Forgets every parameter value given so far (for a new select with other parameters).
+    void clearParams();
 
     // Called by open() (and refresh) with the select text; returns the text to run.
     // Used to rewrite lookups for the interface language.

@@ -1,0 +1,47 @@
+#include "app/ReportRunWindows.h"
+
+#include "app/MainCommands.h"
+#include "core/KeyAllocation.h"
+#include "ladders/CompetitionDialogs.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "platform/dialogs/Dialogs.h"
+#include "reports/InfoViewer.h"
+#include "reports/ReportSupport.h"
+#include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportsForm.h"
+#include "reports/forms/ShowInfo.h"
+
+namespace pennant {
+
+void InstallReportRunWindows()
+{
+    MainCommands().SetHandler(QStringLiteral("btnReportCentreClick"), [] {
+        TReportsForm form;
+        form.SetStartCategory(-3);
+        form.exec();
+    });
+    SetInfoTextViewer(ShowInfoWindow);
+    SetPickListDialog([](const TPickListRequest &request) {
+        TPickListResult result;
+        result.Description = request.Caption;
+        result.Result = PickFromSQLList(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'),
+                                        result.Description, request.Params, request.ShowCancel, request.MultiSelect,
+                                        request.Descending, request.DefaultValue, request.RequiredCount,
+                                        request.Instructions, request.ShowAdd, &result.Ok);
+        return result;
+    });
+    SetReportMailer([](const QString &to, const QString &subject, const QString &attachment) {
+        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
+        if (id.typeId() == QMetaType::QString) {
+            ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
+                                  ui::Icon::Error);
+            return;
+        }
+        mail::TMessageEditorForm editor;
+        editor.OpenFormWith(id.toInt(), to, QString(), QString(), subject, QString(), attachment, false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    });
+}
+
+} // namespace pennant

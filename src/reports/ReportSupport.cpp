@@ -1,0 +1,405 @@
+#include "reports/ReportSupport.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
+#include "core/Terminology.h"
+#include "core/WorkstationSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/report/Report.h"
+#include "reports/PrepareReport.h"
+#include "reports/ReportParameters.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace pennant {
+
+namespace {
+
+QString withDelimiter(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+ReportMailer &installedMailer()
+{
+    static ReportMailer mailer;
+    return mailer;
+}
+
+bool isFormatCode(int code)
+{
+    return (code >= 1 && code <= 14) || (code >= 18 && code <= 40);
+}
+
+// Line Index of the option lines; EPYCException when there is none.
+QString optionLine(const QStringList &lines, int index)
+{
+    if (index < 0 || index >= lines.size())
+        throw EPYCException(
+            QStringLiteral("The export options of this report have no line %1, which the chosen export needs.")
+                .arg(index + 1));
+    return lines.at(index);
+}
+
+int optionNumber(const QStringList &lines, int index)
+{
+    const QString text = optionLine(lines, index);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EPYCException(
+            QStringLiteral("'%1' is not a valid integer value (line %2 of the report's export options)")
+                .arg(text)
+                .arg(index + 1));
+    return value;
+}
+
+} // namespace
+
+QString ReportFolder(bool custom, const QString &lang, const QString &reportDir, const QString &customReportDir)
+{
+    if (custom)
+        return withDelimiter(customReportDir);
+    if (lang.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0 || lang.isEmpty())
+        return withDelimiter(reportDir);
+    return withDelimiter(withDelimiter(reportDir) + lang.toUpper());
+}
+
+QString ReportFolder(bool custom, const QString &lang)
+{
+    return ReportFolder(custom, lang, Globals().ReportDir, Globals().CustomReportDir);
+}
+
+TFileDateAndSize GetFileDateAndSize(const QString &fileName)
+{
+    TFileDateAndSize info;
+    const QFileInfo given(fileName);
+    QDirIterator it(given.absolutePath(), {given.fileName()},
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!it.hasNext())
+        return info;
+    const QFileInfo found(it.next());
+    info.Found = true;
+    info.Date = found.lastModified();
+    info.SizeKB = double(found.size()) / 1024.0;
+    return info;
+}
+
+void LocateInDataSet(db::DataSet &dataSet, const QString &fieldName, const QString &value, int offset)
+{
+    if (value.isEmpty() || !dataSet.isOpen())
+        return;
+    const int field = dataSet.fieldIndex(fieldName);
+    if (field < 0)
+        return;
+    bool found = false;
+    switch (dataSet.field(field).type) {
+    case db::FieldType::Char:
+    case db::FieldType::VarChar:
+    case db::FieldType::TextBlob:
+        found = dataSet.locate(dataSet.field(field).name, value,
+                               int(db::LocateOption::CaseInsensitive) | int(db::LocateOption::PartialKey));
+        break;
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+    case db::FieldType::Numeric: {
+        bool ok = false;
+        const qlonglong n = value.trimmed().toLongLong(&ok);
+        if (!ok)
+            return;
+        for (int r = 0; r < dataSet.recordCount(); ++r) {
+            const QVariant v = dataSet.value(r, field);
+            if (!v.isNull() && v.toDouble() == double(n)) {
+                dataSet.setRecNo(r + 1);
+                found = true;
+                break;
+            }
+        }
+        break;
+    }
+    case db::FieldType::Date:
+    case db::FieldType::Timestamp: {
+        const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const QDate d1 = d.isValid() ? d : QDate::fromString(value.trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!d1.isValid())
+            return;
+        for (int r = 0; r < dataSet.recordCount(); ++r) {
+            const QVariant v = dataSet.value(r, field);
+            const bool same = v.typeId() == QMetaType::QDate ? v.toDate() == d1
+                                                              : v.toDateTime() == QDateTime(d1, QTime(0, 0));
+            if (!v.isNull() && same) {
+                dataSet.setRecNo(r + 1);
+                found = true;
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    if (!found || offset == 0)
+        return;
+    const int at = dataSet.recNo();
+    const int target = std::clamp(at + offset, 1, dataSet.recordCount());
+    dataSet.setRecNo(target);
+    dataSet.setRecNo(at);
+}
+
+void ShowReportWithFilter(const QString &fileName, const QString &title, const QString &selection, bool combine)
+{
+    TKBYCrpe &crpe = ReportEngine();
+    PrepareReport(crpe, fileName, title, toWindow, false);
+    if (!crpe.Report())
+        return;
+    report::Report &r = *crpe.Report();
+    r.setRecordSelectionFormula(combine ? JoinSelection(r.recordSelectionFormula(), selection) : selection);
+    crpe.Show();
+}
+
+bool HasTribunalRecords(int playerId)
+{
+    const QVariant n =
+        GetSQLValueParams(QStringLiteral("Select Count(Player_ID) from Tribunal where Player_ID=?"), {playerId}, 0);
+    return n.typeId() != QMetaType::QString && n.toInt() > 0;
+}
+
+void PrintTribunalReport(int playerId)
+{
+    if (!HasTribunalRecords(playerId)) {
+        ui::dialogs().message(ApplyTerminology(QStringLiteral("This player has no tribunal offences.")),
+                              ui::Icon::Question);
+        return;
+    }
+    const QVariant name = GetSQLValue(QStringLiteral("Select Tribunal_Report_Title from IDCTRL"));
+    const QString file = ReportFolder(false, QStringLiteral("EN")) + name.toString();
+    if (name.toString().trimmed().isEmpty() || !QFileInfo(file).isFile())
+        throw EPYCException(ApplyTerminology(QStringLiteral(
+            "Your tribunal report is not configured correctly. Please do this through Preferences --> Reports.")));
+    ShowReportWithFilter(file, ApplyTerminology(QStringLiteral("Tribunal Report")),
+                         QStringLiteral("{Playraw.Player_ID}=%1").arg(playerId), true);
+}
+
+QString CustomLadderReportFile(int columns, const QString &reportFolder)
+{
+    const QString file = withDelimiter(reportFolder)
+                         + (columns > 13 ? QStringLiteral("CustomladderLdsc_O.rpt")
+                                         : QStringLiteral("CustomladderPtrt_O.rpt"));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+QString CustomLadderReportFile(int columns)
+{
+    return CustomLadderReportFile(columns, ReportFolder(false, QStringLiteral("EN")));
+}
+
+void ApplyExportOptions(report::Report &report, const QString &text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // everything is read first, so that a missing line changes nothing
+    report::ExportOptions o = report.exportOptions();
+    const int format = optionNumber(lines, 0);
+    if (isFormatCode(format))
+        o.formatType = format;
+    const auto flags = [&] {
+        o.useReportDateFormat = optionLine(lines, 3) == QStringLiteral("1");
+        o.useReportNumberFormat = optionLine(lines, 4) == QStringLiteral("1");
+    };
+    switch (format) {
+    case 2:
+    case 3:
+    case 6:
+        flags();
+        break;
+    case 5:
+        o.stringDelimiter = QStringLiteral("\"");
+        o.fieldSeparator = QStringLiteral(",");
+        flags();
+        break;
+    case 7: {
+        flags();
+        const QString delimiter = optionLine(lines, 6);
+        o.stringDelimiter = delimiter.isEmpty() ? QStringLiteral(" ") : delimiter.left(1);
+        o.fieldSeparator = optionLine(lines, 5);
+        break;
+    }
+    case 10:
+        o.linesPerPage = optionNumber(lines, 7);
+        break;
+    case 22:
+        o.columnHeadings = optionLine(lines, 17) == QStringLiteral("1");
+        break;
+    case 23:
+        o.odbcDataSource = optionLine(lines, 8);
+        o.odbcUser = optionLine(lines, 9);
+        o.odbcPassword = optionLine(lines, 10);
+        o.odbcTable = optionLine(lines, 11);
+        break;
+    case 24:
+    case 25:
+    case 32:
+        o.htmlFileName = optionLine(lines, 2);
+        break;
+    default:
+        break;
+    }
+    const int destination = optionNumber(lines, 1);
+    if (destination >= 1 && destination <= 6)
+        o.destinationType = destination;
+    switch (destination) {
+    case 1:
+    case 5:
+        o.diskFileName = optionLine(lines, 2);
+        break;
+    case 2:
+    case 3:
+    case 6:
+        o.mailToList = optionLine(lines, 12);
+        o.mailSubject = optionLine(lines, 13);
+        break;
+    case 4:
+        o.exchangeProfile = optionLine(lines, 14);
+        o.exchangePassword = optionLine(lines, 15);
+        o.exchangeFolder = optionLine(lines, 16);
+        break;
+    default:
+        break;
+    }
+    report.exportOptions() = o;
+}
+
+void ApplyExportOptions(const QString &text)
+{
+    TKBYCrpe &crpe = ReportEngine();
+    if (!crpe.Report())
+        throw EPYCException(QStringLiteral("No report is open."));
+    ApplyExportOptions(*crpe.Report(), text);
+}
+
+ReportMailer SetReportMailer(ReportMailer mailer)
+{
+    ReportMailer old = std::move(installedMailer());
+    installedMailer() = std::move(mailer);
+    return old;
+}
+
+QString ReportWindowNotAvailable(const QString &windowName)
+{
+    return QStringLiteral("The %1 window is not available yet.").arg(windowName);
+}
+
+void ExportToDestination(report::Report &report, const QString &reportName)
+{
+    report::ExportOptions &o = report.exportOptions();
+    const int destination = o.destinationType;
+    if (destination == 4)
+        throw EPYCException(QStringLiteral("Exporting a report to an Exchange folder is not available. Please "
+                                           "choose another export destination for this report."));
+    if (destination == 2 || destination == 3 || destination == 6 || (destination == 5 && o.diskFileName.isEmpty())) {
+        QString folder = WorkstationValues().TempFolder;
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        QString base = QFileInfo(reportName).completeBaseName();
+        if (base.isEmpty())
+            base = QStringLiteral("Report");
+        o.diskFileName = QDir(folder).filePath(base + report::exportFormatExtension(o.formatType));
+        o.htmlFileName.clear();
+    }
+    const report::ExportOptions kept = o;
+    o.destinationType = report::edDiskFile;
+    try {
+        report.exportReport();
+    } catch (...) {
+        o.destinationType = kept.destinationType;
+        throw;
+    }
+    o.destinationType = kept.destinationType;
+    const QString file = o.diskFileName;
+    if (destination == 2 || destination == 3 || destination == 6) {
+        QString to = o.mailToList;
+        to.replace(u';', u',');
+        if (const ReportMailer &mailer = installedMailer())
+            mailer(to, o.mailSubject, file);
+        else
+            ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Message Editor")), ui::Icon::Information);
+    } else if (destination == 5) {
+        ShellOpenDocument(file);
+    }
+}
+
+bool MailMerge(const QString &masterDoc, const QString &dataFile)
+{
+    if (!QFileInfo(masterDoc).isFile())
+        throw EPYCException(QStringLiteral("Master document file ") + masterDoc + QStringLiteral(" does not exist."));
+    if (!QFileInfo(dataFile).isFile())
+        throw EPYCException(dataFile + QStringLiteral(" does not exist."));
+    if (!ui::dialogs().confirm(
+            QStringLiteral("This report is set up to do a mail merge between %1 and %2.  Do you want to do this?")
+                .arg(masterDoc, dataFile),
+            ui::Icon::Question))
+        return false;
+    ShellOpenDocument(masterDoc);
+    ShellOpenDocument(dataFile);
+    ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")
+                              .arg(masterDoc, dataFile),
+                          ui::Icon::Information);
+    return true;
+}
+
+bool SaveMenuReportList()
+{
+    try {
+        db::Transaction tr(MaindataModule().MainFIBDatabase);
+        db::Query q(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));
+        QStringList files;
+        for (q.open(); !q.eof(); q.next())
+            files << q.asString(0);
+        q.close();
+        db::Query u(tr, QStringLiteral("update IDCTRL set Pack_Tables = :Files"));
+        u.setParam(QStringLiteral("Files"), files.isEmpty() ? QString() : files.join(u'\n') + u'\n');
+        u.execute();
+        tr.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("saving the menu report list"));
+        return false;
+    }
+}
+
+QString GameReportSelection(int matchId, const QString &matchIdList)
+{
+    if (!matchIdList.trimmed().isEmpty())
+        return QStringLiteral("{matches.match_id} in [") + matchIdList + u']';
+    return QStringLiteral("{matches.match_id}=%1").arg(matchId);
+}
+
+bool CrystalRuntimeInstalled()
+{
+    return true;
+}
+
+QString ReportSupportAddress()
+{
+    return ReadSetting(QStringLiteral("Report Support Address"), QString(), QStringLiteral("S"), true, ProductKey)
+        .toString()
+        .trimmed();
+}
+
+} // namespace pennant

@@ -1,0 +1,106 @@
+#pragma once
+// Routines around report running that several windows share: where the
+// templates live, file details, locating a record, showing a report with a
+// filter, the tribunal report, the custom ladder template, the stored export
+// options and the export they describe, mail merge, the menu report list.
+// All run on the main thread on the main window's one report component.
+// Those that show the pick list (the member and game reports) are in
+// reports/forms/ReportRoutines.h.
+
+#include "reports/KBYCrpe.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pennant {
+
+namespace db {
+class DataSet;
+}
+
+// The folder of the report templates with a trailing delimiter: Custom: the
+// custom report folder; else for "EN" the report folder; else the report
+// folder followed by Lang (e.g. "FR").
+QString ReportFolder(bool custom, const QString &lang);
+// The same with given folders.
+QString ReportFolder(bool custom, const QString &lang, const QString &reportDir, const QString &customReportDir);
+
+// The first file matching FileName (wildcards allowed in its name): its
+// last-write time and its size in bytes / 1024. All zero when none matches.
+struct TFileDateAndSize {
+    bool Found = false;
+    QDateTime Date;
+    double SizeKB = 0;
+};
+TFileDateAndSize GetFileDateAndSize(const QString &fileName);
+
+// Moves DataSet to the first row whose field matches Value: text as a prefix
+// ignoring case; numbers exactly (Value read as an integer); dates exactly
+// (Value read as dd/mm/yyyy). A value of the wrong type, an empty value and
+// other field types do nothing. Then, when Offset is not 0, the data set
+// moves Offset rows and back again.
+void LocateInDataSet(db::DataSet &dataSet, const QString &fieldName, const QString &value, int offset);
+
+// Previews FileName with the selection formula Selection (Combine: joined
+// with the template's own formula through JoinSelection).
+void ShowReportWithFilter(const QString &fileName, const QString &title, const QString &selection, bool combine);
+
+// "Select Count(Player_ID) from Tribunal where Player_ID=" PlayerID > 0.
+bool HasTribunalRecords(int playerId);
+// The tribunal report of one member (a message when there is nothing to show;
+// EPYCException when the template is not configured).
+void PrintTribunalReport(int playerId);
+
+// The custom ladder template for that many columns: the landscape one above
+// 13, else the portrait one; empty when the file does not exist.
+QString CustomLadderReportFile(int columns);
+QString CustomLadderReportFile(int columns, const QString &reportFolder);
+
+// Sets the export options of Report from the stored option lines (one value
+// a line). Throws EPYCException when a line the format or destination needs
+// is missing or line 0 or 1 is not a number; nothing is exported then.
+void ApplyExportOptions(report::Report &report, const QString &text);
+// The same on the report open in the main window's component.
+void ApplyExportOptions(const QString &text);
+
+// Writes the export the report's options describe: destination 1 writes the
+// disk file; 2, 3 and 6 write the file into the temporary folder and open the
+// message editor with it attached (recipients and subject from the options);
+// 5 writes the file and opens it in the desktop's program for it; 4 (an
+// Exchange folder) is refused with an EPYCException. Errors of the engine
+// (report::ReportError) reach the caller.
+void ExportToDestination(report::Report &report, const QString &reportName);
+
+// The message editor a mailed export opens: recipients ("," between them),
+// subject and the attachment. Installed by the composition; until then the
+// export says that the message editor is not available yet.
+using ReportMailer = std::function<void(const QString &to, const QString &subject, const QString &attachment)>;
+ReportMailer SetReportMailer(ReportMailer mailer);
+
+// Mail merge: both files must exist (EPYCException "Master document file <M>
+// does not exist." / "<D> does not exist."); the user is asked; on Yes both
+// files open in the desktop's programs and the user is told to merge there.
+// True when they were opened.
+bool MailMerge(const QString &masterDoc, const QString &dataFile);
+
+// The file names of the reports shown on the menu, one a line, kept in
+// IDCTRL.Pack_Tables. False (after the standard error box) when it failed.
+bool SaveMenuReportList();
+
+// The selection of the game report: "{matches.match_id} in [<List>]" for a
+// list, else "{matches.match_id}=<MatchID>".
+QString GameReportSelection(int matchId, const QString &matchIdList);
+
+// The report engine here is part of the program.
+bool CrystalRuntimeInstalled();
+
+// The address report templates and information are mailed to for support:
+// the machine setting "Report Support Address" (empty when not set).
+QString ReportSupportAddress();
+
+// "The <Name> window is not available yet."
+QString ReportWindowNotAvailable(const QString &windowName);
+
+} // namespace pennant
