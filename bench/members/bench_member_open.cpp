@@ -1,7 +1,8 @@
 // Opening one member in the Member Details window (OpenMember on a window
 // built outside the timing) in a database of 50,000 members, beside the floor
-// of the same selects run directly: the member row, its player details row and
-// the two pick lists the opening reads again (clubs and grades). Ends with
+// of the same selects run directly: the member row, its photo and player
+// details rows, the club text of the header, and the four pick lists the
+// opening reads again (clubs, grades, state and national teams). Ends with
 // "ratio member-open: <opening / floor>".
 
 #include "../BestTimeReporter.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace pennant;
 using namespace pennant::db;
@@ -42,14 +45,18 @@ void enterMembers(Connection &conn)
     Query member(tr, "insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, CLUB_ID, SUBURB, INTERNET, RECSTATUS) "
                      "values (?, ?, ?, ?, ?, ?, 1)");
     Query details(tr, "insert into PLAYERDETAILS (PLAYER_ID, PLAYER_ACTIVE, JUNIOR, SENIOR) values (?, 'T', 'F', 'T')");
+    Query memberClub(tr, "insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, ?, 1)");
     member.prepare();
     details.prepare();
+    memberClub.prepare();
     for (int i = 1; i <= kMembers; ++i) {
         member.setParams({i, QStringLiteral("Surname %1").arg(i), QStringLiteral("First %1").arg(i % 97), i % 40 + 1,
                           QStringLiteral("Town %1").arg(i % 300), QStringLiteral("m%1@example.org").arg(i)});
         member.run();
         details.setParams({i});
         details.run();
+        memberClub.setParams({i, i % 40 + 1});
+        memberClub.run();
     }
     tr.commit();
 }
@@ -63,20 +70,32 @@ void BM_MemberOpen(benchmark::State &state)
 
 void BM_Floor(benchmark::State &state)
 {
+    // Each statement prepared once, as the window keeps its own; one
+    // read-only transaction per opening.
+    Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
+    std::vector<std::unique_ptr<Query>> member, lists;
+    for (const char *sql : {"select * from PLAYRAW where PLAYER_ID = ?", "select * from PLAYERPHOTO where PLAYER_ID = ?",
+                            "select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID "
+                            "and c.RECSTATUS in (0, 1) where mc.PLAYER_ID = ? and mc.RECSTATUS = 1",
+                            "select * from PLAYERDETAILS where PLAYER_ID = ?"})
+        member.push_back(std::make_unique<Query>(tr, QString::fromLatin1(sql)));
+    for (const char *sql : {"select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2",
+                            "select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all select cast(null as integer), '' "
+                            "from RDB$DATABASE order by 2",
+                            "select UNIQUEID, NAME from CODES where CODETYPE = -33 order by NAME",
+                            "select UNIQUEID, NAME from CODES where CODETYPE = -34 order by NAME"})
+        lists.push_back(std::make_unique<Query>(tr, QString::fromLatin1(sql)));
     for (auto _ : state) {
-        Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
-        for (const char *sql : {"select * from PLAYRAW where PLAYER_ID = ?", "select * from PLAYERDETAILS where PLAYER_ID = ?"}) {
-            Query q(tr, QString::fromLatin1(sql));
-            q.setParam(0, kMember);
-            for (q.open(); !q.eof(); q.next())
-                benchmark::DoNotOptimize(q.asVariant(0));
+        for (auto &q : member) {
+            q->setParam(0, kMember);
+            for (q->open(); !q->eof(); q->next())
+                benchmark::DoNotOptimize(q->asVariant(0));
+            q->close();
         }
-        for (const char *sql : {"select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2",
-                                "select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all select cast(null as integer), '' "
-                                "from RDB$DATABASE order by 2"}) {
-            Query q(tr, QString::fromLatin1(sql));
-            for (q.open(); !q.eof(); q.next())
-                benchmark::DoNotOptimize(q.asVariant(1));
+        for (auto &q : lists) {
+            for (q->open(); !q->eof(); q->next())
+                benchmark::DoNotOptimize(q->asVariant(1));
+            q->close();
         }
         tr.commit();
     }

@@ -1,5 +1,6 @@
 #include "app/MemberWindows.h"
 
+#include "app/MainCommands.h"
 #include "app/OpeningHooks.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/UserRights.h"
@@ -19,6 +20,8 @@ void InstallMemberWindows()
         window->showNow();
         return window;
     });
+    // The Member Details window runs the main window's grade, package and age-group commands.
+    SetMemberWindowCommand([](const QString &name) { MainCommands().Run(name); });
     // The Member Details window for the competition form: id 0 adds a member.
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::MemberForm),
                                        [](const QVariantList &args) {

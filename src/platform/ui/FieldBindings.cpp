@@ -337,6 +337,14 @@ void LookupDelegate::configure(QWidget *editor, const QModelIndex &index) const
     // have been read again.
     if (!lookup.isDataSet() && c->count() == lookup.count() && c->property("pennantLookupFilled").toBool())
         return;
+    if (lookup.isDataSet() && c->count() == lookup.count() && c->property("pennantLookupFilled").toBool()) {
+        // The rows read again are often the same: the list stays as it is.
+        bool same = true;
+        for (int i = 0; same && i < lookup.count(); ++i)
+            same = c->itemData(i) == lookup.key(i) && c->itemText(i) == lookup.text(i);
+        if (same)
+            return;
+    }
     const QSignalBlocker block(c);
     c->clear();
     QStringList originals;

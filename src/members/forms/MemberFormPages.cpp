@@ -1,0 +1,802 @@
+// The Member Details window's pages with their own data: membership package
+// and terms, the club and seasons, baseball/softball; the exits of the name
+// editors; the main window's commands the window runs.
+#include "members/forms/MemberForm.h"
+#include "members/forms/MemberSeasonForm.h"
+
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/Pictures.h"
+#include "core/UserRights.h"
+#include "members/MemberSeasons.h"
+#include "members/MembershipPackage.h"
+#include "shell/forms/PreviewForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QPixmap>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+
+MemberWindowCommand &memberWindowCommand()
+{
+    static MemberWindowCommand run;
+    return run;
+}
+
+bool editing(const db::DataSet &ds)
+{
+    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
+}
+
+QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+
+} // namespace
+
+MemberClubsWindow &memberClubsWindow()
+{
+    static MemberClubsWindow window;
+    return window;
+}
+
+MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window)
+{
+    MemberClubsWindow before = std::move(memberClubsWindow());
+    memberClubsWindow() = std::move(window);
+    return before;
+}
+
+MemberWindowCommand SetMemberWindowCommand(MemberWindowCommand run)
+{
+    MemberWindowCommand before = std::move(memberWindowCommand());
+    memberWindowCommand() = std::move(run);
+    return before;
+}
+
+void RunMemberWindowCommand(const QString &commandName, const QString &caption)
+{
+    if (!memberWindowCommand()) {
+        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(caption));
+        return;
+    }
+    memberWindowCommand()(commandName);
+}
+
+// Membership Details -----------------------------------------------------------------------
+
+void TMemberForm::buildMembershipPage()
+{
+    using ui::FieldKind;
+    QWidget *inner = addFieldsPage(
+        QStringLiteral("Membership Details"),
+        {{"JOINING_FEE", "Joining Fee", FieldKind::Number},
+         {"FEE", "Fee", FieldKind::Number},
+         {"TAX", "Tax", FieldKind::Number},
+         {"FINANCIAL_BALANCE", "Balance Total", FieldKind::Number, {}, 2},
+         {"PAID", "Amount Paid", FieldKind::Number},
+         {"TOTAL_FINANCIAL_BALANCE", "Balance Owing", FieldKind::Number, {}, 2},
+         {"DUE_DATE", "Balance (Due Date)", FieldKind::Date},
+         {"FIRST_REGISTERED", "First Registered Date", FieldKind::Date},
+         {"LAST_REGISTERED", "Last Registered Date", FieldKind::Date},
+         {"DURATION", "Duration", FieldKind::Number, {}, 0},
+         {"DURATIONTYPE", "Duration Type", FieldKind::Lookup,
+          ui::Lookup::fromPairs({{QStringLiteral("days"), "days"},
+                                 {QStringLiteral("months"), "months"},
+                                 {QStringLiteral("weeks"), "weeks"},
+                                 {QStringLiteral("years"), "years"}})},
+         {"REG_UNTIL_DATE", "Registered Until Date", FieldKind::Date},
+         {"IS_ACTIVE", "Financial", FieldKind::Check},
+         {"LIFEMEMBER", "Life Member", FieldKind::Check},
+         {"MAILINGLIST", "Mailing List", FieldKind::Check},
+         {"DECEASED", "Deceased", FieldKind::Check}},
+        FIBMemberQuery);
+    auto *layout = static_cast<QVBoxLayout *>(inner->layout());
+
+    // The package pick, bound on its own so that a declined choice shows the row again.
+    QList<ui::FieldDef> package{{"MEMBERTYPEID", "Membership Package", FieldKind::Lookup,
+                                 ui::Lookup::fromDataSet(FIBMemberTypeQuery, QStringLiteral("MEMBERTYPEID"),
+                                                         QStringLiteral("DESCRIPTION"))}};
+    package[0].readOnlyWhen = [this](const db::DataSet &) { return fieldReadOnly(QStringLiteral("MEMBERTYPEID")); };
+    auto binding = std::make_unique<ui::FieldBindings>(FIBMemberQuery, package, inner);
+    packageBinding_ = binding.get();
+    auto *row = new QHBoxLayout;
+    row->addWidget(binding->panel(), 1);
+    auto *packages = new QPushButton(QStringLiteral("..."), inner);
+    packages->setObjectName(QStringLiteral("btnQuickEditPackages"));
+    packages->setToolTip(QStringLiteral("Add/Edit Membership Packages"));
+    packages->setAutoDefault(false);
+    row->addWidget(packages);
+    layout->insertLayout(0, row);
+    bindings_.push_back(std::move(binding));
+    connect(packages, &QPushButton::clicked, this, [this] { MemberPackagesButtonClick(); });
+    if (auto *combo = qobject_cast<QComboBox *>(packageBinding_->editor(QStringLiteral("MEMBERTYPEID"))))
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+            DB_MembershipPackageCloseUp(index >= 0 ? combo->itemData(index) : QVariant());
+        });
+
+    auto *police = new QGroupBox(QStringLiteral("Police Check Data"), inner);
+    auto *pl = new QVBoxLayout(police);
+    QList<ui::FieldDef> checks{{"POLICECHECKDATE", "Police Check Date", FieldKind::Date},
+                               {"POLICECHECKEXPDATE", "Police Check Exp Date", FieldKind::Date},
+                               {"POLICECHECKID", "Police Check Number"}};
+    for (ui::FieldDef &d : checks)
+        d.readOnlyWhen = [this, f = d.field](const db::DataSet &) { return fieldReadOnly(f); };
+    auto policeBinding = std::make_unique<ui::FieldBindings>(FIBMemberQuery, checks, police);
+    pl->addWidget(policeBinding->panel());
+    bindings_.push_back(std::move(policeBinding));
+    layout->addWidget(police);
+}
+
+void TMemberForm::LoadMemberPackages()
+{
+    try {
+        FIBMemberTypeQuery.close();
+        FIBMemberTypeQuery.setParam(QStringLiteral("MemberType"),
+                                    FIBMemberQuery.isNull(QStringLiteral("MEMBERTYPEID"))
+                                        ? 0 : FIBMemberQuery.value(QStringLiteral("MEMBERTYPEID")).toInt());
+        FIBMemberTypeQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
+    }
+    if (packageBinding_)
+        packageBinding_->revert();
+}
+
+void TMemberForm::DB_MembershipPackageCloseUp(const QVariant &key)
+{
+    if (!editing(FIBMemberQuery) || fieldReadOnly(QStringLiteral("MEMBERTYPEID")))
+        return;
+    MemberPackage chosen;
+    if (!key.isNull() && key.isValid()) {
+        if (!FIBMemberTypeQuery.locate(QStringLiteral("MEMBERTYPEID"), key)) {
+            packageBinding_->revert();
+            return;
+        }
+        chosen = PackageOfRow(FIBMemberTypeQuery);
+    }
+    const PackageChoiceOutcome outcome = ChooseMemberPackage(FIBMemberQuery, chosen, ShownPackageID);
+    if (outcome != PackageChoiceOutcome::Nothing) {
+        // Logged with the member's save (and dropped with its cancel).
+        const QString user = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
+        try {
+            WriteMemberAction(writeTransaction(), 9, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), user);
+        } catch (const std::exception &e) {
+            showRefusal(e);
+        }
+    }
+    packageBinding_->revert();
+}
+
+void TMemberForm::AttachFieldHandlers()
+{
+    handlersActive_ = true;
+    if (fieldHandlers_.dataSetAlive())
+        return;
+    fieldHandlers_ = FIBMemberQuery.subscribe([this](const db::DataSetChange &change) {
+        if (change.kind != db::DataSetChange::FieldChanged || !handlersActive_ || inHandler_ || restoring_
+            || !editing(FIBMemberQuery) || change.field < 0)
+            return;
+        const QString field = FIBMemberQuery.field(change.field).name;
+        const bool expiry = IsExpiryColumn(field), balance = IsBalanceColumn(field);
+        if (!expiry && !balance)
+            return;
+        inHandler_ = true;
+        try {
+            if (expiry)
+                ApplyExpiry(FIBMemberQuery);
+            if (balance)
+                ApplyBalances(FIBMemberQuery);
+        } catch (const std::exception &) {
+        }
+        inHandler_ = false;
+    });
+}
+
+void TMemberForm::MemberPackagesButtonClick()
+{
+    try {
+        CheckRight(raMemberTypes);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
+    LoadMemberPackages();
+}
+
+void TMemberForm::GradeButtonClick()
+{
+    RunMemberWindowCommand(QStringLiteral("Grades1Click"), QStringLiteral("Grades"));
+    try {
+        FIBGradeQuery.refresh();
+    } catch (const db::DbError &) {
+    }
+}
+
+// Baseball/Softball --------------------------------------------------------------------------
+
+void TMemberForm::buildBaseballPage()
+{
+    using ui::FieldKind;
+    QWidget *inner = addFieldsPage(QStringLiteral("Baseball/Softball"),
+                                   {{"NON_NATIONAL", "Non National", FieldKind::Check},
+                                    {"LH_HITTER", "LH Hitter", FieldKind::Check},
+                                    {"RH_HITTER", "RH Hitter", FieldKind::Check},
+                                    {"LH_PITCHER", "LH Pitcher", FieldKind::Check},
+                                    {"RH_PITCHER", "RH Pitcher", FieldKind::Check},
+                                    {"TBALL", "TBaller", FieldKind::Check},
+                                    {"MASTERS", "Masters", FieldKind::Check},
+                                    {"SLOW_PITCH", "Slow Pitch", FieldKind::Check},
+                                    {"LIFE_MEMBER", "Life Member", FieldKind::Check},
+                                    {"PARTICIPATING_IN_SCORER", "Scorer", FieldKind::Check}},
+                                   FIBPlaybaseQuery);
+    QList<ui::FieldDef> mai{{"MAI", "Main Area of Interest", FieldKind::Lookup,
+                             ui::Lookup::fromPairs({{QStringLiteral("P"), "Player"},
+                                                    {QStringLiteral("C"), "Coach"},
+                                                    {QStringLiteral("U"), "Match Official"},
+                                                    {QStringLiteral("A"), "Administrator"},
+                                                    {QStringLiteral("S"), "Scorer"},
+                                                    {QStringLiteral("T"), "TBaller"},
+                                                    {QStringLiteral("M"), "Masters"},
+                                                    {QStringLiteral("I"), "Miscellaneous"}})}};
+    mai[0].readOnlyWhen = [this](const db::DataSet &) { return fieldReadOnly(QStringLiteral("MAI")); };
+    auto binding = std::make_unique<ui::FieldBindings>(FIBMemberQuery, mai, inner);
+    static_cast<QVBoxLayout *>(inner->layout())->addWidget(binding->panel());
+    if (auto *combo = qobject_cast<QComboBox *>(binding->editor(QStringLiteral("MAI")))) {
+        combo->setObjectName(QStringLiteral("DBRadioGroup3"));
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+            if (!editing(FIBMemberQuery) || fieldReadOnly(QStringLiteral("MAI")))
+                return;
+            const QString key = index >= 0 ? combo->itemData(index).toString() : QString();
+            FIBMemberQuery.setValue(QStringLiteral("MAI"), key.isEmpty() ? QVariant() : QVariant(key));
+            DBRadioGroup3Click(key.isEmpty() ? QChar() : key.at(0));
+        });
+    }
+    bindings_.push_back(std::move(binding));
+}
+
+void TMemberForm::TabSheetSoftBaseShow()
+{
+    if (baseballLoaded_)
+        return;
+    const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
+    try {
+        FIBPlaybaseQuery.close();
+        FIBPlaybaseQuery.setParam(QStringLiteral("PlayerID"), id);
+        FIBPlaybaseQuery.open();
+        if (FIBPlaybaseQuery.isEmpty()) {
+            FIBPlaybaseQuery.append();
+            FIBPlaybaseQuery.setValue(QStringLiteral("PLAYER_ID"), id);
+            for (const char *f : {"NON_NATIONAL", "LH_HITTER", "RH_HITTER", "LH_PITCHER", "RH_PITCHER", "TBALL",
+                                  "MASTERS", "SLOW_PITCH", "LIFE_MEMBER", "PARTICIPATING_IN_SCORER"})
+                FIBPlaybaseQuery.setValue(QString::fromLatin1(f), QStringLiteral("F"));
+        } else {
+            FIBPlaybaseQuery.edit();
+        }
+        baseballLoaded_ = true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening baseball data"));
+    }
+}
+
+void TMemberForm::DBRadioGroup3Click(QChar choice)
+{
+    if (!editing(FIBMemberQuery))
+        return;
+    switch (choice.unicode()) {
+    case 'A':
+        FIBMemberQuery.setValue(QStringLiteral("OFFICIAL"), QStringLiteral("T"));
+        break;
+    case 'I':
+        FIBMemberQuery.setValue(QStringLiteral("MISC"), QStringLiteral("T"));
+        break;
+    case 'S':
+    case 'T':
+    case 'M': {
+        TabSheetSoftBaseShow();
+        const char *column = choice == QLatin1Char('S') ? "PARTICIPATING_IN_SCORER" : choice == QLatin1Char('T') ? "TBALL" : "MASTERS";
+        if (editing(FIBPlaybaseQuery))
+            FIBPlaybaseQuery.setValue(QString::fromLatin1(column), QStringLiteral("T"));
+        break;
+    }
+    case 'P':
+    case 'C':
+    case 'U':
+        recalcSeasonRoles();
+        break;
+    default:
+        break;
+    }
+    MemberTypeClick(nullptr);
+}
+
+// Pages shown --------------------------------------------------------------------------------
+
+void TMemberForm::pageShown(int index)
+{
+    QWidget *w = pages_->widget(index);
+    if (!w)
+        return;
+    if (w == page(QStringLiteral("Baseball/Softball")))
+        TabSheetSoftBaseShow();
+    else if (w == page(QStringLiteral("Membership Details")))
+        LoadMemberPackages();
+    else if (w == page(QStringLiteral("Seasons")) && !seasonsLoaded_) {
+        LoadClubSeasons();
+        LoadLeagueSeasons();
+        seasonsLoaded_ = true;
+    } else if (w == page(QStringLiteral("Additional Info.")))
+        for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(), codeLists_[3].get(),
+                                codeLists_[4].get(), &FIBCountryQuery})
+            try {
+                ds->refresh();
+            } catch (const db::DbError &) {
+            }
+}
+
+// Clubs and seasons --------------------------------------------------------------------------
+
+void TMemberForm::LoadMemberClubs(int clubId)
+{
+    QString text;
+    try {
+        text = MemberClubText(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), clubId);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's clubs"));
+    }
+    if (clubName_)
+        clubName_->setText(text);
+}
+
+QString TMemberForm::clubText() const { return clubName_ ? clubName_->text() : QString(); }
+
+QWidget *TMemberForm::notCurrentBox() const { return notCurrentBox_; }
+
+namespace {
+
+QList<ui::FieldDef> seasonColumns(bool withClub, const QString &other1, const QString &other2)
+{
+    using ui::FieldKind;
+    QList<ui::FieldDef> c;
+    if (withClub)
+        c.append(ui::FieldDef("CLUBNAME", "Club"));
+    c += QList<ui::FieldDef>{{"SEASONNAME", "Season"}, {"AGEGROUP", "Age Group"}, {"PACKAGE", "Member Package"},
+                             {"STATUS", "Status"}};
+    const std::pair<const char *, const char *> dated[] = {{"PLAYER", "Player"}, {"COACH", "Coach"}, {"UMPIRE", "Match Official"}};
+    const QString roleNames[3] = {QStringLiteral("Player"), QStringLiteral("Coach"), QStringLiteral("Match Official")};
+    const char *dates[3][2] = {{"DATEINPLAYER", "DATEOUTPLAYER"}, {"DATEINCOACH", "DATEOUTCOACH"}, {"DATEINUMPIRE", "DATEOUTUMPIRE"}};
+    for (int i = 0; i < 3; ++i) {
+        c.append(ui::FieldDef(QString::fromLatin1(dated[i].first), roleNames[i], FieldKind::Check));
+        c.append(ui::FieldDef(QString::fromLatin1(dated[i].first) + QStringLiteral("FINANCIAL"), roleNames[i] + QStringLiteral(" Financial"), FieldKind::Check));
+        c.append(ui::FieldDef(QString::fromLatin1(dates[i][0]), roleNames[i] + QStringLiteral(" Date In"), FieldKind::Date));
+        c.append(ui::FieldDef(QString::fromLatin1(dates[i][1]), roleNames[i] + QStringLiteral(" Date Out"), FieldKind::Date));
+    }
+    c.append(ui::FieldDef(QStringLiteral("OTHER1"), other1, FieldKind::Check));
+    c.append(ui::FieldDef(QStringLiteral("OTHER1FINANCIAL"), other1 + QStringLiteral(" financial"), FieldKind::Check));
+    c.append(ui::FieldDef(QStringLiteral("OTHER2"), other2, FieldKind::Check));
+    c.append(ui::FieldDef(QStringLiteral("OTHER2FINANCIAL"), other2 + QStringLiteral(" financial"), FieldKind::Check));
+    return c;
+}
+
+} // namespace
+
+void TMemberForm::buildSeasonsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSeasons"));
+    auto *layout = new QVBoxLayout(page);
+    const QString other1 = settingValue("Other1Name").toString().isEmpty() ? QStringLiteral("Other 1") : settingValue("Other1Name").toString();
+    const QString other2 = settingValue("Other2Name").toString().isEmpty() ? QStringLiteral("Other 2") : settingValue("Other2Name").toString();
+    auto makeList = [&](const QString &caption, const QString &name, db::DataSet &ds, bool withClub) {
+        auto *box = new QGroupBox(caption, page);
+        auto *l = new QVBoxLayout(box);
+        auto *grid = new QTableView(box);
+        grid->setObjectName(name);
+        grid->setModel(new ui::DataSetModel(ds, seasonColumns(withClub, other1, other2), grid));
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto *model = static_cast<ui::DataSetModel *>(grid->model());
+        for (const char *f : {"OTHER1", "OTHER1FINANCIAL"})
+            grid->setColumnHidden(model->columnOf(QString::fromLatin1(f)), !setting("UseOther1"));
+        for (const char *f : {"OTHER2", "OTHER2FINANCIAL"})
+            grid->setColumnHidden(model->columnOf(QString::fromLatin1(f)), !setting("UseOther2"));
+        l->addWidget(grid);
+        auto *buttons = new QHBoxLayout;
+        l->addLayout(buttons);
+        layout->addWidget(box, 1);
+        return std::make_pair(grid, buttons);
+    };
+    auto [clubGrid, clubButtons] = makeList(QStringLiteral("Club Season"), QStringLiteral("cxGridClubSeason"), FIBClubSeasonQuery, true);
+    auto [leagueGrid, leagueButtons] = makeList(QStringLiteral("League Season"), QStringLiteral("cxGridLeagueSeason"), FIBLeagueSeasonQuery, false);
+    clubSeasons_ = clubGrid;
+    leagueSeasons_ = leagueGrid;
+    auto button = [this](QHBoxLayout *row, const QString &text, const QString &name) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    connect(button(clubButtons, QStringLiteral("Add"), QStringLiteral("btnSmallAddClubSeason")), &QPushButton::clicked,
+            this, [this] { btnSmallAddClubSeasonClick(); });
+    connect(button(clubButtons, QStringLiteral("Edit"), QStringLiteral("btnSmallEditClubSeason")), &QPushButton::clicked,
+            this, [this] { EditSeason(false); });
+    clubButtons->addStretch();
+    connect(button(leagueButtons, QStringLiteral("Edit"), QStringLiteral("btnSmallEditLeagueSeason")), &QPushButton::clicked,
+            this, [this] { EditSeason(true); });
+    leagueButtons->addStretch();
+    connect(clubGrid, &QTableView::doubleClicked, this, [this] { EditSeason(false); });
+    connect(leagueGrid, &QTableView::doubleClicked, this, [this] { EditSeason(true); });
+    pages_->addTab(page, QStringLiteral("Seasons"));
+}
+
+void TMemberForm::LoadClubSeasons()
+{
+    try {
+        FIBClubSeasonQuery.close();
+        FIBClubSeasonQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBClubSeasonQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the club seasons"));
+    }
+}
+
+void TMemberForm::LoadLeagueSeasons()
+{
+    try {
+        FIBLeagueSeasonQuery.close();
+        FIBLeagueSeasonQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBLeagueSeasonQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the league seasons"));
+    }
+}
+
+int TMemberForm::selectedSeasonRow(bool league) const
+{
+    QTableView *grid = league ? leagueSeasons_ : clubSeasons_;
+    const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QString TMemberForm::memberNameText() const
+{
+    auto text = [this](const char *field) {
+        if (auto *e = qobject_cast<QLineEdit *>(editor(QString::fromLatin1(field))))
+            return e->text();
+        return FIBMemberQuery.value(QString::fromLatin1(field)).toString();
+    };
+    return text("FIRST_NAME") + QLatin1Char(' ') + text("SURNAME");
+}
+
+void TMemberForm::recalcSeasonRoles()
+{
+    if (!editing(FIBMemberQuery))
+        return;
+    try {
+        const MemberSeasonRoles r = RolesFromCurrentSeasons(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        FIBMemberQuery.setValue(QStringLiteral("PLAYER"), tf(r.Player));
+        FIBMemberQuery.setValue(QStringLiteral("COACH"), tf(r.Coach));
+        FIBMemberQuery.setValue(QStringLiteral("UMPIRE"), tf(r.Umpire));
+    } catch (const db::DbError &err) {
+        ShowErrorMessage(err.message(), QStringLiteral("reading the member's seasons"));
+    }
+}
+
+void TMemberForm::EditSeason(bool league, bool showClubChoice)
+{
+    db::DataSet &list = league ? FIBLeagueSeasonQuery : FIBClubSeasonQuery;
+    if (!list.isOpen() || list.isEmpty())
+        return;
+    if (const int row = selectedSeasonRow(league); row >= 0 && row < list.recordCount())
+        list.setRecNo(row + 1);
+    const QVariant id = list.value(QStringLiteral("MEMBERSEASON_ID"));
+    int result = 2;
+    {
+        try {
+            writeTransaction();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating season data"));
+            return;
+        }
+        TMemberSeasonForm dialog(tr_, this);
+        dialog.OpenMemberSeason(league ? false : showClubChoice, memberNameText(), id.toLongLong());
+        result = dialog.exec();
+    }
+    if (result != 1)
+        return;
+    if (league) {
+        LoadLeagueSeasons();
+        FIBLeagueSeasonQuery.locate(QStringLiteral("MEMBERSEASON_ID"), id);
+        recalcSeasonRoles();
+    } else {
+        LoadClubSeasons();
+        FIBClubSeasonQuery.locate(QStringLiteral("MEMBERSEASON_ID"), id);
+    }
+    MemberTypeClick(nullptr);
+}
+
+void TMemberForm::addSeason(int seasonId, bool fromWarning)
+{
+    if (seasonId <= 0)
+        return;
+    MemberSeasonRoles roles;
+    roles.Player = ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("PLAYER")));
+    roles.Coach = ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("COACH")));
+    roles.Umpire = ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("UMPIRE")));
+    const QVariant club = FIBMemberQuery.value(QStringLiteral("CLUB_ID"));
+    MemberSeasonResult r;
+    try {
+        r = AddMemberSeason(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), club.isNull() ? -1 : club.toInt(),
+                            seasonId, roles);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("adding the member season"));
+        return;
+    }
+    LoadClubSeasons();
+    LoadLeagueSeasons();
+    seasonsLoaded_ = true;
+    if (FIBClubSeasonQuery.locate(QStringLiteral("MEMBERSEASON_ID"), r.MemberSeasonIDClub)) {
+        if (clubSeasons_)
+            clubSeasons_->selectRow(FIBClubSeasonQuery.recNo() - 1);
+        EditSeason(false, true);
+        recalcSeasonRoles();
+        MemberTypeClick(nullptr);
+        if (fromWarning && notCurrentBox_)
+            notCurrentBox_->setVisible(false);
+    }
+}
+
+void TMemberForm::btnSmallAddClubSeasonClick()
+{
+    QList<std::pair<int, QString>> seasons;
+    try {
+        db::Query q(tr_, QStringLiteral("select s.Season_ID, s.SeasonName from Seasons s order by 1"));
+        for (q.open(); !q.eof(); q.next())
+            seasons.append({q.asVariant(0).toInt(), q.asString(1)});
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the seasons"));
+        return;
+    }
+    QStringList items;
+    for (const auto &s : seasons)
+        items << QStringLiteral("%1 %2").arg(s.first).arg(s.second);
+    const int chosen = ui::dialogs().chooseFromList(QStringLiteral("Season"), QStringLiteral("Please select a season"), items, -1);
+    if (chosen < 0 || chosen >= seasons.size())
+        return;
+    addSeason(seasons.at(chosen).first, false);
+}
+
+void TMemberForm::btnAddtoCurrentSeasonClick()
+{
+    addSeason(Globals().Idctrl.NewRegSeasonID, true);
+}
+
+void TMemberForm::SpeedButton2Click()
+{
+    // The member clubs window lists, adds and ends the member's clubs, in
+    // this window's transaction.
+    if (!memberClubsWindow()) {
+        ui::dialogs().message(QStringLiteral("The member clubs window is not available yet."));
+        return;
+    }
+    try {
+        memberClubsWindow()(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating member club data"));
+    }
+    LoadMemberClubs(-1);
+    if (seasonsLoaded_) {
+        LoadClubSeasons();
+        LoadLeagueSeasons();
+    }
+}
+
+// Name exits ---------------------------------------------------------------------------------
+
+void TMemberForm::DB_FirstnameExit(QWidget *sender)
+{
+    if (Closing || !isVisible() || checkingDuplicate_ || !isNew_ || !checkForDuplicates_
+        || FIBMemberQuery.state() != db::DataSetState::Insert)
+        return;
+    auto text = [this](const char *field) {
+        auto *e = qobject_cast<QLineEdit *>(editor(QString::fromLatin1(field)));
+        return e ? e->text().trimmed() : QString();
+    };
+    const QString surname = text("SURNAME"), first = text("FIRST_NAME"), dobText = text("DATE_OF_BIRTH");
+    if (surname.isEmpty() || first.isEmpty() || dobText.isEmpty())
+        return;
+    const QDate dob = QDate::fromString(dobText, QStringLiteral("dd/MM/yyyy"));
+    if (!dob.isValid())
+        return;
+    const QString key = surname.toUpper() + QLatin1Char('\n') + first.toUpper() + QLatin1Char('\n') + dob.toString(Qt::ISODate);
+    if (key == confirmedDuplicateKey_)
+        return;
+    checkingDuplicate_ = true;
+    const DuplicateResult r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
+                                                   FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    checkingDuplicate_ = false;
+    switch (r.Outcome) {
+    case DuplicateOutcome::Continue:
+        confirmedDuplicateKey_ = key;
+        break;
+    case DuplicateOutcome::LoadOther:
+        OpenMember(r.OtherID);
+        break;
+    case DuplicateOutcome::Close:
+        CancelBtnClick();
+        break;
+    }
+    Q_UNUSED(sender);
+}
+
+} // namespace pennant
+
+namespace pennant {
+
+// Photo --------------------------------------------------------------------------------------
+
+void TMemberForm::buildPhotoBox(QWidget *group)
+{
+    auto *box = new QWidget(group);
+    box->setObjectName(QStringLiteral("PhotoBox"));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    photo_ = new QLabel(box);
+    photo_->setObjectName(QStringLiteral("Image1"));
+    photo_->setFixedSize(122, 122);
+    photo_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    photo_->setFrameShape(QFrame::Box);
+    photo_->setToolTip(QStringLiteral("*.jpg is the preferred image format.\nTo get the ideal aspect ratio for member "
+                                      "photos, preview the ID card\nand find the tool tip located on the member photo."));
+    photo_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *clearItem = new QAction(QStringLiteral("&Clear Photo"), photo_);
+    clearItem->setObjectName(QStringLiteral("ClearPhoto1"));
+    photo_->addAction(clearItem);
+    connect(clearItem, &QAction::triggered, this, [this] { ClearPhoto1Click(); });
+    photo_->installEventFilter(this);
+    l->addWidget(photo_);
+    auto *buttons = new QHBoxLayout;
+    const std::tuple<const char *, const char *, const char *> defs[] = {
+        {"BitBtn2", "Camera...", "Take a photo from Camera/Scanner"},
+        {"SpeedButton28", "Load...", "Load a photo from a saved graphics file"},
+        {"btnClearPhoto", "Clear", "Clear the existing photo"}};
+    for (const auto &[name, text, hint] : defs) {
+        auto *b = new QPushButton(QString::fromLatin1(text), box);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromLatin1(hint));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    l->addLayout(buttons);
+    connect(box->findChild<QPushButton *>(QStringLiteral("BitBtn2")), &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(box->findChild<QPushButton *>(QStringLiteral("SpeedButton28")), &QPushButton::clicked, this,
+            [this] { SpeedButton28Click(); });
+    connect(box->findChild<QPushButton *>(QStringLiteral("btnClearPhoto")), &QPushButton::clicked, this,
+            [this] { ClearPhoto1Click(); });
+    group->layout()->addWidget(box);
+}
+
+void TMemberForm::LoadMemberPhoto(int playerId)
+{
+    photoImage_ = QImage();
+    try {
+        FIBPhotoQuery.close();
+        FIBPhotoQuery.setParam(QStringLiteral("Player_ID"), playerId);
+        FIBPhotoQuery.open();
+        if (FIBPhotoQuery.isEmpty()) {
+            FIBPhotoQuery.append();
+            FIBPhotoQuery.setValue(QStringLiteral("PLAYER_ID"), playerId);
+        } else {
+            FIBPhotoQuery.edit();
+            photoImage_ = PictureFromBlob(FIBPhotoQuery.value(QStringLiteral("PHOTO")).toByteArray(),
+                                          FIBPhotoQuery.value(QStringLiteral("IMAGETYPE")).toInt());
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening the member photo"));
+    }
+    ShowMemberPhoto();
+}
+
+void TMemberForm::ShowMemberPhoto()
+{
+    HasPhoto = !photoImage_.isNull();
+    if (!photo_)
+        return;
+    if (!HasPhoto) {
+        // The default picture: no photo stored.
+        photo_->setPixmap(QPixmap());
+        photo_->setText(QStringLiteral("No Photo"));
+        return;
+    }
+    const QRect fit = FitImageInBox(photoImage_.size(), QRect(0, 0, 120, 120), QStringLiteral("Top"));
+    photo_->setText(QString());
+    photo_->setPixmap(QPixmap::fromImage(photoImage_.scaled(fit.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TMemberForm::storePhoto(const QImage &picture)
+{
+    if (!editing(FIBPhotoQuery))
+        return;
+    if (picture.isNull()) {
+        FIBPhotoQuery.setValue(QStringLiteral("PHOTO"), QVariant());
+        FIBPhotoQuery.setValue(QStringLiteral("IMAGETYPE"), 0);
+    } else {
+        FIBPhotoQuery.setValue(QStringLiteral("PHOTO"), JpegBytes(picture));
+        FIBPhotoQuery.setValue(QStringLiteral("IMAGETYPE"), 4);
+    }
+    photoImage_ = picture;
+    ShowMemberPhoto();
+}
+
+void TMemberForm::BitBtn2Click()
+{
+    ui::dialogs().message(QStringLiteral("The camera is not available yet: load the photo from a file."));
+}
+
+void TMemberForm::SpeedButton28Click()
+{
+    if (!editing(FIBPhotoQuery))
+        return;
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Load a photo"), QString(),
+                                                    QStringLiteral("Jpeg Files(*.jpg)"));
+    if (file.isEmpty())
+        return;
+    const QImage picture(file);
+    if (picture.isNull()) {
+        ui::dialogs().message(
+            QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and re-saving as jpg"),
+            ui::Icon::Warning);
+        return;
+    }
+    const int mode = Globals().Idctrl.CropOption;
+    QString out;
+    if (ShowImagePreview(picture, mode, Globals().Idctrl.CropRatio, true, &out, this)) {
+        const QImage edited(out);
+        storePhoto(edited.isNull() ? picture : edited);
+    }
+}
+
+void TMemberForm::Image1DblClick()
+{
+    if (!HasPhoto || !editing(FIBPhotoQuery))
+        return;
+    QString out;
+    if (ShowImagePreview(photoImage_, 2, Globals().Idctrl.CropRatio, false, &out, this)) {
+        const QImage edited(out);
+        if (!edited.isNull())
+            storePhoto(edited);
+    }
+}
+
+void TMemberForm::ClearPhoto1Click()
+{
+    if (!HasPhoto || !editing(FIBPhotoQuery))
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this photo?")))
+        return;
+    storePhoto(QImage());
+}
+
+} // namespace pennant
