@@ -294,3 +294,29 @@ void SaveMemberRows(MemberSaveParts &p)
 }
 
 } // namespace pennant
+
+namespace pennant {
+
+QMap<QString, CustomFieldShow> MemberCustomFields(db::Transaction &tr, bool national, QString *nationalIdCaption)
+{
+    QMap<QString, CustomFieldShow> out;
+    db::Query q(tr, national ? QStringLiteral("select FIELDID, FIELDNAME, CUSTOMNAME, SHOWFIELD from NatCustomFields "
+                                              "where upper(TableName) = 'PLAYRAW' order by FieldID")
+                             : QStringLiteral("select FIELDID, FIELDNAME, CUSTOMNAME, SHOWFIELD from CustomFields "
+                                              "where upper(TableName) = 'PLAYRAW' order by FieldID"));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString caption = q.isNull(2) ? QString() : q.asString(2).trimmed();
+        if (!national && nationalIdCaption && !q.isNull(0) && q.asVariant(0).toInt() == 0 && !caption.isEmpty())
+            *nationalIdCaption = caption;
+        if (q.isNull(1))
+            continue;
+        const QString show = q.isNull(3) ? QString() : q.asString(3).trimmed().toUpper();
+        CustomFieldShow s;
+        s.Caption = caption;
+        s.Shown = national ? !caption.isEmpty() : (show.startsWith(QLatin1Char('T')) || show.startsWith(QLatin1Char('Y')));
+        out.insert(q.asString(1).trimmed().toUpper(), s);
+    }
+    return out;
+}
+
+} // namespace pennant

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -156,5 +157,24 @@ QString SuburbAfterPostcodePick(const QString &typed, const QString &picked);
 
 // Appends the MEMACTIONS row of Action in Tr (its key from the counter).
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId);
+
+} // namespace pennant
+
+namespace pennant {
+
+// Custom fields ----------------------------------------------------------------------------
+
+// How one custom member column is shown: its caption and whether it is in use.
+struct CustomFieldShow {
+    QString Caption;
+    bool Shown = false;
+};
+// The member columns (upper case) configured in CUSTOMFIELDS (National false:
+// in use when SHOWFIELD starts with 'T' or 'Y', any case) or NATCUSTOMFIELDS
+// (in use when CUSTOMNAME is not empty), rows of table PLAYRAW in any case.
+// NationalIdCaption (when given) gets the CUSTOMNAME of the CUSTOMFIELDS row
+// with FIELDID 0, and stays as it is without one.
+QMap<QString, CustomFieldShow> MemberCustomFields(db::Transaction &tr, bool national,
+                                                  QString *nationalIdCaption = nullptr);
 
 } // namespace pennant

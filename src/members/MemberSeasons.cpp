@@ -16,28 +16,6 @@ QString statusCase(const QString &alias)
 
 } // namespace
 
-QString MemberClubText(db::Transaction &tr, int playerId, int clubIfNone)
-{
-    db::Query rows(tr, QStringLiteral("select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID"
-                                      " and c.RECSTATUS in (0, 1) where mc.PLAYER_ID = ? and mc.RECSTATUS = 1"));
-    rows.setParams({playerId});
-    int count = 0;
-    QString name;
-    for (rows.open(); !rows.eof(); rows.next()) {
-        if (++count == 1)
-            name = rows.asString(1);
-    }
-    rows.close();
-    if (count > 1)
-        return QStringLiteral("Multiple Clubs Selected");
-    if (count == 1)
-        return name;
-    db::Query club(tr, QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = ?"));
-    club.setParams({clubIfNone});
-    club.open();
-    return club.eof() ? QString() : club.asString(0);
-}
-
 QString ClubSeasonListSql()
 {
     return QStringLiteral("select ms.*, c.Name as ClubName, s.SeasonName, a.Name as AgeGroup, t.Description as Package, %1 "

@@ -1,6 +1,6 @@
 #pragma once
-// A member's clubs and seasons as the Member Details window shows them: the
-// club text of its header, the club-season and league-season lists, adding a
+// A member's seasons as the Member Details window shows them: the
+// club-season and league-season lists, adding a
 // season with the member's roles, and the age group a birth date falls in.
 
 #include "members/MemberRecord.h"
@@ -13,12 +13,6 @@ namespace pennant {
 namespace db {
 class Transaction;
 }
-
-// "Multiple Clubs Selected" when the member has more than one current
-// MEMBERCLUBS row of an existing club (RECSTATUS 0 or 1), else the name of
-// that row's club; without such a row the name of ClubIfNone (empty when it
-// is no existing club).
-QString MemberClubText(db::Transaction &tr, int playerId, int clubIfNone);
 
 // The member's current and historical season rows of clubs (parameter PID),
 // with CLUBNAME, SEASONNAME, AGEGROUP, PACKAGE and STATUS ("Historical",

@@ -421,5 +421,82 @@ TEST_F(MemberPages, APhotoLoadedFromAFileIsSavedWithTheMember)
     }
 }
 
+TEST_F(MemberPages, CustomFieldsShowUnderTheirCaptionsWhenInUse)
+{
+    // Only the rows below: the fields without one keep their design state.
+    exec("delete from CUSTOMFIELDS");
+    exec("delete from NATCUSTOMFIELDS");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(0, 'playraw', 'NATIONALID', 'Federation No.', 'T')");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(3, 'PlayRaw', 'custom3', 'Shirt Size', 'Y')");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(5, 'PLAYRAW', 'CUSTOM5', 'Unused', 'N')");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(20, 'PLAYRAW', 'CUSTOMBF2', 'Has Car', 'T')");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(21, 'TEAMS', 'CUSTOM7', 'Team thing', 'N')");
+    exec("insert into NATCUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME) values (1, 'PLAYRAW', 'NATCUSTOM1', 'Region')");
+    exec("insert into NATCUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME) values (2, 'PLAYRAW', 'NATCUSTOM2', '')");
+    Globals().CustomIDs[1] = TCustomIDSetting{1, QStringLiteral("Licence"), true, true};
+    Globals().CustomIDs[2] = TCustomIDSetting{2, QStringLiteral("Badge"), false, false};
+    for (const bool national : {false, true}) {
+        SCOPED_TRACE(national ? "national fields in use" : "no national fields");
+        Globals().HasNationalCustomFields = national;
+        auto form = makeForm();
+        form->OpenMember(-9999);
+        form->show();
+        auto caption = [&](const char *field) {
+            const QString f = QString::fromLatin1(field);
+            if (auto *check = qobject_cast<QCheckBox *>(form->editor(f)))
+                return check->text();
+            auto *l = form->findChild<QLabel *>(QStringLiteral("lbl") + f);
+            return l ? l->text() : QStringLiteral("<no label>");
+        };
+        struct Case {
+            const char *field;
+            bool shown;
+            const char *caption;
+        } cases[] = {{"CUSTOM3", true, "Shirt Size"},      {"CUSTOM5", false, "Unused"},
+                     {"CUSTOM4", true, "Custom Text Field 4"}, {"CUSTOM6", false, "Custom Text Field 6"},
+                     {"CUSTOM7", true, "Custom Number Field 1"}, {"CUSTOMBF2", true, "Has Car"},
+                     {"EXTRAID1", true, "Licence"},        {"EXTRAID2", false, "Badge"}};
+        for (const Case &c : cases) {
+            EXPECT_EQ(!form->editor(QString::fromLatin1(c.field))->isHidden(), c.shown) << c.field;
+            EXPECT_EQ(caption(c.field), QString::fromLatin1(c.caption)) << c.field;
+        }
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("EXTRAID1")))->isReadOnly());
+        EXPECT_EQ(caption("NATIONALID"), QStringLiteral("Federation No."));
+        QWidget *nat = form->page(QStringLiteral("National Custom Fields"));
+        ASSERT_NE(nat, nullptr);
+        EXPECT_EQ(form->pages()->isTabVisible(form->pages()->indexOf(nat)), national);
+        if (national) {
+            EXPECT_FALSE(form->editor(QStringLiteral("NATCUSTOM1"))->isHidden());
+            EXPECT_EQ(caption("NATCUSTOM1"), QStringLiteral("Region"));
+            EXPECT_TRUE(form->editor(QStringLiteral("NATCUSTOM2"))->isHidden());
+        }
+        form->cancelButton()->click();
+    }
+    Globals().HasNationalCustomFields = false;
+}
+
+TEST_F(MemberPages, ACustomFieldIsSavedWithTheMember)
+{
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME) values (9001, -50, 'Gold')");
+    exec("delete from CUSTOMFIELDS");
+    exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) values "
+         "(1, 'PLAYRAW', 'CUSTOM13', 'Level', 'T')");
+    auto form = makeForm();
+    const int id = startNew(*form, QStringLiteral("Custom"), QStringLiteral("Field"));
+    type(*form, "CUSTOM1", QStringLiteral("XL"));
+    type(*form, "CUSTOM11", QStringLiteral("02/03/2024"));
+    auto *level = qobject_cast<QComboBox *>(form->editor(QStringLiteral("CUSTOM13")));
+    ASSERT_NE(level, nullptr);
+    level->setCurrentIndex(level->findText(QStringLiteral("Gold")));
+    ok(*form);
+    EXPECT_EQ(column("select CUSTOM1 || ' ' || CUSTOM11 || ' ' || CUSTOM13 from PLAYRAW where PLAYER_ID = ?", {id}),
+              QStringList{"XL 2024-03-02 9001"});
+}
+
 } // namespace
 } // namespace pennant::testing

@@ -128,6 +128,8 @@ TMemberForm::TMemberForm(QWidget *parent)
       FIBMemberTypeQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
       FIBPlaybaseQuery(tr_),
       FIBPhotoQuery(tr_),
+      FIBMemberClubQuery(tr_),
+      FIBClubNameQuery(tr_),
       FIBClubSeasonQuery(tr_),
       FIBLeagueSeasonQuery(tr_)
 {
@@ -204,6 +206,14 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBPhotoQuery.setUpdateTable(QStringLiteral("PLAYERPHOTO"), {QStringLiteral("PLAYER_ID")});
     FIBPhotoQuery.setParam(QStringLiteral("Player_ID"), -1);
     registerDataSet(QStringLiteral("FIBPhotoQuery"), FIBPhotoQuery);
+    FIBMemberClubQuery.setName(QStringLiteral("FIBMemberClubQuery"));
+    FIBMemberClubQuery.setSelectSql(QStringLiteral(
+        "select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID and c.RECSTATUS in (0, 1) "
+        "where mc.PLAYER_ID = :PID and mc.RECSTATUS = 1"));
+    FIBMemberClubQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
+    FIBClubNameQuery.setSelectSql(QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"));
+    FIBClubNameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubSeasonQuery.setName(QStringLiteral("FIBClubSeasonQuery"));
     FIBClubSeasonQuery.setSelectSql(ClubSeasonListSql());
     FIBClubSeasonQuery.setUpdateMode(db::UpdateMode::ReadOnly);
@@ -566,8 +576,9 @@ void TMemberForm::buildWindow()
                           "Groups", "Tags"})
         addNotYetPage(QString::fromLatin1(t));
     buildBaseballPage();
-    for (const char *t : {"Custom Fields", "National Custom Fields", "Contracts"})
-        addNotYetPage(QString::fromLatin1(t));
+    buildCustomFieldsPage(false);
+    buildCustomFieldsPage(true);
+    addNotYetPage(QStringLiteral("Contracts"));
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
 
     auto *buttons = new QHBoxLayout;
@@ -612,12 +623,14 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 int TMemberForm::OpenMember(int playerId)
 {
     // The grade, club, state-team and national-team lists are read again.
-    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get(), codeLists_[7].get()})
+    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
         try {
             ds->refresh();
         } catch (const db::DbError &) {
         }
-    for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery})
+    RefreshCustomLookups();
+    for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
+                            &FIBMemberClubQuery, &FIBClubNameQuery})
         ds->close();
     baseballLoaded_ = false;
     seasonsLoaded_ = false;
@@ -725,8 +738,11 @@ void TMemberForm::FormShow()
     const int kind = Globals().DefaultSportKind;
     if (QWidget *p = page(QStringLiteral("Baseball/Softball")))
         pages_->setTabVisible(pages_->indexOf(p), kind == 2 || kind == 4);
+    SetUpCustomFields();
+    if (Globals().HasNationalCustomFields)
+        SetUpNationalCustomFields();
     if (QWidget *p = page(QStringLiteral("National Custom Fields")))
-        pages_->setTabVisible(pages_->indexOf(p), false);
+        pages_->setTabVisible(pages_->indexOf(p), Globals().HasNationalCustomFields);
     handlersActive_ = false;
     FillNulls();
 

@@ -133,6 +133,12 @@ public:
     void Image1DblClick();
     void ClearPhoto1Click();
     db::DataSet &photoQuery() { return FIBPhotoQuery; }
+
+    // "Custom Fields" and "National Custom Fields": the fields in use under
+    // their captions, the extra identifiers of the client configuration.
+    void SetUpCustomFields();
+    void SetUpNationalCustomFields();
+    void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
     const QImage &photo() const { return photoImage_; }
 
@@ -167,6 +173,8 @@ private:
     void readOnlyAgain();
     void buildMembershipPage();
     void buildPhotoBox(QWidget *group);
+    void buildCustomFieldsPage(bool national);
+    void applyCustomFields(bool national);
     void storePhoto(const QImage &picture);
     void buildSeasonsPage();
     void buildBaseballPage();
@@ -185,7 +193,10 @@ private:
     db::DataSet FIBMemberTypeQuery;
     db::DataSet FIBPlaybaseQuery;
     db::DataSet FIBPhotoQuery;
+    db::DataSet FIBMemberClubQuery;
+    db::DataSet FIBClubNameQuery;
     QImage photoImage_;
+    std::vector<std::unique_ptr<db::DataSet>> customLookups_, nationalLookups_;
     QLabel *photo_ = nullptr;
     db::DataSet FIBClubSeasonQuery;
     db::DataSet FIBLeagueSeasonQuery;
@@ -235,6 +246,17 @@ void RunMemberWindowCommand(const QString &commandName, const QString &caption);
 using MemberClubsWindow = std::function<void(db::Transaction &tr, int playerId)>;
 MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window);
 MemberClubsWindow &memberClubsWindow();
+
+// The custom field window for a table ("Configure Custom Fields"), installed
+// by the program; until then the button says that it is not available yet.
+using CustomFieldsWindow = std::function<void(const QString &tableName)>;
+CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window);
+CustomFieldsWindow &customFieldsWindow();
+
+// Every custom member column with its design caption ("Custom Text Field 1"
+// and so on), text, number, date, lookup and true/false fields in order;
+// National: the NATCUSTOM columns.
+QList<std::pair<QString, QString>> MemberCustomColumns(bool national);
 
 // Checks the edit right (the refusal passes to the caller), then shows the
 // window modally on the member; only the match-official allocation window

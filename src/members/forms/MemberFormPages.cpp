@@ -10,6 +10,7 @@
 #include "core/Pictures.h"
 #include "core/UserRights.h"
 #include "members/MemberSeasons.h"
+#include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
 #include "shell/forms/PreviewForm.h"
 
@@ -20,6 +21,7 @@
 #include <platform/ui/DataSetModel.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QPixmap>
@@ -358,9 +360,25 @@ void TMemberForm::pageShown(int index)
 
 void TMemberForm::LoadMemberClubs(int clubId)
 {
+    // "Multiple Clubs Selected" for more than one current row of an existing
+    // club, else that row's club; without a row the club given. The two data
+    // sets keep their statements prepared from one member to the next.
     QString text;
     try {
-        text = MemberClubText(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), clubId);
+        FIBMemberClubQuery.close();
+        FIBMemberClubQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBMemberClubQuery.open();
+        if (FIBMemberClubQuery.recordCount() > 1) {
+            text = QStringLiteral("Multiple Clubs Selected");
+        } else if (FIBMemberClubQuery.recordCount() == 1) {
+            text = FIBMemberClubQuery.value(QStringLiteral("NAME")).toString();
+        } else {
+            FIBClubNameQuery.close();
+            FIBClubNameQuery.setParam(QStringLiteral("CID"), clubId);
+            FIBClubNameQuery.open();
+            if (!FIBClubNameQuery.isEmpty())
+                text = FIBClubNameQuery.value(QStringLiteral("NAME")).toString();
+        }
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's clubs"));
     }
@@ -797,6 +815,224 @@ void TMemberForm::ClearPhoto1Click()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this photo?")))
         return;
     storePhoto(QImage());
+}
+
+} // namespace pennant
+
+namespace pennant {
+
+// Custom fields ------------------------------------------------------------------------------
+
+CustomFieldsWindow &customFieldsWindow()
+{
+    static CustomFieldsWindow window;
+    return window;
+}
+
+CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window)
+{
+    CustomFieldsWindow before = std::move(customFieldsWindow());
+    customFieldsWindow() = std::move(window);
+    return before;
+}
+
+QList<std::pair<QString, QString>> MemberCustomColumns(bool national)
+{
+    // Column and design caption of every custom field, family by family.
+    const QString p = national ? QStringLiteral("NAT") : QString();
+    QList<std::pair<QString, QString>> out;
+    for (int i = 1; i <= 15; ++i)
+        out.append({p + (i <= 6 ? QStringLiteral("CUSTOM%1").arg(i) : QStringLiteral("CUSTOMTF%1").arg(i)),
+                    QStringLiteral("Custom Text Field %1").arg(i)});
+    for (int i = 1; i <= 10; ++i)
+        out.append({p + (i <= 4 ? QStringLiteral("CUSTOM%1").arg(i + 6) : QStringLiteral("CUSTOMNF%1").arg(i)),
+                    QStringLiteral("Custom Number Field %1").arg(i)});
+    for (int i = 1; i <= 5; ++i)
+        out.append({p + (i <= 2 ? QStringLiteral("CUSTOM%1").arg(i + 10) : QStringLiteral("CUSTOMDTF%1").arg(i)),
+                    QStringLiteral("Custom Date Field %1").arg(i)});
+    for (int i = 1; i <= 10; ++i)
+        out.append({p + (i <= 3 ? QStringLiteral("CUSTOM%1").arg(i + 12) : QStringLiteral("CUSTOMLUF%1").arg(i)),
+                    QStringLiteral("Custom Lookup Field %1").arg(i)});
+    for (int i = 1; i <= 5; ++i)
+        out.append({p + QStringLiteral("CUSTOMBF%1").arg(i), QStringLiteral("Custom T/F Field %1").arg(i)});
+    return out;
+}
+
+namespace {
+
+const int kCustomLookupTypes[10] = {-50, -51, -52, -57, -58, -59, -60, -61, -62, -63};
+const int kNationalLookupTypes[10] = {-53, -54, -55, -64, -65, -66, -67, -68, -69, -70};
+
+} // namespace
+
+void TMemberForm::buildCustomFieldsPage(bool national)
+{
+    using ui::FieldKind;
+    db::Connection &conn = MaindataModule().MainFIBDatabase;
+    auto &lists = national ? nationalLookups_ : customLookups_;
+    for (int i = 0; i < 10; ++i) {
+        auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
+        ds->setSelectSql(QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME"));
+        ds->setParam(QStringLiteral("T"), national ? kNationalLookupTypes[i] : kCustomLookupTypes[i]);
+        try {
+            ds->open();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("opening the member pick lists"));
+        }
+        lists.push_back(std::move(ds));
+    }
+    QList<ui::FieldDef> defs;
+    int lookup = 0;
+    for (const auto &[column, caption] : MemberCustomColumns(national)) {
+        FieldKind kind = FieldKind::Auto;
+        ui::Lookup choices;
+        if (caption.contains(QLatin1String("Number")))
+            kind = FieldKind::Number;
+        else if (caption.contains(QLatin1String("Date")))
+            kind = FieldKind::Date;
+        else if (caption.contains(QLatin1String("T/F")))
+            kind = FieldKind::Check;
+        else if (caption.contains(QLatin1String("Lookup"))) {
+            kind = FieldKind::Lookup;
+            choices = ui::Lookup::fromDataSet(*lists[std::size_t(lookup++)], QStringLiteral("UNIQUEID"), QStringLiteral("NAME"));
+        }
+        defs.append(ui::FieldDef(column, caption, kind, choices));
+    }
+    if (!national)
+        for (int i = 1; i <= 4; ++i)
+            defs.append(ui::FieldDef(QStringLiteral("EXTRAID%1").arg(i), QStringLiteral("Extra ID %1").arg(i)));
+    QWidget *inner = addFieldsPage(national ? QStringLiteral("National Custom Fields") : QStringLiteral("Custom Fields"),
+                                   defs, FIBMemberQuery);
+    if (national)
+        return;
+    auto *row = new QHBoxLayout;
+    const std::tuple<const char *, const char *, const char *> buttons[] = {
+        {"btnConfigureCustomFields", "Configure Custom Fields", ""},
+        {"btnEditLookupCodes", "Edit Lookup Field Data", ""},
+        {"btnQuickEditLookup2", "...", "Add/Edit  Custom Lookup Field 2"},
+        {"btnQuickEditLookup3", "...", "Add/Edit Custom Lookup Field 3"}};
+    for (const auto &[name, text, hint] : buttons) {
+        auto *b = new QPushButton(QString::fromLatin1(text), inner);
+        b->setObjectName(QString::fromLatin1(name));
+        if (*hint)
+            b->setToolTip(QString::fromLatin1(hint));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    static_cast<QVBoxLayout *>(inner->layout())->addLayout(row);
+    connect(inner->findChild<QPushButton *>(QStringLiteral("btnConfigureCustomFields")), &QPushButton::clicked, this, [this] {
+        try {
+            CheckRight(raConfig);
+        } catch (const std::exception &e) {
+            showRefusal(e);
+            return;
+        }
+        if (customFieldsWindow())
+            customFieldsWindow()(QStringLiteral("PLAYRAW"));
+        else
+            ui::dialogs().message(QStringLiteral("The custom field window is not available yet."));
+        SetUpCustomFields();
+    });
+    connect(inner->findChild<QPushButton *>(QStringLiteral("btnEditLookupCodes")), &QPushButton::clicked, this, [this] {
+        try {
+            ShowAreaCodesEditor(QStringLiteral("Members"), UserRights());
+        } catch (const std::exception &e) {
+            showRefusal(e);
+        }
+        RefreshCustomLookups();
+    });
+    for (int n : {2, 3})
+        connect(inner->findChild<QPushButton *>(QStringLiteral("btnQuickEditLookup%1").arg(n)), &QPushButton::clicked, this,
+                [this, n] {
+                    try {
+                        EditCodesDialog(MaindataModule().MainFIBDatabase, kCustomLookupTypes[n - 1], false, false);
+                        customLookups_[std::size_t(n - 1)]->refresh();
+                    } catch (const std::exception &e) {
+                        showRefusal(e);
+                    }
+                });
+}
+
+void TMemberForm::RefreshCustomLookups()
+{
+    for (db::DataSet *ds : {codeLists_[7].get()})
+        try {
+            ds->refresh();
+        } catch (const db::DbError &) {
+        }
+    for (auto &ds : customLookups_)
+        try {
+            ds->refresh();
+        } catch (const db::DbError &) {
+        }
+}
+
+void TMemberForm::applyCustomFields(bool national)
+{
+    QMap<QString, CustomFieldShow> fields;
+    QString nationalId = QStringLiteral("National ID");
+    try {
+        db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        fields = MemberCustomFields(tr, national, national ? nullptr : &nationalId);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the custom fields"));
+        return;
+    }
+    auto setShown = [this](const QString &column, bool shown, const QString &caption) {
+        QWidget *e = editor(column);
+        if (!e)
+            return;
+        e->setVisible(shown);
+        if (auto *check = qobject_cast<QCheckBox *>(e)) {
+            if (!caption.isEmpty())
+                check->setText(caption);
+        }
+        for (const auto &b : bindings_)
+            if (QLabel *l = b->label(column)) {
+                l->setVisible(shown);
+                if (!caption.isEmpty())
+                    l->setText(caption);
+            }
+    };
+    for (const auto &[column, caption] : MemberCustomColumns(national)) {
+        const auto it = fields.constFind(column);
+        if (it != fields.constEnd())
+            setShown(column, it->Shown, it->Caption);
+        else if (!national && column == QLatin1String("CUSTOM6"))
+            setShown(column, false, QString());
+    }
+    if (national)
+        return;
+    for (const auto &b : bindings_)
+        if (QLabel *l = b->label(QStringLiteral("NATIONALID")))
+            l->setText(nationalId);
+    for (const TCustomIDSetting &id : Globals().CustomIDs) {
+        if (id.Number < 1 || id.Number > 4)
+            continue;
+        const QString column = QStringLiteral("EXTRAID%1").arg(id.Number);
+        setShown(column, id.Visible, id.Name.left(20));
+        if (auto *e = qobject_cast<QLineEdit *>(editor(column))) {
+            if (id.ReadOnly) {
+                e->setReadOnly(true);
+                e->setStyleSheet(QStringLiteral("background-color: #E1BA53;"));
+            } else {
+                e->setStyleSheet(QString());
+            }
+        }
+    }
+}
+
+void TMemberForm::SetUpCustomFields() { applyCustomFields(false); }
+
+void TMemberForm::SetUpNationalCustomFields()
+{
+    for (auto &ds : nationalLookups_)
+        try {
+            ds->refresh();
+        } catch (const db::DbError &) {
+        }
+    applyCustomFields(true);
 }
 
 } // namespace pennant

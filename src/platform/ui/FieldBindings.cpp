@@ -462,10 +462,25 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         bindings_.append(b);
     }
 
-    connect(model_, &DataSetModel::currentRowChanged, this, [this] { showCurrentRow(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showCurrentRow(); });
+    // A data set that opens reports a reset and then its first row as the
+    // current one: the row shown for the reset is not shown a second time.
+    connect(model_, &DataSetModel::currentRowChanged, this, [this](int row) {
+        const bool justShown = justReset_ && row == mapper_->currentIndex();
+        justReset_ = false;
+        if (!justShown)
+            showCurrentRow();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        showCurrentRow();
+        justReset_ = true;
+    });
     connect(model_, &DataSetModel::stateChanged, this, [this] { updateEditors(); });
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { updateEditors(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        justReset_ = false;
+        updateEditors();
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, [this] { justReset_ = false; });
     showCurrentRow();
 }
 
