@@ -498,5 +498,60 @@ TEST_F(MemberPages, ACustomFieldIsSavedWithTheMember)
               QStringList{"XL 2024-03-02 9001"});
 }
 
+TEST_F(MemberPages, ThePlayerPageListsTeamsGamesAndPermits)
+{
+    addMember(90, "Team", "Player", 1, QDate());
+    exec("update PLAYRAW set PLAYER = 'T' where PLAYER_ID = 90");
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (31, 'Spring Cup', 1, '2024-09-01', 'M', 1)");
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (32, 'Old League', 1, '2020-03-01', 'M', 0)");
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (33, 'Gone', 1, '2021-03-01', 'M', -1)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (41, 'Club A Firsts', 4)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (42, 'Club B Reserves', 5)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (43, 'Club A Colts', 4)");
+    for (const auto &[team, comp] : std::vector<std::pair<int, int>>{{41, 31}, {42, 32}, {43, 33}})
+        exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS, IS_ACTIVE) values (90, ?, ?, 1, 'T')", {team, comp});
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (501, 31, 41, 42, '2024-09-07', 1, 'T')");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (502, 31, 42, 41, '2024-09-14', 2, 'F')");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (503, 32, 42, 41, '2020-03-14', 1, 'T')");
+    for (const auto &[match, team] : std::vector<std::pair<int, int>>{{501, 41}, {502, 41}, {503, 42}})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 90, ?)", {match, team});
+    exec("insert into PERMITS (PERMITID, PLAYERID, CLUBID, DESCRIPTION, STARTDATE, ENDDATE, RECSTATUS) "
+         "values (61, 90, 5, 'Loan', '2024-01-01', '2024-06-30', 1)");
+    exec("insert into PERMITHI (PLAYER_ID, CLUB_NAME, PERMIT_DATE, DESCRIPTION) values (90, 'Old Club', '2010-01-01', 'Old loan')");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        dialogs.clear();
+        auto form = makeForm();
+        form->OpenMember(90);
+        form->show();
+        showPage(*form, "Player");
+        auto rows = [](QTableView *grid, int column) {
+            QStringList out;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out << grid->model()->index(r, column).data().toString().trimmed();
+            return out;
+        };
+        // Latest competition first; the deleted competition is not listed.
+        EXPECT_EQ(rows(form->teamsGrid(), 0), (QStringList{"Spring Cup", "Old League"}));
+        EXPECT_EQ(rows(form->teamsGrid(), 6), (QStringList{"Current", "Historical"}));
+        EXPECT_EQ(rows(form->gamesGrid(), 2), (QStringList{"2", "1"}));
+        form->teamsGrid()->setCurrentIndex(form->teamsGrid()->model()->index(1, 0));
+        EXPECT_EQ(rows(form->gamesGrid(), 0), QStringList{"14/03/2020"});
+
+        form->playerInfo()->setCurrentIndex(3);
+        ASSERT_EQ(form->playerInfo()->tabText(3), QStringLiteral("Permits"));
+        EXPECT_EQ(rows(form->permitsGrid(), 4), QStringList{"Loan"});
+        dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to delete this permit record?"));
+        form->findChild<QPushButton *>(QStringLiteral("btnSmallDeletePermit"))->click();
+        EXPECT_EQ(form->permitsGrid()->model()->rowCount(), 0);
+        EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("btnSmallDeletePermit"))->isEnabled());
+        if (save)
+            ok(*form);
+        else
+            form->cancelButton()->click();
+        EXPECT_EQ(column("select RECSTATUS from PERMITS where PERMITID = 61"), QStringList{save ? "-1" : "1"});
+    }
+}
+
 } // namespace
 } // namespace pennant::testing

@@ -129,6 +129,10 @@ TMemberForm::TMemberForm(QWidget *parent)
       FIBPlaybaseQuery(tr_),
       FIBPhotoQuery(tr_),
       FIBMemberClubQuery(tr_),
+      FIBPlayerTeamsQuery(tr_),
+      FIBPlayerGameQuery(tr_),
+      FIBPermitQuery(tr_),
+      FIBPermitHistoryQuery(tr_),
       FIBClubNameQuery(tr_),
       FIBClubSeasonQuery(tr_),
       FIBLeagueSeasonQuery(tr_)
@@ -212,6 +216,24 @@ TMemberForm::TMemberForm(QWidget *parent)
         "where mc.PLAYER_ID = :PID and mc.RECSTATUS = 1"));
     FIBMemberClubQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
+    FIBPlayerTeamsQuery.setName(QStringLiteral("FIBPlayerTeamsQuery"));
+    FIBPlayerTeamsQuery.setSelectSql(PlayerTeamsSql());
+    FIBPlayerTeamsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPlayerTeamsQuery"), FIBPlayerTeamsQuery);
+    FIBPlayerGameQuery.setName(QStringLiteral("FIBPlayerGameQuery"));
+    FIBPlayerGameQuery.setSelectSql(PlayerGamesSql(false));
+    FIBPlayerGameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPlayerGameQuery"), FIBPlayerGameQuery);
+    FIBPermitQuery.setName(QStringLiteral("FIBPermitQuery"));
+    FIBPermitQuery.setSelectSql(QStringLiteral(
+        "select p.*, c.Name as Club_Name from Permits p join clubs c on p.ClubID = c.Club_ID and c.Recstatus in (0, 1) "
+        "where p.PlayerID = :PlayerID and p.RecStatus in (0, 1) order by p.EndDate desc"));
+    FIBPermitQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPermitQuery"), FIBPermitQuery);
+    FIBPermitHistoryQuery.setName(QStringLiteral("FIBPermitHistoryQuery"));
+    FIBPermitHistoryQuery.setSelectSql(QStringLiteral("select * from PermitHi where Player_id = :PlayerID"));
+    FIBPermitHistoryQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPermitHistoryQuery"), FIBPermitHistoryQuery);
     FIBClubNameQuery.setSelectSql(QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"));
     FIBClubNameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubSeasonQuery.setName(QStringLiteral("FIBClubSeasonQuery"));
@@ -564,6 +586,7 @@ void TMemberForm::buildWindow()
         grades->setAutoDefault(false);
         static_cast<QVBoxLayout *>(playerPage->layout())->addWidget(grades, 0, Qt::AlignLeft);
         connect(grades, &QPushButton::clicked, this, [this] { GradeButtonClick(); });
+        buildPlayerInfoTabs(playerPage);
     }
     const int kind = Globals().DefaultSportKind;
     if (QWidget *goals = editor(QStringLiteral("CAREERGOALS")); goals && !(kind == 1 || kind == 5 || kind == 10 || kind == 22)) {
@@ -630,8 +653,10 @@ int TMemberForm::OpenMember(int playerId)
         }
     RefreshCustomLookups();
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
-                            &FIBMemberClubQuery, &FIBClubNameQuery})
+                            &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
+                            &FIBPermitQuery, &FIBPermitHistoryQuery})
         ds->close();
+    teamsLoaded_ = false;
     baseballLoaded_ = false;
     seasonsLoaded_ = false;
     confirmedDuplicateKey_.clear();

@@ -137,6 +137,21 @@ public:
     // "Custom Fields" and "National Custom Fields": the fields in use under
     // their captions, the extra identifiers of the client configuration.
     void SetUpCustomFields();
+    // The Player page's "Competition Games" (the teams, loaded at the first
+    // showing, and under the chosen team its games) and "Permits" (read at
+    // each showing; deleting one is saved with the member).
+    void PageControlPlayerInfoChange();
+    void LoadTeamHistory();
+    void LoadGameHistory();
+    void LoadPermits();
+    void btnSmallAddPermitClick();
+    void btnSmallEditPermitClick();
+    void btnSmallDeletePermitClick();
+    QTabWidget *playerInfo() const { return playerInfo_; }
+    QTableView *teamsGrid() const { return teamsGrid_; }
+    QTableView *gamesGrid() const { return gamesGrid_; }
+    QTableView *permitsGrid() const { return permitsGrid_; }
+    db::DataSet &permitQuery() { return FIBPermitQuery; }
     void SetUpNationalCustomFields();
     void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
@@ -174,6 +189,7 @@ private:
     void buildMembershipPage();
     void buildPhotoBox(QWidget *group);
     void buildCustomFieldsPage(bool national);
+    void buildPlayerInfoTabs(QWidget *playerPage);
     void applyCustomFields(bool national);
     void storePhoto(const QImage &picture);
     void buildSeasonsPage();
@@ -194,6 +210,14 @@ private:
     db::DataSet FIBPlaybaseQuery;
     db::DataSet FIBPhotoQuery;
     db::DataSet FIBMemberClubQuery;
+    db::DataSet FIBPlayerTeamsQuery;
+    db::DataSet FIBPlayerGameQuery;
+    db::DataSet FIBPermitQuery;
+    db::DataSet FIBPermitHistoryQuery;
+    QTabWidget *playerInfo_ = nullptr;
+    QTableView *teamsGrid_ = nullptr, *gamesGrid_ = nullptr, *permitsGrid_ = nullptr;
+    std::function<void()> showTeamGames_;
+    bool teamsLoaded_ = false;
     db::DataSet FIBClubNameQuery;
     QImage photoImage_;
     std::vector<std::unique_ptr<db::DataSet>> customLookups_, nationalLookups_;
@@ -257,6 +281,14 @@ CustomFieldsWindow &customFieldsWindow();
 // and so on), text, number, date, lookup and true/false fields in order;
 // National: the NATCUSTOM columns.
 QList<std::pair<QString, QString>> MemberCustomColumns(bool national);
+
+// The teams a member was registered in (parameter PlayerID), latest
+// competition first: current and historical registrations of current and
+// historical competitions, and deleted registrations that a permit explains.
+QString PlayerTeamsSql();
+// The member's games (parameter PlayerID): first-innings rows of
+// PLAYERINNINGS for cricket, else GAMEPLAYERS rows.
+QString PlayerGamesSql(bool cricket);
 
 // Checks the edit right (the refusal passes to the caller), then shows the
 // window modally on the member; only the match-official allocation window

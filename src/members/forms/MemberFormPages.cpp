@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -343,6 +344,8 @@ void TMemberForm::pageShown(int index)
         TabSheetSoftBaseShow();
     else if (w == page(QStringLiteral("Membership Details")))
         LoadMemberPackages();
+    else if (w == page(QStringLiteral("Player")))
+        PageControlPlayerInfoChange();
     else if (w == page(QStringLiteral("Seasons")) && !seasonsLoaded_) {
         LoadClubSeasons();
         LoadLeagueSeasons();
@@ -1033,6 +1036,315 @@ void TMemberForm::SetUpNationalCustomFields()
         } catch (const db::DbError &) {
         }
     applyCustomFields(true);
+}
+
+// The Player page's lists: competition games and permits -------------------------------------
+
+namespace {
+
+// The games of one team and competition of the teams list.
+class GamesOfTeam : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void showTeam(const QVariant &team, const QVariant &comp)
+    {
+        team_ = team;
+        comp_ = comp;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *m = static_cast<ui::DataSetModel *>(sourceModel());
+        const int t = m->columnOf(QStringLiteral("TEAMID")), c = m->columnOf(QStringLiteral("COMP_ID"));
+        if (t < 0 || c < 0 || !team_.isValid())
+            return false;
+        return m->index(row, t, parent).data(Qt::EditRole).toInt() == team_.toInt()
+               && m->index(row, c, parent).data(Qt::EditRole).toInt() == comp_.toInt();
+    }
+
+private:
+    QVariant team_, comp_;
+};
+
+QTableView *readOnlyGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+} // namespace
+
+QString PlayerTeamsSql()
+{
+    const QString columns = QStringLiteral(
+        "r.Player_ID, t.Team_ID, c.Comp_ID, t.Name as TeamName, c.Name as CompName, c.Sex, c.CompAgelevel, c.Sport_ID, "
+        "c.Start_Date, r.finals, r.finalsqual, c.Recstatus, case c.Recstatus when 0 then 'Historical' when 1 then "
+        "'Current' end Status");
+    return QStringLiteral("select %1, case when p.permitid is null then 'F' else 'T' end OnPermit, p.EndDate "
+                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
+                          "join comp c on r.comp_id = c.comp_id and c.Recstatus in (0, 1) "
+                          "left outer join permits p on r.Player_ID = p.PlayerID and p.clubid = t.Club_ID "
+                          "where r.player_ID = :PlayerID and r.RecStatus in (0, 1) "
+                          "union select %1, 'T' as OnPermit, p.EndDate "
+                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
+                          "join comp c on r.comp_id = c.comp_id "
+                          "join permits p on r.Player_ID = p.PlayerID and p.ClubID = t.Club_ID "
+                          "where r.player_ID = :PlayerID and r.RecStatus = -1 "
+                          "order by 9 desc")
+        .arg(columns);
+}
+
+QString PlayerGamesSql(bool cricket)
+{
+    if (cricket)
+        return QStringLiteral(
+            "select m.Match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
+            "m.Played, m.ResultDesc1, g.Payment, g.Team_ID as TeamID, m.Comp_ID, g.Player_ID as PlayerID "
+            "from PlayerInnings g join Matches m on g.Match_ID = m.Match_ID and g.Innings_Num = 1 "
+            "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) "
+            "join teams t1 on m.Team_1 = t1.Team_ID join teams t2 on m.Team_2 = t2.Team_ID "
+            "left outer join Grounds v on m.Ground_ID = v.Ground_ID "
+            "where g.Player_ID = :PlayerID order by m.Match_Date desc");
+    return QStringLiteral(
+        "select m.match_ID, m.Match_Time, m.Match_Date, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
+        "m.Played, m.ResultDesc1, g.Payment, g.TeamID, m.Comp_ID, g.PlayerID "
+        "from GamePlayers g join Matches m on g.MatchID = m.Match_ID "
+        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) "
+        "join Teams t1 on m.Team_1 = t1.Team_ID join Teams t2 on m.Team_2 = t2.Team_ID "
+        "left outer join grounds v on v.Ground_ID = m.Ground_ID "
+        "where g.PlayerID = :PlayerID order by 13, 11, 12, 3 desc");
+}
+
+void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
+{
+    using ui::FieldKind;
+    auto *tabs = new QTabWidget(playerPage);
+    tabs->setObjectName(QStringLiteral("PageControlPlayerInfo"));
+    playerInfo_ = tabs;
+
+    // Competition games: the teams, and under the chosen team its games.
+    auto *games = new QWidget;
+    games->setObjectName(QStringLiteral("TabSheetSeasonGames"));
+    auto *gl = new QVBoxLayout(games);
+    teamsGrid_ = readOnlyGrid(games, QStringLiteral("cxGridPlayerTeams"),
+                              new ui::DataSetModel(FIBPlayerTeamsQuery,
+                                                   {{"COMPNAME", "Competition"},
+                                                    {"START_DATE", "Start Date", FieldKind::Date},
+                                                    {"TEAMNAME", "Team Name"},
+                                                    {"FINALSQUAL", "Qualifying Games"},
+                                                    {"FINALS", "Finals?", FieldKind::Lookup,
+                                                     ui::Lookup::fromPairs({{QStringLiteral("T"), "Yes"}, {QStringLiteral("F"), "No"}})},
+                                                    {"SEX", "Sex"},
+                                                    {"STATUS", "Status"}},
+                                                   games));
+    gl->addWidget(teamsGrid_);
+    auto *gamesModel = new ui::DataSetModel(FIBPlayerGameQuery,
+                                            {{"MATCH_DATE", "Date", FieldKind::Date},
+                                             {"MATCH_TIME", "Time", FieldKind::Time},
+                                             {"ROUNDNO", "Round"},
+                                             {"TEAM1", "Team 1"},
+                                             {"TEAM2", "Team 2"},
+                                             {"VENUE", "Venue"},
+                                             {"PLAYED", "Played", FieldKind::Check},
+                                             {"RESULTDESC1", "Result"},
+                                             {"PAYMENT", "Pay", FieldKind::Number, {}, 2},
+                                             {"TEAMID", "TeamID"},
+                                             {"COMP_ID", "Comp_ID"}},
+                                            games);
+    auto *filter = new GamesOfTeam(games);
+    filter->setSourceModel(gamesModel);
+    gamesGrid_ = readOnlyGrid(games, QStringLiteral("cxGridPlayerGames"), filter);
+    gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("TEAMID")), true);
+    gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("COMP_ID")), true);
+    gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("PAYMENT")), !setting("UseUmpirePayments"));
+    gl->addWidget(gamesGrid_);
+    auto showGames = [this, filter] {
+        const QModelIndex current = teamsGrid_->currentIndex();
+        if (!current.isValid() || !FIBPlayerTeamsQuery.isOpen() || FIBPlayerTeamsQuery.isEmpty()) {
+            filter->showTeam(QVariant(), QVariant());
+            return;
+        }
+        FIBPlayerTeamsQuery.setRecNo(current.row() + 1);
+        filter->showTeam(FIBPlayerTeamsQuery.value(QStringLiteral("TEAM_ID")), FIBPlayerTeamsQuery.value(QStringLiteral("COMP_ID")));
+    };
+    connect(teamsGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showGames);
+    showTeamGames_ = showGames;
+    tabs->addTab(games, QStringLiteral("Competition Games"));
+
+    for (const char *t : {"Clearances", "Tribunal"}) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->addWidget(new QLabel(QStringLiteral("The %1 page is not available yet.").arg(QString::fromLatin1(t)), w));
+        l->addStretch();
+        tabs->addTab(w, QString::fromLatin1(t));
+    }
+
+    // Permits: those applying to this player, and the earlier ones.
+    auto *permits = new QWidget;
+    permits->setObjectName(QStringLiteral("TabSheetPermits"));
+    auto *pl = new QVBoxLayout(permits);
+    pl->addWidget(new QLabel(QStringLiteral("Permits applying to this player"), permits));
+    permitsGrid_ = readOnlyGrid(permits, QStringLiteral("cxGridPermits"),
+                                new ui::DataSetModel(FIBPermitQuery,
+                                                     {{"CLUB_NAME", "Club Name"},
+                                                      {"ISACTIVE", "Active", FieldKind::Check},
+                                                      {"STARTDATE", "Start Date", FieldKind::Date},
+                                                      {"ENDDATE", "End Date", FieldKind::Date},
+                                                      {"DESCRIPTION", "Description"}},
+                                                     permits));
+    pl->addWidget(permitsGrid_);
+    auto *buttons = new QHBoxLayout;
+    const std::pair<const char *, const char *> defs[] = {
+        {"btnSmallAddPermit", "Add"}, {"btnSmallEditPermit", "Edit"}, {"btnSmallDeletePermit", "Delete"}};
+    for (const auto &[name, text] : defs) {
+        auto *b = new QPushButton(QString::fromLatin1(text), permits);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    pl->addLayout(buttons);
+    pl->addWidget(new QLabel(QStringLiteral("Permits history"), permits));
+    pl->addWidget(readOnlyGrid(permits, QStringLiteral("cxGridPermitHistory"),
+                               new ui::DataSetModel(FIBPermitHistoryQuery,
+                                                    {{"CLUB_NAME", "Club Name"},
+                                                     {"PERMIT_DATE", "Permit Date", FieldKind::Date},
+                                                     {"DESCRIPTION", "Description"}},
+                                                    permits)));
+    connect(permits->findChild<QPushButton *>(QStringLiteral("btnSmallAddPermit")), &QPushButton::clicked, this,
+            [this] { btnSmallAddPermitClick(); });
+    connect(permits->findChild<QPushButton *>(QStringLiteral("btnSmallEditPermit")), &QPushButton::clicked, this,
+            [this] { btnSmallEditPermitClick(); });
+    connect(permits->findChild<QPushButton *>(QStringLiteral("btnSmallDeletePermit")), &QPushButton::clicked, this,
+            [this] { btnSmallDeletePermitClick(); });
+    tabs->addTab(permits, QStringLiteral("Permits"));
+
+    auto *career = new QWidget;
+    auto *cl = new QVBoxLayout(career);
+    cl->addWidget(new QLabel(QStringLiteral("The Career Stats page is not available yet."), career));
+    cl->addStretch();
+    tabs->addTab(career, QStringLiteral("Career Stats"));
+
+    static_cast<QVBoxLayout *>(playerPage->layout())->addWidget(tabs, 1);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { PageControlPlayerInfoChange(); });
+}
+
+void TMemberForm::PageControlPlayerInfoChange()
+{
+    if (!playerInfo_)
+        return;
+    const QString tab = playerInfo_->tabText(playerInfo_->currentIndex());
+    if (tab == QLatin1String("Competition Games") && !teamsLoaded_)
+        LoadTeamHistory();
+    else if (tab == QLatin1String("Permits"))
+        LoadPermits();
+}
+
+void TMemberForm::LoadTeamHistory()
+{
+    try {
+        FIBPlayerTeamsQuery.close();
+        FIBPlayerTeamsQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBPlayerTeamsQuery.open();
+        teamsLoaded_ = true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's teams"));
+        return;
+    }
+    LoadGameHistory();
+}
+
+void TMemberForm::LoadGameHistory()
+{
+    // The sport of the latest competition chooses where the games come from.
+    const bool cricket = FIBPlayerTeamsQuery.isOpen() && !FIBPlayerTeamsQuery.isEmpty()
+                         && FIBPlayerTeamsQuery.value(QStringLiteral("SPORT_ID")).toInt() == 7;
+    try {
+        FIBPlayerGameQuery.close();
+        FIBPlayerGameQuery.setSelectSql(PlayerGamesSql(cricket));
+        FIBPlayerGameQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBPlayerGameQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
+    }
+    if (teamsGrid_ && FIBPlayerTeamsQuery.isOpen() && !FIBPlayerTeamsQuery.isEmpty())
+        teamsGrid_->setCurrentIndex(teamsGrid_->model()->index(0, 0));
+    if (showTeamGames_)
+        showTeamGames_();
+}
+
+void TMemberForm::LoadPermits()
+{
+    try {
+        for (db::DataSet *ds : {&FIBPermitQuery, &FIBPermitHistoryQuery}) {
+            ds->close();
+            ds->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+            ds->open();
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's permits"));
+    }
+    const bool any = FIBPermitQuery.isOpen() && !FIBPermitQuery.isEmpty();
+    for (const char *name : {"btnSmallEditPermit", "btnSmallDeletePermit"})
+        if (auto *b = findChild<QPushButton *>(QString::fromLatin1(name)))
+            b->setEnabled(any);
+}
+
+void TMemberForm::btnSmallAddPermitClick()
+{
+    try {
+        CheckAddRight();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    ui::dialogs().message(QStringLiteral("The permit window is not available yet."));
+}
+
+void TMemberForm::btnSmallEditPermitClick()
+{
+    try {
+        CheckEditRight();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    ui::dialogs().message(QStringLiteral("The permit window is not available yet."));
+}
+
+void TMemberForm::btnSmallDeletePermitClick()
+{
+    try {
+        CheckDeleteRight();
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    if (!FIBPermitQuery.isOpen() || FIBPermitQuery.isEmpty())
+        return;
+    if (const QModelIndex current = permitsGrid_ ? permitsGrid_->currentIndex() : QModelIndex(); current.isValid())
+        FIBPermitQuery.setRecNo(current.row() + 1);
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this permit record?")))
+        return;
+    try {
+        // Deleted with the member's save (and kept by its cancel).
+        db::Query q(writeTransaction(), QStringLiteral("update Permits set Recstatus = -1 where PermitID = ?"));
+        q.setParams({FIBPermitQuery.value(QStringLiteral("PERMITID"))});
+        q.execute();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(
+            QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
+            ui::Icon::Error);
+    }
+    LoadPermits();
 }
 
 } // namespace pennant
