@@ -1,11 +1,14 @@
 #include "app/MemberWindows.h"
 
+#include "app/MainCommands.h"
 #include "app/OpeningHooks.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/MemberForm.h"
+#include "organisation/forms/CustomFieldsForm.h"
+#include "core/MaindataModule.h"
 #include "shell/forms/WaitForm.h"
 
 #include <memory>
@@ -18,6 +21,13 @@ void InstallMemberWindows()
         auto window = std::make_unique<TWaitForm>();
         window->showNow();
         return window;
+    });
+    // The Member Details window runs the main window's grade, package and age-group commands.
+    SetMemberWindowCommand([](const QString &name) { MainCommands().Run(name); });
+    SetCustomFieldsWindow([](const QString &table) {
+        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase);
+        form.OpenFormWith(table);
+        form.exec();
     });
     // The Member Details window for the competition form: id 0 adds a member.
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::MemberForm),

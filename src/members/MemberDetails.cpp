@@ -234,6 +234,12 @@ void SaveMemberRows(MemberSaveParts &p)
                 exec(tr, QStringLiteral("Update MemberSeasons Set Member_Package_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
                      {r.MemberTypeID, ids[0], ids[1]});
         }
+    }
+
+    {
+        // A member without a current row of an existing club gets one.
+        const QVariant ownClub = member.value(QStringLiteral("CLUB_ID"));
+        const int clubWanted = p.IsNew ? p.NewMember.ClubID : (ownClub.isNull() ? -1 : ownClub.toInt());
         db::Query has(tr, QStringLiteral("select count(*) from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID"
                                          " where mc.PLAYER_ID = ? and mc.RECSTATUS = 1 and c.RECSTATUS in (0, 1)"));
         has.setParams({playerId});
@@ -242,12 +248,29 @@ void SaveMemberRows(MemberSaveParts &p)
         has.close();
         if (!hasClub) {
             db::Query exists(tr, QStringLiteral("select count(CLUB_ID) from CLUBS where CLUB_ID = ? and RECSTATUS in (0, 1)"));
-            exists.setParams({r.ClubID});
+            exists.setParams({clubWanted});
             exists.open();
-            const int clubId = (!exists.eof() && exists.asVariant(0).toInt() > 0) ? r.ClubID : -1;
+            const int clubId = (!exists.eof() && exists.asVariant(0).toInt() > 0) ? clubWanted : -1;
             exists.close();
             exec(tr, QStringLiteral("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, ?, 1)"),
                  {playerId, clubId});
+        }
+    }
+
+    if (p.Photo && p.Photo->isOpen()) {
+        db::DataSet &photo = *p.Photo;
+        if (photo.state() == db::DataSetState::Insert || photo.state() == db::DataSetState::Edit) {
+            photo.setValue(QStringLiteral("PLAYER_ID"), playerId);
+            photo.post();
+        }
+    }
+
+    if (p.Baseball && p.Baseball->isOpen()) {
+        db::DataSet &base = *p.Baseball;
+        if (base.state() == db::DataSetState::Insert || base.state() == db::DataSetState::Edit) {
+            if (base.isNull(QStringLiteral("PLAYER_ID")))
+                base.setValue(QStringLiteral("PLAYER_ID"), playerId);
+            base.post();
         }
     }
 
@@ -268,6 +291,32 @@ void SaveMemberRows(MemberSaveParts &p)
         WriteMemberAction(tr, inserting ? 1 : 2, playerId, p.UserID);
 
     guard.commit();
+}
+
+} // namespace pennant
+
+namespace pennant {
+
+QMap<QString, CustomFieldShow> MemberCustomFields(db::Transaction &tr, bool national, QString *nationalIdCaption)
+{
+    QMap<QString, CustomFieldShow> out;
+    db::Query q(tr, national ? QStringLiteral("select FIELDID, FIELDNAME, CUSTOMNAME, SHOWFIELD from NatCustomFields "
+                                              "where upper(TableName) = 'PLAYRAW' order by FieldID")
+                             : QStringLiteral("select FIELDID, FIELDNAME, CUSTOMNAME, SHOWFIELD from CustomFields "
+                                              "where upper(TableName) = 'PLAYRAW' order by FieldID"));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString caption = q.isNull(2) ? QString() : q.asString(2).trimmed();
+        if (!national && nationalIdCaption && !q.isNull(0) && q.asVariant(0).toInt() == 0 && !caption.isEmpty())
+            *nationalIdCaption = caption;
+        if (q.isNull(1))
+            continue;
+        const QString show = q.isNull(3) ? QString() : q.asString(3).trimmed().toUpper();
+        CustomFieldShow s;
+        s.Caption = caption;
+        s.Shown = national ? !caption.isEmpty() : (show.startsWith(QLatin1Char('T')) || show.startsWith(QLatin1Char('Y')));
+        out.insert(q.asString(1).trimmed().toUpper(), s);
+    }
+    return out;
 }
 
 } // namespace pennant

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -107,6 +108,8 @@ struct MemberSaveParts {
     db::Transaction *Transaction = nullptr;
     db::DataSet *Member = nullptr;
     db::DataSet *PlayerDetails = nullptr;  // optional
+    db::DataSet *Baseball = nullptr;       // optional: PLAYBASE
+    db::DataSet *Photo = nullptr;          // optional: PLAYERPHOTO
     bool IsNew = false;
     NewMemberRecord NewMember;             // IsNew: the season rows and the club
     JuniorRule Junior;
@@ -116,9 +119,12 @@ struct MemberSaveParts {
 // Saves in this order, in Parts.Transaction: the member row is posted (its
 // beforePost rules run); for a new member the season rows of its club and
 // league in the season (UpdateMemberSeasonRecord) get the Player, Coach and
-// Match Official flags, the age group and the package, and the member gets a
-// current MEMBERCLUBS row for the club (unless it has one); the player details
-// row is posted (JUNIOR and SENIOR by the birth date when it is new); a
+// Match Official flags, the age group and the package; a member without a
+// current MEMBERCLUBS row gets one for its club (a new member's NewMember club,
+// else the member's CLUB_ID; -1 when that club does not exist); the photo
+// row is posted (with the member's PLAYER_ID); the baseball/softball row is posted (with the member's PLAYER_ID when it has
+// none); the player details row is posted (JUNIOR and SENIOR by the birth
+// date when it is new); a
 // MEMACTIONS row (action 1 new, 2 edited) is written; then everything is
 // committed. Any failure rolls the whole transaction back and throws on (the
 // data sets are left as they were after the failed step).
@@ -151,5 +157,24 @@ QString SuburbAfterPostcodePick(const QString &typed, const QString &picked);
 
 // Appends the MEMACTIONS row of Action in Tr (its key from the counter).
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId);
+
+} // namespace pennant
+
+namespace pennant {
+
+// Custom fields ----------------------------------------------------------------------------
+
+// How one custom member column is shown: its caption and whether it is in use.
+struct CustomFieldShow {
+    QString Caption;
+    bool Shown = false;
+};
+// The member columns (upper case) configured in CUSTOMFIELDS (National false:
+// in use when SHOWFIELD starts with 'T' or 'Y', any case) or NATCUSTOMFIELDS
+// (in use when CUSTOMNAME is not empty), rows of table PLAYRAW in any case.
+// NationalIdCaption (when given) gets the CUSTOMNAME of the CUSTOMFIELDS row
+// with FIELDID 0, and stays as it is without one.
+QMap<QString, CustomFieldShow> MemberCustomFields(db::Transaction &tr, bool national,
+                                                  QString *nationalIdCaption = nullptr);
 
 } // namespace pennant

@@ -11,11 +11,18 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "maintenance/UserLogin.h"
+#include "members/forms/MemberForm.h"
 #include "shell/forms/FormHooks.h"
 
 #include <platform/dialogs/Hooks.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
+
+#include <memory>
 
 namespace pennant::testing {
 
@@ -100,5 +107,63 @@ protected:
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs;
 };
+
+// The window itself: typing into its editors and reading what they show.
+class MemberForm : public MemberFormTest {
+protected:
+    std::unique_ptr<TMemberForm> makeForm()
+    {
+        auto form = std::make_unique<TMemberForm>();
+        return form;
+    }
+    static void type(TMemberForm &form, const char *field, const QString &text)
+    {
+        QWidget *e = form.editor(QString::fromLatin1(field));
+        ASSERT_NE(e, nullptr) << field;
+        if (auto *line = qobject_cast<QLineEdit *>(e))
+            line->setText(text);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(e))
+            memo->setPlainText(text);
+        else
+            FAIL() << field << " is not a text editor";
+    }
+    static QString shown(TMemberForm &form, const char *field)
+    {
+        QWidget *e = form.editor(QString::fromLatin1(field));
+        if (auto *line = qobject_cast<QLineEdit *>(e))
+            return line->text();
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(e))
+            return memo->toPlainText();
+        if (auto *combo = qobject_cast<QComboBox *>(e))
+            return combo->currentText();
+        if (auto *check = qobject_cast<QCheckBox *>(e))
+            return check->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        return QStringLiteral("<no editor>");
+    }
+    // A new member for club A in season 2, a player, with the names given.
+    int startNew(TMemberForm &form, const QString &surname, const QString &first, const QString &dob = {})
+    {
+        form.NewMember.ClubID = 4;
+        form.NewMember.SeasonID = 2;
+        form.NewMember.IsPlayer = true;
+        form.NewMember.MAI = QLatin1Char('P');
+        form.NewMember.Sex = QLatin1Char('F');
+        const int id = form.OpenMember(-9999);
+        form.show();
+        type(form, "SURNAME", surname);
+        type(form, "FIRST_NAME", first);
+        if (!dob.isEmpty())
+            type(form, "DATE_OF_BIRTH", dob);
+        return id;
+    }
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const ui::Question &q : dialogs.asked())
+            out << q.text;
+        return out;
+    }
+};
+
 
 } // namespace pennant::testing

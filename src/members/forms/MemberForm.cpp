@@ -8,7 +8,9 @@
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
+#include "members/MembershipPackage.h"
 #include "shell/forms/EditorHelpers.h"
 
 #include <platform/db/Connection.h>
@@ -25,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,7 +48,8 @@ struct CodeList {
 const CodeList kCodeLists[] = {
     {-8, "ETHNICITYID", "Ethnicity"},     {-9, "OCCUPATIONID", "Occupation"}, {-10, "HAIRCOLOURID", "Hair Colour"},
     {-11, "EYECOLOURID", "Eye Colour"},   {-91, "PREFERREDLANG", "Preferred Language"},
-    {-31, "DOCTYPE", "ID Document Type"},
+    {-31, "DOCTYPE", "ID Document Type"}, {-33, "FAVTEAM1", "State Team"},
+    {-34, "FAVTEAM2", "National Team"},
 };
 
 const char *const kRoleColumns[8] = {"PLAYER", "COACH", "UMPIRE", "OFFICIAL", "MISC", "VOLUNTEER", "OTHER1", "OTHER2"};
@@ -114,12 +119,23 @@ QVariant TMemberForm::settingValue(const char *name) const
 
 TMemberForm::TMemberForm(QWidget *parent)
     : Form(parent),
-      tr_(MaindataModule().MainFIBDatabase),
+      tr_(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
       FIBMemberQuery(tr_),
       FIBPlayerDetailsQuery(tr_),
       FIBPlayerClubQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
       FIBGradeQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
-      FIBCountryQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted())
+      FIBCountryQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
+      FIBMemberTypeQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
+      FIBPlaybaseQuery(tr_),
+      FIBPhotoQuery(tr_),
+      FIBMemberClubQuery(tr_),
+      FIBPlayerTeamsQuery(tr_),
+      FIBPlayerGameQuery(tr_),
+      FIBPermitQuery(tr_),
+      FIBPermitHistoryQuery(tr_),
+      FIBClubNameQuery(tr_),
+      FIBClubSeasonQuery(tr_),
+      FIBLeagueSeasonQuery(tr_)
 {
     setObjectName(QStringLiteral("MemberForm"));
     setWindowTitle(QStringLiteral("Member Details"));
@@ -180,13 +196,63 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBGradeQuery.setSelectSql(QStringLiteral("select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all "
                                               "select cast(null as integer), '' from RDB$DATABASE order by 2"));
     FIBCountryQuery.setSelectSql(QStringLiteral("select COUNTRYID, NAME from COUNTRIES order by NAME"));
+    FIBMemberTypeQuery.setName(QStringLiteral("FIBMemberTypeQuery"));
+    FIBMemberTypeQuery.setSelectSql(MemberPackageListSql());
+    FIBMemberTypeQuery.setParam(QStringLiteral("MemberType"), 0);
+    registerDataSet(QStringLiteral("FIBMemberTypeQuery"), FIBMemberTypeQuery);
+    FIBPlaybaseQuery.setName(QStringLiteral("FIBPlaybaseQuery"));
+    FIBPlaybaseQuery.setSelectSql(QStringLiteral("select * from PLAYBASE where PLAYER_ID = :PlayerID"));
+    FIBPlaybaseQuery.setUpdateTable(QStringLiteral("PLAYBASE"), {QStringLiteral("PLAYER_ID")});
+    FIBPlaybaseQuery.setParam(QStringLiteral("PlayerID"), -1);
+    registerDataSet(QStringLiteral("FIBPlaybaseQuery"), FIBPlaybaseQuery);
+    FIBPhotoQuery.setName(QStringLiteral("FIBPhotoQuery"));
+    FIBPhotoQuery.setSelectSql(QStringLiteral("select * from PLAYERPHOTO where PLAYER_ID = :Player_ID"));
+    FIBPhotoQuery.setUpdateTable(QStringLiteral("PLAYERPHOTO"), {QStringLiteral("PLAYER_ID")});
+    FIBPhotoQuery.setParam(QStringLiteral("Player_ID"), -1);
+    registerDataSet(QStringLiteral("FIBPhotoQuery"), FIBPhotoQuery);
+    FIBMemberClubQuery.setName(QStringLiteral("FIBMemberClubQuery"));
+    FIBMemberClubQuery.setSelectSql(QStringLiteral(
+        "select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID and c.RECSTATUS in (0, 1) "
+        "where mc.PLAYER_ID = :PID and mc.RECSTATUS = 1"));
+    FIBMemberClubQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
+    FIBPlayerTeamsQuery.setName(QStringLiteral("FIBPlayerTeamsQuery"));
+    FIBPlayerTeamsQuery.setSelectSql(PlayerTeamsSql());
+    FIBPlayerTeamsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPlayerTeamsQuery"), FIBPlayerTeamsQuery);
+    FIBPlayerGameQuery.setName(QStringLiteral("FIBPlayerGameQuery"));
+    FIBPlayerGameQuery.setSelectSql(PlayerGamesSql(false));
+    FIBPlayerGameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPlayerGameQuery"), FIBPlayerGameQuery);
+    FIBPermitQuery.setName(QStringLiteral("FIBPermitQuery"));
+    FIBPermitQuery.setSelectSql(QStringLiteral(
+        "select p.*, c.Name as Club_Name from Permits p join clubs c on p.ClubID = c.Club_ID and c.Recstatus in (0, 1) "
+        "where p.PlayerID = :PlayerID and p.RecStatus in (0, 1) order by p.EndDate desc"));
+    FIBPermitQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPermitQuery"), FIBPermitQuery);
+    FIBPermitHistoryQuery.setName(QStringLiteral("FIBPermitHistoryQuery"));
+    FIBPermitHistoryQuery.setSelectSql(QStringLiteral("select * from PermitHi where Player_id = :PlayerID"));
+    FIBPermitHistoryQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBPermitHistoryQuery"), FIBPermitHistoryQuery);
+    FIBClubNameQuery.setSelectSql(QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"));
+    FIBClubNameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBClubSeasonQuery.setName(QStringLiteral("FIBClubSeasonQuery"));
+    FIBClubSeasonQuery.setSelectSql(ClubSeasonListSql());
+    FIBClubSeasonQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBClubSeasonQuery.setParam(QStringLiteral("PID"), -1);
+    registerDataSet(QStringLiteral("FIBClubSeasonQuery"), FIBClubSeasonQuery);
+    FIBLeagueSeasonQuery.setName(QStringLiteral("FIBLeagueSeasonQuery"));
+    FIBLeagueSeasonQuery.setSelectSql(LeagueSeasonListSql());
+    FIBLeagueSeasonQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBLeagueSeasonQuery.setParam(QStringLiteral("PID"), -1);
+    registerDataSet(QStringLiteral("FIBLeagueSeasonQuery"), FIBLeagueSeasonQuery);
     for (const CodeList &c : kCodeLists) {
         auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
         ds->setSelectSql(QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME"));
         ds->setParam(QStringLiteral("T"), c.codeType);
         codeLists_.push_back(std::move(ds));
     }
-    std::vector<db::DataSet *> lists{&FIBPlayerClubQuery, &FIBGradeQuery, &FIBCountryQuery};
+    std::vector<db::DataSet *> lists{&FIBPlayerClubQuery, &FIBGradeQuery, &FIBCountryQuery, &FIBMemberTypeQuery};
     for (auto &ds : codeLists_)
         lists.push_back(ds.get());
     for (db::DataSet *ds : lists) {
@@ -199,15 +265,45 @@ TMemberForm::TMemberForm(QWidget *parent)
     // Opened without a row so that the editors know their fields.
     FIBMemberQuery.open();
     FIBPlayerDetailsQuery.open();
+    FIBPlaybaseQuery.open();
+    FIBClubSeasonQuery.open();
+    FIBLeagueSeasonQuery.open();
 
     buildWindow();
     qApp->installEventFilter(this);
 }
 
+db::Transaction &TMemberForm::writeTransaction()
+{
+    // The window reads in a read-only transaction, which costs next to
+    // nothing to start; a read-write one costs a synchronous write of the
+    // database header, so it starts at the window's first write and from
+    // then on carries every read and write of the window.
+    if (tr_.isActive() && !tr_.options().readOnly)
+        return tr_;
+    if (tr_.isActive())
+        tr_.commit();
+    tr_.setOptions(db::TransactionOptions());
+    tr_.start();
+    return tr_;
+}
+
+void TMemberForm::readOnlyAgain()
+{
+    if (tr_.isActive())
+        tr_.rollback();
+    tr_.setOptions(db::TransactionOptions::readOnlyCommitted());
+}
+
 TMemberForm::~TMemberForm()
 {
     bindings_.clear();
+    fieldHandlers_.reset();
     try {
+        FIBClubSeasonQuery.close();
+        FIBLeagueSeasonQuery.close();
+        FIBPlaybaseQuery.close();
+        FIBPhotoQuery.close();
         FIBMemberQuery.close();
         FIBPlayerDetailsQuery.close();
         if (tr_.isActive())
@@ -272,7 +368,7 @@ void TMemberForm::buildHeader(QWidget *host)
     const bool firstNameFirst = Globals().Idctrl.NameOrder != 0;
     const ui::FieldDef upper = firstNameFirst ? ui::FieldDef("FIRST_NAME", "First Name") : ui::FieldDef("SURNAME", "Surname");
     const ui::FieldDef lower = firstNameFirst ? ui::FieldDef("SURNAME", "Surname") : ui::FieldDef("FIRST_NAME", "First Name");
-    addGroup(QStringLiteral("Name/Photo Details"),
+    QGroupBox *nameGroup = addGroup(QStringLiteral("Name/Photo Details"),
              {{"TITLE", "Title"},
               upper,
               lower,
@@ -281,6 +377,26 @@ void TMemberForm::buildHeader(QWidget *host)
               {"SEX", "Gender", ui::FieldKind::Lookup, ui::Lookup::fromPairs({{QStringLiteral("M"), "M"}, {QStringLiteral("F"), "F"}})},
               {"UPLOADTOWEB", "Upload to Web", ui::FieldKind::Check},
               {"IS_ACTIVE", "Member Record Active", ui::FieldKind::Check}});
+    buildPhotoBox(nameGroup);
+    // The title: any text, or one of the usual forms picked from its list.
+    if (auto *title = qobject_cast<QLineEdit *>(editor(QStringLiteral("TITLE")))) {
+        auto *pick = title->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        pick->setObjectName(QStringLiteral("DB_TitlePick"));
+        auto *menu = new QMenu(title);
+        menu->setObjectName(QStringLiteral("DB_TitleList"));
+        for (const char *t : {"Mr.", "Mrs.", "Ms.", "Miss", "Dr.", "Other"})
+            menu->addAction(QString::fromLatin1(t), title, [this, title, t] {
+                if (title->isReadOnly())
+                    return;
+                title->setText(QString::fromLatin1(t));
+                if (editingState(FIBMemberQuery))
+                    FIBMemberQuery.setValue(QStringLiteral("TITLE"), QString::fromLatin1(t));
+            });
+        connect(pick, &QAction::triggered, title, [title, menu] { menu->popup(title->mapToGlobal(title->rect().bottomLeft())); });
+    }
+    for (const char *name : {"SURNAME", "FIRST_NAME"})
+        if (auto *e = qobject_cast<QLineEdit *>(editor(QString::fromLatin1(name))))
+            connect(e, &QLineEdit::editingFinished, this, [this, e] { DB_FirstnameExit(e); });
     if (QWidget *e = editor(QStringLiteral("UPLOADTOWEB")))
         e->setToolTip(QStringLiteral("If unchecked this members details will not be uploaded to the Kestrelby Web site"));
 
@@ -293,7 +409,10 @@ void TMemberForm::buildHeader(QWidget *host)
     age_->setObjectName(QStringLiteral("Age_Calc"));
     ids->layout()->addWidget(age_);
     if (auto *dob = qobject_cast<QLineEdit *>(editor(QStringLiteral("DATE_OF_BIRTH"))))
-        connect(dob, &QLineEdit::editingFinished, this, [this] { updateAge(); });
+        connect(dob, &QLineEdit::editingFinished, this, [this, dob] {
+            updateAge();
+            DB_FirstnameExit(dob);
+        });
 
     QList<std::pair<QVariant, QString>> mai{{QStringLiteral("P"), "Player"},    {QStringLiteral("C"), "Coach"},
                                             {QStringLiteral("U"), "Match Official"}, {QStringLiteral("O"), "Official"},
@@ -335,10 +454,29 @@ void TMemberForm::buildHeader(QWidget *host)
 
     auto *club = new QGroupBox(QStringLiteral("Club Details"), host);
     auto *cl = new QVBoxLayout(club);
-    notCurrent_ = new QLabel(club);
-    notCurrent_->setObjectName(QStringLiteral("cxGroupBoxNotCurrent"));
+    clubName_ = new QLabel(club);
+    clubName_->setObjectName(QStringLiteral("lblClubName"));
+    cl->addWidget(clubName_);
+    auto *clubs = new QPushButton(QStringLiteral("Add/Edit Clubs"), club);
+    clubs->setObjectName(QStringLiteral("SpeedButton2"));
+    clubs->setAutoDefault(false);
+    cl->addWidget(clubs);
+    connect(clubs, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    // The warning of a member not registered in the registration season.
+    notCurrentBox_ = new QWidget(club);
+    notCurrentBox_->setObjectName(QStringLiteral("cxGroupBoxNotCurrent"));
+    auto *warn = new QHBoxLayout(notCurrentBox_);
+    warn->setContentsMargins(0, 0, 0, 0);
+    notCurrent_ = new QLabel(notCurrentBox_);
+    notCurrent_->setObjectName(QStringLiteral("lblNotCurrent"));
     notCurrent_->setWordWrap(true);
-    cl->addWidget(notCurrent_);
+    warn->addWidget(notCurrent_, 1);
+    auto *add = new QPushButton(QStringLiteral("Add"), notCurrentBox_);
+    add->setObjectName(QStringLiteral("btnAddtoCurrentSeason"));
+    add->setAutoDefault(false);
+    warn->addWidget(add);
+    connect(add, &QPushButton::clicked, this, [this] { btnAddtoCurrentSeasonClick(); });
+    cl->addWidget(notCurrentBox_);
     cl->addStretch();
     layout->addWidget(club);
 }
@@ -387,7 +525,7 @@ void TMemberForm::buildWindow()
         connect(postcode, &QPushButton::clicked, this, [this] { btnQuickAddPostCodeClick(); });
         connect(mail, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     }
-    addNotYetPage(QStringLiteral("Membership Details"));
+    buildMembershipPage();
     QList<ui::FieldDef> parents;
     for (int n = 1; n <= 2; ++n) {
         const QString p = QStringLiteral("PARENT_%1_").arg(n);
@@ -416,7 +554,8 @@ void TMemberForm::buildWindow()
     auto *codeButtons = new QHBoxLayout;
     for (std::size_t i = 0; i < codeLists_.size(); ++i) {
         const char *hints[] = {"Add/Edit Ethnicity", "Add/Edit Occupations", "Add/Edit Hair Colours",
-                               "Add/Edit Eye Colours", "Add/Edit Languages", "Add/Edit ID Document Types"};
+                               "Add/Edit Eye Colours", "Add/Edit Languages", "Add/Edit ID Document Types",
+                               "Add/Edit State Teams", "Add/Edit National Teams"};
         auto *button = new QPushButton(QStringLiteral("..."), infoPage);
         button->setObjectName(QStringLiteral("btnQuickEdit") + QString::fromLatin1(kCodeLists[i].field));
         button->setToolTip(QString::fromLatin1(hints[i]));
@@ -425,8 +564,8 @@ void TMemberForm::buildWindow()
     }
     codeButtons->addStretch();
     static_cast<QVBoxLayout *>(infoPage->layout())->addLayout(codeButtons);
-    addNotYetPage(QStringLiteral("Seasons"));
-    addFieldsPage(QStringLiteral("Player"),
+    buildSeasonsPage();
+    QWidget *playerPage = addFieldsPage(QStringLiteral("Player"),
                   {{"PLAYER_ACTIVE", "Player Active", ui::FieldKind::Check},
                    {"OFF_SEASON_ACTIVE",
                     settingValue("Off_Season_Active_Label").toString().isEmpty()
@@ -440,6 +579,15 @@ void TMemberForm::buildWindow()
                    {"DEFAULT_GRADE", "Registered Grade", ui::FieldKind::Lookup,
                     ui::Lookup::fromDataSet(FIBGradeQuery, QStringLiteral("GRADE_ID"), QStringLiteral("NAME"))}},
                   FIBPlayerDetailsQuery);
+    {
+        auto *grades = new QPushButton(QStringLiteral("Grades..."), playerPage);
+        grades->setObjectName(QStringLiteral("btnGrades"));
+        grades->setToolTip(QStringLiteral("Add/Edit Grades"));
+        grades->setAutoDefault(false);
+        static_cast<QVBoxLayout *>(playerPage->layout())->addWidget(grades, 0, Qt::AlignLeft);
+        connect(grades, &QPushButton::clicked, this, [this] { GradeButtonClick(); });
+        buildPlayerInfoTabs(playerPage);
+    }
     const int kind = Globals().DefaultSportKind;
     if (QWidget *goals = editor(QStringLiteral("CAREERGOALS")); goals && !(kind == 1 || kind == 5 || kind == 10 || kind == 22)) {
         goals->setVisible(false);
@@ -448,9 +596,13 @@ void TMemberForm::buildWindow()
                 l->setVisible(false);
     }
     for (const char *t : {"Coach", "Match Official", "Official", "Miscellaneous", "Volunteer", "Other 1", "Other 2",
-                          "Groups", "Tags", "Baseball/Softball", "Custom Fields", "National Custom Fields",
-                          "Contracts"})
+                          "Groups", "Tags"})
         addNotYetPage(QString::fromLatin1(t));
+    buildBaseballPage();
+    buildCustomFieldsPage(false);
+    buildCustomFieldsPage(true);
+    addNotYetPage(QStringLiteral("Contracts"));
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -493,15 +645,24 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 
 int TMemberForm::OpenMember(int playerId)
 {
-    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery})
+    // The grade, club, state-team and national-team lists are read again.
+    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
         try {
             ds->refresh();
         } catch (const db::DbError &) {
         }
+    RefreshCustomLookups();
+    for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
+                            &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
+                            &FIBPermitQuery, &FIBPermitHistoryQuery})
+        ds->close();
+    teamsLoaded_ = false;
+    baseballLoaded_ = false;
+    seasonsLoaded_ = false;
+    confirmedDuplicateKey_.clear();
     FIBPlayerDetailsQuery.close();
     FIBMemberQuery.close();
-    if (tr_.isActive())
-        tr_.rollback();
+    readOnlyAgain();
     FIBMemberQuery.setParam(QStringLiteral("ID"), playerId);
     FIBMemberQuery.open();
     int id = playerId;
@@ -513,6 +674,9 @@ int TMemberForm::OpenMember(int playerId)
     } else {
         FIBMemberQuery.edit();
     }
+    LoadMemberPhoto(id);
+    LoadMemberClubs(FIBMemberQuery.isNull(QStringLiteral("CLUB_ID")) ? -1
+                                                                   : FIBMemberQuery.value(QStringLiteral("CLUB_ID")).toInt());
     LoadPlayerDetails();
     MemberID = playerId;
     if (isVisible())
@@ -599,8 +763,12 @@ void TMemberForm::FormShow()
     const int kind = Globals().DefaultSportKind;
     if (QWidget *p = page(QStringLiteral("Baseball/Softball")))
         pages_->setTabVisible(pages_->indexOf(p), kind == 2 || kind == 4);
+    SetUpCustomFields();
+    if (Globals().HasNationalCustomFields)
+        SetUpNationalCustomFields();
     if (QWidget *p = page(QStringLiteral("National Custom Fields")))
-        pages_->setTabVisible(pages_->indexOf(p), false);
+        pages_->setTabVisible(pages_->indexOf(p), Globals().HasNationalCustomFields);
+    handlersActive_ = false;
     FillNulls();
 
     // Not registered in the registration season.
@@ -616,7 +784,8 @@ void TMemberForm::FormShow()
     notCurrent_->setText(registered ? QString()
                                     : QStringLiteral("This member is NOT REGISTERED in season (%1) click to add")
                                           .arg(Globals().Idctrl.NewRegSeasonName));
-    notCurrent_->setVisible(!registered);
+    notCurrentBox_->setVisible(!registered);
+    AttachFieldHandlers();
     ShownPackageID = FIBMemberQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
 
     // Alternate ID.
@@ -779,10 +948,16 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
     const QDate dob = FIBMemberQuery.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
     if (surname.trimmed().isEmpty() || first.trimmed().isEmpty() || !dob.isValid())
         return true;
+    // Names and a birth date let through at the exit of their editors are not asked about again.
+    const QString key = surname.trimmed().toUpper() + QLatin1Char('\n') + first.trimmed().toUpper() + QLatin1Char('\n')
+                        + dob.toString(Qt::ISODate);
+    if (key == confirmedDuplicateKey_)
+        return true;
     const DuplicateResult r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
                                                    FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
     switch (r.Outcome) {
     case DuplicateOutcome::Continue:
+        confirmedDuplicateKey_ = key;
         return true;
     case DuplicateOutcome::LoadOther:
         OpenMember(r.OtherID);
@@ -836,10 +1011,27 @@ void TMemberForm::SaveBtnClick(bool plus)
     const QVariantList memberValues = rowValues(m);
     const QVariantList detailValues = rowValues(FIBPlayerDetailsQuery);
     const bool detailsWereNew = FIBPlayerDetailsQuery.state() == db::DataSetState::Insert;
+    // The detail rows of the pages, to show again as they were after a failed save.
+    struct Kept {
+        db::DataSet *ds;
+        bool open, wasNew;
+        QVariantList values;
+    };
+    std::vector<Kept> kept;
+    for (db::DataSet *ds : {&FIBPlaybaseQuery, &FIBPhotoQuery})
+        kept.push_back({ds, editingState(*ds), ds->state() == db::DataSetState::Insert,
+                        ds->isOpen() ? rowValues(*ds) : QVariantList()});
     MemberSaveParts parts;
-    parts.Transaction = &tr_;
+    try {
+        parts.Transaction = &writeTransaction();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("saving member data"));
+        return;
+    }
     parts.Member = &m;
     parts.PlayerDetails = &FIBPlayerDetailsQuery;
+    parts.Baseball = &FIBPlaybaseQuery;
+    parts.Photo = &FIBPhotoQuery;
     parts.IsNew = isNew_;
     parts.NewMember = NewMember;
     parts.Junior = junior_;
@@ -850,6 +1042,30 @@ void TMemberForm::SaveBtnClick(bool plus)
         const QString why = dynamic_cast<const db::DbError *>(&e) ? static_cast<const db::DbError &>(e).message()
                                                                   : QString::fromUtf8(e.what());
         restoreAfterFailedSave(memberValues, detailValues, detailsWereNew);
+        restoring_ = true;
+        for (const Kept &k : kept) {
+            if (!k.open)
+                continue;
+            try {
+                k.ds->close();
+                k.ds->open();
+                if (k.wasNew || k.ds->isEmpty())
+                    k.ds->append();
+                else
+                    k.ds->edit();
+                for (int i = 0; i < k.values.size() && i < k.ds->fieldCount(); ++i)
+                    if (k.ds->value(i) != k.values.at(i))
+                        k.ds->setValue(i, k.values.at(i));
+            } catch (const std::exception &) {
+            }
+        }
+        restoring_ = false;
+        // The season lists are read again from what the database kept.
+        FIBClubSeasonQuery.close();
+        FIBLeagueSeasonQuery.close();
+        seasonsLoaded_ = false;
+        if (pages_->currentWidget() == page(QStringLiteral("Seasons")))
+            pageShown(pages_->currentIndex());
         ShowErrorMessage(why, QStringLiteral("saving member data"));
         return;
     }
@@ -865,8 +1081,7 @@ void TMemberForm::restoreAfterFailedSave(const QVariantList &memberValues, const
     // transaction (the failed one was rolled back whole).
     restoring_ = true;
     try {
-        if (tr_.isActive())
-            tr_.rollback();
+        readOnlyAgain();
         auto refill = [](db::DataSet &ds, const QVariantList &values, bool asNew) {
             ds.close();
             ds.open();
@@ -890,8 +1105,9 @@ void TMemberForm::CancelBtnClick()
     Closing = true;
     // Nothing of a new member reaches the database before OK: the rollback
     // takes back every row of the window.
-    FIBPlayerDetailsQuery.close();
-    FIBMemberQuery.close();
+    for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
+                            &FIBPlayerDetailsQuery, &FIBMemberQuery})
+        ds->close();
     try {
         if (tr_.isActive())
             tr_.rollback();
@@ -927,6 +1143,10 @@ bool TMemberForm::handleKey(QObject *target, int key)
 
 bool TMemberForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == photo_ && event->type() == QEvent::MouseButtonDblClick) {
+        Image1DblClick();
+        return true;
+    }
     // Key preview: the window sees the keys of its editors first.
     if (event->type() == QEvent::KeyPress && isVisible()) {
         auto *w = qobject_cast<QWidget *>(watched);

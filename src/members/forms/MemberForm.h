@@ -4,7 +4,8 @@
 // OpenMember, show it modally (exec) and read the result: 1 after OK or OK+
 // (saved), 2 after Cancel or a duplicate warning that ended the adding.
 //
-// Every data set of the window works in one transaction: OK writes the member
+// Every data set of the window works in one transaction, read-only until the
+// window's first write: OK writes the member
 // row, its detail rows, a new member's season and club rows and the action
 // log row together, or nothing; a failed save keeps the window open with the
 // error. Cancel rolls everything back (the id drawn for a new member is not
@@ -18,18 +19,20 @@
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <QImage>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <vector>
-
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QWidget;
 
 namespace pennant {
@@ -78,11 +81,81 @@ public:
     void DBRadioGroupMAIClick(QChar mai);
     // The quick-edit button of a code list of the "Additional Info." page
     // (0 ethnicity, 1 occupation, 2 hair colour, 3 eye colour, 4 language,
-    // 5 document type): the lookup-code window, then the list read again.
+    // 5 document type, 6 state team, 7 national team): the lookup-code
+    // window, then the list read again.
     void QuickEditCodes(int list);
     void btnQuickAddPostCodeClick();
     // Send an e-mail to the member's address.
     void BitBtn1Click();
+    // The exits of the name and birth date editors: the duplicate check of a
+    // new member (Sender: the editor left).
+    void DB_FirstnameExit(QWidget *sender);
+
+    // "Membership Details": the package pick list, choosing a package, and
+    // the expiry and balances that follow the member row's columns.
+    void LoadMemberPackages();
+    void DB_MembershipPackageCloseUp(const QVariant &key);
+    void AttachFieldHandlers();
+    db::DataSet &memberTypeQuery() { return FIBMemberTypeQuery; }
+
+    // "Baseball/Softball": the member's PLAYBASE row (opened at the page's
+    // first showing) and its main area of interest.
+    void TabSheetSoftBaseShow();
+    void DBRadioGroup3Click(QChar choice);
+    db::DataSet &playbaseQuery() { return FIBPlaybaseQuery; }
+
+    // The club of the header and the "Seasons" page.
+    void LoadMemberClubs(int clubId);
+    QString clubText() const;
+    void LoadClubSeasons();
+    void LoadLeagueSeasons();
+    db::DataSet &clubSeasonQuery() { return FIBClubSeasonQuery; }
+    db::DataSet &leagueSeasonQuery() { return FIBLeagueSeasonQuery; }
+    // Edits the current row of the club list (League false) or of the league
+    // list in the season dialog; ShowClubChoice offers the club pick.
+    void EditSeason(bool league, bool showClubChoice = false);
+    void btnSmallAddClubSeasonClick();
+    void btnAddtoCurrentSeasonClick();
+    void SpeedButton2Click();
+    // The grade button of the Player page and the package button of the
+    // Membership Details page: the main window's commands, then the list read again.
+    void GradeButtonClick();
+    void MemberPackagesButtonClick();
+    QWidget *notCurrentBox() const;
+
+    // The photo: the member's PLAYERPHOTO row (opened with the member, saved
+    // with it), shown in the photo box; loading a picture file through the
+    // image preview, re-cropping, removing.
+    void LoadMemberPhoto(int playerId);
+    void ShowMemberPhoto();
+    void SpeedButton28Click();
+    void BitBtn2Click();
+    void Image1DblClick();
+    void ClearPhoto1Click();
+    db::DataSet &photoQuery() { return FIBPhotoQuery; }
+
+    // "Custom Fields" and "National Custom Fields": the fields in use under
+    // their captions, the extra identifiers of the client configuration.
+    void SetUpCustomFields();
+    // The Player page's "Competition Games" (the teams, loaded at the first
+    // showing, and under the chosen team its games) and "Permits" (read at
+    // each showing; deleting one is saved with the member).
+    void PageControlPlayerInfoChange();
+    void LoadTeamHistory();
+    void LoadGameHistory();
+    void LoadPermits();
+    void btnSmallAddPermitClick();
+    void btnSmallEditPermitClick();
+    void btnSmallDeletePermitClick();
+    QTabWidget *playerInfo() const { return playerInfo_; }
+    QTableView *teamsGrid() const { return teamsGrid_; }
+    QTableView *gamesGrid() const { return gamesGrid_; }
+    QTableView *permitsGrid() const { return permitsGrid_; }
+    db::DataSet &permitQuery() { return FIBPermitQuery; }
+    void SetUpNationalCustomFields();
+    void RefreshCustomLookups();
+    QLabel *photoBox() const { return photo_; }
+    const QImage &photo() const { return photoImage_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -109,6 +182,23 @@ private:
     void updateAge();
     void showRefusal(const std::exception &e);
     bool handleKey(QObject *target, int key);
+    // The window's transaction made read-write (started at the first write),
+    // and read-only again (ended) for a new loading.
+    db::Transaction &writeTransaction();
+    void readOnlyAgain();
+    void buildMembershipPage();
+    void buildPhotoBox(QWidget *group);
+    void buildCustomFieldsPage(bool national);
+    void buildPlayerInfoTabs(QWidget *playerPage);
+    void applyCustomFields(bool national);
+    void storePhoto(const QImage &picture);
+    void buildSeasonsPage();
+    void buildBaseballPage();
+    void pageShown(int index);
+    void addSeason(int seasonId, bool fromWarning);
+    void recalcSeasonRoles();
+    QString memberNameText() const;
+    int selectedSeasonRow(bool league) const;
 
     db::Transaction tr_;
     db::DataSet FIBMemberQuery;
@@ -116,7 +206,38 @@ private:
     db::DataSet FIBPlayerClubQuery;
     db::DataSet FIBGradeQuery;
     db::DataSet FIBCountryQuery;
-    // Ethnicity, occupation, hair colour, eye colour, language, document type.
+    db::DataSet FIBMemberTypeQuery;
+    db::DataSet FIBPlaybaseQuery;
+    db::DataSet FIBPhotoQuery;
+    db::DataSet FIBMemberClubQuery;
+    db::DataSet FIBPlayerTeamsQuery;
+    db::DataSet FIBPlayerGameQuery;
+    db::DataSet FIBPermitQuery;
+    db::DataSet FIBPermitHistoryQuery;
+    QTabWidget *playerInfo_ = nullptr;
+    QTableView *teamsGrid_ = nullptr, *gamesGrid_ = nullptr, *permitsGrid_ = nullptr;
+    std::function<void()> showTeamGames_;
+    bool teamsLoaded_ = false;
+    db::DataSet FIBClubNameQuery;
+    QImage photoImage_;
+    std::vector<std::unique_ptr<db::DataSet>> customLookups_, nationalLookups_;
+    QLabel *photo_ = nullptr;
+    db::DataSet FIBClubSeasonQuery;
+    db::DataSet FIBLeagueSeasonQuery;
+    db::DataSetSubscription fieldHandlers_;
+    bool handlersActive_ = false;
+    bool inHandler_ = false;
+    bool baseballLoaded_ = false;
+    bool seasonsLoaded_ = false;
+    bool checkingDuplicate_ = false;
+    QString confirmedDuplicateKey_;  // the names and birth date already let through
+    ui::FieldBindings *packageBinding_ = nullptr;
+    QLabel *clubName_ = nullptr;
+    QWidget *notCurrentBox_ = nullptr;
+    QTableView *clubSeasons_ = nullptr;
+    QTableView *leagueSeasons_ = nullptr;
+    // Ethnicity, occupation, hair colour, eye colour, language, document type,
+    // state team, national team.
     std::vector<std::unique_ptr<db::DataSet>> codeLists_;
     QVariantMap settings_;  // the IDCTRL row
     bool setting(const char *name) const;
@@ -135,6 +256,39 @@ private:
     bool checkForDuplicates_ = false;
     JuniorRule junior_;
 };
+
+// The main window's commands the member window runs (grades, membership
+// packages, age groups), installed by the program; returns what the previous
+// runner was. Without one the command says that its window is not available yet.
+using MemberWindowCommand = std::function<void(const QString &commandName)>;
+MemberWindowCommand SetMemberWindowCommand(MemberWindowCommand run);
+void RunMemberWindowCommand(const QString &commandName, const QString &caption);
+
+// The member clubs window ("Add/Edit Clubs"), given the Member Details
+// window's transaction and the member; installed by the window that lists a
+// member's clubs. Until then the button says that it is not available yet.
+using MemberClubsWindow = std::function<void(db::Transaction &tr, int playerId)>;
+MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window);
+MemberClubsWindow &memberClubsWindow();
+
+// The custom field window for a table ("Configure Custom Fields"), installed
+// by the program; until then the button says that it is not available yet.
+using CustomFieldsWindow = std::function<void(const QString &tableName)>;
+CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window);
+CustomFieldsWindow &customFieldsWindow();
+
+// Every custom member column with its design caption ("Custom Text Field 1"
+// and so on), text, number, date, lookup and true/false fields in order;
+// National: the NATCUSTOM columns.
+QList<std::pair<QString, QString>> MemberCustomColumns(bool national);
+
+// The teams a member was registered in (parameter PlayerID), latest
+// competition first: current and historical registrations of current and
+// historical competitions, and deleted registrations that a permit explains.
+QString PlayerTeamsSql();
+// The member's games (parameter PlayerID): first-innings rows of
+// PLAYERINNINGS for cricket, else GAMEPLAYERS rows.
+QString PlayerGamesSql(bool cricket);
 
 // Checks the edit right (the refusal passes to the caller), then shows the
 // window modally on the member; only the match-official allocation window

@@ -337,6 +337,14 @@ void LookupDelegate::configure(QWidget *editor, const QModelIndex &index) const
     // have been read again.
     if (!lookup.isDataSet() && c->count() == lookup.count() && c->property("pennantLookupFilled").toBool())
         return;
+    if (lookup.isDataSet() && c->count() == lookup.count() && c->property("pennantLookupFilled").toBool()) {
+        // The rows read again are often the same: the list stays as it is.
+        bool same = true;
+        for (int i = 0; same && i < lookup.count(); ++i)
+            same = c->itemData(i) == lookup.key(i) && c->itemText(i) == lookup.text(i);
+        if (same)
+            return;
+    }
     const QSignalBlocker block(c);
     c->clear();
     QStringList originals;
@@ -454,10 +462,25 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         bindings_.append(b);
     }
 
-    connect(model_, &DataSetModel::currentRowChanged, this, [this] { showCurrentRow(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showCurrentRow(); });
+    // A data set that opens reports a reset and then its first row as the
+    // current one: the row shown for the reset is not shown a second time.
+    connect(model_, &DataSetModel::currentRowChanged, this, [this](int row) {
+        const bool justShown = justReset_ && row == mapper_->currentIndex();
+        justReset_ = false;
+        if (!justShown)
+            showCurrentRow();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        showCurrentRow();
+        justReset_ = true;
+    });
     connect(model_, &DataSetModel::stateChanged, this, [this] { updateEditors(); });
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { updateEditors(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        justReset_ = false;
+        updateEditors();
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, [this] { justReset_ = false; });
     showCurrentRow();
 }
 

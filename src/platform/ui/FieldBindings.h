@@ -216,6 +216,7 @@ private:
     DataSetModel *model_ = nullptr;
     QDataWidgetMapper *mapper_ = nullptr;
     QWidget *panel_ = nullptr;
+    bool justReset_ = false;  // the current row was shown for a reset and nothing changed since
 };
 
 } // namespace pennant::ui

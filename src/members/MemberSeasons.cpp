@@ -1,0 +1,76 @@
+#include "members/MemberSeasons.h"
+
+#include "core/SqlHelpers.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+namespace pennant {
+
+namespace {
+
+QString statusCase(const QString &alias)
+{
+    return QStringLiteral("case %1.Recstatus when 0 then 'Historical' when 1 then 'Current' end Status").arg(alias);
+}
+
+} // namespace
+
+QString ClubSeasonListSql()
+{
+    return QStringLiteral("select ms.*, c.Name as ClubName, s.SeasonName, a.Name as AgeGroup, t.Description as Package, %1 "
+                          "from MemberSeasons ms "
+                          "join Clubs c on ms.Club_ID = c.Club_ID "
+                          "join Seasons s on ms.Season_ID = s.Season_ID "
+                          "left outer join AgeGroups a on ms.Age_Group_ID = a.AgeGroup_ID "
+                          "left outer join MemberType t on ms.Member_Package_ID = t.MemberTypeID "
+                          "where ms.Player_ID = :PID and ms.Recstatus in (0, 1)")
+        .arg(statusCase(QStringLiteral("ms")));
+}
+
+QString LeagueSeasonListSql()
+{
+    return QStringLiteral("select ms.*, s.SeasonName, a.Name as AgeGroup, t.Description as Package, %1 "
+                          "from MemberSeasons ms "
+                          "join Seasons s on ms.Season_ID = s.Season_ID "
+                          "left outer join AgeGroups a on ms.Age_Group_ID = a.AgeGroup_ID "
+                          "left outer join MemberType t on ms.Member_Package_ID = t.MemberTypeID "
+                          "where ms.Club_ID = 0 and ms.Player_ID = :PID and ms.Recstatus in (0, 1)")
+        .arg(statusCase(QStringLiteral("ms")));
+}
+
+MemberSeasonResult AddMemberSeason(db::Transaction &tr, int playerId, int clubId, int seasonId,
+                                   const MemberSeasonRoles &roles)
+{
+    const MemberSeasonResult r = UpdateMemberSeasonRecord(tr, playerId, clubId, seasonId);
+    db::Query q(tr, QStringLiteral("update MemberSeasons set Player = ?, Coach = ?, Umpire = ? "
+                                   "where MemberSeason_ID = ? or MemberSeason_ID = ?"));
+    q.setParams({BoolToTF(roles.Player), BoolToTF(roles.Coach), BoolToTF(roles.Umpire), r.MemberSeasonIDClub,
+                 r.MemberSeasonIDLeague});
+    q.execute();
+    return r;
+}
+
+int AgeGroupForBirthDate(db::Transaction &tr, const QDate &dateOfBirth)
+{
+    if (!dateOfBirth.isValid())
+        return 0;
+    db::Query q(tr, QStringLiteral("select AgeGroup_ID from AgeGroups where DOBStart is not null and DOBEnd is not null"
+                                   " and DOBStart <= ? and DOBEnd >= ?"));
+    q.setParams({dateOfBirth, dateOfBirth});
+    q.open();
+    return q.eof() ? 0 : q.asVariant(0).toInt();
+}
+
+QString MemberSeasonRowSql()
+{
+    return QStringLiteral("select m.*, coalesce(p.First_Name || ' ' || p.Surname, cast(:Name as varchar(200))) as MemberName, "
+                          "s.SeasonName, case m.Club_ID when 0 then 'League' else c.Name end ClubName "
+                          "from MemberSeasons m "
+                          "left outer join Playraw p on m.Player_ID = p.Player_ID "
+                          "join Seasons s on m.Season_ID = s.Season_ID "
+                          "left outer join Clubs c on m.Club_ID = c.Club_ID "
+                          "where MemberSeason_ID = :MID");
+}
+
+} // namespace pennant

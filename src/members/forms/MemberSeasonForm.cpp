@@ -1,0 +1,259 @@
+#include "members/forms/MemberSeasonForm.h"
+
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "members/MemberSeasons.h"
+#include "members/forms/MemberForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
+    : Form(parent),
+      tr_(tr),
+      FIBMemberSeasonQuery(tr),
+      FIBClubsQuery(tr),
+      FIBAgeGroupQuery(*tr.connection(), db::TransactionOptions::readOnlyCommitted()),
+      FIBPackageQuery(*tr.connection(), db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("MemberSeasonForm"));
+    setWindowTitle(QStringLiteral("Editing Member Seasons"));
+    FIBMemberSeasonQuery.setName(QStringLiteral("FIBMemberSeasonQuery"));
+    FIBMemberSeasonQuery.setSelectSql(MemberSeasonRowSql());
+    FIBMemberSeasonQuery.setUpdateTable(QStringLiteral("MEMBERSEASONS"), {QStringLiteral("MEMBERSEASON_ID")});
+    FIBMemberSeasonQuery.setParam(QStringLiteral("MID"), -1);
+    FIBMemberSeasonQuery.setParam(QStringLiteral("Name"), QString());
+    registerDataSet(QStringLiteral("FIBMemberSeasonQuery"), FIBMemberSeasonQuery);
+    FIBClubsQuery.setSelectSql(QStringLiteral("select Club_ID, Name from Clubs where Club_ID in "
+                                              "(select Club_ID from Memberclubs where Player_ID = :PID and Recstatus = 1)"));
+    FIBClubsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBClubsQuery.setParam(QStringLiteral("PID"), -1);
+    FIBAgeGroupQuery.setSelectSql(QStringLiteral("select AgeGroup_ID, Name from AgeGroups"));
+    FIBPackageQuery.setSelectSql(QStringLiteral("select MemberTypeID, Description from MemberType"));
+    for (db::DataSet *ds : {&FIBMemberSeasonQuery, &FIBClubsQuery, &FIBAgeGroupQuery, &FIBPackageQuery}) {
+        try {
+            ds->open();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("opening the member season"));
+        }
+    }
+
+    auto *main = new QVBoxLayout(this);
+    auto *names = new QGridLayout;
+    memberName_ = new QLabel(this);
+    memberName_->setObjectName(QStringLiteral("lblMemberName"));
+    season_ = new QLabel(this);
+    season_->setObjectName(QStringLiteral("lblSeason"));
+    club_ = new QLabel(this);
+    club_->setObjectName(QStringLiteral("lblClub"));
+    names->addWidget(new QLabel(QStringLiteral("Member Name:"), this), 0, 0);
+    names->addWidget(memberName_, 0, 1);
+    names->addWidget(new QLabel(QStringLiteral("Season:"), this), 1, 0);
+    names->addWidget(season_, 1, 1);
+    names->addWidget(new QLabel(QStringLiteral("Club:"), this), 2, 0);
+    names->addWidget(club_, 2, 1);
+    main->addLayout(names);
+
+    using ui::FieldKind;
+    using ui::ReadOnlyRule;
+    bindings_ = std::make_unique<ui::FieldBindings>(
+        FIBMemberSeasonQuery,
+        QList<ui::FieldDef>{
+            {"CLUB_ID", "Club:", FieldKind::Lookup,
+             ui::Lookup::fromDataSet(FIBClubsQuery, QStringLiteral("CLUB_ID"), QStringLiteral("NAME"))},
+            {"PLAYER", "Player", FieldKind::Check},
+            {"COACH", "Coach", FieldKind::Check},
+            {"UMPIRE", "Match Official", FieldKind::Check},
+            {"OTHER1", "Other1", FieldKind::Check},
+            {"OTHER2", "Other2", FieldKind::Check},
+            {"PLAYERFINANCIAL", "Player Financial", FieldKind::Check},
+            {"COACHFINANCIAL", "Coach Financial", FieldKind::Check},
+            {"UMPIREFINANCIAL", "Match Official Financial", FieldKind::Check},
+            {"OTHER1FINANCIAL", "Other1 Financial", FieldKind::Check},
+            {"OTHER2FINANCIAL", "Other2 Financial", FieldKind::Check},
+            {"DATEINPLAYER", "Date in Player:", FieldKind::Date, {}, -1, ReadOnlyRule::ReadOnly},
+            {"DATEINCOACH", "Date in Coach:", FieldKind::Date, {}, -1, ReadOnlyRule::ReadOnly},
+            {"DATEINUMPIRE", "Date in Match\nOfficial:", FieldKind::Date, {}, -1, ReadOnlyRule::ReadOnly},
+            {"AGE_GROUP_ID", "Age Group:", FieldKind::Lookup,
+             ui::Lookup::fromDataSet(FIBAgeGroupQuery, QStringLiteral("AGEGROUP_ID"), QStringLiteral("NAME"))},
+            {"MEMBER_PACKAGE_ID", "Member Package:", FieldKind::Lookup,
+             ui::Lookup::fromDataSet(FIBPackageQuery, QStringLiteral("MEMBERTYPEID"), QStringLiteral("DESCRIPTION"))}},
+        this);
+    main->addWidget(bindings_->panel());
+
+    auto *quick = new QHBoxLayout;
+    auto *ageGroups = new QPushButton(QStringLiteral("..."), this);
+    ageGroups->setObjectName(QStringLiteral("btnEditAgeGroups"));
+    ageGroups->setToolTip(QStringLiteral("Edit/Add Age Groups"));
+    auto *packages = new QPushButton(QStringLiteral("..."), this);
+    packages->setObjectName(QStringLiteral("btnEditPackages"));
+    packages->setToolTip(QStringLiteral("Edit/Add Member Packages"));
+    for (QPushButton *b : {ageGroups, packages}) {
+        b->setAutoDefault(false);
+        quick->addWidget(b);
+    }
+    quick->addStretch();
+    main->addLayout(quick);
+    connect(ageGroups, &QPushButton::clicked, this, [this] {
+        RunMemberWindowCommand(QStringLiteral("AgeGroupsOnline1Click"), QStringLiteral("Age Groups"));
+        FIBAgeGroupQuery.refresh();
+    });
+    connect(packages, &QPushButton::clicked, this, [this] {
+        RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
+        FIBPackageQuery.refresh();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    for (QPushButton *b : {ok_, cancel_, help}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    main->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+TMemberSeasonForm::~TMemberSeasonForm()
+{
+    bindings_.reset();
+    try {
+        if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit)
+            FIBMemberSeasonQuery.cancel();
+    } catch (...) {
+    }
+}
+
+QWidget *TMemberSeasonForm::editor(const QString &field) const { return bindings_->editor(field); }
+
+void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &memberName, qint64 memberSeasonId)
+{
+    showClubChoice_ = showClubChoice;
+    try {
+        FIBAgeGroupQuery.refresh();
+        FIBPackageQuery.refresh();
+        int playerId = -1;
+        {
+            db::Query q(tr_, QStringLiteral("select Player_ID from MemberSeasons where MemberSeason_ID = ?"));
+            q.setParams({memberSeasonId});
+            q.open();
+            if (!q.eof())
+                playerId = q.asVariant(0).toInt();
+        }
+        FIBClubsQuery.close();
+        FIBClubsQuery.setParam(QStringLiteral("PID"), playerId);
+        FIBClubsQuery.open();
+        FIBMemberSeasonQuery.close();
+        FIBMemberSeasonQuery.setParam(QStringLiteral("MID"), memberSeasonId);
+        FIBMemberSeasonQuery.setParam(QStringLiteral("Name"), memberName);
+        FIBMemberSeasonQuery.open();
+        if (FIBMemberSeasonQuery.isEmpty())
+            return;
+        // A row of the current season without an age group takes the one of the birth date.
+        if (FIBMemberSeasonQuery.value(QStringLiteral("SEASON_ID")).toInt() == Globals().Idctrl.CurrentSeasonID
+            && FIBMemberSeasonQuery.isNull(QStringLiteral("AGE_GROUP_ID"))) {
+            QDate dob;
+            db::Query q(tr_, QStringLiteral("select Date_of_Birth from Playraw where Player_ID = ?"));
+            q.setParams({playerId});
+            q.open();
+            if (!q.eof())
+                dob = q.asVariant(0).toDate();
+            q.close();
+            if (const int group = AgeGroupForBirthDate(tr_, dob); group > 0) {
+                FIBMemberSeasonQuery.edit();
+                FIBMemberSeasonQuery.setValue(QStringLiteral("AGE_GROUP_ID"), group);
+            }
+        }
+        if (FIBMemberSeasonQuery.state() != db::DataSetState::Edit)
+            FIBMemberSeasonQuery.edit();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening the member season"));
+    }
+    memberName_->setText(FIBMemberSeasonQuery.value(QStringLiteral("MEMBERNAME")).toString());
+    season_->setText(FIBMemberSeasonQuery.value(QStringLiteral("SEASONNAME")).toString());
+    club_->setText(FIBMemberSeasonQuery.value(QStringLiteral("CLUBNAME")).toString());
+    club_->setVisible(!showClubChoice);
+    if (QWidget *e = bindings_->editor(QStringLiteral("CLUB_ID")))
+        e->setVisible(showClubChoice);
+    if (QLabel *l = bindings_->label(QStringLiteral("CLUB_ID")))
+        l->setVisible(showClubChoice);
+    applyOtherRoles();
+}
+
+void TMemberSeasonForm::applyOtherRoles()
+{
+    QVariantList values;
+    try {
+        db::Query q(tr_, QStringLiteral("select UseOther1, coalesce(Other1Name, 'Other 1'), UseOther2, "
+                                        "coalesce(Other2Name, 'Other 2') from IDCtrl"));
+        q.open();
+        if (!q.eof())
+            values = {q.asVariant(0), q.asVariant(1), q.asVariant(2), q.asVariant(3)};
+    } catch (const db::DbError &) {
+    }
+    for (int n = 0; n < 2; ++n) {
+        const bool use = values.value(2 * n).toString().trimmed().toUpper() == QLatin1String("T");
+        const QString name = values.value(2 * n + 1).toString();
+        const QString role = QStringLiteral("OTHER%1").arg(n + 1);
+        auto *box = qobject_cast<QCheckBox *>(editor(role));
+        auto *financial = qobject_cast<QCheckBox *>(editor(role + QStringLiteral("FINANCIAL")));
+        for (QCheckBox *b : {box, financial})
+            if (b)
+                b->setVisible(use);
+        if (use && box && financial) {
+            box->setText(name);
+            financial->setText(name + QStringLiteral(" financial"));
+        }
+    }
+}
+
+void TMemberSeasonForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!showClubChoice_)
+        if (QWidget *e = bindings_->editor(QStringLiteral("CLUB_ID")))
+            e->setVisible(false);
+}
+
+void TMemberSeasonForm::OKBtnClick()
+{
+    if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Warning);
+        return;
+    }
+    try {
+        if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit)
+            FIBMemberSeasonQuery.post();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating season data"));
+        return;
+    }
+    done(1);
+}
+
+void TMemberSeasonForm::CancelBtnClick()
+{
+    try {
+        if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit)
+            FIBMemberSeasonQuery.cancel();
+    } catch (const db::DbError &) {
+    }
+    done(2);
+}
+
+} // namespace pennant
