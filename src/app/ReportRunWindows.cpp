@@ -2,6 +2,7 @@
 
 #include "app/MainCommands.h"
 #include "core/KeyAllocation.h"
+#include "fixtures/GameTexts.h"
 #include "ladders/CompetitionDialogs.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/dialogs/Dialogs.h"
@@ -21,6 +22,10 @@ void InstallReportRunWindows()
         form.exec();
     });
     SetInfoTextViewer(ShowInfoWindow);
+    // The game records and schedules of the fixtures show in the same viewer.
+    fixtures::SetInfoTextViewer([](const fixtures::InfoText &text) {
+        ShowInfoText(text.caption, text.lines, text.entityId, text.subject, text.entityType);
+    });
     SetPickListDialog([](const TPickListRequest &request) {
         TPickListResult result;
         result.Description = request.Caption;

@@ -24,8 +24,9 @@ TEST(StatEntry, MinutesPlayed)
     for (const Case &c : cases) {
         const std::optional<double> v = ParseMinutesText(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-        if (v)
+        if (v) {
             EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        }
     }
 }
 

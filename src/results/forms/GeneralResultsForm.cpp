@@ -87,14 +87,6 @@ private:
     int sport_;
 };
 
-QGroupBox *Group(const QString &title, QWidget *content, QWidget *parent)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *l = new QVBoxLayout(box);
-    l->addWidget(content);
-    return box;
-}
-
 } // namespace
 
 TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *parent)
