@@ -54,13 +54,19 @@ void TAdminGrid::selectCurrentRow()
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-QPushButton *AddButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
+QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
+    auto *b = new QPushButton(text, owner);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     row->addWidget(b);
     return b;
+}
+
+bool HasPendingEdits(const db::DataSet &dataSet)
+{
+    return dataSet.isOpen()
+        && (dataSet.state() == db::DataSetState::Edit || dataSet.state() == db::DataSetState::Insert);
 }
 
 TAdminButtonBar LayOutAdminList(QWidget *owner, QWidget *body,

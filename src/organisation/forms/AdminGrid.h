@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <utility>
 
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -38,7 +38,10 @@ private:
 
 // A push button named Name with the caption Text at the end of Row; it is
 // never the default button.
-QPushButton *AddButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text);
+QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text);
+
+// True while the data set holds an edit or an insert not yet posted.
+bool HasPendingEdits(const db::DataSet &dataSet);
 
 // The row under a list window's grid.
 struct TAdminButtonBar {

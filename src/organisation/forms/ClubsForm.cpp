@@ -41,29 +41,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
-bool pending(const db::DataSet &ds)
-{
-    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
-}
-
 QString exportBase(const QString &pattern, const QString &name)
 {
     QString folder = Globals().ExportFolder;
@@ -274,9 +251,9 @@ void TClubsForm::build()
         lblLogo->setAlignment(Qt::AlignCenter);
         lblLogo->installEventFilter(this);
         logoBox->addWidget(lblLogo);
-        btnLoadLogo = button(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
-        btnCameraLogo = button(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
-        btnClearLogo = button(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
+        btnLoadLogo = AddButton(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
+        btnCameraLogo = AddButton(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
+        btnClearLogo = AddButton(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
         logoBox->addStretch(1);
         top->addLayout(logoBox);
         connect(btnLoadLogo, &QPushButton::clicked, this, &TClubsForm::LoadLogoClick);
@@ -333,10 +310,10 @@ void TClubsForm::build()
         generalPage);
     generalPage->layout()->addWidget(methodBindings->panel());
     auto *generalButtons = new QHBoxLayout;
-    btnQuickAddLeague = button(generalPage, generalButtons, "btnQuickAddLeague", QStringLiteral("Add League"));
-    btnPostcode = button(generalPage, generalButtons, "btnPostcode", QStringLiteral("Postcode"));
-    btnEmail = button(generalPage, generalButtons, "btnEmail", QStringLiteral("Email"));
-    btnEmail2 = button(generalPage, generalButtons, "btnEmail2", QStringLiteral("Email 2"));
+    btnQuickAddLeague = AddButton(generalPage, generalButtons, "btnQuickAddLeague", QStringLiteral("Add League"));
+    btnPostcode = AddButton(generalPage, generalButtons, "btnPostcode", QStringLiteral("Postcode"));
+    btnEmail = AddButton(generalPage, generalButtons, "btnEmail", QStringLiteral("Email"));
+    btnEmail2 = AddButton(generalPage, generalButtons, "btnEmail2", QStringLiteral("Email 2"));
     generalButtons->addStretch(1);
     static_cast<QVBoxLayout *>(generalPage->layout())->addLayout(generalButtons);
     btnQuickAddLeague->setVisible(leagueId_ <= 0);
@@ -380,10 +357,10 @@ void TClubsForm::build()
                         nullptr, QStringLiteral("Officials for %1")));
         auto *offButtons = new QHBoxLayout;
         QWidget *offPage = officialsGrid_->parentWidget();
-        btnAddOfficial = button(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-        btnEditOfficial = button(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-        btnDeleteOfficial = button(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-        auto *offMember = button(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+        btnAddOfficial = AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+        btnEditOfficial = AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+        btnDeleteOfficial = AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+        auto *offMember = AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
         offButtons->addStretch(1);
         static_cast<QVBoxLayout *>(offPage->layout())->addLayout(offButtons);
         connect(btnAddOfficial, &QPushButton::clicked, this, &TClubsForm::AddOfficialClick);
@@ -417,7 +394,7 @@ void TClubsForm::build()
                                  .arg(club_.value(QStringLiteral("CHAMPPTS")).toDouble()));
         teamButtons->addWidget(lblChampPts);
         teamButtons->addStretch(1);
-        btnEditTeam = button(teamPage, teamButtons, "btnEditTeam", QStringLiteral("Edit Team"));
+        btnEditTeam = AddButton(teamPage, teamButtons, "btnEditTeam", QStringLiteral("Edit Team"));
         static_cast<QVBoxLayout *>(teamPage->layout())->addLayout(teamButtons);
         connect(btnEditTeam, &QPushButton::clicked, this, &TClubsForm::EditTeamClick);
         teams_.afterScroll = [this](db::DataSet &) {
@@ -450,8 +427,8 @@ void TClubsForm::build()
                                        ui::FieldKind::Date));
         customPage_ = addPage(QStringLiteral("Custom Fields"), custom, club_);
         auto *customButtons = new QHBoxLayout;
-        auto *configure = button(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
-        auto *lookups = button(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
+        auto *configure = AddButton(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
+        auto *lookups = AddButton(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
         customButtons->addStretch(1);
         static_cast<QVBoxLayout *>(customPage_->layout())->addLayout(customButtons);
         connect(configure, &QPushButton::clicked, this, &TClubsForm::ConfigureCustomFieldsClick);
@@ -462,9 +439,9 @@ void TClubsForm::build()
 
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     root->addLayout(bar);
     connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &TClubsForm::reject);
@@ -840,9 +817,9 @@ bool TClubsForm::OKBtnClick()
         return false;
     }
     try {
-        if (pending(club_))
+        if (HasPendingEdits(club_))
             club_.post();
-        if (pending(method_))
+        if (HasPendingEdits(method_))
             method_.post();
         tr_.ensureStarted();
         club_.applyUpdates();
@@ -854,7 +831,7 @@ bool TClubsForm::OKBtnClick()
                 tr_.rollback();
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(messageOf(e), QStringLiteral("updating club data"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating club data"));
         try {
             if (club_.state() == db::DataSetState::Browse && !club_.isEmpty())
                 club_.edit();
@@ -872,7 +849,7 @@ void TClubsForm::reject()
 {
     try {
         for (db::DataSet *ds : {&club_, &method_}) {
-            if (pending(*ds))
+            if (HasPendingEdits(*ds))
                 ds->cancel();
             if (ds->isOpen() && ds->hasPendingUpdates())
                 ds->cancelUpdates();

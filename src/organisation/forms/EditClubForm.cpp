@@ -35,15 +35,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 void reopen(db::DataSet &ds)
 {
     if (ds.isOpen())
@@ -144,11 +135,11 @@ void TEditClubForm::SetUpClubList(const QString &kind)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnHelp = button(this, buttons, "btnHelp", QStringLiteral("Help"));
-    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
 
     popup_ = new QMenu(this);

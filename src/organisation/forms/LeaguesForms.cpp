@@ -37,29 +37,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *button(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
-bool pending(const db::DataSet &ds)
-{
-    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
-}
-
 int newKey(const QString &code)
 {
     bool ok = false;
@@ -224,10 +201,10 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         leaguePage->layout()->addWidget(methodFields->panel());
     }
     auto *quick = new QHBoxLayout;
-    btnQuickAddZone = button(leaguePage, quick, "btnQuickAddZone", QStringLiteral("Add Zone"));
-    btnQuickAddSeason = button(leaguePage, quick, "btnQuickAddSeason", QStringLiteral("Add Season"));
-    btnQuickAddContact = button(leaguePage, quick, "btnQuickAddContact", QStringLiteral("Add Contact"));
-    auto *email = button(leaguePage, quick, "btnEmail", QStringLiteral("Email"));
+    btnQuickAddZone = AddButton(leaguePage, quick, "btnQuickAddZone", QStringLiteral("Add Zone"));
+    btnQuickAddSeason = AddButton(leaguePage, quick, "btnQuickAddSeason", QStringLiteral("Add Season"));
+    btnQuickAddContact = AddButton(leaguePage, quick, "btnQuickAddContact", QStringLiteral("Add Contact"));
+    auto *email = AddButton(leaguePage, quick, "btnEmail", QStringLiteral("Email"));
     quick->addStretch(1);
     static_cast<QVBoxLayout *>(leaguePage->layout())->addLayout(quick);
     connect(btnQuickAddZone, &QPushButton::clicked, this, &TLeaguesForm::QuickAddZoneClick);
@@ -255,7 +232,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
                                     ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}},
                                   league_);
     auto *tourRow = new QHBoxLayout;
-    btnQuickAddTour = button(tournament, tourRow, "btnQuickAddTour", QStringLiteral("Add Tour"));
+    btnQuickAddTour = AddButton(tournament, tourRow, "btnQuickAddTour", QStringLiteral("Add Tour"));
     tourRow->addStretch(1);
     static_cast<QVBoxLayout *>(tournament->layout())->addLayout(tourRow);
     connect(btnQuickAddTour, &QPushButton::clicked, this, &TLeaguesForm::QuickAddTourClick);
@@ -272,10 +249,10 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
                                     offPage);
     offLayout->addWidget(officialsGrid_, 1);
     auto *offButtons = new QHBoxLayout;
-    btnAddOfficial = button(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-    btnEditOfficial = button(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-    btnDeleteOfficial = button(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-    auto *offMember = button(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+    btnAddOfficial = AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+    btnEditOfficial = AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+    btnDeleteOfficial = AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+    auto *offMember = AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
     offButtons->addStretch(1);
     offLayout->addLayout(offButtons);
     pages_->addTab(offPage, QStringLiteral("Officials"));
@@ -301,8 +278,8 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
                                 clubPage);
     clubLayout->addWidget(clubsGrid_, 1);
     auto *clubButtons = new QHBoxLayout;
-    btnAddClub = button(clubPage, clubButtons, "btnAddClub", QStringLiteral("Add"));
-    btnEditClub = button(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
+    btnAddClub = AddButton(clubPage, clubButtons, "btnAddClub", QStringLiteral("Add"));
+    btnEditClub = AddButton(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
     clubButtons->addStretch(1);
     clubLayout->addLayout(clubButtons);
     pages_->addTab(clubPage, QStringLiteral("Clubs"));
@@ -331,9 +308,9 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
 
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     root->addLayout(bar);
     connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &TLeaguesForm::reject);
@@ -538,9 +515,9 @@ bool TLeaguesForm::OKBtnClick()
         return false;
     }
     try {
-        if (pending(league_))
+        if (HasPendingEdits(league_))
             league_.post();
-        if (pending(method_))
+        if (HasPendingEdits(method_))
             method_.post();
         tr_.ensureStarted();
         league_.applyUpdates();
@@ -553,7 +530,7 @@ bool TLeaguesForm::OKBtnClick()
                 tr_.rollback();
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(messageOf(e), QStringLiteral("updating league data"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating league data"));
         try {
             if (league_.state() == db::DataSetState::Browse && !league_.isEmpty())
                 league_.edit();
@@ -581,7 +558,7 @@ void TLeaguesForm::reject()
 {
     try {
         for (db::DataSet *ds : {&league_, &method_}) {
-            if (pending(*ds))
+            if (HasPendingEdits(*ds))
                 ds->cancel();
             if (ds->isOpen() && ds->hasPendingUpdates())
                 ds->cancelUpdates();
@@ -654,11 +631,11 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
     lblCount->setObjectName(QStringLiteral("lblCount"));
     buttons->addWidget(lblCount);
     buttons->addStretch(1);
-    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnHelp = button(this, buttons, "btnHelp", QStringLiteral("Help"));
-    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
     connect(cbSport, qOverload<int>(&QComboBox::activated), this, &TEditLeaguesForm::SportChosen);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -775,8 +752,8 @@ TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : Form(paren
     root->addWidget(fields_->panel());
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
     root->addLayout(bar);
     connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &TToursForm::reject);
@@ -818,7 +795,7 @@ bool TToursForm::OKBtnClick()
                 tour_.transaction().rollback();
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(messageOf(e), QStringLiteral("saving tour data"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("saving tour data"));
         return false;
     }
     accept();
@@ -828,7 +805,7 @@ bool TToursForm::OKBtnClick()
 void TToursForm::reject()
 {
     try {
-        if (pending(tour_))
+        if (HasPendingEdits(tour_))
             tour_.cancel();
         if (tour_.transaction().isActive())
             tour_.transaction().rollback();
@@ -865,10 +842,10 @@ TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
     lblCount = new QLabel(this);
     buttons->addWidget(lblCount);
     buttons->addStretch(1);
-    btnAdd = button(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = button(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = button(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnClose = button(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         LocateInDataSet(tours_, QStringLiteral("NAME"), text);

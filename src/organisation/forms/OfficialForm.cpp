@@ -26,33 +26,6 @@
 
 namespace pennant::organisation {
 
-namespace {
-
-QPushButton *button(QWidget *owner, QHBoxLayout *row, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
-bool pending(const db::DataSet &ds)
-{
-    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
-}
-
-} // namespace
-
 std::function<void(int kind)> &TEditOfficialForm::AddEntityWindow()
 {
     static std::function<void(int)> window;
@@ -121,9 +94,9 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     lblCount->setObjectName(QStringLiteral("lblCount"));
     selButtons->addWidget(lblCount);
     selButtons->addStretch(1);
-    btnNewMember = button(pnlSelect_, selButtons, "btnNewMember", QStringLiteral("New Member"));
-    btnSelect = button(pnlSelect_, selButtons, "btnSelect", QStringLiteral("OK"));
-    btnSelectCancel = button(pnlSelect_, selButtons, "btnSelectCancel", QStringLiteral("Cancel"));
+    btnNewMember = AddButton(pnlSelect_, selButtons, "btnNewMember", QStringLiteral("New Member"));
+    btnSelect = AddButton(pnlSelect_, selButtons, "btnSelect", QStringLiteral("OK"));
+    btnSelectCancel = AddButton(pnlSelect_, selButtons, "btnSelectCancel", QStringLiteral("Cancel"));
     sel->addLayout(selButtons);
     root->addWidget(pnlSelect_, 1);
 
@@ -156,8 +129,8 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     det->addWidget(fields_->panel());
     lblEntity_ = fields_->label(QStringLiteral("ENTITYID"));
     auto *quick = new QHBoxLayout;
-    btnAddEntity = button(pnlDetails_, quick, "btnAddEntity", QStringLiteral("Add/Edit Entities"));
-    btnAddPosition = button(pnlDetails_, quick, "btnAddPosition", QStringLiteral("..."));
+    btnAddEntity = AddButton(pnlDetails_, quick, "btnAddEntity", QStringLiteral("Add/Edit Entities"));
+    btnAddPosition = AddButton(pnlDetails_, quick, "btnAddPosition", QStringLiteral("..."));
     btnAddPosition->setToolTip(QStringLiteral("Add/Edit Official Positions"));
     quick->addStretch(1);
     det->addLayout(quick);
@@ -166,9 +139,9 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
 
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOK = button(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = button(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = button(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     btnOK->setEnabled(false);
     root->addLayout(bar);
 
@@ -435,7 +408,7 @@ void TEditOfficialForm::AddPositionClick()
 {
     RunCommand(QStringLiteral("loading official positions"), [this] {
         CheckAddRight();
-        if (!pending(official_))
+        if (!HasPendingEdits(official_))
             return;
         if (const QString problem = fields_->submit(); !problem.isEmpty())
             throw EPYCException(problem);
@@ -450,7 +423,7 @@ void TEditOfficialForm::AddPositionClick()
 
 void TEditOfficialForm::entityKindChanged()
 {
-    if (!pending(official_))
+    if (!HasPendingEdits(official_))
         return;
     const int kind = official_.value(QStringLiteral("ENTITYTYPE")).toInt();
     if (kind == entityKind_)
@@ -464,7 +437,7 @@ void TEditOfficialForm::entityKindChanged()
 
 bool TEditOfficialForm::SaveBtnClick()
 {
-    if (!official_.isOpen() || official_.isEmpty() || (!pending(official_) && !official_.hasPendingUpdates()))
+    if (!official_.isOpen() || official_.isEmpty() || (!HasPendingEdits(official_) && !official_.hasPendingUpdates()))
         return false;
     if (const QString problem = fields_->submit(); !problem.isEmpty()) {
         ShowErrorMessage(problem);
@@ -480,7 +453,7 @@ bool TEditOfficialForm::SaveBtnClick()
     }
     db::Transaction &tr = official_.transaction();
     try {
-        if (pending(official_))
+        if (HasPendingEdits(official_))
             official_.post();
         tr.ensureStarted();
         const int codeType = official_.value(QStringLiteral("CODETYPE")).toInt();
@@ -495,7 +468,7 @@ bool TEditOfficialForm::SaveBtnClick()
                 tr.rollback();
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(messageOf(e), QStringLiteral("updating official data"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
         try {
             if (official_.state() == db::DataSetState::Browse && !official_.isEmpty())
                 official_.edit();
@@ -510,7 +483,7 @@ bool TEditOfficialForm::SaveBtnClick()
 void TEditOfficialForm::reject()
 {
     try {
-        if (pending(official_))
+        if (HasPendingEdits(official_))
             official_.cancel();
         if (official_.hasPendingUpdates())
             official_.cancelUpdates();
