@@ -3,6 +3,7 @@
 #include "app/ClubWindows.h"
 #include "app/MainCommands.h"
 #include "fixtures/forms/VenueDialogs.h"
+#include "ladders/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/Clubs.h"
 #include "organisation/forms/AdminGrid.h"
@@ -575,4 +576,19 @@ TEST_F(ClubForms, TheLogoIsStoredFromAFileAndCleared)
     EXPECT_FALSE(form.hasLogo());
     EXPECT_EQ(count("select count(*) from ClubPhoto where Club_ID=63 and Photo is not null"), 0);
     form.reject();
+}
+
+TEST_F(ClubForms, TheChampionshipViewShowsThePointsInThePickList)
+{
+    TPickListRequest shown;
+    const PickListDialog before = SetPickListDialog([&](const TPickListRequest &r) {
+        shown = r;
+        return TPickListResult{};
+    });
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    list.ClubChampionshipClick(QString());
+    SetPickListDialog(before);
+    EXPECT_EQ(shown.Caption, QStringLiteral("Current Club Championship Points"));
+    EXPECT_TRUE(shown.Sql.contains(QStringLiteral("GetClubChampPts"))) << shown.Sql.toStdString();
 }

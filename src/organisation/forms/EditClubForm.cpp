@@ -411,15 +411,7 @@ void TEditClubForm::ClubChampionshipClick(const QString &mode)
         CheckEditRight();
         if (!mode.isEmpty())
             StatsModule().CalculateClubChampionship(mode);
-        QStringList lines;
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select c.Club_ID, c.Name, c.ChampPts from Clubs c where c.Recstatus=1 "
-                                       "order by 3 desc"));
-        for (q.open(); !q.eof(); q.next())
-            lines << QStringLiteral("%1\t%2\t%3").arg(q.asVariant(0).toString(), q.asVariant(1).toString(),
-                                                       QString::number(q.asVariant(2).toDouble()));
-        ui::dialogs().message(QStringLiteral("Club ID\tClub Name\tChampionship Points\n") + lines.join(QLatin1Char('\n')),
-                              ui::Icon::Information, QStringLiteral("Current Club Championship Points"));
+        ViewClubChampionship();
         RefreshClubList();
     });
 }
