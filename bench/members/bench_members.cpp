@@ -6,6 +6,7 @@
 // made current again, outside the timing. Ends with
 // "ratio club-archive: <archiving / floor>".
 
+#include "../BenchMain.h"
 #include "../BestTimeReporter.h"
 #include "../ScratchDatabase.h"
 
@@ -121,34 +122,18 @@ BENCHMARK(BM_ClubArchive)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        enterClub(conn);
-        g_conn = &conn;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double archive = collector.best["BM_ClubArchive"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("club archive:                  %.1f ms (%d members, %d registrations)\n", archive * 1000,
-                    kMembers, kRegistrations);
-        std::printf("floor (two set-wise updates): %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio club-archive: %.2f\n", archive / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return pennant::bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            enterClub(conn);
+        },
+        [](Collector &collector) {
+            const double archive = collector.best["BM_ClubArchive"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("club archive:                  %.1f ms (%d members, %d registrations)\n", archive * 1000,
+                        kMembers, kRegistrations);
+            std::printf("floor (two set-wise updates): %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio club-archive: %.2f\n", archive / floor);
+        });
 }

@@ -6,6 +6,7 @@
 // (a copy of the database template). Ends with
 // "ratio official-members: <list / floor>".
 
+#include "../BenchMain.h"
 #include "../BestTimeReporter.h"
 #include "../ScratchDatabase.h"
 
@@ -101,34 +102,18 @@ BENCHMARK(BM_OfficialMembers)->Iterations(1)->Repetitions(7)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        enterMembers(conn);
-        g_conn = &conn;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double list = collector.best["BM_OfficialMembers"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("officials' member list (%d members in %d clubs, opened and searched for \"%s\"): %.1f ms (%d rows)\n",
-                    kMembers, kClubs, qPrintable(kSearch), list * 1000, g_expected);
-        std::printf("floor (its select, every row read): %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio official-members: %.2f\n", list / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return pennant::bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            enterMembers(conn);
+        },
+        [](Collector &collector) {
+            const double list = collector.best["BM_OfficialMembers"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("officials' member list (%d members in %d clubs, opened and searched for \"%s\"): %.1f ms (%d rows)\n",
+                        kMembers, kClubs, qPrintable(kSearch), list * 1000, g_expected);
+            std::printf("floor (its select, every row read): %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio official-members: %.2f\n", list / floor);
+        });
 }

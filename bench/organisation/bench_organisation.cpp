@@ -5,6 +5,7 @@
 // Both run in the same process on the same embedded database (a copy of the
 // database template). Ends with "ratio postcode-search: <search / floor>".
 
+#include "../BenchMain.h"
 #include "../BestTimeReporter.h"
 #include "../ScratchDatabase.h"
 
@@ -90,34 +91,18 @@ BENCHMARK(BM_PostcodeSearch)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        enterPostcodes(conn);
-        g_conn = &conn;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double search = collector.best["BM_PostcodeSearch"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("postcode search (contains \"%s\"): %.1f ms (%d postal codes, %d found)\n", qPrintable(kText),
-                    search * 1000, kRows, g_expected);
-        std::printf("floor (the parameterised select): %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio postcode-search: %.2f\n", search / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return pennant::bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            enterPostcodes(conn);
+        },
+        [](Collector &collector) {
+            const double search = collector.best["BM_PostcodeSearch"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("postcode search (contains \"%s\"): %.1f ms (%d postal codes, %d found)\n", qPrintable(kText),
+                        search * 1000, kRows, g_expected);
+            std::printf("floor (the parameterised select): %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio postcode-search: %.2f\n", search / floor);
+        });
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The frame every database benchmark's main() shares: a scratch copy of the
+// database template opened as SYSDBA, the benchmark's data entered, the
+// benchmarks run with the connection reachable through Target, then the
+// figures printed from the best times. Returns the program's exit code: 1,
+// with the reason on standard error, when the copy, the data or a run fails.
+
+#include "BestTimeReporter.h"
+#include "ScratchDatabase.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace pennant::bench {
+
+inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTemplate, db::Connection *&target,
+                                const std::function<void(db::Connection &)> &enterData,
+                                const std::function<void(BestTimeReporter &)> &report)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    const QString path = CopyTemplateDatabase(dir, builtTemplate);
+    if (path.isEmpty())
+        return 1;
+    try {
+        db::Connection conn;
+        conn.open({path, "SYSDBA", {}, {}, 15});
+        enterData(conn);
+        target = &conn;
+        BestTimeReporter collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        target = nullptr;
+        conn.close();
+        report(collector);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace pennant::bench
