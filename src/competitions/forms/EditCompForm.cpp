@@ -133,6 +133,8 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->setColumnHidden(13, true);
+    // Every caption readable: columns at least as wide as their captions.
+    grid_->resizeColumnsToContents();
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
