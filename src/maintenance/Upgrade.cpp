@@ -1,9 +1,12 @@
 #include "maintenance/Upgrade.h"
 
+#include "core/ErrorBox.h"
+
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SqlScript.h"
 #include "maintenance/UpdateDownloadFormat.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
@@ -174,13 +177,9 @@ const QString kProcessing = QStringLiteral("Processing line number");
 
 QString messageOf(const std::exception &e)
 {
-    if (auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    if (auto *p = dynamic_cast<const db::DbError *>(&e))
-        return p->message();
     if (auto *p = dynamic_cast<const ScriptRunError *>(&e))
         return p->message();
-    return QString::fromStdString(e.what());
+    return FailureMessage(e);
 }
 
 // The line's number: the text before the first comma. A line without one

@@ -30,15 +30,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 QString language() { return Globals().InterfaceLanguage; }
 
 } // namespace
@@ -70,15 +61,15 @@ TCodesEditForm::TCodesEditForm(db::Connection &connection, QWidget *parent)
         return ShowImagePreview(picture, 2, 0, false, edited, this);
     };
     logoRow->addWidget(lblLogo);
-    btnLogoLoad = addButton(logoPanel_, logoRow, "btnLogoLoad", "Load...");
-    btnLogoClear = addButton(logoPanel_, logoRow, "btnLogoClear", "Clear");
+    btnLogoLoad = AddButton(logoPanel_, logoRow, "btnLogoLoad", QStringLiteral("Load..."));
+    btnLogoClear = AddButton(logoPanel_, logoRow, "btnLogoClear", QStringLiteral("Clear"));
     logoPanel_->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, buttons, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
     auto *root = new QVBoxLayout(this);
     root->addLayout(fieldsBox_);
     root->addWidget(logoPanel_);
@@ -236,14 +227,14 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     top->addWidget(cbSport, 1);
     gridBox_ = new QVBoxLayout;
     auto *buttons = new QHBoxLayout;
-    btnAdd = addButton(this, buttons, "btnAdd", "Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "Edit");
-    btnDelete = addButton(this, buttons, "btnDelete", "Delete");
+    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
     buttons->addStretch(1);
     buttons->addWidget(lblCount);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnClose = addButton(this, buttons, "btnClose", "Close");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
+    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
     auto *root = new QVBoxLayout(this);
     root->addLayout(top);
     root->addWidget(lblName);

@@ -27,15 +27,6 @@ namespace pennant::organisation {
 
 namespace {
 
-QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
 const QString PostcodeGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditPostcodeFormGrid");
 const QString PostcodeGridLayout = QStringLiteral("Edit Postcode Grid Layout");
 
@@ -68,8 +59,8 @@ TPostcodeForm::TPostcodeForm(db::DataSet &postcodes, db::Connection &connection,
                                     this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
-    btnCancel = addButton(this, buttons, "btnCancel", "Cancel");
+    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, buttons, "btnCancel", QStringLiteral("Cancel"));
     auto *root = new QVBoxLayout(this);
     root->addWidget(fields_->panel());
     root->addLayout(buttons);
@@ -183,20 +174,20 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     chkGridEdit->setObjectName(QStringLiteral("chkGridEdit"));
     buttons->addWidget(chkGridEdit);
     connect(chkGridEdit, &QCheckBox::toggled, this, &TEditPostcodeForm::setGridEdit);
-    btnMenu = addButton(this, buttons, "btnMenu", "Menu");
+    btnMenu = AddButton(this, buttons, "btnMenu", QStringLiteral("Menu"));
     btnMenu->setMenu(menu_);
-    btnAdd = addButton(this, buttons, "btnAdd", "Add");
-    btnEdit = addButton(this, buttons, "btnEdit", "Edit");
-    btnDelete = addButton(this, buttons, "btnDelete", "Delete");
-    btnImport = addButton(this, buttons, "btnImport", "Import");
+    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnImport = AddButton(this, buttons, "btnImport", QStringLiteral("Import"));
     btnImport->setToolTip(QStringLiteral("Import Postal codes from Excel or CSV file"));
     buttons->addWidget(lblCount);
     buttons->addWidget(lblSelected);
     buttons->addStretch(1);
-    btnOK = addButton(this, buttons, "btnOK", "OK");
+    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
     btnOK->hide();
-    btnClose = addButton(this, buttons, "btnClose", "Close");
-    btnHelp = addButton(this, buttons, "btnHelp", "Help");
+    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
     auto *root = new QVBoxLayout(this);
     root->addLayout(top);
     root->addWidget(grid_, 1);
