@@ -46,8 +46,9 @@ TEST_F(ReportExport, PdfHoldsTheTitleAndTheRows)
     EXPECT_TRUE(text.contains(QStringLiteral("Round Two Fixtures"))) << text.toStdString();
     for (const test::FixtureMatch &m : test::fixtureMatches()) {
         const QString line = QStringLiteral("Team %1").arg(m.home);
-        if (m.round == 2)
+        if (m.round == 2) {
             EXPECT_TRUE(text.contains(QString::number(m.id)) && text.contains(line)) << m.id;
+        }
     }
     EXPECT_TRUE(text.contains(QStringLiteral("08/03/2008"))) << text.toStdString();
 }

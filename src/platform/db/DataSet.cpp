@@ -2,6 +2,9 @@
 
 #include "FbApi.h"
 
+#include <QHash>
+
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -166,6 +169,7 @@ struct DataSet::Private : fb::TransactionUser
     std::unique_ptr<Query> select;
     std::map<QString, std::unique_ptr<Query>> writers;
     std::vector<FieldInfo> fields;
+    QHash<QString, int> fieldByName;  // upper-cased name -> first field of that name
 
     std::vector<RowPtr> rows;
     int cur = -1;
@@ -501,6 +505,9 @@ void DataSet::Private::fetchAll()
         fields.push_back(f);
     }
     const int total = int(fields.size());
+    fieldByName.clear();
+    for (int i = total - 1; i >= 0; --i)  // backwards: a name given twice finds its first field
+        fieldByName.insert(fields[size_t(i)].name.toUpper(), i);
     rows.clear();
     for (s.open(); !s.eof(); s.next()) {
         auto row = std::make_shared<Row>();
@@ -786,10 +793,7 @@ QStringList DataSet::fieldNames() const
 
 int DataSet::fieldIndex(const QString &name) const
 {
-    for (size_t i = 0; i < d->fields.size(); ++i)
-        if (d->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return d->fieldByName.value(name.toUpper(), -1);
 }
 
 int DataSet::recordCount() const

@@ -20,8 +20,6 @@ namespace pennant::ui {
 
 namespace {
 
-const char *const LoadedValue = "pennantLoadedValue";
-const char *const LoadedShown = "pennantLoadedShown";
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
@@ -66,20 +64,32 @@ void FieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) con
     configure(editor, index);
     const QVariant value = index.data(Qt::EditRole);
     show(editor, value, index);
-    editor->setProperty(LoadedValue, value);
-    editor->setProperty(LoadedShown, shown(editor));
+    remember(editor, value);
 }
+
+void FieldDelegate::remember(QWidget *editor, const QVariant &value) const
+{
+    auto it = loaded_.find(editor);
+    if (it == loaded_.end()) {
+        it = loaded_.insert(editor, {});
+        QObject::connect(editor, &QObject::destroyed, const_cast<FieldDelegate *>(this),
+                         [this](QObject *gone) { loaded_.remove(gone); });
+    }
+    it->value = value;
+    it->shown = shown(editor);
+}
+
+QVariant FieldDelegate::loadedValue(QWidget *editor) const { return loaded_.value(editor).value; }
 
 void FieldDelegate::clear(QWidget *editor) const
 {
     show(editor, QVariant(), QModelIndex());
-    editor->setProperty(LoadedValue, QVariant());
-    editor->setProperty(LoadedShown, shown(editor));
+    remember(editor, QVariant());
 }
 
 QString FieldDelegate::problem(QWidget *editor, const QModelIndex &index) const
 {
-    if (shown(editor) == editor->property(LoadedShown))
+    if (const auto it = loaded_.constFind(editor); it != loaded_.constEnd() && shown(editor) == it->shown)
         return {};
     QVariant value;
     QString why;
@@ -90,9 +100,9 @@ bool FieldDelegate::write(QWidget *editor, QAbstractItemModel *model, const QMod
 {
     QVariant value;
     QString why;
-    if (shown(editor) == editor->property(LoadedShown)) {
+    if (const auto it = loaded_.constFind(editor); it != loaded_.constEnd() && shown(editor) == it->shown) {
         // Untouched: the value as it was read, exactly (NULL stays NULL).
-        value = editor->property(LoadedValue);
+        value = it->value;
     } else if (!parse(editor, index, &value, &why)) {
         if (error)
             *error = why;
@@ -285,7 +295,7 @@ bool DateDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *va
             return false;
         }
         // A date typed into a date-time field keeps the time of day it had.
-        const QVariant loaded = editor->property("pennantLoadedValue");
+        const QVariant loaded = loadedValue(editor);
         const QTime time = kind_ == FieldKind::Date && loaded.typeId() == QMetaType::QDateTime
                                ? loaded.toDateTime().time()
                                : QTime(0, 0);

@@ -47,6 +47,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class QDataWidgetMapper;
@@ -88,6 +89,19 @@ protected:
     // The value to store for what the editor shows; false with Problem when
     // it cannot be stored.
     virtual bool parse(QWidget *editor, const QModelIndex &index, QVariant *value, QString *problem) const = 0;
+    // The value the editor was last loaded with.
+    QVariant loadedValue(QWidget *editor) const;
+
+private:
+    // What each editor was loaded with and showed then: an untouched editor
+    // writes back exactly what it read.
+    struct Loaded
+    {
+        QVariant value;
+        QVariant shown;
+    };
+    void remember(QWidget *editor, const QVariant &value) const;
+    mutable QHash<const QObject *, Loaded> loaded_;
 };
 
 class TextDelegate : public FieldDelegate
