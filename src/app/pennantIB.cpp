@@ -16,6 +16,7 @@
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
 #include "app/DrawWindows.h"
+#include "app/FixtureGridWindows.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
 #include "app/MailWindows.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
     InstallMailWindows();
     InstallFixtureWindows();
     InstallDrawWindows();
+    InstallFixtureGridWindows();
     InstallCompetitionWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
