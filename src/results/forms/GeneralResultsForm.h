@@ -8,6 +8,7 @@
 // Opened by one routine for every caller (OpenGeneralResultsForm): set
 // MatchID and CompetitorKind (1 teams, else members), show modally. Its
 // result: mrOk (1) after a save, mrCancel (2), mrAbort (3) after an undo.
+#include "results/BowlsScoring.h"
 #include "results/ScoreStyles.h"
 #include "results/StatEntry.h"
 
@@ -18,6 +19,9 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -29,7 +33,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QMenu;
 class QTableView;
+class QTableWidget;
 
 namespace pennant::results {
 
@@ -98,6 +104,54 @@ public:
     // Deletes the current line-up row of a side (its roles go with the save).
     void RemoveFromGame(int side);
 
+    // ---- Players pages: registered players and line-ups (GeneralResultsPlayers.cpp)
+    // Opens the side's registered players and line-up; unless Quiet fills an
+    // empty line-up when the competition adds players automatically.
+    void LoadTeamLineup(int side, bool quiet);
+    void OpenRegisteredPlayers(int side);
+    // Every eligible registered player of the side (FromMatch -1), or the
+    // side's players of match FromMatch, not yet in the line-up.
+    void AddAllRegisteredPlayers(int side, int fromMatch = -1);
+    // The registered players of the side's list at Rows (list rows from 0).
+    void AddRegisteredPlayer(int side, const QList<int> &rows);
+    void DeregisterFromCompetition(int side);
+    void EditPlayerDetails(int side);
+    void SearchRegistered(int side, const QString &surname);
+    int CountMatchPlayers(int side) const;
+    void AddTeamLineupRow(int side);
+    db::DataSet &registeredPlayers(int side) { return side == 1 ? FIBPlayerQuery : FIBPlayerQuery2; }
+    QTableView *registeredGrid(int side) const { return regGrid_[side - 1]; }
+    QLabel *playersLabel(int side) const { return playersLabel_[side - 1]; }
+    QTableWidget *lineupFooter(int side) const { return footer_[side - 1]; }
+    bool ShowCalculatedFields = true, ShowTotals = true;
+    void setShowCalculatedFields(bool on);
+    void setShowTotals(bool on);
+    void UpdateLineupFooter(int side);
+    // The member window of the program (installed by it); none: nothing opens.
+    static std::function<void(int memberId)> &MemberFormOpener();
+
+    // ---- Lawn bowls by rinks (GeneralResultsBowls.cpp)
+    void ShowBowlsResult();
+    void CalcBowlsRinkResult();
+    BowlsForfeit forfeitOption() const;
+    void setForfeitOption(BowlsForfeit option);
+    db::DataSet &bowlsRinks(int side) { return side == 1 ? FIBBowls1Query : FIBBowls2Query; }
+    QWidget *rinkEditor(int side, int rink) const;
+    QLabel *aggregateLabel(int side) const { return aggLabel_[side - 1]; }
+    QLabel *pointsLabel(int side) const { return ptsLabel_[side - 1]; }
+    TRinkResult rinkResult() const { return rinkResult_; }
+
+    // ---- Team periods and volleyball sets (GeneralResultsBowls.cpp)
+    int LastPeriodNo(int side, QString *name = nullptr);
+    void AddPeriods(int count, int mode);
+    void RemovePeriod(int period);
+    void Add4Quarters();
+    void Add2Halves();
+    void AddExtraPeriod();
+    void RemoveExtraPeriod();
+    QTableView *periodGrid(int side) const { return periodGrid_[side - 1]; }
+    void UpdateVolleyballSetTotals();
+
 private:
     void buildPages();
     void buildMatchControls();
@@ -152,6 +206,35 @@ private:
     double superGoalPts_ = 0;
     bool usePlayerPosn_ = false;
     int compStyle_ = 0, competitorType_ = 0, groupNo_ = 0;
+
+    // Players pages, rinks and periods.
+    void buildPlayerPages();
+    void buildRinkPages();
+    void TabSheetTeamShow(int side);
+    void lineupMenu(int side, const QPoint &pos);
+    void registeredMenu(int side, const QPoint &pos);
+    void appendLineupRow(int side, int playerId, const QString &surname, const QString &firstName,
+                         const QVariant &playNo, int playPos, int status);
+    void writeEntryRows(db::Transaction &tr);
+    void applyBowlsOutcome();
+    void rinkChanged(int side);
+    void bowlsForfeitChosen(int option);
+    void periodScoreChanged(int side);
+    void setupPeriodGrid(int side);
+    db::DataSet FIBPlayerQuery{tr_}, FIBPlayerQuery2{tr_};
+    db::DataSet FIBBowls1Query{tr_}, FIBBowls2Query{tr_};
+    QTableView *regGrid_[2] = {};
+    QTableWidget *footer_[2] = {};
+    QTableView *periodGrid_[2] = {};
+    QLabel *aggLabel_[2] = {}, *ptsLabel_[2] = {};
+    QButtonGroup *forfeit_ = nullptr;
+    std::unique_ptr<ui::FieldBindings> rinkFields_[2];
+    std::unique_ptr<ui::DataSetModel> regModel_[2], periodModel_[2];
+    db::DataSetSubscription rinkSubs_[2], periodSubs_[2];
+    QSet<QPair<int, int>> seasonFlags_;   // (team, player) whose season statistics are rebuilt
+    bool lineupShown_[2] = {false, false};
+    TRinkResult rinkResult_;
+    int numRinks_ = 0;
 };
 
 // Opens the window for the match (the one way every caller opens it) and
