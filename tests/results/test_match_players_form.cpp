@@ -351,3 +351,112 @@ TEST_F(PlayersFormTest, BowlsRinksSavedThroughTheWindow)
                   .toString(),
               QString("F/%1/2/14").arg(Team2));
 }
+
+namespace {
+
+class GamesFormTest : public PlayersFormTest
+{
+protected:
+    void racquetMatch(const QString &method, int players)
+    {
+        exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11, SCORESTYLE='W', MATCHFIXTUREID=9700 where"
+             " COMP_ID=?",
+             {Comp});
+        exec("insert into FIXTURES (FIXTUREID, NAME, COMPETITORNUMBER, COMPSTYLE, METHOD) values (9700, 'Rubbers',"
+             " ?, 3, ?)",
+             {players, method});
+    }
+    void number(int team, const QList<int> &numbers)
+    {
+        for (int i = 0; i < numbers.size(); ++i) {
+            if (i >= 3)
+                exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (?, 'X', 'Extra', 1)",
+                     {team * 100 + i + 1});
+            exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, PLAYNO) values (?, ?, ?, ?)",
+                 {Match, team * 100 + i + 1, team, QString::number(numbers[i])});
+        }
+    }
+    void type(TGeneralResultsForm &f, int row, int column, int value)
+    {
+        QAbstractItemModel *m = f.gamesGrid()->model();
+        ASSERT_TRUE(m->setData(m->index(row, column), value, Qt::EditRole)) << row << "/" << column;
+    }
+};
+
+} // namespace
+
+TEST_F(GamesFormTest, GamesCreatedEnteredAndRolledUp)
+{
+    racquetMatch("1 1V2\n2 2V1\n3 1,2V1,2", 2);
+    number(Team1, {1, 2});
+    number(Team2, {1, 2});
+    auto form = open();
+    ASSERT_TRUE(form->pageVisible(TGeneralResultsForm::IndividualPage));
+    ASSERT_TRUE(form->CreateGames());
+    db::DataSet &g = form->games();
+    ASSERT_EQ(g.recordCount(), 3);
+    EXPECT_EQ(scalar("select GAMETYPE||'/'||P1T1||'/'||P2T1||'/'||P3T1||'/'||P3T2NO||'/'||P1T2 from MATCHSCORES where"
+                     " MATCHID=? and GAMENO=3",
+                     {Match})
+                  .toString(),
+              "D/80101/80102/-1/-1/80201");
+    EXPECT_EQ(g.value(0, g.fieldIndex("NAMES1")).toString(), "First80101 Sur80101");
+
+    type(*form, 0, 13, 7);  // side 2 set 1: 7 fills 11 for side 1
+    EXPECT_EQ(g.value(0, g.fieldIndex("S1T1")).toInt(), 11);
+    type(*form, 0, 14, 10);  // 10 fills 12
+    EXPECT_EQ(g.value(0, g.fieldIndex("S2T1")).toInt(), 12);
+    EXPECT_EQ(g.value(0, g.fieldIndex("MATCHSTATUS")).toString(), "D");
+    type(*form, 1, 2, 4);
+    type(*form, 1, 3, 6);
+    EXPECT_EQ(g.value(1, g.fieldIndex("MATCHSTATUS")).toString(), "L");
+    type(*form, 2, 2, 11);
+    type(*form, 2, 13, 3);
+    type(*form, 2, 3, 11);
+    type(*form, 2, 14, 4);
+    EXPECT_TRUE(form->IndividualMatchesModified);
+
+    script.answer(ui::Button::Ok, "Statistics have been updated");
+    ASSERT_TRUE(form->UpdateMatchFromGames(true, true)) << [&] { QString t; for (auto &q : script.asked()) t += q.text + "|"; return t.toStdString(); }();
+    EXPECT_EQ(count("select count(*) from MATCHSCORES where MATCHID=? and MATCHSTATUS in ('D','L')", {Match}), 3);
+    EXPECT_EQ(form->teamStats(1).value("STAT2").toInt(), 2);
+    EXPECT_EQ(form->resultChoice(), MatchChoice::Team1);
+    EXPECT_TRUE(form->matchData().value("MATCH_NOTES").toString().startsWith("1."));
+    EXPECT_GT(count("select count(*) from GAMEPLAYERS where MATCHID=? and PLAYERID=80101 and STAT2 is not null",
+                    {Match}),
+              0);
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(scalar("select WINNER from MATCHES where MATCH_ID=?", {Match}).toInt(), Team1);
+}
+
+TEST_F(GamesFormTest, CreatingGamesRefusesIncompleteNumbersAndMalformedTemplates)
+{
+    struct Case
+    {
+        const char *name;
+        const char *method;
+        int players;
+        QList<int> numbers;
+        const char *message;
+    } cases[] = {
+        {"number 3 missing", "1 1V1", 4, {1, 2, 4, 5}, "You must enter at least 4 players for each team and number them from 1 to 4"},
+        {"malformed line", "1 1V1\n2 2-2", 2, {1, 2}, "Line 2 of the match template"},
+    };
+    for (const Case &c : cases) {
+        exec("delete from GAMEPLAYERS");
+        exec("delete from FIXTURES where FIXTUREID=9700");
+        exec("delete from PLAYRAW where SURNAME='Extra'");
+        racquetMatch(c.method, c.players);
+        number(Team1, c.numbers);
+        number(Team2, c.numbers);
+        script.clear();
+        auto form = open();
+        script.answer(ui::Button::Ok);
+        EXPECT_FALSE(form->CreateGames()) << c.name;
+        ASSERT_FALSE(script.asked().isEmpty()) << c.name;
+        EXPECT_TRUE(script.asked().last().text.contains(c.message)) << script.asked().last().text.toStdString();
+        EXPECT_EQ(count("select count(*) from MATCHSCORES"), 0) << c.name;
+        script.answer(ui::Button::No, "undo");
+        form->CancelEntry();
+    }
+}

@@ -749,6 +749,10 @@ void TGeneralResultsForm::FormShow()
         }
         if (SportID == 3 && !BowlsSetStyle && CompetitorKind == 1)
             ShowBowlsResult();
+        if (IsRacquet(SportID) && CompetitorKind == 1) {
+            pages_->setTabVisible(IndividualPage, true);
+            LoadGameGrid();
+        }
         if (SportID == 6 && Globals().ClientID == QLatin1String("0003") && CompetitorKind == 1)
             AddPeriods(4, 1);
         pages_->setTabVisible(GameLogPage, false);
@@ -1022,6 +1026,8 @@ bool TGeneralResultsForm::Save()
         return false;
     }
     m.setValue("ALLOCATED", q.allocated ? "T" : "F");
+    if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
+        return false;
     if (SingleGameEntry) {
         ui::dialogs().message(QStringLiteral("The game entry of this match is not available yet."));
         return false;

@@ -152,6 +152,25 @@ public:
     QTableView *periodGrid(int side) const { return periodGrid_[side - 1]; }
     void UpdateVolleyballSetTotals();
 
+    // ---- Individual matches of racquet sports (GeneralResultsGames.cpp)
+    bool IndividualMatchesModified = false;
+    QString IndividualMatchesProblems;
+    bool CreateGames();
+    void LoadGameGrid();
+    // Stores the games (one action); true when no problem was found.
+    bool SaveGameGrid();
+    // Stores the games and rolls them up into the players' and sides'
+    // statistics and the result; false when the user chose to correct them.
+    bool UpdateMatchFromGames(bool showMessage, bool decideResult);
+    void RemoveGames();
+    void EditMatchPlayers(int gameNo);
+    db::DataSet &games() { return FIBPlayerMatchQuery; }
+    QTableView *gamesGrid() const { return gamesGrid_; }
+    db::DataSet &compRow() { return FIBCompQuery; }
+    // The player match dialog of a game (installed with the program's windows).
+    static std::function<bool(QWidget *parent, int matchId, int team1, int team2, bool singles, int gameNo)> &
+    PlayerMatchEditor();
+
 private:
     void buildPages();
     void buildMatchControls();
@@ -222,6 +241,16 @@ private:
     void periodScoreChanged(int side);
     void setupPeriodGrid(int side);
     db::DataSet FIBPlayerQuery{tr_}, FIBPlayerQuery2{tr_};
+    void buildGamesPage();
+    void commitLineups();
+    void gameCellChanged(int row, int column);
+    db::Transaction gamesTr_{conn_};
+    db::DataSet FIBPlayerMatchQuery{gamesTr_};
+    db::DataSet FIBMatchFixtureQuery{tr_}, FIBCompQuery{tr_};
+    QTableView *gamesGrid_ = nullptr;
+    QPushButton *createGames_ = nullptr;
+    std::unique_ptr<ui::DataSetModel> gamesModel_;
+    std::unique_ptr<ui::FieldBindings> templateFields_;
     db::DataSet FIBBowls1Query{tr_}, FIBBowls2Query{tr_};
     QTableView *regGrid_[2] = {};
     QTableWidget *footer_[2] = {};
