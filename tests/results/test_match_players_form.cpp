@@ -5,6 +5,7 @@
 #include <core/GlobalState.h>
 #include <results/PeriodStats.h>
 #include <results/forms/GeneralResultsForm.h>
+#include <results/forms/PlayerMatchForms.h>
 
 #include <QLabel>
 #include <QRadioButton>
@@ -459,4 +460,97 @@ TEST_F(GamesFormTest, CreatingGamesRefusesIncompleteNumbersAndMalformedTemplates
         script.answer(ui::Button::No, "undo");
         form->CancelEntry();
     }
+}
+
+TEST_F(PlayersFormTest, RolesDialogRefusesAPositionTwiceAndKeepsChangesUntilOk)
+{
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, NAME_EN, SPORTID, RECSTATUS) values (9601, -1, 'Wing', NULL,"
+         " 1, 1)");
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, SPORTID, RECSTATUS) values (9602, -30, 'Captain', 1, 1)");
+    {
+        TPlayerRolesForm form(conn());
+        form.Open(80101, Team1, Match, 1);
+        EXPECT_EQ(form.caption()->text(), "Current Match Roles for First80101 Sur80101");
+        form.AddPosition(9601);
+        script.answer(ui::Button::Ok);
+        form.AddPosition(9601);
+        EXPECT_EQ(script.asked().last().text, "This player is already assigned to this position.");
+        form.AddRole(9602);
+        ASSERT_EQ(form.roles().recordCount(), 2);
+        EXPECT_EQ(form.roles().value(0, form.roles().fieldIndex("GAMEROLE")).toString(), "Wing");  // base name
+        EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES"), 0);
+        ASSERT_TRUE(form.SaveAndClose());
+    }
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES where PLAYERID=80101 and MATCHID=? and TEAMID=?",
+                    {Match, Team1}),
+              2);
+    {
+        TPlayerRolesForm form(conn());
+        form.Open(80101, Team1, Match, 1);
+        script.clear();
+        script.answer(ui::Button::Yes, "remove this role");
+        form.RemoveCurrent();
+        form.CancelAndClose();
+        EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES"), 2);  // Cancel keeps nothing
+        TPlayerRolesForm empty(conn());
+        empty.Open(80201, Team2, Match, 1);
+        empty.RemoveCurrent();  // nothing to remove: nothing asked
+        EXPECT_EQ(script.pending(), 0);
+    }
+}
+
+TEST_F(PlayersFormTest, PlayersOfAGame)
+{
+    for (int p : {80101, 80102, 80103})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, PLAYNO) values (?, ?, ?, ?)",
+             {Match, p, Team1, QString::number(p - 80100)});
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, PLAYNO) values (?, 80201, ?, '1')", {Match, Team2});
+    exec("insert into MATCHSCORES (MATCHID, GAMENO, GAMETYPE, P1T1, P2T1, P3T1, P1T2, P2T2, P3T2, P1T1NO, P2T1NO,"
+         " P3T1NO, MATCHSTATUS) values (?, 4, 'D', 80101, 80102, -1, 80201, -1, -1, 1, 2, -1, 'N')",
+         {Match});
+    {
+        TEditPlayerMatchForm form(conn());
+        form.MatchID = Match;
+        form.Team1ID = Team1;
+        form.Team2ID = Team2;
+        form.GameNo = 4;
+        form.FormShow();
+        EXPECT_EQ(form.players(1).recordCount(), 4);  // three players and "No Player"
+        EXPECT_TRUE(form.slotEditor(2, 1)->isVisibleTo(&form));
+        EXPECT_FALSE(form.slotEditor(3, 1)->isVisibleTo(&form));
+        form.game().setValue("GAMETYPE", "T");
+        EXPECT_TRUE(form.slotEditor(3, 1)->isVisibleTo(&form));
+        form.game().setValue("P3T1", 80103);  // slot 3 takes its player's number
+        EXPECT_EQ(form.game().value("P3T1NO").toInt(), 3);
+        EXPECT_EQ(form.game().value("P2T1NO").toInt(), 2);
+        form.game().setValue("P1T2", -1);  // "No Player"
+        EXPECT_EQ(form.game().value("P1T2NO").toInt(), -1);
+        form.game().setValue("GAMETYPE", "S");  // slots hidden, not cleared
+        EXPECT_FALSE(form.slotEditor(2, 1)->isVisibleTo(&form));
+        ASSERT_TRUE(form.SaveAndClose());
+    }
+    EXPECT_EQ(scalar("select GAMETYPE||'/'||P2T1||'/'||P3T1||'/'||P3T1NO||'/'||P1T2||'/'||P1T2NO from MATCHSCORES"
+                     " where MATCHID=? and GAMENO=4",
+                     {Match})
+                  .toString(),
+              "S/80102/80103/3/-1/-1");
+    // Every clear button needs the delete right.
+    withoutRight(raDelete);
+    TEditPlayerMatchForm form(conn());
+    form.MatchID = Match;
+    form.Team1ID = Team1;
+    form.Team2ID = Team2;
+    form.GameNo = 4;
+    form.FormShow();
+    for (auto [slot, side] : {std::pair{2, 1}, std::pair{3, 1}, std::pair{2, 2}, std::pair{3, 2}}) {
+        script.answer(ui::Button::Ok);
+        form.ClearPlayer(slot, side);
+    }
+    EXPECT_EQ(form.game().value("P2T1").toInt(), 80102);
+    EXPECT_EQ(form.game().value("P3T1").toInt(), 80103);
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    form.ClearPlayer(2, 1);
+    EXPECT_EQ(form.game().value("P2T1").toInt(), -1);
+    EXPECT_EQ(form.game().value("P2T1NO").toInt(), 2);  // the number stays
+    form.CancelAndClose();
 }

@@ -6,6 +6,7 @@
 
 #include "results/IndividualMatches.h"
 #include "results/Lineups.h"
+#include "results/forms/PlayerMatchForms.h"
 
 #include "core/Terminology.h"
 #include "fixtures/GameScoreStats.h"
@@ -474,11 +475,12 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
                               ui::Icon::Error);
         return;
     }
-    if (gameNo <= 0 || !PlayerMatchEditor())
+    if (gameNo <= 0)
         return;
+    const auto editor = PlayerMatchEditor() ? PlayerMatchEditor() : EditPlayersInMatch;
     const bool singles = CompetitorKind == 2 &&
                          FIBMatchesQuery.value("SINGLESORDOUBLES").toString().trimmed().toUpper() == QLatin1String("S");
-    if (PlayerMatchEditor()(this, MatchID, FIBMatchesQuery.value("TEAM_1").toInt(),
+    if (editor(this, MatchID, FIBMatchesQuery.value("TEAM_1").toInt(),
                             FIBMatchesQuery.value("TEAM_2").toInt(), singles, gameNo))
         LoadGameGrid();
 }

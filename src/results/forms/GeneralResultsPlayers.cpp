@@ -6,6 +6,7 @@
 
 #include "results/IndividualMatches.h"
 #include "results/Lineups.h"
+#include "results/forms/PlayerMatchForms.h"
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -458,6 +459,16 @@ void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
         db::DataSet &d = lineup(side);
         if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
             MemberFormOpener()(d.value("PLAYERID").toInt());
+    });
+    menu.addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] {
+        db::DataSet &d = lineup(side);
+        if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+            return;
+        if (EditPlayerRoles(this, d.value("PLAYERID").toInt(), side == 1 ? Team1ID : Team2ID, MatchID, SportID) &&
+            FIBPlayerRolesQuery.isOpen()) {
+            FIBPlayerRolesQuery.refresh();
+            lineupGrid_[side - 1]->viewport()->update();
+        }
     });
     QAction *calc = menu.addAction(QStringLiteral("Show Calculated Fields"), this,
                                    [this](bool on) { setShowCalculatedFields(on); });
