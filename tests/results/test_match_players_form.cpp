@@ -554,3 +554,30 @@ TEST_F(PlayersFormTest, PlayersOfAGame)
     EXPECT_EQ(form.game().value("P2T1NO").toInt(), 2);  // the number stays
     form.CancelAndClose();
 }
+
+TEST_F(GamesFormTest, AMemberKnockoutIsSavedFromItsGame)
+{
+    const int a = Team1 * 100 + 1, b = Team2 * 100 + 1, c = Third * 100 + 1;
+    exec("update COMP set SPORT_ID=13, COMPETITORTYPE=2, SINGLESORDOUBLES='S', SETSPERMATCH=3, WINNINGSCORE=11"
+         " where COMP_ID=?",
+         {Comp});
+    exec("update MATCHES set TEAM_1=?, TEAM_2=? where MATCH_ID=?", {a, b, Match});
+    exec("update MATCHES set TEAM_2=? where MATCH_ID=?", {c, Final});
+    exec("insert into MATCHSCORES (MATCHID, GAMENO, GAMETYPE, P1T1, P2T1, P3T1, P1T2, P2T2, P3T2, MATCHSTATUS)"
+         " values (?, 1, 'S', ?, -1, -1, ?, -1, -1, 'N')",
+         {Match, a, b});
+    auto form = open(2);
+    ASSERT_TRUE(form->SingleGameEntry);
+    EXPECT_TRUE(form->pageVisible(TGeneralResultsForm::IndividualPage));
+    EXPECT_FALSE(form->pageVisible(TGeneralResultsForm::Players1Page));
+    EXPECT_EQ(form->Team1ID, -99);
+    ASSERT_EQ(form->games().recordCount(), 1);
+    type(*form, 0, 13, 5);
+    type(*form, 0, 14, 7);
+    EXPECT_EQ(form->games().value("MATCHSTATUS").toString(), "D");
+    ASSERT_TRUE(form->Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+    EXPECT_EQ(scalar("select WINNER||'/'||PLAYED||'/'||FORFEIT from MATCHES where MATCH_ID=?", {Match}).toString(),
+              QString("%1/T/F").arg(a));
+    EXPECT_EQ(scalar("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}).toInt(), a);  // on to the final
+    EXPECT_EQ(scalar("select S1T1||'-'||S1T2 from MATCHSCORES where MATCHID=?", {Match}).toString(), "11-5");
+}

@@ -684,6 +684,7 @@ void TGeneralResultsForm::FormShow()
             pages_->setTabVisible(MatchPage, false);
             pages_->setTabVisible(BowlsPage, false);
             pages_->setTabVisible(TeamsPage, false);
+            SetupPlayerCompetition();
             Loading = false;
             return;
         }
@@ -1028,10 +1029,8 @@ bool TGeneralResultsForm::Save()
     m.setValue("ALLOCATED", q.allocated ? "T" : "F");
     if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
         return false;
-    if (SingleGameEntry) {
-        ui::dialogs().message(QStringLiteral("The game entry of this match is not available yet."));
-        return false;
-    }
+    if (SingleGameEntry)
+        return SaveSingleGame();
     EntryInProgress = false;
 
     if (SportID != 3) {

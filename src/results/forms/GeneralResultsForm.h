@@ -163,6 +163,9 @@ public:
     // statistics and the result; false when the user chose to correct them.
     bool UpdateMatchFromGames(bool showMessage, bool decideResult);
     void RemoveGames();
+    // A knockout of members: the match is its one game.
+    void SetupPlayerCompetition();
+    bool SaveSingleGame();
     void EditMatchPlayers(int gameNo);
     db::DataSet &games() { return FIBPlayerMatchQuery; }
     QTableView *gamesGrid() const { return gamesGrid_; }

@@ -11,7 +11,9 @@
 #include "core/Terminology.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"
+#include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
+#include "results/MatchSave.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -483,6 +485,99 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
     if (editor(this, MatchID, FIBMatchesQuery.value("TEAM_1").toInt(),
                             FIBMatchesQuery.value("TEAM_2").toInt(), singles, gameNo))
         LoadGameGrid();
+}
+
+} // namespace pennant::results
+
+namespace pennant::results {
+
+void TGeneralResultsForm::SetupPlayerCompetition()
+{
+    db::DataSet &m = FIBMatchesQuery;
+    const bool singles = m.value("SINGLESORDOUBLES").toString().trimmed().toUpper() == QLatin1String("S");
+    for (int page = 0; page < pages_->count(); ++page)
+        pages_->setTabVisible(page, page == IndividualPage || page == DetailsPage || page == OfficialsPage);
+    pages_->setTabVisible(OfficialsPage, false);  // its content comes with the officials' part of the program
+    if (singles) {
+        Team1ID = Team2ID = -99;
+    } else {
+        Team1ID = m.value("TEAM_1").toInt();
+        Team2ID = m.value("TEAM_2").toInt();
+        for (int side = 1; side <= 2; ++side) {
+            pages_->setTabText(Players1Page + side - 1, m.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
+            pages_->setTabVisible(Players1Page + side - 1, true);
+            openLineup(side);
+            SetupLineupColumns(side);
+        }
+    }
+    LoadGameGrid();
+    if (templateFields_)
+        templateFields_->panel()->setVisible(false);
+    createGames_->setVisible(false);
+    pages_->setCurrentIndex(IndividualPage);
+}
+
+bool TGeneralResultsForm::SaveSingleGame()
+{
+    if (!SaveGameGrid()) {
+        if (!IndividualMatchesProblems.isEmpty()) {
+            ui::dialogs().message(ApplyTerminology(QStringLiteral("Some potential problems have been located when the "
+                                                                  "match information was being saved. Please check "
+                                                                  "the following :\n")) +
+                                      IndividualMatchesProblems,
+                                  ui::Icon::Warning);
+            pages_->setCurrentIndex(IndividualPage);
+        }
+        return false;
+    }
+    db::DataSet &m = FIBMatchesQuery;
+    db::DataSet &g = FIBPlayerMatchQuery;
+    const QString status =
+        g.isEmpty() ? QString() : g.value(0, g.fieldIndex(QStringLiteral("MATCHSTATUS"))).toString().trimmed();
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    const bool decided = status == QLatin1String("D") || status == QLatin1String("L") ||
+                         status == QLatin1String("X") || status == QLatin1String("Y");
+    if (decided) {
+        const bool side1 = status == QLatin1String("D") || status == QLatin1String("X");
+        m.setValue("WINNER", m.value(side1 ? "TEAM_1" : "TEAM_2"));
+        m.setValue("FORFEIT", status == QLatin1String("X") || status == QLatin1String("Y") ? "T" : "F");
+    }
+    m.setValue("PLAYED", decided ? "T" : "F");
+    const bool changed = m.value("WINNER") != opened_.value(QStringLiteral("WINNER")) ||
+                         m.value("PLAYED") != opened_.value(QStringLiteral("PLAYED"));
+    try {
+        commitLineups();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating game player data\n") + e.message(),
+                              ui::Icon::Error);
+        return false;
+    }
+    if (!fixtures::UpdateGamePlayerStatsFromGameScores(conn_, MatchID))
+        return false;
+    try {
+        if (!tr_.isActive())
+            tr_.start();
+        db::TransactionGuard guard(tr_);
+        TStatsModule stats(conn_);
+        m.setValue("RESULTDESC1", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 1)) : QVariant());
+        m.setValue("RESULTDESC2", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 2)) : QVariant());
+        if (m.state() != db::DataSetState::Browse)
+            m.post();
+        m.applyUpdates();
+        fixtures::AdvanceKnockoutTeams(tr_, MatchID);
+        fixtures::SetTournamentFinishPositions(tr_, MatchID);
+        guard.commit();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
+                              ui::Icon::Error);
+        if (m.state() == db::DataSetState::Browse)
+            m.edit();
+        return false;
+    }
+    MatchResultChanged() = changed;
+    done(mrOk);
+    return true;
 }
 
 } // namespace pennant::results
