@@ -581,3 +581,37 @@ TEST_F(GamesFormTest, AMemberKnockoutIsSavedFromItsGame)
     EXPECT_EQ(scalar("select TEAM_1 from MATCHES where MATCH_ID=?", {Final}).toInt(), a);  // on to the final
     EXPECT_EQ(scalar("select S1T1||'-'||S1T2 from MATCHSCORES where MATCHID=?", {Match}).toString(), "11-5");
 }
+
+TEST_F(PlayersFormTest, AFailedStoreKeepsTheDialogsOpenWithTheError)
+{
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, SPORTID, RECSTATUS) values (9602, -30, 'Captain', 1, 1)");
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, PLAYNO) values (?, 80101, ?, '1')", {Match, Team1});
+    exec("insert into MATCHSCORES (MATCHID, GAMENO, GAMETYPE, P1T1, P2T1, P3T1, P1T2, P2T2, P3T2, MATCHSTATUS)"
+         " values (?, 1, 'S', 80101, -1, -1, -1, -1, -1, 'N')",
+         {Match});
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_NO_ROLES for GAMEPLAYERROLES before insert as begin exception E_REFUSED; end");
+    exec("create trigger T_NO_GAMES for MATCHSCORES before update as begin exception E_REFUSED; end");
+
+    TPlayerRolesForm roles(conn());
+    roles.Open(80101, Team1, Match, 1);
+    roles.AddRole(9602);
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(roles.SaveAndClose());
+    EXPECT_TRUE(script.asked().last().text.contains("refused by the database"));
+    EXPECT_EQ(roles.result(), 0);  // still open
+    EXPECT_EQ(roles.roles().recordCount(), 1);  // what was added is still there
+
+    TEditPlayerMatchForm game(conn());
+    game.MatchID = Match;
+    game.Team1ID = Team1;
+    game.Team2ID = Team2;
+    game.GameNo = 1;
+    game.FormShow();
+    game.game().setValue("T1HCP", 3);
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(game.SaveAndClose());
+    EXPECT_TRUE(script.asked().last().text.contains("updating player match data"));
+    EXPECT_EQ(game.result(), 0);
+    EXPECT_EQ(count("select count(*) from MATCHSCORES where T1HCP is not null"), 0);
+}

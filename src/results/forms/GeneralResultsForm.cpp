@@ -1170,6 +1170,8 @@ int OpenMatchEntryForm(int matchId, QWidget *parent)
     }
     if (sport == 7)
         return ShowCricketResults(matchId, parent) ? TGeneralResultsForm::mrOk : TGeneralResultsForm::mrCancel;
+    if (sport < 0 || sport > 22)
+        return TGeneralResultsForm::mrCancel;  // no entry window for an unknown sport
     return OpenGeneralResultsForm(matchId, kind, parent);
 }
 
