@@ -1,7 +1,9 @@
 #include "app/ResultWindows.h"
 
+#include "core/MaindataModule.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/RoundDates.h"
+#include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
@@ -19,6 +21,9 @@ void InstallResultWindows()
          },
          [](int matchId, int kind) { return results::OpenGeneralResultsForm(matchId, kind, nullptr); }});
     results::TGeneralResultsForm::MemberFormOpener() = [](int memberId) { ShowMemberForm(memberId); };
+    results::TGeneralResultsForm::TribunalWindows().sendOffCase = [](int matchId, int playerId) {
+        return GetSendOffTribunalID(MaindataModule().MainFIBDatabase, matchId, playerId);
+    };
 }
 
 } // namespace pennant

@@ -615,3 +615,51 @@ TEST_F(PlayersFormTest, AFailedStoreKeepsTheDialogsOpenWithTheError)
     EXPECT_EQ(game.result(), 0);
     EXPECT_EQ(count("select count(*) from MATCHSCORES where T1HCP is not null"), 0);
 }
+
+TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
+{
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 80201, ?)", {Match, Team2});
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, -999, ?)", {Match, Team2});
+    exec("update IDCTRL set TRIBUNALAFTER=10");
+    QList<TGeneralResultsForm::TTribunalCase> opened;
+    QList<int> edited;
+    int existing = 0;
+    auto &w = TGeneralResultsForm::TribunalWindows();
+    const TGeneralResultsForm::TTribunalWindows previous = w;
+    w.sendOffCase = [&](int, int) { return existing; };
+    w.openNew = [&](const TGeneralResultsForm::TTribunalCase &c) { opened << c; };
+    w.openExisting = [&](int id) { edited << id; };
+    auto form = open();
+    db::DataSet &d = form->lineup(2);
+    ASSERT_TRUE(d.locate("PLAYERID", -999));
+    form->SendOff(2);
+    form->ReportOffence(2);
+    EXPECT_TRUE(opened.isEmpty());  // the side's own row: nothing
+
+    ASSERT_TRUE(d.locate("PLAYERID", 80201));
+    form->SendOff(2);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].result, "Send Off");
+    EXPECT_EQ(opened[0].teamId, Team2);
+    EXPECT_EQ(opened[0].hearingDate, QDate::currentDate().addDays(10));
+    EXPECT_GT(opened[0].tribunalId, 0);
+
+    existing = 55;
+    script.answer(ui::Button::Yes, "already has a recorded send off");
+    form->SendOff(2);
+    EXPECT_EQ(edited, QList<int>({55}));
+    script.answer(ui::Button::No, "already has a recorded send off");
+    form->SendOff(2);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[1].tribunalId, opened[0].tribunalId);
+
+    form->ReportOffence(2);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[2].reportedOffence);
+    EXPECT_TRUE(opened[2].result.isEmpty());
+    withoutRight(raTribunals);
+    script.answer(ui::Button::Ok);
+    form->ReportOffence(2);
+    EXPECT_EQ(opened.size(), 3);
+    w = previous;
+}

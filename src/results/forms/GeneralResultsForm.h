@@ -17,6 +17,7 @@
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -129,6 +130,25 @@ public:
     void UpdateLineupFooter(int side);
     // The member window of the program (installed by it); none: nothing opens.
     static std::function<void(int memberId)> &MemberFormOpener();
+
+    // Send-offs and reported offences become tribunal cases through the
+    // program's tribunal windows (installed by it).
+    struct TTribunalCase
+    {
+        int tribunalId = 0, playerId = 0, matchId = 0, compId = 0, teamId = 0;
+        QString result;              // "Send Off", empty for a reported offence
+        QDate hearingDate, chargeDate;
+        bool reportedOffence = false;
+    };
+    struct TTribunalWindows
+    {
+        std::function<int(int matchId, int playerId)> sendOffCase;   // the case id, below 1 when none
+        std::function<void(const TTribunalCase &)> openNew;
+        std::function<void(int tribunalId)> openExisting;
+    };
+    static TTribunalWindows &TribunalWindows();
+    void SendOff(int side);
+    void ReportOffence(int side);
 
     // ---- Lawn bowls by rinks (GeneralResultsBowls.cpp)
     void ShowBowlsResult();

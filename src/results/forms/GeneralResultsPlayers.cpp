@@ -10,6 +10,7 @@
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
 
@@ -53,6 +54,96 @@ std::function<void(int)> &TGeneralResultsForm::MemberFormOpener()
 {
     static std::function<void(int)> opener;
     return opener;
+}
+
+TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
+{
+    static TTribunalWindows windows;
+    return windows;
+}
+
+namespace {
+
+bool Refused(void (*check)())
+{
+    try {
+        check();
+        return false;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return true;
+    }
+}
+
+} // namespace
+
+void TGeneralResultsForm::SendOff(int side)
+{
+    if (Refused(&CheckAddRight))
+        return;
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const TTribunalWindows &w = TribunalWindows();
+    if (!w.openNew) {
+        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+        return;
+    }
+    const int player = d.value("PLAYERID").toInt();
+    const int existing = w.sendOffCase ? w.sendOffCase(MatchID, player) : 0;
+    if (existing >= 1) {
+        const ui::Button b = ui::dialogs().askYesNoCancel(
+            ApplyTerminology(QStringLiteral("This player already has a recorded send off for this game, would you "
+                                            "like to edit this send off?")),
+            ui::Icon::Warning);
+        if (b == ui::Button::Cancel)
+            return;
+        if (b == ui::Button::Yes) {
+            if (w.openExisting)
+                w.openExisting(existing);
+            return;
+        }
+    }
+    TTribunalCase c;
+    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    c.playerId = player;
+    c.matchId = MatchID;
+    c.compId = CompID;
+    c.teamId = side == 1 ? Team1ID : Team2ID;
+    c.result = QStringLiteral("Send Off");
+    c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
+    w.openNew(c);
+}
+
+void TGeneralResultsForm::ReportOffence(int side)
+{
+    if (Refused(&CheckAddRight))
+        return;
+    try {
+        CheckRight(raTribunals);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const TTribunalWindows &w = TribunalWindows();
+    if (!w.openNew) {
+        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+        return;
+    }
+    TTribunalCase c;
+    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    c.playerId = d.value("PLAYERID").toInt();
+    c.matchId = MatchID;
+    c.compId = CompID;
+    c.teamId = side == 1 ? Team1ID : Team2ID;
+    c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
+    c.reportedOffence = true;
+    w.openNew(c);
 }
 
 void TGeneralResultsForm::buildPlayerPages()
@@ -454,7 +545,9 @@ void TGeneralResultsForm::registeredMenu(int side, const QPoint &pos)
 void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
 {
     QMenu menu(this);
+    menu.addAction(QStringLiteral("&Send Off"), this, [this, side] { SendOff(side); });
     menu.addAction(QStringLiteral("&Remove From Game"), this, [this, side] { RemoveFromGame(side); });
+    menu.addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
     menu.addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
         db::DataSet &d = lineup(side);
         if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
