@@ -663,3 +663,23 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     EXPECT_EQ(opened.size(), 3);
     w = previous;
 }
+
+TEST_F(PlayersFormTest, ARacquetPlayerWithoutANumberGetsTheNextOne)
+{
+    exec("update COMP set SPORT_ID=13 where COMP_ID=?", {Comp});
+    const int numbers[3] = {1, 2, 5};
+    for (int i = 0; i < 3; ++i)
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, PLAYNO) values (?, ?, ?, ?)",
+             {Match, 80101 + i, Team1, QString::number(numbers[i])});
+    exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (80104, 'New', 'Zed', 1)");
+    exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, IS_ACTIVE, RECSTATUS) values (80104, 80104,"
+         " ?, ?, 'T', 1)",
+         {Team1, Comp});
+    auto form = open();
+    form->LoadTeamLineup(1, true);
+    db::DataSet &reg = form->registeredPlayers(1);
+    ASSERT_TRUE(reg.locate("PLAYER_ID", 80104));
+    form->AddRegisteredPlayer(1, {reg.recNo() - 1});
+    ASSERT_TRUE(form->lineup(1).locate("PLAYERID", 80104));
+    EXPECT_EQ(form->lineup(1).value("PLAYNO").toString(), "6");
+}
