@@ -683,3 +683,18 @@ TEST_F(PlayersFormTest, ARacquetPlayerWithoutANumberGetsTheNextOne)
     ASSERT_TRUE(form->lineup(1).locate("PLAYERID", 80104));
     EXPECT_EQ(form->lineup(1).value("PLAYNO").toString(), "6");
 }
+
+TEST_F(PlayersFormTest, TheFederationWorksTeamFormulasOutOnTheTeamsPageOnly)
+{
+    Globals().ClientID = "0003";
+    auto form = open();
+    form->pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
+    EXPECT_FALSE(form->teamStats(1).beforePost);
+    EXPECT_FALSE(form->teamStats(2).beforePost);
+    form->pages()->setCurrentIndex(TGeneralResultsForm::TeamsPage);
+    EXPECT_TRUE(form->teamStats(1).beforePost);
+    EXPECT_TRUE(form->teamStats(2).beforePost);
+    Globals().ClientID.clear();
+    form->pages()->setCurrentIndex(TGeneralResultsForm::Players2Page);
+    EXPECT_TRUE(form->teamStats(1).beforePost);  // elsewhere they stay
+}

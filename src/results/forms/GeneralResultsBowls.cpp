@@ -399,6 +399,12 @@ void TGeneralResultsForm::writeEntryRows(db::Transaction &tr)
                 d->post();
             d->applyUpdates();
         }
+    if (FIBCompQuery.isOpen()) {
+        // The player match template chosen on the individual matches page.
+        if (FIBCompQuery.state() != db::DataSetState::Browse)
+            FIBCompQuery.post();
+        FIBCompQuery.applyUpdates();
+    }
     const int season = FIBMatchesQuery.value("SEASON_ID_NEW").toInt();
     for (const auto &[team, player] : std::as_const(seasonFlags_))
         MarkPlayerSeasonStatsForRebuild(tr, team, player, CompID, season);

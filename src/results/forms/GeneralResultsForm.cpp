@@ -985,7 +985,8 @@ void TGeneralResultsForm::applyAll(db::Transaction &tr)
 void TGeneralResultsForm::discardAll()
 {
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
-                           &FIBGameLineup2Query, &FIBBowls1Query, &FIBBowls2Query}) {
+                           &FIBGameLineup2Query, &FIBBowls1Query, &FIBBowls2Query, &FIBPlayerMatchQuery,
+                           &FIBCompQuery}) {
         if (!d->isOpen())
             continue;
         if (d->state() != db::DataSetState::Browse)
@@ -994,6 +995,8 @@ void TGeneralResultsForm::discardAll()
     }
     removedPlayers_.clear();
     seasonFlags_.clear();
+    if (gamesTr_.isActive())
+        gamesTr_.rollback();
     if (tr_.isActive())
         tr_.rollback();
 }

@@ -285,6 +285,7 @@ private:
     db::DataSetSubscription rinkSubs_[2], periodSubs_[2];
     QSet<QPair<int, int>> seasonFlags_;   // (team, player) whose season statistics are rebuilt
     bool lineupShown_[2] = {false, false};
+    std::function<void(db::DataSet &)> teamFormula_[2];   // detached while the federation's "Teams" page is not shown
     TRinkResult rinkResult_;
     int numRinks_ = 0;
 };

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pennant::results {
 
@@ -192,6 +193,15 @@ void TGeneralResultsForm::buildPlayerPages()
                 [this, side](const QPoint &p) { lineupMenu(side, p); });
     }
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (Globals().ClientID == QLatin1String("0003"))
+            for (int side = 1; side <= 2; ++side) {
+                // The federation works the team formulas out only on the "Teams" page.
+                db::DataSet &t = teamStats(side);
+                if (index == TeamsPage && !t.beforePost)
+                    t.beforePost = teamFormula_[side - 1];
+                else if (index != TeamsPage && t.beforePost)
+                    teamFormula_[side - 1] = std::exchange(t.beforePost, nullptr);
+            }
         if (index == Players1Page || index == Players2Page)
             TabSheetTeamShow(index == Players1Page ? 1 : 2);
     });
