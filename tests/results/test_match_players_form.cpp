@@ -698,3 +698,26 @@ TEST_F(PlayersFormTest, TheFederationWorksTeamFormulasOutOnTheTeamsPageOnly)
     form->pages()->setCurrentIndex(TGeneralResultsForm::Players2Page);
     EXPECT_TRUE(form->teamStats(1).beforePost);  // elsewhere they stay
 }
+
+TEST_F(GamesFormTest, ProblemsAreOfferedForCorrection)
+{
+    racquetMatch("1 1V1", 1);
+    number(Team1, {1});
+    number(Team2, {1});
+    auto form = open();
+    ASSERT_TRUE(form->CreateGames());
+    db::DataSet &g = form->games();
+    g.first();
+    g.edit();
+    g.setValue("S1T1", 11);  // a score on a game left "Unplayed"
+    g.post();
+    form->IndividualMatchesModified = true;
+    script.answer(ui::Button::Yes, "Would you like to correct these errors").answer(ui::Button::Ok, "Please correct");
+    EXPECT_FALSE(form->Save());
+    EXPECT_TRUE(script.asked()[0].text.contains("Match 1 is flagged as unplayed but has some scores entered."));
+    EXPECT_TRUE(script.asked()[0].text.contains("Match 1 has a score for Team 1 but not for Team 2 in Set 1"));
+    EXPECT_EQ(form->pages()->currentIndex(), TGeneralResultsForm::IndividualPage);
+    script.answer(ui::Button::No, "Would you like to correct these errors");
+    ASSERT_TRUE(form->UpdateMatchFromGames(false, true));
+    EXPECT_EQ(scalar("select MATCHSTATUS||'/'||S1T1 from MATCHSCORES where MATCHID=?", {Match}).toString(), "N/11");
+}

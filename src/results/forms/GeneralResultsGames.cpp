@@ -268,6 +268,7 @@ bool TGeneralResultsForm::SaveGameGrid()
             gamesTr_.commit();
     } catch (const db::DbError &e) {
         gamesTr_.rollback();
+        IndividualMatchesProblems.clear();  // not stored: no problem list to offer
         ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
                               ui::Icon::Error);
         return false;
@@ -358,7 +359,9 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
 {
     if (!FIBPlayerMatchQuery.isOpen() || FIBPlayerMatchQuery.isEmpty())
         return true;
-    if (!SaveGameGrid() && !IndividualMatchesProblems.isEmpty()) {
+    if (!SaveGameGrid()) {
+        if (IndividualMatchesProblems.isEmpty())
+            return false;  // the games could not be stored (already shown)
         if (ui::dialogs().confirm(QStringLiteral("Some potential problems have been located when the match "
                                                  "information was being saved. Please check the following :\n\n%1\n"
                                                  "Would you like to correct these errors before saving the match?")
