@@ -8,6 +8,7 @@
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
+#include "results/forms/PlayerMatchForms.h"
 
 namespace pennant {
 
@@ -21,6 +22,9 @@ void InstallResultWindows()
          },
          [](int matchId, int kind) { return results::OpenGeneralResultsForm(matchId, kind, nullptr); }});
     results::TGeneralResultsForm::MemberFormOpener() = [](int memberId) { ShowMemberForm(memberId); };
+    results::TPlayerRolesForm::CodesEditor() = [](int codeType) {
+        EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false);
+    };
     results::TGeneralResultsForm::TribunalWindows().sendOffCase = [](int matchId, int playerId) {
         return GetSendOffTribunalID(MaindataModule().MainFIBDatabase, matchId, playerId);
     };

@@ -721,3 +721,23 @@ TEST_F(GamesFormTest, ProblemsAreOfferedForCorrection)
     ASSERT_TRUE(form->UpdateMatchFromGames(false, true));
     EXPECT_EQ(scalar("select MATCHSTATUS||'/'||S1T1 from MATCHSCORES where MATCHID=?", {Match}).toString(), "N/11");
 }
+
+TEST_F(PlayersFormTest, TheRolesDialogsCodeListsFollowTheCodesEditor)
+{
+    QList<int> edited;
+    TPlayerRolesForm::CodesEditor() = [&](int codeType) {
+        edited << codeType;
+        exec("insert into CODES (UNIQUEID, CODETYPE, NAME, SPORTID, RECSTATUS) values (?, ?, 'New', 1, 1)",
+             {9700 - codeType, codeType});
+    };
+    TPlayerRolesForm form(conn());
+    form.Open(80101, Team1, Match, 1);
+    const int roles = form.roleList().recordCount(), positions = form.positionList().recordCount();
+    form.EditCodes(-30);
+    form.EditCodes(-1);
+    TPlayerRolesForm::CodesEditor() = nullptr;
+    EXPECT_EQ(edited, QList<int>({-30, -1}));
+    EXPECT_EQ(form.roleList().recordCount(), roles + 1);
+    EXPECT_EQ(form.positionList().recordCount(), positions + 1);
+    form.CancelAndClose();
+}

@@ -78,6 +78,12 @@ TPlayerRolesForm::TPlayerRolesForm(db::Connection &connection, QWidget *parent)
     pick->addWidget(positionBox_, 1, 0);
     pick->addWidget(addPosition, 1, 1);
     pick->addWidget(remove, 2, 1);
+    auto *editRoles = new QPushButton(QStringLiteral("Add/Edit Player Roles"), this);
+    auto *editPositions = new QPushButton(QStringLiteral("Add/Edit Player Positions"), this);
+    pick->addWidget(editRoles, 0, 2);
+    pick->addWidget(editPositions, 1, 2);
+    connect(editRoles, &QPushButton::clicked, this, [this] { EditCodes(-30); });
+    connect(editPositions, &QPushButton::clicked, this, [this] { EditCodes(-1); });
     l->addLayout(pick);
     l->addLayout(OkCancel(this, [this] { SaveAndClose(); }, [this] { CancelAndClose(); }));
     connect(addRole, &QPushButton::clicked, this, [this] {
@@ -132,13 +138,37 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
                                .arg(type));
         list->setUpdateMode(db::UpdateMode::ReadOnly);
         list->setParam(QStringLiteral("SportID"), sportId);
-        list->open();
-        box->clear();
-        for (int r = 0; r < list->recordCount(); ++r)
-            box->addItem(list->value(r, 1).toString(), list->value(r, 0));
+        fillList(*list, box);
     }
     caption_->setText(QStringLiteral("Current Match Roles for") + QLatin1Char(' ') + name);
     setWindowTitle(QStringLiteral("Editing Player Roles") + QStringLiteral(" - ") + name);
+}
+
+void TPlayerRolesForm::fillList(db::DataSet &list, QComboBox *box)
+{
+    if (list.isOpen())
+        list.close();
+    list.open();
+    box->clear();
+    for (int r = 0; r < list.recordCount(); ++r)
+        box->addItem(list.value(r, 1).toString(), list.value(r, 0));
+}
+
+std::function<void(int)> &TPlayerRolesForm::CodesEditor()
+{
+    static std::function<void(int)> editor;
+    return editor;
+}
+
+void TPlayerRolesForm::EditCodes(int codeType)
+{
+    if (!CodesEditor())
+        return;
+    CodesEditor()(codeType);
+    if (codeType == -30)
+        fillList(roleCodes_, roleBox_);
+    else
+        fillList(positions_, positionBox_);
 }
 
 void TPlayerRolesForm::add(int uniqueId, db::DataSet &list, const QString &type, const QString &already)

@@ -11,6 +11,7 @@
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -36,6 +37,10 @@ public:
     void AddPosition(int uniqueId);
     // Removes the current row after asking (delete right).
     void RemoveCurrent();
+    // The quick edit of the role (-30) or position (-1) codes, then the list again.
+    void EditCodes(int codeType);
+    // The codes editor of the program (installed by it); none: nothing opens.
+    static std::function<void(int codeType)> &CodesEditor();
     // OK: stores the roles; false (dialog stays open) when that failed.
     bool SaveAndClose();
     void CancelAndClose();
@@ -47,6 +52,8 @@ public:
 
 private:
     void add(int uniqueId, db::DataSet &list, const QString &type, const QString &already);
+    void fillList(db::DataSet &list, QComboBox *box);
+    int sportId_ = 0;
 
     db::Connection &conn_;
     db::Transaction tr_;
