@@ -246,6 +246,8 @@ TEST_F(GridFormTest, GridsFollowTheActiveStatisticsAndWorkOutHiddenColumns)
         if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper() == "STAT9")
             pts = c;
     ASSERT_GE(pts, 0);
+    EXPECT_FALSE(grid->isColumnHidden(pts));  // "Show Calculated Fields" is on when the window opens
+    form->setShowCalculatedFields(false);
     EXPECT_TRUE(grid->isColumnHidden(pts));
     db::DataSet &lineup = form->lineup(1);
     lineup.append();

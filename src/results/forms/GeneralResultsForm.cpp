@@ -1,6 +1,7 @@
 #include "results/forms/GeneralResultsForm.h"
 
 #include "results/MatchSave.h"
+#include "results/PeriodStats.h"
 #include "results/forms/CricketResultsForm.h"
 
 #include "core/EPYCException.h"
@@ -114,6 +115,8 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
         "Select UniqueID, Coalesce(Name_EN, Name) as DisplayName from Codes where CodeType=-20 "
         "union Select Cast(0 as Integer), Cast('' as Varchar(50)) from rdb$database order by 2"));
     buildPages();
+    buildPlayerPages();
+    buildRinkPages();
 }
 
 TGeneralResultsForm::~TGeneralResultsForm()
@@ -331,9 +334,7 @@ void TGeneralResultsForm::openTeamStats(int side)
     db::DataSet &d = teamStats(side);
     const int team = side == 1 ? Team1ID : Team2ID;
     d.close();
-    d.setSelectSql(QStringLiteral("Select t.*, Case when t.PeriodNo=0 then Cast('Total' as Varchar(20)) else "
-                                  "Cast('Period ' || t.PeriodNo as Varchar(20)) end PeriodDesc from TeamStat t "
-                                  "where t.MatchID=:MatchID and t.TeamID=:TeamID order by t.PeriodNo"));
+    d.setSelectSql(TeamStatPeriodSql());
     d.setUpdateTable(QStringLiteral("TEAMSTAT"), {QStringLiteral("MATCHID"), QStringLiteral("TEAMID"),
                                                   QStringLiteral("PERIODNO")});
     d.setParam(QStringLiteral("MatchID"), MatchID);
@@ -403,7 +404,11 @@ void TGeneralResultsForm::openLineup(int side)
             }
         r.setValue(QStringLiteral("ROLES"), abbrevs.join(QLatin1Char(',')).left(30));
     }, db::FieldType::VarChar, 30);
-    d.beforePost = [this](db::DataSet &row) { ApplyStatFormulas(row, lineupColumns_, {}); };
+    d.beforePost = [this](db::DataSet &row) {
+        if (const int player = row.value(QStringLiteral("PLAYERID")).toInt(); player != 0 && player != -999)
+            seasonFlags_.insert(qMakePair(row.value(QStringLiteral("TEAMID")).toInt(), player));
+        ApplyStatFormulas(row, lineupColumns_, {});
+    };
     d.beforeDelete = [this, team](db::DataSet &row) {
         const int player = row.value(QStringLiteral("PLAYERID")).toInt();
         removedPlayers_ << qMakePair(team, player);
@@ -423,7 +428,7 @@ void TGeneralResultsForm::SetupLineupColumns(int side)
             continue;
         defs << ui::FieldDef(c.field, c.caption, c.checkBox ? ui::FieldKind::Check : ui::FieldKind::Auto, {},
                              c.decimals, c.calculated ? ui::ReadOnlyRule::ReadOnly : ui::ReadOnlyRule::Editable);
-        if (c.calculated)
+        if (c.calculated && !ShowCalculatedFields)
             hidden << c.field;  // shown only with "Show Calculated Fields"; still worked out on post
     }
     defs << ui::FieldDef(QStringLiteral("ROLES"), QStringLiteral("Roles"), ui::FieldKind::Text, {}, -1,
@@ -436,12 +441,10 @@ void TGeneralResultsForm::SetupLineupColumns(int side)
     for (int c = 0; c < defs.size(); ++c)
         grid->setColumnHidden(c, hidden.contains(defs[c].field) ||
                                      (defs[c].field == QLatin1String("ROLES") && !usePlayerPosn_));
-    int players = 0;
-    db::DataSet &d = lineup(side);
-    const int pf = d.fieldIndex(QStringLiteral("PLAYERID"));
-    for (int r = 0; r < d.recordCount(); ++r)
-        players += d.value(r, pf).toInt() != -999 ? 1 : 0;
-    playersLabel_[side - 1]->setText(QStringLiteral("Current Match Players :%1").arg(players));
+    if (SportID == 6 && Globals().ClientID == QLatin1String("0003"))
+        AddTeamLineupRow(side);
+    playersLabel_[side - 1]->setText(QStringLiteral("Current Match Players :%1").arg(CountMatchPlayers(side)));
+    UpdateLineupFooter(side);
 }
 
 void TGeneralResultsForm::buildScoreLayout()
@@ -681,6 +684,7 @@ void TGeneralResultsForm::FormShow()
             pages_->setTabVisible(MatchPage, false);
             pages_->setTabVisible(BowlsPage, false);
             pages_->setTabVisible(TeamsPage, false);
+            SetupPlayerCompetition();
             Loading = false;
             return;
         }
@@ -742,7 +746,16 @@ void TGeneralResultsForm::FormShow()
         for (int side = 1; side <= 2; ++side) {
             openLineup(side);
             SetupLineupColumns(side);
+            lineupShown_[side - 1] = false;
         }
+        if (SportID == 3 && !BowlsSetStyle && CompetitorKind == 1)
+            ShowBowlsResult();
+        if (IsRacquet(SportID) && CompetitorKind == 1) {
+            pages_->setTabVisible(IndividualPage, true);
+            LoadGameGrid();
+        }
+        if (SportID == 6 && Globals().ClientID == QLatin1String("0003") && CompetitorKind == 1)
+            AddPeriods(4, 1);
         pages_->setTabVisible(GameLogPage, false);
         for (const char *f : {"TEAM1_BATTING_PTS", "TEAM2_BATTING_PTS", "TEAM1_OVERSPENALTIES",
                               "TEAM2_OVERSPENALTIES"})
@@ -803,6 +816,11 @@ void TGeneralResultsForm::scoreFieldChanged(int side, const QString &field)
         if (BowlsSetStyle && (field == QLatin1String("STAT28") || field == QLatin1String("STAT29") ||
                               field == QLatin1String("STAT30")))
             calcBowlsSetResult();
+        return;
+    }
+    if ((SportID == 11 || SportID == 21) && field.size() == 5 && field.startsWith(QLatin1String("STAT")) &&
+        field.back() >= QLatin1Char('1') && field.back() <= QLatin1Char('5')) {
+        UpdateVolleyballSetTotals();
         return;
     }
     db::DataSet &s = teamStats(side);
@@ -961,12 +979,14 @@ void TGeneralResultsForm::applyAll(db::Transaction &tr)
     if (FIBMatchesQuery.state() != db::DataSetState::Browse)
         FIBMatchesQuery.post();
     FIBMatchesQuery.applyUpdates();
+    writeEntryRows(tr);
 }
 
 void TGeneralResultsForm::discardAll()
 {
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
-                           &FIBGameLineup2Query}) {
+                           &FIBGameLineup2Query, &FIBBowls1Query, &FIBBowls2Query, &FIBPlayerMatchQuery,
+                           &FIBCompQuery}) {
         if (!d->isOpen())
             continue;
         if (d->state() != db::DataSetState::Browse)
@@ -974,6 +994,9 @@ void TGeneralResultsForm::discardAll()
         d->cancelUpdates();
     }
     removedPlayers_.clear();
+    seasonFlags_.clear();
+    if (gamesTr_.isActive())
+        gamesTr_.rollback();
     if (tr_.isActive())
         tr_.rollback();
 }
@@ -1007,14 +1030,10 @@ bool TGeneralResultsForm::Save()
         return false;
     }
     m.setValue("ALLOCATED", q.allocated ? "T" : "F");
-    if (SingleGameEntry) {
-        ui::dialogs().message(QStringLiteral("The game entry of this match is not available yet."));
+    if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
         return false;
-    }
-    if (SportID == 3 && !BowlsSetStyle) {
-        ui::dialogs().message(QStringLiteral("The rink entry of this match is not available yet."));
-        return false;
-    }
+    if (SingleGameEntry)
+        return SaveSingleGame();
     EntryInProgress = false;
 
     if (SportID != 3) {
@@ -1022,7 +1041,7 @@ bool TGeneralResultsForm::Save()
             DecideMatchOutcome(m.value("TEAM_1_SCORE"), m.value("TEAM_2_SCORE"), resultChoice(), Team1ID, Team2ID);
         m.setValue("WINNER", o.winner ? QVariant(*o.winner) : QVariant());
     } else {
-        m.setValue("FORFEIT", "F");
+        applyBowlsOutcome();
     }
     m.setValue("PLAYED", m.value("WINNER").isNull() ? "F" : "T");
     if (m.value("INCLUDE_IN_STATS").isNull())
@@ -1045,6 +1064,7 @@ bool TGeneralResultsForm::Save()
         return false;  // the window stays open with what was typed
     }
     removedPlayers_.clear();
+    seasonFlags_.clear();
     MatchResultChanged() = changed;
     if (Globals().ClientID == QLatin1String("0003")) {
         QString p1, p2;
@@ -1107,18 +1127,6 @@ void TGeneralResultsForm::Undo(bool fromCancel)
         done(mrAbort);
 }
 
-void TGeneralResultsForm::RemoveFromGame(int side)
-{
-    db::DataSet &d = lineup(side);
-    if (d.isEmpty() || d.value("PLAYERID").toInt() == -999)
-        return;
-    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the match?")
-                                   .arg(d.value("PLAYER").toString())))
-        return;
-    d.remove();
-    SetupLineupColumns(side);
-}
-
 void TGeneralResultsForm::showHelp()
 {
     const int page = pages_->currentIndex();
@@ -1165,6 +1173,8 @@ int OpenMatchEntryForm(int matchId, QWidget *parent)
     }
     if (sport == 7)
         return ShowCricketResults(matchId, parent) ? TGeneralResultsForm::mrOk : TGeneralResultsForm::mrCancel;
+    if (sport < 0 || sport > 22)
+        return TGeneralResultsForm::mrCancel;  // no entry window for an unknown sport
     return OpenGeneralResultsForm(matchId, kind, parent);
 }
 

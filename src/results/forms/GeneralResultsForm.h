@@ -8,6 +8,7 @@
 // Opened by one routine for every caller (OpenGeneralResultsForm): set
 // MatchID and CompetitorKind (1 teams, else members), show modally. Its
 // result: mrOk (1) after a save, mrCancel (2), mrAbort (3) after an undo.
+#include "results/BowlsScoring.h"
 #include "results/ScoreStyles.h"
 #include "results/StatEntry.h"
 
@@ -16,8 +17,12 @@
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -29,7 +34,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QMenu;
 class QTableView;
+class QTableWidget;
 
 namespace pennant::results {
 
@@ -98,6 +105,95 @@ public:
     // Deletes the current line-up row of a side (its roles go with the save).
     void RemoveFromGame(int side);
 
+    // ---- Players pages: registered players and line-ups (GeneralResultsPlayers.cpp)
+    // Opens the side's registered players and line-up; unless Quiet fills an
+    // empty line-up when the competition adds players automatically.
+    void LoadTeamLineup(int side, bool quiet);
+    void OpenRegisteredPlayers(int side);
+    // Every eligible registered player of the side (FromMatch -1), or the
+    // side's players of match FromMatch, not yet in the line-up.
+    void AddAllRegisteredPlayers(int side, int fromMatch = -1);
+    // The registered players of the side's list at Rows (list rows from 0).
+    void AddRegisteredPlayer(int side, const QList<int> &rows);
+    void DeregisterFromCompetition(int side);
+    void EditPlayerDetails(int side);
+    void SearchRegistered(int side, const QString &surname);
+    int CountMatchPlayers(int side) const;
+    void AddTeamLineupRow(int side);
+    db::DataSet &registeredPlayers(int side) { return side == 1 ? FIBPlayerQuery : FIBPlayerQuery2; }
+    QTableView *registeredGrid(int side) const { return regGrid_[side - 1]; }
+    QLabel *playersLabel(int side) const { return playersLabel_[side - 1]; }
+    QTableWidget *lineupFooter(int side) const { return footer_[side - 1]; }
+    bool ShowCalculatedFields = true, ShowTotals = true;
+    void setShowCalculatedFields(bool on);
+    void setShowTotals(bool on);
+    void UpdateLineupFooter(int side);
+    // The member window of the program (installed by it); none: nothing opens.
+    static std::function<void(int memberId)> &MemberFormOpener();
+
+    // Send-offs and reported offences become tribunal cases through the
+    // program's tribunal windows (installed by it).
+    struct TTribunalCase
+    {
+        int tribunalId = 0, playerId = 0, matchId = 0, compId = 0, teamId = 0;
+        QString result;              // "Send Off", empty for a reported offence
+        QDate hearingDate, chargeDate;
+        bool reportedOffence = false;
+    };
+    struct TTribunalWindows
+    {
+        std::function<int(int matchId, int playerId)> sendOffCase;   // the case id, below 1 when none
+        std::function<void(const TTribunalCase &)> openNew;
+        std::function<void(int tribunalId)> openExisting;
+    };
+    static TTribunalWindows &TribunalWindows();
+    void SendOff(int side);
+    void ReportOffence(int side);
+
+    // ---- Lawn bowls by rinks (GeneralResultsBowls.cpp)
+    void ShowBowlsResult();
+    void CalcBowlsRinkResult();
+    BowlsForfeit forfeitOption() const;
+    void setForfeitOption(BowlsForfeit option);
+    db::DataSet &bowlsRinks(int side) { return side == 1 ? FIBBowls1Query : FIBBowls2Query; }
+    QWidget *rinkEditor(int side, int rink) const;
+    QLabel *aggregateLabel(int side) const { return aggLabel_[side - 1]; }
+    QLabel *pointsLabel(int side) const { return ptsLabel_[side - 1]; }
+    TRinkResult rinkResult() const { return rinkResult_; }
+
+    // ---- Team periods and volleyball sets (GeneralResultsBowls.cpp)
+    int LastPeriodNo(int side, QString *name = nullptr);
+    void AddPeriods(int count, int mode);
+    void RemovePeriod(int period);
+    void Add4Quarters();
+    void Add2Halves();
+    void AddExtraPeriod();
+    void RemoveExtraPeriod();
+    QTableView *periodGrid(int side) const { return periodGrid_[side - 1]; }
+    void UpdateVolleyballSetTotals();
+
+    // ---- Individual matches of racquet sports (GeneralResultsGames.cpp)
+    bool IndividualMatchesModified = false;
+    QString IndividualMatchesProblems;
+    bool CreateGames();
+    void LoadGameGrid();
+    // Stores the games (one action); true when no problem was found.
+    bool SaveGameGrid();
+    // Stores the games and rolls them up into the players' and sides'
+    // statistics and the result; false when the user chose to correct them.
+    bool UpdateMatchFromGames(bool showMessage, bool decideResult);
+    void RemoveGames();
+    // A knockout of members: the match is its one game.
+    void SetupPlayerCompetition();
+    bool SaveSingleGame();
+    void EditMatchPlayers(int gameNo);
+    db::DataSet &games() { return FIBPlayerMatchQuery; }
+    QTableView *gamesGrid() const { return gamesGrid_; }
+    db::DataSet &compRow() { return FIBCompQuery; }
+    // The player match dialog of a game (installed with the program's windows).
+    static std::function<bool(QWidget *parent, int matchId, int team1, int team2, bool singles, int gameNo)> &
+    PlayerMatchEditor();
+
 private:
     void buildPages();
     void buildMatchControls();
@@ -152,6 +248,46 @@ private:
     double superGoalPts_ = 0;
     bool usePlayerPosn_ = false;
     int compStyle_ = 0, competitorType_ = 0, groupNo_ = 0;
+
+    // Players pages, rinks and periods.
+    void buildPlayerPages();
+    void buildRinkPages();
+    void TabSheetTeamShow(int side);
+    void lineupMenu(int side, const QPoint &pos);
+    void registeredMenu(int side, const QPoint &pos);
+    void appendLineupRow(int side, int playerId, const QString &surname, const QString &firstName,
+                         const QVariant &playNo, int playPos, int status);
+    void writeEntryRows(db::Transaction &tr);
+    void applyBowlsOutcome();
+    void rinkChanged(int side);
+    void bowlsForfeitChosen(int option);
+    void periodScoreChanged(int side);
+    void setupPeriodGrid(int side);
+    db::DataSet FIBPlayerQuery{tr_}, FIBPlayerQuery2{tr_};
+    void buildGamesPage();
+    void commitLineups();
+    void gameCellChanged(int row, int column);
+    db::Transaction gamesTr_{conn_};
+    db::DataSet FIBPlayerMatchQuery{gamesTr_};
+    db::DataSet FIBMatchFixtureQuery{tr_}, FIBCompQuery{tr_};
+    QTableView *gamesGrid_ = nullptr;
+    QPushButton *createGames_ = nullptr;
+    std::unique_ptr<ui::DataSetModel> gamesModel_;
+    std::unique_ptr<ui::FieldBindings> templateFields_;
+    db::DataSet FIBBowls1Query{tr_}, FIBBowls2Query{tr_};
+    QTableView *regGrid_[2] = {};
+    QTableWidget *footer_[2] = {};
+    QTableView *periodGrid_[2] = {};
+    QLabel *aggLabel_[2] = {}, *ptsLabel_[2] = {};
+    QButtonGroup *forfeit_ = nullptr;
+    std::unique_ptr<ui::FieldBindings> rinkFields_[2];
+    std::unique_ptr<ui::DataSetModel> regModel_[2], periodModel_[2];
+    db::DataSetSubscription rinkSubs_[2], periodSubs_[2];
+    QSet<QPair<int, int>> seasonFlags_;   // (team, player) whose season statistics are rebuilt
+    bool lineupShown_[2] = {false, false};
+    std::function<void(db::DataSet &)> teamFormula_[2];   // detached while the federation's "Teams" page is not shown
+    TRinkResult rinkResult_;
+    int numRinks_ = 0;
 };
 
 // Opens the window for the match (the one way every caller opens it) and

@@ -1,0 +1,137 @@
+#include "results/Lineups.h"
+
+#include <platform/db/Query.h>
+
+namespace pennant::results {
+
+namespace {
+
+QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    return q.eof() ? QVariant() : q.asVariant(0);
+}
+
+void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+} // namespace
+
+bool IsSuspendedOn(const QVariant &from, const QVariant &until, const QDate &date)
+{
+    if (until.isNull() || !until.toDate().isValid())
+        return false;
+    if (date > until.toDate())
+        return false;
+    return from.isNull() || !from.toDate().isValid() || from.toDate() <= date;
+}
+
+int NextPlayerNumber(const QStringList &numbers)
+{
+    int highest = 0;
+    for (const QString &n : numbers) {
+        bool ok = false;
+        const int v = n.trimmed().toInt(&ok);
+        if (ok && v > highest)
+            highest = v;
+    }
+    return highest + 1;
+}
+
+QString RegisteredPlayersSql(bool finalsOnly, const QString &orderLine)
+{
+    return QStringLiteral("SELECT r.RegPlay_ID,r.Player_ID,Coalesce(p.Surname||', '||p.First_Name,p.Surname) "
+                          "PlayerName,p.Surname,d.Suspended_Until,d.Suspended_From,p.First_Name,p.Date_of_Birth,"
+                          "d.Last_Recd_Game,r.Team_ID,Case p.Is_Active when 'T' then 'Yes' else 'No' end Financial,"
+                          "r.Playno,r.FinalsQual as GamesPlayed,r.Playpos,r.Status FROM regplay r join playraw p on "
+                          "r.Player_ID=p.Player_ID and p.Recstatus in (0,1) left outer join PlayerDetails d on "
+                          "r.Player_ID=d.Player_ID WHERE r.Team_ID = :TeamID and r.Comp_ID=:CompID and "
+                          "r.Is_Active='T' and r.RecStatus in (0,1) ") +
+           (finalsOnly ? QStringLiteral("and r.Finals='T' ") : QString()) + orderLine;
+}
+
+QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, int teamId, const QDate &matchDate,
+                                             int fromMatch)
+{
+    QString sql;
+    QVariantList params;
+    if (fromMatch == -1) {
+        sql = QStringLiteral("Select r.Player_ID,p.Surname,p.First_Name,r.PlayNo,r.PlayPos,r.Status,"
+                             "d.Suspended_From,d.Suspended_Until from Regplay r join Playraw p on "
+                             "r.Player_ID=p.Player_ID left outer join PlayerDetails d on d.Player_ID=r.Player_ID "
+                             "where r.Comp_ID=? and r.Team_ID=? and p.RecStatus=1 and r.Recstatus=1 and "
+                             "r.Is_Active='T' order by p.Surname");
+        params = {compId, teamId};
+    } else {
+        sql = QStringLiteral("Select g.PlayerID,p.Surname,p.First_Name,Coalesce(g.PlayNo,r.PlayNo),r.PlayPos,"
+                             "r.Status,d.Suspended_From,d.Suspended_Until from GamePlayers g join Playraw p on "
+                             "g.PlayerID=p.Player_ID and p.RecStatus in (0,1) join Matches m on m.Match_ID=g.MatchID "
+                             "join Regplay r on r.Player_ID=g.PlayerID and r.Team_ID=g.TeamID and "
+                             "r.Comp_ID=? left outer join PlayerDetails d on d.Player_ID=g.PlayerID where "
+                             "g.MatchID=? and g.TeamID=? and g.PlayerID<>-999 and r.Is_Active='T' and "
+                             "r.RecStatus in (0,1) order by p.Surname");
+        params = {compId, fromMatch, teamId};
+    }
+    QList<TLineupCandidate> out;
+    db::Query q(tr, sql);
+    q.setParams(params);
+    for (q.open(); !q.eof(); q.next()) {
+        if (IsSuspendedOn(q.asVariant(6), q.asVariant(7), matchDate))
+            continue;
+        TLineupCandidate c;
+        c.playerId = q.asInt(0);
+        c.surname = q.asString(1);
+        c.firstName = q.asString(2);
+        c.playNo = q.asVariant(3);
+        if (c.playNo.toString().trimmed().isEmpty())
+            c.playNo = QVariant();
+        c.playPos = q.asInt(4);
+        c.status = q.asInt(5);
+        out << c;
+    }
+    return out;
+}
+
+void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int playerId, int compId, int seasonId)
+{
+    exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where Player_ID=? and Season_ID=?"),
+         {playerId, seasonId});
+    exec(tr, QStringLiteral("Update Playraw Set Player='T' where Player_ID=?"), {playerId});
+    const bool exists = scalar(tr,
+                               QStringLiteral("Select Count(*) from SeasonStats where PlayerID=? and TeamID=? and "
+                                              "CompID=?"),
+                               {playerId, teamId, compId})
+                            .toInt() > 0;
+    if (exists)
+        exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where PlayerID=? and TeamID=? and CompID=?"),
+             {playerId, teamId, compId});
+    else
+        exec(tr, QStringLiteral("Insert into SeasonStats (PlayerID,TeamID,CompID,NeedsRebuild) values (?,?,?,'T')"),
+             {playerId, teamId, compId});
+}
+
+bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
+{
+    if (scalar(tr,
+               QStringLiteral("Select Count(*) from GamePlayerRoles where MatchID=? and TeamID=? and PlayerID=? and "
+                              "UniqueID=?"),
+               {matchId, teamId, playerId, roleCode})
+            .toInt() > 0)
+        return false;
+    exec(tr, QStringLiteral("Insert into GamePlayerRoles (MatchID,TeamID,PlayerID,UniqueID) values (?,?,?,?)"),
+         {matchId, teamId, playerId, roleCode});
+    return true;
+}
+
+void DeactivateRegistration(db::Transaction &tr, int regPlayId)
+{
+    exec(tr, QStringLiteral("Update Regplay Set Is_Active='F' where RegPlay_ID=?"), {regPlayId});
+}
+
+} // namespace pennant::results

@@ -1,0 +1,52 @@
+#pragma once
+// A side's line-up in a match from its registered players: who may be added
+// (active, current and not suspended on the match date), the players of an
+// earlier match, the next racquet player number, the registered-players list
+// of a side, and the season statistics flagged when a line-up row is saved.
+#include <platform/db/Transaction.h>
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace pennant::results {
+
+// One rule for every way a player is added: suspended on the match date when
+// Suspended_Until is set, the date is not after it, and Suspended_From is
+// not set or not after the date.
+bool IsSuspendedOn(const QVariant &suspendedFrom, const QVariant &suspendedUntil, const QDate &matchDate);
+
+// 1 + the highest player number (unreadable and empty numbers count 0).
+int NextPlayerNumber(const QStringList &playerNumbers);
+
+// The registered-players list of a side (parameters :TeamID, :CompID).
+QString RegisteredPlayersSql(bool finalsPlayersOnly, const QString &orderLine);
+
+// A player who may be added to a line-up.
+struct TLineupCandidate
+{
+    int playerId = 0;
+    QString surname, firstName;
+    QVariant playNo;           // the registration's (or the earlier line-up's) number
+    int playPos = 0, status = 0;
+};
+// The side's active registered players of the competition who are not
+// suspended on the match date (FromMatch -1), or the side's players of match
+// FromMatch still actively registered and not suspended; by surname.
+QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, int teamId, const QDate &matchDate,
+                                             int fromMatch = -1);
+
+// Flags the player's season statistics of the team in the competition for
+// rebuilding (the member's season and master record marked a player too).
+void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int playerId, int compId, int seasonId);
+
+// Adds a game role unless the player already holds it in the match (true
+// when added).
+bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode);
+
+// Takes the registration off the competition's active list.
+void DeactivateRegistration(db::Transaction &tr, int regPlayId);
+
+} // namespace pennant::results

@@ -1,0 +1,586 @@
+// The "Individual Matches" page of the full match entry window: the games
+// (rubbers) of a racquet-sport match, created from the competition's player
+// match template and the two line-ups, entered set by set, and rolled up into
+// the players' and sides' statistics and the match result.
+#include "results/forms/GeneralResultsForm.h"
+
+#include "results/IndividualMatches.h"
+#include "results/Lineups.h"
+#include "results/forms/PlayerMatchForms.h"
+
+#include "core/Terminology.h"
+#include "fixtures/GameScoreStats.h"
+#include "fixtures/GameTexts.h"
+#include "fixtures/KnockoutProgression.h"
+#include "ladders/StatsModule.h"
+#include "results/MatchSave.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant::results {
+
+namespace {
+
+constexpr int ResultColumn = 11, Names2Column = 12;
+
+// Set cells: columns 2-10 (side 1) and 13-21 (side 2).
+int SetOf(int column, int *side)
+{
+    if (column >= 2 && column <= 10) {
+        *side = 1;
+        return column - 2;
+    }
+    if (column >= 13 && column <= 21) {
+        *side = 2;
+        return column - 13;
+    }
+    return -1;
+}
+
+class GamesModel : public ui::DataSetModel
+{
+public:
+    GamesModel(db::DataSet &d, QList<ui::FieldDef> defs, std::function<void(int, int)> changed)
+        : DataSetModel(d, std::move(defs)), changed_(std::move(changed))
+    {
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        const bool ok = DataSetModel::setData(index, value, role);
+        if (ok && role == Qt::EditRole)
+            changed_(index.row(), index.column());
+        return ok;
+    }
+
+private:
+    std::function<void(int, int)> changed_;
+};
+
+QString CellText(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+std::function<bool(QWidget *, int, int, int, bool, int)> &TGeneralResultsForm::PlayerMatchEditor()
+{
+    static std::function<bool(QWidget *, int, int, int, bool, int)> editor;
+    return editor;
+}
+
+void TGeneralResultsForm::buildGamesPage()
+{
+    QWidget *page = page_[IndividualPage];
+    auto *l = new QVBoxLayout(page);
+    auto *buttons = new QHBoxLayout;
+    createGames_ = new QPushButton(QStringLiteral("&Create Matches"), page);
+    auto *remove = new QPushButton(QStringLiteral("&Remove Matches"), page);
+    auto *update = new QPushButton(QStringLiteral("&Update Statistics"), page);
+    buttons->addWidget(createGames_);
+    buttons->addWidget(remove);
+    buttons->addWidget(update);
+    buttons->addStretch();
+    l->addLayout(buttons);
+    gamesGrid_ = new QTableView(page);
+    gamesGrid_->setObjectName(QStringLiteral("GameGrid"));
+    gamesGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    l->addWidget(gamesGrid_);
+    connect(createGames_, &QPushButton::clicked, this, [this] {
+        for (int side = 1; side <= 2; ++side)
+            if (!registeredPlayers(side).isOpen())
+                LoadTeamLineup(side, false);
+        if (CreateGames())
+            createGames_->setEnabled(false);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveGames(); });
+    connect(update, &QPushButton::clicked, this, [this] {
+        if (UpdateMatchFromGames(true, true))
+            IndividualMatchesModified = false;
+    });
+    connect(gamesGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex at = gamesGrid_->indexAt(pos);
+        if (!at.isValid())
+            return;
+        const int gameNo = games().value(at.row(), games().fieldIndex(QStringLiteral("GAMENO"))).toInt();
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("&Edit Match Players"), this, [this, gameNo] { EditMatchPlayers(gameNo); });
+        menu.exec(gamesGrid_->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TGeneralResultsForm::LoadGameGrid()
+{
+    if (!gamesGrid_)
+        buildGamesPage();
+    if (!FIBCompQuery.isOpen()) {
+        FIBMatchFixtureQuery.setSelectSql(QStringLiteral("Select * from fixtures f where f.CompStyle=3"));
+        FIBMatchFixtureQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+        FIBMatchFixtureQuery.open();
+        FIBCompQuery.setSelectSql(
+            QStringLiteral("Select comp_ID,MatchFixtureID,MatchDuration from Comp c where c.Comp_ID=:CompID"));
+        FIBCompQuery.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
+        FIBCompQuery.setUpdateMode(db::UpdateMode::Edit);
+        FIBCompQuery.setCachedUpdates(true);
+        FIBCompQuery.setParam(QStringLiteral("CompID"), CompID);
+        FIBCompQuery.open();
+        FIBCompQuery.edit();
+        templateFields_ = std::make_unique<ui::FieldBindings>(
+            FIBCompQuery,
+            QList<ui::FieldDef>{{"MATCHFIXTUREID", "Match Fixture Template", ui::FieldKind::Lookup,
+                                 ui::Lookup::fromDataSet(FIBMatchFixtureQuery, QStringLiteral("FIXTUREID"),
+                                                         QStringLiteral("NAME"))}},
+            page_[IndividualPage]);
+        static_cast<QVBoxLayout *>(page_[IndividualPage]->layout())->insertWidget(0, templateFields_->panel());
+    }
+    db::DataSet &d = FIBPlayerMatchQuery;
+    d.close();
+    d.setSelectSql(QStringLiteral("Select * from MatchScores where MatchID=:MatchID order by Gameno"));
+    d.setUpdateTable(QStringLiteral("MATCHSCORES"), {QStringLiteral("MATCHID"), QStringLiteral("GAMENO")});
+    d.setCachedUpdates(true);
+    d.setParam(QStringLiteral("MatchID"), MatchID);
+    d.setCalculatedFields({QStringLiteral("NAMES1"), QStringLiteral("NAMES2")}, [this](db::CalcRow &r) {
+        const QString typeText = r.value(QStringLiteral("GAMETYPE")).toString().trimmed().toUpper();
+        const QChar type = typeText.isEmpty() ? QLatin1Char('S') : typeText.at(0);
+        for (int side = 1; side <= 2; ++side) {
+            auto slot = [&](int n) {
+                const QVariant v = r.value(QStringLiteral("P%1T%2").arg(n).arg(side));
+                return v.isNull() ? -1 : v.toInt();
+            };
+            QString names;
+            try {
+                names = fixtures::GamePlayerNames(conn_, slot(1), slot(2), slot(3), type, QStringLiteral("\n"));
+            } catch (const db::DbError &) {
+                // the names are for display only
+            }
+            r.setValue(QStringLiteral("NAMES%1").arg(side), names);
+        }
+    }, db::FieldType::VarChar, 200);
+    d.open();
+    QList<ui::FieldDef> defs{ui::FieldDef("GAMENO", "Game", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly),
+                             ui::FieldDef(QStringLiteral("NAMES1"),
+                                          QStringLiteral("Players (%1)").arg(FIBMatchesQuery.value("TEAM1NAME").toString()),
+                                          ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly)};
+    for (int k = 1; k <= 9; ++k)
+        defs << ui::FieldDef(QStringLiteral("S%1T1").arg(k), QStringLiteral("Set %1").arg(k), ui::FieldKind::Number, {},
+                             0);
+    QList<std::pair<QVariant, QString>> results;
+    for (QChar c : {QChar('N'), QChar('D'), QChar('L'), QChar('I'), QChar('Y'), QChar('X')})
+        results.append({QString(c), GameResultText(c)});
+    defs << ui::FieldDef(QStringLiteral("MATCHSTATUS"), QStringLiteral("Result"), ui::FieldKind::Lookup,
+                         ui::Lookup::fromPairs(results))
+         << ui::FieldDef(QStringLiteral("NAMES2"),
+                         QStringLiteral("Players (%1)").arg(FIBMatchesQuery.value("TEAM2NAME").toString()),
+                         ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly);
+    for (int k = 1; k <= 9; ++k)
+        defs << ui::FieldDef(QStringLiteral("S%1T2").arg(k), QStringLiteral("Set %1").arg(k), ui::FieldKind::Number, {},
+                             0);
+    defs << ui::FieldDef("T1PTS", "T1 Pts", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly)
+         << ui::FieldDef("T2PTS", "T2 Pts", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly);
+    gamesModel_ = std::make_unique<GamesModel>(d, defs, [this](int row, int column) { gameCellChanged(row, column); });
+    gamesGrid_->setModel(gamesModel_.get());
+    for (int k = 0; k < 9; ++k) {
+        gamesGrid_->setColumnHidden(2 + k, k >= SetsPerMatch && SetsPerMatch > 0);
+        gamesGrid_->setColumnHidden(13 + k, k >= SetsPerMatch && SetsPerMatch > 0);
+    }
+    gamesGrid_->setColumnWidth(1, 120);
+    gamesGrid_->setColumnWidth(Names2Column, 120);
+    gamesGrid_->resizeRowsToContents();
+    createGames_->setEnabled(d.isEmpty());
+    IndividualMatchesModified = false;
+}
+
+void TGeneralResultsForm::gameCellChanged(int row, int column)
+{
+    db::DataSet &d = FIBPlayerMatchQuery;
+    int side = 0;
+    const int set = SetOf(column, &side);
+    auto field = [](int s, int k) { return QStringLiteral("S%1T%2").arg(k + 1).arg(s); };
+    auto edit = [&](const QString &f, const QVariant &v) {
+        d.setRecNo(row + 1);
+        if (d.state() == db::DataSetState::Browse)
+            d.edit();
+        d.setValue(f, v);
+        d.post();
+    };
+    if (set >= 0) {
+        const QVariant typed = d.value(row, d.fieldIndex(field(side, set)));
+        const QString other = field(side == 1 ? 2 : 1, set);
+        if (!typed.isNull() && d.value(row, d.fieldIndex(other)).isNull())
+            if (const std::optional<int> v = CompleteSetScore(typed.toInt(), WinningScore))
+                edit(other, *v);
+    }
+    if (set >= 0 || column == ResultColumn) {
+        TGameSets g;
+        for (int k = 0; k < 9; ++k) {
+            g.side1 << CellText(d.value(row, d.fieldIndex(field(1, k))));
+            g.side2 << CellText(d.value(row, d.fieldIndex(field(2, k))));
+        }
+        const QString status = d.value(row, d.fieldIndex(QStringLiteral("MATCHSTATUS"))).toString().trimmed();
+        g.result = GameResultText(status.isEmpty() ? QLatin1Char('N') : status.at(0));
+        g.points1 = d.value(row, d.fieldIndex(QStringLiteral("T1PTS")));
+        g.points2 = d.value(row, d.fieldIndex(QStringLiteral("T2PTS")));
+        const TGameSets r = DecideGameFromSets(g, SetsPerMatch, WinningScore,
+                                               FIBMatchesQuery.value("SCORESTYLE").toString().trimmed().toUpper() ==
+                                                   QLatin1String("W"));
+        if (r.result != g.result)
+            edit(QStringLiteral("MATCHSTATUS"), QString(GameResultStatus(r.result)));
+        if (r.points1 != g.points1)
+            edit(QStringLiteral("T1PTS"), r.points1);
+        if (r.points2 != g.points2)
+            edit(QStringLiteral("T2PTS"), r.points2);
+    }
+    IndividualMatchesModified = true;
+}
+
+bool TGeneralResultsForm::SaveGameGrid()
+{
+    db::DataSet &d = FIBPlayerMatchQuery;
+    IndividualMatchesProblems.clear();
+    if (!d.isOpen())
+        return true;
+    if (d.state() != db::DataSetState::Browse)
+        d.post();
+    const bool racquet = SportID == 13 || SportID == 15 || SportID == 16 || SportID == 17;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        TGameEntry g;
+        g.row = r + 1;
+        const QString status = d.value(r, d.fieldIndex(QStringLiteral("MATCHSTATUS"))).toString().trimmed();
+        g.result = GameResultText(status.isEmpty() ? QLatin1Char('N') : status.at(0));
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 9; ++k)
+                g.sets[s][k] = CellText(d.value(r, d.fieldIndex(QStringLiteral("S%1T%2").arg(k + 1).arg(s + 1))));
+        IndividualMatchesProblems += GameEntryProblems(g, WinningScore, racquet);
+    }
+    try {
+        d.applyUpdates();
+        if (gamesTr_.isActive())
+            gamesTr_.commit();
+    } catch (const db::DbError &e) {
+        gamesTr_.rollback();
+        IndividualMatchesProblems.clear();  // not stored: no problem list to offer
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
+                              ui::Icon::Error);
+        return false;
+    }
+    d.refresh();
+    IndividualMatchesProblems = ApplyTerminology(IndividualMatchesProblems);
+    return IndividualMatchesProblems.isEmpty();
+}
+
+void TGeneralResultsForm::commitLineups()
+{
+    // The games name line-up players: the line-ups are kept before the games
+    // are created or rolled up.
+    for (int side = 1; side <= 2; ++side) {
+        db::DataSet &d = lineup(side);
+        if (!d.isOpen())
+            continue;
+        if (d.state() != db::DataSetState::Browse)
+            d.post();
+        d.applyUpdates();
+    }
+    for (const auto &[team, player] : std::as_const(removedPlayers_)) {
+        db::Query q(tr_, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
+        q.setParams({player, MatchID, team});
+        q.execute();
+    }
+    const int season = FIBMatchesQuery.value("SEASON_ID_NEW").toInt();
+    for (const auto &[team, player] : std::as_const(seasonFlags_))
+        MarkPlayerSeasonStatsForRebuild(tr_, team, player, CompID, season);
+    if (tr_.isActive())
+        tr_.commit();
+    removedPlayers_.clear();
+    seasonFlags_.clear();
+}
+
+bool TGeneralResultsForm::CreateGames()
+{
+    if (!FIBMatchFixtureQuery.isOpen())
+        LoadGameGrid();
+    db::DataSet &t = FIBMatchFixtureQuery;
+    if (t.isEmpty())
+        return false;
+    if (!t.locate(QStringLiteral("FIXTUREID"), FIBCompQuery.value("MATCHFIXTUREID")))
+        t.first();
+    const int n = t.value("COMPETITORNUMBER").toInt();
+    QMap<int, int> lineups[2];
+    for (int side = 1; side <= 2; ++side) {
+        db::DataSet &d = lineup(side);
+        QStringList numbers;
+        const int nf = d.fieldIndex(QStringLiteral("PLAYNO")), pf = d.fieldIndex(QStringLiteral("PLAYERID"));
+        for (int r = 0; r < d.recordCount(); ++r) {
+            numbers << d.value(r, nf).toString();
+            bool ok = false;
+            const int number = d.value(r, nf).toString().trimmed().toInt(&ok);
+            if (ok && d.value(r, pf).toInt() != -999)
+                lineups[side - 1].insert(number, d.value(r, pf).toInt());
+        }
+        if (!LineupNumbersComplete(numbers, n)) {
+            ui::dialogs().message(QStringLiteral("You must enter at least %1 players for each team and number them "
+                                                 "from 1 to %1")
+                                      .arg(n),
+                                  ui::Icon::Warning);
+            return false;
+        }
+    }
+    QString error;
+    const auto lines = ParseGameTemplate(t.value("METHOD").toString(), error);
+    if (!lines) {
+        ui::dialogs().message(error, ui::Icon::Error);
+        return false;
+    }
+    try {
+        commitLineups();
+        CreateGamesFromTemplate(gamesTr_, MatchID, *lines, lineups);
+        gamesTr_.commit();
+    } catch (const db::DbError &e) {
+        gamesTr_.rollback();
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
+                              ui::Icon::Error);
+        return false;
+    }
+    LoadGameGrid();
+    IndividualMatchesModified = true;
+    return true;
+}
+
+bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResult)
+{
+    if (!FIBPlayerMatchQuery.isOpen() || FIBPlayerMatchQuery.isEmpty())
+        return true;
+    if (!SaveGameGrid()) {
+        if (IndividualMatchesProblems.isEmpty())
+            return false;  // the games could not be stored (already shown)
+        if (ui::dialogs().confirm(QStringLiteral("Some potential problems have been located when the match "
+                                                 "information was being saved. Please check the following :\n\n%1\n"
+                                                 "Would you like to correct these errors before saving the match?")
+                                      .arg(IndividualMatchesProblems),
+                                  ui::Icon::Warning)) {
+            pages_->setCurrentIndex(IndividualPage);
+            ui::dialogs().message(QStringLiteral("Please correct match scores and then save the data again."),
+                                  ui::Icon::Error);
+            return false;
+        }
+    }
+    try {
+        commitLineups();
+        // The sides' match totals the roll-up writes into (reloaded below).
+        for (int team : {Team1ID, Team2ID}) {
+            db::Query q(gamesTr_, QStringLiteral("Insert into TeamStat (MatchID,TeamID,PeriodNo) Select ?,?,0 from "
+                                                 "rdb$database where not exists (Select 1 from TeamStat where "
+                                                 "MatchID=? and TeamID=? and PeriodNo=0)"));
+            q.setParams({MatchID, team, MatchID, team});
+            q.execute();
+        }
+        gamesTr_.commit();
+    } catch (const db::DbError &e) {
+        if (gamesTr_.isActive())
+            gamesTr_.rollback();
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
+                              ui::Icon::Error);
+        return false;
+    }
+    if (!fixtures::UpdateGamePlayerStatsFromGameScores(conn_, MatchID) ||
+        !fixtures::UpdateTeamStatsFromGameScores(conn_, MatchID))
+        return false;
+    db::DataSet &m = FIBMatchesQuery;
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    {
+        TStatsModule stats(conn_);
+        m.setValue("MATCH_NOTES", NotesAfterGames(m.value("MATCH_NOTES").toString(), stats.MatchGamesSummaryText(MatchID)));
+    }
+    for (int side = 1; side <= 2; ++side) {
+        openLineup(side);
+        SetupLineupColumns(side);
+        if (CompetitorKind == 1) {
+            openTeamStats(side);
+            SetupTeamStatColumns(side);
+            teamStats(side).edit();
+        }
+    }
+    if (decideResult && CompetitorKind == 1) {
+        auto side = [&](int s) {
+            db::DataSet &t = teamStats(s);
+            return TSideGameStats{t.value("STAT2").toDouble(), t.value("STAT4").toDouble(), t.value("STAT5").toDouble(),
+                                  t.value("STAT7").toDouble()};
+        };
+        TCompPoints comp;
+        comp.scoreStyle = m.value("SCORESTYLE").toString();
+        comp.bonus1 = m.value("BONUS1").toDouble();
+        comp.bonus2 = m.value("BONUS2").toDouble();
+        comp.winPts = m.value("WIN_PTS").toDouble();
+        comp.lossPts = m.value("LOSS_PTS").toDouble();
+        comp.drawPts = m.value("DRAW_PTS").toDouble();
+        const TGamesResult r = CalcResultFromGames(SportID, side(1), side(2), comp);
+        m.setValue("TEAM_1_SCORE", r.score1);
+        m.setValue("TEAM_2_SCORE", r.score2);
+        setResultChoice(r.choice);
+    }
+    IndividualMatchesModified = false;
+    if (showMessage)
+        ui::dialogs().message(QStringLiteral("Statistics have been updated"));
+    return true;
+}
+
+void TGeneralResultsForm::RemoveGames()
+{
+    db::DataSet &d = FIBPlayerMatchQuery;
+    int played = 0;
+    for (int r = 0; d.isOpen() && r < d.recordCount(); ++r) {
+        const QString s = d.value(r, d.fieldIndex(QStringLiteral("MATCHSTATUS"))).toString().trimmed();
+        played += !s.isEmpty() && s != QLatin1String("N") ? 1 : 0;
+    }
+    if (played > 0 &&
+        !ui::dialogs().confirm(ApplyTerminology(QStringLiteral("%1 matches have been played. Are you sure you wish to "
+                                                               "remove them?")
+                                                    .arg(played)),
+                               ui::Icon::Warning))
+        return;
+    try {
+        db::Query q(gamesTr_, QStringLiteral("Delete from MatchScores where MatchID=?"));
+        q.setParams({MatchID});
+        q.execute();
+        gamesTr_.commit();
+    } catch (const db::DbError &e) {
+        gamesTr_.rollback();
+        ui::dialogs().message(QStringLiteral("An error has occurred in removing matches\n") + e.message(),
+                              ui::Icon::Error);
+    }
+    LoadGameGrid();
+    db::DataSet &m = FIBMatchesQuery;
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    m.setValue("WINNER", QVariant());
+    m.setValue("TEAM_1_SCORE", QVariant());
+    m.setValue("TEAM_2_SCORE", QVariant());
+    m.setValue("PLAYED", "F");
+    m.setValue("RESULTDESC1", "Unplayed");
+}
+
+void TGeneralResultsForm::EditMatchPlayers(int gameNo)
+{
+    if (IndividualMatchesModified && UpdateMatchFromGames(false, true))
+        IndividualMatchesModified = false;
+    try {
+        commitLineups();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
+                              ui::Icon::Error);
+        return;
+    }
+    if (gameNo <= 0)
+        return;
+    const auto editor = PlayerMatchEditor() ? PlayerMatchEditor() : EditPlayersInMatch;
+    const bool singles = CompetitorKind == 2 &&
+                         FIBMatchesQuery.value("SINGLESORDOUBLES").toString().trimmed().toUpper() == QLatin1String("S");
+    if (editor(this, MatchID, FIBMatchesQuery.value("TEAM_1").toInt(),
+                            FIBMatchesQuery.value("TEAM_2").toInt(), singles, gameNo))
+        LoadGameGrid();
+}
+
+} // namespace pennant::results
+
+namespace pennant::results {
+
+void TGeneralResultsForm::SetupPlayerCompetition()
+{
+    db::DataSet &m = FIBMatchesQuery;
+    const bool singles = m.value("SINGLESORDOUBLES").toString().trimmed().toUpper() == QLatin1String("S");
+    for (int page = 0; page < pages_->count(); ++page)
+        pages_->setTabVisible(page, page == IndividualPage || page == DetailsPage || page == OfficialsPage);
+    pages_->setTabVisible(OfficialsPage, false);  // its content comes with the officials' part of the program
+    if (singles) {
+        Team1ID = Team2ID = -99;
+    } else {
+        Team1ID = m.value("TEAM_1").toInt();
+        Team2ID = m.value("TEAM_2").toInt();
+        for (int side = 1; side <= 2; ++side) {
+            pages_->setTabText(Players1Page + side - 1, m.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
+            pages_->setTabVisible(Players1Page + side - 1, true);
+            openLineup(side);
+            SetupLineupColumns(side);
+        }
+    }
+    LoadGameGrid();
+    if (templateFields_)
+        templateFields_->panel()->setVisible(false);
+    createGames_->setVisible(false);
+    pages_->setCurrentIndex(IndividualPage);
+}
+
+bool TGeneralResultsForm::SaveSingleGame()
+{
+    if (!SaveGameGrid()) {
+        if (!IndividualMatchesProblems.isEmpty()) {
+            ui::dialogs().message(ApplyTerminology(QStringLiteral("Some potential problems have been located when the "
+                                                                  "match information was being saved. Please check "
+                                                                  "the following :\n")) +
+                                      IndividualMatchesProblems,
+                                  ui::Icon::Warning);
+            pages_->setCurrentIndex(IndividualPage);
+        }
+        return false;
+    }
+    db::DataSet &m = FIBMatchesQuery;
+    db::DataSet &g = FIBPlayerMatchQuery;
+    const QString status =
+        g.isEmpty() ? QString() : g.value(0, g.fieldIndex(QStringLiteral("MATCHSTATUS"))).toString().trimmed();
+    if (m.state() == db::DataSetState::Browse)
+        m.edit();
+    const bool decided = status == QLatin1String("D") || status == QLatin1String("L") ||
+                         status == QLatin1String("X") || status == QLatin1String("Y");
+    if (decided) {
+        const bool side1 = status == QLatin1String("D") || status == QLatin1String("X");
+        m.setValue("WINNER", m.value(side1 ? "TEAM_1" : "TEAM_2"));
+        m.setValue("FORFEIT", status == QLatin1String("X") || status == QLatin1String("Y") ? "T" : "F");
+    }
+    m.setValue("PLAYED", decided ? "T" : "F");
+    const bool changed = m.value("WINNER") != opened_.value(QStringLiteral("WINNER")) ||
+                         m.value("PLAYED") != opened_.value(QStringLiteral("PLAYED"));
+    try {
+        commitLineups();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating game player data\n") + e.message(),
+                              ui::Icon::Error);
+        return false;
+    }
+    if (!fixtures::UpdateGamePlayerStatsFromGameScores(conn_, MatchID))
+        return false;
+    try {
+        if (!tr_.isActive())
+            tr_.start();
+        db::TransactionGuard guard(tr_);
+        TStatsModule stats(conn_);
+        m.setValue("RESULTDESC1", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 1)) : QVariant());
+        m.setValue("RESULTDESC2", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 2)) : QVariant());
+        if (m.state() != db::DataSetState::Browse)
+            m.post();
+        m.applyUpdates();
+        fixtures::AdvanceKnockoutTeams(tr_, MatchID);
+        fixtures::SetTournamentFinishPositions(tr_, MatchID);
+        guard.commit();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
+                              ui::Icon::Error);
+        if (m.state() == db::DataSetState::Browse)
+            m.edit();
+        return false;
+    }
+    MatchResultChanged() = changed;
+    done(mrOk);
+    return true;
+}
+
+} // namespace pennant::results

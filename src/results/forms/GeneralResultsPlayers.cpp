@@ -1,0 +1,586 @@
+// The "Players1" and "Players2" pages of the full match entry window: each
+// side's registered players beside its line-up, filling the line-up from
+// them, taking players out of the match or off the competition, and the
+// line-up grid's totals.
+#include "results/forms/GeneralResultsForm.h"
+
+#include "results/IndividualMatches.h"
+#include "results/Lineups.h"
+#include "results/forms/PlayerMatchForms.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace pennant::results {
+
+namespace {
+
+bool IsTrueText(const QVariant &v)
+{
+    const QString t = v.toString().trimmed().toUpper();
+    return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
+}
+
+bool IsRacquetSport(int sport)
+{
+    return sport == 13 || sport == 15 || sport == 16 || sport == 17;
+}
+
+} // namespace
+
+std::function<void(int)> &TGeneralResultsForm::MemberFormOpener()
+{
+    static std::function<void(int)> opener;
+    return opener;
+}
+
+TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
+{
+    static TTribunalWindows windows;
+    return windows;
+}
+
+namespace {
+
+bool Refused(void (*check)())
+{
+    try {
+        check();
+        return false;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return true;
+    }
+}
+
+} // namespace
+
+void TGeneralResultsForm::SendOff(int side)
+{
+    if (Refused(&CheckAddRight))
+        return;
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const TTribunalWindows &w = TribunalWindows();
+    if (!w.openNew) {
+        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+        return;
+    }
+    const int player = d.value("PLAYERID").toInt();
+    const int existing = w.sendOffCase ? w.sendOffCase(MatchID, player) : 0;
+    if (existing >= 1) {
+        const ui::Button b = ui::dialogs().askYesNoCancel(
+            ApplyTerminology(QStringLiteral("This player already has a recorded send off for this game, would you "
+                                            "like to edit this send off?")),
+            ui::Icon::Warning);
+        if (b == ui::Button::Cancel)
+            return;
+        if (b == ui::Button::Yes) {
+            if (w.openExisting)
+                w.openExisting(existing);
+            return;
+        }
+    }
+    TTribunalCase c;
+    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    c.playerId = player;
+    c.matchId = MatchID;
+    c.compId = CompID;
+    c.teamId = side == 1 ? Team1ID : Team2ID;
+    c.result = QStringLiteral("Send Off");
+    c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
+    w.openNew(c);
+}
+
+void TGeneralResultsForm::ReportOffence(int side)
+{
+    if (Refused(&CheckAddRight))
+        return;
+    try {
+        CheckRight(raTribunals);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const TTribunalWindows &w = TribunalWindows();
+    if (!w.openNew) {
+        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+        return;
+    }
+    TTribunalCase c;
+    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    c.playerId = d.value("PLAYERID").toInt();
+    c.matchId = MatchID;
+    c.compId = CompID;
+    c.teamId = side == 1 ? Team1ID : Team2ID;
+    c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
+    c.reportedOffence = true;
+    w.openNew(c);
+}
+
+void TGeneralResultsForm::buildPlayerPages()
+{
+    for (int s = 0; s < 2; ++s) {
+        const int side = s + 1;
+        QWidget *page = page_[Players1Page + s];
+        auto *l = static_cast<QVBoxLayout *>(page->layout());
+        // The registered players of the side, above its line-up.
+        auto *search = new QHBoxLayout;
+        search->addWidget(new QLabel(QStringLiteral("Search by surname:"), page));
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(side));
+        search->addWidget(edit);
+        auto *add = new QPushButton(QStringLiteral("Add Selected Players"), page);
+        add->setObjectName(QStringLiteral("ButtonMultiAdd%1").arg(side));
+        search->addWidget(add);
+        l->insertLayout(0, search);
+        regGrid_[s] = new QTableView(page);
+        regGrid_[s]->setObjectName(QStringLiteral("cxRegisteredGrid%1").arg(side));
+        regGrid_[s]->setSelectionBehavior(QAbstractItemView::SelectRows);
+        regGrid_[s]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        regGrid_[s]->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        regGrid_[s]->setContextMenuPolicy(Qt::CustomContextMenu);
+        l->insertWidget(1, regGrid_[s]);
+        footer_[s] = new QTableWidget(1, 0, page);
+        footer_[s]->setObjectName(QStringLiteral("LineupTotals%1").arg(side));
+        footer_[s]->horizontalHeader()->hide();
+        footer_[s]->setVerticalHeaderLabels({QStringLiteral("Totals")});
+        footer_[s]->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        footer_[s]->setMaximumHeight(footer_[s]->verticalHeader()->defaultSectionSize() + 4);
+        l->addWidget(footer_[s]);
+        lineupGrid_[s]->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QLineEdit::textChanged, this, [this, side](const QString &t) { SearchRegistered(side, t); });
+        connect(add, &QPushButton::clicked, this, [this, side] {
+            QList<int> rows;
+            for (const QModelIndex &i : regGrid_[side - 1]->selectionModel()->selectedRows())
+                rows << i.row();
+            AddRegisteredPlayer(side, rows);
+        });
+        connect(regGrid_[s], &QTableView::doubleClicked, this,
+                [this, side](const QModelIndex &i) { AddRegisteredPlayer(side, {i.row()}); });
+        connect(regGrid_[s], &QWidget::customContextMenuRequested, this,
+                [this, side](const QPoint &p) { registeredMenu(side, p); });
+        connect(lineupGrid_[s], &QWidget::customContextMenuRequested, this,
+                [this, side](const QPoint &p) { lineupMenu(side, p); });
+    }
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (Globals().ClientID == QLatin1String("0003"))
+            for (int side = 1; side <= 2; ++side) {
+                // The federation works the team formulas out only on the "Teams" page.
+                db::DataSet &t = teamStats(side);
+                if (index == TeamsPage && !t.beforePost)
+                    t.beforePost = teamFormula_[side - 1];
+                else if (index != TeamsPage && t.beforePost)
+                    teamFormula_[side - 1] = std::exchange(t.beforePost, nullptr);
+            }
+        if (index == Players1Page || index == Players2Page)
+            TabSheetTeamShow(index == Players1Page ? 1 : 2);
+    });
+}
+
+void TGeneralResultsForm::TabSheetTeamShow(int side)
+{
+    if (Loading || !FIBMatchesQuery.isOpen())
+        return;
+    if (lineupShown_[side - 1]) {
+        lineupGrid_[side - 1]->viewport()->update();
+        return;
+    }
+    lineupShown_[side - 1] = true;
+    LoadTeamLineup(side, false);
+}
+
+void TGeneralResultsForm::OpenRegisteredPlayers(int side)
+{
+    db::DataSet &d = registeredPlayers(side);
+    d.close();
+    d.setSelectSql(RegisteredPlayersSql(FinalsPlayersOnly, QStringLiteral("Order by 3 ASC")));
+    d.setUpdateMode(db::UpdateMode::ReadOnly);
+    d.setParam(QStringLiteral("TeamID"), side == 1 ? Team1ID : Team2ID);
+    d.setParam(QStringLiteral("CompID"), CompID);
+    d.open();
+    if (!regModel_[side - 1]) {
+        regModel_[side - 1] = std::make_unique<ui::DataSetModel>(
+            d, QList<ui::FieldDef>{{"PLAYERNAME", "Player"},
+                                   {"PLAYNO", "No"},
+                                   {"FINANCIAL", "Financial"},
+                                   {"GAMESPLAYED", "Games"},
+                                   {"SUSPENDED_UNTIL", "Suspended Until", ui::FieldKind::Date}});
+        regGrid_[side - 1]->setModel(regModel_[side - 1].get());
+    }
+}
+
+int TGeneralResultsForm::CountMatchPlayers(int side) const
+{
+    const db::DataSet &d = side == 1 ? FIBGameLineup1Query : FIBGameLineup2Query;
+    if (!d.isOpen())
+        return 0;
+    const int pf = d.fieldIndex(QStringLiteral("PLAYERID"));
+    int players = 0;
+    for (int r = 0; r < d.recordCount(); ++r)
+        players += d.value(r, pf).toInt() != -999 ? 1 : 0;
+    return players;
+}
+
+void TGeneralResultsForm::LoadTeamLineup(int side, bool quiet)
+{
+    OpenRegisteredPlayers(side);
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen()) {
+        openLineup(side);
+        SetupLineupColumns(side);
+    }
+    if (!quiet && IsTrueText(FIBMatchesQuery.value("AUTOADDPLAYERS"))) {
+        const bool played = FIBMatchesQuery.value("PLAYED").toString().trimmed().toUpper() != QLatin1String("F");
+        if (played && d.isEmpty()) {
+            const QString question = QStringLiteral("Do you wish to add the registered players to the match?");
+            if (ui::dialogs().confirm(side == 2 ? ApplyTerminology(question) : question))
+                AddAllRegisteredPlayers(side);
+        } else if (!played && CountMatchPlayers(side) == 0) {
+            AddAllRegisteredPlayers(side);
+        }
+    }
+    playersLabel_[side - 1]->setText(ApplyTerminology(QStringLiteral("Current Match Players :")) +
+                                     QString::number(CountMatchPlayers(side)));
+}
+
+void TGeneralResultsForm::appendLineupRow(int side, int playerId, const QString &surname, const QString &firstName,
+                                          const QVariant &playNo, int playPos, int status)
+{
+    db::DataSet &d = lineup(side);
+    const int team = side == 1 ? Team1ID : Team2ID;
+    QVariant number = playNo;
+    if (number.isNull() && IsRacquetSport(SportID)) {
+        QStringList numbers;
+        const int nf = d.fieldIndex(QStringLiteral("PLAYNO"));
+        for (int r = 0; r < d.recordCount(); ++r)
+            numbers << d.value(r, nf).toString();
+        number = QString::number(NextPlayerNumber(numbers));
+    }
+    d.append();
+    d.setValue(QStringLiteral("MATCHID"), MatchID);
+    d.setValue(QStringLiteral("PLAYERID"), playerId);
+    d.setValue(QStringLiteral("TEAMID"), team);
+    d.setValue(QStringLiteral("SURNAME"), surname);
+    d.setValue(QStringLiteral("FIRST_NAME"), firstName);
+    d.setValue(QStringLiteral("PLAYER"), firstName.isEmpty() ? surname : surname + QStringLiteral(", ") + firstName);
+    if (!number.isNull())
+        d.setValue(QStringLiteral("PLAYNO"), number.toString());
+    d.setValue(QStringLiteral("STARTED"), QStringLiteral("T"));
+    d.post();
+    if (usePlayerPosn_) {
+        // Game roles are kept at once, each an action of its own.
+        for (int code : {playPos, status}) {
+            if (code == 0)
+                continue;
+            db::Transaction tr(conn_);
+            try {
+                AddPlayerRole(tr, MatchID, team, playerId, code);
+                tr.commit();
+            } catch (const db::DbError &e) {
+                ui::dialogs().message(QStringLiteral("An error has occurred in updating player roles\n") + e.message(),
+                                      ui::Icon::Error);
+            }
+        }
+    }
+}
+
+void TGeneralResultsForm::AddAllRegisteredPlayers(int side, int fromMatch)
+{
+    db::DataSet &d = lineup(side);
+    const QDate date = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    const QList<TLineupCandidate> candidates =
+        ReadLineupCandidates(tr_, CompID, side == 1 ? Team1ID : Team2ID, date, fromMatch);
+    for (const TLineupCandidate &c : candidates) {
+        if (d.locate(QStringLiteral("PLAYERID"), c.playerId))
+            continue;
+        appendLineupRow(side, c.playerId, c.surname, c.firstName, c.playNo, c.playPos, c.status);
+    }
+    d.first();
+    if (FIBPlayerRolesQuery.isOpen())
+        FIBPlayerRolesQuery.refresh();
+    playersLabel_[side - 1]->setText(ApplyTerminology(QStringLiteral("Current Match Players :")) +
+                                     QString::number(CountMatchPlayers(side)));
+    UpdateLineupFooter(side);
+}
+
+void TGeneralResultsForm::AddRegisteredPlayer(int side, const QList<int> &rows)
+{
+    db::DataSet &reg = registeredPlayers(side);
+    db::DataSet &d = lineup(side);
+    if (!reg.isOpen() || !d.isOpen())
+        return;
+    const QDate date = FIBMatchesQuery.value("MATCH_DATE").toDate();
+    auto value = [&](int row, const char *f) { return reg.value(row, reg.fieldIndex(QString::fromLatin1(f))); };
+    for (int row : rows) {
+        if (row < 0 || row >= reg.recordCount())
+            continue;
+        const QString first = value(row, "FIRST_NAME").toString(), surname = value(row, "SURNAME").toString();
+        if (IsSuspendedOn(value(row, "SUSPENDED_FROM"), value(row, "SUSPENDED_UNTIL"), date)) {
+            ui::dialogs().message(QStringLiteral("%1 is under suspension until %2 and will not be added to the match.")
+                                      .arg(first + QLatin1Char(' ') + surname,
+                                           value(row, "SUSPENDED_UNTIL").toDate().toString(Qt::ISODate)),
+                                  ui::Icon::Warning);
+            continue;
+        }
+        const int player = value(row, "PLAYER_ID").toInt();
+        if (d.locate(QStringLiteral("PLAYERID"), player))
+            continue;
+        QVariant playNo = value(row, "PLAYNO");
+        if (playNo.toString().trimmed().isEmpty())
+            playNo = QVariant();
+        appendLineupRow(side, player, surname, first, playNo, value(row, "PLAYPOS").toInt(),
+                        value(row, "STATUS").toInt());
+    }
+    if (usePlayerPosn_ && FIBPlayerRolesQuery.isOpen())
+        FIBPlayerRolesQuery.refresh();
+    playersLabel_[side - 1]->setText(ApplyTerminology(QStringLiteral("Current Match Players :")) +
+                                     QString::number(CountMatchPlayers(side)));
+    UpdateLineupFooter(side);
+}
+
+void TGeneralResultsForm::SearchRegistered(int side, const QString &surname)
+{
+    db::DataSet &reg = registeredPlayers(side);
+    if (!reg.isOpen() || surname.isEmpty())
+        return;
+    const int sf = reg.fieldIndex(QStringLiteral("SURNAME"));
+    for (int r = 0; r < reg.recordCount(); ++r)
+        if (reg.value(r, sf).toString().startsWith(surname, Qt::CaseInsensitive)) {
+            reg.setRecNo(r + 1);
+            regGrid_[side - 1]->selectRow(r);
+            return;
+        }
+}
+
+void TGeneralResultsForm::DeregisterFromCompetition(int side)
+{
+    db::DataSet &reg = registeredPlayers(side);
+    try {
+        // Changing a registration needs the edit right from either side.
+        CheckEditRight();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    if (!reg.isOpen() || reg.isEmpty())
+        return;
+    const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
+                                                                 : reg.recNo() - 1;
+    const int regId = reg.value(row, reg.fieldIndex(QStringLiteral("REGPLAY_ID"))).toInt();
+    if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you wish to flag this player as inactive in the "
+                                                    "team's registered player list?")) != ui::Button::Yes)
+        return;
+    db::Transaction tr(conn_);
+    try {
+        DeactivateRegistration(tr, regId);
+        tr.commit();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player data\n") + e.message(),
+                              ui::Icon::Error);
+        return;
+    }
+    OpenRegisteredPlayers(side);
+}
+
+void TGeneralResultsForm::EditPlayerDetails(int side)
+{
+    db::DataSet &reg = registeredPlayers(side);
+    try {
+        CheckEditRight();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    if (!reg.isOpen() || reg.isEmpty() || !MemberFormOpener())
+        return;
+    const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
+                                                                 : reg.recNo() - 1;
+    const int player = reg.value(row, reg.fieldIndex(QStringLiteral("PLAYER_ID"))).toInt();
+    MemberFormOpener()(player);
+    OpenRegisteredPlayers(side);
+    reg.locate(QStringLiteral("PLAYER_ID"), player);
+}
+
+void TGeneralResultsForm::RemoveFromGame(int side)
+{
+    try {
+        CheckDeleteRight();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const int player = d.value("PLAYERID").toInt();
+    const QString name = d.value("PLAYER").toString();
+    const bool racquet = IsRacquetSport(SportID);
+    if (racquet && PlayerInGames(tr_, MatchID, player, side, false)) {
+        if (PlayerInGames(tr_, MatchID, player, side, true)) {
+            ui::dialogs().message(ApplyTerminology(QStringLiteral("%1 is in a match which has results, you must remove "
+                                                                  "the match results before deleting them from the "
+                                                                  "game.")
+                                                       .arg(name)),
+                                  ui::Icon::Error);
+            return;
+        }
+        if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("%1 is in some matches. Removing them will leave "
+                                                                   "no player for these matches. Do you wish to do "
+                                                                   "this?")
+                                                        .arg(name)),
+                                   ui::Icon::Warning))
+            return;
+    }
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the match?").arg(name)))
+        return;
+    d.remove();
+    seasonFlags_.remove(qMakePair(side == 1 ? Team1ID : Team2ID, player));
+    if (racquet) {
+        // The games are kept at once.
+        db::Transaction tr(conn_);
+        try {
+            RemovePlayerFromGames(tr, MatchID, player, side);
+            tr.commit();
+        } catch (const db::DbError &e) {
+            ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
+                                  ui::Icon::Error);
+        }
+    }
+    SetupLineupColumns(side);
+}
+
+void TGeneralResultsForm::AddTeamLineupRow(int side)
+{
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.locate(QStringLiteral("PLAYERID"), -999))
+        return;
+    d.append();
+    d.setValue(QStringLiteral("PLAYERID"), -999);
+    d.setValue(QStringLiteral("MATCHID"), MatchID);
+    d.setValue(QStringLiteral("TEAMID"), side == 1 ? Team1ID : Team2ID);
+    d.setValue(QStringLiteral("PLAYER"), QStringLiteral("~TEAM~"));
+    for (const char *f : {"STAT7", "STAT14", "STAT11", "STAT12", "STAT13"})
+        d.setValue(QString::fromLatin1(f), 0);
+    d.post();
+}
+
+void TGeneralResultsForm::setShowCalculatedFields(bool on)
+{
+    ShowCalculatedFields = on;
+    for (int side = 1; side <= 2; ++side)
+        if (lineup(side).isOpen())
+            SetupLineupColumns(side);
+}
+
+void TGeneralResultsForm::setShowTotals(bool on)
+{
+    ShowTotals = on;
+    for (int side = 1; side <= 2; ++side)
+        UpdateLineupFooter(side);
+}
+
+void TGeneralResultsForm::UpdateLineupFooter(int side)
+{
+    QTableWidget *f = footer_[side - 1];
+    QTableView *grid = lineupGrid_[side - 1];
+    auto *model = lineupModel_[side - 1].get();
+    if (!f)
+        return;
+    f->setVisible(ShowTotals && model);
+    if (!model || !ShowTotals)
+        return;
+    db::DataSet &d = lineup(side);
+    f->setColumnCount(model->columnCount());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        f->setColumnHidden(c, grid->isColumnHidden(c));
+        f->setColumnWidth(c, grid->columnWidth(c));
+        QString text;
+        const QString field = model->def(c).field.toUpper();
+        const auto col = std::find_if(lineupColumns_.cbegin(), lineupColumns_.cend(),
+                                      [&](const TStatColumn &s) { return s.field.toUpper() == field; });
+        if (col != lineupColumns_.cend() && !NoTotalList.contains(field) &&
+            (col->total == QLatin1Char('S') || col->total == QLatin1Char('A'))) {
+            const int fi = d.fieldIndex(field);
+            double sum = 0;
+            int n = 0;
+            for (int r = 0; fi >= 0 && r < d.recordCount(); ++r) {
+                sum += d.value(r, fi).toDouble();
+                ++n;
+            }
+            text = col->total == QLatin1Char('A') ? QString::number(n ? sum / n : 0, 'f', 2) : QString::number(sum);
+        }
+        f->setItem(0, c, new QTableWidgetItem(text));
+    }
+}
+
+void TGeneralResultsForm::registeredMenu(int side, const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&De-register from Competition"), this,
+                   [this, side] { DeregisterFromCompetition(side); });
+    menu.addAction(QStringLiteral("Edit Player Details"), this, [this, side] { EditPlayerDetails(side); });
+    menu.exec(regGrid_[side - 1]->viewport()->mapToGlobal(pos));
+}
+
+void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Send Off"), this, [this, side] { SendOff(side); });
+    menu.addAction(QStringLiteral("&Remove From Game"), this, [this, side] { RemoveFromGame(side); });
+    menu.addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
+    menu.addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
+        db::DataSet &d = lineup(side);
+        if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
+            MemberFormOpener()(d.value("PLAYERID").toInt());
+    });
+    menu.addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] {
+        db::DataSet &d = lineup(side);
+        if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+            return;
+        if (EditPlayerRoles(this, d.value("PLAYERID").toInt(), side == 1 ? Team1ID : Team2ID, MatchID, SportID) &&
+            FIBPlayerRolesQuery.isOpen()) {
+            FIBPlayerRolesQuery.refresh();
+            lineupGrid_[side - 1]->viewport()->update();
+        }
+    });
+    QAction *calc = menu.addAction(QStringLiteral("Show Calculated Fields"), this,
+                                   [this](bool on) { setShowCalculatedFields(on); });
+    calc->setCheckable(true);
+    calc->setChecked(ShowCalculatedFields);
+    QAction *totals = menu.addAction(QStringLiteral("Show Totals"), this, [this](bool on) { setShowTotals(on); });
+    totals->setCheckable(true);
+    totals->setChecked(ShowTotals);
+    menu.exec(lineupGrid_[side - 1]->viewport()->mapToGlobal(pos));
+}
+
+} // namespace pennant::results
