@@ -80,7 +80,7 @@ TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stat
     const CompFacts comp = readComp(tr, o.compId);
 
     // 1. The last played round.
-    const int maxPlayed = fixtures::MaxPlayedRound(tr, o.compId, -1);
+    const int maxPlayed = MaxPlayedRound(tr, o.compId, -1);
     r.lastRound = comp.lastRound;
     if (maxPlayed != comp.lastRound) {
         if (o.currentPool == -1 && maxPlayed < comp.lastRound)

@@ -36,7 +36,7 @@ protected:
         module.MainFIBDatabase.open(database.params());
         previousDialogs = ui::setDialogs(&script);
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-        Globals().RollingResults = false;
+        Globals().Idctrl.RollingResults = false;
         addComp(League, "Senior League", 1, 1, 1);
         for (int t = 1; t <= 4; ++t)
             addTeam(League, 900 + t);
@@ -49,7 +49,7 @@ protected:
     {
         ui::setDialogs(previousDialogs);
         UserRights().Clear();
-        Globals().RollingResults = false;
+        Globals().Idctrl.RollingResults = false;
     }
 
     db::Connection &conn() { return module.MainFIBDatabase; }
@@ -84,9 +84,10 @@ protected:
     // A result written straight into the match (side 1 wins by default).
     void playMatch(int id, int score1 = 10, int score2 = 5)
     {
-        exec("update MATCHES set PLAYED='T', TEAM_1_SCORE=?, TEAM_2_SCORE=?, WINNER=case when ?>? then TEAM_1"
-             " when ?<? then TEAM_2 else 0 end where MATCH_ID=?",
-             {score1, score2, score1, score2, score1, score2, id});
+        const char *winner = score1 > score2 ? "TEAM_1" : score1 < score2 ? "TEAM_2" : "0";
+        exec(QString("update MATCHES set PLAYED='T', TEAM_1_SCORE=?, TEAM_2_SCORE=?, WINNER=%1 where MATCH_ID=?")
+                 .arg(winner),
+             {score1, score2, id});
     }
 
     void exec(const QString &sql, const QVariantList &params = {})

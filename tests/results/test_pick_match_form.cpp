@@ -9,6 +9,7 @@
 #include <results/forms/VotingForm.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSpinBox>
@@ -276,7 +277,7 @@ TEST_F(PickerFormTest, CancellingTheEntryAsksOnlyWithSeveralRowsOrRollingResults
     focus(*cricket, {9701});
     cricket->Select();
     EXPECT_TRUE(script.asked().isEmpty());
-    Globals().RollingResults = true;
+    Globals().Idctrl.RollingResults = true;
     script.answer(Button::Yes, "Exit results processing?");
     cricket->Select();
     EXPECT_EQ(askedTexts(), QStringList{"Exit results processing?"});
@@ -284,7 +285,7 @@ TEST_F(PickerFormTest, CancellingTheEntryAsksOnlyWithSeveralRowsOrRollingResults
 
 TEST_F(PickerFormTest, RollingResultsWalkMatchNumbersThenTheCompetitionList)
 {
-    Globals().RollingResults = true;
+    Globals().Idctrl.RollingResults = true;
     constexpr int Second = 91, OtherSport = 92;
     addComp(OtherSport, "Netball", 5, 1, 1);
     addComp(Second, "Reserves", 1, 1, 1);
@@ -452,10 +453,10 @@ class VotingFormTest : public PickerFormTest
 protected:
     VotingFormTest()
     {
-        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (1, '3-2-1', 3, '3' || ascii_char(13) ||"
+        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (901, '3-2-1', 3, '3' || ascii_char(13) ||"
              " ascii_char(10) || '2' || ascii_char(13) || ascii_char(10) || '1')");
-        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (2, 'Best on ground', 1, '1')");
-        exec("update COMP set VOTING_SYSTEM_ID=1, SPONSOR_VOTE_SYSTEM_ID=2 where COMP_ID=?", {League});
+        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (902, 'Best on ground', 1, '1')");
+        exec("update COMP set VOTING_SYSTEM_ID=901, SPONSOR_VOTE_SYSTEM_ID=902 where COMP_ID=?", {League});
         playMatch(9001);
         for (int i = 1; i <= 4; ++i) {
             const int player = 77000 + i;
@@ -501,13 +502,14 @@ TEST_F(VotingFormTest, AllocationsAgainstAThreeTwoOneSystem)
         EXPECT_EQ(script.pending(), 0) << c.what;
         EXPECT_EQ(form.result(), QDialog::Accepted) << c.what;
     }
-    // No keeps the window open.
+    // No keeps the window open (two players hold votes now).
     TVotingForm form(conn());
     form.MatchID = 9001;
     form.FormShow();
     script.clear();
-    script.answer(Button::No, "You have not allocated");
+    script.answer(Button::No, "You have to allocate 3 sets of votes but you have allocated 2.");
     EXPECT_FALSE(form.Finish());
+    EXPECT_NE(form.result(), QDialog::Accepted);
 }
 
 TEST_F(VotingFormTest, RefusedCountsDuplicatesAndRights)

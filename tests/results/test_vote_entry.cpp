@@ -52,8 +52,9 @@ TEST(VoteAllocation, CountsTypedIn)
     for (const Case &c : cases) {
         int v = 0;
         EXPECT_EQ(ParseVoteCount(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.votes) << c.text;
+        }
     }
     EXPECT_EQ(VoteMethodValues("3\r\n2\r\n\r\n1\n"), (QList<int>{3, 2, 1}));
 }
@@ -63,10 +64,10 @@ class Votes : public PickerTest
 protected:
     Votes()
     {
-        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (1, '3-2-1', 3, '3' || ascii_char(13) ||"
+        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (901, '3-2-1', 3, '3' || ascii_char(13) ||"
              " ascii_char(10) || '2' || ascii_char(13) || ascii_char(10) || '1')");
-        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (2, 'Sponsor', 1, '5')");
-        exec("update COMP set VOTING_SYSTEM_ID=1, SPONSOR_VOTE_SYSTEM_ID=2 where COMP_ID=?", {League});
+        exec("insert into VOTESYS (ID, NAME, NUMBER_OF_VOTES, METHOD) values (902, 'Sponsor', 1, '5')");
+        exec("update COMP set VOTING_SYSTEM_ID=901, SPONSOR_VOTE_SYSTEM_ID=902 where COMP_ID=?", {League});
         exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (77, 'Ann', 'Lee', 1)");
     }
 };

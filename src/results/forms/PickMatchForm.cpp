@@ -381,9 +381,11 @@ void TPickMatchForm::SetUp()
     pool_->setVisible(poolsShown);
     poolCaption_->setVisible(poolsShown);
     groupLabel_->setVisible(poolsShown);
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    const PickerView first = FirstPickerView(tr, comp_, Tag);
-    tr.rollback();
+    PickerView first = PickerView::Initial;
+    {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        first = FirstPickerView(tr, comp_, Tag);
+    }
     SetView(first);
 }
 
@@ -418,7 +420,7 @@ void TPickMatchForm::applyView()
     round_->setEnabled(view_.roundEnabled && !allRounds_);
     currentRound_ = view_.startRound;
     currentPool_ = view_.pool;
-    allPools_ = view_.view != PickerView::PoolFinals && (view_.pool % 100 == 0);
+    allPools_ = true;   // every view starts on its whole level
     if (view_.view == PickerView::Pool || view_.view == PickerView::Intermediate) {
         pool_->setRange(view_.poolMin, view_.poolMax);
         pool_->setValue(view_.pool);
@@ -485,7 +487,7 @@ void TPickMatchForm::LoadMatches()
     f.compStyle = comp_.compStyle;
     loading_ = true;
     FIBMatchQuery.close();
-    FIBMatchQuery.setSelectSql(MatchSelectText(selectLines_, f, Globals().RollingResults));
+    FIBMatchQuery.setSelectSql(MatchSelectText(selectLines_, f, Globals().Idctrl.RollingResults));
     FIBMatchQuery.setParam(QStringLiteral("CompID"), CompID);
     if (FIBMatchQuery.transaction().isActive())
         FIBMatchQuery.transaction().commit();
@@ -726,7 +728,7 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
     currentMatchComp_ = CompID;
     matchNumber = FIBMatchQuery.value(QStringLiteral("MATCH_NUMBER")).toInt();
     Q_UNUSED(startRound);
-    const bool rolling = Globals().RollingResults;
+    const bool rolling = Globals().Idctrl.RollingResults;
     bool cancelled = false, byeUndone = false;
 
     if (team1 == 0 || team2 == 0) {
@@ -815,7 +817,7 @@ void TPickMatchForm::enterResults()
         bool endSelect = false;
         if (!runOne(matchNumber, startRound, selectedRows, endSelect) || endSelect)
             return;
-        if (!(Globals().RollingResults && comp_.compStyle == 1))
+        if (!(Globals().Idctrl.RollingResults && comp_.compStyle == 1))
             return;
         // Rolling results: the next match number among the rows loaded.
         ++matchNumber;

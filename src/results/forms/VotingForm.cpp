@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
