@@ -10,6 +10,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
 #include "core/UserRights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
@@ -262,7 +263,8 @@ void TPickMatchForm::buildControls()
     connect(grid_, &QTableView::doubleClicked, this, [this] { Select(); });
     connect(select, &QPushButton::clicked, this, [this] { Select(); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
-    connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowHelpTopic(this, 0, QStringLiteral("daily-admin\\match-results.htm")); });
     connect(round_, &QSpinBox::valueChanged, this, [this](int v) {
         if (!loading_)
             SetRound(v);
