@@ -8,7 +8,9 @@
 #include <results/forms/RoundDescForm.h>
 #include <results/forms/VotingForm.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -380,6 +382,79 @@ TEST_F(PickerFormTest, VoteModesRefuseByesAndUnplayedMatches)
     focus(*sponsor, {9001});
     sponsor->Select();
     EXPECT_EQ(votings, QStringList{"9001/2"});
+}
+
+TEST_F(PickerFormTest, RoundEditorGetsTheRoundsAndPoolsShown)
+{
+    QList<TRoundEditorCall> calls;
+    struct Case
+    {
+        bool showAll;
+        int firstRound, lastRound;
+    } cases[] = {{false, 1, -1}, {true, 1, 2}};
+    for (const Case &c : cases) {
+        auto form = picker(League, 1, c.showAll);
+        // Until the editor is installed the picker says so, and stays usable.
+        script.clear();
+        focus(*form, {9002});
+        form->Select();
+        EXPECT_EQ(askedTexts(), QStringList{"The round editor is not available yet."});
+
+        const RoundEditorWindow before = SetRoundEditorWindow([&](const TRoundEditorCall &call) { calls << call; });
+        form->Select();
+        SetRoundEditorWindow(before);
+        ASSERT_EQ(calls.size(), 1);
+        const TRoundEditorCall call = calls.takeFirst();
+        EXPECT_EQ(call.compId, League);
+        EXPECT_EQ(call.firstRound, c.firstRound);
+        EXPECT_EQ(call.lastRound, c.lastRound);
+        EXPECT_EQ(call.firstPool, -1);
+        EXPECT_EQ(call.lastPool, -1);
+        EXPECT_EQ(call.competitorKind, 1);
+        EXPECT_EQ(form->currentMatch(), 9002);
+    }
+}
+
+TEST_F(PickerFormTest, RoundDescriptionCommandNeedsTheAddAndEditRights)
+{
+    auto form = picker(League);
+    for (int area : {int(raAdd), int(raEdit)}) {
+        QString levels(50, QLatin1Char('T'));
+        levels[RightPosition(area) - 1] = 'F';
+        UserRights().LoadFromLevelStr(levels);
+        EXPECT_THROW(form->EditRoundDescription(), EPYCException) << area;
+    }
+    EXPECT_EQ(count("select count(*) from ROUNDDESC"), 0);
+}
+
+TEST_F(PickerFormTest, NonCompetitiveProcessingOfTheSelectedRealMatches)
+{
+    addTeam(League, 905);
+    addMatch(9005, League, 1, -1, 905, -1);
+    auto form = picker(League);
+    focus(*form, {9001});
+    QAction *action = nullptr;
+    for (QAction *a : form->popupMenu()->actions())
+        if (a->text() == "Process as Non-Competitive")
+            action = a;
+    ASSERT_NE(action, nullptr);
+    emit form->popupMenu()->aboutToShow();
+    EXPECT_FALSE(action->isVisible());
+
+    exec("update COMP set HASRESULTS='F' where COMP_ID=?", {League});
+    form->LoadMatches();
+    focus(*form, {9001, 9002, 9005});
+    emit form->popupMenu()->aboutToShow();
+    EXPECT_TRUE(action->isVisible());
+    script.answer(Button::No, "Process the 3 games as Non-competitive? ");
+    form->ProcessNonCompetitive();
+    EXPECT_EQ(count("select count(*) from MATCHES where PLAYED='T'"), 0);
+    focus(*form, {9001, 9002, 9005});
+    script.answer(Button::Yes, "Process the 3 games as Non-competitive? ");
+    form->ProcessNonCompetitive();
+    EXPECT_EQ(rows("select MATCH_ID, PLAYED, RESULTDESC1 from MATCHES where COMP_ID=? and ROUNDNO=1 order by 1",
+                   {League}),
+              (QStringList{"9001|T|Played", "9002|T|Played", "9005|F|"}));
 }
 
 // ---------------------------------------------------------------- round description
