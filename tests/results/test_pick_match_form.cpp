@@ -455,6 +455,19 @@ TEST_F(PickerFormTest, NonCompetitiveProcessingOfTheSelectedRealMatches)
     EXPECT_EQ(rows("select MATCH_ID, PLAYED, RESULTDESC1 from MATCHES where COMP_ID=? and ROUNDNO=1 order by 1",
                    {League}),
               (QStringList{"9001|T|Played", "9002|T|Played", "9005|F|"}));
+
+    // A failure on one of them leaves every one as it was.
+    exec("update MATCHES set PLAYED='F', RESULTDESC1=null");
+    exec("create exception E_NO_PLAY 'refused'");
+    exec("create trigger T_NO_PLAY for MATCHES before update as begin"
+         " if (new.MATCH_ID = 9002 and new.PLAYED = 'T') then exception E_NO_PLAY; end");
+    form->LoadMatches();
+    focus(*form, {9001, 9002});
+    script.clear();
+    script.answer(Button::Yes, "Process the 2 games as Non-competitive? ");
+    form->ProcessNonCompetitive();
+    EXPECT_EQ(count("select count(*) from MATCHES where PLAYED='T'"), 0);
+    EXPECT_EQ(script.asked().size(), 2);
 }
 
 // ---------------------------------------------------------------- round description

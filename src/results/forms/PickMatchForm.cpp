@@ -897,8 +897,16 @@ void TPickMatchForm::ProcessNonCompetitive()
         if (t1 > 0 && t2 > 0)
             ids << model_->data(model_->index(i.row(), model_->columnOf("MATCH_ID")), Qt::EditRole).toInt();
     }
-    for (int id : ids)
-        fixtures::ProcessNonCompetitive(conn_, id);
+    // The selected matches change together or not at all.
+    db::Transaction tr(conn_);
+    try {
+        db::TransactionGuard guard(tr);
+        for (int id : ids)
+            fixtures::ProcessNonCompetitive(tr, id);
+        guard.commit();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating match data"));
+    }
     reloadAndRelocate();
 }
 
