@@ -29,6 +29,7 @@
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
 #include "app/ResultWindows.h"
+#include "app/MatchPickerWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();
+    InstallMatchPickerWindows();
     InstallClubWindows();
     InstallReportRunWindows();
     InstallTerminology({});

@@ -1,0 +1,9 @@
+#pragma once
+// Installs the match picker, the round description form and the match report
+// of the picker into the program.
+
+namespace pennant {
+
+void InstallMatchPickerWindows();
+
+} // namespace pennant

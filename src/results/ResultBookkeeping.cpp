@@ -1,0 +1,163 @@
+#include "results/ResultBookkeeping.h"
+
+#include "core/ErrorBox.h"
+#include "core/WaitProgress.h"
+#include "fixtures/KnockoutProgression.h"
+#include "fixtures/MatchRounds.h"
+#include "fixtures/RoundDates.h"
+#include "ladders/RoundCounts.h"
+#include "ladders/StatsModule.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <stdexcept>
+
+namespace pennant::results {
+
+namespace {
+
+struct CompFacts
+{
+    int compStyle = 1, competitorType = 1, lastRound = 0, finalsCompType = 0;
+    QString finalsDrawnUp;
+};
+
+CompFacts readComp(db::Transaction &tr, int compId)
+{
+    db::Query q(tr, QStringLiteral("Select CompStyle,CompetitorType,Last_Round_Played,FinalsCompType,Finals_Drawn_Up "
+                                   "from Comp where Comp_ID=:C"));
+    q.setParam(0, compId);
+    q.open();
+    if (q.eof())
+        throw std::runtime_error(QStringLiteral("Competition %1 does not exist").arg(compId).toStdString());
+    return {q.asInt(0), q.asInt(1), q.asInt(2), q.asInt(3), q.asString(4).trimmed()};
+}
+
+void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+// Byes left alone in the round are processed (unless one was just undone).
+int processLoneByes(db::Transaction &tr, const TEntryOutcome &o)
+{
+    if (o.byeUndone || !RoundHasOnlyByesLeft(tr, o.compId, o.roundNo, o.groupNo))
+        return 0;
+    return ProcessRoundByes(tr, o.compId, o.roundNo, o.groupNo,
+                            [&](int matchId) { fixtures::ProcessBye(tr, matchId); });
+}
+
+void rebuildRound(db::Transaction &tr, TStatsModule &stats, int compId, int roundNo, int groupNo,
+                  WaitProgress *progress, TBookkeepingResult &r)
+{
+    if (progress) {
+        progress->setLine(0, RebuildingLadderText);
+        progress->processEvents();
+    }
+    stats.RebuildLadder(tr, compId, roundNo, groupNo, true);
+    if (progress) {
+        progress->setLine(0, RebuildingRoundStatsText);
+        progress->processEvents();
+    }
+    stats.RebuildRoundStats(tr, compId, groupNo, roundNo);
+    r.roundRebuilt = true;
+    r.rebuiltRound = roundNo;
+    r.rebuiltGroup = groupNo;
+}
+
+} // namespace
+
+TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &o,
+                                        WaitProgress *progress)
+{
+    TBookkeepingResult r;
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    const CompFacts comp = readComp(tr, o.compId);
+
+    // 1. The last played round.
+    const int maxPlayed = MaxPlayedRound(tr, o.compId, -1);
+    r.lastRound = comp.lastRound;
+    if (maxPlayed != comp.lastRound) {
+        if (o.currentPool == -1 && maxPlayed < comp.lastRound)
+            exec(tr, QStringLiteral("Delete from Ladders2 where CompID=? and RoundNo>?"), {o.compId, maxPlayed});
+        exec(tr, QStringLiteral("Update Comp Set Last_Round_Played=? where comp_ID=?"), {maxPlayed, o.compId});
+        r.lastRoundChanged = true;
+        r.lastRound = maxPlayed;
+    }
+
+    // 2. Round completion.
+    const bool rounds = comp.competitorType == 1 || (comp.compStyle == 3 && o.currentPool != 1001);
+    if (rounds && !o.cancelled && o.resultsChanged && comp.compStyle != 2) {
+        if (comp.compStyle == 3) {
+            r.byesProcessed = processLoneByes(tr, o);
+            const bool mayRebuild =
+                comp.finalsDrawnUp == QLatin1String("F") ||
+                (comp.finalsDrawnUp == QLatin1String("T") && (comp.finalsCompType == 3 || o.currentPool < 1000));
+            if (mayRebuild && IsRoundComplete(tr, o.compId, o.roundNo, o.groupNo))
+                rebuildRound(tr, stats, o.compId, o.roundNo, o.groupNo, progress, r);
+        } else if (o.currentPool != 1001) {
+            r.byesProcessed = processLoneByes(tr, o);
+            if (IsRoundComplete(tr, o.compId, o.roundNo, -1))
+                rebuildRound(tr, stats, o.compId, o.roundNo, o.groupNo, progress, r);
+        }
+    }
+    guard.commit();
+    return r;
+}
+
+namespace {
+
+template <typename Work>
+bool byeAction(db::Connection &conn, const QString &where, Work &&work)
+{
+    db::Transaction tr(conn);
+    try {
+        db::TransactionGuard guard(tr);
+        const bool found = work(tr);
+        guard.commit();
+        return found;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), where);
+        return false;
+    }
+}
+
+} // namespace
+
+bool ProcessByeMatch(db::Connection &conn, int matchId)
+{
+    const bool done = byeAction(conn, QStringLiteral("processing the bye"),
+                                [&](db::Transaction &tr) { return fixtures::ProcessBye(tr, matchId); });
+    if (done)
+        ui::dialogs().message(QStringLiteral("Bye has been processed"));
+    return done;
+}
+
+bool UndoByeMatch(db::Connection &conn, int matchId)
+{
+    const bool done = byeAction(conn, QStringLiteral("undoing bye"), [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select m.Comp_ID,m.GroupNo,c.CompStyle from Matches m join Comp c on "
+                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=:M"));
+        q.setParam(0, matchId);
+        q.open();
+        if (q.eof())
+            return false;
+        const int compId = q.asInt(0), groupNo = q.asInt(1), compStyle = q.asInt(2);
+        q.close();
+        if (!fixtures::UndoBye(tr, matchId))
+            return false;
+        if (compStyle != 2)
+            fixtures::DeleteLaddersAfterLastPlayedRound(tr, compId, groupNo);
+        return true;
+    });
+    if (done)
+        ui::dialogs().message(QStringLiteral("Bye has been undone"));
+    return done;
+}
+
+} // namespace pennant::results

@@ -1,0 +1,57 @@
+#pragma once
+// What follows a result entered through the match picker, as one action over
+// a connection: the competition's last played round brought up to date (the
+// ladder rows after a lower one deleted), the byes left alone in the round
+// processed, and a round that is now complete rebuilt (its ladder rows from
+// the previous round on, then its round leaders). Everything commits together
+// or, on a failure, nothing does and the failure is thrown (db::DbError or
+// std::runtime_error) for the window to show.
+//
+// The bye commands of the picker's rows are here too, each one action.
+#include <platform/db/Connection.h>
+
+#include <QString>
+
+namespace pennant {
+class TStatsModule;
+class WaitProgress;
+} // namespace pennant
+
+namespace pennant::results {
+
+// What the picker knows after one pass of its result loop.
+struct TEntryOutcome
+{
+    int compId = 0;
+    int currentPool = -1;     // the picker's pool (-1 main group, 1001 finals, ...)
+    int roundNo = 0;          // of the match just handled
+    int groupNo = -1;         // its GroupNo
+    bool cancelled = false;   // the entry form was cancelled
+    bool resultsChanged = false;
+    bool byeUndone = false;   // a bye of this pass was undone
+};
+
+struct TBookkeepingResult
+{
+    bool lastRoundChanged = false;
+    int lastRound = 0;        // the competition's last played round afterwards
+    int byesProcessed = 0;
+    bool roundRebuilt = false;
+    int rebuiltRound = 0, rebuiltGroup = 0;
+};
+
+// The wait window's lines of the round rebuild.
+inline const QString RebuildingLadderText = QStringLiteral("Round completed. Rebuilding ladder....");
+inline const QString RebuildingRoundStatsText = QStringLiteral("Round completed. Rebuilding round stats...");
+
+TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &outcome,
+                                        WaitProgress *progress = nullptr);
+
+// A bye row: processed ("Bye has been processed"), or undone ("Bye has been
+// undone") together with, unless the competition is a knockout, the ladder
+// rows of the match's group after its new last played round. A failure is
+// shown in the standard error box and gives false.
+bool ProcessByeMatch(db::Connection &conn, int matchId);
+bool UndoByeMatch(db::Connection &conn, int matchId);
+
+} // namespace pennant::results
