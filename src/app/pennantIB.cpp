@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
+#include "app/CompetitionDrawWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
@@ -127,6 +128,7 @@ int main(int argc, char **argv)
     InstallFixtureWindows();
     InstallDrawWindows();
     InstallCompetitionWindows();
+    InstallCompetitionDrawWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();

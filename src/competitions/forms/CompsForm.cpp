@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/CompsFormDraw.h"
 
 #include "competitions/forms/EditSeedForm.h"
 
@@ -664,17 +665,10 @@ void TCompsForm::buildTabs()
         tabLayouts_[OfficialsTab]->addStretch();
         connect(officials, &QPushButton::clicked, this,
                 [this] { ShowCompetitionWindow(QString::fromUtf8(windows::Officials), {CompID}); });
-        auto *dates = new QPushButton(QStringLiteral("Round and Exception Dates"));
-        tabLayouts_[FixtureDetailsTab]->insertWidget(0, dates);
-        connect(dates, &QPushButton::clicked, this,
-                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::RoundDates), {CompID}); });
-        auto *fixture = new QPushButton(QStringLiteral("Generate Fixture"));
-        tabLayouts_[TeamsTab]->addWidget(fixture);
-        connect(fixture, &QPushButton::clicked, this, [this] {
-            if (commitComp(QStringLiteral("updating competition data")))
-                ShowCompetitionWindow(QString::fromUtf8(windows::FixtureGeneration), {CompID});
-            reopenComp();
-        });
+        new TCompDrawTabs(*this, conn_,
+                          {[this](Tab tab) { return tabLayouts_[tab]; },
+                           [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
+                           [this] { SetupForStyle(CompStyle); }});
     }
 
     // Knockout.
@@ -973,6 +967,8 @@ void TCompsForm::SetupForStyle(int style)
     }
     OpenTeamLists();
     fillStatus();
+    if (auto *draw = findChild<TCompDrawTabs *>(QString(), Qt::FindDirectChildrenOnly))
+        draw->Refresh();
 }
 
 QString TCompsForm::statusText() const
