@@ -3,6 +3,7 @@
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/forms/AutofillForm.h"
 #include "competitions/forms/InsertTeamForm.h"
+#include "competitions/forms/ResultTemplateForms.h"
 
 #include "core/MaindataModule.h"
 #include "ladders/CompetitionDialogs.h"
@@ -32,6 +33,11 @@ void InstallCompetitionDrawWindows()
         TInsertTeamForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.CompID = args.value(0).toInt();
         return form.exec() == QDialog::Accepted;
+    });
+    SetCompetitionWindow(QString::fromUtf8(windows::ResultTemplates), [](const QVariantList &args) {
+        TEditResultsTemplate designer(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        designer.TemplateID = args.value(0).toInt();
+        return designer.exec() == QDialog::Accepted;
     });
 }
 

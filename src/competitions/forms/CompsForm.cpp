@@ -668,7 +668,7 @@ void TCompsForm::buildTabs()
         new TCompDrawTabs(*this, conn_,
                           {[this](Tab tab) { return tabLayouts_[tab]; },
                            [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                           [this] { SetupForStyle(CompStyle); }});
+                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); }});
     }
 
     // Knockout.

@@ -1,6 +1,7 @@
 #include "competitions/forms/CompsFormDraw.h"
 
 #include "competitions/FixtureGeneration.h"
+#include "competitions/forms/ResultTemplateForms.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -134,6 +135,26 @@ void TCompDrawTabs::buildButtons()
     connect(UndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
     connect(KnockoutGenerateButton, &QPushButton::clicked, this, &TCompDrawTabs::KnockoutGenerateClick);
     connect(KnockoutUndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
+    for (QGroupBox *box : form_.findChildren<QGroupBox *>())
+        if (box->title() == QLatin1String("Scoring Template") && box->layout()) {
+            ScoringTemplateButton = new QPushButton(QStringLiteral("Add/Edit Scoring Template"));
+            box->layout()->addWidget(ScoringTemplateButton);
+            connect(ScoringTemplateButton, &QPushButton::clicked, this, &TCompDrawTabs::EditScoringTemplateClick);
+        }
+}
+
+void TCompDrawTabs::EditScoringTemplateClick()
+{
+    TEditResultsTemplate designer(conn_, &form_);
+    designer.TemplateID = compInt(QStringLiteral("RESULT_TYPE_NUMBER"));
+    if (designer.exec() != QDialog::Accepted)
+        return;
+    if (hooks_.refreshTemplates)
+        hooks_.refreshTemplates();
+    db::DataSet &comp = form_.compData();
+    if (comp.state() == db::DataSetState::Browse && !comp.isEmpty())
+        comp.edit();
+    comp.setValue(QStringLiteral("RESULT_TYPE_NUMBER"), designer.TemplateID);
 }
 
 void TCompDrawTabs::buildDates()
@@ -374,7 +395,7 @@ void TCompDrawTabs::EditRoundDateClick()
         return;
     }
     if (RoundDatesGrid->currentIndex().isValid())
-        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row());
+        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
     ChangeRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
                     RoundDates.value(QStringLiteral("ROUNDDATE")).toDate(), roundDateDialog);
     OpenRoundDates();
@@ -385,7 +406,7 @@ void TCompDrawTabs::DeleteRoundDateClick()
     if (!RoundDates.isOpen() || RoundDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
         return;
     if (RoundDatesGrid->currentIndex().isValid())
-        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row());
+        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
     DeleteRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
                     RoundDates.value(QStringLiteral("ROUNDDATE")).toDate());
     OpenRoundDates();
@@ -426,7 +447,7 @@ void TCompDrawTabs::EditExceptionDateClick()
     if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckEditRight(); }))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
-        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row());
+        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
     EditExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
                       ExceptionDates.value(QStringLiteral("COMP_ID")).toInt(), pickExceptionDate);
     OpenExceptionDates();
@@ -437,7 +458,7 @@ void TCompDrawTabs::DeleteExceptionDateClick()
     if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
-        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row());
+        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
     DeleteExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
                         ExceptionDates.value(QStringLiteral("COMP_ID")).toInt());
     OpenExceptionDates();

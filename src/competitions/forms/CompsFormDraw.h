@@ -34,6 +34,7 @@ public:
         std::function<bool(const QString &phrase)> commit;
         std::function<void()> reopen;
         std::function<void()> setup;
+        std::function<void()> refreshTemplates;  // rereads the scoring template choices
     };
     TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks);
     ~TCompDrawTabs() override;
@@ -45,6 +46,9 @@ public:
     void SpeedButtonFixtureClick();
     void KnockoutGenerateClick();
     void SpeedButtonUndoFixtureClick();
+    // "Add/Edit Scoring Template": the designer on the competition's template;
+    // after OK the competition takes the designer's template.
+    void EditScoringTemplateClick();
 
     // Dates.
     void ChooseDateType(bool roundDates);
@@ -68,6 +72,7 @@ public:
     db::DataSet ExceptionDates;
     QPushButton *GenerateButton = nullptr, *UndoButton = nullptr;
     QPushButton *KnockoutGenerateButton = nullptr, *KnockoutUndoButton = nullptr;
+    QPushButton *ScoringTemplateButton = nullptr;
     QGroupBox *RoundDatesBox = nullptr, *ExceptionDatesBox = nullptr;
     QComboBox *DateGroup = nullptr;
     QTableView *RoundDatesGrid = nullptr, *ExceptionDatesGrid = nullptr;
