@@ -63,6 +63,14 @@ int newComp()
     return id;
 }
 
+// The teams leave the competition again, so that the next run finds them in none.
+void releaseTeams(int compId)
+{
+    db::Transaction tr(*g_conn);
+    exec(tr, "Update Competitors set Recstatus=-1 where CompID=?", {compId});
+    tr.commit();
+}
+
 QList<int> allTeams()
 {
     QList<int> teams;
@@ -79,6 +87,9 @@ void BM_InsertTeams(benchmark::State &state)
         const int comp = newComp();
         state.ResumeTiming();
         const TInsertTeamsResult r = InsertTeams(*g_conn, comp, teams, true);
+        state.PauseTiming();
+        releaseTeams(comp);
+        state.ResumeTiming();
         if (r.inserted.size() != kTeams)
             state.SkipWithError("not every team was inserted");
     }
@@ -104,6 +115,9 @@ void BM_Floor(benchmark::State &state)
             }
         }
         tr.commit();
+        state.PauseTiming();
+        releaseTeams(comp);
+        state.ResumeTiming();
     }
 }
 
