@@ -1,5 +1,6 @@
 #include "competitions/forms/CompsForm.h"
 #include "competitions/forms/CompsFormDraw.h"
+#include "competitions/forms/CompsFormOfficials.h"
 
 #include "competitions/forms/EditSeedForm.h"
 
@@ -660,11 +661,10 @@ void TCompsForm::buildTabs()
 
     // Officials.
     {
-        auto *officials = new QPushButton(QStringLiteral("Match Officials"));
-        tabLayouts_[OfficialsTab]->addWidget(officials);
         tabLayouts_[OfficialsTab]->addStretch();
-        connect(officials, &QPushButton::clicked, this,
-                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::Officials), {CompID}); });
+        new TCompOfficialsTabs(*this, conn_,
+                               {[this](Tab tab) { return tabLayouts_[tab]; },
+                                [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); }});
         new TCompDrawTabs(*this, conn_,
                           {[this](Tab tab) { return tabLayouts_[tab]; },
                            [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
@@ -969,6 +969,8 @@ void TCompsForm::SetupForStyle(int style)
     fillStatus();
     if (auto *draw = findChild<TCompDrawTabs *>(QString(), Qt::FindDirectChildrenOnly))
         draw->Refresh();
+    if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly))
+        officials->Refresh();
 }
 
 QString TCompsForm::statusText() const
@@ -1224,6 +1226,9 @@ bool TCompsForm::SaveCloseButtonClick()
         fixtures::UpdateCompMatchEndTimes(conn_, CompID, compInt(QStringLiteral("MATCHDURATION")));
         ui::dialogs().message(QStringLiteral("All matches in this competition have been updated."));
     }
+    if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly);
+        officials && !officials->SaveCricketTemplate())
+        return false;
     accept();
     return true;
 }
