@@ -5,6 +5,7 @@
 #include <competitions/forms/AutofillForm.h>
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/CompsFormDraw.h>
+#include <competitions/forms/CompsFormOfficials.h>
 #include <competitions/forms/InsertTeamForm.h>
 #include <core/UserRights.h>
 #include <fixtures/DrawDriver.h>
@@ -140,6 +141,20 @@ TEST_F(CompDrawFormsTest, TheDateTypeChoosesTheListAndAddsGoToTheShownGroup)
               (QStringList{"-1/1/2025-03-08", "1001/1/2025-03-08"}));
     EXPECT_EQ(d.RoundDates.recordCount(), 1);
     EXPECT_EQ(d.RoundDatesGrid->model()->index(0, 4).data().toString(), "Saturday");
+    // Edit and delete work on the row chosen in the grid.
+    d.ChooseDateGroup("Normal Season");
+    d.AddRoundDateButton->click();  // round 2 (the dialog answers 8 March again)
+    d.RoundDatesGrid->setCurrentIndex(d.RoundDatesGrid->model()->index(1, 0));
+    d.roundDateDialog = [](TRoundDateEntry &e) {
+        e.games = 5;
+        return true;
+    };
+    d.EditRoundDateClick();
+    d.RoundDatesGrid->setCurrentIndex(d.RoundDatesGrid->model()->index(0, 0));
+    dialogs.answer(ui::Button::Yes, "Are you sure you wish to delete this round date?");
+    d.DeleteRoundDateButton->click();
+    EXPECT_EQ(rows("select RoundNo, RoundDate, Games from CompDates where CompID=1 and GroupNo=-1"),
+              QStringList{"2/2025-03-08/5"});
 
     d.ChooseDateType(false);
     EXPECT_TRUE(d.RoundDatesBox->isHidden());
@@ -204,6 +219,43 @@ TEST_F(CompDrawFormsTest, InsertTeamFormEntersTheSelectedTeams)
     EXPECT_EQ(form.FIBTeamQuery.recordCount(), 0);
     form.StatusFilter->setCurrentIndex(1);
     EXPECT_EQ(form.FIBTeamQuery.recordCount(), 1);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(CompDrawFormsTest, OfficialsTabListsAndRemovesAndCricketPointsSaveWithTheForm)
+{
+    exec("delete from ResultCtrl");
+    exec("delete from ResultTemplates");
+    exec("delete from ResultTypes");
+    insertRow("RESULTTYPES", {{"RESULT_TYPE_ID", 1}, {"NAME", "Outright Win"}});
+    insertRow("RESULTTEMPLATES", {{"RESULT_ID", 5}, {"NAME", "Cricket"}});
+    insertRow("RESULTCTRL", {{"RESULT_ID", 5}, {"RESULT_TYPE_ID", 1}, {"POINTS", 6}});
+    addComp(1, {{"SPORT_ID", 7}, {"RESULT_TYPE_NUMBER", 5}, {"COMPETITORTYPE", 1}});
+    insertRow("PLAYRAW", {{"PLAYER_ID", 70}, {"FIRST_NAME", "Ann"}, {"SURNAME", "Lee"}});
+    insertRow("CODES", {{"UNIQUEID", 9001}, {"CODETYPE", -14}, {"SPORTID", -1}, {"NAME", "Umpire"}});
+    insertRow("OFFICIALS", {{"OFFICIALID", 1}, {"PLAYERID", 70}, {"TYPEID", 9001}, {"ENTITYTYPE", 4},
+                            {"ENTITYID", 1}, {"RECSTATUS", 1}});
+    auto form = open(1);
+    auto &o = *form->findChild<TCompOfficialsTabs *>();
+    ASSERT_EQ(o.Officials.recordCount(), 1);
+    EXPECT_EQ(o.OfficialsGrid->model()->index(0, 0).data().toString(), "Ann Lee");
+    EXPECT_TRUE(o.btnDeleteOfficial->isEnabled());
+    dialogs.answer(ui::Button::Yes, "Are you sure you wish to delete Ann Lee from the position Umpire?");
+    o.btnDeleteOfficial->click();
+    EXPECT_EQ(o.Officials.recordCount(), 0);
+    EXPECT_FALSE(o.btnEditOfficial->isEnabled());
+    EXPECT_EQ(count("select RecStatus from Officials where OfficialID=1"), -1);
+
+    // Cricket: the template's result types, points saved with the competition.
+    EXPECT_TRUE(o.StatButtons.at(0)->isHidden());
+    ASSERT_EQ(o.CricketTypes.recordCount(), 1);
+    ASSERT_TRUE(o.CricketGrid->model()->setData(o.CricketGrid->model()->index(0, 2), 7.5));
+    EXPECT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(rows("select Points from ResultCtrl"), QStringList{"7.5"});
 }
 
 } // namespace
