@@ -259,3 +259,26 @@ TEST_F(CompDrawFormsTest, OfficialsTabListsAndRemovesAndCricketPointsSaveWithThe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompDrawFormsTest, PoolTemplateChoicesFollowTheFixtureStyle)
+{
+    addComp(1, {{"COMPSTYLE", 3}, {"NUMGROUPS", 3}, {"TEAMSPERGROUP", 4}, {"NUM_TEAMS", 12},
+                {"POOLFIXTURESTYLE", "S"}, {"COMPETITORTYPE", 1}});
+    auto form = open(1);
+    auto *choice = qobject_cast<QComboBox *>(form->editor("FIXTURE_ID"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_GE(choice->findText("4 Teams Round Robin"), 0);
+    EXPECT_GE(choice->findText("7 Teams Round Robin"), 0);
+    EXPECT_LT(choice->findText("12 Teams Round Robin"), 0);
+    // All pools together: from NUM_TEAMS - 4 up to six more.
+    exec("Update Comp set PoolFixtureStyle='M' where Comp_ID=1");
+    form = open(1);
+    choice = qobject_cast<QComboBox *>(form->editor("FIXTURE_ID"));
+    EXPECT_GE(choice->findText("8 Teams Round Robin"), 0);
+    EXPECT_GE(choice->findText("14 Teams Round Robin"), 0);
+    EXPECT_LT(choice->findText("4 Teams Round Robin"), 0);
+}
+
+} // namespace

@@ -668,7 +668,19 @@ void TCompsForm::buildTabs()
         new TCompDrawTabs(*this, conn_,
                           {[this](Tab tab) { return tabLayouts_[tab]; },
                            [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); }});
+                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); },
+                           [this](const TTemplateList &fixtures, const TTemplateList &finals) {
+                               ApplyTemplateList(fixtures_, fixtures);
+                               ApplyTemplateList(finalsSystems_, finals);
+                               // The two choices show their new lists.
+                               for (ui::FieldBindings *fb : bindings_)
+                                   for (const QString f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
+                                       if (const int c = fb->model()->columnOf(f);
+                                           c >= 0 && &fb->model()->dataSet() == &comp_ && comp_.recNo() > 0) {
+                                           const QModelIndex at = fb->model()->index(comp_.recNo() - 1, c);
+                                           emit fb->model()->dataChanged(at, at);
+                                       }
+                           }});
     }
 
     // Knockout.

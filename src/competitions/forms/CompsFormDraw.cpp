@@ -5,6 +5,7 @@
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
+#include <core/GlobalState.h>
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
 #include <fixtures/DrawDriver.h>
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +75,17 @@ bool showRoundDateForm(TRoundDateEntry &entry)
 }
 
 } // namespace
+
+void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list)
+{
+    choices.setSelectSql(QStringLiteral("Select t.FixtureID, t.FixtureName as DisplayName from (") + list.sql +
+                         QStringLiteral(") t"));
+    if (!list.params.isEmpty()) {
+        const QString name = list.sql.contains(QLatin1String(":CompNo")) ? QStringLiteral("CompNo") : QStringLiteral("N");
+        choices.setParam(name, list.params.value(0));
+    }
+    OpenDataSet(choices);
+}
 
 TCompDrawTabs::TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks)
     : QObject(&form), RoundDates(conn), ExceptionDates(conn), form_(form), conn_(conn), hooks_(std::move(hooks))
@@ -236,6 +249,13 @@ void TCompDrawTabs::buildDates()
         updateMenus();
         ExceptionDatesMenu->exec(ExceptionDatesGrid->viewport()->mapToGlobal(at));
     });
+    if (auto *teams = qobject_cast<QLineEdit *>(form_.editor(QStringLiteral("NUM_TEAMS"))))
+        connect(teams, &QLineEdit::editingFinished, this, [this, teams] {
+            if (const int n = teams->text().toInt(); n > 0)
+                OpenTemplateLists(n);
+        });
+    if (auto *poolStyle = qobject_cast<QComboBox *>(form_.editor(QStringLiteral("POOLFIXTURESTYLE"))))
+        connect(poolStyle, &QComboBox::activated, this, [this] { OpenTemplateLists(); });
     if (auto *type = qobject_cast<QComboBox *>(form_.editor(QStringLiteral("USEROUNDDATES"))))
         connect(type, &QComboBox::activated, this,
                 [this, type](int i) { ChooseDateType(type->itemText(i) == QLatin1String("Round Dates")); });
@@ -280,7 +300,25 @@ void TCompDrawTabs::Refresh()
     if (form_.CompStyle == 3 && keep < 0)
         form_.RoundDateGroupNo = 0;
     showRoundDateColumns();
+    OpenTemplateLists();
     ChooseDateType(form_.compData().value(QStringLiteral("USEROUNDDATES")).toString().trimmed() == QLatin1String("T"));
+}
+
+void TCompDrawTabs::OpenTemplateLists(int compNo)
+{
+    if (!hooks_.setTemplateLists)
+        return;
+    const db::DataSet &comp = form_.compData();
+    const QString pool = comp.value(QStringLiteral("POOLFIXTURESTYLE")).toString().trimmed().toUpper();
+    const QChar poolStyle = pool.isEmpty() ? QLatin1Char('S') : pool.at(0);
+    const int own = FixtureTemplateCompNo(form_.CompStyle, poolStyle, compInt(QStringLiteral("NUM_TEAMS")),
+                                          compInt(QStringLiteral("TEAMSPERGROUP")));
+    const QString language = Globals().InterfaceLanguage;
+    const int progressing = FinalsProgressing(conn_, form_.CompID);
+    hooks_.setTemplateLists(
+        FixtureTemplates(form_.CompStyle, poolStyle, compNo > 0 ? compNo : own, language),
+        FinalsTemplates(compInt(QStringLiteral("FINALSCOMPTYPE")), progressing,
+                        compInt(QStringLiteral("TEAMSTOPROGRESS")) > 0, language));
 }
 
 void TCompDrawTabs::showRoundDateColumns()

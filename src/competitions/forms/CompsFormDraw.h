@@ -5,6 +5,7 @@
 // its tabs and asks it to follow each reconfiguration (Refresh).
 
 #include "competitions/CompDates.h"
+#include "competitions/FixtureGeneration.h"
 #include "competitions/forms/CompsForm.h"
 
 #include <platform/db/DataSet.h>
@@ -22,6 +23,9 @@ class QVBoxLayout;
 
 namespace pennant::competitions {
 
+// Opens a template choice (key FIXTUREID, shown DISPLAYNAME) on List.
+void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list);
+
 class TCompDrawTabs : public QObject
 {
     Q_OBJECT
@@ -35,12 +39,18 @@ public:
         std::function<void()> reopen;
         std::function<void()> setup;
         std::function<void()> refreshTemplates;  // rereads the scoring template choices
+        // Gives the fixture and finals template choices their lists.
+        std::function<void(const TTemplateList &fixtures, const TTemplateList &finals)> setTemplateLists;
     };
     TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks);
     ~TCompDrawTabs() override;
 
-    // Follows the form's configuration: button states, date type, group list.
+    // Follows the form's configuration: button states, date type, group list,
+    // template lists.
     void Refresh();
+    // Reloads the fixture template lists; CompNo above 0 overrides the
+    // competition's own number (a number just typed into the teams field).
+    void OpenTemplateLists(int compNo = 0);
 
     // Generate and undo.
     void SpeedButtonFixtureClick();
