@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
+#include "app/CompetitionDrawWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     InstallDrawWindows();
     InstallFixtureGridWindows();
     InstallCompetitionWindows();
+    InstallCompetitionDrawWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();

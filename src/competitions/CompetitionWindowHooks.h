@@ -28,6 +28,7 @@ inline constexpr const char *ResultTemplates = "Scoring Templates";
 inline constexpr const char *FixtureGeneration = "Fixture Generation"; // args: competition id
 inline constexpr const char *RoundDates = "Round and Exception Dates";  // args: competition id
 inline constexpr const char *Officials = "Match Officials";           // args: competition id
+inline constexpr const char *ActiveStats = "Active Statistics";       // args: competition id, sport id, name, kind
 } // namespace windows
 
 // A window hook: true when the window ended with OK (or did its work).

@@ -115,7 +115,7 @@ void ShowSwapCompetitorNumbers(int compId, int number, int mode, const QString &
     ShowSwapNumbersDialog({compId, number, mode, sourceTable, flag, stage});
 }
 
-TNewTeamPreparation PrepareCompForNewTeam(db::Connection &conn, int compId, int teamId, bool ask, bool assignNumber,
+TNewTeamPreparation PrepareCompForNewTeam(db::Transaction &tr, int compId, int teamId, bool ask, bool assignNumber,
                                           bool suppressPrompts)
 {
     TNewTeamPreparation result;
@@ -123,8 +123,6 @@ TNewTeamPreparation PrepareCompForNewTeam(db::Connection &conn, int compId, int 
         result.Stopped = true;
         return result;
     }
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     struct Comp
     {
         bool started = false;
@@ -174,7 +172,17 @@ TNewTeamPreparation PrepareCompForNewTeam(db::Connection &conn, int compId, int 
         result.TeamNumber = fixtures::FirstFreeCompetitorNo(tr, compId, c.numTeams, QLatin1Char('N'), 0);
         exec(tr, QStringLiteral("Update Teams set Team_Number=:N where Team_ID=:T"), {result.TeamNumber, teamId});
     }
-    guard.commit();
+    return result;
+}
+
+TNewTeamPreparation PrepareCompForNewTeam(db::Connection &conn, int compId, int teamId, bool ask, bool assignNumber,
+                                          bool suppressPrompts)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    const TNewTeamPreparation result = PrepareCompForNewTeam(tr, compId, teamId, ask, assignNumber, suppressPrompts);
+    if (!result.Stopped)
+        guard.commit();
     return result;
 }
 

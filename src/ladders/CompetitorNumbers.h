@@ -58,6 +58,10 @@ struct TNewTeamPreparation
 // passes to the caller as db::DbError.
 TNewTeamPreparation PrepareCompForNewTeam(db::Connection &conn, int compId, int teamId, bool ask, bool assignNumber,
                                           bool suppressPrompts = false);
+// The same inside the caller's transaction (nothing is committed; failures
+// are thrown).
+TNewTeamPreparation PrepareCompForNewTeam(db::Transaction &tr, int compId, int teamId, bool ask, bool assignNumber,
+                                          bool suppressPrompts = false);
 
 // The text with every line that contains the lower-case word "order" emptied
 // (the line stays, empty). Case-sensitive: "Order by" stays.

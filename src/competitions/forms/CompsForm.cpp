@@ -1,4 +1,6 @@
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/CompsFormDraw.h"
+#include "competitions/forms/CompsFormOfficials.h"
 
 #include "competitions/forms/EditSeedForm.h"
 
@@ -659,22 +661,26 @@ void TCompsForm::buildTabs()
 
     // Officials.
     {
-        auto *officials = new QPushButton(QStringLiteral("Match Officials"));
-        tabLayouts_[OfficialsTab]->addWidget(officials);
         tabLayouts_[OfficialsTab]->addStretch();
-        connect(officials, &QPushButton::clicked, this,
-                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::Officials), {CompID}); });
-        auto *dates = new QPushButton(QStringLiteral("Round and Exception Dates"));
-        tabLayouts_[FixtureDetailsTab]->insertWidget(0, dates);
-        connect(dates, &QPushButton::clicked, this,
-                [this] { ShowCompetitionWindow(QString::fromUtf8(windows::RoundDates), {CompID}); });
-        auto *fixture = new QPushButton(QStringLiteral("Generate Fixture"));
-        tabLayouts_[TeamsTab]->addWidget(fixture);
-        connect(fixture, &QPushButton::clicked, this, [this] {
-            if (commitComp(QStringLiteral("updating competition data")))
-                ShowCompetitionWindow(QString::fromUtf8(windows::FixtureGeneration), {CompID});
-            reopenComp();
-        });
+        new TCompOfficialsTabs(*this, conn_,
+                               {[this](Tab tab) { return tabLayouts_[tab]; },
+                                [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); }});
+        new TCompDrawTabs(*this, conn_,
+                          {[this](Tab tab) { return tabLayouts_[tab]; },
+                           [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
+                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); },
+                           [this](const TTemplateList &fixtures, const TTemplateList &finals) {
+                               ApplyTemplateList(fixtures_, fixtures);
+                               ApplyTemplateList(finalsSystems_, finals);
+                               // The two choices show their new lists.
+                               for (ui::FieldBindings *fb : bindings_)
+                                   for (const QString f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
+                                       if (const int c = fb->model()->columnOf(f);
+                                           c >= 0 && &fb->model()->dataSet() == &comp_ && comp_.recNo() > 0) {
+                                           const QModelIndex at = fb->model()->index(comp_.recNo() - 1, c);
+                                           emit fb->model()->dataChanged(at, at);
+                                       }
+                           }});
     }
 
     // Knockout.
@@ -973,6 +979,10 @@ void TCompsForm::SetupForStyle(int style)
     }
     OpenTeamLists();
     fillStatus();
+    if (auto *draw = findChild<TCompDrawTabs *>(QString(), Qt::FindDirectChildrenOnly))
+        draw->Refresh();
+    if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly))
+        officials->Refresh();
 }
 
 QString TCompsForm::statusText() const
@@ -1228,6 +1238,9 @@ bool TCompsForm::SaveCloseButtonClick()
         fixtures::UpdateCompMatchEndTimes(conn_, CompID, compInt(QStringLiteral("MATCHDURATION")));
         ui::dialogs().message(QStringLiteral("All matches in this competition have been updated."));
     }
+    if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly);
+        officials && !officials->SaveCricketTemplate())
+        return false;
     accept();
     return true;
 }

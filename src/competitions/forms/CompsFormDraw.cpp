@@ -1,0 +1,505 @@
+#include "competitions/forms/CompsFormDraw.h"
+
+#include "competitions/FixtureGeneration.h"
+#include "competitions/forms/ResultTemplateForms.h"
+
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
+#include <core/GlobalState.h>
+#include <core/SqlHelpers.h>
+#include <core/UserRights.h>
+#include <fixtures/DrawDriver.h>
+#include <fixtures/GameTexts.h>
+#include <fixtures/RoundDates.h>
+#include <fixtures/forms/DateDialogs.h>
+#include <fixtures/forms/Pickers.h>
+#include <ladders/RoundDates.h>
+#include <ladders/StatsModule.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant::competitions {
+
+namespace {
+
+ui::Lookup weekdays()
+{
+    QList<std::pair<QVariant, QString>> days;
+    for (int d = 0; d < 7; ++d)
+        days.append({d, WeekdayName(d)});
+    return ui::Lookup::fromPairs(days);
+}
+
+// Runs a command after its rights; a refusal is shown.
+template <typename Checks>
+bool allowed(Checks checks)
+{
+    try {
+        checks();
+        return true;
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+        return false;
+    }
+}
+
+bool showRoundDateForm(TRoundDateEntry &entry)
+{
+    TRoundDateForm dialog;
+    dialog.setWindowTitle(entry.caption);
+    dialog.RoundNumber->setRange(1, entry.maxRound > 0 ? entry.maxRound : 999);
+    dialog.RoundNumber->setValue(entry.round);
+    dialog.GamesToPlay->setRange(0, entry.maxGames > 0 ? entry.maxGames : 999);
+    dialog.GamesToPlay->setValue(entry.games);
+    if (entry.date.isValid())
+        dialog.Calendar->setSelectedDate(entry.date);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry.round = dialog.RoundNumber->value();
+    entry.date = dialog.Calendar->selectedDate();
+    entry.games = dialog.GamesToPlay->value();
+    return true;
+}
+
+} // namespace
+
+void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list)
+{
+    choices.setSelectSql(QStringLiteral("Select t.FixtureID, t.FixtureName as DisplayName from (") + list.sql +
+                         QStringLiteral(") t"));
+    if (!list.params.isEmpty()) {
+        const QString name = list.sql.contains(QLatin1String(":CompNo")) ? QStringLiteral("CompNo") : QStringLiteral("N");
+        choices.setParam(name, list.params.value(0));
+    }
+    OpenDataSet(choices);
+}
+
+TCompDrawTabs::TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks)
+    : QObject(&form), RoundDates(conn), ExceptionDates(conn), form_(form), conn_(conn), hooks_(std::move(hooks))
+{
+    roundDateDialog = showRoundDateForm;
+    pickExceptionDate = [](const QDate &date) {
+        return PickDate(date.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("Select Exception Date"));
+    };
+    RoundDates.setSelectSql(RoundDatesSql());
+    RoundDates.setUpdateMode(db::UpdateMode::ReadOnly);
+    ExceptionDates.setSelectSql(ExceptionDatesSql());
+    ExceptionDates.setUpdateMode(db::UpdateMode::ReadOnly);
+    buildButtons();
+    buildDates();
+}
+
+TCompDrawTabs::~TCompDrawTabs() = default;
+
+int TCompDrawTabs::compInt(const QString &field) const
+{
+    return form_.compData().value(field).toInt();
+}
+
+bool TCompDrawTabs::cricket() const
+{
+    return compInt(QStringLiteral("SPORT_ID")) == 7;
+}
+
+bool TCompDrawTabs::drawn() const
+{
+    return form_.compData().value(QStringLiteral("STARTED")).toString().trimmed() == QLatin1String("T");
+}
+
+QDate TCompDrawTabs::startDate() const
+{
+    const QDate d = form_.compData().value(QStringLiteral("START_DATE")).toDate();
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+void TCompDrawTabs::buildButtons()
+{
+    auto row = [](QVBoxLayout *layout) {
+        auto *r = new QHBoxLayout;
+        layout->addLayout(r);
+        return r;
+    };
+    QHBoxLayout *teams = row(hooks_.layout(TCompsForm::TeamsTab));
+    GenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
+    UndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
+    teams->addWidget(GenerateButton);
+    teams->addWidget(UndoButton);
+    teams->addStretch();
+    QHBoxLayout *knockout = row(hooks_.layout(TCompsForm::KnockoutTab));
+    KnockoutGenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
+    KnockoutUndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
+    knockout->addWidget(KnockoutGenerateButton);
+    knockout->addWidget(KnockoutUndoButton);
+    knockout->addStretch();
+    connect(GenerateButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonFixtureClick);
+    connect(UndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
+    connect(KnockoutGenerateButton, &QPushButton::clicked, this, &TCompDrawTabs::KnockoutGenerateClick);
+    connect(KnockoutUndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
+    for (QGroupBox *box : form_.findChildren<QGroupBox *>())
+        if (box->title() == QLatin1String("Scoring Template") && box->layout()) {
+            ScoringTemplateButton = new QPushButton(QStringLiteral("Add/Edit Scoring Template"));
+            box->layout()->addWidget(ScoringTemplateButton);
+            connect(ScoringTemplateButton, &QPushButton::clicked, this, &TCompDrawTabs::EditScoringTemplateClick);
+        }
+}
+
+void TCompDrawTabs::EditScoringTemplateClick()
+{
+    TEditResultsTemplate designer(conn_, &form_);
+    designer.TemplateID = compInt(QStringLiteral("RESULT_TYPE_NUMBER"));
+    if (designer.exec() != QDialog::Accepted)
+        return;
+    if (hooks_.refreshTemplates)
+        hooks_.refreshTemplates();
+    db::DataSet &comp = form_.compData();
+    if (comp.state() == db::DataSetState::Browse && !comp.isEmpty())
+        comp.edit();
+    comp.setValue(QStringLiteral("RESULT_TYPE_NUMBER"), designer.TemplateID);
+}
+
+void TCompDrawTabs::buildDates()
+{
+    QVBoxLayout *layout = hooks_.layout(TCompsForm::FixtureDetailsTab);
+    auto grid = [](db::DataSet &ds, const QList<ui::FieldDef> &fields) {
+        auto *view = new QTableView;
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setModel(new ui::DataSetModel(ds, fields, view));
+        return view;
+    };
+    using K = ui::FieldKind;
+    RoundDatesBox = new QGroupBox(QStringLiteral("Round Dates"));
+    auto *rd = new QVBoxLayout(RoundDatesBox);
+    DateGroup = new QComboBox;
+    rd->addWidget(DateGroup);
+    RoundDatesGrid = grid(RoundDates, {{"ROUNDNO", "Round"},
+                                       {"GAMES", "Games"},
+                                       {"DAYS", "Days"},
+                                       {"ROUNDDATE", "Round Date", K::Date},
+                                       {"DAYOFWEEK", "Day of Week", K::Lookup, weekdays()},
+                                       {"ROUNDDATE2", "Day 2", K::Date},
+                                       {"ROUNDDATE3", "Day 3", K::Date},
+                                       {"ROUNDDATE4", "Day 4", K::Date}});
+    rd->addWidget(RoundDatesGrid);
+    auto *rdButtons = new QHBoxLayout;
+    AddRoundDateButton = new QPushButton(QStringLiteral("Add"));
+    AddRoundDateButton->setToolTip(QStringLiteral("Add a round date"));
+    DeleteRoundDateButton = new QPushButton(QStringLiteral("Delete"));
+    DeleteRoundDateButton->setToolTip(QStringLiteral("Delete the current round date"));
+    rdButtons->addWidget(AddRoundDateButton);
+    rdButtons->addWidget(DeleteRoundDateButton);
+    rdButtons->addStretch();
+    rd->addLayout(rdButtons);
+    RoundDatesMenu = new QMenu(RoundDatesGrid);
+    RoundDatesMenu->addAction(QStringLiteral("&Edit Round Date"), this, &TCompDrawTabs::EditRoundDateClick);
+    RoundDatesMenu->addAction(QStringLiteral("&Delete Round Date"), this, &TCompDrawTabs::DeleteRoundDateClick);
+    RoundDatesMenu->addAction(QStringLiteral("&AutoFill Round Dates"), this, &TCompDrawTabs::AutoFillClick);
+    RoundDatesMenu->addAction(QStringLiteral("Create Round Dates From Fixture"), this,
+                              &TCompDrawTabs::CreateFromFixtureClick);
+
+    ExceptionDatesBox = new QGroupBox(QStringLiteral("Exception Dates"));
+    auto *ed = new QVBoxLayout(ExceptionDatesBox);
+    ExceptionDatesGrid = grid(ExceptionDates, {{"EXCEPTION_DATE", "Exception Date", K::Date},
+                                               {"COMP_ID", "Comp ID"},
+                                               {"REASON", "Reason"},
+                                               {"DAYOFWEEK", "Day of Week", K::Lookup, weekdays()}});
+    ed->addWidget(ExceptionDatesGrid);
+    AddExceptionDateButton = new QPushButton(QStringLiteral("Add"));
+    AddExceptionDateButton->setToolTip(QStringLiteral("Add an exception date"));
+    auto *edButtons = new QHBoxLayout;
+    edButtons->addWidget(AddExceptionDateButton);
+    edButtons->addStretch();
+    ed->addLayout(edButtons);
+    ExceptionDatesMenu = new QMenu(ExceptionDatesGrid);
+    ExceptionDatesMenu->addAction(QStringLiteral("&Edit Exception Date"), this, &TCompDrawTabs::EditExceptionDateClick);
+    ExceptionDatesMenu->addAction(QStringLiteral("&Delete Exception Date"), this,
+                                  &TCompDrawTabs::DeleteExceptionDateClick);
+
+    // Before the stretch at the end of the tab.
+    const int at = std::max(0, layout->count() - 1);
+    layout->insertWidget(at, RoundDatesBox);
+    layout->insertWidget(at + 1, ExceptionDatesBox);
+
+    connect(DateGroup, &QComboBox::activated, this, [this](int i) { ChooseDateGroup(DateGroup->itemText(i)); });
+    connect(AddRoundDateButton, &QPushButton::clicked, this, &TCompDrawTabs::AddRoundDateClick);
+    connect(DeleteRoundDateButton, &QPushButton::clicked, this, &TCompDrawTabs::DeleteRoundDateClick);
+    connect(AddExceptionDateButton, &QPushButton::clicked, this, &TCompDrawTabs::AddExceptionDateClick);
+    connect(RoundDatesGrid, &QTableView::doubleClicked, this, &TCompDrawTabs::EditRoundDateClick);
+    connect(ExceptionDatesGrid, &QTableView::doubleClicked, this, &TCompDrawTabs::EditExceptionDateClick);
+    connect(RoundDatesGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        updateMenus();
+        RoundDatesMenu->exec(RoundDatesGrid->viewport()->mapToGlobal(at));
+    });
+    connect(ExceptionDatesGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        updateMenus();
+        ExceptionDatesMenu->exec(ExceptionDatesGrid->viewport()->mapToGlobal(at));
+    });
+    if (auto *teams = qobject_cast<QLineEdit *>(form_.editor(QStringLiteral("NUM_TEAMS"))))
+        connect(teams, &QLineEdit::editingFinished, this, [this, teams] {
+            if (const int n = teams->text().toInt(); n > 0)
+                OpenTemplateLists(n);
+        });
+    if (auto *poolStyle = qobject_cast<QComboBox *>(form_.editor(QStringLiteral("POOLFIXTURESTYLE"))))
+        connect(poolStyle, &QComboBox::activated, this, [this] { OpenTemplateLists(); });
+    if (auto *type = qobject_cast<QComboBox *>(form_.editor(QStringLiteral("USEROUNDDATES"))))
+        connect(type, &QComboBox::activated, this,
+                [this, type](int i) { ChooseDateType(type->itemText(i) == QLatin1String("Round Dates")); });
+}
+
+void TCompDrawTabs::updateMenus()
+{
+    const bool rows = RoundDates.isOpen() && !RoundDates.isEmpty();
+    const QList<QAction *> r = RoundDatesMenu->actions();
+    r.at(0)->setEnabled(rows);
+    r.at(1)->setEnabled(rows);
+    r.at(3)->setEnabled(form_.CompStyle == 1 && !cricket());
+    DeleteRoundDateButton->setEnabled(rows);
+    const bool exRows = ExceptionDates.isOpen() && !ExceptionDates.isEmpty();
+    for (QAction *a : ExceptionDatesMenu->actions())
+        a->setEnabled(exRows);
+}
+
+void TCompDrawTabs::Refresh()
+{
+    // Generate and undo.
+    const TFixtureButtons b = FixtureButtonStates(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel);
+    GenerateButton->setEnabled(b.generate);
+    UndoButton->setEnabled(b.undo);
+    KnockoutGenerateButton->setEnabled(b.generate);
+    KnockoutUndoButton->setEnabled(b.undo);
+    // The groups whose round dates can be shown.
+    const QString current = DateGroup->currentText();
+    DateGroup->clear();
+    if (form_.CompStyle == 1) {
+        DateGroup->addItems({QStringLiteral("Normal Season"), QStringLiteral("Finals")});
+    } else if (form_.CompStyle == 3) {
+        DateGroup->addItem(QStringLiteral("Initial Pools"));
+        if (compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0)
+            DateGroup->addItem(QStringLiteral("Intermediate Pools"));
+        DateGroup->addItem(QStringLiteral("Final Group"));
+    }
+    DateGroup->setVisible(form_.CompStyle != 2);
+    const int keep = DateGroup->findText(current);
+    DateGroup->setCurrentIndex(keep >= 0 ? keep : 0);
+    form_.RoundDateGroupNo = form_.CompStyle == 2 ? -1 : RoundDateGroupForItem(DateGroup->currentText());
+    if (form_.CompStyle == 3 && keep < 0)
+        form_.RoundDateGroupNo = 0;
+    showRoundDateColumns();
+    OpenTemplateLists();
+    ChooseDateType(form_.compData().value(QStringLiteral("USEROUNDDATES")).toString().trimmed() == QLatin1String("T"));
+}
+
+void TCompDrawTabs::OpenTemplateLists(int compNo)
+{
+    if (!hooks_.setTemplateLists)
+        return;
+    const db::DataSet &comp = form_.compData();
+    const QString pool = comp.value(QStringLiteral("POOLFIXTURESTYLE")).toString().trimmed().toUpper();
+    const QChar poolStyle = pool.isEmpty() ? QLatin1Char('S') : pool.at(0);
+    const int own = FixtureTemplateCompNo(form_.CompStyle, poolStyle, compInt(QStringLiteral("NUM_TEAMS")),
+                                          compInt(QStringLiteral("TEAMSPERGROUP")));
+    const QString language = Globals().InterfaceLanguage;
+    const int progressing = FinalsProgressing(conn_, form_.CompID);
+    hooks_.setTemplateLists(
+        FixtureTemplates(form_.CompStyle, poolStyle, compNo > 0 ? compNo : own, language),
+        FinalsTemplates(compInt(QStringLiteral("FINALSCOMPTYPE")), progressing,
+                        compInt(QStringLiteral("TEAMSTOPROGRESS")) > 0, language));
+}
+
+void TCompDrawTabs::showRoundDateColumns()
+{
+    const bool c = cricket();
+    RoundDatesGrid->setColumnHidden(2, true);  // "Days" shows for no sport
+    for (int col : {5, 6, 7})
+        RoundDatesGrid->setColumnHidden(col, !c);
+    RoundDatesGrid->model()->setHeaderData(3, Qt::Horizontal, c ? QStringLiteral("Day 1") : QStringLiteral("Round Date"));
+}
+
+void TCompDrawTabs::ChooseDateType(bool roundDates)
+{
+    RoundDatesBox->setVisible(roundDates);
+    ExceptionDatesBox->setVisible(!roundDates);
+    if (roundDates)
+        OpenRoundDates();
+    else
+        OpenExceptionDates();
+}
+
+void TCompDrawTabs::ChooseDateGroup(const QString &item)
+{
+    form_.RoundDateGroupNo = RoundDateGroupForItem(item);
+    OpenRoundDates();
+}
+
+void TCompDrawTabs::OpenRoundDates()
+{
+    RoundDates.setParam(QStringLiteral("CompID"), form_.CompID);
+    RoundDates.setParam(QStringLiteral("GroupNo"), form_.RoundDateGroupNo);
+    OpenDataSet(RoundDates);
+    updateMenus();
+}
+
+void TCompDrawTabs::OpenExceptionDates()
+{
+    ExceptionDates.setParam(QStringLiteral("CompID"), form_.CompID);
+    ExceptionDates.setParam(QStringLiteral("ExDate"), ExceptionListStart(form_.compData().value(QStringLiteral("START_DATE")).toDate()));
+    OpenDataSet(ExceptionDates);
+    updateMenus();
+}
+
+void TCompDrawTabs::SpeedButtonFixtureClick()
+{
+    if (!allowed([] {
+            CheckRight(raFixtures);
+            CheckEditRight();
+        }))
+        return;
+    if (!hooks_.commit(QStringLiteral("updating competition data")))
+        return;
+    const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
+        return StatsModuleExists() ? StatsModule().CreateFixture(compId, groupNo, mode, competitorType, 0)
+                                   : fixtures::RunCreateFixture(compId, groupNo, mode, competitorType);
+    };
+    const TGenerateOutcome out =
+        GenerateFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel, generator);
+    if (out.setGenerated)
+        form_.FixtureGenerated = out.generated;
+    if (out.openMatchPicker)
+        fixtures::ShowPickMatch(conn_, form_.CompID, true);
+    hooks_.reopen();
+    hooks_.setup();
+}
+
+void TCompDrawTabs::KnockoutGenerateClick()
+{
+    const int unplaced = form_.unplacedList() ? form_.unplacedList()->count() : 0;
+    if (unplaced > 0 &&
+        ui::dialogs().ask(QStringLiteral("You have %1 competitors who have not been assigned to the draw. Do you wish "
+                                         "to continue?")
+                              .arg(unplaced),
+                          ui::Button::Yes | ui::Button::No, ui::Icon::Warning) == ui::Button::No)
+        return;
+    SpeedButtonFixtureClick();
+}
+
+void TCompDrawTabs::SpeedButtonUndoFixtureClick()
+{
+    if (!allowed([] {
+            CheckRight(raFixtures);
+            CheckDeleteRight();
+        }))
+        return;
+    UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
+                [this] { return hooks_.commit(QStringLiteral("updating competition data")); });
+    hooks_.reopen();
+    hooks_.setup();
+}
+
+void TCompDrawTabs::AddRoundDateClick()
+{
+    if (!allowed([] { CheckAddRight(); }))
+        return;
+    if (cricket())
+        fixtures::AddRoundDate(conn_, RoundDates, form_.CompID, compInt(QStringLiteral("NUM_ROUNDS")), startDate(),
+                               form_.RoundDateGroupNo);
+    else
+        NewRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, roundDateDialog);
+    OpenRoundDates();
+    RoundDates.last();
+}
+
+void TCompDrawTabs::EditRoundDateClick()
+{
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !allowed([] { CheckEditRight(); }))
+        return;
+    if (cricket()) {
+        if (fixtures::EditRoundDate(conn_, RoundDates, form_.RoundDateGroupNo))
+            OpenRoundDates();
+        return;
+    }
+    if (RoundDatesGrid->currentIndex().isValid())
+        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
+    ChangeRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
+                    RoundDates.value(QStringLiteral("ROUNDDATE")).toDate(), roundDateDialog);
+    OpenRoundDates();
+}
+
+void TCompDrawTabs::DeleteRoundDateClick()
+{
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
+        return;
+    if (RoundDatesGrid->currentIndex().isValid())
+        RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
+    DeleteRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
+                    RoundDates.value(QStringLiteral("ROUNDDATE")).toDate());
+    OpenRoundDates();
+}
+
+void TCompDrawTabs::AutoFillClick()
+{
+    RoundDates.close();
+    AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1, compInt(QStringLiteral("NUM_ROUNDS")),
+                       startDate());
+    OpenRoundDates();
+}
+
+void TCompDrawTabs::CreateFromFixtureClick()
+{
+    if (form_.CompStyle != 1 || cricket())
+        return;
+    form_.RoundDateGroupNo = RoundDateGroupForItem(DateGroup->currentText());
+    try {
+        CreateRoundDatesFromFixture(conn_, form_.CompID, form_.RoundDateGroupNo);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating round dates"));
+    }
+    OpenRoundDates();
+}
+
+void TCompDrawTabs::AddExceptionDateClick()
+{
+    if (!allowed([] { CheckAddRight(); }) ||
+        !ConfirmExceptionDateChange(drawn(), QStringLiteral("Adding")))
+        return;
+    ShowExceptionDate(conn_, form_.CompID);
+    OpenExceptionDates();
+}
+
+void TCompDrawTabs::EditExceptionDateClick()
+{
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckEditRight(); }))
+        return;
+    if (ExceptionDatesGrid->currentIndex().isValid())
+        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
+    EditExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
+                      ExceptionDates.value(QStringLiteral("COMP_ID")).toInt(), pickExceptionDate);
+    OpenExceptionDates();
+}
+
+void TCompDrawTabs::DeleteExceptionDateClick()
+{
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
+        return;
+    if (ExceptionDatesGrid->currentIndex().isValid())
+        ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
+    DeleteExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
+                        ExceptionDates.value(QStringLiteral("COMP_ID")).toInt());
+    OpenExceptionDates();
+}
+
+} // namespace pennant::competitions
