@@ -22,6 +22,7 @@
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/ClubWindows.h"
+#include "app/TeamWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
@@ -131,6 +132,7 @@ int main(int argc, char **argv)
     InstallStatisticsWindows();
     InstallResultWindows();
     InstallClubWindows();
+    InstallTeamWindows();
     InstallReportRunWindows();
     InstallTerminology({});
     InstallCredentialCipher();
