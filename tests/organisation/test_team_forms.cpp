@@ -1,5 +1,10 @@
 #include "TeamFixture.h"
 
+#include "app/TeamWindows.h"
+#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/forms/TeamListForms.h"
+#include "fixtures/forms/FixtureWizardForm.h"
+#include "members/MemberServices.h"
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/TeamsForm.h"
 
@@ -14,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -574,4 +580,60 @@ TEST_F(TeamForms, ARemovedOfficialStaysWithStatusMinusOne)
     EXPECT_EQ(scalar("select RecStatus from Officials where OfficialID=81").toInt(), -1);
     EXPECT_EQ(f->officials().recordCount(), 0);
     EXPECT_FALSE(f->btnRemoveOfficial->isEnabled());
+}
+
+// Connections ---------------------------------------------------------------------------------------------
+
+TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
+{
+    comp({.id = 200, .style = 1, .numTeams = 6, .registered = 1});
+    exec("update Comp set RecStatus=0 where Comp_ID=200");
+    team(2001, "Visitors");
+    competitor(200, 2001, 1);
+    InstallTeamWindows();
+    struct Seen {
+        int mode = -1, compId = -1, teamId = -1, recStatus = -1;
+        bool inCompetition = false, newTeam = false;
+    };
+    // Answers the next team window by cancelling it, noting how it was opened.
+    const auto watch = [](Seen &seen) {
+        QTimer::singleShot(0, [&seen] {
+            auto *f = qobject_cast<TTeamsForm *>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            seen = {f->OpenMode, f->CompID, f->GetTeamID(), f->NewRecStatus, f->InCompetition, f->isNewTeam()};
+            f->reject();
+        });
+    };
+    Seen club;
+    watch(club);
+    ShowTeamAdministration(200, 2001);
+    EXPECT_EQ(club.mode, TTeamsForm::ModeEdit);
+    EXPECT_EQ(club.compId, 200);
+    EXPECT_EQ(club.teamId, 2001);
+    EXPECT_TRUE(club.inCompetition);
+    EXPECT_FALSE(club.newTeam);
+
+    Seen added;
+    watch(added);
+    EXPECT_FALSE(competitions::ShowCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {0, 200}));
+    EXPECT_EQ(added.mode, TTeamsForm::ModeInsert);
+    EXPECT_TRUE(added.newTeam);
+    EXPECT_EQ(added.recStatus, 0);
+
+    competitions::TTeamListWindows lists = competitions::SetTeamListWindows({});
+    ASSERT_TRUE(bool(lists.teamForm));
+    Seen listed;
+    watch(listed);
+    bool another = true;
+    EXPECT_FALSE(lists.teamForm(3, -2, -999, true, &another));
+    EXPECT_FALSE(another);
+    EXPECT_EQ(listed.mode, TTeamsForm::ModeInsert);
+    EXPECT_FALSE(listed.inCompetition);
+    EXPECT_EQ(listed.recStatus, 1);
+    competitions::SetTeamListWindows({});
+    SetTeamAdministrationWindow({});
+    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {});
+    SetTeamFormCommand({});
+    TFixtureWizardForm::SetTeamHomeVenuesWindow({});
+    EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
 }
