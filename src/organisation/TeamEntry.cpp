@@ -1,6 +1,5 @@
 #include "organisation/TeamEntry.h"
 
-#include "core/Terminology.h"
 #include "fixtures/FixtureQueries.h"
 
 #include <platform/db/Query.h>
@@ -70,8 +69,8 @@ TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId)
     if (!comp)
         return entry;
     if (comp->Started &&
-        !ui::dialogs().confirm(ApplyTerminology(QStringLiteral(
-            "This competition has a fixture drawn up. Are you sure you want to add a team to it?")))) {
+        !ui::dialogs().confirm(
+            QStringLiteral("This competition has a fixture drawn up. Are you sure you want to add a team to it?"))) {
         entry.Stopped = true;
         return entry;
     }
@@ -79,8 +78,8 @@ TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId)
     int numGroups = comp->NumGroups;
     if (numTeams <= comp->TeamsRegistered) {
         const ui::Button answer = ui::dialogs().ask(
-            ApplyTerminology(QStringLiteral("There are no vacancies in this competition.\nDo you want to expand it? \n"
-                                            "(This means the fixture will need to be re-drawn)")),
+            QStringLiteral("There are no vacancies in this competition.\nDo you want to expand it? \n"
+                           "(This means the fixture will need to be re-drawn)"),
             ui::Button::Yes | ui::Button::No, ui::Icon::Warning);
         if (answer != ui::Button::Yes)
             return entry;

@@ -54,7 +54,8 @@ struct TCompetitionEntry {
 // else the team joins without a number and the counts stay. A round robin
 // counts the team as registered. The number is the lowest one from 1 to
 // NUM_TEAMS no current competitor of the main stage holds (0 when all are).
-// Questions go through the dialogs service and pass through terminology.
+// Questions go through the dialogs service (which puts them in the
+// customer's words).
 TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId);
 
 // The club's abbreviation followed by the competition's (either empty when

@@ -285,6 +285,44 @@ TEST_F(TeamForms, OutsideACompetitionOnlyRegistrationsWithoutOneAreListed)
     EXPECT_EQ(inside->players().value("PLAYER_ID").toInt(), 922);
 }
 
+TEST_F(TeamForms, RegistrationEditsAreSavedWithTheTeamOrNotAtAll)
+{
+    comp({.id = 103});
+    team(1004, "Gulls");
+    member(923, "Gamma", "G");
+    registration(5103, 923, 1004, 103, "4");
+    exec("update RegPlay set PlayPos=(select first 1 UniqueID from Codes where CodeType=-1) where RegPlay_ID=5103");
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        auto f = open(TTeamsForm::ModeEdit, 103, 1004);
+        db::DataSet &players = f->players();
+        ASSERT_EQ(players.recordCount(), 1);
+        players.edit();
+        players.setValue("PLAYNO", QStringLiteral("7"));
+        players.setValue("FINANCIAL", QStringLiteral("T"));
+        players.post();
+        f->ClearPlayerField(QStringLiteral("PLAYPOS"));
+        if (ok)
+            ASSERT_TRUE(f->OKBtnClick(false));
+        else
+            f->reject();
+        EXPECT_EQ(scalar("select PlayNo from RegPlay where RegPlay_ID=5103").toString(), ok ? "7" : "4");
+        EXPECT_EQ(scalar("select PlayPos from RegPlay where RegPlay_ID=5103").isNull(), ok);
+    }
+    // Adding players waits for the registration window.
+    auto f = open(TTeamsForm::ModeEdit, 103, 1004);
+    dialogs.clear();
+    f->AddPlayerClick();
+    EXPECT_TRUE(asked(QStringLiteral("The Player Registration window is not available yet.")));
+    std::tuple<int, int, int> opened;
+    const RegisterPlayerWindow before = SetRegisterPlayerWindow([&](int club, int compId, int teamId) {
+        opened = {club, compId, teamId};
+    });
+    f->AddPlayerClick();
+    SetRegisterPlayerWindow(before);
+    EXPECT_EQ(opened, std::make_tuple(5, 103, 1004));
+}
+
 TEST_F(TeamForms, LawnBowlsNamesANamelessTeamFromItsPlayers)
 {
     Globals().DefaultSportKind = 3;

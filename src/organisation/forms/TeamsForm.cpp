@@ -456,8 +456,10 @@ void TTeamsForm::build()
                       Lookup::fromDataSet(roles_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME")))},
             playersPage_);
         playersGrid_->setObjectName(QStringLiteral("grdPlayers"));
-        playersGrid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                      QAbstractItemView::SelectedClicked);
+        // Edited in place by a click on the selected cell or a key; a double
+        // click opens the member.
+        playersGrid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
+                                      QAbstractItemView::AnyKeyPressed);
         for (int c = 0; c < playersGrid_->dataModel()->columnCount(); ++c)
             playersGrid_->setItemDelegateForColumn(c, ui::createFieldDelegate(playersGrid_->dataModel()->def(c).kind, playersGrid_));
         layout->addWidget(playersGrid_, 1);
@@ -487,6 +489,7 @@ void TTeamsForm::build()
         });
         connect(btnAddPlayer, &QPushButton::clicked, this, &TTeamsForm::AddPlayerClick);
         connect(btnEditPlayer, &QPushButton::clicked, this, &TTeamsForm::EditPlayerClick);
+        connect(playersGrid_, &TAdminGrid::rowActivated, this, &TTeamsForm::EditPlayerClick);
         connect(btnDeregister, &QPushButton::clicked, this, &TTeamsForm::DeregisterClick);
         connect(cbCompetitions, qOverload<int>(&QComboBox::activated), this, &TTeamsForm::CompetitionChosen);
     }
@@ -1419,6 +1422,9 @@ bool TTeamsForm::OKBtnClick(bool another)
             throw EPYCException(QStringLiteral("You cannot assign a team to the generic unassigned club"));
     } catch (const EPYCException &e) {
         ShowErrorMessage(e.message());
+        return false;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), stage);
         return false;
     }
 
