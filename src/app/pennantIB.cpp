@@ -24,6 +24,7 @@
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
 #include "app/ClubWindows.h"
+#include "app/TeamWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
@@ -137,6 +138,7 @@ int main(int argc, char **argv)
     InstallResultWindows();
     InstallMatchPickerWindows();
     InstallClubWindows();
+    InstallTeamWindows();
     InstallReportRunWindows();
     InstallTerminology({});
     InstallCredentialCipher();

@@ -1,0 +1,220 @@
+#include "organisation/TeamEntry.h"
+
+#include "fixtures/FixtureQueries.h"
+
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+namespace pennant::organisation {
+
+namespace {
+
+QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+    q.close();
+    return v;
+}
+
+qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    return q.execute();
+}
+
+} // namespace
+
+std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int compId)
+{
+    db::Query q(tr, QStringLiteral("Select * From Comp d where d.Comp_ID=:CompID"));
+    q.setParam(0, compId);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    auto v = [&](const char *name) { return q.asVariant(q.fieldIndex(QString::fromLatin1(name))); };
+    TTeamCompetition c;
+    c.CompID = compId;
+    c.Name = v("NAME").toString();
+    c.Abbreviation = v("ABBREVIATION").toString();
+    c.Sex = v("SEX");
+    c.DefStartTime = v("DEF_START_TIME");
+    c.SportID = v("SPORT_ID").toInt();
+    c.Started = v("STARTED").toString() == QLatin1String("T");
+    c.CompStyle = v("COMPSTYLE").toInt();
+    c.NumTeams = v("NUM_TEAMS").toInt();
+    c.TeamsRegistered = v("TEAMS_REGISTERED").toInt();
+    c.NumGroups = v("NUMGROUPS").toInt();
+    c.TeamsPerGroup = v("TEAMSPERGROUP").toInt();
+    c.RecStatus = v("RECSTATUS").isNull() ? 1 : v("RECSTATUS").toInt();
+    q.close();
+    return c;
+}
+
+std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int compId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    auto c = ReadTeamCompetition(tr, compId);
+    tr.rollback();
+    return c;
+}
+
+TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId)
+{
+    TCompetitionEntry entry;
+    const auto comp = ReadTeamCompetition(tr, compId);
+    if (!comp)
+        return entry;
+    if (comp->Started &&
+        !ui::dialogs().confirm(
+            QStringLiteral("This competition has a fixture drawn up. Are you sure you want to add a team to it?"))) {
+        entry.Stopped = true;
+        return entry;
+    }
+    int numTeams = comp->NumTeams;
+    int numGroups = comp->NumGroups;
+    if (numTeams <= comp->TeamsRegistered) {
+        const ui::Button answer = ui::dialogs().ask(
+            QStringLiteral("There are no vacancies in this competition.\nDo you want to expand it? \n"
+                           "(This means the fixture will need to be re-drawn)"),
+            ui::Button::Yes | ui::Button::No, ui::Icon::Warning);
+        if (answer != ui::Button::Yes)
+            return entry;
+        entry.Expanded = true;
+        if (comp->CompStyle == 1)
+            numTeams += 1;
+        if (comp->CompStyle == 3) {
+            numGroups += 1;
+            numTeams = numGroups * comp->TeamsPerGroup;
+        }
+        exec(tr, QStringLiteral("Update Comp set NeedsRedraw='T' where Comp_ID=:C"), {compId});
+        if (comp->CompStyle == 1)
+            exec(tr, QStringLiteral("Update Comp set Num_Teams=:N where Comp_ID=:C"), {numTeams, compId});
+        if (comp->CompStyle == 3)
+            exec(tr, QStringLiteral("Update Comp set NumGroups=:G, Num_Teams=:N where Comp_ID=:C"),
+                 {numGroups, numTeams, compId});
+    }
+    if (comp->CompStyle == 1)
+        exec(tr, QStringLiteral("Update Comp set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
+             {compId});
+    entry.TeamNumber = fixtures::FirstFreeCompetitorNo(tr, compId, numTeams, QLatin1Char('N'), 0);
+    return entry;
+}
+
+QString TeamAlternateID(db::Transaction &tr, const QVariant &clubId, int compId)
+{
+    QString club;
+    if (!clubId.isNull())
+        club = scalar(tr, QStringLiteral("Select Abbreviation from Clubs where Club_ID=:C"), {clubId}).toString();
+    const QString comp = scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId}).toString();
+    return club.trimmed() + comp.trimmed();
+}
+
+QVariant NewCompetitorNumber(int compStyle, const QVariant &teamNumber)
+{
+    return compStyle == 2 ? QVariant(0) : teamNumber;
+}
+
+int MemberClub(db::Transaction &tr, int playerId)
+{
+    const QVariant club = scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
+    return club.isNull() ? -1 : club.toInt();
+}
+
+void RegisterTeamPlayers(db::Transaction &tr, int teamId, int compId, int player1Id, int player2Id)
+{
+    const std::pair<int, const char *> members[] = {{player1Id, "1"}, {player2Id, "2"}};
+    for (const auto &[player, number] : members) {
+        if (player == 0)
+            continue;
+        const int held = scalar(tr,
+                                QStringLiteral("Select Count(*) from RegPlay where Player_ID=:P and Team_ID=:T and "
+                                               "Comp_ID=:C and RecStatus=1"),
+                                {player, teamId, compId})
+                             .toInt();
+        if (held > 0)
+            continue;
+        exec(tr,
+             QStringLiteral("Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Is_Active,RecStatus) "
+                            "Values (:P,:T,:C,:N,'T',1)"),
+             {player, teamId, compId, QString::fromLatin1(number)});
+    }
+}
+
+int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compId)
+{
+    const int games = scalar(tr,
+                             QStringLiteral("Select Count(g.PlayerID) from GamePlayers g join matches m on "
+                                            "g.MatchID=m.Match_ID where g.PlayerID=:P and g.teamid=:T and m.Comp_ID=:C"),
+                             {memberId, teamId, compId})
+                          .toInt();
+    if (games > 0)
+        return games;
+    return scalar(tr,
+                  QStringLiteral("Select Count(g.Player_ID) from Playerinnings g join matches m on "
+                                 "g.Match_ID=m.Match_ID where g.Player_ID=:P and g.team_id=:T and m.Comp_ID=:C"),
+                  {memberId, teamId, compId})
+        .toInt();
+}
+
+TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    TDeregistration outcome = TDeregistration::Removed;
+    if (compId > 0 && TeamGameRecordCount(tr, memberId, teamId, compId) > 0) {
+        if (!ui::dialogs().confirm(QStringLiteral("This player has current game records with this team and cannot be "
+                                                  "deleted. Would you like to flag them as inactive instead?"),
+                                   ui::Icon::Warning))
+            return TDeregistration::Kept;
+        exec(tr, QStringLiteral("Update RegPlay set Is_Active='F' where RegPlay_ID=:R"), {regPlayId});
+        outcome = TDeregistration::MadeInactive;
+    } else {
+        exec(tr, QStringLiteral("Update RegPlay set RecStatus=-1 where RegPlay_ID=:R"), {regPlayId});
+    }
+    guard.commit();
+    return outcome;
+}
+
+QString TeamHomeVenuesSql()
+{
+    return QStringLiteral(
+        "Select t.Team_ID,c.CompetitorNo,t.Name,case when g.ParentID=g.Ground_ID then g.Name else "
+        "g4.Name||' ('||g.Name||')' end HomeGround,"
+        "t.Start_Pref,case when g2.ParentID=g2.Ground_ID then g2.Name else g5.Name||' ('||g2.Name||')' end "
+        "HomeGround2,"
+        "t.Start_Pref2,case when g3.ParentID=g3.Ground_ID then g3.Name else g6.Name||' ('||g3.Name||')' end "
+        "HomeGround3,t.Start_Pref3 "
+        "from competitors c "
+        "join Teams t on t.Team_ID=c.CompetitorID "
+        "left join Grounds g on g.Ground_ID=t.Ground_ID "
+        "left join Grounds g4 on g4.Ground_ID=g.ParentID "
+        "left join Grounds g2 on g2.Ground_ID=t.Ground2_ID "
+        "left join Grounds g5 on g5.Ground_ID=g2.ParentID "
+        "left join Grounds g3 on g3.Ground_ID=t.Ground3_ID "
+        "left join Grounds g6 on g6.Ground_ID=g3.ParentID "
+        "where  c.Recstatus=1 and  c.CompID=:CompID "
+        "order by c.CompetitorNo");
+}
+
+int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time)
+{
+    if (!time.isValid())
+        return 0;
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update Teams Set Start_Pref=:ST where Team_ID=:TID and "
+                                   "(Start_Pref is null or Start_Pref<>:ST2)"));
+    int changed = 0;
+    for (int team : teamIds) {
+        q.setParams({time, team, time});
+        changed += int(q.execute());
+    }
+    guard.commit();
+    return changed;
+}
+
+} // namespace pennant::organisation

@@ -1,0 +1,96 @@
+#pragma once
+// The work of the team window that needs no window: a new team's entry into
+// a competition (the questions, the competition's counts and the team's
+// number), the names of a team of one or two members, the alternate id of a
+// competitor, taking a member off a team, and the home venues and start
+// times of a competition's teams.
+//
+// The routines that write take the caller's transaction: the team window
+// writes the competition's counts, the competitor, the team and the
+// registrations in one transaction and commits once.
+
+#include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
+
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <optional>
+
+namespace pennant::organisation {
+
+// The competition as the team window reads it ("Select * From Comp").
+struct TTeamCompetition {
+    int CompID = 0;
+    QString Name, Abbreviation;
+    QVariant Sex, DefStartTime;  // null when the competition has none
+    int SportID = 0;
+    bool Started = false;
+    int CompStyle = 0;  // 1 round robin, 2 knockout, 3 pools
+    int NumTeams = 0, TeamsRegistered = 0, NumGroups = 0, TeamsPerGroup = 0;
+    int RecStatus = 1;
+};
+// Nothing when the competition has no row.
+std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int compId);
+std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int compId);
+
+// What entering a new team did.
+struct TCompetitionEntry {
+    // The user answered No to adding a team to a competition with a
+    // fixture: nothing was written and the team is not to be saved.
+    bool Stopped = false;
+    bool Expanded = false;
+    // The team's number in the competition; null when none was given (a
+    // full competition that was not expanded).
+    QVariant TeamNumber;
+};
+
+// A new team joins the competition, inside Tr: with a fixture drawn the user
+// confirms adding a team; a full competition (NUM_TEAMS not above
+// TEAMS_REGISTERED) is expanded when the user agrees (round robin: one more
+// team; pools: one more pool of TEAMSPERGROUP; every style needs a redraw),
+// else the team joins without a number and the counts stay. A round robin
+// counts the team as registered. The number is the lowest one from 1 to
+// NUM_TEAMS no current competitor of the main stage holds (0 when all are).
+// Questions go through the dialogs service (which puts them in the
+// customer's words).
+TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId);
+
+// The club's abbreviation followed by the competition's (either empty when
+// missing); what a new competitor's ALTERNATE_ID is built from.
+QString TeamAlternateID(db::Transaction &tr, const QVariant &clubId, int compId);
+
+// The competitor number a new team is entered with: 0 in a knockout
+// competition, else the team's number.
+QVariant NewCompetitorNumber(int compStyle, const QVariant &teamNumber);
+
+// The club of a member (-1 when the member has none).
+int MemberClub(db::Transaction &tr, int playerId);
+
+// Registers the members of a new team of players (numbers '1' and '2',
+// active, current) in the competition (0: none), inside Tr; a member already
+// registered there is not registered twice. 0 is no member.
+void RegisterTeamPlayers(db::Transaction &tr, int teamId, int compId, int player1Id, int player2Id);
+
+// The member's game records with the team in the competition: lines of
+// GAMEPLAYERS, and when there are none, innings of PLAYERINNINGS.
+int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compId);
+
+enum class TDeregistration { Removed, MadeInactive, Kept };
+// Takes registration RegPlayID (of Member in Team) off the team, committed in
+// its own transaction. In a competition (CompID > 0) a member with game
+// records there is only made inactive, when the user agrees; outside a
+// competition the registration is always removed (RECSTATUS -1).
+TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId);
+
+// The current competitors of a competition with their three home venues and
+// start times, by competitor number (a sub-venue as "Parent (Sub)").
+QString TeamHomeVenuesSql();
+
+// START_PREF of each team that does not have Time already; one transaction.
+// Returns the teams changed.
+int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time);
+
+} // namespace pennant::organisation

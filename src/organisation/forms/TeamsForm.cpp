@@ -1,0 +1,1516 @@
+#include "organisation/forms/TeamsForm.h"
+
+#include "organisation/Officials.h"
+#include "organisation/TeamEntry.h"
+#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/CustomFieldsForm.h"
+#include "organisation/forms/OfficialForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "core/Pictures.h"
+#include "core/ShellHelpers.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "ladders/PlayerTeams.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "members/MemberDetails.h"
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+#include "shell/forms/ExportGrid.h"
+#include "shell/forms/PreviewForm.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pennant::organisation {
+
+namespace {
+
+RegisterPlayerWindow &registerHook()
+{
+    static RegisterPlayerWindow hook;
+    return hook;
+}
+
+TeamFormCommand &commandHook()
+{
+    static TeamFormCommand hook;
+    return hook;
+}
+
+void runMainCommand(const QString &name, const QString &window)
+{
+    if (!commandHook()) {
+        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(window), ui::Icon::Warning);
+        return;
+    }
+    commandHook()(name);
+}
+
+QString exportBase(const QString &name)
+{
+    QString folder = Globals().ExportFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("Players for %1").arg(name);
+}
+
+void copyGrid(QTableView *grid)
+{
+    QStringList lines;
+    QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+bool isTrue(const QVariant &v)
+{
+    const QString s = v.toString().trimmed().toUpper();
+    return s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('Y'));
+}
+
+bool blank(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+const QString TeamSql = QStringLiteral("Select * From Teams Where Team_ID = :TeamID Order By Name");
+
+const QString VenueSql = QStringLiteral(
+    "Select g.Ground_ID,Case when g.Ground_ID=g.ParentID then g.Name else g2.Name||' ('||g.Name||')' end as "
+    "VenueName,g2.Name as ParentVenue,Coalesce(g.SubvenueLevel,0) as VenueLevel,"
+    "Case When g.Ground_ID<>g.ParentID then 'T' else 'F' end SubVenue,Coalesce(g.Car_Park_Spaces,0) as LevelNo "
+    "from grounds g "
+    "left outer join grounds g2 on g.ParentID=g2.Ground_ID "
+    "where g.Recstatus=1 "
+    "union "
+    "Select Cast(Null as integer),'','',Null,'F',0 from IDCtrl "
+    "Order by 2,6");
+
+} // namespace
+
+RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window)
+{
+    return std::exchange(registerHook(), std::move(window));
+}
+
+TeamFormCommand SetTeamFormCommand(TeamFormCommand command)
+{
+    return std::exchange(commandHook(), std::move(command));
+}
+
+TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
+    : Form(parent), connection_(connection), tr_(connection), team_(tr_), competitor_(tr_), players_(tr_),
+      clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
+      venues_(connection, db::TransactionOptions::readOnlyCommitted()),
+      levels_(connection, db::TransactionOptions::readOnlyCommitted()),
+      countries_(connection, db::TransactionOptions::readOnlyCommitted()),
+      roles_(connection, db::TransactionOptions::readOnlyCommitted()),
+      positions_(connection, db::TransactionOptions::readOnlyCommitted()),
+      officials_(connection, db::TransactionOptions::readOnlyCommitted()),
+      groups_(connection, db::TransactionOptions::readOnlyCommitted()),
+      memberships_(connection, db::TransactionOptions::readOnlyCommitted()),
+      matches_(connection, db::TransactionOptions::readOnlyCommitted()),
+      played_(connection, db::TransactionOptions::readOnlyCommitted()),
+      playedChoice_(connection, db::TransactionOptions::readOnlyCommitted()),
+      customDefs_(connection, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("TeamsForm"));
+    setWindowTitle(QStringLiteral("Team Administration"));
+    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
+    showMemberForm = [](int member) { ShowMemberForm(member); };
+    previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
+    for (db::DataSet *ds : {&clubs_, &venues_, &levels_, &countries_, &roles_, &positions_, &officials_, &groups_,
+                            &memberships_, &matches_, &played_, &playedChoice_, &customDefs_})
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+    team_.setCachedUpdates(true);
+    team_.setUpdateMode(db::UpdateMode::EditInsert);
+    team_.setSelectSql(TeamSql);
+    team_.setUpdateTable(QStringLiteral("TEAMS"), {QStringLiteral("TEAM_ID")});
+    competitor_.setCachedUpdates(true);
+    competitor_.setUpdateMode(db::UpdateMode::EditInsert);
+    competitor_.setSelectSql(QStringLiteral("Select * from Competitors where Compid=:CompID and CompetitorID=:TeamID"));
+    competitor_.setUpdateTable(QStringLiteral("COMPETITORS"),
+                               {QStringLiteral("COMPID"), QStringLiteral("COMPETITORID"), QStringLiteral("GROUPNO")});
+    players_.setCachedUpdates(true);
+    players_.setUpdateMode(db::UpdateMode::Edit);
+    players_.setUpdateTable(QStringLiteral("REGPLAY"), {QStringLiteral("REGPLAY_ID")});
+
+    clubs_.setSelectSql(QStringLiteral("Select  Club_ID,Name from Clubs where Recstatus>=0 union "
+                                       "Select Cast(Null as Integer),Cast('' as Varchar(50)) from Clubs order by 2"));
+    venues_.setSelectSql(VenueSql);
+    levels_.setSelectSql(QStringLiteral("Select UniqueID,CodeID,Coalesce(Name_EN,Name) as DisplayName,"
+                                        "Coalesce(Abbrev_EN,Abbrev) as DisplayAbbrev from Codes where Codetype=-22 "
+                                        "order by codeID"));
+    countries_.setSelectSql(QStringLiteral("Select Name from Countries order by Name"));
+    groups_.setSelectSql(QStringLiteral("Select * From Category Order By Name"));
+    memberships_.setSelectSql(QStringLiteral("Select * From GroupMembers G join Category C on G.CategoryID = "
+                                             "C.Category_ID Where G.EntityID= :TeamID and G.EntityType=3"));
+    customDefs_.setSelectSql(QStringLiteral("Select * from CustomFields where Upper(TableName)='TEAMS' order by FieldID"));
+    for (int n = 1; n <= 10; ++n) {
+        auto ds = std::make_unique<db::DataSet>(connection_, db::TransactionOptions::readOnlyCommitted());
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+        ds->setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_EN,Name) as DisplayName from Codes where "
+                                        "CodeType=%1 order by 2")
+                             .arg(-70 - n));
+        customLookups_.push_back(std::move(ds));
+    }
+}
+
+TTeamsForm::~TTeamsForm()
+{
+    teamWatch_.reset();
+}
+
+void TTeamsForm::reopen(db::DataSet &ds)
+{
+    if (ds.isOpen())
+        ds.close();
+    if (ds.transaction().isActive())
+        ds.transaction().commit();
+    ds.open();
+}
+
+int TTeamsForm::sportIdForLists() const
+{
+    if (InCompetition) {
+        if (const auto comp = ReadTeamCompetition(connection_, CompID))
+            return comp->SportID;
+    }
+    return Globals().DefaultSport;
+}
+
+void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QChar teamIsPlayer, int playerId,
+                              int player2Id, bool interactive)
+{
+    InCompetition = compId > 0;
+    CompID = compId;
+    listCompId_ = InCompetition ? compId : 0;
+    TeamID = teamId;
+    interactive_ = interactive;
+    openOnPlayers_ = openOnPlayersPage;
+    teamIsPlayer_ = teamIsPlayer;
+    std::optional<TTeamCompetition> comp;
+    if (InCompetition) {
+        comp = ReadTeamCompetition(connection_, CompID);
+        compStyle_ = comp ? comp->CompStyle : 0;
+        compName_ = comp ? comp->Name : QString();
+    }
+    reopen(countries_);
+
+    team_.setParam(QStringLiteral("TeamID"), teamId);
+    team_.open();
+    isNew_ = team_.isEmpty();
+    if (isNew_) {
+        bool ok = false;
+        TeamID = NextTableID(QStringLiteral("TEAMS"), true).toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("No key could be taken for a new team."));
+        team_.append();
+        team_.setValue(QStringLiteral("TEAM_ID"), TeamID);
+        team_.setValue(QStringLiteral("RECSTATUS"), NewRecStatus);
+        team_.setValue(QStringLiteral("COMP_ID"), CompID);
+        team_.setValue(QStringLiteral("TEAMISPLAYER"), QString(teamIsPlayer));
+        if (comp) {
+            if (!comp->DefStartTime.isNull())
+                team_.setValue(QStringLiteral("START_PREF"), comp->DefStartTime);
+            if (!comp->Sex.isNull())
+                team_.setValue(QStringLiteral("SEX"), comp->Sex);
+        }
+        int club = -1;
+        if (teamIsPlayer == QLatin1Char('T')) {
+            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
+            club = MemberClub(read, playerId);
+            const TPlayerTeamNames names = PlayerTeamNames(read, playerId, player2Id);
+            team_.setValue(QStringLiteral("NAME"), names.FullName);
+            team_.setValue(QStringLiteral("LADDER_NAME"), names.ShortName);
+            read.rollback();
+            playerId_ = playerId;
+            player2Id_ = player2Id;
+        }
+        team_.setValue(QStringLiteral("CLUB_ID"), club);
+        team_.setValue(QStringLiteral("PLAYERID"), playerId);
+        team_.setValue(QStringLiteral("PLAYER2ID"), player2Id);
+        team_.setValue(QStringLiteral("INCLUDEINCHAMP"), QStringLiteral("F"));
+    } else {
+        team_.edit();
+    }
+
+    if (InCompetition) {
+        competitor_.setParam(QStringLiteral("CompID"), CompID);
+        competitor_.setParam(QStringLiteral("TeamID"), TeamID);
+        competitor_.open();
+        if (competitor_.isEmpty()) {
+            competitor_.append();
+            competitor_.setValue(QStringLiteral("COMPID"), CompID);
+            competitor_.setValue(QStringLiteral("COMPETITORID"), TeamID);
+            competitor_.setValue(QStringLiteral("GROUPNO"), -1);
+            competitor_.setValue(QStringLiteral("GROUPCOMPETITORNO"), -1);
+            competitor_.setValue(QStringLiteral("RECSTATUS"), 1);
+        } else {
+            competitor_.edit();
+        }
+    }
+    if (openOnPlayersPage)
+        OpenMode = ModeEdit;
+
+    reopen(clubs_);
+    reopen(levels_);
+    refreshVenues();
+    for (auto &ds : customLookups_)
+        reopen(*ds);
+    reopen(customDefs_);
+    refreshPlayerRolesAndPositions();
+    build();
+
+    const bool playerTeam = team_.value(QStringLiteral("TEAMISPLAYER")).toString() == QLatin1String("T");
+    grpTeamOptions->setVisible(!playerTeam);
+    for (const char *caption : {"Officials", "Groups", "Custom Fields", "Colours"})
+        pages_->setTabVisible(pages_->indexOf(page(QString::fromLatin1(caption))), !playerTeam);
+    if (!playerTeam)
+        ApplyCustomFieldLayout();
+
+    if (OpenMode == ModeInsert) {
+        team_.setValue(QStringLiteral("TEAM_NUMBER_LOCKED"), QStringLiteral("F"));
+        if (team_.isNull(QStringLiteral("CLUB_ID")))
+            team_.setValue(QStringLiteral("CLUB_ID"), -1);
+    }
+    btnOKPlus->setVisible(OpenMode == ModeInsert && !openOnPlayersPage);
+    btnGenerateName->setVisible(Globals().DefaultSportKind == 3);
+    loadPlayedChoice();
+    LoadPlayers();
+    updateHeader();
+    showLogo();
+    pages_->setCurrentWidget(openOnPlayersPage ? playersPage_ : detailsPage_);
+    clubOnEntry_ = team_.value(QStringLiteral("CLUB_ID"));
+    lastName_ = team_.value(QStringLiteral("NAME"));
+    lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
+    teamWatch_ = team_.subscribe([this](const db::DataSetChange &c) { fieldChanged(c); });
+}
+
+void TTeamsForm::refreshVenues()
+{
+    reopen(venues_);
+}
+
+void TTeamsForm::refreshLookups()
+{
+    reopen(levels_);
+    reopen(clubs_);
+    refreshVenues();
+    for (const auto &b : bindings_)
+        b->revert();
+}
+
+void TTeamsForm::refreshPlayerRolesAndPositions()
+{
+    const QString lang = Globals().InterfaceLanguage;
+    const int sport = sportIdForLists();
+    roles_.setSelectSql(QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as DisplayName,Abbrev from Codes c "
+                                       "where c.codetype=-30 and sportid=:SportID Union Select 0,'','' from IDCtrl")
+                            .arg(lang));
+    roles_.setParam(QStringLiteral("SportID"), sport);
+    reopen(roles_);
+    QString positions = QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as DisplayName,Abbrev from Codes c "
+                                       "where c.codetype=-1 ")
+                            .arg(lang);
+    if (InCompetition)
+        positions += QStringLiteral("and sportid=%1 ").arg(sport);
+    positions += QStringLiteral("Union Select 0,'','' from IDCtrl");
+    positions_.setSelectSql(positions);
+    reopen(positions_);
+}
+
+QWidget *TTeamsForm::addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+{
+    auto *page = new QWidget(pages_);
+    auto *layout = new QVBoxLayout(page);
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
+    layout->addWidget(bindings_.back()->panel());
+    pages_->addTab(page, caption);
+    return page;
+}
+
+void TTeamsForm::build()
+{
+    if (built_)
+        return;
+    built_ = true;
+    auto *root = new QVBoxLayout(this);
+    lblHeader = new QLabel(this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    root->addWidget(lblHeader);
+    auto *top = new QHBoxLayout;
+    pages_ = new QTabWidget(this);
+    top->addWidget(pages_, 1);
+    root->addLayout(top, 1);
+
+    using ui::FieldDef;
+    using ui::FieldKind;
+    using ui::Lookup;
+    // Team Details.
+    detailsPage_ = addFieldPage(
+        QStringLiteral("Team Details"),
+        {FieldDef("CLUB_ID", "Club", FieldKind::Lookup, Lookup::fromDataSet(clubs_, QStringLiteral("CLUB_ID"), QStringLiteral("NAME"))),
+         FieldDef("NAME", "Team Name"), FieldDef("LADDER_NAME", "Ladder Name"), FieldDef("NICKNAME", "Nickname"),
+         FieldDef("ALTERNATE_ID", "Alternate ID"), FieldDef("TEAMCODE", "Team Code"),
+         FieldDef("SEX", "Team Gender", FieldKind::Lookup,
+                  Lookup::fromPairs({{QStringLiteral("Men"), QStringLiteral("Men")},
+                                     {QStringLiteral("Women"), QStringLiteral("Women")},
+                                     {QStringLiteral("Mixed"), QStringLiteral("Mixed")}})),
+         FieldDef("TEAMISPLAYER", "Team is Player", FieldKind::Check),
+         FieldDef("CONTACTNAME", "Contact Name"), FieldDef("PHONE", "Phone"), FieldDef("MOBILE", "Mobile"),
+         FieldDef("FACSIMILE", "Fax"), FieldDef("INTERNET", "Email Address"), FieldDef("WEBURL", "Team Website"),
+         FieldDef("ADDRESS1", "Address"), FieldDef("ADDRESS2", ""), FieldDef("SUBURB", "Suburb"),
+         FieldDef("STATE", "State"), FieldDef("POSTCODE", "Postal Code"),
+         FieldDef("COUNTRY", "Country", FieldKind::Lookup,
+                  Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME")))},
+        team_);
+    auto *detailsLayout = static_cast<QVBoxLayout *>(detailsPage_->layout());
+    auto *quick = new QHBoxLayout;
+    btnGenerateName = AddButton(detailsPage_, quick, "btnGenerateName", QStringLiteral("Generate Team Name"));
+    btnAddClub = AddButton(detailsPage_, quick, "btnAddClub", QStringLiteral("Add/Edit Clubs"));
+    btnAddVenue = AddButton(detailsPage_, quick, "btnAddVenue", QStringLiteral("Add/Edit Venues"));
+    btnAddTeamLevel = AddButton(detailsPage_, quick, "btnAddTeamLevel", QStringLiteral("Add/Edit Team Levels"));
+    btnEmail = AddButton(detailsPage_, quick, "btnEmail", QStringLiteral("Send an email"));
+    btnWebsite = AddButton(detailsPage_, quick, "btnWebsite", QStringLiteral("Go to Team Website"));
+    btnPostcode = AddButton(detailsPage_, quick, "btnPostcode", QStringLiteral("Lookup postal code data"));
+    quick->addStretch(1);
+    detailsLayout->addLayout(quick);
+    grpTeamOptions = new QGroupBox(QStringLiteral("Team Options"), detailsPage_);
+    grpTeamOptions->setObjectName(QStringLiteral("grpTeamOptions"));
+    auto *optionsLayout = new QVBoxLayout(grpTeamOptions);
+    const Lookup venueLookup = Lookup::fromDataSet(venues_, QStringLiteral("GROUND_ID"), QStringLiteral("VENUENAME"));
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(
+        team_,
+        QList<FieldDef>{FieldDef("GROUND_ID", "Home Venue", FieldKind::Lookup, venueLookup),
+                        FieldDef("START_PREF", "Start Time", FieldKind::Time),
+                        FieldDef("GROUND2_ID", "Home Venue 2", FieldKind::Lookup, venueLookup),
+                        FieldDef("START_PREF2", "Start Time 2", FieldKind::Time),
+                        FieldDef("GROUND3_ID", "Home Venue 3", FieldKind::Lookup, venueLookup),
+                        FieldDef("START_PREF3", "Start Time 3", FieldKind::Time),
+                        FieldDef("TEAMLEVEL", "Team Level", FieldKind::Lookup,
+                                 Lookup::fromDataSet(levels_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME")))},
+        grpTeamOptions));
+    optionsLayout->addWidget(bindings_.back()->panel());
+    detailsLayout->addWidget(grpTeamOptions);
+    auto *extra = new QGroupBox(QStringLiteral("Extra Contact Details"), detailsPage_);
+    auto *extraLayout = new QVBoxLayout(extra);
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(
+        team_,
+        QList<FieldDef>{FieldDef("CONTACT2TITLE", "Title"), FieldDef("CONTACT2NAME", "Name"),
+                        FieldDef("CONTACT2EMAIL", "Email"), FieldDef("CONTACT3TITLE", "Title"),
+                        FieldDef("CONTACT3NAME", "Name"), FieldDef("CONTACT3EMAIL", "Email")},
+        extra));
+    extraLayout->addWidget(bindings_.back()->panel());
+    detailsLayout->addWidget(extra);
+
+    // Players.
+    playersPage_ = new QWidget(pages_);
+    {
+        auto *layout = new QVBoxLayout(playersPage_);
+        auto *choice = new QHBoxLayout;
+        choice->addWidget(new QLabel(QStringLiteral("Competitions Played In"), playersPage_));
+        cbCompetitions = new QComboBox(playersPage_);
+        cbCompetitions->setObjectName(QStringLiteral("cbCompetitions"));
+        choice->addWidget(cbCompetitions, 1);
+        layout->addLayout(choice);
+        cbCompetitions->setVisible(InCompetition);
+        playersGrid_ = new TAdminGrid(
+            players_,
+            {FieldDef("PLAYER_ID", "Player ID", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly),
+             FieldDef("SURNAME", "Surname", FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly),
+             FieldDef("FIRST_NAME", "First Name", FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly),
+             FieldDef("IS_ACTIVE", "Active", FieldKind::Check), FieldDef("FINANCIAL", "Financial", FieldKind::Check),
+             FieldDef("PLAYNO", "Player No", FieldKind::Text), FieldDef("FINALS", "Finals", FieldKind::Check),
+             FieldDef("FINALSQUAL", "Games", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly),
+             FieldDef("PLAYPOS", "Player Position", FieldKind::Lookup,
+                      Lookup::fromDataSet(positions_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME"))),
+             FieldDef("STATUS", "Player Roles", FieldKind::Lookup,
+                      Lookup::fromDataSet(roles_, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME")))},
+            playersPage_);
+        playersGrid_->setObjectName(QStringLiteral("grdPlayers"));
+        // Edited in place by a click on the selected cell or a key; a double
+        // click opens the member.
+        playersGrid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
+                                      QAbstractItemView::AnyKeyPressed);
+        for (int c = 0; c < playersGrid_->dataModel()->columnCount(); ++c)
+            playersGrid_->setItemDelegateForColumn(c, ui::createFieldDelegate(playersGrid_->dataModel()->def(c).kind, playersGrid_));
+        layout->addWidget(playersGrid_, 1);
+        lblNoPlayers = new QLabel(QStringLiteral("<No registered players to display>"), playersPage_);
+        layout->addWidget(lblNoPlayers);
+        auto *row = new QHBoxLayout;
+        lblPlayerCount = new QLabel(playersPage_);
+        lblPlayerCount->setObjectName(QStringLiteral("lblPlayerCount"));
+        row->addWidget(lblPlayerCount);
+        row->addStretch(1);
+        btnAddPlayer = AddButton(playersPage_, row, "btnAddPlayer", QStringLiteral("Add"));
+        btnEditPlayer = AddButton(playersPage_, row, "btnEditPlayer", QStringLiteral("Edit"));
+        btnDeregister = AddButton(playersPage_, row, "btnDeregister", QStringLiteral("De-register"));
+        layout->addLayout(row);
+        pages_->addTab(playersPage_, QStringLiteral("Players"));
+        playersGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(playersGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+            QMenu menu(playersGrid_);
+            menu.addAction(QStringLiteral("Excel"), this, [this] { ExportPlayersClick(1); });
+            menu.addAction(QStringLiteral("CSV File"), this, [this] { ExportPlayersClick(3); });
+            menu.addAction(QStringLiteral("HMTL Web Page"), this, [this] { ExportPlayersClick(2); });
+            menu.addAction(QStringLiteral("Clipboard"), this, [this] { copyGrid(playersGrid_); });
+            menu.addAction(QStringLiteral("Edit Player Details"), this, &TTeamsForm::EditPlayerClick);
+            menu.addAction(QStringLiteral("Clear Player &Position"), this, [this] { ClearPlayerField(QStringLiteral("PLAYPOS")); });
+            menu.addAction(QStringLiteral("Clear Player &Status"), this, [this] { ClearPlayerField(QStringLiteral("STATUS")); });
+            menu.exec(playersGrid_->viewport()->mapToGlobal(pos));
+        });
+        connect(btnAddPlayer, &QPushButton::clicked, this, &TTeamsForm::AddPlayerClick);
+        connect(btnEditPlayer, &QPushButton::clicked, this, &TTeamsForm::EditPlayerClick);
+        connect(playersGrid_, &TAdminGrid::rowActivated, this, &TTeamsForm::EditPlayerClick);
+        connect(btnDeregister, &QPushButton::clicked, this, &TTeamsForm::DeregisterClick);
+        connect(cbCompetitions, qOverload<int>(&QComboBox::activated), this, &TTeamsForm::CompetitionChosen);
+    }
+
+    // Officials.
+    {
+        auto *page = new QWidget(pages_);
+        auto *layout = new QVBoxLayout(page);
+        officialsGrid_ = new TAdminGrid(officials_,
+                                        {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
+                                         {"STARTDATE", "Start Date", FieldKind::Date},
+                                         {"ENDDATE", "End Date", FieldKind::Date},
+                                         {"ISACTIVE", "Active", FieldKind::Check}, {"REGNO", "Registration No"}},
+                                        page);
+        officialsGrid_->setObjectName(QStringLiteral("grdOfficials"));
+        layout->addWidget(officialsGrid_, 1);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        btnAddOfficial = AddButton(page, row, "btnAddOfficial", QStringLiteral("Add"));
+        btnEditOfficial = AddButton(page, row, "btnEditOfficial", QStringLiteral("Edit"));
+        btnRemoveOfficial = AddButton(page, row, "btnRemoveOfficial", QStringLiteral("Remove"));
+        layout->addLayout(row);
+        pages_->addTab(page, QStringLiteral("Officials"));
+        officialsGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(officialsGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+            QMenu menu(officialsGrid_);
+            menu.addAction(QStringLiteral("Excel"), this, [this] { ExportPlayersClick(1); });
+            menu.addAction(QStringLiteral("CSV File"), this, [this] { ExportPlayersClick(3); });
+            menu.addAction(QStringLiteral("HMTL Web Page"), this, [this] { ExportPlayersClick(2); });
+            menu.addAction(QStringLiteral("Clipboard"), this, [this] { copyGrid(playersGrid_); });
+            menu.addAction(QStringLiteral("Edit Official Details"), this, &TTeamsForm::EditOfficialMemberClick);
+            menu.exec(officialsGrid_->viewport()->mapToGlobal(pos));
+        });
+        connect(btnAddOfficial, &QPushButton::clicked, this, &TTeamsForm::AddOfficialClick);
+        connect(btnEditOfficial, &QPushButton::clicked, this, &TTeamsForm::EditOfficialClick);
+        connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TTeamsForm::EditOfficialClick);
+        connect(btnRemoveOfficial, &QPushButton::clicked, this, &TTeamsForm::RemoveOfficialClick);
+    }
+
+    // Groups.
+    {
+        auto *page = new QWidget(pages_);
+        auto *layout = new QVBoxLayout(page);
+        membershipsGrid_ = new TAdminGrid(memberships_,
+                                          {{"CATEGORYID", "Group No"}, {"NAME", "Group Name"},
+                                           {"CATDATE", "Date", FieldKind::Date},
+                                           {"IS_ACTIVE", "Active", FieldKind::Lookup,
+                                            Lookup::fromPairs({{QStringLiteral("T"), QStringLiteral("Yes")},
+                                                               {QStringLiteral("F"), QStringLiteral("No")}})}},
+                                          page);
+        membershipsGrid_->setObjectName(QStringLiteral("grdGroups"));
+        layout->addWidget(membershipsGrid_, 1);
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Available Groups"), page));
+        cbGroups = new QComboBox(page);
+        cbGroups->setObjectName(QStringLiteral("cbGroups"));
+        row->addWidget(cbGroups, 1);
+        btnAddGroup = AddButton(page, row, "btnAddGroup", QStringLiteral("Add"));
+        btnRemoveGroup = AddButton(page, row, "btnRemoveGroup", QStringLiteral("Remove"));
+        btnEditGroups = AddButton(page, row, "btnEditGroups", QStringLiteral("Add/Edit Groups"));
+        layout->addLayout(row);
+        pages_->addTab(page, QStringLiteral("Groups"));
+        connect(cbGroups, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this] { btnAddGroup->setEnabled(cbGroups->currentData().toInt() > 0); });
+        connect(btnAddGroup, &QPushButton::clicked, this, &TTeamsForm::AddGroupClick);
+        connect(btnRemoveGroup, &QPushButton::clicked, this, &TTeamsForm::RemoveGroupClick);
+        connect(btnEditGroups, &QPushButton::clicked, this, &TTeamsForm::EditGroupsClick);
+    }
+
+    // Competitions.
+    {
+        auto *page = new QWidget(pages_);
+        auto *layout = new QVBoxLayout(page);
+        playedGrid_ = new TAdminGrid(played_,
+                                     {{"COMP_ID", "Comp ID"}, {"NAME", "Competition Name"},
+                                      {"START_DATE", "Start Date", FieldKind::Date}, {"SEX", "Sex"},
+                                      {"ROUNDS", "Rounds"}, {"LAST_ROUND_PLAYED", "Last Round"}, {"STATUS", "Status"}},
+                                     page);
+        playedGrid_->setObjectName(QStringLiteral("grdCompetitions"));
+        layout->addWidget(playedGrid_, 2);
+        matchesGrid_ = new TAdminGrid(matches_,
+                                      {{"MATCH_DATE", "Match Date", FieldKind::Date}, {"MATCH_TIME", "Time", FieldKind::Time},
+                                       {"TEAM1", "Team 1"}, {"TEAM2", "Team 2"}, {"VENUE", "Venue"}},
+                                      page);
+        matchesGrid_->setObjectName(QStringLiteral("grdMatches"));
+        layout->addWidget(matchesGrid_, 2);
+        auto *champ = new QGroupBox(QStringLiteral("Club Championship Details"), page);
+        auto *champLayout = new QVBoxLayout(champ);
+        bindings_.push_back(std::make_unique<ui::FieldBindings>(
+            competitor_,
+            QList<FieldDef>{FieldDef("INCLUDEINCHAMP", "Include in Club Championship", FieldKind::Check),
+                            FieldDef("POINTSPERWIN", "Points per win", FieldKind::Number, {}, 2),
+                            FieldDef("POINTSPERDRAW", "Points per draw", FieldKind::Number, {}, 2),
+                            FieldDef("POINTSPERLOSS", "Points per Loss", FieldKind::Number, {}, 2),
+                            FieldDef("POINTSPERBYE", "Points per Bye", FieldKind::Number, {}, 2),
+                            FieldDef("TEAMCHAMPPTS", "Current Points", FieldKind::Number, {}, 2,
+                                     ui::ReadOnlyRule::ReadOnly)},
+            champ));
+        champLayout->addWidget(bindings_.back()->panel());
+        layout->addWidget(champ);
+        pages_->addTab(page, QStringLiteral("Competitions"));
+        played_.afterScroll = [this](db::DataSet &) {
+            if (!played_.isEmpty())
+                matches_.locate(QStringLiteral("COMP_ID"), played_.value(QStringLiteral("COMP_ID")));
+        };
+    }
+
+    // Custom Fields.
+    {
+        QList<FieldDef> custom;
+        for (int n = 1; n <= 15; ++n)
+            custom.append(FieldDef(QStringLiteral("CUSTOMTF%1").arg(n), QStringLiteral("Custom Text Field %1").arg(n)));
+        for (int n = 1; n <= 10; ++n)
+            custom.append(FieldDef(QStringLiteral("CUSTOMLUF%1").arg(n), QStringLiteral("Custom Lookup Field %1").arg(n),
+                                   FieldKind::Lookup,
+                                   Lookup::fromDataSet(*customLookups_[n - 1], QStringLiteral("UNIQUEID"),
+                                                       QStringLiteral("DISPLAYNAME"))));
+        for (int n = 1; n <= 10; ++n)
+            custom.append(FieldDef(QStringLiteral("CUSTOMNF%1").arg(n), QStringLiteral("Custom Number Field %1").arg(n),
+                                   FieldKind::Number));
+        for (int n = 1; n <= 5; ++n)
+            custom.append(FieldDef(QStringLiteral("CUSTOMDTF%1").arg(n), QStringLiteral("Custom Date Field %1").arg(n),
+                                   FieldKind::Date));
+        for (int n = 1; n <= 5; ++n)
+            custom.append(FieldDef(QStringLiteral("CUSTOMBF%1").arg(n), QStringLiteral("Custom T/F Field %1").arg(n),
+                                   FieldKind::Check));
+        QWidget *customPage = addFieldPage(QStringLiteral("Custom Fields"), custom, team_);
+        customBindings_ = bindings_.back().get();
+        // Shown once the user gives it a definition.
+        if (QWidget *e = customBindings_->editor(QStringLiteral("CUSTOMTF6")))
+            e->setVisible(false);
+        if (QLabel *l = customBindings_->label(QStringLiteral("CUSTOMTF6")))
+            l->setVisible(false);
+        auto *row = new QHBoxLayout;
+        auto *configure = AddButton(customPage, row, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
+        auto *lookups = AddButton(customPage, row, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
+        row->addStretch(1);
+        static_cast<QVBoxLayout *>(customPage->layout())->addLayout(row);
+        connect(configure, &QPushButton::clicked, this, &TTeamsForm::ConfigureCustomFieldsClick);
+        connect(lookups, &QPushButton::clicked, this, &TTeamsForm::EditLookupDataClick);
+    }
+
+    // Colours and logo.
+    {
+        QWidget *colours = addFieldPage(
+            QStringLiteral("Colours"),
+            {FieldDef("UNIFORMTOPCOLOUR", "Top Colour"), FieldDef("UNIFORMBOTTOMCOLOUR", "Bottom Colour"),
+             FieldDef("UNIFORMNUMBER", "Number"), FieldDef("ALTUNIFORMTOPCOLOUR", "Alternative Top Colour"),
+             FieldDef("ALTUNIFORMBOTTOMCOLOUR", "Alternative Bottom Colour"),
+             FieldDef("ALTUNIFORMNUMBER", "Alternative Number")},
+            team_);
+        auto *layout = static_cast<QVBoxLayout *>(colours->layout());
+        lblLogo = new QLabel(colours);
+        lblLogo->setObjectName(QStringLiteral("lblLogo"));
+        lblLogo->setFixedSize(148, 148);
+        lblLogo->setFrameShape(QFrame::Box);
+        lblLogo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        layout->addWidget(lblLogo);
+        auto *row = new QHBoxLayout;
+        btnLoadLogo = AddButton(colours, row, "btnLoadLogo", QStringLiteral("Load Logo"));
+        btnCameraLogo = AddButton(colours, row, "btnCameraLogo", QStringLiteral("Camera"));
+        btnClearLogo = AddButton(colours, row, "btnClearLogo", QStringLiteral("Clear Logo"));
+        row->addStretch(1);
+        layout->addLayout(row);
+        connect(btnLoadLogo, &QPushButton::clicked, this, &TTeamsForm::LoadLogoClick);
+        connect(btnCameraLogo, &QPushButton::clicked, this, &TTeamsForm::CameraLogoClick);
+        connect(btnClearLogo, &QPushButton::clicked, this, &TTeamsForm::ClearLogoClick);
+    }
+
+    // Notes.
+    addFieldPage(QStringLiteral("Notes"), {FieldDef("NOTES", "Team Notes")}, team_);
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    btnOKPlus = AddButton(this, bar, "btnOKPlus", QStringLiteral("OK+"));
+    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
+    root->addLayout(bar);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    connect(btnOKPlus, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
+    connect(btnCancel, &QPushButton::clicked, this, &TTeamsForm::reject);
+    connect(btnHelp, &QPushButton::clicked, this, &TTeamsForm::helpRequested);
+    connect(btnGenerateName, &QPushButton::clicked, this, [this] { RunCommand(QString(), [this] { GenerateTeamName(true); }); });
+    connect(btnAddClub, &QPushButton::clicked, this, &TTeamsForm::QuickAddClubClick);
+    connect(btnAddVenue, &QPushButton::clicked, this, &TTeamsForm::QuickAddVenueClick);
+    connect(btnAddTeamLevel, &QPushButton::clicked, this, &TTeamsForm::QuickAddTeamLevelClick);
+    connect(btnEmail, &QPushButton::clicked, this, &TTeamsForm::EmailClick);
+    connect(btnWebsite, &QPushButton::clicked, this, &TTeamsForm::WebsiteClick);
+    connect(btnPostcode, &QPushButton::clicked, this, &TTeamsForm::PostcodeClick);
+    connect(pages_, &QTabWidget::currentChanged, this, &TTeamsForm::pageEntered);
+
+    registerDataSet(QStringLiteral("FIBTeamQuery"), team_);
+    registerDataSet(QStringLiteral("FIBCompetitorQuery"), competitor_);
+    registerDataSet(QStringLiteral("FIBRegPlayQuery"), players_);
+    registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
+    registerDataSet(QStringLiteral("FIBGroupMembersQuery"), memberships_);
+}
+
+QWidget *TTeamsForm::page(const QString &caption) const
+{
+    for (int i = 0; pages_ && i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->widget(i);
+    return nullptr;
+}
+
+bool TTeamsForm::pageShown(const QString &caption) const
+{
+    for (int i = 0; pages_ && i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption)
+            return pages_->isTabVisible(i);
+    return false;
+}
+
+void TTeamsForm::showPage(const QString &caption)
+{
+    if (QWidget *p = page(caption))
+        pages_->setCurrentWidget(p);
+}
+
+QWidget *TTeamsForm::editor(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QWidget *e = b->editor(field))
+            return e;
+    return nullptr;
+}
+
+QString TTeamsForm::customCaption(const QString &field) const
+{
+    if (!customBindings_)
+        return {};
+    if (QLabel *l = customBindings_->label(field))
+        return l->text();
+    if (auto *box = qobject_cast<QAbstractButton *>(customBindings_->editor(field)))
+        return box->text();
+    return {};
+}
+
+bool TTeamsForm::customShown(const QString &field) const
+{
+    QWidget *e = customBindings_ ? customBindings_->editor(field) : nullptr;
+    return e && e->isVisibleTo(page(QStringLiteral("Custom Fields")));
+}
+
+void TTeamsForm::ApplyCustomFieldLayout()
+{
+    if (!customBindings_)
+        return;
+    reopen(customDefs_);
+    static const char *marks[] = {"CUSTOMTF", "CUSTOMLU", "CUSTOMNF", "CUSTOMDT", "CUSTOMBF"};
+    for (customDefs_.first(); !customDefs_.eof(); customDefs_.next()) {
+        const QString field = customDefs_.value(QStringLiteral("FIELDNAME")).toString().trimmed().toUpper();
+        bool custom = false;
+        for (const char *mark : marks)
+            custom = custom || field.startsWith(QString::fromLatin1(mark));
+        QWidget *e = custom ? customBindings_->editor(field) : nullptr;
+        if (!e)
+            continue;
+        const bool shown = isTrue(customDefs_.value(QStringLiteral("SHOWFIELD")));
+        e->setVisible(shown);
+        const QString caption = customDefs_.value(QStringLiteral("CUSTOMNAME")).toString();
+        if (QLabel *l = customBindings_->label(field)) {
+            l->setVisible(shown);
+            l->setText(caption);
+        } else if (auto *box = qobject_cast<QAbstractButton *>(e)) {
+            box->setText(caption);
+        }
+    }
+}
+
+void TTeamsForm::updateHeader()
+{
+    QString text = team_.value(QStringLiteral("NAME")).toString();
+    if (InCompetition) {
+        text += QStringLiteral(" - ") + compName_;
+    } else {
+        text += QStringLiteral(" - No current competition");
+    }
+    lblHeader->setText(text);
+}
+
+void TTeamsForm::fieldChanged(const db::DataSetChange &c)
+{
+    if (c.kind != db::DataSetChange::FieldChanged || c.field < 0)
+        return;
+    const QString field = team_.field(c.field).name.toUpper();
+    RunCommand(QString(), [&] {
+        // A new team's ladder name follows its name, and its nickname its
+        // ladder name, until the user gives them another text.
+        if (field == QLatin1String("NAME")) {
+            const QVariant before = lastName_;
+            lastName_ = team_.value(QStringLiteral("NAME"));
+            updateHeader();
+            if (OpenMode == ModeInsert && team_.value(QStringLiteral("LADDER_NAME")).toString() == before.toString())
+                team_.setValue(QStringLiteral("LADDER_NAME"), lastName_);
+        } else if (field == QLatin1String("LADDER_NAME")) {
+            const QVariant before = lastLadderName_;
+            lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
+            if (OpenMode == ModeInsert && team_.value(QStringLiteral("NICKNAME")).toString() == before.toString())
+                team_.setValue(QStringLiteral("NICKNAME"), lastLadderName_);
+        } else if (field == QLatin1String("CLUB_ID")) {
+            const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+            if (club != clubOnEntry_ && blank(team_.value(QStringLiteral("NAME"))) && !club.isNull() &&
+                clubs_.locate(QStringLiteral("CLUB_ID"), club)) {
+                const QString name = clubs_.value(QStringLiteral("NAME")).toString();
+                if (!name.isEmpty())
+                    team_.setValue(QStringLiteral("NAME"), name);
+            }
+            clubOnEntry_ = club;
+        } else if (field == QLatin1String("SUBURB")) {
+            QString postcode = team_.value(QStringLiteral("POSTCODE")).toString();
+            const QString before = postcode;
+            LookupPostcode(connection_, team_.value(QStringLiteral("SUBURB")).toString(),
+                           team_.value(QStringLiteral("STATE")).toString(), postcode);
+            if (!postcode.isEmpty() && postcode != before)
+                team_.setValue(QStringLiteral("POSTCODE"), postcode);
+        }
+    });
+}
+
+void TTeamsForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!interactive_ && !autoSaved_) {
+        autoSaved_ = true;
+        QTimer::singleShot(1, this, [this] { OKBtnClick(false); });
+    }
+}
+
+void TTeamsForm::pageEntered(int index)
+{
+    const QString caption = pages_->tabText(index);
+    RunCommand(QString(), [this, caption] {
+        if (caption == QLatin1String("Officials") && !officialsLoaded_)
+            LoadOfficials();
+        else if (caption == QLatin1String("Groups"))
+            LoadGroups();
+        else if (caption == QLatin1String("Competitions") && !competitionsLoaded_)
+            LoadCompetitions();
+    });
+}
+
+// Registered players ------------------------------------------------------------------------
+
+void TTeamsForm::loadPlayedChoice()
+{
+    if (!InCompetition)
+        return;
+    playedChoice_.setSelectSql(QStringLiteral(
+        "Select Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where comp_ID in "
+        "(Select Distinct c.Comp_ID from matches m join comp c on (m.Comp_ID=c.Comp_ID) "
+        "where (m.Team_1=:TeamID or m.Team_2=:TeamID)) "
+        "union "
+        "Select Distinct Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where CompetitorType=1 and Comp_ID in "
+        "(Select CompID from Competitors where CompetitorID=:TeamID2 and RecStatus=1)"));
+    playedChoice_.setParam(QStringLiteral("TeamID"), TeamID);
+    playedChoice_.setParam(QStringLiteral("TeamID2"), TeamID);
+    reopen(playedChoice_);
+    const QSignalBlocker quiet(cbCompetitions);
+    cbCompetitions->clear();
+    for (playedChoice_.first(); !playedChoice_.eof(); playedChoice_.next())
+        cbCompetitions->addItem(playedChoice_.value(QStringLiteral("COMPNAME")).toString(),
+                                playedChoice_.value(QStringLiteral("COMP_ID")));
+    int index = cbCompetitions->findData(CompID);
+    if (index < 0) {
+        cbCompetitions->addItem(QStringLiteral("%1 - %2").arg(CompID).arg(compName_), CompID);
+        index = cbCompetitions->count() - 1;
+    }
+    cbCompetitions->setCurrentIndex(index);
+}
+
+void TTeamsForm::LoadPlayers()
+{
+    const QVariant member = players_.isOpen() && !players_.isEmpty() ? players_.value(QStringLiteral("PLAYER_ID"))
+                                                                     : QVariant();
+    if (players_.isOpen())
+        players_.close();
+    if (InCompetition) {
+        players_.setSelectSql(QStringLiteral(
+            "Select R.*,P.First_Name,P.Surname From Regplay R "
+            "Join Playraw P ON R.Player_ID = P.Player_ID and p.Recstatus in (0,1) "
+            "Join Comp C on R.Comp_ID=c.Comp_ID and c.Recstatus in (0,1) "
+            "Where R.Team_ID = :TeamID and R.Comp_ID = :CompID and r.RecStatus=1 "
+            "order by p.Surname,p.First_Name"));
+        players_.setParam(QStringLiteral("CompID"), listCompId_);
+    } else {
+        players_.setSelectSql(QStringLiteral("Select r.*,p.First_Name,p.Surname From Regplay r "
+                                             "Join Playraw p ON r.Player_ID = p.Player_ID "
+                                             "Where r.Team_ID = :TeamID and r.Comp_ID=0 and r.RecStatus=1"));
+    }
+    players_.setParam(QStringLiteral("TeamID"), TeamID);
+    players_.open();
+    if (!member.isNull())
+        players_.locate(QStringLiteral("PLAYER_ID"), member);
+    const int rows = players_.recordCount();
+    lblPlayerCount->setText(QStringLiteral("%1 Registered Players").arg(rows));
+    lblNoPlayers->setVisible(rows == 0);
+    btnEditPlayer->setEnabled(rows > 0);
+    btnDeregister->setEnabled(rows > 0);
+}
+
+bool TTeamsForm::commitRegistrationEdits(const QString &where)
+{
+    if (!players_.isOpen() || (!HasPendingEdits(players_) && !players_.hasPendingUpdates()))
+        return true;
+    try {
+        tr_.ensureStarted();
+        players_.applyUpdates();
+        tr_.commit();
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+        } catch (const std::exception &) {
+        }
+        ShowErrorMessage(FailureMessage(e), where);
+        return false;
+    }
+}
+
+void TTeamsForm::AddPlayerClick()
+{
+    RunCommand(QStringLiteral("updating registered players"), [this] {
+        CheckAddRight();
+        if (InCompetition && !commitRegistrationEdits(QStringLiteral("updating registered players")))
+            return;
+        if (!registerHook()) {
+            ui::dialogs().message(QStringLiteral("The Player Registration window is not available yet."),
+                                  ui::Icon::Warning);
+            return;
+        }
+        const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+        registerHook()(club.isNull() ? -1 : club.toInt(), InCompetition ? listCompId_ : 0, TeamID);
+        LoadPlayers();
+    });
+}
+
+void TTeamsForm::EditPlayerClick()
+{
+    RunCommand(QStringLiteral("updating member data"), [this] {
+        CheckEditRight();
+        if (!players_.isOpen() || players_.isEmpty())
+            return;
+        showMemberForm(players_.value(QStringLiteral("PLAYER_ID")).toInt());
+    });
+}
+
+void TTeamsForm::ClearPlayerField(const QString &field)
+{
+    RunCommand(QString(), [this, field] {
+        CheckEditRight();
+        if (!players_.isOpen() || players_.isEmpty())
+            return;
+        if (players_.state() == db::DataSetState::Browse)
+            players_.edit();
+        players_.setValue(field, QVariant());
+        players_.post();
+    });
+}
+
+void TTeamsForm::DeregisterClick()
+{
+    RunCommand(QStringLiteral("deleting team players"), [this] {
+        if (!players_.isOpen() || players_.isEmpty())
+            return;
+        CheckDeleteRight();
+        const QString who = players_.value(QStringLiteral("FIRST_NAME")).toString() + QLatin1Char(' ') +
+                            players_.value(QStringLiteral("SURNAME")).toString();
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to de-register %1 from this team?").arg(who),
+                                   ui::Icon::Warning))
+            return;
+        if (!commitRegistrationEdits(QStringLiteral("updating team players")))
+            return;
+        DeregisterTeamPlayer(connection_, players_.value(QStringLiteral("REGPLAY_ID")).toInt(),
+                             players_.value(QStringLiteral("PLAYER_ID")).toInt(), TeamID,
+                             InCompetition ? listCompId_ : 0);
+        LoadPlayers();
+    });
+}
+
+void TTeamsForm::CompetitionChosen()
+{
+    RunCommand(QStringLiteral("updating registered players"), [this] {
+        if (!commitRegistrationEdits(QStringLiteral("updating registered players")))
+            return;
+        listCompId_ = cbCompetitions->currentData().toInt();
+        LoadPlayers();
+    });
+}
+
+void TTeamsForm::GenerateTeamName(bool message)
+{
+    QString text;
+    TeamPlayersText(connection_, TeamID, InCompetition ? listCompId_ : 0, QLatin1Char(';'), false, false, text);
+    if (text.isEmpty())
+        return;
+    if (team_.state() == db::DataSetState::Browse)
+        team_.edit();
+    team_.setValue(QStringLiteral("NAME"), text);
+    team_.setValue(QStringLiteral("LADDER_NAME"), text);
+    if (message)
+        ui::dialogs().message(QStringLiteral("Team name has been updated to ") + text);
+}
+
+void TTeamsForm::ExportPlayersClick(int format)
+{
+    RunCommand(QString(), [this, format] {
+        QString name;
+        if (QWidget *e = editor(QStringLiteral("NAME")))
+            name = e->property("text").toString();
+        ExportGrid(format, playersGrid_, exportBase(name));
+    });
+}
+
+// Officials -------------------------------------------------------------------------------------
+
+void TTeamsForm::LoadOfficials()
+{
+    officialsLoaded_ = true;
+    officials_.setSelectSql(QStringLiteral("Select O.*,p.First_Name ||' '|| p.Surname as Official_Name,"
+                                           "Coalesce(c.Name_%1,c.Name) as Official_Position From Officials O "
+                                           "join playraw p on (O.PlayerID=P.Player_ID) "
+                                           "join codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
+                                           "Where O.EntityID = :TeamID and O.EntityType=3 and O.RecStatus=1")
+                                .arg(Globals().InterfaceLanguage));
+    officials_.setParam(QStringLiteral("TeamID"), TeamID);
+    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
+                                                                      : QVariant();
+    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    const bool rows = !officials_.isEmpty();
+    btnEditOfficial->setEnabled(rows);
+    btnRemoveOfficial->setEnabled(rows);
+}
+
+void TTeamsForm::openOfficialForm(int memberId, int entityId, int position, int officialId)
+{
+    TEditOfficialForm form(connection_, this);
+    const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+    form.OpenFormWith(memberId, entityId, EntityTeam, position, officialId, club.isNull() ? -1 : club.toInt(),
+                      OfficialPositionCodeType);
+    if (showOfficialForm(form) == QDialog::Accepted)
+        LoadOfficials();
+}
+
+void TTeamsForm::AddOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckAddRight();
+        openOfficialForm(0, TeamID, 0, -1);
+    });
+}
+
+void TTeamsForm::EditOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckEditRight();
+        if (!officials_.isOpen() || officials_.isEmpty())
+            return;
+        openOfficialForm(officials_.value(QStringLiteral("PLAYERID")).toInt(),
+                         officials_.value(QStringLiteral("ENTITYID")).toInt(),
+                         officials_.value(QStringLiteral("TYPEID")).toInt(),
+                         officials_.value(QStringLiteral("OFFICIALID")).toInt());
+    });
+}
+
+void TTeamsForm::RemoveOfficialClick()
+{
+    RunCommand(QStringLiteral("updating official data"), [this] {
+        CheckDeleteRight();
+        if (!officials_.isOpen() || officials_.isEmpty())
+            return;
+        if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove %1 from the position %2?")
+                                      .arg(officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                                           officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString()))) {
+            db::Transaction tr(connection_);
+            db::TransactionGuard guard(tr);
+            db::Query q(tr, QStringLiteral("Update Officials Set RecStatus=-1 where OfficialID=:ID"));
+            q.setParam(QStringLiteral("ID"), officials_.value(QStringLiteral("OFFICIALID")).toInt());
+            q.execute();
+            guard.commit();
+        }
+        LoadOfficials();
+    });
+}
+
+void TTeamsForm::EditOfficialMemberClick()
+{
+    RunCommand(QStringLiteral("updating member data"), [this] {
+        CheckEditRight();
+        if (!officials_.isOpen() || officials_.isEmpty())
+            return;
+        showMemberForm(officials_.value(QStringLiteral("PLAYERID")).toInt());
+        LoadOfficials();
+    });
+}
+
+// Groups ----------------------------------------------------------------------------------------
+
+void TTeamsForm::LoadGroups()
+{
+    if (!groups_.isOpen()) {
+        groups_.open();
+        const QSignalBlocker quiet(cbGroups);
+        cbGroups->clear();
+        cbGroups->addItem(QString(), 0);
+        for (groups_.first(); !groups_.eof(); groups_.next())
+            cbGroups->addItem(groups_.value(QStringLiteral("NAME")).toString(),
+                              groups_.value(QStringLiteral("CATEGORY_ID")));
+        cbGroups->setCurrentIndex(0);
+    }
+    memberships_.setParam(QStringLiteral("TeamID"), TeamID);
+    reopen(memberships_);
+    btnAddGroup->setEnabled(cbGroups->currentData().toInt() > 0);
+    btnRemoveGroup->setEnabled(!memberships_.isEmpty());
+}
+
+void TTeamsForm::AddGroupClick()
+{
+    RunCommand(QStringLiteral("adding group"), [this] {
+        CheckAddRight();
+        const int group = cbGroups->currentData().toInt();
+        if (group <= 0) {
+            ui::dialogs().message(QStringLiteral("There is no selected group to add the team to. Either select or add "
+                                                 "a new group to the list."),
+                                  ui::Icon::Error);
+            return;
+        }
+        if (!memberships_.isOpen())
+            LoadGroups();
+        for (int r = 0; r < memberships_.recordCount(); ++r)
+            if (memberships_.value(r, memberships_.fieldIndex(QStringLiteral("CATEGORYID"))).toInt() == group) {
+                ui::dialogs().message(QStringLiteral("Team is already in this group"), ui::Icon::Warning);
+                return;
+            }
+        db::Transaction tr(connection_);
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,CatDate) "
+                                       "values (:E,3,:C,:D)"));
+        q.setParams({TeamID, group, QDate::currentDate()});
+        q.execute();
+        guard.commit();
+        LoadGroups();
+    });
+}
+
+void TTeamsForm::RemoveGroupClick()
+{
+    RunCommand(QString(), [this] {
+        CheckDeleteRight();
+        if (!memberships_.isOpen() || memberships_.isEmpty())
+            return;
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to remove the team from this group?")))
+            return;
+        try {
+            db::Transaction tr(connection_);
+            db::TransactionGuard guard(tr);
+            db::Query q(tr, QStringLiteral("Delete from GroupMembers where EntityID=:E and EntityType=3 and "
+                                           "CategoryID=:C"));
+            q.setParams({TeamID, memberships_.value(QStringLiteral("CATEGORYID"))});
+            q.execute();
+            guard.commit();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("deleting group"));
+        }
+        LoadGroups();
+    });
+}
+
+void TTeamsForm::EditGroupsClick()
+{
+    RunCommand(QString(), [this] {
+        runMainCommand(QStringLiteral("Categories1Click"), QStringLiteral("Groups"));
+        groups_.close();
+        LoadGroups();
+    });
+}
+
+// Competitions ----------------------------------------------------------------------------------
+
+void TTeamsForm::LoadCompetitions()
+{
+    competitionsLoaded_ = true;
+    const auto side = [](const char *t, const char *p) {
+        return QStringLiteral("case when c.CompetitorType=2 and c.CompStyle=2 and c.SinglesOrDoubles='S' then "
+                              "Coalesce(%2.First_Name||' '||%2.Surname,%2.Surname) else %1.Name end")
+            .arg(QString::fromLatin1(t), QString::fromLatin1(p));
+    };
+    const QString select = QStringLiteral(
+        "Select m.Match_ID,m.Match_Date,m.Match_Time,m.Comp_ID,g.Name as Venue,%1 as Team_ID,%2 as Team1,%3 as Team2 "
+        "from Matches m join Comp c on c.Comp_ID=m.Comp_ID "
+        "left join Teams t1 on t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 "
+        "left join Playraw p1 on p1.Player_ID=t1.PlayerID left join Playraw p2 on p2.Player_ID=t2.PlayerID "
+        "left join Grounds g on g.Ground_ID=m.Ground_ID ");
+    matches_.setSelectSql(select.arg(QStringLiteral("t1.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
+                          QStringLiteral("Where t1.Team_ID=:T1 Union ") +
+                          select.arg(QStringLiteral("t2.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
+                          QStringLiteral("Where t2.Team_ID=:T2 order by 2,3"));
+    matches_.setParam(QStringLiteral("T1"), TeamID);
+    matches_.setParam(QStringLiteral("T2"), TeamID);
+    reopen(matches_);
+    played_.setSelectSql(
+        QStringLiteral("Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
+                       "then '%1' when 0 then '%2' when 1 then '%3' end  Status,Sport_ID from Comp "
+                       "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
+                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))")
+            .arg(ApplyTerminology(QStringLiteral("Deleted")), ApplyTerminology(QStringLiteral("Historical")),
+                 ApplyTerminology(QStringLiteral("Current"))));
+    played_.setParam(QStringLiteral("TeamID"), TeamID);
+    played_.setParam(QStringLiteral("TeamID2"), TeamID);
+    reopen(played_);
+}
+
+// Custom fields -----------------------------------------------------------------------------------
+
+void TTeamsForm::ConfigureCustomFieldsClick()
+{
+    RunCommand(QString(), [this] {
+        CheckRight(raConfig);
+        TEditCustomFieldsForm form(connection_, this);
+        form.OpenFormWith(QStringLiteral("TEAMS"));
+        form.exec();
+        ApplyCustomFieldLayout();
+    });
+}
+
+void TTeamsForm::EditLookupDataClick()
+{
+    RunCommand(QString(), [this] {
+        ShowAreaCodesEditor(QStringLiteral("Teams"), UserRights());
+        for (auto &ds : customLookups_)
+            reopen(*ds);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+// Logo ----------------------------------------------------------------------------------------------
+
+void TTeamsForm::showLogo()
+{
+    const QImage picture = LoadPictureFromBlob(connection_, TeamPhotoSlot(TeamID));
+    hasLogo_ = !picture.isNull();
+    if (hasLogo_) {
+        const QRect box = FitImageInBox(picture.size(), QRect(0, 0, 148, 148), QStringLiteral("Top"));
+        lblLogo->setPixmap(QPixmap::fromImage(picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } else {
+        lblLogo->clear();
+        lblLogo->setText(QStringLiteral("No Logo"));
+    }
+    btnClearLogo->setEnabled(hasLogo_);
+}
+
+void TTeamsForm::LoadLogoClick()
+{
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        CheckEditRight();
+        const QString file = ui::dialogs().openFileName(QStringLiteral("Load Logo"), Globals().ImportFolder,
+                                                        QStringLiteral("Jpeg Files(*.jpg)"));
+        if (file.isEmpty())
+            return;
+        if (QImage(file).isNull()) {
+            ShowErrorMessage(QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and "
+                                            "re-saving as jpg"));
+            return;
+        }
+        QString accepted = file;
+        if (previewLogo && !previewLogo(file, &accepted))
+            return;
+        const QImage picture(accepted.isEmpty() ? file : accepted);
+        if (!SavePictureToBlob(connection_, TeamPhotoSlot(TeamID), picture))
+            throw db::DbError(QStringLiteral("The logo could not be stored."));
+        showLogo();
+    });
+}
+
+void TTeamsForm::CameraLogoClick()
+{
+    RunCommand(QString(), [] {
+        CheckEditRight();
+        ui::dialogs().message(QStringLiteral("The camera is not available yet."));
+    });
+}
+
+void TTeamsForm::ClearLogoClick()
+{
+    RunCommand(QStringLiteral("updating team logo"), [this] {
+        if (!hasLogo_)
+            return;
+        CheckDeleteRight();
+        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this logo?")))
+            return;
+        if (!SavePictureToBlob(connection_, TeamPhotoSlot(TeamID), QImage()))
+            throw db::DbError(QStringLiteral("The logo could not be cleared."));
+        showLogo();
+    });
+}
+
+// Quick-access buttons ------------------------------------------------------------------------------
+
+void TTeamsForm::QuickAddClubClick()
+{
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        runMainCommand(QStringLiteral("Clubs1Click"), QStringLiteral("Clubs"));
+        reopen(clubs_);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TTeamsForm::QuickAddVenueClick()
+{
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        runMainCommand(QStringLiteral("VenueAdministrationClick"), QStringLiteral("Venues"));
+        refreshVenues();
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TTeamsForm::QuickAddTeamLevelClick()
+{
+    RunCommand(QString(), [this] {
+        CheckAddRight();
+        EditCodesDialog(connection_, -22, false, false);
+        reopen(levels_);
+        for (const auto &b : bindings_)
+            b->revert();
+    });
+}
+
+void TTeamsForm::EmailClick()
+{
+    RunCommand(QString(), [this] {
+        CheckRight(raEmail);
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString to = team_.value(QStringLiteral("INTERNET")).toString().trimmed();
+        if (to.isEmpty())
+            return;
+        bool ok = false;
+        const int id = NextTableID(QStringLiteral("Messages"), true).toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        mail::TMessageEditorForm mailEditor(this);
+        mailEditor.OpenFormWith(id, to, QString(), QString(), QString(), QString(), QString(), false, QString(),
+                                QStringLiteral("MailBox"));
+        mailEditor.exec();
+    });
+}
+
+void TTeamsForm::WebsiteClick()
+{
+    RunCommand(QString(), [this] {
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString site = team_.value(QStringLiteral("WEBURL")).toString().trimmed();
+        if (!site.isEmpty())
+            ShellOpenFile(site);
+    });
+}
+
+void TTeamsForm::PostcodeClick()
+{
+    RunCommand(QString(), [this] {
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
+        const QString suburb = team_.value(QStringLiteral("SUBURB")).toString();
+        const auto pick = PickPostcode(suburb, team_.value(QStringLiteral("STATE")).toString(),
+                                       Globals().Idctrl.DefaultCountry);
+        if (!pick)
+            return;
+        team_.setValue(QStringLiteral("POSTCODE"), pick->PostCode);
+        const QString kept = SuburbAfterPostcodePick(suburb, pick->Suburb);
+        if (kept != suburb)
+            team_.setValue(QStringLiteral("SUBURB"), kept);
+    });
+}
+
+// Saving ----------------------------------------------------------------------------------------------
+
+QString TTeamsForm::submitAll()
+{
+    for (const auto &b : bindings_)
+        if (QString problem = b->submit(); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+void TTeamsForm::backToEditing()
+{
+    try {
+        if (team_.state() == db::DataSetState::Browse && !team_.isEmpty())
+            team_.edit();
+        if (competitor_.isOpen() && competitor_.state() == db::DataSetState::Browse && !competitor_.isEmpty())
+            competitor_.edit();
+    } catch (const std::exception &) {
+    }
+}
+
+bool TTeamsForm::OKBtnClick(bool another)
+{
+    if (const QString problem = submitAll(); !problem.isEmpty()) {
+        ShowErrorMessage(problem);
+        return false;
+    }
+    const QString stage = QStringLiteral("updating team data");
+    try {
+        // The team's own checks and defaults.
+        if (blank(team_.value(QStringLiteral("NAME")))) {
+            if (Globals().DefaultSportKind == 3 && players_.isOpen() && !players_.isEmpty())
+                GenerateTeamName(false);
+            if (blank(team_.value(QStringLiteral("NAME")))) {
+                showPage(QStringLiteral("Team Details"));
+                if (QWidget *name = editor(QStringLiteral("NAME")))
+                    name->setFocus();
+                throw EPYCException(QStringLiteral("Please enter a name for the team"));
+            }
+        }
+        if (team_.isNull(QStringLiteral("LADDER_NAME")))
+            team_.setValue(QStringLiteral("LADDER_NAME"), team_.value(QStringLiteral("NAME")));
+        if (team_.isNull(QStringLiteral("INCLUDEINCHAMP")))
+            team_.setValue(QStringLiteral("INCLUDEINCHAMP"), QStringLiteral("T"));
+        const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+        if (!Globals().Idctrl.NoClubAllowed && !club.isNull() && club.toInt() == -1)
+            throw EPYCException(QStringLiteral("You cannot assign a team to the generic unassigned club"));
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+        return false;
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), stage);
+        return false;
+    }
+
+    try {
+        tr_.ensureStarted();
+        std::optional<TTeamCompetition> comp;
+        if (InCompetition) {
+            comp = ReadTeamCompetition(tr_, CompID);
+            if (blank(team_.value(QStringLiteral("ALTERNATE_ID"))))
+                team_.setValue(QStringLiteral("ALTERNATE_ID"),
+                               TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID));
+            if (team_.isNull(QStringLiteral("SEX")) && comp)
+                team_.setValue(QStringLiteral("SEX"), comp->Sex);
+            if (OpenMode != ModeEdit) {
+                const TCompetitionEntry entry = JoinCompetition(tr_, CompID);
+                if (entry.Stopped) {
+                    tr_.rollback();
+                    return false;
+                }
+                if (OpenMode == ModeInsert && !entry.TeamNumber.isNull())
+                    team_.setValue(QStringLiteral("TEAM_NUMBER"), entry.TeamNumber);
+            }
+            if (OpenMode == ModeInsert && competitor_.isOpen() && !competitor_.isEmpty()) {
+                competitor_.setValue(QStringLiteral("ALTERNATE_ID"),
+                                     TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID).left(20));
+                const int style = comp ? comp->CompStyle : 0;
+                competitor_.setValue(QStringLiteral("COMPETITORNO"),
+                                     NewCompetitorNumber(style, team_.value(QStringLiteral("TEAM_NUMBER"))));
+            }
+        }
+        if (HasPendingEdits(team_))
+            team_.post();
+        if (competitor_.isOpen() && HasPendingEdits(competitor_))
+            competitor_.post();
+        team_.applyUpdates();
+        if (competitor_.isOpen())
+            competitor_.applyUpdates();
+        if (players_.isOpen())
+            players_.applyUpdates();
+        if (isNew_ && teamIsPlayer_ == QLatin1Char('T'))
+            RegisterTeamPlayers(tr_, TeamID, CompID, playerId_, player2Id_);
+        tr_.commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+        } catch (const std::exception &) {
+        }
+        backToEditing();
+        if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
+            ShowErrorMessage(refusal->message());
+        else
+            ShowErrorMessage(FailureMessage(e), stage);
+        return false;
+    }
+    addAnother_ = OpenMode == ModeInsert && another;
+    accept();
+    return true;
+}
+
+void TTeamsForm::reject()
+{
+    addAnother_ = false;
+    try {
+        for (db::DataSet *ds : {&team_, &competitor_, &players_}) {
+            if (!ds->isOpen())
+                continue;
+            if (HasPendingEdits(*ds))
+                ds->cancel();
+            if (ds->hasPendingUpdates())
+                ds->cancelUpdates();
+        }
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const std::exception &) {
+    }
+    Form::reject();
+}
+
+void TTeamsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OKBtnClick(btnOKPlus && btnOKPlus->isVisible());
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+} // namespace pennant::organisation

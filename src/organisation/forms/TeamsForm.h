@@ -1,0 +1,196 @@
+#pragma once
+// "Team Administration": one team (TEAMS) with its registered players
+// (REGPLAY) and, opened for a competition, its entry there (COMPETITORS) and
+// the competition's team counts (COMP); its officials, mailing-list groups,
+// competitions, custom fields, colours, logo and notes.
+//
+// OK is one action: the competition's counts, the competitor row, the team
+// row, the registration edits and the registrations of a new team of players
+// are written in one transaction and committed together; a failure is shown,
+// nothing is kept and the window stays open. Cancel writes nothing. The logo,
+// the officials, the groups, adding and de-registering players are saved at
+// once by their own commands.
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <QTime>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace pennant::organisation {
+
+class TAdminGrid;
+class TEditOfficialForm;
+
+// The player registration window (club, competition, team); until one is
+// installed, Add says that it is not available yet.
+using RegisterPlayerWindow = std::function<void(int clubId, int compId, int teamId)>;
+RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window);
+// The main window's commands the quick-access buttons run ("Clubs1Click",
+// "VenueAdministrationClick", "Categories1Click").
+using TeamFormCommand = std::function<void(const QString &name)>;
+TeamFormCommand SetTeamFormCommand(TeamFormCommand command);
+
+class TTeamsForm : public ui::Form {
+    Q_OBJECT
+public:
+    enum { ModeEdit = 2, ModeInsert = 3 };
+
+    explicit TTeamsForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TTeamsForm() override;
+
+    // Set by the caller before OpenFormWith.
+    int OpenMode = 0;
+    bool InCompetition = false;
+    int CompID = 0;
+    int NewRecStatus = 0;
+    int TeamID = 0;
+
+    // Loads the team (a key without a row starts a new one) and prepares the
+    // pages. TeamIsPlayer 'T': a team of PlayerID and Player2ID (0: none).
+    // Not Interactive: the window saves itself as soon as it is shown.
+    void OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QChar teamIsPlayer, int playerId, int player2Id,
+                      bool interactive);
+    int GetTeamID() const { return TeamID; }
+    // True after OK+ on a new team.
+    bool AddAnotherTeam() const { return addAnother_; }
+
+    db::DataSet &team() { return team_; }
+    db::DataSet &competitor() { return competitor_; }
+    db::DataSet &players() { return players_; }
+    db::DataSet &officials() { return officials_; }
+    db::DataSet &memberships() { return memberships_; }
+    db::DataSet &groups() { return groups_; }
+    db::DataSet &matches() { return matches_; }
+    db::DataSet &playedCompetitions() { return played_; }
+    db::DataSet &venues() { return venues_; }
+    QTabWidget *pages() const { return pages_; }
+    QWidget *page(const QString &caption) const;
+    bool pageShown(const QString &caption) const;
+    void showPage(const QString &caption);
+    // The editor of a column on any page, nullptr when none.
+    QWidget *editor(const QString &field) const;
+    // The caption and visibility of a custom field's editor.
+    QString customCaption(const QString &field) const;
+    bool customShown(const QString &field) const;
+    bool hasLogo() const { return hasLogo_; }
+    bool isNewTeam() const { return isNew_; }
+
+    QPushButton *btnOK = nullptr, *btnOKPlus = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QPushButton *btnGenerateName = nullptr, *btnAddClub = nullptr, *btnAddVenue = nullptr, *btnAddTeamLevel = nullptr;
+    QPushButton *btnEmail = nullptr, *btnWebsite = nullptr, *btnPostcode = nullptr;
+    QPushButton *btnAddPlayer = nullptr, *btnEditPlayer = nullptr, *btnDeregister = nullptr;
+    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnRemoveOfficial = nullptr;
+    QPushButton *btnAddGroup = nullptr, *btnRemoveGroup = nullptr, *btnEditGroups = nullptr;
+    QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
+    QComboBox *cbCompetitions = nullptr, *cbGroups = nullptr;
+    QLabel *lblHeader = nullptr, *lblPlayerCount = nullptr, *lblLogo = nullptr, *lblNoPlayers = nullptr;
+    QGroupBox *grpTeamOptions = nullptr;
+
+    // The windows this one opens (tests replace them to work them themselves).
+    std::function<int(TEditOfficialForm &)> showOfficialForm;
+    std::function<void(int memberId)> showMemberForm;
+    // The preview of a chosen logo file: true to take it, with the file to store.
+    std::function<bool(const QString &file, QString *accepted)> previewLogo;
+
+public slots:
+    // OK (Another false) and OK+ (Another true); true when the team was saved.
+    bool OKBtnClick(bool another = false);
+    void reject() override;
+    // The team's name from its active registered players; with Message the
+    // user is told the new name.
+    void GenerateTeamName(bool message);
+    void LoadPlayers();
+    void AddPlayerClick();
+    void EditPlayerClick();
+    void DeregisterClick();
+    void ClearPlayerField(const QString &field);
+    void CompetitionChosen();
+    void LoadOfficials();
+    void AddOfficialClick();
+    void EditOfficialClick();
+    void RemoveOfficialClick();
+    void EditOfficialMemberClick();
+    void LoadGroups();
+    void AddGroupClick();
+    void RemoveGroupClick();
+    void EditGroupsClick();
+    void LoadCompetitions();
+    void ApplyCustomFieldLayout();
+    void ConfigureCustomFieldsClick();
+    void EditLookupDataClick();
+    void LoadLogoClick();
+    void CameraLogoClick();
+    void ClearLogoClick();
+    void QuickAddClubClick();
+    void QuickAddVenueClick();
+    void QuickAddTeamLevelClick();
+    void EmailClick();
+    void WebsiteClick();
+    void PostcodeClick();
+    void ExportPlayersClick(int format);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void build();
+    QWidget *addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
+    QString submitAll();
+    void reopen(db::DataSet &ds);
+    void refreshVenues();
+    void refreshLookups();
+    void refreshPlayerRolesAndPositions();
+    void loadPlayedChoice();
+    void showLogo();
+    void updateHeader();
+    void fieldChanged(const db::DataSetChange &change);
+    void openOfficialForm(int memberId, int entityId, int position, int officialId);
+    void pageEntered(int index);
+    bool commitRegistrationEdits(const QString &where);
+    void backToEditing();
+    int sportIdForLists() const;
+
+    db::Connection &connection_;
+    db::Transaction tr_;
+    db::DataSet team_, competitor_, players_;
+    db::DataSet clubs_, venues_, levels_, countries_, roles_, positions_, officials_, groups_, memberships_,
+        matches_, played_, playedChoice_, customDefs_;
+    std::vector<std::unique_ptr<db::DataSet>> customLookups_;
+    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    ui::FieldBindings *customBindings_ = nullptr;
+    db::DataSetSubscription teamWatch_;
+    QTabWidget *pages_ = nullptr;
+    QWidget *detailsPage_ = nullptr, *playersPage_ = nullptr;
+    TAdminGrid *playersGrid_ = nullptr, *officialsGrid_ = nullptr, *membershipsGrid_ = nullptr,
+               *playedGrid_ = nullptr, *matchesGrid_ = nullptr;
+    int compStyle_ = 0;
+    QString compName_;
+    int listCompId_ = 0;  // the competition whose registrations are listed
+    int playerId_ = 0, player2Id_ = 0;
+    QChar teamIsPlayer_ = QLatin1Char('F');
+    bool isNew_ = false;
+    bool interactive_ = true;
+    bool openOnPlayers_ = false;
+    bool addAnother_ = false;
+    bool hasLogo_ = false;
+    bool built_ = false;
+    bool officialsLoaded_ = false, competitionsLoaded_ = false;
+    bool autoSaved_ = false;
+    QVariant clubOnEntry_, lastName_, lastLadderName_;
+};
+
+} // namespace pennant::organisation
