@@ -38,8 +38,10 @@ protected:
                          {"COMPETITORTYPE", competitorType}});
         int team = compId * 100;
         for (int p = 1; p <= pools; ++p)
-            for (int k = 1; k <= perPool; ++k)
-                addCompetitor(compId, ++team, p, team - compId * 100, k);
+            for (int k = 1; k <= perPool; ++k) {
+                ++team;
+                addCompetitor(compId, team, p, team - compId * 100, k);
+            }
     }
     QStringList fixtureIds(const TTemplateList &list)
     {

@@ -674,7 +674,7 @@ void TCompsForm::buildTabs()
                                ApplyTemplateList(finalsSystems_, finals);
                                // The two choices show their new lists.
                                for (ui::FieldBindings *fb : bindings_)
-                                   for (const QString f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
+                                   for (const QString &f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
                                        if (const int c = fb->model()->columnOf(f);
                                            c >= 0 && &fb->model()->dataSet() == &comp_ && comp_.recNo() > 0) {
                                            const QModelIndex at = fb->model()->index(comp_.recNo() - 1, c);
