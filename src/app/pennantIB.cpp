@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
+#include "app/CompetitionPickerWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallCompetitionPickerWindows();
     InstallMemberWindows();
     InstallMailWindows();
     InstallFixtureWindows();
