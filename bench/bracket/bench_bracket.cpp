@@ -1,6 +1,6 @@
 // The bracket of a 128-team knockout with a third-place play-off (the group's
 // matches read once and their links followed in memory, the grid laid out)
-// beside the floor of its work: one select of the same matches. Ends with
+// beside the floor of its work: the one select of its matches, rows fetched. Ends with
 // "ratio bracket-build: <bracket / select>".
 //
 // Needs the blank database template (the build's pennant.fdb, or the file
@@ -84,11 +84,8 @@ void BM_Select(benchmark::State &state)
 {
     for (auto _ : state) {
         db::Transaction tr(*g_conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select m.Match_ID,m.RoundNo,m.Match_Number,m.Team_1,m.Team_2,m.Winnerto,"
-                                       "m.Loserto,m.ResultDesc1,t1.Name,t2.Name from Matches m left outer join Teams "
-                                       "t1 on t1.Team_ID=m.Team_1 left outer join Teams t2 on t2.Team_ID=m.Team_2 "
-                                       "where m.Comp_ID=? and m.GroupNo=-1 and m.RecStatus=1"));
-        q.setParams({kComp});
+        db::Query q(tr, BracketMatchesSql(1));
+        q.setParams({kComp, -1});
         int rows = 0;
         for (q.open(); !q.eof(); q.next())
             rows += q.asInt(0) != 0;

@@ -29,7 +29,7 @@ const TBracketCell *TBracket::cellAt(int column, int row) const
     return nullptr;
 }
 
-QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind)
+QString BracketMatchesSql(int displayKind)
 {
     const bool players = displayKind == 2;
     const QString names =
@@ -58,42 +58,58 @@ QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int gr
                          " left outer join Codes c on m.Match_Type_ID=c.UniqueID and c.CodeType=-20"
                          " left outer join Grounds g on m.Ground_ID=g.Ground_ID"
                          " where m.Comp_ID=? and m.GroupNo=? and m.RecStatus=1 order by m.RoundNo,m.Match_Number");
+    return sql;
+}
+
+QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind)
+{
+    const QString sql = BracketMatchesSql(displayKind);
     QList<TBracketMatch> out;
     db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
     db::Query q(t, sql);
     q.setParams({compId, groupNo});
     QSet<int> seen;
-    for (q.open(); !q.eof(); q.next()) {
+    q.open();
+    // Field positions found once, not per row.
+    const auto f = [&](const char *name) { return q.fieldIndexOrThrow(QString::fromLatin1(name)); };
+    const int fId = f("MATCH_ID"), fRound = f("ROUNDNO"), fNumber = f("MATCH_NUMBER"), fTeam1 = f("TEAM_1"),
+              fTeam2 = f("TEAM_2"), fWinner = f("WINNER"), fPlayed = f("PLAYED"), fWinnerTo = f("WINNERTO"),
+              fLoserTo = f("LOSERTO"), f1From = f("TEAM1FROM"), f2From = f("TEAM2FROM"), f1How = f("TEAM1HOWTHERE"),
+              f2How = f("TEAM2HOWTHERE"), fRoundName = f("ROUNDNAME"), fSide1 = f("SIDE1NAME"),
+              fSide2 = f("SIDE2NAME"), fSeed1 = f("SEED1"), fSeed2 = f("SEED2"), fDesc1 = f("RESULTDESC1"),
+              fDesc2 = f("RESULTDESC2"), fType = f("MATCHDESC"), fDate = f("MATCH_DATE"), fTime = f("MATCH_TIME"),
+              fVenue = f("VENUE"), fComp = f("COMPNAME"), fTeams = f("NUM_TEAMS");
+    for (; !q.eof(); q.next()) {
         TBracketMatch m;
-        m.matchId = q.asInt("MATCH_ID");
+        m.matchId = q.asInt(fId);
         if (seen.contains(m.matchId))
             continue;  // a competitor listed twice must not double its match
         seen.insert(m.matchId);
-        m.roundNo = q.asInt("ROUNDNO");
-        m.matchNumber = q.asInt("MATCH_NUMBER");
-        m.team1 = q.asInt("TEAM_1");
-        m.team2 = q.asInt("TEAM_2");
-        m.winner = q.asInt("WINNER");
-        m.played = q.asString("PLAYED") == QLatin1String("T");
-        m.winnerTo = q.asInt("WINNERTO");
-        m.loserTo = q.asInt("LOSERTO");
-        m.team1From = q.asInt("TEAM1FROM");
-        m.team2From = q.asInt("TEAM2FROM");
-        m.team1HowThere = q.asString("TEAM1HOWTHERE");
-        m.team2HowThere = q.asString("TEAM2HOWTHERE");
-        m.roundName = q.asString("ROUNDNAME");
-        m.side1Name = q.asString("SIDE1NAME");
-        m.side2Name = q.asString("SIDE2NAME");
-        m.seed1 = q.asInt("SEED1");
-        m.seed2 = q.asInt("SEED2");
-        m.resultDesc1 = q.asString("RESULTDESC1");
-        m.resultDesc2 = q.asString("RESULTDESC2");
-        m.matchDesc = q.asString("MATCHDESC");
-        m.matchDate = q.asDate("MATCH_DATE");
-        m.matchTime = q.asTime("MATCH_TIME");
-        m.venue = q.asString("VENUE");
-        m.compName = q.asString("COMPNAME");
-        m.numTeams = q.asInt("NUM_TEAMS");
+        m.roundNo = q.asInt(fRound);
+        m.matchNumber = q.asInt(fNumber);
+        m.team1 = q.asInt(fTeam1);
+        m.team2 = q.asInt(fTeam2);
+        m.winner = q.asInt(fWinner);
+        m.played = q.asString(fPlayed) == QLatin1String("T");
+        m.winnerTo = q.asInt(fWinnerTo);
+        m.loserTo = q.asInt(fLoserTo);
+        m.team1From = q.asInt(f1From);
+        m.team2From = q.asInt(f2From);
+        m.team1HowThere = q.asString(f1How);
+        m.team2HowThere = q.asString(f2How);
+        m.roundName = q.asString(fRoundName);
+        m.side1Name = q.asString(fSide1);
+        m.side2Name = q.asString(fSide2);
+        m.seed1 = q.asInt(fSeed1);
+        m.seed2 = q.asInt(fSeed2);
+        m.resultDesc1 = q.asString(fDesc1);
+        m.resultDesc2 = q.asString(fDesc2);
+        m.matchDesc = q.asString(fType);
+        m.matchDate = q.asDate(fDate);
+        m.matchTime = q.asTime(fTime);
+        m.venue = q.asString(fVenue);
+        m.compName = q.asString(fComp);
+        m.numTeams = q.asInt(fTeams);
         out << m;
     }
     return out;

@@ -65,6 +65,8 @@ struct TBracket
     const TBracketCell *cellAt(int column, int row) const;
 };
 
+// The one select of the group's current matches (parameters: competition, group).
+QString BracketMatchesSql(int displayKind);
 // The group's current matches, read once (DisplayKind 1 team names, 2 player names).
 QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind);
 

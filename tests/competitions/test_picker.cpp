@@ -360,6 +360,36 @@ TEST_F(PickerActionTest, PoolRoundsWithAPlayedMatchAreNotOffered)
     EXPECT_EQ(rows(DeletablePoolRoundsSql() + " order by 1,3", {4}), (QStringList{"1/Pool A/2", "1/Pool A/3"}));
 }
 
+TEST_F(PickerActionTest, APoolRoundIsChosenFromTheListAndDeletedFromItsPool)
+{
+    addSix();
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, STATUS, STARTED, LASTROUNDPLAYED, NUMROUNDS, GROUPNAME) "
+         "values (4, 1, 'I', 'T', 1, 3, 'Pool A')");
+    for (int round = 1; round <= 3; ++round)
+        addMatch(4, 1, round, round == 1);
+    TPickListRequest asked;
+    const PickListDialog before = SetPickListDialog([&](const TPickListRequest &r) {
+        asked = r;
+        TPickListResult result;
+        result.Ok = true;
+        result.Row = {1, QStringLiteral("Pool A"), 2};
+        result.Result = 1;
+        return result;
+    });
+    dialogs.answer(Button::Yes, "delete round 2 from Pool A of Comp 4")
+        .answerChoice(0, "Your options for deleting this round are")
+        .answerChoice(0, "Fixture Date Handling");
+    PickerDeleteRound(conn(), ReadPickerRow(conn(), 4), reopen());
+    SetPickListDialog(before);
+    EXPECT_TRUE(asked.WholeRow);
+    EXPECT_EQ(asked.Params, QVariantList{4});
+    EXPECT_EQ(asked.Caption, "Select the pool and round to be deleted.");
+    EXPECT_EQ(rows("select ROUNDNO from MATCHES where COMP_ID=4 and RECSTATUS=1 order by 1"), (QStringList{"1", "3"}));
+    EXPECT_EQ(reopened, QList<int>{4});
+    EXPECT_TRUE(matchPickers.isEmpty());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(PickerActionTest, UndoTheFinalsRefusedWhenPlayedAndAskedOtherwise)
 {
     addSix();

@@ -603,13 +603,21 @@ void TPickCompForm::RebuildClick()
                 RebuildSelectedLadders(stats, rows, IncludeAllRounds->isChecked(), *progress);
                 break;
             }
-            case 10:
+            case 10: {
                 CheckRebuildRights(UserRights(), raPlayerStats, StatsRightsRefusal);
+                std::unique_ptr<TWaitForm> wait;
+                WaitProgress *progress = ProgressOverride;
+                if (!progress) {
+                    wait = std::make_unique<TWaitForm>();
+                    wait->showNow();
+                    progress = wait.get();
+                }
                 RebuildCompPlayerStats(stats, row,
                                        {RebuildAlways->isChecked(), UpdateHistory->isChecked(),
                                         UpdateCareer->isChecked()},
-                                       ProgressOverride);
+                                       progress);
                 break;
+            }
             case 11:
                 CheckRebuildRights(UserRights(), raPlayerStats, StatsRightsRefusal);
                 RebuildCompRoundStats(stats, row);
@@ -646,7 +654,7 @@ void TPickCompForm::BuildAllClick()
             CheckRebuildRights(UserRights(), area, refusal);
             std::unique_ptr<TWaitForm> wait;
             WaitProgress *progress = ProgressOverride;
-            if (!progress && Tag != 10) {
+            if (!progress) {
                 wait = std::make_unique<TWaitForm>();
                 wait->showNow();
                 progress = wait.get();
