@@ -2,13 +2,16 @@
 
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
+#include "shell/forms/ExportGrid.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
 
 #include <QColor>
@@ -87,7 +90,20 @@ TTournamentGridForm::TTournamentGridForm(db::Connection &conn, QWidget *parent) 
     bottom->addWidget(btnHelp);
     layout->addLayout(bottom);
     PopupMenu = new QMenu(this);
-    PopupMenu->addAction(QStringLiteral("Print Grid"));
+    QMenu *exportMenu = PopupMenu->addMenu(QStringLiteral("Export"));
+    const auto exportAs = [this](int format) {
+        try {
+            ExportGrid(format, TournamentGrid, CompName.isEmpty() ? QStringLiteral("Tournament Grid") : CompName);
+        } catch (const EPYCException &e) {
+            ui::dialogs().message(e.message(), ui::Icon::Error);
+        }
+    };
+    connect(exportMenu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, [exportAs] { exportAs(1); });
+    connect(exportMenu->addAction(QStringLiteral("HTML Web Page")), &QAction::triggered, this,
+            [exportAs] { exportAs(2); });
+    connect(TournamentGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu->popup(TournamentGrid->viewport()->mapToGlobal(pos));
+    });
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
