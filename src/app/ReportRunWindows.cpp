@@ -29,6 +29,17 @@ void InstallReportRunWindows()
     SetPickListDialog([](const TPickListRequest &request) {
         TPickListResult result;
         result.Description = request.Caption;
+        if (request.WholeRow) {
+            TParamExpertForm dialog;
+            dialog.SetUpQuery(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'), request.Params,
+                              request.ShowCancel, false, request.Descending, -1, 0, request.Instructions, false);
+            dialog.setWindowTitle(request.Caption);
+            const bool accepted = dialog.exec() == QDialog::Accepted;
+            result.Row = PickManyFromSQLListResult(accepted, dialog.PickRows(), result.Description);
+            result.Ok = !result.Row.isEmpty();
+            result.Result = result.Ok ? result.Row.first() : QVariant(0);
+            return result;
+        }
         result.Result = PickFromSQLList(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'),
                                         result.Description, request.Params, request.ShowCancel, request.MultiSelect,
                                         request.Descending, request.DefaultValue, request.RequiredCount,

@@ -13,6 +13,7 @@
 #include "core/ShellHooks.h"
 #include "app/CompetitionWindows.h"
 #include "app/CompetitionDrawWindows.h"
+#include "app/CompetitionPickerWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
+    InstallCompetitionPickerWindows();
     InstallMemberWindows();
     InstallMailWindows();
     InstallFixtureWindows();

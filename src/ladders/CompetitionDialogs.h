@@ -82,12 +82,14 @@ struct TPickListRequest
     int RequiredCount = 0;
     QString Instructions;
     bool ShowAdd = false;
+    bool WholeRow = false;  // hand back every column of the chosen row (Row)
 };
 struct TPickListResult
 {
     bool Ok = false;
     QVariant Result;      // the chosen row's first column (0 when cancelled)
     QString Description;  // its second column
+    QVariantList Row;     // with WholeRow: every column of the chosen row; empty when cancelled
 };
 using PickListDialog = std::function<TPickListResult(const TPickListRequest &)>;
 

@@ -46,6 +46,8 @@ const std::vector<TableSpec> kTables = {
     {"MEMACTIONS", {"ACTION_ID"}, true},
     {"COMP", {"COMP_ID"}, true},
     {"COMPETITORS", {"COMPID", "COMPETITORID", "GROUPNO"}, true},
+    // The finals wizard's finalists: a global temporary table, rows private to the connection.
+    {"TEMPCOMPETITORS", {"COMPID", "COMPETITORID", "GROUPNO"}, false},
     {"COMPGROUPS", {"COMPID", "GROUPNO"}, true},
     {"COMPGROUPLEVELS", {"COMPID", "LEVELNO"}, true},
     {"COMPDATES", {"COMPID", "GROUPNO", "ROUNDNO", "ROUNDDATE"}, true},

@@ -1,0 +1,84 @@
+#pragma once
+// The finals wizard's rules without a window: which buttons each page and
+// choice allows, the checks of the finalists chosen, the candidate list, and
+// the writing of the finalists into group 1001 with the finals draw.
+//
+// The finalists are gathered in TEMPCOMPETITORS, a global temporary table
+// whose rows belong to the connection that wrote them (kept across its
+// transactions, gone when it detaches): workstations sharing a database never
+// see each other's rows and no DDL runs while others work.
+
+#include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pennant::competitions {
+
+inline const QString TempCompetitorsTable = QStringLiteral("TEMPCOMPETITORS");
+inline constexpr int FinalsGroupNo = 1001;
+
+// Page numbers.
+enum TFinalsPage { fpInformation = 0, fpTemplate = 1, fpCompetitors = 2, fpConfirm = 3 };
+
+struct TFinalsButtons
+{
+    bool back = true;
+    bool next = true;
+    bool finish = false;
+};
+
+// The buttons of Page for the finals state and the chosen action (index 0..7).
+TFinalsButtons FinalsPageButtons(int page, int finalsState, int action);
+// Whether the competitor page is shown (states 2 and 5); otherwise it is skipped.
+bool FinalsCompetitorPageShown(int finalsState);
+// The page after (Forward) or before Page, skipping the competitor page.
+int FinalsNextPage(int page, bool forward, int finalsState);
+
+// The check of N finalists against R required: 0 fine, 1 the warning (too
+// few: N < R div 2 + 1), 2 the error (too many).
+int FinalistsCheck(int selected, int required);
+QString FinalistsWarning(int selected, int required);
+QString FinalistsError(int selected, int required);
+
+// The completion options of the confirm page for the finals template's style.
+QStringList FinalsCompletionOptions(int templateStyle);
+
+// The candidates for the finals: normal competitions (style 1) by ladder
+// position at round Num_Rounds; pool competitions at the highest round of
+// each pool, from the first phase (Stage 'I') or the intermediate level ('P'),
+// leaving out competitors already in the next stage. Empty when the stage
+// has no list. Params gets the values.
+QString FinalsCandidatesSql(int compStyle, QChar stage, int numRounds, int compId, QVariantList &params);
+
+struct TFinalsCandidate
+{
+    int competitorId = 0;
+    QString teamName;
+    int groupNo = 0;
+    int posn = 0;
+};
+QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId);
+
+// Replaces the connection's temporary finalists with CompetitorIds, numbered
+// 1, 2, ... in order (group 1001).
+void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds);
+// The connection's temporary finalists: "number/team id" texts by number.
+QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId);
+// Reloads the temporary finalists from the competition's group 1001.
+void ReloadTemporaryFinalists(db::Connection &conn, int compId);
+
+// Writes the temporary finalists into COMPETITORS group 1001 (replacing what
+// it held); ResetNumbers sets their numbers to 0 (the knockout editor places them).
+void WriteFinalists(db::Transaction &tr, int compId, bool resetNumbers);
+void WriteFinalists(db::Connection &conn, int compId, bool resetNumbers);
+void DeleteFinalists(db::Connection &conn, int compId);
+
+// Draws the finals (group 1001, draw mode 2) through the fixture generation
+// handler; a draw that fails or is cancelled takes the finalists out again.
+// Returns the generator's result (1 drawn).
+int DrawFinals(db::Connection &conn, int compId, int competitorType);
+
+} // namespace pennant::competitions

@@ -1,0 +1,256 @@
+#include "competitions/PickerRebuilds.h"
+
+#include "core/EPYCException.h"
+#include "fixtures/MatchRounds.h"
+#include "ladders/StatsModule.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/dialogs/Hooks.h>
+
+namespace pennant::competitions {
+
+namespace {
+
+QString tr(const QString &text) { return ui::applyTerminology(text); }
+
+int maxPlayedRound(TStatsModule &stats, int compId)
+{
+    db::Transaction t(stats.connection(), db::TransactionOptions::readOnlyCommitted());
+    return MaxPlayedRound(t, compId, -1);
+}
+
+} // namespace
+
+bool HasRebuildRights(const TUserRights &rights, int area)
+{
+    return rights.HasRight(area) && rights.HasRight(raAdd) && rights.HasRight(raEdit) && rights.HasRight(raDelete);
+}
+
+void CheckRebuildRights(const TUserRights &rights, int area, const QString &refusal)
+{
+    if (!HasRebuildRights(rights, area))
+        throw EPYCException(refusal);
+}
+
+TLadderRebuildCount RebuildSelectedLadders(TStatsModule &stats, const QList<TPickerRow> &selected,
+                                           bool includeAllRounds, WaitProgress &progress)
+{
+    TLadderRebuildCount count;
+    count.selected = int(selected.size());
+    progress.setLine(0, tr(QStringLiteral("Rebuilding ladders, please wait")));
+    for (const TPickerRow &row : selected) {
+        progress.processEvents();
+        if (row.compStyle == 3) {
+            ui::dialogs().message(tr(QStringLiteral("%1 is a round robin competition,\nplease rebuild ladders by "
+                                                    "selecting the competition and using the build options within it.")
+                                         .arg(row.name)),
+                                  ui::Icon::Warning);
+            continue;
+        }
+        progress.setLine(0, tr(QStringLiteral("Rebuilding")) + QLatin1Char(' ') + row.name);
+        const int last = maxPlayedRound(stats, row.compId);
+        if (last <= 0)
+            continue;
+        ++count.rebuilt;
+        if (includeAllRounds) {
+            progress.setRange(last);
+            for (int i = 1; i <= last; ++i) {
+                progress.setLine(1, tr(QStringLiteral("Rebuilding round %1 of %2")).arg(i).arg(last));
+                progress.processEvents();
+                stats.RebuildLadder(row.compId, i, -1, i > 1);
+                progress.setPosition(i);
+            }
+        } else {
+            progress.setLine(1, tr(QStringLiteral("Rebuilding Round")) + QLatin1Char(' ') + QString::number(last));
+            stats.RebuildLadder(row.compId, last, -1, false);
+        }
+    }
+    ui::dialogs().message(
+        tr(QStringLiteral("%1 of %2 selected ladder(s) rebuilt")).arg(count.rebuilt).arg(count.selected));
+    return count;
+}
+
+bool RebuildAllLadders(TStatsModule &stats, const QList<TPickerRow> &rows, bool includeAllRounds,
+                       WaitProgress &progress, const std::function<void(int index)> &moveTo)
+{
+    progress.setLine(0, tr(QStringLiteral("Rebuilding ladders, please wait")));
+    progress.setRange(int(rows.size()));
+    progress.setPosition(0);
+    progress.setCancellable(CancelQuestions::LadderRebuild);
+    bool cancelled = false;
+    for (int index = 0; index < rows.size(); ++index) {
+        progress.processEvents();
+        if (progress.cancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (moveTo)
+            moveTo(index);
+        const TPickerRow &row = rows.at(index);
+        if (row.compStyle == 1) {
+            progress.setLine(0, tr(QStringLiteral("Rebuilding")) + QLatin1Char(' ') + row.ladderName);
+            progress.setLine(1, tr(QStringLiteral("Press Cancel Button to cancel Rebuild")));
+            progress.processEvents();
+            const int last = maxPlayedRound(stats, row.compId);
+            if (last > 0) {
+                if (includeAllRounds) {
+                    for (int i = 1; i <= last; ++i) {
+                        progress.processEvents();
+                        progress.setLine(0, tr(QStringLiteral("Rebuilding %1 Round %2 of %3"))
+                                                .arg(row.ladderName.left(25))
+                                                .arg(i)
+                                                .arg(last));
+                        stats.RebuildLadder(row.compId, i, -1, false);
+                    }
+                } else {
+                    stats.RebuildLadder(row.compId, last, -1, false);
+                }
+            }
+        }
+        progress.setPosition(index + 1);
+    }
+    if (!cancelled && progress.cancelled())
+        cancelled = true;
+    ui::dialogs().message(cancelled ? tr(QStringLiteral("Rebuilding cancelled, not all ladders have been rebuilt"))
+                                    : tr(QStringLiteral("All ladders rebuilt")));
+    return !cancelled;
+}
+
+void RebuildCompTeamSeasonStats(TStatsModule &stats, const TPickerRow &row)
+{
+    stats.UpdateCompTeamSeasonStats(row.compId);
+    ui::dialogs().message(tr(QStringLiteral("Team Season Statistics have been rebuilt")));
+}
+
+void RebuildAllTeamSeasonStats(TStatsModule &stats, const QList<TPickerRow> &rows, WaitProgress &progress)
+{
+    progress.setLine(0, tr(QStringLiteral("Rebuilding team season stats, please wait...")));
+    for (const TPickerRow &row : rows) {
+        progress.setLine(1, tr(QStringLiteral("Processing ")) + row.name);
+        progress.processEvents();
+        stats.UpdateCompTeamSeasonStats(row.compId);
+    }
+    ui::dialogs().message(tr(QStringLiteral("Team Season Statistics have been rebuilt")));
+}
+
+void RebuildCompRoundStats(TStatsModule &stats, const TPickerRow &row)
+{
+    NullWaitProgress silent;
+    stats.RebuildRoundStats(row.compId, 0, 0, &silent);
+}
+
+void RebuildAllRoundStats(TStatsModule &stats, const QList<TPickerRow> &rows, WaitProgress &progress)
+{
+    progress.setLine(0, tr(QStringLiteral("Rebuilding round stats, please wait...")));
+    for (const TPickerRow &row : rows) {
+        progress.setLine(1, tr(QStringLiteral("Processing")) + QLatin1Char(' ') + row.name);
+        progress.processEvents();
+        stats.RebuildRoundStats(row.compId, 0, 0);
+    }
+    ui::dialogs().message(tr(QStringLiteral("Round stats have been rebuilt")));
+}
+
+bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TStatsRebuildOptions &options,
+                            WaitProgress *progress)
+{
+    if (row.sportId < 0 || row.sportId > 22)
+        return false;
+    if (options.rebuildAlways) {
+        db::Transaction t(stats.connection());
+        db::Query del(t, QStringLiteral("Delete From Seasonstats where CompID=?"));
+        del.setParams({row.compId});
+        del.execute();
+        db::Query quals(t, QStringLiteral("Select Coalesce(Finals_Quals,0) from Comp where Comp_ID=?"));
+        quals.setParams({row.compId});
+        quals.open();
+        const bool none = quals.eof() || quals.asInt(0) == 0;
+        db::Query reset(t, none ? QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='T' where Comp_ID=?")
+                                : QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='F' where Comp_ID=?"));
+        reset.setParams({row.compId});
+        reset.execute();
+        t.commit();
+    }
+    const bool done = stats.RebuildPlayerStats(row.sportId, row.compId, -1, -1, true, true, options.updateCareer,
+                                               options.rebuildAlways, options.updateHistory, false, progress);
+    if (done)
+        ui::dialogs().message(tr(QStringLiteral("Player stats rebuilt")));
+    return done;
+}
+
+bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress)
+{
+    const bool done = stats.RebuildPlayerStats(-1, -1, -1, -1, true, true, options.updateCareer,
+                                               options.rebuildAlways, options.updateHistory, false, progress);
+    if (done)
+        ui::dialogs().message(tr(QStringLiteral("Player stats rebuilt")));
+    return done;
+}
+
+TLadderPrintLayout LadderPrintLayout(const QStringList &formulas, int leftEdge, int rightEdge)
+{
+    TLadderPrintLayout layout;
+    const int n = int(formulas.size());
+    layout.landscape = n > 13;
+    layout.lastSlot = layout.landscape ? 20 : 13;
+    layout.fontSize = (layout.landscape ? n >= 17 : n >= 11) ? 7 : 8;
+    if (n == 0)
+        return layout;
+    const int w = (rightEdge - leftEdge) / n;
+    for (int k = 0; k < n; ++k)
+        layout.columns << TLadderPrintColumn{formulas.at(k), leftEdge + k * w, w};
+    // A lone column has nobody to take the extra from: it keeps the whole width.
+    if (n == 1)
+        return layout;
+    const auto widen = [&](int k, double factor) {
+        const int extra = int(layout.columns[k].width * factor);
+        layout.columns[k].width += extra;
+        for (int j = 0; j < n; ++j)
+            if (j != k)
+                layout.columns[j].width -= extra / (n - 1);
+        for (int j = 1; j < n; ++j)
+            layout.columns[j].left = layout.columns[j - 1].left + layout.columns[j - 1].width;
+    };
+    for (int k = 0; k < n; ++k) {
+        if (formulas.at(k).contains(QLatin1String("},2")))
+            widen(k, 0.2);
+        if (formulas.at(k).contains(QLatin1String("},1")))
+            widen(k, 0.1);
+    }
+    return layout;
+}
+
+QString LadderHeaderFormula(const QString &caption)
+{
+    QString t = caption;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    t.replace(QLatin1Char(' '), QStringLiteral("'+chr(13)+'"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString LadderPrintSelection(const QList<int> &compIds, bool includeAllRounds)
+{
+    QStringList ids;
+    for (int id : compIds)
+        ids << QString::number(id);
+    return (includeAllRounds ? QStringLiteral("{ladders2.IncludeinLadder}='T' and "
+                                              "{ladders2.roundNo}<={Comp.Last_Round_Played} and {Comp.Comp_ID}")
+                             : QStringLiteral("{ladders2.IncludeinLadder}='T' and "
+                                              "{ladders2.roundNo}={Comp.Last_Round_Played} and {Comp.Comp_ID}"))
+        + QStringLiteral(" in [") + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+int LadderShowResultsValue(int resultsKind)
+{
+    switch (resultsKind) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+} // namespace pennant::competitions

@@ -1,0 +1,252 @@
+#include "competitions/forms/TournamentGridForm.h"
+
+#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/PickerActions.h"
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "fixtures/KnockoutProgression.h"
+#include "ladders/StatsModule.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/dialogs/Hooks.h>
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pennant::competitions {
+
+namespace {
+
+enum Roles { MatchRole = Qt::UserRole, ByeRole, KnownRole, PlayedRole, ConnectorRole };
+
+QColor fromBgr(unsigned bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+// Match cells get all four borders, connector cells a right border (pen 2, black).
+class BracketDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QPen(Qt::black, 2));
+        const QRect r = option.rect.adjusted(1, 1, -1, -1);
+        if (index.data(MatchRole).toInt() != 0)
+            painter->drawRect(r);
+        else if (index.data(ConnectorRole).toBool())
+            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+TTournamentGridForm::TTournamentGridForm(db::Connection &conn, QWidget *parent) : Form(parent), conn_(conn)
+{
+    setObjectName(QStringLiteral("TournamentGridForm"));
+    setWindowTitle(QStringLiteral("Tournament Grid"));
+    auto *layout = new QVBoxLayout(this);
+    TournamentGrid = new QTableWidget(this);
+    TournamentGrid->setShowGrid(false);
+    TournamentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TournamentGrid->setWordWrap(true);
+    TournamentGrid->horizontalHeader()->setDefaultSectionSize(150);
+    TournamentGrid->verticalHeader()->setDefaultSectionSize(42);
+    TournamentGrid->horizontalHeader()->setVisible(false);
+    TournamentGrid->verticalHeader()->setVisible(false);
+    TournamentGrid->setItemDelegate(new BracketDelegate(TournamentGrid));
+    TournamentGrid->setMouseTracking(true);
+    TournamentGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(TournamentGrid, 1);
+    auto *bottom = new QHBoxLayout;
+    PathGroup = new QGroupBox(this);
+    auto *pathLayout = new QHBoxLayout(PathGroup);
+    rbWinners = new QRadioButton(QStringLiteral("Winners"), PathGroup);
+    rbLosers = new QRadioButton(QStringLiteral("Losers"), PathGroup);
+    rbWinners->setChecked(true);
+    pathLayout->addWidget(rbWinners);
+    pathLayout->addWidget(rbLosers);
+    PathGroup->setVisible(false);
+    bottom->addWidget(PathGroup);
+    bottom->addStretch();
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnHelp = new QPushButton(QStringLiteral("Help"), this);
+    bottom->addWidget(btnClose);
+    bottom->addWidget(btnHelp);
+    layout->addLayout(bottom);
+    PopupMenu = new QMenu(this);
+    QMenu *exportMenu = PopupMenu->addMenu(QStringLiteral("Export"));
+    const auto exportAs = [this](int format) {
+        try {
+            ExportGrid(format, TournamentGrid, CompName.isEmpty() ? QStringLiteral("Tournament Grid") : CompName);
+        } catch (const EPYCException &e) {
+            ui::dialogs().message(e.message(), ui::Icon::Error);
+        }
+    };
+    connect(exportMenu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, [exportAs] { exportAs(1); });
+    connect(exportMenu->addAction(QStringLiteral("HTML Web Page")), &QAction::triggered, this,
+            [exportAs] { exportAs(2); });
+    connect(TournamentGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu->popup(TournamentGrid->viewport()->mapToGlobal(pos));
+    });
+
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
+    connect(rbWinners, &QRadioButton::clicked, this, [this] { BuildGrid(false); });
+    connect(rbLosers, &QRadioButton::clicked, this, [this] { BuildGrid(true); });
+    connect(TournamentGrid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { CellDoubleClicked(row, column); });
+    connect(TournamentGrid, &QTableWidget::cellEntered, this, [this](int row, int column) {
+        const QTableWidgetItem *item = TournamentGrid->item(row, column);
+        TournamentGrid->setToolTip(item && item->data(MatchRole).toInt() ? item->toolTip() : QString());
+    });
+    resize(900, 600);
+}
+
+TTournamentGridForm::~TTournamentGridForm() = default;
+
+void TTournamentGridForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    try {
+        db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(t, QStringLiteral("Select CompStyle,CompetitorType from Comp where Comp_ID=?"));
+        q.setParams({CompID});
+        q.open();
+        if (!q.eof()) {
+            CompStyle = q.asInt(0);
+            CompetitorType = q.asInt(1);
+        }
+        t.commit();
+        BuildGrid(false);
+        PathGroup->setVisible(CountBracketRounds(ReadBracketMatches(conn_, CompID, BracketGroupNo, DisplayKind), true)
+                              > 1);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("building the tournament grid"));
+    }
+}
+
+void TTournamentGridForm::BuildGrid(bool losers)
+{
+    losers_ = losers;
+    TournamentGrid->clear();
+    MatchLabelCount = 0;
+    bracket_ = competitions::BuildBracket(ReadBracketMatches(conn_, CompID, BracketGroupNo, DisplayKind), losers);
+    NumTeams = bracket_.numTeams;
+    if (!bracket_.compName.isEmpty())
+        CompName = bracket_.compName;
+    setWindowTitle(ui::applyTerminology(QStringLiteral("Entering Results for %1")).arg(CompName));
+    TournamentGrid->setColumnCount(bracket_.columns);
+    TournamentGrid->setRowCount(bracket_.rows);
+    TournamentGrid->setRowHeight(0, 42);
+    for (auto it = bracket_.roundNames.constBegin(); it != bracket_.roundNames.constEnd(); ++it) {
+        auto *item = new QTableWidgetItem(it.value());
+        item->setTextAlignment(Qt::AlignCenter);
+        TournamentGrid->setItem(0, it.key(), item);
+    }
+    for (auto it = bracket_.firstRoundNumbers.constBegin(); it != bracket_.firstRoundNumbers.constEnd(); ++it) {
+        auto *item = new QTableWidgetItem(QString::number(it.value()));
+        item->setTextAlignment(Qt::AlignCenter);
+        TournamentGrid->setItem(it.key(), 0, item);
+    }
+    const QFontMetrics metrics(font());
+    for (const TBracketCell &cell : bracket_.cells) {
+        QString shown = cell.text;
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        auto *item = new QTableWidgetItem(shown);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setData(MatchRole, cell.matchId);
+        item->setData(ByeRole, cell.bye);
+        item->setData(KnownRole, cell.bothKnown);
+        item->setData(PlayedRole, cell.played);
+        QString hint = cell.hint;
+        hint.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        item->setToolTip(hint);
+        item->setBackground(fromBgr(BracketCellUnplayed(cell.text) ? UnplayedColour : PlayedColour));
+        TournamentGrid->setItem(cell.row, cell.column, item);
+        ++MatchLabelCount;
+        const int wide = metrics.horizontalAdvance(cell.text) + 5;
+        if (wide > TournamentGrid->columnWidth(cell.column))
+            TournamentGrid->setColumnWidth(cell.column, wide);
+    }
+    for (const auto &c : bracket_.connectors) {
+        auto *item = new QTableWidgetItem;
+        item->setData(ConnectorRole, true);
+        TournamentGrid->setItem(c.second, c.first, item);
+    }
+    TournamentGrid->setColumnWidth(0, 32);
+}
+
+void TTournamentGridForm::CellDoubleClicked(int row, int column)
+{
+    const TBracketCell *cell = bracket_.cellAt(column, row);
+    if (!cell)
+        return;
+    try {
+        if (cell->bye) {
+            if (cell->played)
+                fixtures::UndoBye(conn_, cell->matchId);
+            else
+                fixtures::ProcessBye(conn_, cell->matchId, true);
+            BuildGrid(losers_);
+            return;
+        }
+        if (!cell->bothKnown)
+            return;
+        if (DisplayKind == 2 || (CompStyle == 3 && CompetitorType == 2 && DisplayKind == 1)) {
+            int scores = 0;
+            {
+                db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
+                db::Query q(t, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"));
+                q.setParams({cell->matchId});
+                q.open();
+                scores = q.asInt(0);
+            }
+            if ((!cell->played || scores == 0) && StatsModuleExists()) {
+                StatsModule().RecreateTournamentMatchScores(CompID, 0, cell->matchId, DisplayKind);
+                StatsModule().RecreateTournamentGamePlayers(CompID, 0, cell->matchId, DisplayKind);
+            }
+        }
+        if (ShowCompetitionWindow(QString::fromLatin1(windows::MatchEntry), {cell->matchId, DisplayKind}))
+            BuildGrid(losers_);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating the match"));
+    }
+}
+
+void TTournamentGridForm::resizeEvent(QResizeEvent *event)
+{
+    Form::resizeEvent(event);
+    FitColumns();
+}
+
+void TTournamentGridForm::FitColumns()
+{
+    const int columns = TournamentGrid->columnCount();
+    if (columns < 2)
+        return;
+    TournamentGrid->setColumnWidth(0, 32);
+    const int w = (TournamentGrid->width() - 40) / (columns - 1);
+    for (int c = 1; c < columns; ++c)
+        TournamentGrid->setColumnWidth(c, qMax(w, TournamentGrid->columnWidth(c)));
+}
+
+} // namespace pennant::competitions
