@@ -249,7 +249,11 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
         ShowCompetitionWindow(QStringLiteral("Courtwise Export"), {-1, CurrentRow().compId});
     });
     guarded(Renumber, QStringLiteral("renumbering matches"),
-            [this] { RenumberCompetitionMatches(conn_, TPickerRow{CompID}); });
+            [this] {
+                TPickerRow row;
+                row.compId = CompID;
+                RenumberCompetitionMatches(conn_, row);
+            });
 
     connect(cxCompGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         UpdatePopupMenu();
