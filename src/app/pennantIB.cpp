@@ -27,6 +27,7 @@
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
+#include "app/QuickEntryWindows.h"
 #include "app/ResultWindows.h"
 #include "app/Startup.h"
 
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();
+    InstallQuickEntryWindows();
     InstallClubWindows();
     InstallReportRunWindows();
     InstallTerminology({});
