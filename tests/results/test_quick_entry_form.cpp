@@ -197,3 +197,11 @@ TEST_F(QuickEntryTest, ADayWithoutQuickEntryMatchesOpensNothing)
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_TRUE(script.asked().first().text.startsWith("There are no matches in your data that support quick entry"));
 }
+
+TEST_F(QuickEntryTest, ACancelledDayChoiceGivesNoDay)
+{
+    TQuickEntryForm form(conn());
+    script.answerCancel("Match Date");
+    EXPECT_FALSE(form.ChooseMatchDate().isValid());
+    EXPECT_EQ(script.pending(), 0);
+}
