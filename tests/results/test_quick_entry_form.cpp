@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -204,4 +205,45 @@ TEST_F(QuickEntryTest, ACancelledDayChoiceGivesNoDay)
     script.answerCancel("Match Date");
     EXPECT_FALSE(form.ChooseMatchDate().isValid());
     EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(QuickEntryTest, ThePrintedGridHoldsTheShownColumns)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Volleyball");
+    const QList<QStringList> grid = form.BuildPrintGrid();
+    ASSERT_EQ(grid.size(), 2);
+    EXPECT_EQ(grid[0], (QStringList{"Competition", "Round", "Team 1", "Set 1", "Set 2", "Set 3", "Set 4", "Set 5",
+                                    "Score", "Team 2", "Set 1", "Set 2", "Set 3", "Set 4", "Set 5", "Score",
+                                    "Forfeit"}));
+    EXPECT_EQ(grid[1].first(), "Volley League");
+    EXPECT_EQ(grid[1].last(), "No");
+    EXPECT_EQ(form.PrintTitle(), "Match Results for 02/05/2026");
+}
+
+TEST_F(QuickEntryTest, TypingInACellRefusesAMinusAndEnterCommitsAndMovesOn)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const QModelIndex goals = form.model()->indexOf(1, 4);
+    form.ResultsGrid->setCurrentIndex(goals);
+    form.ResultsGrid->edit(goals);
+    QWidget *editor = form.ResultsGrid->indexWidget(goals);
+    ASSERT_NE(editor, nullptr);
+    const auto press = [&](int key, const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &down);
+    };
+    press(Qt::Key_Minus, "-");
+    press(Qt::Key_1, "1");
+    press(Qt::Key_2, "2");
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(form.day().rows[0].cells[4], "12");
+    EXPECT_EQ(form.day().rows[0].cells[9], "72");
+    EXPECT_TRUE(form.day().rows[0].changed);
+    EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 5);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
 #include "fixtures/KnockoutProgression.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
@@ -25,6 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -241,7 +245,7 @@ bool QuickEntryDelegate::eventFilter(QObject *object, QEvent *event)
         const QString text = key->text();
         if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             for (QChar c : text)
-                if (!form_.KeyAccepted(c)) {
+                if (c.isPrint() && !form_.KeyAccepted(c)) {
                     QApplication::beep();
                     return true;
                 }
@@ -292,7 +296,9 @@ TQuickEntryForm::TQuickEntryForm(db::Connection &connection, QWidget *parent) : 
     btnHelp = new QPushButton(QStringLiteral("Help"), this);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnPrint = new QPushButton(QStringLiteral("Print"), this);
     buttons->addWidget(btnHelp);
+    buttons->addWidget(btnPrint);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -302,6 +308,7 @@ TQuickEntryForm::TQuickEntryForm(db::Connection &connection, QWidget *parent) : 
     connect(btnOK, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { PrintResults(); });
     connect(ComboDates, &QComboBox::activated, this, [this] { dateChanged(); });
     connect(ComboSports, &QComboBox::activated, this, [this] { sportChanged(); });
     connect(chkUnPlayed, &QCheckBox::toggled, this, [this] { dateChanged(); });
@@ -410,6 +417,9 @@ void TQuickEntryForm::LoadMatches()
     for (int c = 0; c < QuickColumnCount; ++c)
         ResultsGrid->setColumnHidden(c, layout_.hidden[c]);
     ResultsGrid->expandAll();
+    // Names wider than their columns widen them.
+    for (int c : {QuickCol::Competition, QuickCol::Team1, QuickCol::Team2})
+        ResultsGrid->resizeColumnToContents(c);
     ChangesPending = false;
 }
 
@@ -673,6 +683,56 @@ void TQuickEntryForm::CancelButtonClick()
         !SaveChanges())
         return;
     reject();
+}
+
+void TQuickEntryForm::helpRequested()
+{
+    ShowHelpTopic(this, 0, QStringLiteral("daily-admin\\quick-entry-by-date.htm"));
+}
+
+QList<QStringList> TQuickEntryForm::BuildPrintGrid() const
+{
+    QList<int> shown;
+    for (int c = 1; c < QuickColumnCount; ++c)
+        if (!layout_.hidden[c])
+            shown << c;
+    QList<QStringList> grid;
+    QStringList header;
+    for (int c : shown)
+        header << layout_.captions[c];
+    grid << header;
+    for (const TQuickRow &r : day_.rows) {
+        QStringList line;
+        for (int c : shown)
+            line << r.cells[c];
+        grid << line;
+    }
+    return grid;
+}
+
+QString TQuickEntryForm::PrintTitle() const
+{
+    return QStringLiteral("Match Results for ") + ComboDates->currentText();
+}
+
+void TQuickEntryForm::PrintResults()
+{
+    const QList<QStringList> grid = BuildPrintGrid();
+    QString html = QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=2>")
+                       .arg(PrintTitle().toHtmlEscaped());
+    for (int i = 0; i < grid.size(); ++i) {
+        html += QStringLiteral("<tr>");
+        for (const QString &cell : grid[i])
+            html += (i == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>")).arg(cell.toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&doc](QPrinter *p) { doc.print(p); });
+    preview.exec();
 }
 
 void ShowQuickEntry(QWidget *parent)

@@ -116,6 +116,12 @@ public:
     // OK and Cancel.
     void UpdateButtonClick();
     void CancelButtonClick();
+    void helpRequested() override;
+
+    // Printing: the shown columns of the grid, header first, and its title.
+    QList<QStringList> BuildPrintGrid() const;
+    QString PrintTitle() const;
+    void PrintResults();
 
     // State tests and the model read.
     const TQuickContext &context() const { return ctx_; }
@@ -134,7 +140,7 @@ public:
     QCheckBox *chkUnPlayed = nullptr;
     QTreeView *ResultsGrid = nullptr;
     QuickEntryModel *model() const { return model_; }
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr, *btnPrint = nullptr;
 
 private:
     QDate selectedDate() const;
