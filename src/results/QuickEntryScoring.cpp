@@ -1,0 +1,351 @@
+#include "results/QuickEntryScoring.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace pennant::results {
+
+namespace {
+
+bool IsScoreColumn(int column)
+{
+    return (column >= 4 && column <= 9) || (column >= 11 && column <= 16);
+}
+
+// The side (1 or 2) of a detail or score column; 0 for any other.
+int SideOf(int column)
+{
+    if (column >= 4 && column <= 9)
+        return 1;
+    if (column >= 11 && column <= 16)
+        return 2;
+    return 0;
+}
+
+// One contest between the sides: the higher counts 1, equal 0.5 each.
+void Count(double a, double b, double &sideA, double &sideB)
+{
+    if (a > b)
+        sideA += 1;
+    else if (b > a)
+        sideB += 1;
+    else {
+        sideA += 0.5;
+        sideB += 0.5;
+    }
+}
+
+} // namespace
+
+double QuickDecimal(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    bool good = false;
+    const double v = QLocale::c().toDouble(t, &good);
+    if (ok)
+        *ok = good;
+    return good ? v : 0;
+}
+
+int QuickWholeNumber(const QString &text)
+{
+    return static_cast<int>(std::trunc(QuickDecimal(text)));
+}
+
+QString QuickNumberText(double value)
+{
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+bool IsTrueFlagText(const QString &text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
+}
+
+TFootballScore FootballScoreText(int goals, int behinds, int superGoals, bool useSuperGoals, double superGoalPts)
+{
+    TFootballScore s;
+    if (useSuperGoals) {
+        s.total = static_cast<int>(std::lround(superGoals * superGoalPts)) + goals * 6 + behinds;
+        s.text = QStringLiteral("%1.%2.%3-%4").arg(superGoals).arg(goals).arg(behinds).arg(s.total);
+    } else {
+        s.total = goals * 6 + behinds;
+        s.text = QStringLiteral("%1.%2-%3").arg(goals).arg(behinds).arg(s.total);
+    }
+    return s;
+}
+
+void CalcSetsWon(TQuickCells &cells)
+{
+    double won1 = 0, won2 = 0;
+    for (int set = 0; set < 5; ++set) {
+        const QString &a = cells[4 + set], &b = cells[11 + set];
+        if (a.trimmed().isEmpty() && b.trimmed().isEmpty())
+            continue;
+        Count(QuickWholeNumber(a), QuickWholeNumber(b), won1, won2);
+    }
+    cells[QuickCol::Score1] = QuickNumberText(won1);
+    cells[QuickCol::Score2] = QuickNumberText(won2);
+}
+
+void CalcBowlsSets(TQuickCells &cells)
+{
+    const int set1a = QuickWholeNumber(cells[4]), set1b = QuickWholeNumber(cells[11]);
+    if (set1a == 0 && set1b == 0)
+        return;
+    double sets1 = 0, sets2 = 0;
+    Count(set1a, set1b, sets1, sets2);
+    const int set2a = QuickWholeNumber(cells[5]), set2b = QuickWholeNumber(cells[12]);
+    Count(set2a, set2b, sets1, sets2);
+    if (set2a > 0 && set2b > 0) {
+        const int tieA = QuickWholeNumber(cells[6]), tieB = QuickWholeNumber(cells[13]);
+        if (tieA > tieB)
+            sets1 += 1;
+        else if (tieB > tieA)
+            sets2 += 1;
+    }
+    cells[QuickCol::Score1] = QuickNumberText(sets1);
+    cells[QuickCol::Score2] = QuickNumberText(sets2);
+    cells[8] = QuickNumberText(QuickDecimal(cells[4]) + QuickDecimal(cells[5]));
+    cells[15] = QuickNumberText(QuickDecimal(cells[11]) + QuickDecimal(cells[12]));
+}
+
+double CalcRinkPoints(int side, const TQuickCells &cells, const TQuickRowFacts &facts)
+{
+    double points1 = 0, points2 = 0;
+    for (int rink = 0; rink < 4; ++rink) {
+        if (cells[4 + rink].trimmed() == QLatin1String("x"))
+            continue;
+        const double a = QuickDecimal(cells[4 + rink]), b = QuickDecimal(cells[11 + rink]);
+        if (a > b) {
+            points1 += facts.rinkWinPts;
+            points2 += facts.rinkLossPts;
+        } else if (b > a) {
+            points1 += facts.rinkLossPts;
+            points2 += facts.rinkWinPts;
+        } else {
+            points1 += facts.rinkTiePts;
+            points2 += facts.rinkTiePts;
+        }
+    }
+    const double agg1 = QuickDecimal(cells[8]), agg2 = QuickDecimal(cells[15]);
+    if (agg1 > agg2) {
+        points1 += facts.winPts;
+        points2 += facts.lossPts;
+    } else if (agg2 > agg1) {
+        points1 += facts.lossPts;
+        points2 += facts.winPts;
+    } else {
+        points1 += facts.drawPts;
+        points2 += facts.drawPts;
+    }
+    return side == 1 ? points1 : points2;
+}
+
+TQuickLayout QuickEntryLayout(const TQuickContext &ctx, bool superGoalsInUse, int maxRinks)
+{
+    TQuickLayout l;
+    const char *initial[QuickColumnCount] = {"",      "Competition", "Round", "Team 1", "Goals", "Behds",
+                                             "Set 3", "Set 4",       "Set 5", "Score",  "Team 2", "Goals",
+                                             "Behds", "Set 3",       "Set 4", "Set 5",  "Score",  "MatchID",
+                                             "CompID", "Forfeit",    "UseSuperGoals", "SuperGoalPts"};
+    for (int c = 0; c < QuickColumnCount; ++c)
+        l.captions[c] = QString::fromLatin1(initial[c]);
+    for (int c : {QuickCol::MatchID, QuickCol::CompID, QuickCol::UseSuperGoals, QuickCol::SuperGoalPts})
+        l.hidden[c] = true;
+
+    // Columns 4 to 9 of side 1; side 2 mirrors them in 11 to 16. An empty
+    // caption hides the column.
+    std::array<QString, 6> detail;
+    switch (ctx.sport) {
+    case QuickSport::Football:
+        detail = {"Goals", "Behds", superGoalsInUse ? "Spr Gls" : "", "", "", "Score"};
+        break;
+    case QuickSport::Baseball:
+    case QuickSport::Softball:
+        detail = {"Innings", "", "", "", "", "Score"};
+        break;
+    case QuickSport::LawnBowls:
+        if (ctx.bowlsType == QLatin1Char('S')) {
+            detail = {"Set 1", "Set 2", "Tie Break", "", "Set Points", "Sets"};
+        } else {
+            detail = {"Rink 1", "Rink 2", "Rink 3", "Rink 4", "Agg", "Score"};
+            for (int rink = std::max(maxRinks, 0); rink < 4; ++rink)
+                detail[rink].clear();
+        }
+        break;
+    case QuickSport::Basketball:
+        if (ctx.basketballQuarters) {
+            detail = {"Qtr 1", "Qtr 2", "Qtr 3", "Qtr 4", "", "Score"};
+            break;
+        }
+        detail = {"", "", "", "", "", "Score"};
+        break;
+    case QuickSport::Volleyball:
+    case QuickSport::BeachVolleyball:
+        detail = {"Set 1", "Set 2", "Set 3", "Set 4", "Set 5", "Score"};
+        break;
+    default:
+        detail = {"", "", "", "", "", "Score"};
+        break;
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int c : {4 + i, 11 + i}) {
+            l.hidden[c] = detail[i].isEmpty();
+            if (!detail[i].isEmpty())
+                l.captions[c] = detail[i];
+        }
+    return l;
+}
+
+bool IsPlaceholderSide(const QString &sideText)
+{
+    const QString t = sideText.trimmed();
+    return t == QLatin1String("Bye") || t.compare(QLatin1String("Undecided"), Qt::CaseInsensitive) == 0;
+}
+
+bool QuickCellLocked(int sport, const TQuickCells &cells, int column)
+{
+    if (!IsScoreColumn(column))
+        return false;
+    if (IsPlaceholderSide(cells[QuickCol::Team1]) || IsPlaceholderSide(cells[QuickCol::Team2]))
+        return true;
+    return sport == QuickSport::Football && (column == 6 || column == 13) &&
+           !IsTrueFlagText(cells[QuickCol::UseSuperGoals]);
+}
+
+bool QuickCellEditable(const TQuickContext &ctx, const TQuickCells &cells, const TQuickRowFacts &facts, int column)
+{
+    if (!IsScoreColumn(column) || cells[QuickCol::MatchID].isEmpty())
+        return false;
+    if (IsPlaceholderSide(cells[QuickCol::Team1]) || IsPlaceholderSide(cells[QuickCol::Team2]))
+        return false;
+    const int offset = SideOf(column) == 1 ? column - 4 : column - 11; // 0 to 5
+    switch (ctx.sport) {
+    case QuickSport::LawnBowls:
+        if (ctx.bowlsType == QLatin1Char('S'))
+            return offset <= 2;
+        return offset < std::max(facts.numRinks, 0);
+    case QuickSport::Football:
+        return offset != 2 || facts.useSuperGoals;
+    default:
+        return true;
+    }
+}
+
+bool QuickKeyAccepted(const TQuickContext &ctx, QChar key)
+{
+    if (key.isDigit())
+        return key.unicode() < 128;
+    switch (key.unicode()) {
+    case 8:   // Backspace
+    case 9:   // Tab
+    case 10:  // line feed
+    case 13:  // Enter
+        return true;
+    case '.':
+        return ctx.sport == QuickSport::LawnBowls;
+    default:
+        return false;
+    }
+}
+
+QList<int> QuickColumnSet(const TQuickContext &ctx, bool rowUsesSuperGoals)
+{
+    switch (ctx.sport) {
+    case QuickSport::Football:
+        if (rowUsesSuperGoals)
+            return {4, 5, 6, 11, 12, 13};
+        return {4, 5, 11, 12};
+    case QuickSport::Baseball:
+    case QuickSport::Softball:
+        return {4, 5, 11, 12};
+    case QuickSport::LawnBowls:
+        if (ctx.bowlsType == QLatin1Char('S'))
+            return {4, 5, 6, 11, 12, 13};
+        return {4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+    case QuickSport::Volleyball:
+    case QuickSport::BeachVolleyball:
+        return {4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+    case QuickSport::Basketball:
+        if (ctx.basketballQuarters)
+            return {4, 5, 6, 7, 9, 11, 12, 13, 14, 16};
+        return {9, 16};
+    default:
+        return {9, 16};
+    }
+}
+
+TQuickCellPos QuickNextCell(const QList<int> &columnSet, const std::array<bool, QuickColumnCount> &hidden, int row,
+                            int column, int rowCount)
+{
+    for (int c : columnSet)
+        if (c > column && !hidden[c])
+            return {row, c};
+    int first = column;
+    for (int c : columnSet)
+        if (c >= 4 && !hidden[c]) {
+            first = c;
+            break;
+        }
+    if (row < rowCount)
+        return {row + 1, first};
+    return {row, first};
+}
+
+bool QuickCellEdited(const TQuickContext &ctx, TQuickCells &cells, const TQuickRowFacts &facts, int column)
+{
+    const int side = SideOf(column);
+    if (side == 0)
+        return false;
+    if (column == QuickCol::Score1 || column == QuickCol::Score2)
+        return true;
+    const int base = side == 1 ? 4 : 11;
+    switch (ctx.sport) {
+    case QuickSport::Basketball:
+        if (ctx.basketballQuarters) {
+            int sum = 0;
+            for (int q = 0; q < 4; ++q)
+                sum += QuickWholeNumber(cells[base + q]);
+            cells[base + 5] = QString::number(sum);
+        }
+        break;
+    case QuickSport::LawnBowls:
+        if (ctx.bowlsType == QLatin1Char('S')) {
+            CalcBowlsSets(cells);
+        } else {
+            double agg = 0;
+            for (int rink = 0; rink < 4; ++rink)
+                agg += QuickDecimal(cells[base + rink]);
+            cells[base + 4] = QuickNumberText(agg);
+            cells[QuickCol::Score1] = QuickNumberText(CalcRinkPoints(1, cells, facts));
+            cells[QuickCol::Score2] = QuickNumberText(CalcRinkPoints(2, cells, facts));
+        }
+        break;
+    case QuickSport::Football: {
+        const TFootballScore s = FootballScoreText(QuickWholeNumber(cells[base]), QuickWholeNumber(cells[base + 1]),
+                                                   QuickWholeNumber(cells[base + 2]), facts.useSuperGoals,
+                                                   facts.superGoalPts);
+        cells[base + 5] = QString::number(s.total);
+        break;
+    }
+    case QuickSport::Volleyball:
+    case QuickSport::BeachVolleyball:
+        CalcSetsWon(cells);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace pennant::results

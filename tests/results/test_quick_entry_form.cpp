@@ -1,0 +1,249 @@
+// "Quick Match Entry" offscreen: the day's grid per sport, typing, the menu,
+// forfeits and OK.
+#include "QuickFixture.h"
+
+#include <results/forms/QuickEntryForm.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTreeView>
+
+using namespace pennant;
+using namespace pennant::results;
+using pennant::testing::QuickEntryTest;
+
+namespace {
+
+// The shown captions of columns 4 to 9, "-" for a hidden one.
+QString Shown(TQuickEntryForm &form)
+{
+    QStringList out;
+    for (int c = 4; c <= 9; ++c)
+        out << (form.ResultsGrid->isColumnHidden(c)
+                    ? QStringLiteral("-")
+                    : form.model()->headerData(c, Qt::Horizontal).toString());
+    return out.join('|');
+}
+
+void ChooseSport(TQuickEntryForm &form, const QString &name)
+{
+    const int i = form.ComboSports->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    form.ComboSports->setCurrentIndex(i);
+    emit form.ComboSports->activated(i);
+}
+
+int GridRowOf(TQuickEntryForm &form, int matchId)
+{
+    for (int r = 1; r <= form.day().rows.size(); ++r)
+        if (form.day().rows[r - 1].matchId == matchId)
+            return r;
+    return 0;
+}
+
+bool Type(TQuickEntryForm &form, int gridRow, int column, const QString &text)
+{
+    return form.model()->setData(form.model()->indexOf(gridRow, column), text);
+}
+
+} // namespace
+
+TEST_F(QuickEntryTest, TheGridFollowsTheSportAndTheBowlsMatchType)
+{
+    TQuickEntryForm form(conn());
+    script.answerChoice(0, "Match Date");
+    const QDate chosen = form.ChooseMatchDate();
+    EXPECT_EQ(chosen, day().addDays(7)) << "the newest day comes first";
+    form.MatchDate = day();
+    form.FormShow();
+
+    ChooseSport(form, "Football");
+    EXPECT_EQ(Shown(form), "Goals|Behds|Spr Gls|-|-|Score");
+    // A node per competition name.
+    ASSERT_EQ(form.model()->rowCount(), 2);
+    EXPECT_EQ(form.model()->data(form.model()->index(0, 1)).toString(), "Senior Football");
+    EXPECT_EQ(form.model()->data(form.model()->index(1, 1)).toString(), "Super League");
+    const int plain = GridRowOf(form, 9001), bye = GridRowOf(form, 9002), super = GridRowOf(form, 9101);
+    // Painted cells: other competitions' super goals, a bye's scores.
+    struct Painted
+    {
+        int row, column;
+        bool locked;
+    } painted[] = {{plain, 6, true}, {plain, 13, true}, {plain, 4, false}, {super, 6, false},
+                   {bye, 4, true},   {bye, 16, true},   {bye, 3, false}};
+    for (const Painted &p : painted) {
+        const QVariant colour = form.model()->data(form.model()->indexOf(p.row, p.column), Qt::BackgroundRole);
+        EXPECT_EQ(colour.isValid() && colour.value<QColor>() == LockedCellColor, p.locked)
+            << "row " << p.row << " column " << p.column;
+    }
+    EXPECT_EQ(form.model()->data(form.model()->indexOf(bye, QuickCol::Team2)).toString(), "Bye");
+    EXPECT_FALSE(form.model()->flags(form.model()->indexOf(bye, 4)) & Qt::ItemIsEditable);
+
+    ChooseSport(form, "Volleyball");
+    EXPECT_EQ(Shown(form), "Set 1|Set 2|Set 3|Set 4|Set 5|Score");
+
+    ChooseSport(form, "Lawn Bowls");
+    EXPECT_TRUE(!form.cxRadioGroupBowls->isHidden()) << "both kinds of bowls match";
+    EXPECT_TRUE(form.BowlsSets->isChecked()) << "more sets matches than rinks";
+    EXPECT_EQ(Shown(form), "Set 1|Set 2|Tie Break|-|Set Points|Sets");
+    form.BowlsRinks->setChecked(true);
+    EXPECT_EQ(Shown(form), "Rink 1|Rink 2|-|-|Agg|Score");
+    const QModelIndex x = form.model()->indexOf(1, 6);
+    EXPECT_EQ(form.model()->data(x).toString(), "x");
+    EXPECT_EQ(form.model()->data(x, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+
+    // Only sets matches on the day: no choice shown.
+    exec("update COMP set RECSTATUS=2 where COMP_ID=92");
+    ChooseSport(form, "Lawn Bowls");
+    EXPECT_TRUE(form.cxRadioGroupBowls->isHidden());
+    EXPECT_TRUE(form.BowlsSets->isChecked());
+}
+
+TEST_F(QuickEntryTest, TypedRowsAreSavedByOKAndAFailedRowKeepsTheWindowOpen)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Lawn Bowls");
+    form.BowlsRinks->setChecked(true);
+    ASSERT_EQ(form.day().rows.size(), 1);
+    // Only the home side typed: the away aggregate is missing.
+    EXPECT_TRUE(Type(form, 1, 4, "20"));
+    form.day().rows[0].cells[15].clear();
+    EXPECT_TRUE(form.ChangesPending);
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), 0) << "the window stays open";
+    EXPECT_TRUE(form.day().rows[0].changed);
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.contains("aggregate")) << script.asked().last().text.toStdString();
+
+    EXPECT_TRUE(Type(form, 1, 11, "18"));
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.day().rows[0].changed);
+    EXPECT_EQ(script.asked().last().text, "The number of matches updated was 1");
+    EXPECT_EQ(scalar("select WINNER from MATCHES where MATCH_ID=9201").toInt(), 921);
+}
+
+TEST_F(QuickEntryTest, AForfeitClearsTheRowsFlagSoOKKeepsIt)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const int r = GridRowOf(form, 9001);
+    EXPECT_TRUE(Type(form, r, 4, "10"));
+    EXPECT_EQ(form.day().rows[r - 1].cells[9], "60");
+    EXPECT_EQ(form.MenuItems(r), (QStringList{"&Edit Match Details", "Team 901 forfeits", "Team 902 forfeits",
+                                              "Double Forfeit", "Mouse Hover"}));
+    form.ForfeitRow(r, 1);
+    EXPECT_FALSE(form.day().rows[r - 1].changed);
+    EXPECT_EQ(form.day().rows[r - 1].cells[QuickCol::Forfeit], "Yes");
+    EXPECT_TRUE(form.MenuItems(r).contains("Undo Forfeit"));
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select FORFEIT || cast(TEAM_1_SCORE as integer) || '/' || cast(TEAM_2_SCORE as integer) from"
+                     " MATCHES where MATCH_ID=9001")
+                  .toString(),
+              "T0/10");
+    const int bye = GridRowOf(form, 9002);
+    EXPECT_EQ(form.MenuItems(bye), (QStringList{"&Process Bye", "Double Forfeit", "Mouse Hover"}));
+}
+
+TEST_F(QuickEntryTest, EnterMovesAlongTheSportsColumnsAndMinusIsRefused)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    form.MoveFrom(1, 5);
+    EXPECT_EQ(form.model()->gridRow(form.ResultsGrid->currentIndex()), 1);
+    EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 11);
+    form.MoveFrom(1, 12);
+    EXPECT_EQ(form.model()->gridRow(form.ResultsGrid->currentIndex()), 2);
+    EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 4);
+    EXPECT_FALSE(form.KeyAccepted('-'));
+    EXPECT_TRUE(form.KeyAccepted('7'));
+}
+
+TEST_F(QuickEntryTest, CancelAsksOnlyWithPendingChangesAndClosesWithCancel)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    form.CancelButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(script.asked().isEmpty());
+
+    TQuickEntryForm again(conn());
+    again.MatchDate = day();
+    again.FormShow();
+    ChooseSport(again, "Volleyball");
+    EXPECT_TRUE(Type(again, 1, 4, "25"));
+    script.answer(ui::Button::No, "before closing");
+    again.CancelButtonClick();
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9401").toString(), "F");
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(QuickEntryTest, ADayWithoutQuickEntryMatchesOpensNothing)
+{
+    exec("update COMP set HASRESULTS='F'");
+    TQuickEntryForm form(conn());
+    EXPECT_FALSE(form.ChooseMatchDate().isValid());
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_TRUE(script.asked().first().text.startsWith("There are no matches in your data that support quick entry"));
+}
+
+TEST_F(QuickEntryTest, ACancelledDayChoiceGivesNoDay)
+{
+    TQuickEntryForm form(conn());
+    script.answerCancel("Match Date");
+    EXPECT_FALSE(form.ChooseMatchDate().isValid());
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(QuickEntryTest, ThePrintedGridHoldsTheShownColumns)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Volleyball");
+    const QList<QStringList> grid = form.BuildPrintGrid();
+    ASSERT_EQ(grid.size(), 2);
+    EXPECT_EQ(grid[0], (QStringList{"Competition", "Round", "Team 1", "Set 1", "Set 2", "Set 3", "Set 4", "Set 5",
+                                    "Score", "Team 2", "Set 1", "Set 2", "Set 3", "Set 4", "Set 5", "Score",
+                                    "Forfeit"}));
+    EXPECT_EQ(grid[1].first(), "Volley League");
+    EXPECT_EQ(grid[1].last(), "No");
+    EXPECT_EQ(form.PrintTitle(), "Match Results for 02/05/2026");
+}
+
+TEST_F(QuickEntryTest, TypingInACellRefusesAMinusAndEnterCommitsAndMovesOn)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const QModelIndex goals = form.model()->indexOf(1, 4);
+    form.ResultsGrid->setCurrentIndex(goals);
+    form.ResultsGrid->edit(goals);
+    QWidget *editor = form.ResultsGrid->indexWidget(goals);
+    ASSERT_NE(editor, nullptr);
+    const auto press = [&](int key, const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &down);
+    };
+    press(Qt::Key_Minus, "-");
+    press(Qt::Key_1, "1");
+    press(Qt::Key_2, "2");
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(form.day().rows[0].cells[4], "12");
+    EXPECT_EQ(form.day().rows[0].cells[9], "72");
+    EXPECT_TRUE(form.day().rows[0].changed);
+    EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 5);
+}
