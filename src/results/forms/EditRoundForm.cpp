@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -28,12 +29,14 @@ namespace pennant::results {
 
 namespace {
 
+QDate pickDate(const QString &text, const QString &caption)
+{
+    return PickDate(text, caption);
+}
+
 std::function<QDate(const QString &, const QString &)> &datePicker()
 {
-    static std::function<QDate(const QString &, const QString &)> picker = [](const QString &text,
-                                                                               const QString &caption) {
-        return PickDate(text, caption);
-    };
+    static std::function<QDate(const QString &, const QString &)> picker = pickDate;
     return picker;
 }
 
@@ -239,7 +242,7 @@ int TEditRoundForm::ShowForCompetition(db::Connection &conn, int compId, int aft
 
 void TEditRoundForm::SetDatePicker(std::function<QDate(const QString &, const QString &)> picker)
 {
-    datePicker() = std::move(picker);
+    datePicker() = picker ? std::move(picker) : pickDate;
 }
 
 void TEditRoundForm::SetVenueAdministration(std::function<void()> command)
@@ -330,8 +333,6 @@ void TEditRoundForm::UpdateMenu()
 
 bool TEditRoundForm::OKButtonClick()
 {
-    if (Grid->state() == QAbstractItemView::EditingState)
-        Grid->setFocus();
     bool saved = false;
     guarded([&] { saved = editor_.Save(); });
     if (saved) {

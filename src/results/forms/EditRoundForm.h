@@ -45,7 +45,8 @@ public:
     static int ShowForCompetition(db::Connection &conn, int compId, int afterRound, int groupNo);
 
     // The date picker ("Please select the Date for this round"): the chosen
-    // date for the proposed date text (dd/mm/yyyy) and caption.
+    // date for the proposed date text (dd/mm/yyyy) and caption. Empty: the
+    // program's date dialog.
     static void SetDatePicker(std::function<QDate(const QString &dateText, const QString &caption)> picker);
     // The main window's venue administration, and the match-description codes editor.
     static void SetVenueAdministration(std::function<void()> command);
