@@ -28,6 +28,7 @@
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
 #include "app/ResultWindows.h"
+#include "app/MatchEntryToolsWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();
+    InstallMatchEntryToolsWindows();
     InstallClubWindows();
     InstallReportRunWindows();
     InstallTerminology({});

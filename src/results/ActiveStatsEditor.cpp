@@ -60,6 +60,21 @@ void TActiveStatsEditor::Open(int compId, int statKind)
                        "d.UniqueID=d1.UniqueID join Comp d2 on d2.Comp_ID=d1.CompID and d.SportID=d2.Sport_ID "
                        "where d.codetype=:K and d1.Compid=:C) order by CodeID")
             .arg(lang_));
+    Active.close();
+    if (StatKind == -4 || StatKind == -5)
+        Active.setCalculatedFields(
+            {QStringLiteral("FORMULA")},
+            [this](db::CalcRow &r) {
+                const QString formula = r.value(QStringLiteral("SEASONSTATSQL")).toString();
+                if (formula.isEmpty())
+                    return;
+                db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+                r.setValue(QStringLiteral("FORMULA"),
+                           StatFormulaToAbbrevs(tr, formula, SportID, StatKind, QStringLiteral("{}"), lang_));
+            },
+            db::FieldType::VarChar, 1000);
+    else
+        Active.setCalculatedFields({}, {});
     Reload();
 }
 

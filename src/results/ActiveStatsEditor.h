@@ -7,7 +7,8 @@
 // Active holds the rows in their display order (fields COMPID, CODETYPE,
 // CODEID, CODENAME, CODEABBREV, DATATYPE, FIELDSIZE, CNVCODE, UNIQUEID,
 // DISPLAYORDER, DISPLAYNO, DISPLAYNAME, CALC, UPLOADTOWEB, SEASONSTATSQL,
-// DEFAULTSORT, SORTDIR); Inactive the sport's other definitions of the kind
+// DEFAULTSORT, SORTDIR, and for kinds -4 and -5 FORMULA: the formula with
+// each statistic as {abbreviation}); Inactive the sport's other definitions of the kind
 // (UNIQUEID, CODEID, CODENAME, CODEABBREV, CNVCODE, CALCULATED,
 // SEASONSTATSQL). Both are read-only lists, read again after every command.
 //
