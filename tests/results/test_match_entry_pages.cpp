@@ -2,6 +2,7 @@
 #include "MatchFixture.h"
 
 #include <core/GlobalState.h>
+#include <results/forms/GeneralResultsForm.h>
 #include <results/forms/MatchEntryPages.h>
 
 #include <platform/ui/DataSetModel.h>
@@ -174,4 +175,34 @@ TEST_F(PagesTest, TheGameLogNamesTheTeamForTeamActionsAndCopiesEveryRow)
     TGameLogPage empty(conn(), nullptr);
     empty.OpenGameLog(Final, "Side 801", "Side 803");
     EXPECT_EQ(empty.Grid->model()->rowCount(), 0);
+}
+
+TEST_F(PagesTest, TheEntryFormShowsThePagesThatApplyAndFillsThemWhenShown)
+{
+    exec("insert into GAMEACTIONS (MATCHID, ACTIONNO, TEAMID, PLAYERID, ACTIONDESC) values (?, 1, ?, 80101, 'Goal')",
+         {Match, Team1});
+    struct Case { const char *rights; bool votes; };
+    for (const Case &c : {Case{"T", true}, Case{"F", false}}) {
+        QString level(50, QLatin1Char('T'));
+        level[RightPosition(15) - 1] = QLatin1Char(c.rights[0]);  // the Voting right
+        UserRights().LoadFromLevelStr(level);
+        TGeneralResultsForm form(conn());
+        form.MatchID = Match;
+        form.CompetitorKind = 1;
+        form.FormShow();
+        EXPECT_EQ(form.pageVisible(TGeneralResultsForm::VotesPage), c.votes) << c.rights;
+        EXPECT_TRUE(form.pageVisible(TGeneralResultsForm::OfficialsPage));
+        EXPECT_TRUE(form.pageVisible(TGeneralResultsForm::TeamOfficialsPage));
+        EXPECT_TRUE(form.pageVisible(TGeneralResultsForm::GameLogPage));
+        form.FormShow();  // a reload keeps one page of each
+        EXPECT_EQ(form.findChildren<TMatchVotesPage *>().size(), 1);
+        if (!c.votes)
+            continue;
+        form.pages()->setCurrentIndex(TGeneralResultsForm::VotesPage);
+        auto *votes = form.findChild<TMatchVotesPage *>();
+        ASSERT_NE(votes, nullptr);
+        EXPECT_EQ(votes->CandidatesGrid->model()->rowCount(), 4);
+        form.pages()->setCurrentIndex(TGeneralResultsForm::GameLogPage);
+        EXPECT_EQ(form.findChild<TGameLogPage *>()->ExportBaseName(), "Game log for Side 801 vs Side 802");
+    }
 }

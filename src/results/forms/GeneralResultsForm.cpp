@@ -1,4 +1,5 @@
 #include "results/forms/GeneralResultsForm.h"
+#include "results/forms/MatchEntryPages.h"
 
 #include "results/MatchSave.h"
 #include "results/forms/CricketResultsForm.h"
@@ -744,6 +745,7 @@ void TGeneralResultsForm::FormShow()
             SetupLineupColumns(side);
         }
         pages_->setTabVisible(GameLogPage, false);
+        AttachMatchEntryPages(*this);
         for (const char *f : {"TEAM1_BATTING_PTS", "TEAM2_BATTING_PTS", "TEAM1_OVERSPENALTIES",
                               "TEAM2_OVERSPENALTIES"})
             if (m.value(f).isNull())

@@ -1,11 +1,14 @@
 #include "results/forms/MatchEntryPages.h"
 
+#include "results/forms/GeneralResultsForm.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridExport.h>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -431,6 +435,67 @@ void TGameLogPage::OpenGameLog(int matchId, const QString &team1Name, const QStr
 QString TGameLogPage::ExportBaseName() const
 {
     return QStringLiteral("Game log for ") + names_[0] + QStringLiteral(" vs ") + names_[1];
+}
+
+// ------------------------------------------------------------------ The entry form
+
+namespace {
+
+template <class P> P *pageOf(TGeneralResultsForm &form, int index, db::Connection &conn)
+{
+    QWidget *host = form.pages()->widget(index);
+    if (auto *p = host->findChild<P *>(QString(), Qt::FindDirectChildrenOnly))
+        return p;
+    auto *layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+    auto *p = new P(conn, host);
+    layout->addWidget(p);
+    return p;
+}
+
+} // namespace
+
+void AttachMatchEntryPages(TGeneralResultsForm &form)
+{
+    using F = TGeneralResultsForm;
+    db::Connection *conn = form.matchData().transaction().connection();
+    if (!conn)
+        return;
+    auto *votes = pageOf<TMatchVotesPage>(form, F::VotesPage, *conn);
+    auto *officials = pageOf<TMatchOfficialsPage>(form, F::OfficialsPage, *conn);
+    auto *teamOfficials = pageOf<TTeamOfficialsPage>(form, F::TeamOfficialsPage, *conn);
+    auto *log = pageOf<TGameLogPage>(form, F::GameLogPage, *conn);
+    int actions = 0;
+    {
+        db::Transaction tr(*conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select count(*) from GameActions where MatchID=:M"));
+        q.setParam(0, form.MatchID);
+        q.open();
+        actions = q.asInt(0);
+    }
+    form.pages()->setTabVisible(F::VotesPage, form.VotesAllowed);
+    form.pages()->setTabVisible(F::OfficialsPage, true);
+    form.pages()->setTabVisible(F::TeamOfficialsPage, form.CompetitorKind == 1);
+    form.pages()->setTabVisible(F::GameLogPage, actions > 0);
+    if (form.pages()->property("matchEntryPages").toBool())
+        return;
+    form.pages()->setProperty("matchEntryPages", true);
+    QObject::connect(form.pages(), &QTabWidget::currentChanged, votes, [&form, votes, officials, teamOfficials, log](int page) {
+        runGuarded([&] {
+            db::DataSet &m = form.matchData();
+            switch (page) {
+            case F::VotesPage: votes->OpenVotes(form.MatchID, form.CompID); break;
+            case F::OfficialsPage: officials->Enter(form.MatchID, form.CompID); break;
+            case F::TeamOfficialsPage:
+                teamOfficials->OpenTeamOfficials(form.MatchID, form.CompID, form.Team1ID, form.Team2ID);
+                break;
+            case F::GameLogPage:
+                log->OpenGameLog(form.MatchID, m.value(QStringLiteral("TEAM1NAME")).toString(),
+                                 m.value(QStringLiteral("TEAM2NAME")).toString());
+                break;
+            default: break;
+            }
+        });
+    });
 }
 
 } // namespace pennant::results

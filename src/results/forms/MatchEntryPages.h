@@ -24,6 +24,14 @@ class DataSetModel;
 
 namespace pennant::results {
 
+class TGeneralResultsForm;
+
+// Puts the votes, officials and game log pages into the entry form (once)
+// and shows those that apply to its match: "Votes" with the Voting right,
+// "Team Officials" for teams, "Game Log" when the match has logged actions.
+// Each page opens its lists when it is first shown.
+void AttachMatchEntryPages(TGeneralResultsForm &form);
+
 // The export menu of a grid: "Excel spreadsheet", "HTML web page", "CSV File"
 // (formats 1, 2, 3 of ExportGrid under the base name BaseName gives) and
 // "Clipboard" (every row).
