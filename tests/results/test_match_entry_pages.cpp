@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -205,4 +206,19 @@ TEST_F(PagesTest, TheEntryFormShowsThePagesThatApplyAndFillsThemWhenShown)
         form.pages()->setCurrentIndex(TGeneralResultsForm::GameLogPage);
         EXPECT_EQ(form.findChild<TGameLogPage *>()->ExportBaseName(), "Game log for Side 801 vs Side 802");
     }
+}
+
+TEST_F(PagesTest, TheDurationButtonGivesTheMatchItsNewEndTime)
+{
+    exec("update MATCHES set MATCH_TIME='14:30' where MATCH_ID=?", {Match});
+    TGeneralResultsForm form(conn());
+    form.MatchID = Match;
+    form.CompetitorKind = 1;
+    form.FormShow();
+    auto *button = form.findChild<QToolButton *>("btnMatchDuration");
+    ASSERT_NE(button, nullptr);
+    script.answerText("90", "Duration(mins)of matches in this competition.");
+    button->click();
+    EXPECT_EQ(form.matchData().value("ENDTIME").toTime(), QTime(16, 0));
+    EXPECT_EQ(count("select MATCHDURATION from COMP where COMP_ID=?", {Comp}), 90);
 }

@@ -1,5 +1,6 @@
 #include "results/forms/MatchEntryPages.h"
 
+#include "results/MatchCommands.h"
 #include "results/forms/GeneralResultsForm.h"
 
 #include "core/EPYCException.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -479,6 +481,18 @@ void AttachMatchEntryPages(TGeneralResultsForm &form)
     if (form.pages()->property("matchEntryPages").toBool())
         return;
     form.pages()->setProperty("matchEntryPages", true);
+    // The quick button beside the times of the match page.
+    QWidget *matchPage = form.pages()->widget(F::MatchPage);
+    if (auto *l = qobject_cast<QVBoxLayout *>(matchPage->layout())) {
+        auto *duration = new QToolButton(matchPage);
+        duration->setObjectName(QStringLiteral("btnMatchDuration"));
+        duration->setText(QStringLiteral("Match Duration"));
+        duration->setToolTip(QStringLiteral("Edit the competition settings for match duration"));
+        l->insertWidget(std::min(2, l->count()), duration, 0, Qt::AlignLeft);
+        QObject::connect(duration, &QToolButton::clicked, &form, [&form, conn] {
+            runGuarded([&] { ChangeMatchDuration(*conn, form.CompID, form.matchData()); });
+        });
+    }
     QObject::connect(form.pages(), &QTabWidget::currentChanged, votes, [&form, votes, officials, teamOfficials, log](int page) {
         runGuarded([&] {
             db::DataSet &m = form.matchData();
