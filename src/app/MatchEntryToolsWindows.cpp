@@ -1,11 +1,16 @@
 #include "app/MatchEntryToolsWindows.h"
 
 #include "app/MainCommands.h"
+#include "competitions/CompetitionList.h"
+#include "competitions/forms/EditCompForm.h"
 #include "core/MaindataModule.h"
 #include "fixtures/RoundEditorWindows.h"
+#include "fixtures/forms/FixtureRepairForms.h"
+#include "ladders/CompetitionDialogs.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
 
+#include <QApplication>
 #include <QDialog>
 
 namespace pennant {
@@ -24,6 +29,23 @@ void InstallMatchEntryToolsWindows()
     TEditRoundForm::SetVenueAdministration([] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); });
     TEditRoundForm::SetMatchDescriptionEditor(
         [] { EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false); });
+
+    SetFixtureRepairDialog([](int compId) {
+        TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.OpenFormWith(compId);
+        form.exec();
+    });
+    competitions::SetDuplicateOptionsDialog([]() -> std::optional<competitions::TDuplicateOptions> {
+        TDupTeamsForm form(QApplication::activeWindow());
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        competitions::TDuplicateOptions options;
+        options.duplicateTeams = form.duplicateTeams();
+        options.teamMode = form.teamDuplication() + 1;
+        options.duplicateRegisteredPlayers = form.duplicateRegisteredPlayers();
+        options.duplicateRoundDates = form.duplicateRoundDates();
+        return options;
+    });
 }
 
 } // namespace pennant
