@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/MatchRounds.h"
+#include "results/MatchCommands.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -409,19 +410,7 @@ QString TRoundEditor::ValidateRows()
 
 void TRoundEditor::updateEndTimes(db::Transaction &tr)
 {
-    db::Query dur(tr, QStringLiteral("Select Coalesce(MatchDuration,0) from Comp where Comp_ID=:CID"));
-    dur.setParam(0, compId_);
-    dur.open();
-    const int minutes = dur.eof() ? 0 : dur.asInt(0);
-    db::Query sel(tr, QStringLiteral("Select Match_ID,Match_Time from Matches m where m.Comp_ID=:C"));
-    db::Query upd(tr, QStringLiteral("Update Matches Set EndTime=:E where Match_ID=:MID"));
-    sel.setParam(0, compId_);
-    for (sel.open(); !sel.eof(); sel.next()) {
-        const QTime start = sel.isNull(1) ? QTime() : sel.asTime(1);
-        const QTime minuteStart = start.isValid() ? QTime(start.hour(), start.minute()) : QTime();
-        upd.setParams({fixtures::MatchEndTime(minuteStart, minutes), sel.asInt(0)});
-        upd.execute();
-    }
+    UpdateCompMatchEndTimes(tr, compId_);
 }
 
 bool TRoundEditor::writeEdits(db::Transaction &tr)

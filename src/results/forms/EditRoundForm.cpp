@@ -389,12 +389,10 @@ void TEditRoundForm::EditDateClick()
             dates.matchDescription()->setText(
                 model_->index(at.row(), model_->columnOf("TEAM_1")).data().toString() + QStringLiteral(" vs ") +
                 model_->index(at.row(), model_->columnOf("TEAM_2")).data().toString() + QStringLiteral("\n") + venue);
-            if (dates.exec() == QDialog::Accepted) {
-                if (editor_.Rows.state() != db::DataSetState::Browse)
-                    editor_.Rows.post();
-            } else if (editor_.Rows.state() != db::DataSetState::Browse) {
-                editor_.Rows.cancel();
-            }
+            // What was chosen stays in the game's row either way; the editor writes it.
+            dates.exec();
+            if (editor_.Rows.state() != db::DataSetState::Browse)
+                editor_.Rows.post();
             return;
         }
         const QDate current = editor_.Rows.value(QStringLiteral("MATCH_DATE")).toDate();
