@@ -404,9 +404,6 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-} // namespace
-} // namespace pennant::testing
-
 TEST_F(StatsFormsTest, EditStatsOpensTheInstalledEditorForTheViewsKind)
 {
     struct Case { const char *kind; int statKind; };
@@ -429,3 +426,6 @@ TEST_F(StatsFormsTest, EditStatsOpensTheInstalledEditorForTheViewsKind)
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_TRUE(dialogs.asked().last().text.contains("not available"));
 }
+
+} // namespace
+} // namespace pennant::testing
