@@ -404,5 +404,28 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+TEST_F(StatsFormsTest, EditStatsOpensTheInstalledEditorForTheViewsKind)
+{
+    struct Case { const char *kind; int statKind; };
+    for (const Case &c : {Case{"Player", -7}, Case{"Team", -8}}) {
+        TViewStatsForm form(conn(), stats);
+        form.SetStatsKind(1, c.kind);
+        int seenComp = 0, seenKind = 0;
+        TViewStatsForm::SetActiveStatsEditor([&](int compId, int kind, const QString &) {
+            seenComp = compId;
+            seenKind = kind;
+        });
+        form.EditActiveStats();
+        TViewStatsForm::SetActiveStatsEditor({});
+        EXPECT_EQ(seenComp, 1) << c.kind;
+        EXPECT_EQ(seenKind, c.statKind) << c.kind;
+    }
+    TViewStatsForm form(conn(), stats);
+    form.SetStatsKind(1, "Player");
+    form.EditActiveStats();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("not available"));
+}
+
 } // namespace
 } // namespace pennant::testing

@@ -306,9 +306,30 @@ void TViewStatsForm::RemoveStats()
         RefreshGrid();
 }
 
+namespace {
+
+std::function<void(int, int, const QString &)> &activeStatsEditor()
+{
+    static std::function<void(int, int, const QString &)> editor;
+    return editor;
+}
+
+} // namespace
+
+void TViewStatsForm::SetActiveStatsEditor(std::function<void(int, int, const QString &)> editor)
+{
+    activeStatsEditor() = std::move(editor);
+}
+
 void TViewStatsForm::EditActiveStats()
 {
-    notAvailable(QStringLiteral("Edit Stats"));
+    if (!activeStatsEditor())
+        return notAvailable(QStringLiteral("Edit Stats"));
+    activeStatsEditor()(CompID, StatsKind, compName());
+    guarded([this] {
+        BuildStatsSQL();
+        RefreshGrid();
+    });
 }
 
 void TViewStatsForm::ExportStats(int format)

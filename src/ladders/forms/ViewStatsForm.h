@@ -50,6 +50,9 @@ public:
     void RebuildPlayerStats();
     void RemoveStats();
     void EditActiveStats();
+    // The active statistics editor "Edit Stats" opens (competition, kind, its
+    // name), installed by the program; empty: not available yet.
+    static void SetActiveStatsEditor(std::function<void(int compId, int kind, const QString &compName)> editor);
     void ExportStats(int format);
     void CopyToClipboard(bool selectionOnly);
     void PrintPreview();

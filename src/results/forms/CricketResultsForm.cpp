@@ -1,4 +1,6 @@
 #include "results/forms/CricketResultsForm.h"
+#include "results/forms/PlayerCricketStatsForm.h"
+#include "core/SqlHelpers.h"
 
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
@@ -391,8 +393,16 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
             PostPlayerInnings();
             ui::dialogs().message(QString::fromLatin1(kNotAvailable));
         };
-        connect(editStats, &QAction::triggered, this, notAvailable);
-        connect(grid, &QTableView::doubleClicked, this, notAvailable);
+        const auto editPlayerStats = [this, rows = &d, batting = teams[t], fielding = teams[1 - t], innings = i + 1] {
+            PostPlayerInnings();
+            if (rows->isEmpty())
+                return;
+            TEditPlayerCricketstats::EditPlayerInnings(conn_, MatchID, rows->value("PLAYER_ID").toInt(), innings,
+                                                       batting, fielding, this);
+            RefreshDataSet(*rows, true);
+        };
+        connect(editStats, &QAction::triggered, this, editPlayerStats);
+        connect(grid, &QTableView::doubleClicked, this, editPlayerStats);
         connect(offence, &QAction::triggered, this, [notAvailable] {
             try {
                 CheckAddRight();

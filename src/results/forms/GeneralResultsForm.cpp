@@ -1,4 +1,5 @@
 #include "results/forms/GeneralResultsForm.h"
+#include "results/forms/MatchEntryPages.h"
 
 #include "results/MatchSave.h"
 #include "results/PeriodStats.h"
@@ -757,6 +758,7 @@ void TGeneralResultsForm::FormShow()
         if (SportID == 6 && Globals().ClientID == QLatin1String("0003") && CompetitorKind == 1)
             AddPeriods(4, 1);
         pages_->setTabVisible(GameLogPage, false);
+        AttachMatchEntryPages(*this);
         for (const char *f : {"TEAM1_BATTING_PTS", "TEAM2_BATTING_PTS", "TEAM1_OVERSPENALTIES",
                               "TEAM2_OVERSPENALTIES"})
             if (m.value(f).isNull())

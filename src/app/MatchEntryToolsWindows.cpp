@@ -1,0 +1,57 @@
+#include "app/MatchEntryToolsWindows.h"
+
+#include "app/MainCommands.h"
+#include "competitions/CompetitionList.h"
+#include "competitions/forms/EditCompForm.h"
+#include "core/MaindataModule.h"
+#include "fixtures/RoundEditorWindows.h"
+#include "fixtures/forms/FixtureRepairForms.h"
+#include "ladders/CompetitionDialogs.h"
+#include "ladders/forms/ViewStatsForm.h"
+#include "results/forms/EditStatsForm.h"
+#include "members/MemberServices.h"
+#include "results/forms/EditRoundForm.h"
+
+#include <QApplication>
+#include <QDialog>
+
+namespace pennant {
+
+void InstallMatchEntryToolsWindows()
+{
+    using results::TEditRoundForm;
+    fixtures::SetEditRoundWindow([](const fixtures::EditRoundCall &c) {
+        return TEditRoundForm::ShowForRound(MaindataModule().MainFIBDatabase, c.compId, c.roundNo, c.groupNo,
+                                            c.competitorType, c.endRound, c.endGroup) == QDialog::Accepted;
+    });
+    fixtures::SetAddRoundWindow([](const fixtures::AddRoundCall &c) {
+        return TEditRoundForm::ShowForCompetition(MaindataModule().MainFIBDatabase, c.compId, c.afterRound,
+                                                  c.groupNo) == QDialog::Accepted;
+    });
+    TEditRoundForm::SetVenueAdministration([] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); });
+    TEditRoundForm::SetMatchDescriptionEditor(
+        [] { EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false); });
+
+    TViewStatsForm::SetActiveStatsEditor([](int compId, int kind, const QString &compName) {
+        results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
+                                                 QApplication::activeWindow());
+    });
+    SetFixtureRepairDialog([](int compId) {
+        TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.OpenFormWith(compId);
+        form.exec();
+    });
+    competitions::SetDuplicateOptionsDialog([]() -> std::optional<competitions::TDuplicateOptions> {
+        TDupTeamsForm form(QApplication::activeWindow());
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        competitions::TDuplicateOptions options;
+        options.duplicateTeams = form.duplicateTeams();
+        options.teamMode = form.teamDuplication() + 1;
+        options.duplicateRegisteredPlayers = form.duplicateRegisteredPlayers();
+        options.duplicateRoundDates = form.duplicateRoundDates();
+        return options;
+    });
+}
+
+} // namespace pennant

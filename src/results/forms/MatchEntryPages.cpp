@@ -1,0 +1,515 @@
+#include "results/forms/MatchEntryPages.h"
+
+#include "results/MatchCommands.h"
+#include "results/forms/GeneralResultsForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+#include <platform/ui/GridExport.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant::results {
+
+namespace {
+
+QTableView *newGrid(QWidget *parent, bool multi = false)
+{
+    auto *g = new QTableView(parent);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    return g;
+}
+
+// The grid's current row follows into the data set.
+void followCurrent(QTableView *grid, db::DataSet &ds)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&ds](const QModelIndex &current) {
+                         if (current.isValid() && ds.isOpen() && ds.recNo() != current.row() + 1)
+                             ds.setRecNo(current.row() + 1);
+                     });
+}
+
+template <class F> void runGuarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e));
+    }
+}
+
+std::function<void(int)> &addOfficialWindow()
+{
+    static std::function<void(int)> w;
+    return w;
+}
+
+std::function<void(int, int)> &allocationWindow()
+{
+    static std::function<void(int, int)> w;
+    return w;
+}
+
+std::function<void(int, int)> &registerWindow()
+{
+    static std::function<void(int, int)> w;
+    return w;
+}
+
+void notAvailable(const QString &what)
+{
+    ui::dialogs().message(QStringLiteral("%1 is not available yet.").arg(what), ui::Icon::Information);
+}
+
+} // namespace
+
+QString GridText(QTableView *grid)
+{
+    QAbstractItemModel *m = grid->model();
+    if (!m)
+        return {};
+    const QList<int> cols = ui::shownColumns(*grid);
+    QStringList lines;
+    QStringList head;
+    for (int c : cols)
+        head << m->headerData(c, Qt::Horizontal).toString();
+    lines << head.join(QLatin1Char('\t'));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : cols)
+            cells << ui::gridCellText(m->index(r, c).data());
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QMenu *AddGridExportMenu(QTableView *grid, std::function<QString()> baseName, const QString &exportCaption)
+{
+    auto *menu = new QMenu(grid);
+    QMenu *exportMenu = menu->addMenu(exportCaption);
+    const auto exportAs = [grid, baseName](int format) {
+        runGuarded([&] { ExportGrid(format, grid, baseName()); });
+    };
+    exportMenu->addAction(QStringLiteral("Excel spreadsheet"), grid, [exportAs] { exportAs(1); });
+    exportMenu->addAction(QStringLiteral("HTML web page"), grid, [exportAs] { exportAs(2); });
+    exportMenu->addAction(QStringLiteral("CSV File"), grid, [exportAs] { exportAs(3); });
+    menu->addAction(QStringLiteral("Clipboard"), grid, [grid] { QApplication::clipboard()->setText(GridText(grid)); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                     [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+// ------------------------------------------------------------------ Votes
+
+TMatchVotesPage::TMatchVotesPage(db::Connection &conn, QWidget *parent) : QWidget(parent), votes_(conn)
+{
+    auto *top = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Players not assigned votes"), this));
+    CandidatesGrid = newGrid(this);
+    left->addWidget(CandidatesGrid);
+    auto *middle = new QVBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("Add"), this);
+    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
+    btnDelete = new QPushButton(QStringLiteral("Delete"), this);
+    middle->addStretch();
+    middle->addWidget(btnAdd);
+    middle->addWidget(btnEdit);
+    middle->addWidget(btnDelete);
+    middle->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Players assigned votes"), this));
+    VotesGrid = newGrid(this);
+    right->addWidget(VotesGrid);
+    NoVotingSystemLabel = new QLabel(QStringLiteral("No Voting System Selected"), this);
+    VotingSystemBox = new QGroupBox(QStringLiteral("Voting System"), this);
+    auto *box = new QVBoxLayout(VotingSystemBox);
+    VotingSystemLabel = new QLabel(VotingSystemBox);
+    VotingSystemLabel->setWordWrap(true);
+    box->addWidget(VotingSystemLabel);
+    right->addWidget(NoVotingSystemLabel);
+    right->addWidget(VotingSystemBox);
+    top->addLayout(left);
+    top->addLayout(middle);
+    top->addLayout(right);
+
+    candidates_ = new ui::DataSetModel(votes_.Candidates,
+                                       {{"PLAYERID", "Member ID", ui::FieldKind::Number, {}, 0},
+                                        {"PLAYER", "Player"},
+                                        {"TEAMNAME", "Team"}},
+                                       this);
+    assigned_ = new ui::DataSetModel(votes_.Assigned,
+                                     {{"PLAYER", "Player"}, {"TEAMNAME", "Team"}, {"VOTES", "Votes", ui::FieldKind::Number, {}, 0}},
+                                     this);
+    CandidatesGrid->setModel(candidates_);
+    VotesGrid->setModel(assigned_);
+    followCurrent(CandidatesGrid, votes_.Candidates);
+    followCurrent(VotesGrid, votes_.Assigned);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { AddClick(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { EditClick(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
+    connect(CandidatesGrid, &QTableView::doubleClicked, this, [this] { AddClick(); });
+    connect(VotesGrid, &QTableView::doubleClicked, this, [this] { EditClick(); });
+}
+
+TMatchVotesPage::~TMatchVotesPage()
+{
+    CandidatesGrid->setModel(nullptr);
+    VotesGrid->setModel(nullptr);
+}
+
+template <class F> void TMatchVotesPage::guarded(F &&f)
+{
+    runGuarded(std::forward<F>(f));
+}
+
+void TMatchVotesPage::OpenVotes(int matchId, int compId)
+{
+    votes_.Open(matchId, compId);
+    const bool has = votes_.hasVotingSystem();
+    VotingSystemBox->setVisible(has);
+    NoVotingSystemLabel->setVisible(!has);
+    if (has) {
+        VotingSystemBox->setTitle(votes_.VoteSystem.value(QStringLiteral("NAME")).toString());
+        VotingSystemLabel->setText(QStringLiteral("Number of votes: %1\n%2")
+                                       .arg(votes_.VoteSystem.value(QStringLiteral("NUMBER_OF_VOTES")).toString(),
+                                            votes_.VoteSystem.value(QStringLiteral("METHOD")).toString()));
+    }
+}
+
+void TMatchVotesPage::AddClick()
+{
+    guarded([this] { votes_.GiveVotes(); });
+}
+
+void TMatchVotesPage::EditClick()
+{
+    guarded([this] { votes_.ChangeVotes(); });
+}
+
+void TMatchVotesPage::DeleteClick()
+{
+    guarded([this] { votes_.DeleteVotes(); });
+}
+
+// ------------------------------------------------------------------ Match officials
+
+TMatchOfficialsPage::TMatchOfficialsPage(db::Connection &conn, QWidget *parent) : QWidget(parent), officials_(conn)
+{
+    auto *top = new QVBoxLayout(this);
+    Grid = newGrid(this);
+    top->addWidget(Grid);
+    auto *buttons = new QHBoxLayout;
+    btnAdd2 = new QPushButton(QStringLiteral("Add"), this);
+    btnEdit2 = new QPushButton(QStringLiteral("Edit"), this);
+    btnDelete2 = new QPushButton(QStringLiteral("Delete"), this);
+    buttons->addWidget(btnAdd2);
+    buttons->addWidget(btnEdit2);
+    buttons->addWidget(btnDelete2);
+    buttons->addStretch();
+    top->addLayout(buttons);
+    model_ = new ui::DataSetModel(officials_.Officials,
+                                  {{"UMPNAME", "Official"},
+                                   {"UMPTYPE", "Official Position"},
+                                   {"PAYRATE", "Pay", ui::FieldKind::Number, {}, 2},
+                                   {"UMPSTYLE", "Type"}},
+                                  this);
+    Grid->setModel(model_);
+    followCurrent(Grid, officials_.Officials);
+    connect(btnAdd2, &QPushButton::clicked, this, [this] { AddClick(); });
+    connect(btnEdit2, &QPushButton::clicked, this, [this] { EditClick(); });
+    connect(btnDelete2, &QPushButton::clicked, this, [this] { DeleteClick(); });
+    connect(Grid, &QTableView::doubleClicked, this, [this] { EditClick(); });
+}
+
+TMatchOfficialsPage::~TMatchOfficialsPage()
+{
+    Grid->setModel(nullptr);
+}
+
+void TMatchOfficialsPage::SetAddOfficialWindow(std::function<void(int)> window)
+{
+    addOfficialWindow() = std::move(window);
+}
+
+void TMatchOfficialsPage::SetAllocationWindow(std::function<void(int, int)> window)
+{
+    allocationWindow() = std::move(window);
+}
+
+template <class F> void TMatchOfficialsPage::guarded(F &&f)
+{
+    runGuarded(std::forward<F>(f));
+}
+
+void TMatchOfficialsPage::Enter(int matchId, int compId)
+{
+    matchId_ = matchId;
+    compId_ = compId;
+    officials_.OpenMatchOfficials(matchId);
+    Grid->setColumnHidden(model_->columnOf(QStringLiteral("PAYRATE")), !Globals().Idctrl.UseUmpirePayments);
+}
+
+void TMatchOfficialsPage::AddClick()
+{
+    guarded([this] {
+        CheckAddRight();
+        if (!addOfficialWindow())
+            return notAvailable(QStringLiteral("Adding an official to the match"));
+        addOfficialWindow()(matchId_);
+        officials_.RefreshMatchOfficials();
+    });
+}
+
+void TMatchOfficialsPage::EditClick()
+{
+    guarded([this] {
+        CheckEditRight();
+        if (!allocationWindow())
+            return notAvailable(QStringLiteral("The match official allocation"));
+        allocationWindow()(compId_, matchId_);
+        officials_.RefreshMatchOfficials();
+    });
+}
+
+void TMatchOfficialsPage::DeleteClick()
+{
+    guarded([this] { officials_.DeleteMatchOfficial(); });
+}
+
+// ------------------------------------------------------------------ Team officials
+
+TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : QWidget(parent), officials_(conn)
+{
+    auto *top = new QVBoxLayout(this);
+    for (int s = 0; s < 2; ++s) {
+        auto *row = new QHBoxLayout;
+        InMatchGrid[s] = newGrid(this, true);
+        RegisteredGrid[s] = newGrid(this, true);
+        auto *buttons = new QVBoxLayout;
+        AddSelected[s] = new QPushButton(QStringLiteral("Add Selected\nOfficials"), this);
+        AddSelected[s]->setToolTip(QStringLiteral("Add the currently selected officials to the game"));
+        Register[s] = new QPushButton(QStringLiteral("Register/Add"), this);
+        Register[s]->setToolTip(QStringLiteral("Register a new team official"));
+        buttons->addStretch();
+        buttons->addWidget(AddSelected[s]);
+        buttons->addWidget(Register[s]);
+        buttons->addStretch();
+        row->addWidget(InMatchGrid[s], 1);
+        row->addLayout(buttons);
+        row->addWidget(RegisteredGrid[s], 1);
+        top->addLayout(row);
+        inMatch_[s] = new ui::DataSetModel(officials_.matchTeamOfficials(s + 1),
+                                           {{"OFFICIAL", "Official"}, {"OFFICIALPOSITION", "Position"}}, this);
+        registered_[s] = new ui::DataSetModel(officials_.teamOfficialList(s + 1),
+                                              {{"OFFICIAL", "Official"}, {"OFFICIALPOSITION", "Position"}}, this);
+        InMatchGrid[s]->setModel(inMatch_[s]);
+        RegisteredGrid[s]->setModel(registered_[s]);
+        connect(AddSelected[s], &QPushButton::clicked, this, [this, s] { AddSelectedClick(s + 1); });
+        connect(Register[s], &QPushButton::clicked, this, [this, s] { RegisterClick(s + 1); });
+        connect(RegisteredGrid[s], &QTableView::doubleClicked, this, [this, s] { RegisterClick(s + 1); });
+        connect(InMatchGrid[s], &QTableView::doubleClicked, this, [this] {
+            runGuarded([this] {
+                CheckEditRight();
+                if (!allocationWindow())
+                    return notAvailable(QStringLiteral("The match official allocation"));
+                allocationWindow()(compId_, matchId_);
+            });
+        });
+    }
+}
+
+TTeamOfficialsPage::~TTeamOfficialsPage()
+{
+    for (int s = 0; s < 2; ++s) {
+        InMatchGrid[s]->setModel(nullptr);
+        RegisteredGrid[s]->setModel(nullptr);
+    }
+}
+
+void TTeamOfficialsPage::SetRegisterWindow(std::function<void(int, int)> window)
+{
+    registerWindow() = std::move(window);
+}
+
+void TTeamOfficialsPage::OpenTeamOfficials(int matchId, int compId, int team1, int team2)
+{
+    matchId_ = matchId;
+    compId_ = compId;
+    teams_[0] = team1;
+    teams_[1] = team2;
+    officials_.OpenTeamOfficials(matchId, team1, team2);
+}
+
+void TTeamOfficialsPage::AddSelectedClick(int side)
+{
+    QList<int> rows;
+    for (const QModelIndex &i : RegisteredGrid[side - 1]->selectionModel()->selectedRows())
+        rows << i.row();
+    runGuarded([&] { officials_.AddSelectedOfficials(side, rows); });
+}
+
+void TTeamOfficialsPage::RegisterClick(int side)
+{
+    runGuarded([&] {
+        CheckRight(7);
+        if (!registerWindow())
+            return notAvailable(QStringLiteral("The team window"));
+        registerWindow()(compId_, teams_[side - 1]);
+        db::DataSet &list = officials_.teamOfficialList(side);
+        list.close();
+        list.open();
+    });
+}
+
+// ------------------------------------------------------------------ Game log
+
+TGameLogPage::TGameLogPage(db::Connection &conn, QWidget *parent)
+    : QWidget(parent), Log(conn, db::TransactionOptions::readOnlyCommitted())
+{
+    Log.setName(QStringLiteral("FIBGameLogQuery"));
+    Log.setUpdateMode(db::UpdateMode::ReadOnly);
+    Log.setSelectSql(QStringLiteral(
+        "Select Case g.PlayerID when -1 then t.Name else Coalesce(p.First_name||' '||p.Surname,p.Surname) end as "
+        "Player,Coalesce(t.Name,'') as TeamName,g.* from GameActions g left outer join teams t on g.TeamID=t.Team_ID "
+        "and t.Team_ID>0 left outer join Playraw p on g.PlayerID=p.Player_ID where g.MatchID=:MID order by "
+        "g.ActionNo"));
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(new QLabel(QStringLiteral("Log of Game Actions"), this));
+    Grid = newGrid(this);
+    top->addWidget(Grid);
+    model_ = new ui::DataSetModel(Log,
+                                  {{"ACTIONNO", "No", ui::FieldKind::Number, {}, 0},
+                                   {"PERIOD", "Period", ui::FieldKind::Number, {}, 0},
+                                   {"PERIODTIME", "Period Time", ui::FieldKind::Time},
+                                   {"PLAYER", "Player"},
+                                   {"TEAMNAME", "Team"},
+                                   {"ACTIONDESC", "Action"},
+                                   {"SCORE1", "Team 1 Score", ui::FieldKind::Number, {}, 0},
+                                   {"SCORE2", "Team 2 Score", ui::FieldKind::Number, {}, 0},
+                                   {"REPORT", "Report"}},
+                                  this);
+    Grid->setModel(model_);
+    Menu = AddGridExportMenu(Grid, [this] { return ExportBaseName(); }, QStringLiteral("Export"));
+}
+
+TGameLogPage::~TGameLogPage()
+{
+    Grid->setModel(nullptr);
+}
+
+void TGameLogPage::OpenGameLog(int matchId, const QString &team1Name, const QString &team2Name)
+{
+    names_[0] = team1Name;
+    names_[1] = team2Name;
+    if (Log.isOpen())
+        return;
+    Log.setParam(QStringLiteral("MID"), matchId);
+    Log.open();
+    Grid->resizeColumnsToContents();
+}
+
+QString TGameLogPage::ExportBaseName() const
+{
+    return QStringLiteral("Game log for ") + names_[0] + QStringLiteral(" vs ") + names_[1];
+}
+
+// ------------------------------------------------------------------ The entry form
+
+namespace {
+
+template <class P> P *pageOf(TGeneralResultsForm &form, int index, db::Connection &conn)
+{
+    QWidget *host = form.pages()->widget(index);
+    if (auto *p = host->findChild<P *>(QString(), Qt::FindDirectChildrenOnly))
+        return p;
+    auto *layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+    auto *p = new P(conn, host);
+    layout->addWidget(p);
+    return p;
+}
+
+} // namespace
+
+void AttachMatchEntryPages(TGeneralResultsForm &form)
+{
+    using F = TGeneralResultsForm;
+    db::Connection *conn = form.matchData().transaction().connection();
+    if (!conn)
+        return;
+    auto *votes = pageOf<TMatchVotesPage>(form, F::VotesPage, *conn);
+    auto *officials = pageOf<TMatchOfficialsPage>(form, F::OfficialsPage, *conn);
+    auto *teamOfficials = pageOf<TTeamOfficialsPage>(form, F::TeamOfficialsPage, *conn);
+    auto *log = pageOf<TGameLogPage>(form, F::GameLogPage, *conn);
+    int actions = 0;
+    {
+        db::Transaction tr(*conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select count(*) from GameActions where MatchID=:M"));
+        q.setParam(0, form.MatchID);
+        q.open();
+        actions = q.asInt(0);
+    }
+    form.pages()->setTabVisible(F::VotesPage, form.VotesAllowed);
+    form.pages()->setTabVisible(F::OfficialsPage, true);
+    form.pages()->setTabVisible(F::TeamOfficialsPage, form.CompetitorKind == 1);
+    form.pages()->setTabVisible(F::GameLogPage, actions > 0);
+    if (form.pages()->property("matchEntryPages").toBool())
+        return;
+    form.pages()->setProperty("matchEntryPages", true);
+    // The quick button beside the times of the match page.
+    QWidget *matchPage = form.pages()->widget(F::MatchPage);
+    if (auto *l = qobject_cast<QVBoxLayout *>(matchPage->layout())) {
+        auto *duration = new QToolButton(matchPage);
+        duration->setObjectName(QStringLiteral("btnMatchDuration"));
+        duration->setText(QStringLiteral("Match Duration"));
+        duration->setToolTip(QStringLiteral("Edit the competition settings for match duration"));
+        l->insertWidget(std::min(2, l->count()), duration, 0, Qt::AlignLeft);
+        QObject::connect(duration, &QToolButton::clicked, &form, [&form, conn] {
+            runGuarded([&] { ChangeMatchDuration(*conn, form.CompID, form.matchData()); });
+        });
+    }
+    QObject::connect(form.pages(), &QTabWidget::currentChanged, votes, [&form, votes, officials, teamOfficials, log](int page) {
+        runGuarded([&] {
+            db::DataSet &m = form.matchData();
+            switch (page) {
+            case F::VotesPage: votes->OpenVotes(form.MatchID, form.CompID); break;
+            case F::OfficialsPage: officials->Enter(form.MatchID, form.CompID); break;
+            case F::TeamOfficialsPage:
+                teamOfficials->OpenTeamOfficials(form.MatchID, form.CompID, form.Team1ID, form.Team2ID);
+                break;
+            case F::GameLogPage:
+                log->OpenGameLog(form.MatchID, m.value(QStringLiteral("TEAM1NAME")).toString(),
+                                 m.value(QStringLiteral("TEAM2NAME")).toString());
+                break;
+            default: break;
+            }
+        });
+    });
+}
+
+} // namespace pennant::results
