@@ -2,6 +2,8 @@
 
 #include "app/MainCommands.h"
 #include "competitions/CompetitionList.h"
+#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/PickerActions.h"
 #include "competitions/forms/EditCompForm.h"
 #include "core/MaindataModule.h"
 #include "fixtures/RoundEditorWindows.h"
@@ -11,6 +13,7 @@
 #include "results/forms/EditStatsForm.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
+#include "results/forms/PickMatchForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,6 +30,13 @@ void InstallMatchEntryToolsWindows()
     fixtures::SetAddRoundWindow([](const fixtures::AddRoundCall &c) {
         return TEditRoundForm::ShowForCompetition(MaindataModule().MainFIBDatabase, c.compId, c.afterRound,
                                                   c.groupNo) == QDialog::Accepted;
+    });
+    // The competition picker adds rounds, the match picker edits them.
+    competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::RoundEditor), [](const QVariantList &args) {
+        return fixtures::ShowAddRound({args.value(0).toInt(), args.value(1).toInt(), args.value(2, -1).toInt()});
+    });
+    results::SetRoundEditorWindow([](const results::TRoundEditorCall &c) {
+        fixtures::ShowEditRound({c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound, c.lastPool});
     });
     TEditRoundForm::SetVenueAdministration([] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); });
     TEditRoundForm::SetMatchDescriptionEditor(
