@@ -5,6 +5,7 @@
 
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
+#include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
 #include <ladders/CompetitionDialogs.h>
@@ -358,6 +359,78 @@ TEST_F(CompsFormEntriesTest, TheClientConfigurationDecidesCompetitorTypeAndBaske
         EXPECT_EQ(!form->editor("COMPETITORTYPE")->isHidden(), c.competitorType);
         form->CloseButtonClick();
     }
+}
+
+} // namespace
+
+namespace {
+
+QPushButton *quickButton(TCompsForm &form, const QString &hint)
+{
+    for (QPushButton *b : form.findChildren<QPushButton *>())
+        if (b->toolTip() == hint)
+            return b;
+    return nullptr;
+}
+
+TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndFillTheRecord)
+{
+    addComp(1, {{"NAME", "Cup"}, {"LADDER_ID", 2}, {"NUM_TEAMS", 8}, {"ONLINEGROUP", "South"}});
+    auto form = open(1);
+    for (const char *hint : {"Add/Edit Grades", "Add/Edit Competition Types", "Add/Edit Seasons",
+                             "Add/Edit Leagues/Associations", "Add/Edit Competition Levels", "Add/Edit Age Groups",
+                             "Edit Online Group", "Add/Edit Sponsors", "Add/Edit Voting Systems",
+                             "Add/Edit Sponsor Voting System", "Add/Edit Fixture Templates", "Add/Edit Finals Systems",
+                             "Add/Edit Match Fixture Templates", "Add/Edit Ladder Types", "Add/Edit Stats Profiles",
+                             "Add/Edit Venue Levels", "Add/Edit Seed Templates"})
+        EXPECT_NE(quickButton(*form, hint), nullptr) << hint;
+
+    // A main-window command runs through the runner; without one the button says so.
+    struct Case
+    {
+        const char *hint;
+        const char *command;
+        int area;   // the area right it needs; -1 none
+    };
+    const QList<Case> cases{
+        {"Add/Edit Seasons", "SeasonsClick", raSeasons},
+        {"Add/Edit Age Groups", "AgeGroupsOnline1Click", raAgeGroups},
+        {"Add/Edit Competition Types", "CompetitionTypes1Click", -1},
+        {"Add/Edit Ladder Types", "LadderDesignClick", -1},
+        {"Add/Edit Stats Profiles", "ConfigureStatsProfiles1Click", -1},
+    };
+    QStringList ran;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hint);
+        const WizardCommandRunner before = SetWizardCommandRunner({});
+        dialogs.clear();
+        quickButton(*form, c.hint)->click();
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().last().text.endsWith("is not available yet.")) << dialogs.asked().last().text.toStdString();
+        SetWizardCommandRunner([&](const QString &command) { ran << command; });
+        quickButton(*form, c.hint)->click();
+        EXPECT_EQ(ran.last(), c.command);
+        if (c.area >= 0) {
+            QString level(50, QLatin1Char('T'));
+            level[RightPosition(c.area) - 1] = QLatin1Char('F');
+            UserRights().LoadFromLevelStr(level);
+            const qsizetype before = ran.size();
+            quickButton(*form, c.hint)->click();
+            EXPECT_EQ(ran.size(), before);   // refused before anything runs
+            UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+        }
+        SetWizardCommandRunner(before);
+    }
+
+    // The online group: the groups in use and the current one offered; a new choice goes into the record.
+    picks << "North";
+    quickButton(*form, "Edit Online Group")->click();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().Caption, "Please select Online Group");
+    EXPECT_EQ(rows(requests.last().Sql, requests.last().Params).contains("South"), true);
+    EXPECT_EQ(form->compData().value("ONLINEGROUP").toString(), "North");
+    ASSERT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(rows("select ONLINEGROUP from COMP where COMP_ID=1"), QStringList{"North"});
 }
 
 } // namespace

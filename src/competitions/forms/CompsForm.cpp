@@ -400,6 +400,7 @@ void TCompsForm::buildTabs()
             {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
     {
         auto *seedButton = new QPushButton(QStringLiteral("Add/Edit Seed Templates"));
+        seedButton->setToolTip(seedButton->text());
         boxes_.value(QStringLiteral("Seeds"))->layout()->addWidget(seedButton);
         connect(seedButton, &QPushButton::clicked, this, &TCompsForm::EditSeedTemplatesClick);
     }
@@ -833,8 +834,10 @@ void TCompsForm::FormShow()
     openLevel();
     pools_.setParam(QStringLiteral("CompID"), CompID);
     OpenDataSet(pools_);
-    if (bindings_.isEmpty())
+    if (bindings_.isEmpty()) {
         buildTabs();
+        addQuickButtons();
+    }
     editComp();
     SetupForStyle(CompStyle);
     loading_ = false;

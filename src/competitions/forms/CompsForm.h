@@ -149,6 +149,8 @@ protected:
 
 private:
     void buildTabs();
+    // The quick-add buttons beside the lists they feed.
+    void addQuickButtons();
     QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
     void openLookups();
     void openLadderLists();
