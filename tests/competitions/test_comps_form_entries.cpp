@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -431,6 +434,72 @@ TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndF
     EXPECT_EQ(form->compData().value("ONLINEGROUP").toString(), "North");
     ASSERT_TRUE(form->SaveCloseButtonClick());
     EXPECT_EQ(rows("select ONLINEGROUP from COMP where COMP_ID=1"), QStringList{"North"});
+}
+
+} // namespace
+
+namespace {
+
+// The editor of Field inside the box titled Box.
+QWidget *boxEditor(TCompsForm &form, const QString &box, const QString &objectNameEnd)
+{
+    for (QGroupBox *b : form.findChildren<QGroupBox *>())
+        if (b->title() == box)
+            for (QWidget *w : b->findChildren<QWidget *>())
+                if (w->objectName().endsWith(objectNameEnd, Qt::CaseInsensitive))
+                    return w;
+    return nullptr;
+}
+
+TEST_F(CompsFormEntriesTest, TheKnockoutTabShowsTheDrawsSizeAndStateAndTheAvailableSelection)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}});
+    for (int team : {201, 202, 203})
+        addTeamRow(team);
+    auto form = open(1);
+    EXPECT_TRUE(form->isBoxShown("Knockout Draw"));
+    EXPECT_FALSE(form->isBoxShown("Finals Draw"));
+    EXPECT_EQ(form->knockoutGrid()->rowCount(), 6);
+    auto *size = qobject_cast<QLineEdit *>(boxEditor(*form, "Knockout Draw", "edtNUM_TEAMS"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), "4");
+    size->setText("8");
+    ASSERT_TRUE(form->submitEditors());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->knockoutGrid()->rowCount(), 12);
+    // The selection of the available teams is counted.
+    QLabel *selected = nullptr;
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->text() == "0 selected")
+            selected = l;
+    ASSERT_NE(selected, nullptr);
+    auto *grid = form->availableGrid();
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(selected->text(), "2 selected");
+    ASSERT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(count("select NUM_TEAMS from COMP where COMP_ID=1"), 8);
+
+    // Pools: the finals' draw, its size from the last level when there are levels.
+    struct Case
+    {
+        int levels;
+        bool ownSize, levelSize;
+    };
+    int id = 1;
+    for (const Case &c : QList<Case>{{0, true, false}, {1, false, true}}) {
+        SCOPED_TRACE(c.levels);
+        addComp(++id, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}, {"NUM_TEAMS", 8},
+                       {"INTERMEDIATELEVELS", c.levels}, {"TEAMSTOPROGRESS", 4}});
+        auto pools = open(id);
+        EXPECT_TRUE(pools->isBoxShown("Finals Draw"));
+        EXPECT_FALSE(pools->isBoxShown("Knockout Draw"));
+        EXPECT_EQ(pools->isBoxShown("Finals Draw Size"), c.levelSize);
+        QWidget *own = boxEditor(*pools, "Finals Draw", "edtTEAMSTOPROGRESS");
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(!own->isHidden(), c.ownSize);
+        pools->CloseButtonClick();
+    }
 }
 
 } // namespace

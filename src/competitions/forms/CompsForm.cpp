@@ -639,7 +639,11 @@ void TCompsForm::buildTabs()
             menu.exec(availableGrid_->viewport()->mapToGlobal(at));
         });
         grids->addWidget(competitorGrid_, 9);
-        grids->addWidget(availableGrid_, 11);
+        auto *availableSide = new QVBoxLayout;
+        availableSide->addWidget(availableGrid_, 1);
+        availableSelected_ = new QLabel;
+        availableSide->addWidget(availableSelected_);
+        grids->addLayout(availableSide, 11);
         layout->addLayout(grids, 1);
         competitorBox_ = new QGroupBox(QStringLiteral("Teams"));
         registered_ = new QLabel(competitorBox_);
@@ -725,6 +729,25 @@ void TCompsForm::buildTabs()
         connect(koDeleteButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutDeleteClick);
         layout->addLayout(row);
         connect(randomButton_, &QPushButton::clicked, this, &TCompsForm::RandomAssignClick);
+        // The draw's size and state: the competition's for a knockout, the
+        // finals' for the finals of pools (the last level's size when there
+        // are levels).
+        const auto drawBox = [&](const QString &name, const QList<FieldDef> &fields, db::DataSet *ds = nullptr) {
+            QGroupBox *box = addBox(KnockoutTab, name, fields, ds);
+            layout->removeWidget(box);
+            layout->insertWidget(0, box);
+        };
+        auto readOnly = [](FieldDef f) {
+            f.readOnly = ui::ReadOnlyRule::ReadOnly;
+            return f;
+        };
+        drawBox(QStringLiteral("Finals Draw Size"), {{"TEAMSTOPROGRESS", "Required:", K::Number}}, &levels_);
+        drawBox(QStringLiteral("Finals Draw"), {{"TEAMSTOPROGRESS", "Required:", K::Number},
+                                                readOnly({"FINALS_DRAWN_UP", "Finals Drawn Up", K::Check})});
+        drawBox(QStringLiteral("Knockout Draw"),
+                {lockedOnceDrawn({"NUM_TEAMS", "Required:", K::Number}), readOnly({"STARTED", "Fixture drawn", K::Check}),
+                 {"USESEEDS", "Use Seeds ", K::Check},
+                 {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
         connect(knockoutGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
             if (auto *item = knockoutGrid_->item(r, 1))
                 UnplaceAtPosition(item->text().toInt());
@@ -788,6 +811,18 @@ void TCompsForm::buildTabs()
             if (CompStyle == 2)
                 connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
                         &TCompsForm::RandomAssignClick);
+            if (item && singlesOfMembers()) {
+                const int id = item->data(Qt::UserRole).toInt();
+                connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
+                    try {
+                        CheckEditRight();
+                        ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
+                        OpenTeamLists();
+                    } catch (const std::exception &e) {
+                        showRefusal(e);
+                    }
+                });
+            }
             menu.exec(unplaced_->viewport()->mapToGlobal(at));
         });
     }
@@ -963,6 +998,18 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Pool Settings"), style == 3);
     showBox(QStringLiteral("Finals Fixture"), style == 3);
     showBox(QStringLiteral("Seeds"), style == 2);
+    showBox(QStringLiteral("Knockout Draw"), style == 2);
+    showBox(QStringLiteral("Finals Draw"), style != 2);
+    showBox(QStringLiteral("Finals Draw Size"), style != 2 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
+    if (QGroupBox *finals = boxes_.value(QStringLiteral("Finals Draw")))
+        for (ui::FieldBindings *fb : bindings_)
+            if (fb->panel()->parentWidget() == finals) {
+                const bool own = compInt(QStringLiteral("INTERMEDIATELEVELS")) == 0;
+                if (QWidget *e = fb->editor(QStringLiteral("TEAMSTOPROGRESS")))
+                    e->setHidden(!own);
+                if (QLabel *l = fb->label(QStringLiteral("TEAMSTOPROGRESS")))
+                    l->setHidden(!own);
+            }
     showBox(QStringLiteral("Intermediate Pool Options"), style == 3 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
     showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
     setCaptionsFromValues();
@@ -1181,6 +1228,8 @@ void TCompsForm::react(const QString &field)
                 comp_.setValue(field, QStringLiteral("T"));
         } else if (field == QLatin1String("NUM_TEAMS")) {
             openSeedSystems();
+            if (CompStyle == 2)
+                RefreshKnockout();
         } else if (field == QLatin1String("FIXTURE_ID")) {
             // A knockout takes its size and rounds from the template chosen.
             if (CompStyle != 2)
@@ -1351,6 +1400,8 @@ void TCompsForm::OpenTeamLists()
     auto *oldModel = competitorGrid_->model();
     competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
     delete oldModel;
+    if (CompStyle == 2)
+        competitorGrid_->setColumnWidth(2, 45);
     // The focused row of the grid is the current competitor of the commands.
     connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -1442,11 +1493,17 @@ void TCompsForm::OpenTeamLists()
                     if (current.isValid() && current.row() + 1 != available_.recNo())
                         available_.setRecNo(current.row() + 1);
                 });
+        connect(availableGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            const qsizetype n = availableGrid_->selectionModel()->selectedRows().size();
+            availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(n));
+        });
     } else {
         availableGrid_->setModel(nullptr);
     }
     delete oldAvailable;
     availableGrid_->setVisible(!availableSql.isEmpty());
+    availableSelected_->setVisible(!availableSql.isEmpty());
+    availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
     const int listed = competitors_.recordCount();
     const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
                          compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");

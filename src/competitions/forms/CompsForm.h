@@ -203,6 +203,7 @@ private:
     QLabel *status_ = nullptr;
     QLabel *registered_ = nullptr;
     QGroupBox *competitorBox_ = nullptr;
+    QLabel *availableSelected_ = nullptr;
     QLabel *knockoutAssigned_ = nullptr;
     QLabel *knockoutUnassigned_ = nullptr;
     QComboBox *stageChoice_ = nullptr;
