@@ -265,6 +265,15 @@ TEST_F(ClubForms, DeletingALeagueTakesItsOfficialsAndLeavesItsClubsWithoutALeagu
     list.DeleteClick();
     EXPECT_EQ(count("select count(*) from League where ID=3"), 1);
     EXPECT_EQ(count("select count(*) from Officials where OfficialID=960"), 1);
+    // The question offers Help: it opens the help and deletes nothing.
+    int helpShown = 0;
+    const ui::HelpHook beforeHelp = ui::setHelpHook([&] { ++helpShown; });
+    dialogs.answer(ui::Button::Help, "delete this league");
+    list.DeleteClick();
+    ui::setHelpHook(beforeHelp);
+    EXPECT_TRUE(dialogs.asked().last().buttons.testFlag(ui::Button::Help));
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(count("select count(*) from League where ID=3"), 1);
     dialogs.answer(ui::Button::Yes, "delete this league");
     list.DeleteClick();
     EXPECT_EQ(count("select count(*) from League where ID=3"), 0);
