@@ -23,11 +23,14 @@
 #include "core/TextHelpers.h"
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
+#include "members/forms/MemberForm.h"
 
 #include <platform/db/DbError.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,6 +45,15 @@ void InstallCompetitionWindows()
     competitions::SetCompetitionFormOpener([](const competitions::TCompFormCall &call) {
         return competitions::ShowCompsForm(MaindataModule().MainFIBDatabase, call.compId, call.compStyle,
                                            call.expectFixture, QApplication::activeWindow());
+    });
+    // A singles knockout's add command: a new member in the Member Details window.
+    competitions::SetNewMemberWindow([]() -> int {
+        CheckEditRight();
+        TMemberForm form;
+        form.OpenMember(-9999);
+        // Its extra "OK and add" button stays hidden (the showing would show it again).
+        QTimer::singleShot(0, &form, [&form] { form.okPlusButton()->hide(); });
+        return form.exec() == QDialog::Accepted ? form.MemberID : 0;
     });
     // The purge of deleted rows removes competitions for good.
     SetCompetitionDeletion([](int compId) { competitions::DeleteCompetition(MaindataModule().MainFIBDatabase, compId, true); });

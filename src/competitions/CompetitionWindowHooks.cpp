@@ -17,6 +17,7 @@ QHash<QString, CompetitionWindow> &installed()
     return hooks;
 }
 CompetitionFormOpener formOpener;
+NewMemberWindow newMemberWindow;
 
 } // namespace
 
@@ -47,6 +48,27 @@ bool ShowCompetitionWindow(const QString &name, const QVariantList &args)
         return false;
     }
     return window(args);
+}
+
+NewMemberWindow SetNewMemberWindow(NewMemberWindow window)
+{
+    std::lock_guard lock(hooksMutex);
+    std::swap(newMemberWindow, window);
+    return window;
+}
+
+int ShowNewMemberWindow()
+{
+    NewMemberWindow window;
+    {
+        std::lock_guard lock(hooksMutex);
+        window = newMemberWindow;
+    }
+    if (!window) {
+        ui::dialogs().message(WindowNotAvailableText(QString::fromUtf8(windows::MemberForm)), ui::Icon::Information);
+        return 0;
+    }
+    return window();
 }
 
 CompetitionFormOpener SetCompetitionFormOpener(CompetitionFormOpener opener)

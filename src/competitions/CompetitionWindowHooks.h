@@ -40,6 +40,14 @@ bool HasCompetitionWindow(const QString &name);
 // Opens the window, or says "The <Name> window is not available yet." and returns false.
 bool ShowCompetitionWindow(const QString &name, const QVariantList &args = {});
 
+// The Member Details window on a new member with the default member values,
+// for a singles knockout's add command: returns the new member's id after
+// OK, 0 after Cancel.
+using NewMemberWindow = std::function<int()>;
+NewMemberWindow SetNewMemberWindow(NewMemberWindow window);
+// Opens it, or says "The Member Details window is not available yet." and returns 0.
+int ShowNewMemberWindow();
+
 // The competition form, for its openers: CompID, CompStyle, ExpectFixture.
 struct TCompFormCall
 {

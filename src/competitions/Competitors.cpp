@@ -42,8 +42,13 @@ TRegistrationMoves SetRegistrationMoves(TRegistrationMoves moves)
 
 TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int number, QChar stage)
 {
+    return inTransaction(conn, [&](db::Transaction &tr) { return AddCompetitor(tr, compId, competitorId, number, stage); });
+}
+
+TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int number, QChar stage)
+{
     const TRegistrationMoves moves = currentMoves();
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    {
         const TCompSettings s = ReadCompSettings(tr, compId);
         if (scalarInt(tr,
                       QStringLiteral("Select count(CompetitorID) from Competitors where CompetitorID=:CID and "
@@ -83,7 +88,7 @@ TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int
         exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
              {compId});
         return result;
-    });
+    }
 }
 
 void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool)

@@ -42,6 +42,8 @@ enum class TAddResult { Added, Revived, AlreadyListed };
 // is neither added nor counted again. TEAMS_REGISTERED is kept in the same
 // transaction.
 TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int number, QChar stage = QLatin1Char('N'));
+// The same in the caller's transaction (several adds as one action).
+TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int number, QChar stage = QLatin1Char('N'));
 
 // A team added to pool Pool of a pool competition whose fixture is drawn:
 // CompetitorNo the first free number of the initial pools (up to NUM_TEAMS),

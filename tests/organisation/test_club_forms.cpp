@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QMenu>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -263,6 +265,15 @@ TEST_F(ClubForms, DeletingALeagueTakesItsOfficialsAndLeavesItsClubsWithoutALeagu
     list.DeleteClick();
     EXPECT_EQ(count("select count(*) from League where ID=3"), 1);
     EXPECT_EQ(count("select count(*) from Officials where OfficialID=960"), 1);
+    // The question offers Help: it opens the help and deletes nothing.
+    int helpShown = 0;
+    const ui::HelpHook beforeHelp = ui::setHelpHook([&] { ++helpShown; });
+    dialogs.answer(ui::Button::Help, "delete this league");
+    list.DeleteClick();
+    ui::setHelpHook(beforeHelp);
+    EXPECT_TRUE(dialogs.asked().last().buttons.testFlag(ui::Button::Help));
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(count("select count(*) from League where ID=3"), 1);
     dialogs.answer(ui::Button::Yes, "delete this league");
     list.DeleteClick();
     EXPECT_EQ(count("select count(*) from League where ID=3"), 0);
@@ -591,4 +602,51 @@ TEST_F(ClubForms, TheChampionshipViewShowsThePointsInThePickList)
     SetPickListDialog(before);
     EXPECT_EQ(shown.Caption, QStringLiteral("Current Club Championship Points"));
     EXPECT_TRUE(shown.Sql.contains(QStringLiteral("GetClubChampPts"))) << shown.Sql.toStdString();
+}
+
+TEST_F(ClubForms, TheClubListIsPrintedExportedAndItsTeamLevelExpandedOrCollapsed)
+{
+    exec("insert into Clubs (Club_ID, Name, Abbreviation, RecStatus) values (80, 'Alpha', 'ALP', 1)");
+    QTemporaryDir dir;
+    Globals().ExportFolder = dir.path();
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    QStringList items;
+    for (QAction *a : list.popupMenu()->actions())
+        items << a->text();
+    for (const char *item : {"Print", "Print Preview", "Print Design", "Microsoft Word", "Excel Format", "HTML Web Page",
+                             "CSV File", "XML", "Clipboard", "Expand All", "Collapse All"})
+        EXPECT_TRUE(items.contains(item)) << item;
+    // What is printed: the captions, then the rows.
+    const QStringList printed = list.ListText().split('\n');
+    ASSERT_GE(printed.size(), 2);
+    EXPECT_TRUE(printed.first().startsWith("Club ID\tClub Name\t"));
+    EXPECT_TRUE(list.ListText().contains("80\tAlpha\tALP")) << list.ListText().toStdString();
+
+    // Each export proposes its file in the export folder.
+    struct Case
+    {
+        int format;
+        const char *proposed;
+    };
+    for (const Case &c : QList<Case>{{0, "Clubs.rtf"}, {1, "Clubs.xlsx"}, {3, "Clubs.txt"}}) {
+        SCOPED_TRACE(c.format);
+        dialogs.clear();
+        const QString path = dir.filePath(QStringLiteral("out%1").arg(c.format));
+        dialogs.answerText(path).answer(ui::Button::No, "has been exported");
+        list.ExportClick(c.format);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().first().initial, QDir(dir.path()).filePath(c.proposed));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(c.format == 1 ? "PK" : "Alpha"));
+    }
+
+    // The team level.
+    ASSERT_NE(list.teamsGrid(), nullptr);
+    list.ExpandAll(false);
+    EXPECT_TRUE(list.teamsGrid()->isHidden());
+    list.ExpandAll(true);
+    EXPECT_FALSE(list.teamsGrid()->isHidden());
+    Globals().ExportFolder.clear();
 }

@@ -134,3 +134,30 @@ TEST_F(ExportGridTest, AFileThatCannotBeWrittenIsReportedAndNotOffered)
     EXPECT_TRUE(dialogs.asked().at(1).text.contains(path)) << dialogs.asked().at(1).text.toStdString();
     EXPECT_TRUE(opened.isEmpty());
 }
+
+TEST_F(ExportGridTest, TheDocumentExportWritesATitledTableOfTheShownColumns)
+{
+    model.appendRow({new QStandardItem("Ash {North} \\ Café"), new QStandardItem("7")});
+    view.setColumnHidden(1, true);
+    const QString path = dir.filePath("grid.rtf");
+    dialogs.answerText(path).answer(Button::No, "has been exported");
+    EXPECT_TRUE(ExportGridAsDocument(&view, "Knockout Grid for Cup 1/2", "Knockout Grid for Cup"));
+    ASSERT_GE(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().initial, QDir(dir.path()).filePath("Knockout Grid for Cup 1 2.rtf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(text.startsWith("{\\rtf1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("{\\b\\fs28 Knockout Grid for Cup}"));
+    EXPECT_TRUE(text.contains("\\intbl{\\b Club}\\cell"));
+    EXPECT_TRUE(text.contains("\\intbl Rovers\\cell"));
+    EXPECT_TRUE(text.contains("\\intbl Ash \\{North\\} \\\\ Caf\\u233?\\cell"));
+    EXPECT_FALSE(text.contains("Teams"));   // a hidden column stays out
+    EXPECT_TRUE(text.trimmed().endsWith("}"));
+    EXPECT_TRUE(opened.isEmpty());
+    // Without the right nothing is asked.
+    dialogs.clear();
+    grant(false);
+    EXPECT_THROW(ExportGridAsDocument(&view, "X"), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}

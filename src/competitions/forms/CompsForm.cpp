@@ -8,6 +8,7 @@
 #include "competitions/Competitors.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/KnockoutDraw.h"
+#include "competitions/PlayerCompetitors.h"
 #include "competitions/SeedingSystems.h"
 
 #include <core/EPYCException.h>
@@ -21,11 +22,14 @@
 #include <ladders/CompetitorNumbers.h>
 #include <ladders/ClubChampionship.h>
 #include <ladders/StatValues.h>
+#include <ladders/forms/FormCommon.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
+#include <shell/forms/ExportGrid.h>
+#include <shell/forms/WaitForm.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,6 +132,11 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, [this] { SaveCloseButtonClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     connect(help, &QPushButton::clicked, this, &TCompsForm::helpRequested);
+    WaitWindowFactory = [] {
+        auto window = std::make_unique<TWaitForm>();
+        window->showNow();
+        return std::unique_ptr<WaitProgress>(std::move(window));
+    };
 
     comp_.setName(QStringLiteral("CompQuery"));
     comp_.setSelectSql(QStringLiteral("Select * from Comp where Comp_ID=:CompID"));
@@ -393,6 +402,7 @@ void TCompsForm::buildTabs()
             {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
     {
         auto *seedButton = new QPushButton(QStringLiteral("Add/Edit Seed Templates"));
+        seedButton->setToolTip(seedButton->text());
         boxes_.value(QStringLiteral("Seeds"))->layout()->addWidget(seedButton);
         connect(seedButton, &QPushButton::clicked, this, &TCompsForm::EditSeedTemplatesClick);
     }
@@ -631,10 +641,16 @@ void TCompsForm::buildTabs()
             menu.exec(availableGrid_->viewport()->mapToGlobal(at));
         });
         grids->addWidget(competitorGrid_, 9);
-        grids->addWidget(availableGrid_, 11);
+        auto *availableSide = new QVBoxLayout;
+        availableSide->addWidget(availableGrid_, 1);
+        availableSelected_ = new QLabel;
+        availableSide->addWidget(availableSelected_);
+        grids->addLayout(availableSide, 11);
         layout->addLayout(grids, 1);
-        registered_ = new QLabel;
-        layout->addWidget(registered_);
+        competitorBox_ = new QGroupBox(QStringLiteral("Teams"));
+        registered_ = new QLabel(competitorBox_);
+        (new QVBoxLayout(competitorBox_))->addWidget(registered_);
+        layout->addWidget(competitorBox_);
         poolRow_.setParam(QStringLiteral("CompID"), CompID);
         poolRow_.setParam(QStringLiteral("GroupNo"), -1);
         OpenDataSet(poolRow_);
@@ -719,6 +735,25 @@ void TCompsForm::buildTabs()
         connect(koDeleteButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutDeleteClick);
         layout->addLayout(row);
         connect(randomButton_, &QPushButton::clicked, this, &TCompsForm::RandomAssignClick);
+        // The draw's size and state: the competition's for a knockout, the
+        // finals' for the finals of pools (the last level's size when there
+        // are levels).
+        const auto drawBox = [&](const QString &name, const QList<FieldDef> &fields, db::DataSet *ds = nullptr) {
+            QGroupBox *box = addBox(KnockoutTab, name, fields, ds);
+            layout->removeWidget(box);
+            layout->insertWidget(0, box);
+        };
+        auto readOnly = [](FieldDef f) {
+            f.readOnly = ui::ReadOnlyRule::ReadOnly;
+            return f;
+        };
+        drawBox(QStringLiteral("Finals Draw Size"), {{"TEAMSTOPROGRESS", "Required:", K::Number}}, &levels_);
+        drawBox(QStringLiteral("Finals Draw"), {{"TEAMSTOPROGRESS", "Required:", K::Number},
+                                                readOnly({"FINALS_DRAWN_UP", "Finals Drawn Up", K::Check})});
+        drawBox(QStringLiteral("Knockout Draw"),
+                {lockedOnceDrawn({"NUM_TEAMS", "Required:", K::Number}), readOnly({"STARTED", "Fixture drawn", K::Check}),
+                 {"USESEEDS", "Use Seeds ", K::Check},
+                 {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
         connect(knockoutGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
             if (auto *item = knockoutGrid_->item(r, 1))
                 UnplaceAtPosition(item->text().toInt());
@@ -733,26 +768,38 @@ void TCompsForm::buildTabs()
         connect(knockoutGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             const int row = knockoutGrid_->rowAt(at.y());
             QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
-            if (!idItem || idItem->text().isEmpty())
-                return;   // a separator or a bye
-            const int id = idItem->text().toInt();
-            const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C "
-                                                            "and CompetitorID=:ID and GroupNo=:G"),
-                                      {CompID, id, knockoutGroup()})
-                                 .toInt();
-            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
             QMenu menu;
-            if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
-                connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
-                        [this, id] { MoveToPositionClick(id); });
-            if (seeding)
-                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
-                        [this, id] { AssignSeedClick(id); });
-            if (seeding && seed != 0)
-                connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
-                        [this, id] { RemoveSeedClick(id); });
-            if (!menu.isEmpty())
-                menu.exec(knockoutGrid_->viewport()->mapToGlobal(at));
+            // The competitor's entries: not on a separator or a bye.
+            if (idItem && !idItem->text().isEmpty()) {
+                const int id = idItem->text().toInt();
+                const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where "
+                                                                "CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+                                          {CompID, id, knockoutGroup()})
+                                     .toInt();
+                const bool seeding =
+                    isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
+                if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
+                    connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
+                            [this, id] { MoveToPositionClick(id); });
+                if (seeding)
+                    connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
+                            [this, id] { AssignSeedClick(id); });
+                if (seeding && seed != 0)
+                    connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
+                            [this, id] { RemoveSeedClick(id); });
+                menu.addSeparator();
+            }
+            connect(menu.addAction(QStringLiteral("Print Grid")), &QAction::triggered, this,
+                    [this] { KnockoutGridOutput(GridOutput::Print); });
+            QMenu *exports = menu.addMenu(QStringLiteral("Export"));
+            const std::pair<const char *, GridOutput> outputs[] = {{"Word", GridOutput::Document},
+                                                                   {"HTML Web Page", GridOutput::Html},
+                                                                   {"Excel", GridOutput::Excel},
+                                                                   {"Clipboard", GridOutput::Clipboard}};
+            for (const auto &[caption, output] : outputs)
+                connect(exports->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+                        [this, output] { KnockoutGridOutput(output); });
+            menu.exec(knockoutGrid_->viewport()->mapToGlobal(at));
         });
         unplaced_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(unplaced_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -770,6 +817,18 @@ void TCompsForm::buildTabs()
             if (CompStyle == 2)
                 connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
                         &TCompsForm::RandomAssignClick);
+            if (item && singlesOfMembers()) {
+                const int id = item->data(Qt::UserRole).toInt();
+                connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
+                    try {
+                        CheckEditRight();
+                        ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
+                        OpenTeamLists();
+                    } catch (const std::exception &e) {
+                        showRefusal(e);
+                    }
+                });
+            }
             menu.exec(unplaced_->viewport()->mapToGlobal(at));
         });
     }
@@ -816,8 +875,10 @@ void TCompsForm::FormShow()
     openLevel();
     pools_.setParam(QStringLiteral("CompID"), CompID);
     OpenDataSet(pools_);
-    if (bindings_.isEmpty())
+    if (bindings_.isEmpty()) {
         buildTabs();
+        addQuickButtons();
+    }
     editComp();
     SetupForStyle(CompStyle);
     loading_ = false;
@@ -907,7 +968,23 @@ void TCompsForm::SetupForStyle(int style)
 {
     const int sport = compInt(QStringLiteral("SPORT_ID"));
     const bool racquet = sport == 13 || (sport >= 15 && sport <= 17);
-    showBox(QStringLiteral("Extra Match Details"), sport == 5 || sport == 6);
+    // The federation's edition shows the basketball details for every sport;
+    // a configuration without players hides the competitor type.
+    const bool federation = Globals().ClientID == QLatin1String("0003");
+    auto showField = [this](const QString &field, bool shown) {
+        for (ui::FieldBindings *fb : bindings_) {
+            if (&fb->model()->dataSet() != &comp_)
+                continue;
+            if (QWidget *e = fb->editor(field))
+                e->setHidden(!shown);
+            if (QLabel *l = fb->label(field))
+                l->setHidden(!shown);
+        }
+    };
+    showBox(QStringLiteral("Extra Match Details"), sport == 5 || sport == 6 || federation);
+    showField(QStringLiteral("TIMEOUTSTYLE"), sport == 6 || federation);
+    showField(QStringLiteral("SINBIN"), sport == 6 || federation);
+    showField(QStringLiteral("COMPETITORTYPE"), Globals().ClientUsePlayers);
     const bool halves = compValue(QStringLiteral("TIMEOUTSTYLE")) == QLatin1String("H");
     showBox(QStringLiteral("Halves"), (sport == 5 || sport == 6) && halves);
     showBox(QStringLiteral("Quarters"), (sport == 5 || sport == 6) && !halves);
@@ -927,6 +1004,18 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Pool Settings"), style == 3);
     showBox(QStringLiteral("Finals Fixture"), style == 3);
     showBox(QStringLiteral("Seeds"), style == 2);
+    showBox(QStringLiteral("Knockout Draw"), style == 2);
+    showBox(QStringLiteral("Finals Draw"), style != 2);
+    showBox(QStringLiteral("Finals Draw Size"), style != 2 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
+    if (QGroupBox *finals = boxes_.value(QStringLiteral("Finals Draw")))
+        for (ui::FieldBindings *fb : bindings_)
+            if (fb->panel()->parentWidget() == finals) {
+                const bool own = compInt(QStringLiteral("INTERMEDIATELEVELS")) == 0;
+                if (QWidget *e = fb->editor(QStringLiteral("TEAMSTOPROGRESS")))
+                    e->setHidden(!own);
+                if (QLabel *l = fb->label(QStringLiteral("TEAMSTOPROGRESS")))
+                    l->setHidden(!own);
+            }
     showBox(QStringLiteral("Intermediate Pool Options"), style == 3 && compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0);
     showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
     setCaptionsFromValues();
@@ -963,16 +1052,20 @@ void TCompsForm::SetupForStyle(int style)
     renumberButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Renumber the players")
                                                          : QStringLiteral("Renumber the teams")));
     addButton_->setToolTip(ApplyTerminology(QStringLiteral("Create a new %1 to add to this competition").arg(who)));
-    insertButton_->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
+    for (QPushButton *insert : {insertButton_, koInsertButton_})
+        insert->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
     editButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Edit Player Details")
                                                      : QStringLiteral("Edit Teams Details/Add Players to team")));
-    deleteButton_->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
+    for (QPushButton *remove : {deleteButton_, koDeleteButton_})
+        remove->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
+    competitorBox_->setTitle(ApplyTerminology(players ? QStringLiteral("Players") : QStringLiteral("Teams")));
     for (ui::FieldBindings *fb : bindings_) {
         if (&fb->model()->dataSet() == &comp_) {
             if (QLabel *l = fb->label(QStringLiteral("TEAMSPERGROUP")))
                 l->setText(ApplyTerminology(players ? QStringLiteral("Players per Pool") : QStringLiteral("Teams Per Pool")));
             if (QLabel *l = fb->label(QStringLiteral("NUM_TEAMS")))
-                l->setText(ApplyTerminology(players ? QStringLiteral("Players Required") : QStringLiteral("Teams Required:")));
+                l->setText(ApplyTerminology(players ? QStringLiteral("Players Required")
+                                                    : QStringLiteral("No. of Teams Required")));
         } else if (QLabel *l = fb->label(QStringLiteral("NUMTEAMS"))) {
             l->setText(ApplyTerminology(players ? QStringLiteral("Players per pool") : QStringLiteral("Teams Per Pool")));
         }
@@ -1145,6 +1238,8 @@ void TCompsForm::react(const QString &field)
                 comp_.setValue(field, QStringLiteral("T"));
         } else if (field == QLatin1String("NUM_TEAMS")) {
             openSeedSystems();
+            if (CompStyle == 2)
+                RefreshKnockout();
         } else if (field == QLatin1String("FIXTURE_ID")) {
             // A knockout takes its size and rounds from the template chosen.
             if (CompStyle != 2)
@@ -1318,6 +1413,8 @@ void TCompsForm::OpenTeamLists()
     auto *oldModel = competitorGrid_->model();
     competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
     delete oldModel;
+    if (CompStyle == 2)
+        competitorGrid_->setColumnWidth(2, 45);
     // The focused row of the grid is the current competitor of the commands.
     connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -1409,16 +1506,26 @@ void TCompsForm::OpenTeamLists()
                     if (current.isValid() && current.row() + 1 != available_.recNo())
                         available_.setRecNo(current.row() + 1);
                 });
+        connect(availableGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            const qsizetype n = availableGrid_->selectionModel()->selectedRows().size();
+            availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(n));
+        });
     } else {
         availableGrid_->setModel(nullptr);
     }
     delete oldAvailable;
     availableGrid_->setVisible(!availableSql.isEmpty());
+    availableSelected_->setVisible(!availableSql.isEmpty());
+    availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
     const int listed = competitors_.recordCount();
-    registered_->setText(QStringLiteral("%1 %2, %3 %4")
-                             .arg(ApplyTerminology(QStringLiteral("Registered Teams:")))
+    const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
+                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    registered_->setText(QStringLiteral("%1: %2, %3: %4")
+                             .arg(ApplyTerminology(singles ? QStringLiteral("Registered Players")
+                                                           : QStringLiteral("Registered Teams")))
                              .arg(listed)
-                             .arg(ApplyTerminology(QStringLiteral("Teams Required:")))
+                             .arg(ApplyTerminology(singles ? QStringLiteral("Players Required")
+                                                           : QStringLiteral("Teams Required")))
                              .arg(RequiredCompetitorCount(conn_, CompID, stage, ViewLevel)));
     deleteButton_->setEnabled(listed > 0);
     moveButton_->setEnabled(moveButton_->isEnabled() && listed > 0);
@@ -1547,15 +1654,113 @@ void TCompsForm::AddButtonClick()
         CheckCanAddCompetitors(conn_, CompID, ViewStage, false);
         if (!commitComp(QStringLiteral("updating competition data")))
             return;
-        if (compInt(QStringLiteral("COMPETITORTYPE")) != 2)
-            ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {0, CompID});
-        else
-            ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {0, CompID});
-        reopenComp();
-        SetupForStyle(CompStyle);
+        const bool teams = compInt(QStringLiteral("COMPETITORTYPE")) != 2;
+        const bool members = singlesOfMembers();
+        // Again while the last window ended with OK and the stage wants more.
+        bool more = true;
+        while (more && int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()) <
+                           RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel)) {
+            more = teams ? AddNewTeam() : members ? AddNewMemberCompetitor() : AddPlayerCompetitors();
+            reopenComp();
+        }
     } catch (const std::exception &e) {
         showRefusal(e);
     }
+    reopenComp();
+    SetupForStyle(CompStyle);
+}
+
+bool TCompsForm::AddNewTeam()
+{
+    CheckRight(raTeams);
+    CheckAddRight();
+    return ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {0, CompID});
+}
+
+bool TCompsForm::AddNewMemberCompetitor()
+{
+    CheckEditRight();
+    const int member = ShowNewMemberWindow();
+    if (member <= 0)
+        return false;
+    AddCompetitor(conn_, CompID, member, 0, ViewStage);
+    return true;
+}
+
+namespace {
+
+// The wait window's lines while competitors are entered one by one.
+EntryProgress showEntries(WaitProgress *wait, const QString &first, const QString &each)
+{
+    if (!wait)
+        return {};
+    wait->setLine(0, first);
+    return [wait, each](int index, int count) {
+        wait->setLine(1, each.arg(index).arg(count));
+        wait->processEvents();
+    };
+}
+
+} // namespace
+
+bool TCompsForm::AddPlayerCompetitors()
+{
+    const bool pairs = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
+    auto listed = [this] { return int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()); };
+    const int required = RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel);
+    TPickListRequest request;
+    request.Sql = PlayerCandidatesSql(compValue(QStringLiteral("SEX")));
+    request.Params = {CompID};
+    request.ColumnCaptions = PlayerCandidateCaptions();
+    request.SortColumn = QStringLiteral("2,3");
+    request.MultiSelect = true;
+    int last = 0;
+    if (!pairs) {
+        const int room = required - listed();
+        if (room <= 0)
+            return false;
+        request.Caption = ApplyTerminology(QStringLiteral("Select up to %1 players")).arg(room);
+        request.RequiredCount = room;
+        const TPickListResult picked = ShowPickListDialog(request);
+        const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
+        if (!members.isEmpty() && commitComp(QStringLiteral("updating competition data"))) {
+            std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
+            const QList<int> teams = AddSinglePlayerCompetitors(
+                conn_, CompID, members, room,
+                showEntries(wait.get(), ApplyTerminology(QStringLiteral("Adding players to competition...")),
+                            ApplyTerminology(QStringLiteral("Adding player %1 of %2"))));
+            last = teams.isEmpty() ? 0 : teams.last();
+        }
+    } else {
+        request.Caption = ApplyTerminology(QStringLiteral("Select 2 players for this team"));
+        request.RequiredCount = 2;
+        while (listed() < required) {
+            const TPickListResult picked = ShowPickListDialog(request);
+            const QList<int> pair = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
+            if (!picked.Ok)
+                break;
+            if (pair.size() != 2) {
+                ui::dialogs().message(request.Caption, ui::Icon::Warning);
+                continue;
+            }
+            int team = FindPlayerTeam(conn_, pair[0], pair[1]);
+            if (team > 0) {
+                const ui::Button answer = ui::dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral(
+                    "There is an existing doubles team containing these 2 players, do you wish to use this team?")));
+                if (answer == ui::Button::Cancel)
+                    break;
+                if (answer == ui::Button::No)
+                    team = 0;
+            }
+            last = AddPairCompetitor(conn_, CompID, pair[0], pair[1], team);
+        }
+    }
+    reopenComp();
+    SetupForStyle(CompStyle);
+    if (last > 0)
+        competitors_.locate(QStringLiteral("COMPETITORID"), last);
+    // The pick list is its own loop: the add command stops here.
+    return false;
 }
 
 void TCompsForm::InsertButtonClick()
@@ -2018,8 +2223,13 @@ void TCompsForm::KnockoutInsertClick()
                           QStringLiteral("Sex"), QStringLiteral("Team Level"), QStringLiteral("NIckName"),
                           QStringLiteral("Alternate ID"), QStringLiteral("Team Code"), QStringLiteral("Level Name")};
         const TPickListResult picked = ShowPickListDialog(request);
-        if (picked.Ok && picked.Result.toInt() > 0)
-            AddCompetitor(conn_, CompID, picked.Result.toInt(), 0, ViewStage);
+        const QList<int> ids = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
+        if (!ids.isEmpty()) {
+            std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
+            AddUnplacedCompetitors(conn_, CompID, ids, ViewStage,
+                                   showEntries(wait.get(), request.Caption,
+                                               ApplyTerminology(QStringLiteral("Adding team %1 of %2"))));
+        }
     } catch (const std::exception &e) {
         showRefusal(e);
     }
@@ -2209,6 +2419,37 @@ void TCompsForm::RemoveSeedClick(int competitorId)
     execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
             {CompID, competitorId, knockoutGroup()});
     OpenTeamLists();
+}
+
+QString TCompsForm::knockoutGridTitle() const
+{
+    return ApplyTerminology(QStringLiteral("Knockout Grid for %1")).arg(compValue(QStringLiteral("NAME")));
+}
+
+void TCompsForm::KnockoutGridOutput(GridOutput output)
+{
+    const QString title = knockoutGridTitle();
+    try {
+        switch (output) {
+        case GridOutput::Print:
+            statforms::printPreview(this, knockoutGrid_, title);
+            break;
+        case GridOutput::Document:
+            ExportGridAsDocument(knockoutGrid_, title, title);
+            break;
+        case GridOutput::Html:
+            ExportGrid(2, knockoutGrid_, title);
+            break;
+        case GridOutput::Excel:
+            ExportGrid(1, knockoutGrid_, title);
+            break;
+        case GridOutput::Clipboard:
+            statforms::copyGrid(knockoutGrid_, false);
+            break;
+        }
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
 }
 
 void TCompsForm::EditSeedTemplatesClick()

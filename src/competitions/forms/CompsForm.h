@@ -17,6 +17,7 @@
 
 #include "competitions/CompRecord.h"
 
+#include <core/WaitProgress.h>
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
@@ -26,6 +27,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -95,6 +97,12 @@ public:
 
     // Teams tab commands.
     void AddButtonClick();
+    // The add paths: a new team through the team form, a new member through
+    // the member form (singles knockouts), members picked from a list
+    // (other player competitions). True while the user goes on adding.
+    bool AddNewTeam();
+    bool AddNewMemberCompetitor();
+    bool AddPlayerCompetitors();
     void InsertButtonClick();
     void EditButtonClick();
     void DeleteButtonClick();
@@ -120,6 +128,14 @@ public:
     void AssignSeedClick(int competitorId);
     void RemoveSeedClick(int competitorId);
     void EditSeedTemplatesClick();
+    // The draw grid's popup: printed, or written as a document, a web page or
+    // a workbook, or copied, each titled "Knockout Grid for <name>".
+    enum class GridOutput { Print, Document, Html, Excel, Clipboard };
+    void KnockoutGridOutput(GridOutput output);
+    QString knockoutGridTitle() const;
+    // The wait window of the commands that add several competitors (tests
+    // give their own).
+    std::function<std::unique_ptr<WaitProgress>()> WaitWindowFactory;
     void MoveToPositionClick(int competitorId);
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
@@ -133,6 +149,8 @@ protected:
 
 private:
     void buildTabs();
+    // The quick-add buttons beside the lists they feed.
+    void addQuickButtons();
     QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
     void openLookups();
     void openLadderLists();
@@ -184,6 +202,8 @@ private:
     QListWidget *unplaced_ = nullptr;
     QLabel *status_ = nullptr;
     QLabel *registered_ = nullptr;
+    QGroupBox *competitorBox_ = nullptr;
+    QLabel *availableSelected_ = nullptr;
     QLabel *knockoutAssigned_ = nullptr;
     QLabel *knockoutUnassigned_ = nullptr;
     QComboBox *stageChoice_ = nullptr;

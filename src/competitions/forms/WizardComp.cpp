@@ -210,6 +210,15 @@ WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner)
     return std::exchange(commandHook(), std::move(runner));
 }
 
+bool RunWizardCommand(const QString &command)
+{
+    const WizardCommandRunner runner = commandHook();
+    if (!runner)
+        return false;
+    runner(command);
+    return true;
+}
+
 QString TWizardComp::HelpText(int topic, bool clientUsePlayers)
 {
     for (const HelpEntry &e : HelpTable) {

@@ -168,6 +168,9 @@ private:
 // competition types, statistics profiles); empty: not available.
 using WizardCommandRunner = std::function<void(const QString &command)>;
 WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner);
+// Runs a main-window command through the installed runner; false (nothing
+// run) when none is installed.
+bool RunWizardCommand(const QString &command);
 
 // Shows the wizard on competition CompID (modal); the style and the
 // edit-after-creation answer when Finish was accepted, nothing otherwise.

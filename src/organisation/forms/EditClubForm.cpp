@@ -12,6 +12,7 @@
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
 #include "shell/forms/ExportGrid.h"
+#include "ladders/forms/FormCommon.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -22,6 +23,9 @@
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -151,10 +155,12 @@ void TEditClubForm::SetUpClubList(const QString &kind)
         calc->addAction(QStringLiteral("Use Team Points"), this, [this] { ClubChampionshipClick(QStringLiteral("Points")); });
         champ->addAction(QStringLiteral("View"), this, [this] { ClubChampionshipClick(QString()); });
     }
-    for (const char *print : {"Print", "Print Preview", "Print Design"})
-        popup_->addAction(QString::fromLatin1(print), this, [] {
-            ui::dialogs().message(QStringLiteral("The club list printer is not available yet."));
-        });
+    popup_->addAction(QStringLiteral("Print"), this, [this] { PrintClick(false); });
+    popup_->addAction(QStringLiteral("Print Preview"), this, [this] { PrintClick(true); });
+    popup_->addAction(QStringLiteral("Print Design"), this, [] {
+        ui::dialogs().message(QStringLiteral("The club list's report designer is not available yet."));
+    });
+    popup_->addAction(QStringLiteral("Microsoft Word"), this, [this] { ExportClick(0); });
     popup_->addAction(QStringLiteral("Excel Format"), this, [this] { ExportClick(1); });
     popup_->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
     popup_->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
@@ -169,6 +175,10 @@ void TEditClubForm::SetUpClubList(const QString &kind)
         }
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     });
+    if (!transfer_) {
+        popup_->addAction(QStringLiteral("Expand All"), this, [this] { ExpandAll(true); });
+        popup_->addAction(QStringLiteral("Collapse All"), this, [this] { ExpandAll(false); });
+    }
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { popup_->exec(grid_->viewport()->mapToGlobal(pos)); });
@@ -418,13 +428,52 @@ void TEditClubForm::ClubChampionshipClick(const QString &mode)
 
 void TEditClubForm::ExportClick(int format)
 {
-    static const char *names[] = {"", "Clubs.xls", "Clubs.htm", "Clubs.csv", "Clubs.xml"};
+    static const char *names[] = {"Clubs.doc", "Clubs.xls", "Clubs.htm", "Clubs.csv", "Clubs.xml"};
     RunCommand(QString(), [this, format] {
-        QString folder = Globals().ExportFolder;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('/');
-        ExportGrid(format, grid_, folder + QString::fromLatin1(names[format]));
+        // The export proposes the file in the export folder itself.
+        const QString file = QString::fromLatin1(names[format]);
+        if (format == 0)
+            ExportGridAsDocument(grid_, file, windowTitle());
+        else
+            ExportGrid(format, grid_, file);
     });
+}
+
+QString TEditClubForm::ListText() const
+{
+    return statforms::gridText(grid_, false);
+}
+
+void TEditClubForm::PrintClick(bool preview)
+{
+    RunCommand(QString(), [this, preview] {
+        if (preview) {
+            statforms::printPreview(this, grid_, windowTitle());
+            return;
+        }
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QString html = QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=2>")
+                           .arg(windowTitle().toHtmlEscaped());
+        const QStringList lines = ListText().split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            html += QStringLiteral("<tr>");
+            for (const QString &cell : lines[i].split(QLatin1Char('\t')))
+                html += (i == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>")).arg(cell.toHtmlEscaped());
+            html += QStringLiteral("</tr>");
+        }
+        QTextDocument doc;
+        doc.setHtml(html + QStringLiteral("</table>"));
+        doc.print(&printer);
+    });
+}
+
+void TEditClubForm::ExpandAll(bool expand)
+{
+    if (teamsGrid_)
+        teamsGrid_->setVisible(expand);
 }
 
 } // namespace pennant::organisation

@@ -60,7 +60,14 @@ public slots:
     void ArchivedViewClick();
     // Mode "Points" or "Wins" calculates first; empty only shows.
     void ClubChampionshipClick(const QString &mode);
+    // Format 0 a word-processor document, 1 to 4 as ExportGrid.
     void ExportClick(int format);
+    // Prints the list (after the print dialog) or shows its print preview.
+    void PrintClick(bool preview);
+    // Shows (Expand) or hides the team level of the clubs.
+    void ExpandAll(bool expand);
+    // The rows of the list as printed: captions first, tab-separated.
+    QString ListText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -717,7 +717,10 @@ void TEditLeaguesForm::DeleteClick()
             return;
         const ui::Button answer =
             ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this league and all its associated data?"),
-                              ui::Button::Yes | ui::Button::No, ui::Icon::Warning);
+                              ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning);
+        // Only Yes deletes; Help opens the help.
+        if (answer == ui::Button::Help)
+            helpRequested();
         if (answer != ui::Button::Yes)
             return;
         try {

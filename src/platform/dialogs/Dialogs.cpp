@@ -18,6 +18,7 @@ int modalResult(Button button)
     case Button::Yes: return 6;
     case Button::No: return 7;
     case Button::Close: return 8;
+    case Button::Help: return 0;
     case Button::NoToAll: return 9;
     case Button::YesToAll: return 10;
     }
@@ -50,6 +51,7 @@ QString buttonName(Button button)
     case Button::YesToAll: return QStringLiteral("Yes to All");
     case Button::NoToAll: return QStringLiteral("No to All");
     case Button::Close: return QStringLiteral("Close");
+    case Button::Help: return QStringLiteral("Help");
     }
     return {};
 }
@@ -76,7 +78,7 @@ QString Question::describe() const
     s += QStringLiteral(": \"%1\"").arg(text);
     if (kind == Kind::Message || kind == Kind::Ask) {
         QStringList names;
-        for (unsigned bit = 1; bit <= unsigned(Button::Close); bit <<= 1)
+        for (unsigned bit = 1; bit <= unsigned(Button::Help); bit <<= 1)
             if (buttons.testFlag(Button(bit)))
                 names << buttonName(Button(bit));
         s += QStringLiteral(" [%1; %2]").arg(iconName(icon), names.join(QLatin1Char('/')));

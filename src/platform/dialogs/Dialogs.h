@@ -50,6 +50,7 @@ enum class Button : unsigned {
     YesToAll = 0x80,
     NoToAll = 0x100,
     Close = 0x200,
+    Help = 0x400,   // a question's Help button: the caller opens the help and does not act
 };
 Q_DECLARE_FLAGS(Buttons, Button)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Buttons)

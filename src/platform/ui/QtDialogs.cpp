@@ -51,6 +51,7 @@ constexpr ButtonMap buttonMap[] = {
     {Button::Abort, QMessageBox::Abort},   {Button::Retry, QMessageBox::Retry},
     {Button::Ignore, QMessageBox::Ignore}, {Button::YesToAll, QMessageBox::YesToAll},
     {Button::NoToAll, QMessageBox::NoToAll}, {Button::Close, QMessageBox::Close},
+    {Button::Help, QMessageBox::Help},
 };
 
 QMessageBox::Icon qtIcon(Icon icon)

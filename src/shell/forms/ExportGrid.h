@@ -26,4 +26,11 @@ bool ExportGrid(int format, QTableView *grid, const QString &baseName);
 // The file name proposed for BaseName in Format (without folder).
 QString ExportGridFileName(int format, const QString &baseName);
 
+// The same steps for a word-processor document: the grid's shown columns as
+// a table in rich text (".rtf", which word processors open as a document),
+// under Title when it is not empty.
+bool ExportGridAsDocument(QTableView *grid, const QString &baseName, const QString &title = {});
+// The rich text of that document.
+QString GridDocumentText(const QTableView &grid, const QString &title);
+
 } // namespace pennant

@@ -1,0 +1,175 @@
+// The competition form's quick-add buttons: each opens the editor of a list
+// the form offers and reads the list again afterwards.
+#include "competitions/forms/CompsForm.h"
+
+#include "competitions/forms/SetupListForm.h"
+#include "competitions/forms/VotingGradeForms.h"
+#include "competitions/forms/WizardComp.h"
+
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
+#include <core/SqlHelpers.h>
+#include <core/Terminology.h>
+#include <core/UserRights.h>
+#include <fixtures/forms/EditFixturesForm.h>
+#include <ladders/CompetitionDialogs.h>
+#include <members/MemberServices.h>
+#include <organisation/forms/LeaguesForms.h>
+#include <platform/db/DbError.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPushButton>
+
+namespace pennant::competitions {
+
+void TCompsForm::addQuickButtons()
+{
+    struct Quick
+    {
+        const char *box;    // the box of the list it feeds
+        const char *hint;
+        std::function<void()> action;
+    };
+    // A main-window command, or the word that its window is not there yet.
+    const auto command = [](const char *name, const char *window) {
+        if (!RunWizardCommand(QString::fromLatin1(name)))
+            ui::dialogs().message(NotAvailableYet(QString::fromLatin1(window)));
+    };
+    const auto fixturesAdmin = [this](int view) {
+        TEditFixturesForm form(conn_, this);
+        form.ViewIndex = view;
+        form.exec();
+        OpenDataSet(gameFixtures_);
+    };
+    const QList<Quick> quick{
+        {"General", "Add/Edit Grades",
+         [this] {
+             CheckRight(raGrades);
+             TEditGradeForm form(conn_, this);
+             form.exec();
+             OpenDataSet(grades_);
+         }},
+        {"General", "Add/Edit Competition Types",
+         [command, this] {
+             command("CompetitionTypes1Click", "Competition Types");
+             OpenDataSet(compTypes_);
+         }},
+        {"General", "Add/Edit Seasons",
+         [command, this] {
+             CheckRight(raSeasons);
+             command("SeasonsClick", "Seasons");
+             OpenDataSet(seasons_);
+         }},
+        {"General", "Add/Edit Leagues/Associations",
+         [this] {
+             CheckRight(raLeagues);
+             organisation::TEditLeaguesForm form(conn_, this);
+             form.OpenFormWith(QStringLiteral("League"));
+             form.exec();
+             OpenDataSet(leagues_);
+         }},
+        {"General", "Add/Edit Competition Levels",
+         [this] {
+             const int chosen = EditCodesDialog(conn_, -21, true, false);
+             OpenDataSet(compLevels_);
+             if (chosen >= 1)
+                 comp_.setValue(QStringLiteral("COMPLEVEL"), chosen);
+         }},
+        {"General", "Add/Edit Age Groups",
+         [command, this] {
+             CheckRight(raAgeGroups);
+             command("AgeGroupsOnline1Click", "Age Groups - Online");
+             OpenDataSet(ageGroups_);
+         }},
+        {"General", "Edit Online Group",
+         [this] {
+             const QString current = comp_.value(QStringLiteral("ONLINEGROUP")).toString();
+             TPickListRequest request;
+             request.Sql = QStringLiteral("Select Distinct Case when OnlineGroup is Null then ' ' else OnlineGroup end "
+                                          "OLG from Comp union Select Cast(:CurrentGroup as VarChar(100)) from IDCTRL");
+             request.Params = {current};
+             request.Caption = QStringLiteral("Please select Online Group");
+             request.ColumnCaptions = {QStringLiteral("Online Group")};
+             const TPickListResult picked = ShowPickListDialog(request);
+             const QString chosen = picked.Result.toString().trimmed();
+             if (picked.Ok && chosen != current.trimmed())
+                 comp_.setValue(QStringLiteral("ONLINEGROUP"), chosen.isEmpty() ? QVariant() : QVariant(chosen));
+         }},
+        {"Sponsor and Awards", "Add/Edit Sponsors",
+         [this] {
+             const int chosen = EditCodesDialog(conn_, -4, true, false);
+             if (chosen > 0)
+                 comp_.setValue(QStringLiteral("SPONSOR_ID"), chosen);
+             OpenDataSet(sponsors_);
+         }},
+        {"Sponsor and Awards", "Add/Edit Voting Systems",
+         [this] {
+             TEditVoteSysForm form(conn_, this);
+             form.exec();
+             OpenDataSet(votingSystems_);
+         }},
+        {"Sponsor and Awards", "Add/Edit Sponsor Voting System",
+         [this] {
+             TEditVoteSysForm form(conn_, this);
+             form.exec();
+             OpenDataSet(votingSystems_);
+         }},
+        {"Tournament", "Add/Edit Fixture Templates",
+         [this, fixturesAdmin] {
+             fixturesAdmin(1);
+             OpenDataSet(fixtures_);
+         }},
+        {"Finals System", "Add/Edit Finals Systems",
+         [this, fixturesAdmin] {
+             fixturesAdmin(4);
+             OpenDataSet(finalsSystems_);
+         }},
+        {"Scoring System", "Add/Edit Match Fixture Templates", [fixturesAdmin] { fixturesAdmin(3); }},
+        {"Ladder Type", "Add/Edit Ladder Types",
+         [command, this] {
+             command("LadderDesignClick", "Ladder Design");
+             openLadderLists();
+         }},
+        {"Statistics", "Add/Edit Stats Profiles",
+         [command, this] {
+             command("ConfigureStatsProfiles1Click", "Stats Profile Configuration");
+             openLadderLists();
+         }},
+        {"Fixture Details", "Add/Edit Venue Levels",
+         [this] {
+             EditCodesDialog(conn_, -37, false, false);
+             OpenDataSet(venueLevels_);
+         }},
+    };
+    for (const Quick &q : quick) {
+        QGroupBox *box = boxes_.value(QString::fromUtf8(q.box));
+        if (!box)
+            continue;
+        auto *button = new QPushButton(QStringLiteral("..."), box);
+        button->setToolTip(QString::fromUtf8(q.hint));
+        button->setAccessibleName(QString::fromUtf8(q.hint));
+        button->setAutoDefault(false);
+        box->layout()->addWidget(button);
+        const std::function<void()> action = q.action;
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (!submitEditors())
+                return;
+            try {
+                CheckAddRight();
+                action();
+            } catch (const EPYCException &e) {
+                ShowErrorMessage(e.message());
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message());
+            }
+            // The lists read again: the editors show the record with them.
+            for (ui::FieldBindings *fb : bindings_)
+                fb->revert();
+        });
+    }
+}
+
+} // namespace pennant::competitions
