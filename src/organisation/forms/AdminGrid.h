@@ -4,6 +4,8 @@
 // frame (the grid over a row of buttons with the count), reloading a list on
 // the same key, and the error boxes of a command.
 
+#include "core/Pictures.h"
+
 #include <platform/db/DataSet.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -74,5 +76,20 @@ void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVaria
 // box with its message, a database failure with "An error has occurred in
 // <Where>". False when it failed.
 bool RunCommand(const QString &where, const std::function<void()> &command);
+
+// The logo of a club or team window, kept in its picture slot.
+// Shows it in Label, fitted ("No Logo" when there is none); true when there is one.
+bool ShowStoredLogo(db::Connection &connection, const TPictureSlot &slot, QLabel *label);
+// "Load Logo": the edit right, then a JPEG file chosen, checked (a corrupt
+// file is refused with the standard message) and offered to Preview, which
+// may hand back another file to store. True when a logo was stored; a
+// failed store throws db::DbError.
+bool LoadLogoFromFile(db::Connection &connection, const TPictureSlot &slot,
+                      const std::function<bool(const QString &file, QString *accepted)> &preview);
+// "Clear Logo": the delete right and the question, then the slot emptied.
+// True when it was cleared; a failed store throws db::DbError.
+bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot);
+// "Camera": the edit right; the camera is not built, which is said.
+void CameraLogoNotAvailable();
 
 } // namespace pennant::organisation

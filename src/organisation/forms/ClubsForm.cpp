@@ -634,35 +634,15 @@ void TClubsForm::showLogo()
 {
     if (!lblLogo)
         return;
-    const QImage picture = LoadPictureFromBlob(connection_, ClubPhotoSlot(clubId_));
-    hasLogo_ = !picture.isNull();
-    if (hasLogo_)
-        lblLogo->setPixmap(QPixmap::fromImage(picture.scaled(lblLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    else
-        lblLogo->setText(QStringLiteral("No Logo"));
+    hasLogo_ = ShowStoredLogo(connection_, ClubPhotoSlot(clubId_), lblLogo);
     btnClearLogo->setEnabled(hasLogo_);
 }
 
 void TClubsForm::LoadLogoClick()
 {
     RunCommand(QStringLiteral("updating photo information"), [this] {
-        CheckEditRight();
-        const QString file = ui::dialogs().openFileName(QStringLiteral("Load Logo"), Globals().ImportFolder,
-                                                        QStringLiteral("Jpeg Files(*.jpg)"));
-        if (file.isEmpty())
-            return;
-        if (QImage(file).isNull()) {
-            ShowErrorMessage(QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and "
-                                            "re-saving as jpg"));
-            return;
-        }
-        QString accepted = file;
-        if (previewLogo && !previewLogo(file, &accepted))
-            return;
-        const QImage picture(accepted.isEmpty() ? file : accepted);
-        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), picture))
-            throw db::DbError(QStringLiteral("The logo could not be stored."));
-        showLogo();
+        if (LoadLogoFromFile(connection_, ClubPhotoSlot(clubId_), previewLogo))
+            showLogo();
     });
 }
 
@@ -686,23 +666,14 @@ void TClubsForm::EditLogoClick()
 
 void TClubsForm::CameraLogoClick()
 {
-    RunCommand(QString(), [] {
-        CheckEditRight();
-        ui::dialogs().message(QStringLiteral("The camera is not available yet."));
-    });
+    RunCommand(QString(), [] { CameraLogoNotAvailable(); });
 }
 
 void TClubsForm::ClearLogoClick()
 {
     RunCommand(QStringLiteral("updating club logo"), [this] {
-        if (!hasLogo_)
-            return;
-        CheckDeleteRight();
-        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this logo?")))
-            return;
-        if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), QImage()))
-            throw db::DbError(QStringLiteral("The logo could not be cleared."));
-        showLogo();
+        if (hasLogo_ && ClearStoredLogo(connection_, ClubPhotoSlot(clubId_)))
+            showLogo();
     });
 }
 

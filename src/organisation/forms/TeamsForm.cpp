@@ -1233,60 +1233,28 @@ void TTeamsForm::EditLookupDataClick()
 
 void TTeamsForm::showLogo()
 {
-    const QImage picture = LoadPictureFromBlob(connection_, TeamPhotoSlot(TeamID));
-    hasLogo_ = !picture.isNull();
-    if (hasLogo_) {
-        const QRect box = FitImageInBox(picture.size(), QRect(0, 0, 148, 148), QStringLiteral("Top"));
-        lblLogo->setPixmap(QPixmap::fromImage(picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    } else {
-        lblLogo->clear();
-        lblLogo->setText(QStringLiteral("No Logo"));
-    }
+    hasLogo_ = ShowStoredLogo(connection_, TeamPhotoSlot(TeamID), lblLogo);
     btnClearLogo->setEnabled(hasLogo_);
 }
 
 void TTeamsForm::LoadLogoClick()
 {
     RunCommand(QStringLiteral("updating photo information"), [this] {
-        CheckEditRight();
-        const QString file = ui::dialogs().openFileName(QStringLiteral("Load Logo"), Globals().ImportFolder,
-                                                        QStringLiteral("Jpeg Files(*.jpg)"));
-        if (file.isEmpty())
-            return;
-        if (QImage(file).isNull()) {
-            ShowErrorMessage(QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and "
-                                            "re-saving as jpg"));
-            return;
-        }
-        QString accepted = file;
-        if (previewLogo && !previewLogo(file, &accepted))
-            return;
-        const QImage picture(accepted.isEmpty() ? file : accepted);
-        if (!SavePictureToBlob(connection_, TeamPhotoSlot(TeamID), picture))
-            throw db::DbError(QStringLiteral("The logo could not be stored."));
-        showLogo();
+        if (LoadLogoFromFile(connection_, TeamPhotoSlot(TeamID), previewLogo))
+            showLogo();
     });
 }
 
 void TTeamsForm::CameraLogoClick()
 {
-    RunCommand(QString(), [] {
-        CheckEditRight();
-        ui::dialogs().message(QStringLiteral("The camera is not available yet."));
-    });
+    RunCommand(QString(), [] { CameraLogoNotAvailable(); });
 }
 
 void TTeamsForm::ClearLogoClick()
 {
     RunCommand(QStringLiteral("updating team logo"), [this] {
-        if (!hasLogo_)
-            return;
-        CheckDeleteRight();
-        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this logo?")))
-            return;
-        if (!SavePictureToBlob(connection_, TeamPhotoSlot(TeamID), QImage()))
-            throw db::DbError(QStringLiteral("The logo could not be cleared."));
-        showLogo();
+        if (hasLogo_ && ClearStoredLogo(connection_, TeamPhotoSlot(TeamID)))
+            showLogo();
     });
 }
 
