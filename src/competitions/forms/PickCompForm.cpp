@@ -297,6 +297,8 @@ void TPickCompForm::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
+    // Columns as wide as their captions unless the user saved a layout.
+    cxCompGrid->resizeColumnsToContents();
     RestoreGridLayout(cxCompGrid, GridKey, GridLayoutName);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Busy = false;
