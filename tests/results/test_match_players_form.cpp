@@ -7,7 +7,10 @@
 #include <results/forms/GeneralResultsForm.h>
 #include <results/forms/PlayerMatchForms.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -224,6 +227,11 @@ TEST_F(PlayersFormTest, TheFederationsBasketballLineupHasTheSidesOwnRow)
         EXPECT_EQ(form->lineup(side).value("PLAYER").toString(), "~TEAM~");
         EXPECT_EQ(form->CountMatchPlayers(side), 0);
     }
+    // The period commands are on the match page too.
+    auto *quick = form->findChild<QPushButton *>("btnQuickAddPeriods");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_FALSE(quick->isHidden());
+    ASSERT_NE(quick->menu(), nullptr);
     // Periods 0 to 4 for both sides, the quarter scores adding up.
     EXPECT_EQ(form->LastPeriodNo(1), 4);
     EXPECT_EQ(form->LastPeriodNo(2), 4);
@@ -244,6 +252,42 @@ TEST_F(PlayersFormTest, TheFederationsBasketballLineupHasTheSidesOwnRow)
     EXPECT_EQ(count("select count(*) from SEASONSTATS where PLAYERID=-999"), 0);
     EXPECT_EQ(scalar("select STAT21 from TEAMSTAT where MATCHID=? and TEAMID=? and PERIODNO=3", {Match, Team1}).toInt(),
               8);
+}
+
+// Counts the tool-tip events that reach a widget.
+class TipSpy : public QObject
+{
+public:
+    int seen = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            ++seen;
+        return false;
+    }
+};
+
+TEST_F(PlayersFormTest, HintsCanBeSwitchedOffAndOn)
+{
+    auto form = open();
+    EXPECT_TRUE(form->findChild<QPushButton *>("btnQuickAddPeriods")->isHidden());  // not the federation's basketball
+    QWidget *grid = form->lineupGrid(1);
+    QWidget elsewhere;
+    TipSpy spy, otherSpy;
+    grid->installEventFilter(&spy);
+    elsewhere.installEventFilter(&otherSpy);
+    auto tip = [](QWidget *w) {
+        QHelpEvent e(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QApplication::sendEvent(w, &e);
+    };
+    form->setHints(false);
+    tip(grid);
+    tip(&elsewhere);
+    EXPECT_EQ(spy.seen, 0);       // the window's hints are off
+    EXPECT_EQ(otherSpy.seen, 1);  // other windows keep theirs
+    form->setHints(true);
+    tip(grid);
+    EXPECT_EQ(spy.seen, 1);
 }
 
 TEST_F(PlayersFormTest, PeriodCommands)

@@ -128,6 +128,12 @@ void TGeneralResultsForm::buildRinkPages()
     button->setMenu(menu);
     button->setVisible(Globals().ClientID == QLatin1String("0003"));
     periods->addWidget(button);
+    // The same commands on the match page, shown with the period grids.
+    quickPeriods_ = new QPushButton(QStringLiteral("Edit/Add Match Periods"), page_[MatchPage]);
+    quickPeriods_->setObjectName(QStringLiteral("btnQuickAddPeriods"));
+    quickPeriods_->setMenu(menu);
+    quickPeriods_->setVisible(false);
+    static_cast<QVBoxLayout *>(page_[MatchPage]->layout())->addWidget(quickPeriods_, 0, Qt::AlignLeft);
     static_cast<QVBoxLayout *>(page_[TeamsPage]->layout())->insertLayout(0, periods);
 }
 
@@ -486,6 +492,8 @@ void TGeneralResultsForm::setupPeriodGrid(int side)
     proxy->sort(0);
     periodGrid_[side - 1]->setModel(proxy);
     periodGrid_[side - 1]->setVisible(SportID == 6 && Globals().ClientID == QLatin1String("0003"));
+    if (quickPeriods_)
+        quickPeriods_->setVisible(SportID == 6 && Globals().ClientID == QLatin1String("0003"));
     d.locate(QStringLiteral("PERIODNO"), 0);
     if (d.state() == db::DataSetState::Browse && !d.isEmpty())
         d.edit();

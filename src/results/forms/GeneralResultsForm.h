@@ -125,6 +125,9 @@ public:
     QLabel *playersLabel(int side) const { return playersLabel_[side - 1]; }
     QTableWidget *lineupFooter(int side) const { return footer_[side - 1]; }
     bool ShowCalculatedFields = true, ShowTotals = true;
+    // The window's hints (tool tips); "Hints" in the grids' pop-up menus switches them.
+    bool Hints = true;
+    void setHints(bool on);
     void setShowCalculatedFields(bool on);
     void setShowTotals(bool on);
     void UpdateLineupFooter(int side);
@@ -278,6 +281,8 @@ private:
     QTableView *regGrid_[2] = {};
     QTableWidget *footer_[2] = {};
     QTableView *periodGrid_[2] = {};
+    QPushButton *quickPeriods_ = nullptr;  // the period commands on the match page
+    QObject *hintBlocker_ = nullptr;       // while hints are off
     QLabel *aggLabel_[2] = {}, *ptsLabel_[2] = {};
     QButtonGroup *forfeit_ = nullptr;
     std::unique_ptr<ui::FieldBindings> rinkFields_[2];

@@ -24,6 +24,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -580,7 +582,43 @@ void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
     QAction *totals = menu.addAction(QStringLiteral("Show Totals"), this, [this](bool on) { setShowTotals(on); });
     totals->setCheckable(true);
     totals->setChecked(ShowTotals);
+    QAction *hints = menu.addAction(QStringLiteral("Hints"), this, [this](bool on) { setHints(on); });
+    hints->setCheckable(true);
+    hints->setChecked(Hints);
     menu.exec(lineupGrid_[side - 1]->viewport()->mapToGlobal(pos));
+}
+
+namespace {
+
+// Swallows the tool tips of one window and its children.
+class HintBlocker : public QObject
+{
+public:
+    explicit HintBlocker(QWidget *form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            if (auto *w = qobject_cast<QWidget *>(watched); w && (w == form_ || form_->isAncestorOf(w)))
+                return true;
+        return false;
+    }
+
+private:
+    QWidget *form_;
+};
+
+} // namespace
+
+void TGeneralResultsForm::setHints(bool on)
+{
+    Hints = on;
+    if (!on && !hintBlocker_) {
+        hintBlocker_ = new HintBlocker(this);
+        qApp->installEventFilter(hintBlocker_);
+    } else if (on && hintBlocker_) {
+        delete hintBlocker_;  // removes itself from the application's filters
+        hintBlocker_ = nullptr;
+    }
 }
 
 } // namespace pennant::results
