@@ -148,7 +148,7 @@ void TGeneralResultsForm::buildPages()
     for (int s = 0; s < 2; ++s) {
         teamGrid_[s] = new QTableView(page_[TeamsPage]);
         teamGrid_[s]->setObjectName(QStringLiteral("cxTeam%1StatsGrid").arg(s + 1));
-        teams->addWidget(teamGrid_[s]);
+        teams->addWidget(teamGrid_[s], 1);  // each side half the page
     }
     // Players1 / Players2: the side's line-up with the players' statistics.
     for (int s = 0; s < 2; ++s) {
