@@ -34,6 +34,19 @@ TRinkResult CalcRinkPoints(const double rinks1[5], const double rinks2[5], const
         }
         return r;
     }
+    TRinkSettings played = s;
+    played.numRinks = n;
+    return ScoreRinks(rinks1, rinks2, a.aggregate, b.aggregate, played);
+}
+
+TRinkResult ScoreRinks(const double rinks1[5], const double rinks2[5], double aggregate1, double aggregate2,
+                       const TRinkSettings &s)
+{
+    TRinkResult r;
+    TRinkSide &a = r.side[0], &b = r.side[1];
+    const int n = std::clamp(s.numRinks, 0, 5);
+    a.aggregate = aggregate1;
+    b.aggregate = aggregate2;
     for (int k = 0; k < n; ++k) {
         if (rinks1[k] > rinks2[k]) {
             a.points += s.rinkWin;

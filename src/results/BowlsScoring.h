@@ -37,6 +37,11 @@ double RinkAggregate(const double rinks[5], int numRinks);
 // choice (double forfeit) gives both Forfeit_Pts_Ag and every rink lost.
 TRinkResult CalcRinkPoints(const double rinks1[5], const double rinks2[5], const TRinkSettings &settings,
                            bool forfeit, MatchChoice forfeitChoice);
+// The same without a forfeit, for aggregates already known: each of the
+// first Num_Rinks rinks (0 to 5) earns win, loss or tie points, the aggregates win,
+// loss or draw points.
+TRinkResult ScoreRinks(const double rinks1[5], const double rinks2[5], double aggregate1, double aggregate2,
+                       const TRinkSettings &settings);
 
 // The "Forfeit Options" of a bowls match, in the order of their items.
 enum class BowlsForfeit { Home = 0, Away = 1, None = 2, Double = 3 };

@@ -1,5 +1,7 @@
 #include "results/QuickEntryScoring.h"
 
+#include "results/BowlsScoring.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -121,34 +123,26 @@ void CalcBowlsSets(TQuickCells &cells)
 
 double CalcRinkPoints(int side, const TQuickCells &cells, const TQuickRowFacts &facts)
 {
-    double points1 = 0, points2 = 0;
+    // The rinks the competition plays (the others show "x"), with the aggregates as typed.
+    double rinks[2][5] = {};
+    int n = 0;
     for (int rink = 0; rink < 4; ++rink) {
         if (cells[4 + rink].trimmed() == QLatin1String("x"))
             continue;
-        const double a = QuickDecimal(cells[4 + rink]), b = QuickDecimal(cells[11 + rink]);
-        if (a > b) {
-            points1 += facts.rinkWinPts;
-            points2 += facts.rinkLossPts;
-        } else if (b > a) {
-            points1 += facts.rinkLossPts;
-            points2 += facts.rinkWinPts;
-        } else {
-            points1 += facts.rinkTiePts;
-            points2 += facts.rinkTiePts;
-        }
+        rinks[0][n] = QuickDecimal(cells[4 + rink]);
+        rinks[1][n] = QuickDecimal(cells[11 + rink]);
+        ++n;
     }
-    const double agg1 = QuickDecimal(cells[8]), agg2 = QuickDecimal(cells[15]);
-    if (agg1 > agg2) {
-        points1 += facts.winPts;
-        points2 += facts.lossPts;
-    } else if (agg2 > agg1) {
-        points1 += facts.lossPts;
-        points2 += facts.winPts;
-    } else {
-        points1 += facts.drawPts;
-        points2 += facts.drawPts;
-    }
-    return side == 1 ? points1 : points2;
+    TRinkSettings settings;
+    settings.numRinks = n;
+    settings.rinkWin = facts.rinkWinPts;
+    settings.rinkLoss = facts.rinkLossPts;
+    settings.rinkTie = facts.rinkTiePts;
+    settings.win = facts.winPts;
+    settings.loss = facts.lossPts;
+    settings.draw = facts.drawPts;
+    const TRinkResult r = ScoreRinks(rinks[0], rinks[1], QuickDecimal(cells[8]), QuickDecimal(cells[15]), settings);
+    return r.side[side == 1 ? 0 : 1].points;
 }
 
 TQuickLayout QuickEntryLayout(const TQuickContext &ctx, bool superGoalsInUse, int maxRinks)
