@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -307,7 +308,10 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
     LoadPlayers();
     updateHeader();
     showLogo();
-    pages_->setCurrentWidget(openOnPlayersPage ? playersPage_ : detailsPage_);
+    if (openOnPlayersPage)
+        pages_->setCurrentWidget(playersPage_);
+    else
+        pages_->setCurrentIndex(0);  // the Team Details
     clubOnEntry_ = team_.value(QStringLiteral("CLUB_ID"));
     lastName_ = team_.value(QStringLiteral("NAME"));
     lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
@@ -387,7 +391,7 @@ void TTeamsForm::build()
          FieldDef("TEAMISPLAYER", "Team is Player", FieldKind::Check),
          FieldDef("CONTACTNAME", "Contact Name"), FieldDef("PHONE", "Phone"), FieldDef("MOBILE", "Mobile"),
          FieldDef("FACSIMILE", "Fax"), FieldDef("INTERNET", "Email Address"), FieldDef("WEBURL", "Team Website"),
-         FieldDef("ADDRESS1", "Address"), FieldDef("ADDRESS2", ""), FieldDef("SUBURB", "Suburb"),
+         FieldDef("ADDRESS1", "Address"), FieldDef("ADDRESS2", " "), FieldDef("SUBURB", "Suburb"),
          FieldDef("STATE", "State"), FieldDef("POSTCODE", "Postal Code"),
          FieldDef("COUNTRY", "Country", FieldKind::Lookup,
                   Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME")))},
@@ -431,6 +435,17 @@ void TTeamsForm::build()
     extraLayout->addWidget(bindings_.back()->panel());
     detailsLayout->addWidget(extra);
 
+    // The details scroll on a small screen rather than push the buttons below it.
+    {
+        const int at = pages_->indexOf(detailsPage_);
+        auto *scroll = new QScrollArea(pages_);
+        scroll->setObjectName(QStringLiteral("scrTeamDetails"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        pages_->removeTab(at);
+        scroll->setWidget(detailsPage_);
+        pages_->insertTab(at, scroll, QStringLiteral("Team Details"));
+    }
     // Players.
     playersPage_ = new QWidget(pages_);
     {
