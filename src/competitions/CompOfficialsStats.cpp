@@ -6,6 +6,7 @@
 #include <core/ErrorBox.h>
 #include <core/UserRights.h>
 #include <ladders/StatValues.h>
+#include <organisation/Officials.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -27,15 +28,8 @@ QString CompOfficialsSql(const QString &language)
 
 bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position)
 {
-    if (!ui::dialogs().confirm(
-            QStringLiteral("Are you sure you wish to delete %1 from the position %2?").arg(name, position),
-            ui::Icon::Question))
-        return false;
     try {
-        inTransaction(conn, [&](db::Transaction &tr) {
-            exec(tr, QStringLiteral("Update Officials Set RecStatus=-1 where OfficialID=:ID"), {officialId});
-        });
-        return true;
+        return organisation::AskAndEndOfficial(conn, officialId, name, position);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting an official"));
         return false;

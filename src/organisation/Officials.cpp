@@ -3,6 +3,7 @@
 #include "organisation/SystemCodes.h"
 
 #include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
 #include <platform/db/Transaction.h>
 
 #include <QDate>
@@ -132,6 +133,21 @@ void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool co
         run("Update Playraw set Coach='T' where Player_ID=:ID");
         run("Update CoachDetails set Coach_Active='T' where Player_ID=:ID");
     }
+}
+
+bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
+                       const QString &verb)
+{
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Are you sure you wish to %1 %2 from the position %3?").arg(verb, name, position)))
+        return false;
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update Officials Set RecStatus=-1 where OfficialID=:ID"));
+    q.setParam(QStringLiteral("ID"), officialId);
+    q.execute();
+    guard.commit();
+    return true;
 }
 
 } // namespace pennant::organisation

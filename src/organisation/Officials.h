@@ -10,6 +10,7 @@
 #include <optional>
 
 namespace pennant::db {
+class Connection;
 class Transaction;
 }
 
@@ -60,5 +61,12 @@ bool IsCoachingPosition(db::Transaction &tr, const QVariant &typeId);
 // position also PLAYRAW.Coach 'T' and COACHDETAILS.Coach_Active 'T'. Other
 // code types change nothing. Failures pass to the caller.
 void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool coachingPosition);
+
+// Asks "Are you sure you wish to <verb> <name> from the position <position>?"
+// and on Yes ends the official's row (RECSTATUS -1, the row is kept) in a
+// transaction of its own. True when the row was ended; failures pass to the
+// caller.
+bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
+                       const QString &verb = QStringLiteral("delete"));
 
 } // namespace pennant::organisation

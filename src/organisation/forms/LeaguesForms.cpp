@@ -385,17 +385,10 @@ void TLeaguesForm::DeleteOfficialClick()
         CheckDeleteRight();
         if (officials_.isEmpty())
             return;
-        if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the position %2?")
-                                       .arg(officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                                            officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString())))
-            return;
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update Officials set RecStatus=-1 where OfficialID=:ID"));
-        q.setParam(QStringLiteral("ID"), officials_.value(QStringLiteral("OFFICIALID")).toInt());
-        q.execute();
-        guard.commit();
-        LoadOfficials();
+        if (AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
+                              officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                              officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString()))
+            LoadOfficials();
     });
 }
 

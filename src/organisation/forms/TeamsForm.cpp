@@ -1079,16 +1079,9 @@ void TTeamsForm::RemoveOfficialClick()
         CheckDeleteRight();
         if (!officials_.isOpen() || officials_.isEmpty())
             return;
-        if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove %1 from the position %2?")
-                                      .arg(officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                                           officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString()))) {
-            db::Transaction tr(connection_);
-            db::TransactionGuard guard(tr);
-            db::Query q(tr, QStringLiteral("Update Officials Set RecStatus=-1 where OfficialID=:ID"));
-            q.setParam(QStringLiteral("ID"), officials_.value(QStringLiteral("OFFICIALID")).toInt());
-            q.execute();
-            guard.commit();
-        }
+        AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
+                          officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                          officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString(), QStringLiteral("remove"));
         LoadOfficials();
     });
 }
