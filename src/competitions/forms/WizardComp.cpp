@@ -379,10 +379,7 @@ QGroupBox *TWizardComp::box(const QString &title, db::DataSet &ds, QList<FieldDe
 
 QWidget *TWizardComp::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *w = b->editor(field))
-            return w;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 void TWizardComp::buildPages()

@@ -623,18 +623,12 @@ void TMemberForm::buildWindow()
 
 QWidget *TMemberForm::page(const QString &caption) const
 {
-    for (int i = 0; i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->widget(i);
-    return nullptr;
+    return TabPage(pages_, caption);
 }
 
 QWidget *TMemberForm::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *e = b->editor(field))
-            return e;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 QWidget *TMemberForm::notesEditor() const { return editor(QStringLiteral("NOTES")); }

@@ -17,6 +17,7 @@
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "shell/forms/EditorHelpers.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/PreviewForm.h"
 
@@ -457,26 +458,17 @@ void TClubsForm::build()
 
 QWidget *TClubsForm::page(const QString &caption) const
 {
-    for (int i = 0; pages_ && i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->widget(i);
-    return nullptr;
+    return TabPage(pages_, caption);
 }
 
 bool TClubsForm::pageShown(const QString &caption) const
 {
-    for (int i = 0; pages_ && i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->isTabVisible(i);
-    return false;
+    return TabPageShown(pages_, caption);
 }
 
 QWidget *TClubsForm::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *e = b->editor(field))
-            return e;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 void TClubsForm::applyCustomLayout()

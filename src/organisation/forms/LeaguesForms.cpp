@@ -16,6 +16,7 @@
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "shell/forms/EditorHelpers.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -322,18 +323,12 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
 
 bool TLeaguesForm::pageShown(const QString &caption) const
 {
-    for (int i = 0; pages_ && i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->isTabVisible(i);
-    return false;
+    return TabPageShown(pages_, caption);
 }
 
 QWidget *TLeaguesForm::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *e = b->editor(field))
-            return e;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 void TLeaguesForm::LoadOfficials()

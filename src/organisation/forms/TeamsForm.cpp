@@ -20,6 +20,7 @@
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "shell/forms/EditorHelpers.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/PreviewForm.h"
 
@@ -706,18 +707,12 @@ void TTeamsForm::build()
 
 QWidget *TTeamsForm::page(const QString &caption) const
 {
-    for (int i = 0; pages_ && i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->widget(i);
-    return nullptr;
+    return TabPage(pages_, caption);
 }
 
 bool TTeamsForm::pageShown(const QString &caption) const
 {
-    for (int i = 0; pages_ && i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption)
-            return pages_->isTabVisible(i);
-    return false;
+    return TabPageShown(pages_, caption);
 }
 
 void TTeamsForm::showPage(const QString &caption)
@@ -728,10 +723,7 @@ void TTeamsForm::showPage(const QString &caption)
 
 QWidget *TTeamsForm::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *e = b->editor(field))
-            return e;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 QString TTeamsForm::customCaption(const QString &field) const

@@ -587,4 +587,12 @@ bool FieldBindings::focusFirstEditable()
     return false;
 }
 
+QWidget *EditorOf(const std::vector<std::unique_ptr<FieldBindings>> &bindings, const QString &field)
+{
+    for (const auto &b : bindings)
+        if (QWidget *e = b->editor(field))
+            return e;
+    return nullptr;
+}
+
 } // namespace pennant::ui

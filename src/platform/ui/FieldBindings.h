@@ -42,6 +42,8 @@
 // NumberDelegate, DateDelegate, CheckDelegate, LookupDelegate); grids may use
 // the same delegates for their columns (createFieldDelegate).
 
+#include <memory>
+#include <vector>
 #include "platform/ui/DataSetModel.h"
 
 #include <QList>
@@ -232,5 +234,8 @@ private:
     QWidget *panel_ = nullptr;
     bool justReset_ = false;  // the current row was shown for a reset and nothing changed since
 };
+
+// The editor bound to Field in the first of Bindings that has one, else null.
+QWidget *EditorOf(const std::vector<std::unique_ptr<FieldBindings>> &bindings, const QString &field);
 
 } // namespace pennant::ui

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -80,6 +81,22 @@ void SetMenuItemsVisible(QMenu *menu, bool visible)
 {
     for (QAction *item : menu->actions())
         item->setVisible(visible);
+}
+
+QWidget *TabPage(const QTabWidget *tabs, const QString &caption)
+{
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption)
+            return tabs->widget(i);
+    return nullptr;
+}
+
+bool TabPageShown(const QTabWidget *tabs, const QString &caption)
+{
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption)
+            return tabs->isTabVisible(i);
+    return false;
 }
 
 } // namespace pennant

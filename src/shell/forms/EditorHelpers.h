@@ -7,6 +7,7 @@ class QAbstractItemView;
 class QComboBox;
 class QMenu;
 class QObject;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -35,5 +36,11 @@ void HideFieldControls(QWidget *form, const QObject *dataSource, const QString &
 // Shows or hides every top-level item of a popup menu (the items of its
 // sub-menus keep their own state).
 void SetMenuItemsVisible(QMenu *menu, bool visible);
+
+// The page of Tabs whose tab reads Caption, null when none (or no Tabs).
+QWidget *TabPage(const QTabWidget *tabs, const QString &caption);
+
+// True when Tabs has a page captioned Caption and its tab is shown.
+bool TabPageShown(const QTabWidget *tabs, const QString &caption);
 
 } // namespace pennant

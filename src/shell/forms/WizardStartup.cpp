@@ -405,10 +405,7 @@ TWizardStartup::~TWizardStartup()
 
 QWidget *TWizardStartup::editor(const QString &field) const
 {
-    for (const auto &b : bindings_)
-        if (QWidget *w = b->editor(field))
-            return w;
-    return nullptr;
+    return ui::EditorOf(bindings_, field);
 }
 
 void TWizardStartup::syncUploadGroups()
