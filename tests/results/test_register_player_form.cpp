@@ -107,6 +107,15 @@ TEST_F(RegisterFormTest, FromTheTeamWindowTheChosenMembersAreRegisteredAndLeaveT
                     {Team1, Comp}),
               2);
     EXPECT_EQ(count("select count(*) from SEASONSTATS where PLAYERID in (9001, 9004)"), 0);
+
+    // Registering needs the add right, whichever window opened the list.
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    script.clear();
+    select(*f, {9002});
+    f->RegisterSelected();
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(count("select count(*) from REGPLAY where PLAYER_ID=9002"), 0);
 }
 
 TEST_F(RegisterFormTest, RefusalsAndFailuresAreNotCounted)

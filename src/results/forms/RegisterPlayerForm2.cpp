@@ -457,6 +457,13 @@ void TRegisterPlayerForm2::RegisterSelected()
         ids << players_.value(i.row(), pf).toInt();
     if (ids.isEmpty())
         return;
+    // Registering adds data, from every window that opens this one.
+    try {
+        CheckAddRight();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
     int registered = 0;
     for (int id : ids) {
         bool ok = false;
