@@ -33,6 +33,7 @@
 #include "app/StatisticsWindows.h"
 #include "app/QuickEntryWindows.h"
 #include "app/ResultWindows.h"
+#include "app/PlayerRegistrationWindows.h"
 #include "app/MatchPickerWindows.h"
 #include "app/MatchEntryToolsWindows.h"
 #include "app/Startup.h"
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     InstallConfigurationWindows();
     InstallStatisticsWindows();
     InstallResultWindows();
+    InstallPlayerRegistrationWindows();
     InstallMatchPickerWindows();
     InstallQuickEntryWindows();
     InstallMatchEntryToolsWindows();

@@ -1,8 +1,11 @@
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/PlayerCricketStatsForm.h"
+#include "results/CricketMatchExtras.h"
+#include "results/forms/MatchEntryPages.h"
 #include "core/SqlHelpers.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "shell/forms/WaitForm.h"
@@ -20,6 +23,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -50,7 +54,9 @@ QString InningsCaption(int innings, const QString &team)
 TCricketResultsForm::TCricketResultsForm(db::Connection &connection, int matchId, QWidget *parent)
     : Form(parent), MatchID(matchId), conn_(connection), match_(connection), grounds_(connection), howOut_(connection),
       registeredData_{db::DataSet(connection), db::DataSet(connection)},
-      inMatchData_{db::DataSet(connection), db::DataSet(connection)}
+      inMatchData_{db::DataSet(connection), db::DataSet(connection)},
+      votes_(std::make_unique<TMatchVotes>(connection)),
+      officials_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("CricketResultsForm"));
     setWindowTitle(QStringLiteral("Cricket Match Entry Form"));
@@ -140,16 +146,25 @@ void TCricketResultsForm::load()
         l->addWidget(f->panel());
     }
     tabs_->addTab(reports, QStringLiteral("Team Match Reports"));
-    for (const char *caption : {"Votes", "Officials"}) {
-        auto *page = new QWidget;
-        auto *l = new QVBoxLayout(page);
-        l->addWidget(new QLabel(QString::fromLatin1(kNotAvailable), page));
-        tabs_->addTab(page, QString::fromLatin1(caption));
-    }
+    auto *votesPage = new QWidget;
+    buildVotesTab(votesPage);
+    tabs_->addTab(votesPage, QStringLiteral("Votes"));
+    auto *officialsPage = new QWidget;
+    buildOfficialsTab(officialsPage);
+    tabs_->addTab(officialsPage, QStringLiteral("Officials"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         PostPlayerInnings();
-        if (tabs_->tabText(index) == QLatin1String("Players"))
-            UpdatePlayers();
+        const QString tab = tabs_->tabText(index);
+        try {
+            if (tab == QLatin1String("Players"))
+                UpdatePlayers();
+            else if (tab == QLatin1String("Votes"))
+                LoadVotes();
+            else if (tab == QLatin1String("Officials") && !officials_.isOpen())
+                OpenOfficials();
+        } catch (const std::exception &e) {
+            ShowErrorMessage(FailureMessage(e));
+        }
     });
 
     auto *buttons = new QHBoxLayout;
@@ -320,8 +335,7 @@ void TCricketResultsForm::buildPlayersTab(QWidget *page)
         connect(add, &QPushButton::clicked, this, [this, t] { AddSelectedPlayers(t + 1); });
         connect(registered_[t], &QTableView::doubleClicked, this, [this, t] { AddSelectedPlayers(t + 1); });
         connect(remove, &QPushButton::clicked, this, [this, t] { RemoveSelectedPlayer(t + 1); });
-        connect(registerNew, &QPushButton::clicked, this,
-                [] { ui::dialogs().message(QString::fromLatin1(kNotAvailable)); });
+        connect(registerNew, &QPushButton::clicked, this, [this, t] { RegisterNewPlayer(t + 1); });
     }
 }
 
@@ -389,10 +403,6 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
         auto *clearBowler = new QAction(QStringLiteral("Clear &Bowler"), grid);
         auto *offence = new QAction(QStringLiteral("&Reported Offence"), grid);
         grid->addActions({editStats, clearFielder, clearBowler, offence});
-        const auto notAvailable = [this] {
-            PostPlayerInnings();
-            ui::dialogs().message(QString::fromLatin1(kNotAvailable));
-        };
         const auto editPlayerStats = [this, rows = &d, batting = teams[t], fielding = teams[1 - t], innings = i + 1] {
             PostPlayerInnings();
             if (rows->isEmpty())
@@ -403,15 +413,7 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
         };
         connect(editStats, &QAction::triggered, this, editPlayerStats);
         connect(grid, &QTableView::doubleClicked, this, editPlayerStats);
-        connect(offence, &QAction::triggered, this, [notAvailable] {
-            try {
-                CheckAddRight();
-            } catch (const EPYCException &e) {
-                ui::dialogs().message(e.message(), ui::Icon::Error);
-                return;
-            }
-            notAvailable();
-        });
+        connect(offence, &QAction::triggered, this, [this, team, i] { ReportOffence(team, i + 1); });
         // Clearing the fielder or bowler of the current row; only when it has one.
         db::DataSet *rows = &d;
         const auto clearer = [this, rows](const char *field) {
@@ -727,6 +729,233 @@ void TCricketResultsForm::Undo()
     ResultsChanged = true;
     ui::dialogs().message(QStringLiteral("All match statistics have been removed for this match"));
     accept();
+}
+
+// ------------------------------------------------------------------ registration, votes, officials, offences
+
+std::function<void(TCricketResultsForm &, int)> &TCricketResultsForm::RegisterPlayerOpener()
+{
+    static std::function<void(TCricketResultsForm &, int)> opener;
+    return opener;
+}
+
+std::function<bool(int)> &TCricketResultsForm::TribunalForm()
+{
+    static std::function<bool(int)> window;
+    return window;
+}
+
+void TCricketResultsForm::RegisterNewPlayer(int team)
+{
+    if (!PostPlayerInnings())
+        return;
+    if (!RegisterPlayerOpener()) {
+        ui::dialogs().message(QString::fromLatin1(kNotAvailable));
+        return;
+    }
+    RegisterPlayerOpener()(*this, team);
+    UpdatePlayers();
+}
+
+namespace {
+
+QTableView *listGrid(QWidget *parent)
+{
+    auto *g = new QTableView(parent);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    return g;
+}
+
+// The grid's current row follows into its data set.
+void followCurrent(QTableView *grid, db::DataSet &ds)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&ds](const QModelIndex &current) {
+                         if (current.isValid() && ds.isOpen() && ds.recNo() != current.row() + 1)
+                             ds.setRecNo(current.row() + 1);
+                     });
+}
+
+template <class F> void runCommand(F &&f)
+{
+    try {
+        f();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e));
+    }
+}
+
+} // namespace
+
+void TCricketResultsForm::buildVotesTab(QWidget *page)
+{
+    UseCricketInnings(*votes_);
+    auto *top = new QHBoxLayout(page);
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Players not assigned votes"), page));
+    VoteCandidatesGrid = listGrid(page);
+    VoteCandidatesGrid->setObjectName(QStringLiteral("VoteCandidatesGrid"));
+    VoteCandidatesGrid->setModel(new ui::DataSetModel(votes_->Candidates,
+                                                      {{"PLAYERID", "Member ID", ui::FieldKind::Number, {}, 0},
+                                                       {"PLAYER", "Player Name"},
+                                                       {"TEAMNAME", "Team Name"}},
+                                                      VoteCandidatesGrid));
+    left->addWidget(VoteCandidatesGrid);
+    auto *middle = new QVBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("Add"), page);
+    auto *edit = new QPushButton(QStringLiteral("Edit"), page);
+    auto *remove = new QPushButton(QStringLiteral("Delete"), page);
+    middle->addStretch();
+    for (QPushButton *b : {add, edit, remove})
+        middle->addWidget(b);
+    middle->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Players assigned votes"), page));
+    VotesGrid = listGrid(page);
+    VotesGrid->setObjectName(QStringLiteral("VotesGrid"));
+    VotesGrid->setModel(new ui::DataSetModel(votes_->Assigned,
+                                             {{"PLAYER", "Player Name"},
+                                              {"TEAMNAME", "Team Name"},
+                                              {"VOTES", "Votes", ui::FieldKind::Number, {}, 0}},
+                                             VotesGrid));
+    right->addWidget(VotesGrid);
+    VotingSystemBox = new QGroupBox(QStringLiteral("Voting System Details"), page);
+    auto *box = new QGridLayout(VotingSystemBox);
+    box->addWidget(new QLabel(QStringLiteral("Number of Votes:"), VotingSystemBox), 0, 0);
+    NumberOfVotesLabel = new QLabel(VotingSystemBox);
+    box->addWidget(NumberOfVotesLabel, 0, 1);
+    box->addWidget(new QLabel(QStringLiteral("Voting Method:"), VotingSystemBox), 1, 0);
+    VotingMethodText = new QPlainTextEdit(VotingSystemBox);
+    VotingMethodText->setReadOnly(true);
+    box->addWidget(VotingMethodText, 1, 1);
+    VotingSystemBox->setVisible(false);
+    right->addWidget(VotingSystemBox);
+    top->addLayout(left, 1);
+    top->addLayout(middle);
+    top->addLayout(right, 1);
+    followCurrent(VoteCandidatesGrid, votes_->Candidates);
+    followCurrent(VotesGrid, votes_->Assigned);
+    connect(add, &QPushButton::clicked, this, [this] { AddVotes(); });
+    connect(edit, &QPushButton::clicked, this, [this] { EditVotes(); });
+    connect(remove, &QPushButton::clicked, this, [this] { DeleteVotes(); });
+    connect(VoteCandidatesGrid, &QTableView::doubleClicked, this, [this] { AddVotes(); });
+    registerDataSet(QStringLiteral("FIBVotesQuery"), votes_->Assigned);
+    registerDataSet(QStringLiteral("FIBVoteCandidatesQuery"), votes_->Candidates);
+    registerDataSet(QStringLiteral("FIBVoteSysQuery"), votes_->VoteSystem);
+}
+
+void TCricketResultsForm::LoadVotes()
+{
+    votes_->Open(MatchID, info_.compId);
+    const bool has = votes_->hasVotingSystem();
+    VotingSystemBox->setVisible(has);
+    if (has) {
+        VotingSystemBox->setTitle(votes_->VoteSystem.value(QStringLiteral("NAME")).toString());
+        NumberOfVotesLabel->setText(votes_->VoteSystem.value(QStringLiteral("NUMBER_OF_VOTES")).toString());
+        VotingMethodText->setPlainText(votes_->VoteSystem.value(QStringLiteral("METHOD")).toString());
+    }
+}
+
+void TCricketResultsForm::AddVotes()
+{
+    runCommand([this] { votes_->GiveVotes(); });
+}
+
+void TCricketResultsForm::EditVotes()
+{
+    runCommand([this] { votes_->ChangeVotes(); });
+}
+
+void TCricketResultsForm::DeleteVotes()
+{
+    runCommand([this] { votes_->DeleteVotes(); });
+}
+
+void TCricketResultsForm::buildOfficialsTab(QWidget *page)
+{
+    officials_.setUpdateMode(db::UpdateMode::ReadOnly);
+    officials_.setSelectSql(CricketOfficialsSql());
+    auto *l = new QVBoxLayout(page);
+    OfficialsGrid = listGrid(page);
+    OfficialsGrid->setObjectName(QStringLiteral("OfficialsGrid"));
+    OfficialsGrid->setModel(new ui::DataSetModel(officials_,
+                                                 {{"UMPNAME", "Officials Name"},
+                                                  {"UMPSTYLE", "Official Position"},
+                                                  {"PAYRATE", "Pay", ui::FieldKind::Number, {}, 2},
+                                                  {"UMPTYPE", "Type"}},
+                                                 OfficialsGrid));
+    l->addWidget(OfficialsGrid);
+    auto *buttons = new QHBoxLayout;
+    auto *edit = new QPushButton(QStringLiteral("Edit"), page);
+    buttons->addWidget(edit);
+    buttons->addStretch();
+    l->addLayout(buttons);
+    connect(edit, &QPushButton::clicked, this, [this] { EditOfficials(); });
+    registerDataSet(QStringLiteral("FIBMatchUmpiresQuery"), officials_);
+}
+
+void TCricketResultsForm::OpenOfficials()
+{
+    officials_.close();
+    officials_.setParam(QStringLiteral("MatchID"), MatchID);
+    officials_.open();
+}
+
+void TCricketResultsForm::EditOfficials()
+{
+    runCommand([this] {
+        CheckEditRight();
+        struct Reload
+        {
+            TCricketResultsForm *form;
+            ~Reload()
+            {
+                try {
+                    RefreshDataSet(form->officials_, true);
+                } catch (const std::exception &e) {
+                    ShowErrorMessage(FailureMessage(e));
+                }
+            }
+        } reload{this};
+        const auto &window = TMatchOfficialsPage::AllocationWindow();
+        if (!window) {
+            ui::dialogs().message(QStringLiteral("The match official allocation is not available yet."));
+            return;
+        }
+        window(info_.compId, MatchID);
+    });
+}
+
+void TCricketResultsForm::ReportOffence(int team, int innings)
+{
+    PostPlayerInnings();
+    runCommand([&] {
+        CheckAddRight();
+        db::DataSet &rows = *playerInnings_[team - 1][innings - 1];
+        if (!rows.isOpen() || rows.isEmpty())
+            return;
+        if (!TribunalForm()) {
+            ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+            return;
+        }
+        TReportedOffence o;
+        o.playerId = rows.value(QStringLiteral("PLAYER_ID")).toInt();
+        o.teamId = rows.value(QStringLiteral("TEAM_ID")).toInt();
+        o.compId = info_.compId;
+        o.matchId = rows.value(QStringLiteral("MATCH_ID")).toInt();
+        o.chargeDate = match_.value(QStringLiteral("MATCH_DATE")).toDate();
+        o.hearingDate = QDate::currentDate();
+        QString error;
+        results::ReportOffence(conn_, o, TribunalForm(), &error);
+        if (!error.isEmpty())
+            ui::dialogs().message(QStringLiteral("An error has occurred in recording the reported offence\n") + error,
+                                  ui::Icon::Error);
+    });
 }
 
 bool ShowCricketResults(int matchId, QWidget *parent)

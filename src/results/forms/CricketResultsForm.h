@@ -5,15 +5,19 @@
 // innings rows held in memory; OK hands them to the save routine as one
 // action, Cancel drops them.
 #include "results/CricketMatch.h"
+#include "results/MatchVotes.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -60,11 +64,45 @@ public:
     void AddFirstInningsPlayers(int team);
     // Posts a grid row still being edited; false (with the error shown) when it cannot be stored.
     bool PostPlayerInnings();
+    const TCricketMatch &matchInfo() const { return info_; }
+
+    // "Register or Add New Player to team": the program's registration
+    // window for the side (installed by it); none: not available yet.
+    static std::function<void(TCricketResultsForm &form, int team)> &RegisterPlayerOpener();
+    void RegisterNewPlayer(int team);
+
+    // "Votes": players of the first innings without votes, the votes given
+    // and the competition's voting system. Each change is kept at once.
+    void LoadVotes();
+    void AddVotes();
+    void EditVotes();
+    void DeleteVotes();
+    TMatchVotes &votes() { return *votes_; }
+    QTableView *VoteCandidatesGrid = nullptr;
+    QTableView *VotesGrid = nullptr;
+    QGroupBox *VotingSystemBox = nullptr;
+    QLabel *NumberOfVotesLabel = nullptr;
+    QPlainTextEdit *VotingMethodText = nullptr;
+
+    // "Officials": the match officials, read only here; Edit opens the
+    // match official allocation and reads them again.
+    void OpenOfficials();
+    void EditOfficials();
+    db::DataSet &officials() { return officials_; }
+    QTableView *OfficialsGrid = nullptr;
+
+    // "&Reported Offence" on a player-innings grid: a tribunal case for the
+    // player of the current row, kept only when the tribunal window ends
+    // with OK. The window (installed by the program) gets the case's id.
+    static std::function<bool(int tribunalId)> &TribunalForm();
+    void ReportOffence(int team, int innings);
 
 private:
     void load();
     void buildMatchTab(QWidget *page);
     void buildPlayersTab(QWidget *page);
+    void buildVotesTab(QWidget *page);
+    void buildOfficialsTab(QWidget *page);
     QWidget *buildTeamTab(int team);
     // The scorecard as the data sets hold it now, and back.
     TCricketPoints cardFromData() const;
@@ -83,6 +121,8 @@ private:
     QTableView *piGrid_[2][2] = {};
     db::DataSet registeredData_[2];
     db::DataSet inMatchData_[2];
+    std::unique_ptr<TMatchVotes> votes_;
+    db::DataSet officials_;
     std::unique_ptr<ui::FieldBindings> matchFields_;
     std::unique_ptr<ui::FieldBindings> inningsFields_[2][2];
     QTabWidget *tabs_ = nullptr;

@@ -133,6 +133,10 @@ public:
     void UpdateLineupFooter(int side);
     // The member window of the program (installed by it); none: nothing opens.
     static std::function<void(int memberId)> &MemberFormOpener();
+    // "Register/Add": the program's registration window for the side
+    // (installed by it); none: not available yet.
+    static std::function<void(TGeneralResultsForm &form, int side)> &RegisterPlayerOpener();
+    void RegisterAddClick(int side);
 
     // Send-offs and reported offences become tribunal cases through the
     // program's tribunal windows (installed by it).

@@ -59,6 +59,23 @@ std::function<void(int)> &TGeneralResultsForm::MemberFormOpener()
     return opener;
 }
 
+std::function<void(TGeneralResultsForm &, int)> &TGeneralResultsForm::RegisterPlayerOpener()
+{
+    static std::function<void(TGeneralResultsForm &, int)> opener;
+    return opener;
+}
+
+void TGeneralResultsForm::RegisterAddClick(int side)
+{
+    if (!RegisterPlayerOpener()) {
+        ui::dialogs().message(QStringLiteral("The player registration window is not available yet."));
+        return;
+    }
+    RegisterPlayerOpener()(*this, side);
+    if (lineup(side).isOpen())
+        OpenRegisteredPlayers(side);
+}
+
 TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
 {
     static TTribunalWindows windows;
@@ -164,7 +181,11 @@ void TGeneralResultsForm::buildPlayerPages()
         auto *add = new QPushButton(QStringLiteral("Add Selected Players"), page);
         add->setObjectName(QStringLiteral("ButtonMultiAdd%1").arg(side));
         search->addWidget(add);
+        auto *registerAdd = new QPushButton(QStringLiteral("Register/Add"), page);
+        registerAdd->setObjectName(QStringLiteral("Button%1").arg(side + 3));
+        search->addWidget(registerAdd);
         l->insertLayout(0, search);
+        connect(registerAdd, &QPushButton::clicked, this, [this, side] { RegisterAddClick(side); });
         regGrid_[s] = new QTableView(page);
         regGrid_[s]->setObjectName(QStringLiteral("cxRegisteredGrid%1").arg(side));
         regGrid_[s]->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -262,6 +262,11 @@ void TMatchOfficialsPage::SetAllocationWindow(std::function<void(int, int)> wind
     allocationWindow() = std::move(window);
 }
 
+const std::function<void(int, int)> &TMatchOfficialsPage::AllocationWindow()
+{
+    return allocationWindow();
+}
+
 template <class F> void TMatchOfficialsPage::guarded(F &&f)
 {
     runGuarded(std::forward<F>(f));

@@ -83,6 +83,8 @@ public:
     // match-official allocation window (competition, match).
     static void SetAddOfficialWindow(std::function<void(int matchId)> window);
     static void SetAllocationWindow(std::function<void(int compId, int matchId)> window);
+    // The allocation window installed (empty: none yet); the scorecard opens it too.
+    static const std::function<void(int compId, int matchId)> &AllocationWindow();
 
     TMatchOfficials &officials() { return officials_; }
     ui::DataSetModel *model() const { return model_; }
