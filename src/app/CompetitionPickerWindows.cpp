@@ -13,6 +13,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
+#include "reports/forms/FixtureExportGrid.h"
 #include "results/forms/GeneralResultsForm.h"
 
 #include <QApplication>
@@ -62,6 +63,11 @@ void InstallCompetitionPickerWindows()
         form.FTag = args.value(1).toInt();
         form.exec();
         return true;
+    });
+    // "Create Fixture Export": competition, file name, format.
+    SetCompetitionWindow(QStringLiteral("Fixture Export"), [](const QVariantList &args) {
+        return ExportFixtures(MaindataModule().MainFIBDatabase, args.value(0).toInt(), args.value(1).toString(),
+                              args.value(2).toInt());
     });
     install(windows::MatchEntry, [](const QVariantList &args) {
         return results::OpenGeneralResultsForm(args.value(0).toInt(), args.value(1).toInt(),
