@@ -6,6 +6,7 @@
 #include <competitions/Bracket.h>
 #include <competitions/BracketReport.h>
 #include <competitions/CompetitionPicker.h>
+#include <competitions/FinalsWizard.h>
 #include <competitions/PickerAnalyses.h>
 #include <core/EPYCException.h>
 #include <core/GlobalState.h>
@@ -118,6 +119,44 @@ TEST(GridPrint, PagesRepeatTheFixedColumnAndRow)
             EXPECT_EQ(pages[i].rows, c.pages[i].rows) << i;
         }
     }
+}
+
+// The finals candidates of a pool competition carry each team's figures at
+// the highest round of its pool, ordered by position, then pool.
+TEST_F(CompTest, PoolFinalsCandidatesCarryTheirLadderFigures)
+{
+    addComp(6, {{"COMPSTYLE", 3}, {"STARTED", "T"}, {"INTERMEDIATELEVELS", 0}});
+    for (int g = 1; g <= 2; ++g) {
+        insertRow("COMPGROUPS", {{"COMPID", 6}, {"GROUPNO", g}});
+        for (int r = 1; r <= g + 1; ++r)
+            insertRow("MATCHES", {{"MATCH_ID", 600 + 10 * g + r}, {"COMP_ID", 6}, {"GROUPNO", g}, {"ROUNDNO", r},
+                                  {"TEAM_1", 1}, {"TEAM_2", 2}, {"RECSTATUS", 1}});
+    }
+    // Pool 1 plays two rounds, pool 2 three; earlier rounds' rows are not read.
+    struct Row
+    {
+        int team, group, round, posn, won;
+    };
+    const Row ladder[] = {{1, 1, 1, 2, 0}, {1, 1, 2, 1, 2}, {2, 1, 2, 2, 1}, {3, 2, 3, 1, 3}, {4, 2, 3, 2, 0}};
+    for (const Row &l : ladder)
+        insertRow("LADDERS2", {{"COMPID", 6}, {"TEAMID", l.team}, {"GROUPNO", l.group}, {"ROUNDNO", l.round},
+                               {"POSN", l.posn}, {"GROUPPOSITION", l.posn}, {"WON", l.won}, {"LOST", 2 - l.won},
+                               {"DRAWN", 0}, {"PERCENTAGE", 50.5}, {"POINTS", 4 * l.won}});
+    for (int t = 1; t <= 4; ++t)
+        addCompetitor(6, t, t <= 2 ? 1 : 2);
+    const QList<TFinalsCandidate> c = ReadFinalsCandidates(conn(), 6);
+    QStringList got;
+    for (const TFinalsCandidate &x : c)
+        got << QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                   .arg(x.teamName)
+                   .arg(x.groupNo)
+                   .arg(x.groupPosition.toInt())
+                   .arg(x.roundNo.toInt())
+                   .arg(x.won.toInt())
+                   .arg(x.points.toDouble())
+                   .arg(x.percentage.toDouble());
+    EXPECT_EQ(got, (QStringList{"Team 1/1/1/2/2/8/50.5", "Team 3/2/1/3/3/12/50.5", "Team 2/1/2/2/1/4/50.5",
+                                "Team 4/2/2/3/0/0/50.5"}));
 }
 
 // The report runs against the templates that ship with the program.
