@@ -16,6 +16,7 @@
 #include <platform/dialogs/Hooks.h>
 
 #include <QColor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -314,7 +315,10 @@ int TTournamentGridForm::PaintPages(QPagedPaintDevice *device)
         heights << TournamentGrid->rowHeight(r);
     const QList<TGridPage> pages = GridPages(widths, heights, pageWidth, pageHeight);
     painter.scale(scale, scale);
-    painter.setFont(TournamentGrid->font());
+    // The font in screen pixels, so that the scaling above sizes it like the cells.
+    QFont font = TournamentGrid->font();
+    font.setPixelSize(QFontInfo(TournamentGrid->font()).pixelSize());
+    painter.setFont(font);
     const auto paintCell = [&](int row, int column, const QRect &box) {
         const QTableWidgetItem *item = TournamentGrid->item(row, column);
         if (!item)
