@@ -52,9 +52,10 @@ TFixtureExport ReadFixtureExport(db::Connection &conn, int compId)
         tr.commit();
         return out;
     }
-    QString sql = selectOf(columns);
+    // Matches withdrawn by an undone or re-drawn fixture (RecStatus -1) are no longer part of it.
+    QString sql = selectOf(columns) + QStringLiteral("\nwhere Coalesce(m.RecStatus,1)>=0");
     if (compId != -1)
-        sql += QStringLiteral("\nwhere m.Comp_ID=:CompID");
+        sql += QStringLiteral(" and m.Comp_ID=:CompID");
     sql += QStringLiteral("\norder by 1,9,3");
     db::Query q(tr, sql);
     if (compId != -1)

@@ -2,7 +2,8 @@
 // The fixture export: the matches of one competition (or of all) with the
 // columns that IMPORTFIELDS lists for export kind 2, in their order, each a
 // plain column of Matches m or its own select expression, under its display
-// name. Sorted by the first, ninth and third columns.
+// name. Sorted by the first, ninth and third columns. Matches withdrawn by an
+// undone or re-drawn fixture are left out.
 
 #include <QList>
 #include <QString>

@@ -27,6 +27,9 @@ public:
         };
         match(801, 2, 2, 3, 4);
         match(802, 2, 1, 1, 2);
+        // A match of an undone draw: not part of the fixture any more.
+        match(803, 2, 3, 5, 6);
+        exec("update MATCHES set RECSTATUS=-1 where MATCH_ID=803");
     }
     QStringList exported(int compId, int format = 3)
     {
