@@ -1259,8 +1259,22 @@ def seed_sync():
                 ("Team1Name", "Team 1"), ("Team2Name", "Team 2"), ("Venue", "Venue"), ("MatchDate", "Match Date"),
                 ("MatchTime", "Match Time"), ("GroupNo", "Pool Number"), ("MatchDesc", "Match Description"),
                 ("RoundDesc", "Round Description"), ("PoolName", "Pool Name")]
+    # The fixture export selects from Matches m: names, venue and descriptions come from their tables.
+    fixture_exports = {
+        "CompName": "(Select c.Name from Comp c where c.Comp_ID=m.Comp_ID)",
+        "MatchNumber": "m.Match_Number",
+        "Team1Name": "(Select t.Name from Teams t where t.Team_ID=m.Team_1)",
+        "Team2Name": "(Select t.Name from Teams t where t.Team_ID=m.Team_2)",
+        "Venue": "(Select g.VenueName from Grounds g where g.Ground_ID=m.Ground_ID)",
+        "MatchDate": "m.Match_Date",
+        "MatchTime": "m.Match_Time",
+        "MatchDesc": "(Select c.Name from Codes c where c.UniqueID=m.Match_Type_ID and c.CodeType=-20)",
+        "RoundDesc": "(Select r.RoundName from RoundDesc r where r.CompID=m.Comp_ID and r.GroupNo=m.GroupNo "
+                     "and r.RoundNo=m.RoundNo)",
+        "PoolName": "(Select g.GroupName from CompGroups g where g.CompID=m.Comp_ID and g.GroupNo=m.GroupNo)",
+    }
     for i, (col, cap) in enumerate(fixtures, 1):
-        imp.append([2, i, col, cap, cap, None, None, None])
+        imp.append([2, i, col, cap, cap, None, None, fixture_exports.get(col)])
     for i, (col, cap) in enumerate([("Name", "Suburb"), ("Postcode", "Post Code"), ("State", "State"),
                                     ("Region", "Region"), ("Abbrev", "Abbreviation")], 1):
         imp.append([4, i, col, cap, cap, None, None, None])

@@ -6,14 +6,21 @@
 #include "app/MainCommands.h"
 
 #include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CourtwiseExport.h"
 #include "competitions/PickerActions.h"
 #include "competitions/forms/PickCompForm.h"
 #include "competitions/forms/WizardFinalsForm.h"
+#include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "ladders/StatsModule.h"
+#include "mail/forms/MessageEditorForm.h"
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
+#include "reports/forms/FixtureExportGrid.h"
 #include "results/forms/GeneralResultsForm.h"
+#include "shell/forms/WaitForm.h"
+
+#include <platform/dialogs/Dialogs.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -62,6 +69,32 @@ void InstallCompetitionPickerWindows()
         form.FTag = args.value(1).toInt();
         form.exec();
         return true;
+    });
+    // "Create Fixture Export": competition, file name, format.
+    SetCompetitionWindow(QStringLiteral("Fixture Export"), [](const QVariantList &args) {
+        return ExportFixtures(MaindataModule().MainFIBDatabase, args.value(0).toInt(), args.value(1).toString(),
+                              args.value(2).toInt());
+    });
+    // "Export Competition to Courtwise": match (-1 for the whole competition), competition.
+    SetCompetitionWindow(QStringLiteral("Courtwise Export"), [](const QVariantList &args) {
+        ExportCourtwiseTeams(MaindataModule().MainFIBDatabase, args.value(0).toInt(), args.value(1).toInt(), [] {
+            auto wait = std::make_unique<TWaitForm>(QApplication::activeWindow());
+            wait->showNow();
+            return std::unique_ptr<WaitProgress>(std::move(wait));
+        });
+        return true;
+    });
+    SetCourtwiseMailer([](const QString &to, const QString &cc, const QString &subject, const QString &attachment) {
+        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
+        if (id.typeId() == QMetaType::QString) {
+            ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
+                                  ui::Icon::Error);
+            return;
+        }
+        mail::TMessageEditorForm editor(QApplication::activeWindow());
+        editor.OpenFormWith(id.toInt(), to, cc, QString(), subject, QString(), attachment, false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
     });
     install(windows::MatchEntry, [](const QVariantList &args) {
         return results::OpenGeneralResultsForm(args.value(0).toInt(), args.value(1).toInt(),

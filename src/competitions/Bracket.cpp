@@ -275,4 +275,35 @@ TBracket BuildBracket(const QList<TBracketMatch> &matches, bool losers)
     return b;
 }
 
+QList<TGridPage> GridPages(const QList<int> &columnWidths, const QList<int> &rowHeights, int pageWidth,
+                           int pageHeight)
+{
+    // Splits items 1.. into runs that fit beside the fixed item 0.
+    const auto runs = [](const QList<int> &sizes, int room) {
+        QList<QList<int>> out;
+        const int fixed = sizes.isEmpty() ? 0 : sizes.first();
+        QList<int> run;
+        int used = fixed;
+        for (int i = 1; i < sizes.size(); ++i) {
+            if (!run.isEmpty() && used + sizes.at(i) > room) {
+                out << run;
+                run.clear();
+                used = fixed;
+            }
+            run << i;
+            used += sizes.at(i);
+        }
+        if (!run.isEmpty())
+            out << run;
+        return out;
+    };
+    QList<TGridPage> pages;
+    const QList<QList<int>> across = runs(columnWidths, pageWidth);
+    const QList<QList<int>> down = runs(rowHeights, pageHeight);
+    for (const QList<int> &columns : across)
+        for (const QList<int> &rows : down)
+            pages << TGridPage{columns, rows};
+    return pages;
+}
+
 } // namespace pennant::competitions

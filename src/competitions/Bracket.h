@@ -86,4 +86,16 @@ bool BracketConnectorAt(int column, int row, int columns);
 // A cell is painted as unplayed when its text says "Unplayed".
 bool BracketCellUnplayed(const QString &text);
 
+// The pages of a printed grid: the columns and rows (not the fixed ones)
+// each page holds. The fixed column 0 and row 0 are repeated on every page;
+// pages run down the rows first, then across the columns. A column or row
+// larger than a page gets a page of its own.
+struct TGridPage
+{
+    QList<int> columns;
+    QList<int> rows;
+};
+QList<TGridPage> GridPages(const QList<int> &columnWidths, const QList<int> &rowHeights, int pageWidth,
+                           int pageHeight);
+
 } // namespace pennant::competitions

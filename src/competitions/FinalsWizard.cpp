@@ -152,8 +152,23 @@ QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId)
         return out;
     db::Query q(t, sql);
     q.setParams(params);
-    for (q.open(); !q.eof(); q.next())
-        out << TFinalsCandidate{q.asInt(0), q.asString(1), q.asInt(2), q.asInt(3)};
+    const auto value = [&q](const char *name, bool real = false) -> QVariant {
+        const int i = q.fieldIndex(QString::fromLatin1(name));
+        if (i < 0 || q.isNull(i))
+            return {};
+        return real ? QVariant(q.asDouble(i)) : QVariant(q.asInt(i));
+    };
+    for (q.open(); !q.eof(); q.next()) {
+        TFinalsCandidate c{q.asInt(0), q.asString(1), q.asInt(2), q.asInt(3)};
+        c.roundNo = value("ROUNDNO");
+        c.groupPosition = value("GROUPPOSITION");
+        c.won = value("WON");
+        c.lost = value("LOST");
+        c.drawn = value("DRAWN");
+        c.percentage = value("PERCENTAGE", true);
+        c.points = value("POINTS", true);
+        out << c;
+    }
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace pennant::competitions {
 
@@ -53,12 +54,17 @@ QStringList FinalsCompletionOptions(int templateStyle);
 // has no list. Params gets the values.
 QString FinalsCandidatesSql(int compStyle, QChar stage, int numRounds, int compId, QVariantList &params);
 
+// One candidate row: its ladder figures at the round the list is read for
+// (empty values for a competitor without such a ladder row).
 struct TFinalsCandidate
 {
     int competitorId = 0;
     QString teamName;
     int groupNo = 0;
     int posn = 0;
+    QVariant roundNo;
+    QVariant groupPosition;  // a pool's position in its group (pools only)
+    QVariant won, lost, drawn, percentage, points;
 };
 QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId);
 

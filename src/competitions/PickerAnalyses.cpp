@@ -1,14 +1,18 @@
 #include "competitions/PickerAnalyses.h"
 
+#include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "fixtures/DrawReset.h"
 #include "ladders/CompetitionDialogs.h"
 #include "ladders/FixtureRepair.h"
+#include "reports/ReportSupport.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
+
+#include <QFileInfo>
 
 namespace pennant::competitions {
 
@@ -23,6 +27,24 @@ QString HomeAwayAnalysisSql()
         "m.comp_id=c1.CompID and m.GroupNo=c1.GroupNo) as Byes from competitors c1 join Comp c2  on "
         "c1.CompID=c2.comp_id join Teams t on c1.CompetitorID=t.team_id where c1.groupno=-1 and c1.RecStatus=1 and "
         "c1.CompID=?");
+}
+
+QString TimeSlotAnalysisFileName() { return QStringLiteral("TimeSlot Analysis_O.rpt"); }
+
+QString TimeSlotAnalysisSelection(int compId) { return QStringLiteral("{Comp.Comp_ID}=%1").arg(compId); }
+
+void ShowTimeSlotAnalysis(const TPickerRow &row)
+{
+    const QString file = ReportFolder(false, Globals().InterfaceLanguage) + TimeSlotAnalysisFileName();
+    if (!QFileInfo(file).isFile()) {
+        ui::dialogs().message(ui::applyTerminology(QStringLiteral(
+                                  "The time slot analysis report is not present, please contact Kestrelby support for "
+                                  "assistance")),
+                              ui::Icon::Error);
+        return;
+    }
+    ShowReportWithFilter(file, ui::applyTerminology(QStringLiteral("Time Slot Analysis")),
+                         TimeSlotAnalysisSelection(row.compId), true);
 }
 
 QString DoubleUpSql(int rounds, int startRound, int compId, bool includeByes, QVariantList &params)

@@ -32,6 +32,13 @@ void ShowHomeAwayAnalysis(const TPickerRow &row);
 void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes);
 void ShowFairPlayTable(const TPickerRow &row);
 
+// "Time Slot Analysis": the report "TimeSlot Analysis_O.rpt" of the report
+// folder for the row's competition (its own selection kept); when the folder
+// lacks it, an error box says so and nothing else happens.
+QString TimeSlotAnalysisFileName();
+QString TimeSlotAnalysisSelection(int compId);
+void ShowTimeSlotAnalysis(const TPickerRow &row);
+
 // "&Save Fixture as Template": needs the add right (EPYCException otherwise).
 int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row);
 

@@ -304,6 +304,29 @@ TEST_F(FinalsWizardTest, ReadyFinalsPreselectTheTopTeamsAndCheckTheCount)
     EXPECT_EQ(TemporaryFinalists(conn(), 9), (QList<QPair<int, int>>{{1, 1}, {2, 2}, {3, 3}}));
 }
 
+TEST_F(FinalsWizardTest, TheCandidateGridShowsEachTeamsLadderFigures)
+{
+    readyCompetition();
+    exec("update LADDERS2 set WON=3, LOST=1, DRAWN=0, PERCENTAGE=123.456, POINTS=12 where COMPID=9 and TEAMID=1");
+    TWizardFinalsForm wizard(conn());
+    wizard.setRemembersPosition(false);
+    wizard.OpenForCompetition(9);
+    wizard.show();
+    QTableWidget *grid = wizard.CandidateGrid;
+    QStringList captions;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        captions << grid->horizontalHeaderItem(c)->text();
+    // A normal competition: no group column, the ladder position under "Posn".
+    EXPECT_EQ(captions, (QStringList{"Team Name", "Group No", "Posn", "Rnd", "Won", "Lost", "Drawn", "Perc", "Pts"}));
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    ASSERT_EQ(grid->rowCount(), 6);
+    QStringList first;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        first << grid->item(0, c)->text();
+    EXPECT_EQ(first, (QStringList{"Team 1", "-1", "1", "1", "3", "1", "0", "123.46", "12"}));
+    EXPECT_EQ(grid->item(5, 2)->text(), "6");
+}
+
 TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
 {
     readyCompetition();

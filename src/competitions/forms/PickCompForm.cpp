@@ -231,9 +231,7 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
         form.OpenForCompetition(CurrentRow().compId, 1, 2);
         form.exec();
     });
-    guarded(TimeSlot, QStringLiteral("the time slot analysis"), [this] {
-        ShowCompetitionWindow(QStringLiteral("Time Slot Analysis"), {CurrentRow().compId});
-    });
+    guarded(TimeSlot, QStringLiteral("the time slot analysis"), [this] { ShowTimeSlotAnalysis(CurrentRow()); });
     guarded(ExportExcel, QStringLiteral("the fixture export"), [this] {
         ShowCompetitionWindow(QStringLiteral("Fixture Export"),
                               {CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 1});
@@ -493,6 +491,8 @@ void TPickCompForm::runGuarded(const std::function<void()> &action, const QStrin
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), where);
+    } catch (const std::runtime_error &e) {  // a report template that cannot be read or run
+        ShowErrorMessage(QString::fromUtf8(e.what()), where);
     }
 }
 

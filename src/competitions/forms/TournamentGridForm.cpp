@@ -1,5 +1,6 @@
 #include "competitions/forms/TournamentGridForm.h"
 
+#include "competitions/BracketReport.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
 #include "core/EPYCException.h"
@@ -15,12 +16,16 @@
 #include <platform/dialogs/Hooks.h>
 
 #include <QColor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -91,17 +96,17 @@ TTournamentGridForm::TTournamentGridForm(db::Connection &conn, QWidget *parent) 
     layout->addLayout(bottom);
     PopupMenu = new QMenu(this);
     QMenu *exportMenu = PopupMenu->addMenu(QStringLiteral("Export"));
-    const auto exportAs = [this](int format) {
-        try {
-            ExportGrid(format, TournamentGrid, CompName.isEmpty() ? QStringLiteral("Tournament Grid") : CompName);
-        } catch (const EPYCException &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
-    };
+    const auto exportAs = [this](int format) { ExportTo(format); };
+    connect(exportMenu->addAction(QStringLiteral("Word")), &QAction::triggered, this, [exportAs] { exportAs(0); });
     connect(exportMenu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, [exportAs] { exportAs(1); });
     connect(exportMenu->addAction(QStringLiteral("HTML Web Page")), &QAction::triggered, this,
             [exportAs] { exportAs(2); });
+    PrintGridItem = PopupMenu->addAction(QStringLiteral("Print Grid"));
+    connect(PrintGridItem, &QAction::triggered, this, [this] { PrintGrid(); });
+    TreeReportItem = PopupMenu->addAction(QStringLiteral("Tree Report"));
+    connect(TreeReportItem, &QAction::triggered, this, [this] { TreeReport(); });
     connect(TournamentGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        TreeReportItem->setVisible(HasKnockoutTree(NumTeams));
         PopupMenu->popup(TournamentGrid->viewport()->mapToGlobal(pos));
     });
 
@@ -156,6 +161,8 @@ void TTournamentGridForm::BuildGrid(bool losers)
     setWindowTitle(ui::applyTerminology(QStringLiteral("Entering Results for %1")).arg(CompName));
     TournamentGrid->setColumnCount(bracket_.columns);
     TournamentGrid->setRowCount(bracket_.rows);
+    // The round names are the grid's first row: exports carry no column numbers above them.
+    TournamentGrid->setHorizontalHeaderLabels(QStringList(bracket_.columns, QString()));
     TournamentGrid->setRowHeight(0, 42);
     for (auto it = bracket_.roundNames.constBegin(); it != bracket_.roundNames.constEnd(); ++it) {
         auto *item = new QTableWidgetItem(it.value());
@@ -247,6 +254,107 @@ void TTournamentGridForm::FitColumns()
     const int w = (TournamentGrid->width() - 40) / (columns - 1);
     for (int c = 1; c < columns; ++c)
         TournamentGrid->setColumnWidth(c, qMax(w, TournamentGrid->columnWidth(c)));
+}
+
+void TTournamentGridForm::ExportTo(int format)
+{
+    // The file is proposed under the competition's name.
+    const QString name = CompName.isEmpty() ? ui::applyTerminology(QStringLiteral("Tournament Grid")) : CompName;
+    try {
+        if (format == 0)
+            ExportGridAsDocument(TournamentGrid, name);
+        else
+            ExportGrid(format, TournamentGrid, name);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    }
+}
+
+void TTournamentGridForm::TreeReport()
+{
+    try {
+        ShowKnockoutTree(bracket_, CompID, CompName, losers_);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("showing the knockout tree"));
+    }
+}
+
+void TTournamentGridForm::PrintGrid()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(windowTitle());
+    QPageSetupDialog settings(&printer, this);
+    if (settings.exec() != QDialog::Accepted)
+        return;
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(windowTitle());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PaintPages(p); });
+    preview.exec();
+}
+
+int TTournamentGridForm::PaintPages(QPagedPaintDevice *device)
+{
+    const int columns = TournamentGrid->columnCount();
+    const int rows = TournamentGrid->rowCount();
+    if (columns == 0 || rows == 0)
+        return 0;
+    QPainter painter(device);
+    if (!painter.isActive())
+        return 0;
+    // Screen pixels to device pixels, so that the bracket keeps its on-screen proportions.
+    const qreal scale = qreal(device->logicalDpiX()) / qMax(1, logicalDpiX());
+    const QRect page = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    const int pageWidth = int(page.width() / scale), pageHeight = int(page.height() / scale);
+    QList<int> widths, heights;
+    for (int c = 0; c < columns; ++c)
+        widths << TournamentGrid->columnWidth(c);
+    for (int r = 0; r < rows; ++r)
+        heights << TournamentGrid->rowHeight(r);
+    const QList<TGridPage> pages = GridPages(widths, heights, pageWidth, pageHeight);
+    painter.scale(scale, scale);
+    // The font in screen pixels, so that the scaling above sizes it like the cells.
+    QFont font = TournamentGrid->font();
+    font.setPixelSize(QFontInfo(TournamentGrid->font()).pixelSize());
+    painter.setFont(font);
+    const auto paintCell = [&](int row, int column, const QRect &box) {
+        const QTableWidgetItem *item = TournamentGrid->item(row, column);
+        if (!item)
+            return;
+        const QVariant back = item->data(Qt::BackgroundRole);
+        if (back.isValid())
+            painter.fillRect(box, back.value<QBrush>());
+        painter.setPen(Qt::black);
+        painter.drawText(box.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, item->text());
+        painter.save();
+        painter.setPen(QPen(Qt::black, 2));
+        const QRect r = box.adjusted(1, 1, -1, -1);
+        if (item->data(MatchRole).toInt() != 0)
+            painter.drawRect(r);
+        else if (item->data(ConnectorRole).toBool())
+            painter.drawLine(r.topRight(), r.bottomRight());
+        painter.restore();
+    };
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            device->newPage();
+        const TGridPage &p = pages.at(i);
+        QList<int> pageColumns{0}, pageRows{0};
+        pageColumns += p.columns;
+        pageRows += p.rows;
+        int y = 0;
+        for (int r : pageRows) {
+            int x = 0;
+            for (int c : pageColumns) {
+                paintCell(r, c, QRect(x, y, widths.at(c), heights.at(r)));
+                x += widths.at(c);
+            }
+            y += heights.at(r);
+        }
+    }
+    return int(pages.size());
 }
 
 } // namespace pennant::competitions

@@ -15,6 +15,8 @@ class QRadioButton;
 class QGroupBox;
 class QTableWidget;
 class QMenu;
+class QAction;
+class QPagedPaintDevice;
 
 namespace pennant::competitions {
 
@@ -41,6 +43,14 @@ public:
     void BuildGrid(bool losers);
     // The double click on a cell (row, column).
     void CellDoubleClicked(int row, int column);
+    // The pop-up menu's commands: the export (0 Word, 1 Excel, 2 HTML) under
+    // the competition's name, the print settings and preview, the tree report.
+    void ExportTo(int format);
+    void PrintGrid();
+    void TreeReport();
+    // Paints the grid on the device's pages (landscape in print), the round
+    // names and first-round match numbers repeated on every page; the number of pages.
+    int PaintPages(QPagedPaintDevice *device);
     const TBracket &Bracket() const { return bracket_; }
     bool ShowingLosers() const { return losers_; }
 
@@ -49,6 +59,7 @@ public:
     QRadioButton *rbWinners = nullptr, *rbLosers = nullptr;
     QPushButton *btnClose = nullptr, *btnHelp = nullptr;
     QMenu *PopupMenu = nullptr;
+    QAction *PrintGridItem = nullptr, *TreeReportItem = nullptr;
 
     static constexpr unsigned PlayedColour = 0xE1FFE1;    // blue, green, red: light green
     static constexpr unsigned UnplayedColour = 0xCACAFF;  // light red

@@ -95,9 +95,11 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     auto *candLayout = new QVBoxLayout(cands);
     candLayout->addWidget(new QLabel(QStringLiteral("Teams Available for Finals"), cands));
     CandidateGrid = new QTableWidget(cands);
-    CandidateGrid->setColumnCount(3);
-    CandidateGrid->setHorizontalHeaderLabels({words(QStringLiteral("Team Name")), words(QStringLiteral("Group No")),
-                                              words(QStringLiteral("Posn"))});
+    CandidateGrid->setColumnCount(9);
+    CandidateGrid->setHorizontalHeaderLabels(
+        {words(QStringLiteral("Team Name")), words(QStringLiteral("Group No")), words(QStringLiteral("Group Posn")),
+         words(QStringLiteral("Rnd")), words(QStringLiteral("Won")), words(QStringLiteral("Lost")),
+         words(QStringLiteral("Drawn")), words(QStringLiteral("Perc")), words(QStringLiteral("Pts"))});
     CandidateGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     CandidateGrid->setSelectionMode(QAbstractItemView::MultiSelection);
     CandidateGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -259,13 +261,34 @@ void TWizardFinalsForm::OpenPromotionCandidates()
     candidates_ = ReadFinalsCandidates(conn_, CompID);
     CandidateGrid->clearContents();
     CandidateGrid->setRowCount(int(candidates_.size()));
+    // A normal competition has no groups: its "Group Posn" column shows the
+    // ladder position under the caption "Posn".
+    const bool normal = CompStyle == 1;
+    const auto number = [](const QVariant &v, int decimals = -1) {
+        if (!v.isValid())
+            return QString();
+        return decimals >= 0 ? QString::number(v.toDouble(), 'f', decimals) : QString::number(v.toDouble());
+    };
     for (int r = 0; r < candidates_.size(); ++r) {
         const TFinalsCandidate &c = candidates_.at(r);
-        CandidateGrid->setItem(r, 0, new QTableWidgetItem(c.teamName));
-        CandidateGrid->setItem(r, 1, new QTableWidgetItem(QString::number(c.groupNo)));
-        CandidateGrid->setItem(r, 2, new QTableWidgetItem(QString::number(c.posn)));
+        const QStringList cells{c.teamName,
+                                QString::number(c.groupNo),
+                                normal ? QString::number(c.posn) : number(c.groupPosition),
+                                number(c.roundNo),
+                                number(c.won),
+                                number(c.lost),
+                                number(c.drawn),
+                                number(c.percentage, 2),
+                                number(c.points)};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto *item = new QTableWidgetItem(cells.at(col));
+            if (col > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            CandidateGrid->setItem(r, col, item);
+        }
     }
-    CandidateGrid->setColumnHidden(1, CompStyle == 1);
+    CandidateGrid->horizontalHeaderItem(2)->setText(words(normal ? QStringLiteral("Posn") : QStringLiteral("Group Posn")));
+    CandidateGrid->setColumnHidden(1, normal);
     PreselectCandidates();
 }
 
