@@ -34,6 +34,7 @@
 #include "app/QuickEntryWindows.h"
 #include "app/ResultWindows.h"
 #include "app/MatchPickerWindows.h"
+#include "app/MatchStatusWindows.h"
 #include "app/MatchEntryToolsWindows.h"
 #include "app/Startup.h"
 
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     InstallStatisticsWindows();
     InstallResultWindows();
     InstallMatchPickerWindows();
+    InstallMatchStatusWindows();
     InstallQuickEntryWindows();
     InstallMatchEntryToolsWindows();
     InstallClubWindows();
