@@ -69,6 +69,10 @@ TEST_F(ClashTest, NewSlotIsFreeOnlyWithoutOverlap)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CountSlotClashes(conn(), false, 9002, c.ground, c.date, c.start, 90), c.clashes);
     }
+    // Wholly inside 9003 (13:00-16:00) and clear of 9004 (14:00-15:00); and 9003 around it.
+    EXPECT_EQ(CountSlotClashes(conn(), false, 9002, Oval, Day, QTime(13, 5), 45), 1);
+    EXPECT_EQ(CountSlotClashes(conn(), false, 9004, Oval, Day, QTime(14, 0), 60), 1);
+    EXPECT_EQ(CountSlotClashes(conn(), false, 9003, Oval, Day, QTime(13, 0), 180), 1);
     // A deleted match frees its slot.
     exec("update MATCHES set RECSTATUS=-1 where MATCH_ID=9001");
     EXPECT_EQ(CountSlotClashes(conn(), false, 9002, Oval, Day, QTime(11, 0), 90), 0);
