@@ -35,6 +35,7 @@
 #include "app/ResultWindows.h"
 #include "app/PlayerRegistrationWindows.h"
 #include "app/MatchPickerWindows.h"
+#include "app/MatchStatusWindows.h"
 #include "app/MatchEntryToolsWindows.h"
 #include "app/Startup.h"
 
@@ -143,6 +144,7 @@ int main(int argc, char **argv)
     InstallResultWindows();
     InstallPlayerRegistrationWindows();
     InstallMatchPickerWindows();
+    InstallMatchStatusWindows();
     InstallQuickEntryWindows();
     InstallMatchEntryToolsWindows();
     InstallClubWindows();

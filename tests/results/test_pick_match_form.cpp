@@ -415,6 +415,43 @@ TEST_F(PickerFormTest, RoundEditorGetsTheRoundsAndPoolsShown)
     }
 }
 
+TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
+{
+    auto form = picker(League, 0, true);
+    script.clear();
+    focus(*form, {9002});
+    form->EditMatchStatus();
+    EXPECT_EQ(askedTexts(), QStringList{"The match status editor is not available yet."});
+
+    QList<TMatchStatusCall> calls;
+    bool answer = false;
+    const MatchStatusWindow before = SetMatchStatusWindow([&](const TMatchStatusCall &call) {
+        calls << call;
+        if (answer)
+            exec("update MATCHES set LOCKED='T' where MATCH_ID=9002");
+        return answer;
+    });
+    focus(*form, {9002});
+    form->EditMatchStatus();
+    focus(*form, {9003, 9001});
+    form->EditMatchStatus();
+    answer = true;
+    focus(*form, {9002});
+    form->EditMatchStatus();
+    SetMatchStatusWindow(before);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].matchId, 9002);
+    EXPECT_EQ(calls[0].team1Name, "Side 903");
+    EXPECT_EQ(calls[0].team2Name, "Side 904");
+    EXPECT_EQ(calls[0].connection, &conn());
+    EXPECT_EQ(calls[1].matchId, 0);
+    EXPECT_EQ(calls[1].selectedIds, (QList<int>{9001, 9003}));
+    EXPECT_EQ(calls[1].team1Name, "Side 901");
+    // After OK the list is read again and stays on the match.
+    EXPECT_EQ(form->currentMatch(), 9002);
+    EXPECT_EQ(form->matches().value("LOCKED").toString(), "T");
+}
+
 TEST_F(PickerFormTest, RoundDescriptionCommandNeedsTheAddAndEditRights)
 {
     auto form = picker(League);

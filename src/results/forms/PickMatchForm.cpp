@@ -62,6 +62,12 @@ MatchReportPrinter &reportSlot()
     return slot;
 }
 
+MatchStatusWindow &statusSlot()
+{
+    static MatchStatusWindow slot;
+    return slot;
+}
+
 void notAvailable(const QString &what)
 {
     ui::dialogs().message(QStringLiteral("The %1 is not available yet.").arg(what));
@@ -152,6 +158,11 @@ RoundEditorWindow SetRoundEditorWindow(RoundEditorWindow window)
 MatchReportPrinter SetMatchReportPrinter(MatchReportPrinter printer)
 {
     return std::exchange(reportSlot(), std::move(printer));
+}
+
+MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window)
+{
+    return std::exchange(statusSlot(), std::move(window));
 }
 
 TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
@@ -926,7 +937,24 @@ void TPickMatchForm::EditRoundDescription()
 
 void TPickMatchForm::EditMatchStatus()
 {
-    notAvailable(QStringLiteral("match status editor"));
+    if (!statusSlot()) {
+        notAvailable(QStringLiteral("match status editor"));
+        return;
+    }
+    const int selected = selectedCount();
+    if (FIBMatchQuery.isEmpty() || selected == 0)
+        return;
+    TMatchStatusCall call;
+    call.connection = &conn_;
+    call.parent = this;
+    call.matchId = selected == 1 ? FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt() : 0;
+    call.team1Name = FIBMatchQuery.value(QStringLiteral("TEAM1NAME")).toString();
+    call.team2Name = FIBMatchQuery.value(QStringLiteral("TEAM2NAME")).toString();
+    if (call.matchId == 0)
+        for (const QString &id : GetSelectedMatchIDs().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            call.selectedIds << id.toInt();
+    if (statusSlot()(call))
+        reloadAndRelocate();
 }
 
 void TPickMatchForm::PrintMatchReport()

@@ -52,6 +52,19 @@ RoundEditorWindow SetRoundEditorWindow(RoundEditorWindow window);
 // The printed game report of the selected matches (ids joined by ",").
 using MatchReportPrinter = std::function<void(const QString &matchIds)>;
 MatchReportPrinter SetMatchReportPrinter(MatchReportPrinter printer);
+// What the match status editor receives from the picker: the focused row's
+// match when exactly one row is selected (else 0 and the selected matches),
+// with the focused row's side names. The window returns true on OK.
+struct TMatchStatusCall
+{
+    db::Connection *connection = nullptr;
+    QWidget *parent = nullptr;
+    int matchId = 0;
+    QString team1Name, team2Name;
+    QList<int> selectedIds;
+};
+using MatchStatusWindow = std::function<bool(const TMatchStatusCall &call)>;
+MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window);
 
 class TPickMatchForm : public ui::Form
 {
