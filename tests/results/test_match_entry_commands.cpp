@@ -3,13 +3,18 @@
 #include "MatchFixture.h"
 
 #include <core/EPYCException.h>
+#include <core/GlobalState.h>
 #include <results/forms/GeneralResultsForm.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -346,6 +351,26 @@ TEST_F(EntryCommandsTest, LineupExportOffersItsItemsAndNamesTheSidesTeam)
         items << a->text();
     EXPECT_EQ(items, QStringList({"Excel Spreadsheet", "HTML web page", "CSV File"}));
     EXPECT_TRUE(action(menu.get(), "Clipboard"));
+
+    // Side 2's line-up written as comma-separated text under its team's name.
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 80202, ?)", {Match, Team2});
+    menu.reset();
+    form = open();
+    menu = form->LineupMenu(2);
+    QTemporaryDir dir;
+    const QString previousFolder = std::exchange(Globals().ExportFolder, dir.path());
+    const QString file = QDir(dir.path()).filePath("side2.csv");
+    script.answerText(file);
+    script.answer(ui::Button::No, "exported");
+    action(menu.get(), "CSV File")->trigger();
+    Globals().ExportFolder = previousFolder;
+    EXPECT_EQ(script.pending(), 0);
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_EQ(script.asked()[0].initial, QDir(dir.path()).filePath("Players for Side 802.txt"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains("Sur80202, First80202")) << text.toStdString();
 }
 
 // ------------------------------------------------------------------ match page commands
@@ -516,6 +541,18 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
 {
     auto form = open(2);
     ASSERT_TRUE(form->SingleGameEntry);
+    // The match page is not shown: the individual matches page has the venue, its button, date and time.
+    ASSERT_TRUE(form->matchInfoGroup());
+    EXPECT_FALSE(form->matchInfoGroup()->isHidden());
+    int venueWindows = 0;
+    TGeneralResultsForm::VenueAdministration() = [&] {
+        ++venueWindows;
+        exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (98, 'Court 9', 1)");
+    };
+    const int venues = form->venues().recordCount();
+    form->matchInfoGroup()->findChild<QPushButton *>("btnQuickAddVenues")->click();
+    EXPECT_EQ(venueWindows, 1);
+    EXPECT_EQ(form->venues().recordCount(), venues + 1);
     ASSERT_TRUE(form->recreateButton());
     EXPECT_FALSE(form->recreateButton()->isHidden());
     const QString before = games();

@@ -974,8 +974,10 @@ void TGeneralResultsForm::calcBowlsSetResult()
 
 bool TGeneralResultsForm::submitAll()
 {
-    QList<ui::FieldBindings *> all{matchFields_.get(), bowlsFields_.get(), detailFields_.get(), reportFields_.get(),
-                                   highlightFields_[0].get(), highlightFields_[1].get()};
+    QList<ui::FieldBindings *> all{matchFields_.get(),         bowlsFields_.get(),
+                                   detailFields_.get(),        reportFields_.get(),
+                                   highlightFields_[0].get(),  highlightFields_[1].get(),
+                                   matchInfoFields_.get()};
     for (const auto &f : scoreFields_)
         all << f.get();
     for (const auto &f : scoreExtras_)

@@ -220,6 +220,7 @@ public:
     // from the competition's players (delete right; asks first).
     void RecreateMatch();
     QPushButton *recreateButton() const { return recreate_; }
+    QGroupBox *matchInfoGroup() const { return matchInfo_; }
 
     // ---- Lawn bowls by rinks (GeneralResultsBowls.cpp)
     void ShowBowlsResult();
@@ -384,6 +385,8 @@ private:
     int gameWinningScore() const;
     QSpinBox *setsSpin_ = nullptr, *winningSpin_ = nullptr;
     QPushButton *recreate_ = nullptr, *templateButton_ = nullptr;
+    QGroupBox *matchInfo_ = nullptr;   // venue, date and time for competitions of players
+    std::unique_ptr<ui::FieldBindings> matchInfoFields_;
 };
 
 // Opens the window for the match (the one way every caller opens it) and

@@ -25,6 +25,7 @@
 #include <platform/dialogs/Dialogs.h>
 
 #include <QEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -394,6 +395,27 @@ void TGeneralResultsForm::buildGamesPage()
     setsSpin_->setValue(SetsPerMatch);
     winningSpin_->setValue(WinningScore);
     l->addLayout(buttons);
+    // The match's venue, date and time, for competitions of players (their
+    // match page is not shown).
+    matchInfo_ = new QGroupBox(QStringLiteral("Match Information"), page);
+    matchInfo_->setObjectName(QStringLiteral("MatchInfoGroup"));
+    auto *info = new QHBoxLayout(matchInfo_);
+    matchInfoFields_ = std::make_unique<ui::FieldBindings>(
+        FIBMatchesQuery,
+        QList<ui::FieldDef>{{"MATCH_DATE", "Date", ui::FieldKind::Date},
+                            {"MATCH_TIME", "Time", ui::FieldKind::Time},
+                            {"GROUND_ID", "Played at:", ui::FieldKind::Lookup,
+                             ui::Lookup::fromDataSet(FIBGroundQuery, QStringLiteral("GROUND_ID"),
+                                                     QStringLiteral("VENUENAME"))}},
+        matchInfo_);
+    info->addWidget(matchInfoFields_->panel());
+    auto *venues = new QPushButton(QStringLiteral("Edit/Add Venues"), matchInfo_);
+    venues->setObjectName(QStringLiteral("btnQuickAddVenues"));
+    venues->setToolTip(QStringLiteral("Edit/Add Venues"));
+    info->addWidget(venues, 0, Qt::AlignTop);
+    connect(venues, &QPushButton::clicked, this, [this] { QuickAddVenues(); });
+    matchInfo_->setVisible(false);
+    l->addWidget(matchInfo_);
     gamesGrid_ = new QTableView(page);
     gamesGrid_->setObjectName(QStringLiteral("GameGrid"));
     gamesGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -833,6 +855,7 @@ void TGeneralResultsForm::SetupPlayerCompetition()
     if (templateButton_)
         templateButton_->setVisible(false);
     createGames_->setVisible(false);
+    matchInfo_->setVisible(true);
     recreate_->setVisible(true);
     pages_->setCurrentIndex(IndividualPage);
 }

@@ -583,7 +583,7 @@ void TGeneralResultsForm::UpdateLineupFooter(int side)
 
 std::unique_ptr<QMenu> TGeneralResultsForm::RegisteredMenu(int side)
 {
-    auto menu = std::make_unique<QMenu>(this);
+    auto menu = std::make_unique<QMenu>();  // owned by the caller
     menu->addAction(QStringLiteral("&Register in Game"), this, [this, side] { RegisterInGame(side); });
     menu->addAction(QStringLiteral("&De-register from Competition"), this,
                     [this, side] { DeregisterFromCompetition(side); });
@@ -599,7 +599,7 @@ void TGeneralResultsForm::registeredMenu(int side, const QPoint &pos)
 
 std::unique_ptr<QMenu> TGeneralResultsForm::LineupMenu(int side)
 {
-    auto menu = std::make_unique<QMenu>(this);
+    auto menu = std::make_unique<QMenu>();  // owned by the caller
     menu->addAction(QStringLiteral("&Send Off"), this, [this, side] { SendOff(side); });
     menu->addAction(QStringLiteral("&Remove From Game"), this, [this, side] { RemoveFromGame(side); });
     menu->addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
