@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -380,11 +381,12 @@ TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAft
     int opened = 0;
     TGeneralResultsForm::VenueAdministration() = [&] {
         ++opened;
-        exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (?, ?, 1)",
+        exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (?, ?, 1)",
              {Venue + opened, QString("Ground %1").arg(opened)});
         if (opened == 2)
             throw EPYCException("the venue window failed");
     };
+    exec("update GROUNDS set NAME='Park Oval' where GROUND_ID=?", {Venue});
     auto form = open();
     const int venues = form->venues().recordCount();
     auto *button = form->findChild<QPushButton *>("btnQuickAddVenues");
@@ -392,7 +394,7 @@ TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAft
     EXPECT_EQ(button->text(), "Edit/Add Venues");
 
     withoutRight(raGrounds);
-    exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (99, 'Elsewhere', 1)");
+    exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (99, 'Elsewhere', 1)");
     button->click();
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(script.asked().size(), 1);
@@ -403,6 +405,13 @@ TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAft
     form->QuickAddVenues();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(form->venues().recordCount(), venues + 2);
+    // The venue box offers the new venue and still shows the match's own.
+    QComboBox *box = nullptr;
+    for (QComboBox *c : form->pages()->widget(TGeneralResultsForm::MatchPage)->findChildren<QComboBox *>())
+        if (c->findText("Ground 1") >= 0)
+            box = c;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->currentText(), "Park Oval");
     form->QuickAddVenues();  // fails inside: still reloaded
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(form->venues().recordCount(), venues + 3);
@@ -547,7 +556,7 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
     int venueWindows = 0;
     TGeneralResultsForm::VenueAdministration() = [&] {
         ++venueWindows;
-        exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (98, 'Court 9', 1)");
+        exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (98, 'Court 9', 1)");
     };
     const int venues = form->venues().recordCount();
     form->matchInfoGroup()->findChild<QPushButton *>("btnQuickAddVenues")->click();

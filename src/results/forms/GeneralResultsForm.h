@@ -381,6 +381,7 @@ private:
     bool hintShown_ = false;
     // Match page commands.
     void buildQuickButtons();
+    void showReloadedLists();
     int gameSets() const;
     int gameWinningScore() const;
     QSpinBox *setsSpin_ = nullptr, *winningSpin_ = nullptr;

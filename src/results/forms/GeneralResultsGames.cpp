@@ -119,8 +119,8 @@ public:
             }
             return false;
         }
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-            return event->type() == QEvent::KeyPress && !accepted(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyPress)
+            return !accepted(static_cast<QKeyEvent *>(event));
         return false;
     }
 
@@ -189,6 +189,14 @@ void TGeneralResultsForm::buildQuickButtons()
     quickRow(page_[BowlsPage], 1, false);
 }
 
+void TGeneralResultsForm::showReloadedLists()
+{
+    // What was typed goes into the row first, so showing the row again loses nothing.
+    for (ui::FieldBindings *f : {matchFields_.get(), bowlsFields_.get(), matchInfoFields_.get()})
+        if (f && f->submit().isEmpty())
+            f->revert();
+}
+
 void TGeneralResultsForm::QuickAddVenues()
 {
     try {
@@ -205,6 +213,7 @@ void TGeneralResultsForm::QuickAddVenues()
             try {
                 form->FIBGroundQuery.close();
                 form->FIBGroundQuery.open();
+                form->showReloadedLists();
             } catch (const db::DbError &e) {
                 ui::dialogs().message(QStringLiteral("An error has occurred in loading the venues\n") + e.message(),
                                       ui::Icon::Error);
@@ -235,6 +244,7 @@ void TGeneralResultsForm::QuickAddMatchTypes()
             try {
                 form->FIBFinalsTypeQuery.close();
                 form->FIBFinalsTypeQuery.open();
+                form->showReloadedLists();
             } catch (const db::DbError &e) {
                 ui::dialogs().message(QStringLiteral("An error has occurred in loading the match descriptors\n") +
                                           e.message(),
@@ -265,6 +275,8 @@ void TGeneralResultsForm::QuickEditTemplates()
     try {
         FIBMatchFixtureQuery.close();
         FIBMatchFixtureQuery.open();
+        if (templateFields_ && templateFields_->submit().isEmpty())
+            templateFields_->revert();
     } catch (const db::DbError &e) {
         ui::dialogs().message(QStringLiteral("An error has occurred in loading the templates\n") + e.message(),
                               ui::Icon::Error);
