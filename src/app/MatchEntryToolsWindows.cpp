@@ -13,6 +13,7 @@
 #include "results/forms/EditStatsForm.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
+#include "results/forms/GeneralResultsForm.h"
 #include "results/forms/PickMatchForm.h"
 
 #include <QApplication>
@@ -41,6 +42,14 @@ void InstallMatchEntryToolsWindows()
     TEditRoundForm::SetVenueAdministration([] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); });
     TEditRoundForm::SetMatchDescriptionEditor(
         [] { EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false); });
+
+    // The full match entry's quick buttons and the team of a side.
+    using results::TGeneralResultsForm;
+    TGeneralResultsForm::VenueAdministration() = [] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); };
+    TGeneralResultsForm::MatchDescriptorEditor() = [] {
+        EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false);
+    };
+    TGeneralResultsForm::TeamFormOpener() = [](int compId, int teamId) { ShowTeamAdministration(compId, teamId); };
 
     TViewStatsForm::SetActiveStatsEditor([](int compId, int kind, const QString &compName) {
         results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,

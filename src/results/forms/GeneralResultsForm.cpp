@@ -1,6 +1,7 @@
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
 
+#include "results/MatchCommands.h"
 #include "results/MatchSave.h"
 #include "results/PeriodStats.h"
 #include "results/forms/CricketResultsForm.h"
@@ -44,18 +45,42 @@ bool IsRacquet(int sport)
     return sport == 13 || sport == 15 || sport == 16 || sport == 17;
 }
 
-// The line-up grid's model: basketball's made-versus-attempted check and
-// minutes shown as "m:ss".
+// The abbreviations of a line-up player's game roles, comma separated.
+QString RolesText(const db::DataSet &roles, const QVariant &player, const QVariant &team)
+{
+    QStringList abbrevs;
+    if (roles.isOpen()) {
+        const int pf = roles.fieldIndex(QStringLiteral("PLAYERID"));
+        const int tf = roles.fieldIndex(QStringLiteral("TEAMID"));
+        const int af = roles.fieldIndex(QStringLiteral("ROLE_ABBREV"));
+        for (int i = 0; i < roles.recordCount(); ++i)
+            if (roles.value(i, pf) == player && roles.value(i, tf) == team)
+                abbrevs << roles.value(i, af).toString().trimmed();
+    }
+    return abbrevs.join(QLatin1Char(',')).left(30);
+}
+
+// The line-up grid's model: basketball's made-versus-attempted check,
+// minutes shown as "m:ss", and the roles as they are now.
 class LineupModel : public ui::DataSetModel
 {
 public:
-    LineupModel(db::DataSet &dataSet, QList<ui::FieldDef> columns, int sportId, QObject *parent)
-        : DataSetModel(dataSet, std::move(columns), parent), sport_(sportId)
+    LineupModel(db::DataSet &dataSet, QList<ui::FieldDef> columns, int sportId, QString stat1Hint,
+                std::function<QString(int row)> roles, QObject *parent)
+        : DataSetModel(dataSet, std::move(columns), parent), sport_(sportId), stat1Hint_(std::move(stat1Hint)),
+          roles_(std::move(roles))
     {
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && roles_ && index.isValid() &&
+            def(index.column()).field.toUpper() == QLatin1String("ROLES"))
+            return roles_(index.row());
+        // The first statistic's cells name the statistic in full.
+        if (role == Qt::ToolTipRole && !stat1Hint_.isEmpty() &&
+            def(index.column()).field.toUpper() == QLatin1String("STAT1"))
+            return stat1Hint_;
         if (sport_ == 6 && role == Qt::DisplayRole && def(index.column()).field.toUpper() == QLatin1String("STAT20"))
             return MinutesText(DataSetModel::data(index, Qt::EditRole));
         return DataSetModel::data(index, role);
@@ -87,6 +112,8 @@ public:
 
 private:
     int sport_;
+    QString stat1Hint_;
+    std::function<QString(int)> roles_;
 };
 
 } // namespace
@@ -393,17 +420,10 @@ void TGeneralResultsForm::openLineup(int side)
     d.setParam(QStringLiteral("TeamID"), team);
     d.setParam(QStringLiteral("Matchid"), MatchID);
     d.setCalculatedFields({QStringLiteral("ROLES")}, [this](db::CalcRow &r) {
-        QStringList abbrevs;
-        if (usePlayerPosn_ && FIBPlayerRolesQuery.isOpen())
-            for (int i = 0; i < FIBPlayerRolesQuery.recordCount(); ++i) {
-                const int pf = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("PLAYERID"));
-                const int tf = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("TEAMID"));
-                const int af = FIBPlayerRolesQuery.fieldIndex(QStringLiteral("ROLE_ABBREV"));
-                if (FIBPlayerRolesQuery.value(i, pf) == r.value(QStringLiteral("PLAYERID")) &&
-                    FIBPlayerRolesQuery.value(i, tf) == r.value(QStringLiteral("TEAMID")))
-                    abbrevs << FIBPlayerRolesQuery.value(i, af).toString().trimmed();
-            }
-        r.setValue(QStringLiteral("ROLES"), abbrevs.join(QLatin1Char(',')).left(30));
+        r.setValue(QStringLiteral("ROLES"),
+                   usePlayerPosn_ ? RolesText(FIBPlayerRolesQuery, r.value(QStringLiteral("PLAYERID")),
+                                              r.value(QStringLiteral("TEAMID")))
+                                  : QString());
     }, db::FieldType::VarChar, 30);
     d.beforePost = [this](db::DataSet &row) {
         if (const int player = row.value(QStringLiteral("PLAYERID")).toInt(); player != 0 && player != -999)
@@ -436,9 +456,21 @@ void TGeneralResultsForm::SetupLineupColumns(int side)
                          ui::ReadOnlyRule::ReadOnly)
          << ui::FieldDef(QStringLiteral("STARTED"), QStringLiteral("Started"), ui::FieldKind::Check)
          << ui::FieldDef(QStringLiteral("PAYMENT"), QStringLiteral("Game Pay"), ui::FieldKind::Number, {}, 2);
-    lineupModel_[side - 1] = std::make_unique<LineupModel>(lineup(side), defs, SportID, nullptr);
+    QString stat1Hint;
+    for (const TStatColumn &c : lineupColumns_)
+        if (side == 1 && c.field == QLatin1String("STAT1"))
+            stat1Hint = c.hint;
+    const auto roles = [this, side](int row) {
+        db::DataSet &d = lineup(side);
+        if (!usePlayerPosn_ || row < 0 || row >= d.recordCount())
+            return QString();
+        return RolesText(FIBPlayerRolesQuery, d.value(row, d.fieldIndex(QStringLiteral("PLAYERID"))),
+                         d.value(row, d.fieldIndex(QStringLiteral("TEAMID"))));
+    };
+    lineupModel_[side - 1] = std::make_unique<LineupModel>(lineup(side), defs, SportID, stat1Hint, roles, nullptr);
     QTableView *grid = lineupGrid_[side - 1];
     grid->setModel(lineupModel_[side - 1].get());
+    followLineupGrid(side);
     for (int c = 0; c < defs.size(); ++c)
         grid->setColumnHidden(c, hidden.contains(defs[c].field) ||
                                      (defs[c].field == QLatin1String("ROLES") && !usePlayerPosn_));
@@ -579,6 +611,7 @@ void TGeneralResultsForm::buildMatchControls()
                             {"INCLUDE_IN_STATS", "Include in Ladder", ui::FieldKind::Check}},
         page_[BowlsPage]);
     static_cast<QVBoxLayout *>(page_[BowlsPage]->layout())->insertWidget(0, bowlsFields_->panel());
+    buildQuickButtons();
     auto bonus = new ui::FieldBindings(m,
                                        {{"TEAM1_BATTING_PTS", "Team 1", ui::FieldKind::Number},
                                         {"TEAM2_BATTING_PTS", "Team 2", ui::FieldKind::Number}},
@@ -648,6 +681,7 @@ void TGeneralResultsForm::FormShow()
         usePlayerPosn_ = IsTrue(m.value("USEPLAYERPOSN"));
         SetsPerMatch = m.value("SETSPERMATCH").toInt();
         WinningScore = m.value("WINNINGSCORE").toInt();
+        SetsToWin = results::SetsToWin(SetsPerMatch);
         // The votes page needs the Voting right; its content comes with the
         // voting part of the program, so it stays hidden until then.
         VotesAllowed = UserRights().HasRight(15);
@@ -940,8 +974,10 @@ void TGeneralResultsForm::calcBowlsSetResult()
 
 bool TGeneralResultsForm::submitAll()
 {
-    QList<ui::FieldBindings *> all{matchFields_.get(), bowlsFields_.get(), detailFields_.get(), reportFields_.get(),
-                                   highlightFields_[0].get(), highlightFields_[1].get()};
+    QList<ui::FieldBindings *> all{matchFields_.get(),         bowlsFields_.get(),
+                                   detailFields_.get(),        reportFields_.get(),
+                                   highlightFields_[0].get(),  highlightFields_[1].get(),
+                                   matchInfoFields_.get()};
     for (const auto &f : scoreFields_)
         all << f.get();
     for (const auto &f : scoreExtras_)

@@ -33,7 +33,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
+class QSplitter;
 class QTabWidget;
+class QTimer;
 class QMenu;
 class QTableView;
 class QTableWidget;
@@ -156,6 +159,72 @@ public:
     static TTribunalWindows &TribunalWindows();
     void SendOff(int side);
     void ReportOffence(int side);
+
+    // ---- Line-up commands (GeneralResultsPlayers.cpp)
+    // The shortcut menus of a side's registered players and of its line-up
+    // (built afresh each time; the grids pop them up).
+    std::unique_ptr<QMenu> RegisteredMenu(int side);
+    std::unique_ptr<QMenu> LineupMenu(int side);
+    // "&Register in Game": the selected registered players, as a double click.
+    void RegisterInGame(int side);
+    // The roles of the current line-up player (not the side's own row).
+    void EditLineupPlayerRoles(int side);
+    void ShowPlayerRolesDialog(int playerId, int teamId, const QString &playerName, int sportId, int matchId);
+    // The roles dialog; the program's own unless replaced (tests).
+    static std::function<bool(QWidget *parent, int playerId, int teamId, int matchId, int sportId)> &
+    PlayerRolesDialog();
+    // "Prev Game": the side's players of its latest played match in the
+    // competition before this match's date.
+    void AddPreviousGamePlayers(int side);
+    QPushButton *prevGameButton(int side) const { return prevGame_[side - 1]; }
+    // "Edit Team Details": the team window of the program (installed by it).
+    static std::function<void(int compId, int teamId)> &TeamFormOpener();
+    void EditTeamDetails(int side);
+    // "Maximise" / "Restore": the line-up alone on its page, and back.
+    void MaximiseLineup(int side);
+    void RestoreLineup(int side);
+    bool lineupMaximised(int side) const { return maximised_[side - 1]; }
+    // A click on the "Play No" header: ascending, then descending, then
+    // ascending again. 0 unsorted, 1 ascending, 2 descending.
+    void SortByPlayNo(int side);
+    int playNoSort(int side) const { return playNoSort_[side - 1]; }
+    // Line-up rows (data set rows from 0) in the order the grid shows them.
+    QList<int> shownLineupOrder(int side) const;
+    // "Editing : <player>" over each line-up.
+    QLabel *editingLabel(int side) const { return editingLabel_[side - 1]; }
+    // "Players for <team>": the file name the line-up exports offer.
+    QString LineupExportName(int side) const;
+    // Column header hints of the team statistics and line-up grids: shown at
+    // the mouse for a second (the hint timer hides them).
+    void HeaderMouseMove(QTableView *grid, const QPoint &viewportPos, const QPoint &globalPos);
+    void HideHeaderHint();
+    QString headerHint() const { return hintShown_ ? hintText_ : QString(); }
+    QTimer *hintTimer() const { return tmrHintTimer_; }
+
+    // ---- Match page commands (GeneralResultsGames.cpp)
+    // "Edit/Add Venues" (right 18), "Edit/Add Match Descriptors" and the
+    // template button (add right); each reloads its list afterwards.
+    void QuickAddVenues();
+    void QuickAddMatchTypes();
+    void QuickEditTemplates();
+    static std::function<void()> &VenueAdministration();
+    static std::function<void()> &MatchDescriptorEditor();
+    static std::function<void(QWidget *parent)> &FixtureTemplatesWindow();
+    db::DataSet &venues() { return FIBGroundQuery; }
+    db::DataSet &matchTypes() { return FIBFinalsTypeQuery; }
+    db::DataSet &gameTemplates() { return FIBMatchFixtureQuery; }
+    // The sets and winning score the games are decided by, preset from the
+    // competition whenever the "Individual Matches" page is shown.
+    int SetsToWin = 1;
+    QSpinBox *setsSpin() const { return setsSpin_; }
+    QSpinBox *winningScoreSpin() const { return winningSpin_; }
+    void PlayerMatchTabShow();
+    void SetGameGridSetColumns(int sets);
+    // "Re-create this match": the games and both sides' players made again
+    // from the competition's players (delete right; asks first).
+    void RecreateMatch();
+    QPushButton *recreateButton() const { return recreate_; }
+    QGroupBox *matchInfoGroup() const { return matchInfo_; }
 
     // ---- Lawn bowls by rinks (GeneralResultsBowls.cpp)
     void ShowBowlsResult();
@@ -297,6 +366,32 @@ private:
     std::function<void(db::DataSet &)> teamFormula_[2];   // detached while the federation's "Teams" page is not shown
     TRinkResult rinkResult_;
     int numRinks_ = 0;
+    // Line-up commands.
+    void buildLineupCommands();
+    void followLineupGrid(int side);
+    void applyPlayNoSort(int side);
+    void updateEditingLabel(int side);
+    QPushButton *prevGame_[2] = {};
+    QLabel *editingLabel_[2] = {};
+    QWidget *registeredPane_[2] = {};
+    QWidget *lineupHeader_[2] = {};
+    QSplitter *playersSplitter_[2] = {};
+    bool maximised_[2] = {false, false};
+    int playNoSort_[2] = {0, 0};
+    db::DataSetSubscription lineupSubs_[2];
+    QTimer *tmrHintTimer_ = nullptr;
+    QString hintText_;
+    QPair<QTableView *, int> lastHinted_{nullptr, -1};
+    bool hintShown_ = false;
+    // Match page commands.
+    void buildQuickButtons();
+    void showReloadedLists();
+    int gameSets() const;
+    int gameWinningScore() const;
+    QSpinBox *setsSpin_ = nullptr, *winningSpin_ = nullptr;
+    QPushButton *recreate_ = nullptr, *templateButton_ = nullptr;
+    QGroupBox *matchInfo_ = nullptr;   // venue, date and time for competitions of players
+    std::unique_ptr<ui::FieldBindings> matchInfoFields_;
 };
 
 // Opens the window for the match (the one way every caller opens it) and

@@ -8,19 +8,29 @@
 #include "results/Lineups.h"
 #include "results/forms/PlayerMatchForms.h"
 
+#include "core/EPYCException.h"
+#include "core/MaindataModule.h"
 #include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
+#include "results/MatchCommands.h"
 #include "results/MatchSave.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
+#include <QEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QSpinBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -71,7 +81,292 @@ QString CellText(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// The games grid takes digits only: a typed character other than 0 to 9 is
+// dropped; backspace, tab, return and keys that type nothing pass. Editors
+// opened in the grid are watched as they appear.
+class DigitKeyFilter : public QObject
+{
+public:
+    explicit DigitKeyFilter(QTableView *grid) : QObject(grid), grid_(grid)
+    {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+    static bool accepted(const QKeyEvent *e)
+    {
+        switch (e->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            break;
+        }
+        const QString text = e->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return true;
+        return text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished && watched == grid_->viewport()) {
+            if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+                w->installEventFilter(this);
+                for (QWidget *c : w->findChildren<QWidget *>())
+                    c->installEventFilter(this);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress)
+            return !accepted(static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    QTableView *grid_;
+};
+
+bool RefusedBy(void (*check)())
+{
+    try {
+        check();
+        return false;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return true;
+    }
+}
+
 } // namespace
+
+// ------------------------------------------------------------------ match page commands
+
+std::function<void()> &TGeneralResultsForm::VenueAdministration()
+{
+    static std::function<void()> command;
+    return command;
+}
+
+std::function<void()> &TGeneralResultsForm::MatchDescriptorEditor()
+{
+    static std::function<void()> command;
+    return command;
+}
+
+std::function<void(QWidget *)> &TGeneralResultsForm::FixtureTemplatesWindow()
+{
+    static std::function<void(QWidget *)> window = [](QWidget *parent) {
+        TEditFixturesForm form(MaindataModule().MainFIBDatabase, parent);
+        form.exec();
+    };
+    return window;
+}
+
+void TGeneralResultsForm::buildQuickButtons()
+{
+    // Beside the venue and match-type boxes of the match page and the venue
+    // box of the lawn bowls page.
+    auto quickRow = [this](QWidget *page, int at, bool matchTypes) {
+        auto *row = new QHBoxLayout;
+        auto *venues = new QPushButton(QStringLiteral("Edit/Add Venues"), page);
+        venues->setObjectName(QStringLiteral("btnQuickAddVenues"));
+        venues->setToolTip(QStringLiteral("Edit/Add Venues"));
+        row->addWidget(venues);
+        connect(venues, &QPushButton::clicked, this, [this] { QuickAddVenues(); });
+        if (matchTypes) {
+            auto *types = new QPushButton(QStringLiteral("Edit/Add Match Descriptors"), page);
+            types->setObjectName(QStringLiteral("btnQuickAddMatchTypes"));
+            types->setToolTip(QStringLiteral("Edit/Add Match Descriptors"));
+            row->addWidget(types);
+            connect(types, &QPushButton::clicked, this, [this] { QuickAddMatchTypes(); });
+        }
+        row->addStretch();
+        static_cast<QVBoxLayout *>(page->layout())->insertLayout(at, row);
+    };
+    quickRow(page_[MatchPage], 2, true);
+    quickRow(page_[BowlsPage], 1, false);
+}
+
+void TGeneralResultsForm::showReloadedLists()
+{
+    // What was typed goes into the row first, so showing the row again loses nothing.
+    for (ui::FieldBindings *f : {matchFields_.get(), bowlsFields_.get(), matchInfoFields_.get()})
+        if (f && f->submit().isEmpty())
+            f->revert();
+}
+
+void TGeneralResultsForm::QuickAddVenues()
+{
+    try {
+        CheckRight(raGrounds);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    struct Reload
+    {
+        TGeneralResultsForm *form;
+        ~Reload()
+        {
+            try {
+                form->FIBGroundQuery.close();
+                form->FIBGroundQuery.open();
+                form->showReloadedLists();
+            } catch (const db::DbError &e) {
+                ui::dialogs().message(QStringLiteral("An error has occurred in loading the venues\n") + e.message(),
+                                      ui::Icon::Error);
+            }
+        }
+    } reload{this};  // also after a failure inside the venue administration
+    if (!VenueAdministration()) {
+        ui::dialogs().message(QStringLiteral("The venue administration is not available yet."));
+        return;
+    }
+    try {
+        VenueAdministration()();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in the venue administration\n") + e.message(),
+                              ui::Icon::Error);
+    }
+}
+
+void TGeneralResultsForm::QuickAddMatchTypes()
+{
+    struct Reload
+    {
+        TGeneralResultsForm *form;
+        ~Reload()
+        {
+            try {
+                form->FIBFinalsTypeQuery.close();
+                form->FIBFinalsTypeQuery.open();
+                form->showReloadedLists();
+            } catch (const db::DbError &e) {
+                ui::dialogs().message(QStringLiteral("An error has occurred in loading the match descriptors\n") +
+                                          e.message(),
+                                      ui::Icon::Error);
+            }
+        }
+    } reload{this};
+    if (!MatchDescriptorEditor()) {
+        ui::dialogs().message(QStringLiteral("The match descriptors are not available yet."));
+        return;
+    }
+    try {
+        MatchDescriptorEditor()();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in editing the match descriptors\n") + e.message(),
+                              ui::Icon::Error);
+    }
+}
+
+void TGeneralResultsForm::QuickEditTemplates()
+{
+    if (RefusedBy(&CheckAddRight))
+        return;
+    if (FixtureTemplatesWindow())
+        FixtureTemplatesWindow()(this);
+    try {
+        FIBMatchFixtureQuery.close();
+        FIBMatchFixtureQuery.open();
+        if (templateFields_ && templateFields_->submit().isEmpty())
+            templateFields_->revert();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in loading the templates\n") + e.message(),
+                              ui::Icon::Error);
+    }
+}
+
+int TGeneralResultsForm::gameSets() const
+{
+    return setsSpin_ ? setsSpin_->value() : SetsPerMatch;
+}
+
+int TGeneralResultsForm::gameWinningScore() const
+{
+    return winningSpin_ ? winningSpin_->value() : WinningScore;
+}
+
+void TGeneralResultsForm::PlayerMatchTabShow()
+{
+    if (!FIBMatchesQuery.isOpen() || !setsSpin_)
+        return;
+    setsSpin_->setValue(SetsPerMatch);
+    winningSpin_->setValue(WinningScore);
+    SetsToWin = results::SetsToWin(setsSpin_->value());
+}
+
+void TGeneralResultsForm::SetGameGridSetColumns(int sets)
+{
+    if (!gamesGrid_ || !gamesGrid_->model())
+        return;
+    int names = 120;
+    for (int k = 0; k < 9; ++k) {
+        // No number of sets (0): all nine are shown.
+        const bool hidden = sets > 0 && k >= sets;
+        gamesGrid_->setColumnHidden(2 + k, hidden);
+        gamesGrid_->setColumnHidden(13 + k, hidden);
+        if (!hidden) {
+            gamesGrid_->setColumnWidth(2 + k, 32);
+            gamesGrid_->setColumnWidth(13 + k, 32);
+        } else if (9 - k > 4) {
+            names += 32;  // the names take the room of the fifth hidden set onward
+        }
+    }
+    gamesGrid_->setColumnWidth(1, names);
+    gamesGrid_->setColumnWidth(Names2Column, names);
+}
+
+void TGeneralResultsForm::RecreateMatch()
+{
+    if (RefusedBy(&CheckDeleteRight))
+        return;
+    if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("This will remove any match details and recreate this "
+                                                               "match, are you sure you wish to proceed?")),
+                               ui::Icon::Warning))
+        return;
+    db::DataSet &g = FIBPlayerMatchQuery;
+    if (g.isOpen()) {
+        if (g.state() != db::DataSetState::Browse)
+            g.cancel();
+        g.cancelUpdates();
+        g.close();
+    }
+    if (gamesTr_.isActive())
+        gamesTr_.rollback();
+    // The games and the players of both sides are made again as one action.
+    try {
+        db::Transaction tr(conn_);
+        db::TransactionGuard guard(tr);
+        TStatsModule stats(conn_);
+        stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
+        stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
+        guard.commit();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in re-creating the match\n") + e.message(),
+                              ui::Icon::Error);
+    }
+    // Line-ups held here are read again: their rows were replaced.
+    for (int side = 1; side <= 2; ++side) {
+        db::DataSet &d = lineup(side);
+        if (!d.isOpen())
+            continue;
+        if (d.state() != db::DataSetState::Browse)
+            d.cancel();
+        d.cancelUpdates();
+        openLineup(side);
+        SetupLineupColumns(side);
+    }
+    removedPlayers_.clear();
+    seasonFlags_.clear();
+    LoadGameGrid();
+}
 
 std::function<bool(QWidget *, int, int, int, bool, int)> &TGeneralResultsForm::PlayerMatchEditor()
 {
@@ -90,12 +385,63 @@ void TGeneralResultsForm::buildGamesPage()
     buttons->addWidget(createGames_);
     buttons->addWidget(remove);
     buttons->addWidget(update);
+    recreate_ = new QPushButton(QStringLiteral("Re-create this match"), page);
+    recreate_->setObjectName(QStringLiteral("ButtonRecreate"));
+    recreate_->setVisible(false);  // competitions of players
+    buttons->addWidget(recreate_);
     buttons->addStretch();
+    const QString spinHint = QStringLiteral("This value overrides the competition's setting for the matches being "
+                                            "edited and decides the winner");
+    buttons->addWidget(new QLabel(QStringLiteral("Sets per match"), page));
+    setsSpin_ = new QSpinBox(page);
+    setsSpin_->setObjectName(QStringLiteral("SpinEditSets"));
+    setsSpin_->setRange(0, 9);
+    setsSpin_->setToolTip(spinHint);
+    buttons->addWidget(setsSpin_);
+    buttons->addWidget(new QLabel(QStringLiteral("Winning score"), page));
+    winningSpin_ = new QSpinBox(page);
+    winningSpin_->setObjectName(QStringLiteral("SpinEditWinningScore"));
+    winningSpin_->setRange(0, 999);
+    winningSpin_->setToolTip(spinHint);
+    buttons->addWidget(winningSpin_);
+    setsSpin_->setValue(SetsPerMatch);
+    winningSpin_->setValue(WinningScore);
     l->addLayout(buttons);
+    // The match's venue, date and time, for competitions of players (their
+    // match page is not shown).
+    matchInfo_ = new QGroupBox(QStringLiteral("Match Information"), page);
+    matchInfo_->setObjectName(QStringLiteral("MatchInfoGroup"));
+    auto *info = new QHBoxLayout(matchInfo_);
+    matchInfoFields_ = std::make_unique<ui::FieldBindings>(
+        FIBMatchesQuery,
+        QList<ui::FieldDef>{{"MATCH_DATE", "Date", ui::FieldKind::Date},
+                            {"MATCH_TIME", "Time", ui::FieldKind::Time},
+                            {"GROUND_ID", "Played at:", ui::FieldKind::Lookup,
+                             ui::Lookup::fromDataSet(FIBGroundQuery, QStringLiteral("GROUND_ID"),
+                                                     QStringLiteral("VENUENAME"))}},
+        matchInfo_);
+    info->addWidget(matchInfoFields_->panel());
+    auto *venues = new QPushButton(QStringLiteral("Edit/Add Venues"), matchInfo_);
+    venues->setObjectName(QStringLiteral("btnQuickAddVenues"));
+    venues->setToolTip(QStringLiteral("Edit/Add Venues"));
+    info->addWidget(venues, 0, Qt::AlignTop);
+    connect(venues, &QPushButton::clicked, this, [this] { QuickAddVenues(); });
+    matchInfo_->setVisible(false);
+    l->addWidget(matchInfo_);
     gamesGrid_ = new QTableView(page);
     gamesGrid_->setObjectName(QStringLiteral("GameGrid"));
     gamesGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    new DigitKeyFilter(gamesGrid_);
     l->addWidget(gamesGrid_);
+    connect(setsSpin_, &QSpinBox::valueChanged, this, [this](int sets) {
+        SetsToWin = results::SetsToWin(sets);
+        SetGameGridSetColumns(sets);
+    });
+    connect(recreate_, &QPushButton::clicked, this, [this] { RecreateMatch(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == IndividualPage)
+            PlayerMatchTabShow();
+    });
     connect(createGames_, &QPushButton::clicked, this, [this] {
         for (int side = 1; side <= 2; ++side)
             if (!registeredPlayers(side).isOpen())
@@ -141,7 +487,14 @@ void TGeneralResultsForm::LoadGameGrid()
                                  ui::Lookup::fromDataSet(FIBMatchFixtureQuery, QStringLiteral("FIXTUREID"),
                                                          QStringLiteral("NAME"))}},
             page_[IndividualPage]);
-        static_cast<QVBoxLayout *>(page_[IndividualPage]->layout())->insertWidget(0, templateFields_->panel());
+        auto *row = new QHBoxLayout;
+        row->addWidget(templateFields_->panel(), 1);
+        templateButton_ = new QPushButton(QStringLiteral("..."), page_[IndividualPage]);
+        templateButton_->setObjectName(QStringLiteral("SpeedButton7"));
+        templateButton_->setToolTip(QStringLiteral("Edit/Add Templates"));
+        row->addWidget(templateButton_);
+        connect(templateButton_, &QPushButton::clicked, this, [this] { QuickEditTemplates(); });
+        static_cast<QVBoxLayout *>(page_[IndividualPage]->layout())->insertLayout(0, row);
     }
     db::DataSet &d = FIBPlayerMatchQuery;
     d.close();
@@ -189,12 +542,7 @@ void TGeneralResultsForm::LoadGameGrid()
          << ui::FieldDef("T2PTS", "T2 Pts", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly);
     gamesModel_ = std::make_unique<GamesModel>(d, defs, [this](int row, int column) { gameCellChanged(row, column); });
     gamesGrid_->setModel(gamesModel_.get());
-    for (int k = 0; k < 9; ++k) {
-        gamesGrid_->setColumnHidden(2 + k, k >= SetsPerMatch && SetsPerMatch > 0);
-        gamesGrid_->setColumnHidden(13 + k, k >= SetsPerMatch && SetsPerMatch > 0);
-    }
-    gamesGrid_->setColumnWidth(1, 120);
-    gamesGrid_->setColumnWidth(Names2Column, 120);
+    SetGameGridSetColumns(gameSets());
     gamesGrid_->resizeRowsToContents();
     createGames_->setEnabled(d.isEmpty());
     IndividualMatchesModified = false;
@@ -217,7 +565,7 @@ void TGeneralResultsForm::gameCellChanged(int row, int column)
         const QVariant typed = d.value(row, d.fieldIndex(field(side, set)));
         const QString other = field(side == 1 ? 2 : 1, set);
         if (!typed.isNull() && d.value(row, d.fieldIndex(other)).isNull())
-            if (const std::optional<int> v = CompleteSetScore(typed.toInt(), WinningScore))
+            if (const std::optional<int> v = CompleteSetScore(typed.toInt(), gameWinningScore()))
                 edit(other, *v);
     }
     if (set >= 0 || column == ResultColumn) {
@@ -230,7 +578,7 @@ void TGeneralResultsForm::gameCellChanged(int row, int column)
         g.result = GameResultText(status.isEmpty() ? QLatin1Char('N') : status.at(0));
         g.points1 = d.value(row, d.fieldIndex(QStringLiteral("T1PTS")));
         g.points2 = d.value(row, d.fieldIndex(QStringLiteral("T2PTS")));
-        const TGameSets r = DecideGameFromSets(g, SetsPerMatch, WinningScore,
+        const TGameSets r = DecideGameFromSets(g, gameSets(), gameWinningScore(),
                                                FIBMatchesQuery.value("SCORESTYLE").toString().trimmed().toUpper() ==
                                                    QLatin1String("W"));
         if (r.result != g.result)
@@ -260,7 +608,7 @@ bool TGeneralResultsForm::SaveGameGrid()
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 9; ++k)
                 g.sets[s][k] = CellText(d.value(r, d.fieldIndex(QStringLiteral("S%1T%2").arg(k + 1).arg(s + 1))));
-        IndividualMatchesProblems += GameEntryProblems(g, WinningScore, racquet);
+        IndividualMatchesProblems += GameEntryProblems(g, gameWinningScore(), racquet);
     }
     try {
         d.applyUpdates();
@@ -516,7 +864,11 @@ void TGeneralResultsForm::SetupPlayerCompetition()
     LoadGameGrid();
     if (templateFields_)
         templateFields_->panel()->setVisible(false);
+    if (templateButton_)
+        templateButton_->setVisible(false);
     createGames_->setVisible(false);
+    matchInfo_->setVisible(true);
+    recreate_->setVisible(true);
     pages_->setCurrentIndex(IndividualPage);
 }
 

@@ -6,6 +6,8 @@
 
 #include "results/IndividualMatches.h"
 #include "results/Lineups.h"
+#include "results/MatchCommands.h"
+#include "results/forms/MatchEntryPages.h"
 #include "results/forms/PlayerMatchForms.h"
 
 #include "core/EPYCException.h"
@@ -27,8 +29,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -172,42 +178,71 @@ void TGeneralResultsForm::buildPlayerPages()
         const int side = s + 1;
         QWidget *page = page_[Players1Page + s];
         auto *l = static_cast<QVBoxLayout *>(page->layout());
-        // The registered players of the side, above its line-up.
+        // The registered players of the side on the left, its line-up on the
+        // right; the splitter between them carries the line-up's captions along.
+        l->removeWidget(playersLabel_[s]);
+        l->removeWidget(lineupGrid_[s]);
+        playersSplitter_[s] = new QSplitter(Qt::Horizontal, page);
+        playersSplitter_[s]->setObjectName(QStringLiteral("cxSplitter%1").arg(side));
+        playersSplitter_[s]->setChildrenCollapsible(false);
+        l->addWidget(playersSplitter_[s]);
+        registeredPane_[s] = new QWidget(playersSplitter_[s]);
+        auto *left = new QVBoxLayout(registeredPane_[s]);
+        left->setContentsMargins(0, 0, 0, 0);
         auto *search = new QHBoxLayout;
-        search->addWidget(new QLabel(QStringLiteral("Search by surname:"), page));
-        auto *edit = new QLineEdit(page);
+        search->addWidget(new QLabel(QStringLiteral("Search by surname:"), registeredPane_[s]));
+        auto *edit = new QLineEdit(registeredPane_[s]);
         edit->setObjectName(QStringLiteral("Edit%1").arg(side));
         search->addWidget(edit);
-        auto *add = new QPushButton(QStringLiteral("Add Selected Players"), page);
+        auto *add = new QPushButton(QStringLiteral("Add Selected Players"), registeredPane_[s]);
         add->setObjectName(QStringLiteral("ButtonMultiAdd%1").arg(side));
         search->addWidget(add);
-        auto *registerAdd = new QPushButton(QStringLiteral("Register/Add"), page);
+        auto *registerAdd = new QPushButton(QStringLiteral("Register/Add"), registeredPane_[s]);
         registerAdd->setObjectName(QStringLiteral("Button%1").arg(side + 3));
         search->addWidget(registerAdd);
-        l->insertLayout(0, search);
         connect(registerAdd, &QPushButton::clicked, this, [this, side] { RegisterAddClick(side); });
-        regGrid_[s] = new QTableView(page);
+        left->addLayout(search);
+        regGrid_[s] = new QTableView(registeredPane_[s]);
         regGrid_[s]->setObjectName(QStringLiteral("cxRegisteredGrid%1").arg(side));
         regGrid_[s]->setSelectionBehavior(QAbstractItemView::SelectRows);
         regGrid_[s]->setSelectionMode(QAbstractItemView::ExtendedSelection);
         regGrid_[s]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         regGrid_[s]->setContextMenuPolicy(Qt::CustomContextMenu);
-        l->insertWidget(1, regGrid_[s]);
-        footer_[s] = new QTableWidget(1, 0, page);
+        left->addWidget(regGrid_[s]);
+        playersSplitter_[s]->addWidget(registeredPane_[s]);
+
+        auto *right = new QWidget(playersSplitter_[s]);
+        auto *rl = new QVBoxLayout(right);
+        rl->setContentsMargins(0, 0, 0, 0);
+        lineupHeader_[s] = new QWidget(right);
+        auto *head = new QHBoxLayout(lineupHeader_[s]);
+        head->setContentsMargins(0, 0, 0, 0);
+        prevGame_[s] = new QPushButton(QStringLiteral("Prev Game"), lineupHeader_[s]);
+        prevGame_[s]->setObjectName(side == 1 ? QStringLiteral("BtnLastGame1") : QStringLiteral("btnLastGame2"));
+        prevGame_[s]->setToolTip(QStringLiteral("Add the players of this team's previous match"));
+        head->addWidget(prevGame_[s]);
+        playersLabel_[s]->setParent(lineupHeader_[s]);
+        head->addWidget(playersLabel_[s]);
+        head->addStretch();
+        editingLabel_[s] = new QLabel(QStringLiteral("Editing :"), lineupHeader_[s]);
+        editingLabel_[s]->setObjectName(QStringLiteral("lblEditing%1").arg(side));
+        head->addWidget(editingLabel_[s]);
+        rl->addWidget(lineupHeader_[s]);
+        lineupGrid_[s]->setParent(right);
+        rl->addWidget(lineupGrid_[s]);
+        footer_[s] = new QTableWidget(1, 0, right);
         footer_[s]->setObjectName(QStringLiteral("LineupTotals%1").arg(side));
         footer_[s]->horizontalHeader()->hide();
         footer_[s]->setVerticalHeaderLabels({QStringLiteral("Totals")});
         footer_[s]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         footer_[s]->setMaximumHeight(footer_[s]->verticalHeader()->defaultSectionSize() + 4);
-        l->addWidget(footer_[s]);
+        rl->addWidget(footer_[s]);
+        playersSplitter_[s]->addWidget(right);
+        playersSplitter_[s]->setStretchFactor(1, 2);
         lineupGrid_[s]->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QLineEdit::textChanged, this, [this, side](const QString &t) { SearchRegistered(side, t); });
-        connect(add, &QPushButton::clicked, this, [this, side] {
-            QList<int> rows;
-            for (const QModelIndex &i : regGrid_[side - 1]->selectionModel()->selectedRows())
-                rows << i.row();
-            AddRegisteredPlayer(side, rows);
-        });
+        connect(add, &QPushButton::clicked, this, [this, side] { RegisterInGame(side); });
+        connect(prevGame_[s], &QPushButton::clicked, this, [this, side] { AddPreviousGamePlayers(side); });
         connect(regGrid_[s], &QTableView::doubleClicked, this,
                 [this, side](const QModelIndex &i) { AddRegisteredPlayer(side, {i.row()}); });
         connect(regGrid_[s], &QWidget::customContextMenuRequested, this,
@@ -228,6 +263,7 @@ void TGeneralResultsForm::buildPlayerPages()
         if (index == Players1Page || index == Players2Page)
             TabSheetTeamShow(index == Players1Page ? 1 : 2);
     });
+    buildLineupCommands();
 }
 
 void TGeneralResultsForm::TabSheetTeamShow(int side)
@@ -566,47 +602,391 @@ void TGeneralResultsForm::UpdateLineupFooter(int side)
     }
 }
 
-void TGeneralResultsForm::registeredMenu(int side, const QPoint &pos)
+std::unique_ptr<QMenu> TGeneralResultsForm::RegisteredMenu(int side)
 {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("&De-register from Competition"), this,
-                   [this, side] { DeregisterFromCompetition(side); });
-    menu.addAction(QStringLiteral("Edit Player Details"), this, [this, side] { EditPlayerDetails(side); });
-    menu.exec(regGrid_[side - 1]->viewport()->mapToGlobal(pos));
+    auto menu = std::make_unique<QMenu>();  // owned by the caller
+    menu->addAction(QStringLiteral("&Register in Game"), this, [this, side] { RegisterInGame(side); });
+    menu->addAction(QStringLiteral("&De-register from Competition"), this,
+                    [this, side] { DeregisterFromCompetition(side); });
+    menu->addAction(QStringLiteral("Edit Player Details"), this, [this, side] { EditPlayerDetails(side); });
+    menu->addAction(QStringLiteral("Edit Team Details"), this, [this, side] { EditTeamDetails(side); });
+    return menu;
 }
 
-void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
+void TGeneralResultsForm::registeredMenu(int side, const QPoint &pos)
 {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("&Send Off"), this, [this, side] { SendOff(side); });
-    menu.addAction(QStringLiteral("&Remove From Game"), this, [this, side] { RemoveFromGame(side); });
-    menu.addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
-    menu.addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
+    RegisteredMenu(side)->exec(regGrid_[side - 1]->viewport()->mapToGlobal(pos));
+}
+
+std::unique_ptr<QMenu> TGeneralResultsForm::LineupMenu(int side)
+{
+    auto menu = std::make_unique<QMenu>();  // owned by the caller
+    menu->addAction(QStringLiteral("&Send Off"), this, [this, side] { SendOff(side); });
+    menu->addAction(QStringLiteral("&Remove From Game"), this, [this, side] { RemoveFromGame(side); });
+    menu->addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
+    menu->addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
         db::DataSet &d = lineup(side);
         if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
             MemberFormOpener()(d.value("PLAYERID").toInt());
     });
-    menu.addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] {
-        db::DataSet &d = lineup(side);
-        if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
-            return;
-        if (EditPlayerRoles(this, d.value("PLAYERID").toInt(), side == 1 ? Team1ID : Team2ID, MatchID, SportID) &&
-            FIBPlayerRolesQuery.isOpen()) {
-            FIBPlayerRolesQuery.refresh();
-            lineupGrid_[side - 1]->viewport()->update();
-        }
-    });
-    QAction *calc = menu.addAction(QStringLiteral("Show Calculated Fields"), this,
-                                   [this](bool on) { setShowCalculatedFields(on); });
+    menu->addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] { EditLineupPlayerRoles(side); });
+    QAction *calc = menu->addAction(QStringLiteral("Show Calculated Fields"), this,
+                                    [this](bool on) { setShowCalculatedFields(on); });
     calc->setCheckable(true);
     calc->setChecked(ShowCalculatedFields);
-    QAction *totals = menu.addAction(QStringLiteral("Show Totals"), this, [this](bool on) { setShowTotals(on); });
+    QAction *totals = menu->addAction(QStringLiteral("Show Totals"), this, [this](bool on) { setShowTotals(on); });
     totals->setCheckable(true);
     totals->setChecked(ShowTotals);
-    QAction *hints = menu.addAction(QStringLiteral("Hints"), this, [this](bool on) { setHints(on); });
+    QAction *hints = menu->addAction(QStringLiteral("Hints"), this, [this](bool on) { setHints(on); });
     hints->setCheckable(true);
     hints->setChecked(Hints);
-    menu.exec(lineupGrid_[side - 1]->viewport()->mapToGlobal(pos));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Maximise"), this, [this, side] { MaximiseLineup(side); });
+    menu->addAction(QStringLiteral("Restore"), this, [this, side] { RestoreLineup(side); });
+    menu->addSeparator();
+    AddGridExportItems(menu.get(), lineupGrid_[side - 1], [this, side] { return LineupExportName(side); },
+                       QStringLiteral("Export to.."), QStringLiteral("Excel Spreadsheet"));
+    return menu;
+}
+
+void TGeneralResultsForm::lineupMenu(int side, const QPoint &pos)
+{
+    LineupMenu(side)->exec(lineupGrid_[side - 1]->viewport()->mapToGlobal(pos));
+}
+
+// ------------------------------------------------------------------ line-up commands
+
+std::function<bool(QWidget *, int, int, int, int)> &TGeneralResultsForm::PlayerRolesDialog()
+{
+    static std::function<bool(QWidget *, int, int, int, int)> dialog;
+    return dialog;
+}
+
+std::function<void(int, int)> &TGeneralResultsForm::TeamFormOpener()
+{
+    static std::function<void(int, int)> opener;
+    return opener;
+}
+
+void TGeneralResultsForm::RegisterInGame(int side)
+{
+    QList<int> rows;
+    if (QItemSelectionModel *sel = regGrid_[side - 1]->selectionModel())
+        for (const QModelIndex &i : sel->selectedRows())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && regGrid_[side - 1]->currentIndex().isValid())
+        rows << regGrid_[side - 1]->currentIndex().row();
+    AddRegisteredPlayer(side, rows);
+}
+
+void TGeneralResultsForm::ShowPlayerRolesDialog(int playerId, int teamId, const QString &playerName, int sportId,
+                                                int matchId)
+{
+    Q_UNUSED(playerName);  // the dialog names the player itself
+    if (PlayerRolesDialog())
+        PlayerRolesDialog()(this, playerId, teamId, matchId, sportId);
+    else
+        EditPlayerRoles(this, playerId, teamId, matchId, sportId);
+}
+
+void TGeneralResultsForm::EditLineupPlayerRoles(int side)
+{
+    db::DataSet &d = lineup(side);
+    if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
+        return;
+    const int player = d.value("PLAYERID").toInt();
+    const QString name = d.value("PLAYER").toString();
+    const int team = d.value("TEAMID").toInt();
+    // The row is posted; it is stored with the match. The roles are kept by
+    // the dialog at once, as every game role is.
+    if (d.state() != db::DataSetState::Browse)
+        d.post();
+    ShowPlayerRolesDialog(player, team, name, SportID, MatchID);
+    if (FIBPlayerRolesQuery.isOpen())
+        FIBPlayerRolesQuery.refresh();
+    if (team == Team1ID)
+        SetupLineupColumns(1);
+    else if (team == Team2ID)
+        SetupLineupColumns(2);
+    d.locate(QStringLiteral("PLAYERID"), player);
+}
+
+void TGeneralResultsForm::AddPreviousGamePlayers(int side)
+{
+    db::DataSet &d = lineup(side);
+    if (!FIBMatchesQuery.isOpen() || !d.isOpen())
+        return;
+    const int team = side == 1 ? Team1ID : Team2ID;
+    int previous = 0;
+    try {
+        previous = PreviousMatchID(conn_, CompID, team, FIBMatchesQuery.value("MATCH_DATE").toDate());
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(QStringLiteral("An error has occurred in finding the previous match\n") + e.message(),
+                              ui::Icon::Error);
+        return;
+    }
+    if (previous < 1) {
+        ui::dialogs().message(ApplyTerminology(QStringLiteral("No previous match could be found in this competition")),
+                              ui::Icon::Warning);
+        return;
+    }
+    AddAllRegisteredPlayers(side, previous);
+}
+
+void TGeneralResultsForm::EditTeamDetails(int side)
+{
+    try {
+        CheckRight(raTeams);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return;
+    }
+    if (!TeamFormOpener()) {
+        ui::dialogs().message(QStringLiteral("The team window is not available yet."));
+        return;
+    }
+    TeamFormOpener()(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
+    OpenRegisteredPlayers(side);
+}
+
+void TGeneralResultsForm::MaximiseLineup(int side)
+{
+    if (maximised_[side - 1])
+        return;
+    maximised_[side - 1] = true;
+    registeredPane_[side - 1]->hide();
+    lineupHeader_[side - 1]->hide();
+}
+
+void TGeneralResultsForm::RestoreLineup(int side)
+{
+    if (!maximised_[side - 1])
+        return;
+    maximised_[side - 1] = false;
+    registeredPane_[side - 1]->show();
+    lineupHeader_[side - 1]->show();
+}
+
+QString TGeneralResultsForm::LineupExportName(int side) const
+{
+    return ApplyTerminology(QStringLiteral("Players for %1"))
+        .arg(FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
+}
+
+namespace {
+
+// The sort key of a playing number: single digits lead with a zero, an
+// empty number sorts first.
+QString PlayNoKey(const QVariant &v)
+{
+    const QString t = v.toString();
+    if (v.isNull())
+        return QStringLiteral("00");
+    if (t.size() == 1 && t.at(0).isDigit())
+        return QLatin1Char('0') + t;
+    return t;
+}
+
+} // namespace
+
+QList<int> TGeneralResultsForm::shownLineupOrder(int side) const
+{
+    QList<int> order;
+    QTableView *grid = lineupGrid_[side - 1];
+    if (!grid->model())
+        return order;
+    for (int v = 0; v < grid->model()->rowCount(); ++v)
+        order << grid->verticalHeader()->logicalIndex(v);
+    return order;
+}
+
+void TGeneralResultsForm::SortByPlayNo(int side)
+{
+    playNoSort_[side - 1] = playNoSort_[side - 1] == 1 ? 2 : 1;
+    applyPlayNoSort(side);
+}
+
+void TGeneralResultsForm::applyPlayNoSort(int side)
+{
+    QTableView *grid = lineupGrid_[side - 1];
+    auto *model = lineupModel_[side - 1].get();
+    if (!model)
+        return;
+    QHeaderView *rows = grid->verticalHeader();
+    const db::DataSet &d = side == 1 ? FIBGameLineup1Query : FIBGameLineup2Query;
+    const int n = model->rowCount();
+    QList<int> order;
+    for (int r = 0; r < n; ++r)
+        order << r;
+    const int sort = playNoSort_[side - 1];
+    const int nf = d.isOpen() ? d.fieldIndex(QStringLiteral("PLAYNO")) : -1;
+    if (sort != 0 && nf >= 0) {
+        QStringList keys;
+        for (int r = 0; r < n; ++r)
+            keys << PlayNoKey(d.value(r, nf));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return sort == 1 ? keys[a] < keys[b] : keys[b] < keys[a];
+        });
+    }
+    for (int v = 0; v < n; ++v)
+        if (rows->visualIndex(order[v]) != v)
+            rows->moveSection(rows->visualIndex(order[v]), v);
+    // The sort shows on the visible "Play No" column.
+    QHeaderView *head = grid->horizontalHeader();
+    const int column = model->columnOf(QStringLiteral("PLAYNO"));
+    head->setSortIndicatorShown(sort != 0 && column >= 0);
+    if (sort != 0 && column >= 0)
+        head->setSortIndicator(column, sort == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TGeneralResultsForm::updateEditingLabel(int side)
+{
+    db::DataSet &d = lineup(side);
+    if (!editingLabel_[side - 1] || !d.isOpen() || d.isEmpty() || d.recNo() < 1)
+        return;
+    editingLabel_[side - 1]->setText(QStringLiteral("Editing") + QStringLiteral(" : ") + d.value("PLAYER").toString());
+}
+
+void TGeneralResultsForm::followLineupGrid(int side)
+{
+    QTableView *grid = lineupGrid_[side - 1];
+    auto *model = lineupModel_[side - 1].get();
+    if (!model)
+        return;
+    // The grid's current row is the line-up's current row.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, side](const QModelIndex &current) {
+                db::DataSet &d = lineup(side);
+                if (current.isValid() && d.isOpen() && d.state() == db::DataSetState::Browse &&
+                    d.recNo() != current.row() + 1 && current.row() < d.recordCount())
+                    d.setRecNo(current.row() + 1);
+            });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, [this, side] {
+            if (playNoSort_[side - 1] != 0)
+                QTimer::singleShot(0, this, [this, side] { applyPlayNoSort(side); });
+        });
+    connect(model, &QAbstractItemModel::modelReset, this, [this, side] { applyPlayNoSort(side); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this, side, model](const QModelIndex &a, const QModelIndex &b) {
+        const int column = model->columnOf(QStringLiteral("PLAYNO"));
+        if (playNoSort_[side - 1] != 0 && column >= a.column() && column <= b.column())
+            applyPlayNoSort(side);
+    });
+    applyPlayNoSort(side);
+    updateEditingLabel(side);
+}
+
+namespace {
+
+// Passes the mouse moves over the grids' column headers to the form and
+// keeps the headers' own hints off.
+class HeaderHintFilter : public QObject
+{
+public:
+    HeaderHintFilter(TGeneralResultsForm *form, QTableView *grid) : QObject(grid), form_(form), grid_(grid) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool onHeader = watched == grid_->horizontalHeader()->viewport();
+        switch (event->type()) {
+        case QEvent::ToolTip:
+            return onHeader;
+        case QEvent::MouseMove: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (onHeader)
+                form_->HeaderMouseMove(grid_, me->position().toPoint(), me->globalPosition().toPoint());
+            else
+                form_->HideHeaderHint();
+            return false;
+        }
+        case QEvent::Leave:
+            if (onHeader)
+                form_->HideHeaderHint();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TGeneralResultsForm *form_;
+    QTableView *grid_;
+};
+
+} // namespace
+
+void TGeneralResultsForm::buildLineupCommands()
+{
+    tmrHintTimer_ = new QTimer(this);
+    tmrHintTimer_->setObjectName(QStringLiteral("tmrHintTimer"));
+    tmrHintTimer_->setInterval(1000);
+    tmrHintTimer_->setSingleShot(true);
+    connect(tmrHintTimer_, &QTimer::timeout, this, [this] { HideHeaderHint(); });
+    for (QTableView *grid : {teamGrid_[0], teamGrid_[1], lineupGrid_[0], lineupGrid_[1]}) {
+        auto *filter = new HeaderHintFilter(this, grid);
+        grid->horizontalHeader()->setMouseTracking(true);
+        grid->horizontalHeader()->viewport()->setMouseTracking(true);
+        grid->horizontalHeader()->viewport()->installEventFilter(filter);
+        grid->viewport()->installEventFilter(filter);
+    }
+    for (int s = 0; s < 2; ++s) {
+        const int side = s + 1;
+        QHeaderView *head = lineupGrid_[s]->horizontalHeader();
+        head->setSectionsClickable(true);
+        connect(head, &QHeaderView::sectionClicked, this, [this, side](int column) {
+            auto *model = lineupModel_[side - 1].get();
+            if (model && column == model->columnOf(QStringLiteral("PLAYNO")))
+                SortByPlayNo(side);
+            else
+                applyPlayNoSort(side);  // the mark stays on "Play No"
+        });
+        connect(lineupGrid_[s], &QTableView::doubleClicked, this, [this, side](const QModelIndex &i) {
+            auto *model = lineupModel_[side - 1].get();
+            if (model && i.column() == model->columnOf(QStringLiteral("ROLES")))
+                EditLineupPlayerRoles(side);
+        });
+        lineupSubs_[s] = lineup(side).subscribe([this, side](const db::DataSetChange &c) {
+            if (c.kind == db::DataSetChange::CurrentChanged || c.kind == db::DataSetChange::Reset)
+                updateEditingLabel(side);
+        });
+    }
+}
+
+void TGeneralResultsForm::HeaderMouseMove(QTableView *grid, const QPoint &viewportPos, const QPoint &globalPos)
+{
+    QHeaderView *head = grid->horizontalHeader();
+    const int column = head->logicalIndexAt(viewportPos);
+    QAbstractItemModel *model = grid->model();
+    if (column < 0 || !model) {
+        HideHeaderHint();
+        return;
+    }
+    if (hintShown_ && lastHinted_ == qMakePair(grid, column))
+        return;
+    // The statistic's full name, else the caption.
+    const QString field = model->headerData(column, Qt::Horizontal, Qt::UserRole).toString().toUpper();
+    QString text;
+    const bool team = grid == teamGrid_[0] || grid == teamGrid_[1];
+    for (const TStatColumn &c : team ? teamColumns_ : lineupColumns_)
+        if (c.field.toUpper() == field && !c.hint.trimmed().isEmpty())
+            text = c.hint;
+    if (text.isEmpty())
+        text = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    hintText_ = text;
+    hintShown_ = true;
+    lastHinted_ = qMakePair(grid, column);
+    if (Hints)
+        QToolTip::showText(globalPos, text, head);
+    tmrHintTimer_->start();
+}
+
+void TGeneralResultsForm::HideHeaderHint()
+{
+    if (tmrHintTimer_)
+        tmrHintTimer_->stop();
+    if (hintShown_)
+        QToolTip::hideText();
+    hintShown_ = false;
 }
 
 namespace {

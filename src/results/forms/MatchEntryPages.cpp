@@ -107,17 +107,23 @@ QString GridText(QTableView *grid)
     return lines.join(QLatin1Char('\n'));
 }
 
-QMenu *AddGridExportMenu(QTableView *grid, std::function<QString()> baseName, const QString &exportCaption)
+void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
+                        const QString &exportCaption, const QString &excelCaption)
 {
-    auto *menu = new QMenu(grid);
     QMenu *exportMenu = menu->addMenu(exportCaption);
     const auto exportAs = [grid, baseName](int format) {
         runGuarded([&] { ExportGrid(format, grid, baseName()); });
     };
-    exportMenu->addAction(QStringLiteral("Excel spreadsheet"), grid, [exportAs] { exportAs(1); });
+    exportMenu->addAction(excelCaption, grid, [exportAs] { exportAs(1); });
     exportMenu->addAction(QStringLiteral("HTML web page"), grid, [exportAs] { exportAs(2); });
     exportMenu->addAction(QStringLiteral("CSV File"), grid, [exportAs] { exportAs(3); });
     menu->addAction(QStringLiteral("Clipboard"), grid, [grid] { QApplication::clipboard()->setText(GridText(grid)); });
+}
+
+QMenu *AddGridExportMenu(QTableView *grid, std::function<QString()> baseName, const QString &exportCaption)
+{
+    auto *menu = new QMenu(grid);
+    AddGridExportItems(menu, grid, std::move(baseName), exportCaption, QStringLiteral("Excel spreadsheet"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
                      [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });

@@ -36,6 +36,10 @@ void AttachMatchEntryPages(TGeneralResultsForm &form);
 // (formats 1, 2, 3 of ExportGrid under the base name BaseName gives) and
 // "Clipboard" (every row).
 QMenu *AddGridExportMenu(QTableView *grid, std::function<QString()> baseName, const QString &exportCaption);
+// The same items added to an existing menu (ExcelCaption names the first
+// export item).
+void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
+                        const QString &exportCaption, const QString &excelCaption);
 // Every row of the grid's shown columns as tab-separated lines, captions first.
 QString GridText(QTableView *grid);
 
