@@ -9,8 +9,6 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
 #include "ladders/CompetitionDialogs.h"
-#include "ladders/forms/ViewStatsForm.h"
-#include "results/forms/EditStatsForm.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
 #include "results/forms/PickMatchForm.h"
@@ -42,10 +40,6 @@ void InstallMatchEntryToolsWindows()
     TEditRoundForm::SetMatchDescriptionEditor(
         [] { EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false); });
 
-    TViewStatsForm::SetActiveStatsEditor([](int compId, int kind, const QString &compName) {
-        results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
-                                                 QApplication::activeWindow());
-    });
     SetFixtureRepairDialog([](int compId) {
         TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.OpenFormWith(compId);
