@@ -447,6 +447,24 @@ TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsT
     EXPECT_FALSE(form.shownCaptions().contains("TX"));
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
 
+    // The text statistic back, the rebuild wanted without the add right:
+    // refused with its message, and the grid still follows the editor.
+    SetActiveStatsEditorWindow([this](int, int, const QString &) {
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER) values (1, -7, 95025, 95025, "
+             "95025)");
+        return true;
+    });
+    QString text(LevelStrLength, QLatin1Char('T'));
+    text[RightPosition(raAdd) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(text);
+    dialogs.answer(ui::Button::Yes, "active statistics have altered");
+    form.EditActiveStats();
+    SetActiveStatsEditorWindow({});
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.asked().last().text.contains("You do not have access rights to this area"));
+    EXPECT_TRUE(form.shownCaptions().contains("TX"));
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
+
     // No editor installed: said, nothing else.
     const int asked = dialogs.asked().size();
     form.EditActiveStats();

@@ -313,10 +313,12 @@ void TViewStatsForm::EditActiveStats()
 {
     guarded([this] {
         TShownWait wait(this);
-        if (pennant::EditActiveStats(stats_, UserRights(), CompID, SportID, StatsKind, compName(), &wait)) {
-            BuildStatsSQL();
-            RefreshGrid();
-        }
+        pennant::EditActiveStats(stats_, UserRights(), CompID, SportID, StatsKind, compName(), &wait);
+    });
+    // The columns follow the editor, also when the rebuild it offered was refused.
+    guarded([this] {
+        BuildStatsSQL();
+        RefreshGrid();
     });
 }
 

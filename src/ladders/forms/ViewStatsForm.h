@@ -52,7 +52,7 @@ public:
     void RebuildPlayerStats();
     void RemoveStats();
     // "Edit Stats": the active statistics editor of the view's kind
-    // (ladders/StatsViewActions.h); after a change the select is built again.
+    // (ladders/StatsViewActions.h), then the select is built again.
     void EditActiveStats();
     // "Player Game Results": the selected player's games in the competition.
     void PlayerGameResults();
