@@ -5,6 +5,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
+#include "app/StatisticsWindows.h"
 
 #include "competitions/CompetitionList.h"
 #include "competitions/CompetitionWindowHooks.h"
@@ -62,7 +63,12 @@ void InstallCompetitionWindows()
 void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &stats)
 {
     using namespace competitions;
-    SetWizardCommandRunner([](const QString &command) { MainCommands().Run(command); });
+    SetWizardCommandRunner([](const QString &command) {
+        // The competition form and its wizard list the profiles without "Apply".
+        if (command == QLatin1String("ConfigureStatsProfiles1Click"))
+            return ShowStatsProfileAdmin(false);
+        MainCommands().Run(command);
+    });
     SetCompetitionWizard([](int compId) {
         return ShowCompetitionWizard(MaindataModule().MainFIBDatabase, compId, QApplication::activeWindow());
     });

@@ -9,8 +9,6 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
 #include "ladders/CompetitionDialogs.h"
-#include "ladders/forms/ViewStatsForm.h"
-#include "results/forms/EditStatsForm.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
@@ -51,10 +49,6 @@ void InstallMatchEntryToolsWindows()
     };
     TGeneralResultsForm::TeamFormOpener() = [](int compId, int teamId) { ShowTeamAdministration(compId, teamId); };
 
-    TViewStatsForm::SetActiveStatsEditor([](int compId, int kind, const QString &compName) {
-        results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
-                                                 QApplication::activeWindow());
-    });
     SetFixtureRepairDialog([](int compId) {
         TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.OpenFormWith(compId);

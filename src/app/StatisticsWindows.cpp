@@ -3,54 +3,28 @@
 
 #include "app/MainCommands.h"
 
+#include "competitions/CompetitionWindowHooks.h"
 #include "core/MaindataModule.h"
+#include "core/UserRights.h"
 #include "ladders/StatsModule.h"
+#include "ladders/StatsViewActions.h"
 #include "ladders/forms/CareerStatsForms.h"
-#include "ladders/forms/RoundStatsForms.h"
+#include "ladders/forms/FormCommon.h"
 #include "ladders/forms/StatsProfileForms.h"
 #include "ladders/forms/ViewStatsForm.h"
 #include "members/forms/MemberForm.h"
+#include "results/forms/EditStatsForm.h"
 
 #include <QApplication>
 
 namespace pennant {
 
-void ShowStatsProfileAdmin(bool onlyCurrentSport)
+void ShowStatsProfileAdmin(bool showApply)
 {
     TEditStatsProfileForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-    form.SetSportFilter(onlyCurrentSport, 0);
+    form.SetSportFilter(true, -1);
+    form.SetApplyVisible(showApply);
     form.exec();
-}
-
-bool ShowCompetitionStatsView(int mode, int compId)
-{
-    db::Connection &conn = MaindataModule().MainFIBDatabase;
-    QWidget *parent = QApplication::activeWindow();
-    switch (mode) {
-    case 7:
-    case 14: {
-        TViewStatsForm form(conn, StatsModule(), parent);
-        form.SetStatsKind(compId, mode == 7 ? QStringLiteral("Player") : QStringLiteral("Team"));
-        form.exec();
-        return true;
-    }
-    case 15: {
-        TViewRoundStatsForm form(conn, parent);
-        form.OpenForCompetition(compId);
-        form.exec();
-        return true;
-    }
-    case 17:
-    case 18: {
-        TViewVotingForm form(conn, parent);
-        form.FTag = mode == 18 ? 1 : 0;
-        form.CompID = compId;
-        form.exec();
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 void InstallStatisticsWindows()
@@ -64,11 +38,29 @@ void InstallStatisticsWindows()
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });
-    // "View/Edit Player Details" of the statistics view.
+    // "View/Edit Player Details" of the statistics and career views.
     TViewStatsForm::ShowMemberForm() = [](int playerId) {
         if (playerId > 0)
             ShowMemberForm(playerId);
     };
+    // The active statistics editor: "Edit Stats" of the statistics view and
+    // the statistics buttons of the competition form.
+    SetActiveStatsEditorWindow([](int compId, int kind, const QString &compName) {
+        return results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
+                                                        QApplication::activeWindow());
+    });
+    competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::ActiveStats),
+                                       [](const QVariantList &args) {
+                                           bool changed = false;
+                                           statforms::guarded([&] {
+                                               statforms::TShownWait wait(QApplication::activeWindow());
+                                               changed = EditActiveStats(StatsModule(), UserRights(),
+                                                                         args.value(0).toInt(), args.value(1).toInt(),
+                                                                         args.value(3).toInt(),
+                                                                         args.value(2).toString(), &wait);
+                                           });
+                                           return changed;
+                                       });
 }
 
 } // namespace pennant

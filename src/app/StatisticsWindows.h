@@ -1,21 +1,17 @@
 #pragma once
 // The statistics windows in the program: the statistics profiles, the career
-// statistics set-up and view from the main menu, and the views the
-// competition picker opens.
+// statistics set-up and view from the main menu, the active statistics editor
+// the statistics view and the competition form open. The competition picker
+// opens the statistics views (CompetitionPickerWindows.cpp).
 
 namespace pennant {
 
-// Installs the main menu's statistics handlers.
+// Installs the main menu's statistics handlers and the editor hooks.
 void InstallStatisticsWindows();
 
-// "Statistics Profile Administration"; OnlyCurrentSport lists only the
-// current sport's profiles (the main menu passes true; the competition form
-// and its wizard false).
-void ShowStatsProfileAdmin(bool onlyCurrentSport);
-
-// The statistics view the competition picker opens for a competition in its
-// mode: 7 player statistics, 14 team statistics, 15 round statistics, 17
-// votes, 18 sponsor votes. False for any other mode.
-bool ShowCompetitionStatsView(int mode, int compId);
+// "Statistics Profile Administration" for the current sport's profiles;
+// ShowApply: the "Apply" button is shown (the main menu passes true; the
+// competition form and its wizard false).
+void ShowStatsProfileAdmin(bool showApply);
 
 } // namespace pennant

@@ -1,11 +1,15 @@
 // The data-changing commands of the statistics views (see StatsViewActions.h).
 #include "ladders/StatsViewActions.h"
 
+#include "core/EPYCException.h"
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
+#include "ladders/StatsViewSQL.h"
 
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+
+#include <utility>
 
 namespace pennant {
 
@@ -56,6 +60,81 @@ TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRig
         done = stats.RecalculateAggregateCareerStats(sportId, -1, true, true, show, progress);
     ui::dialogs().message(done ? StatsViewTexts::CareerComplete : StatsViewTexts::CareerCancelled);
     return done ? TCareerRebuildResult::Completed : TCareerRebuildResult::Cancelled;
+}
+
+namespace {
+
+ActiveStatsEditorWindow &editorWindow()
+{
+    static ActiveStatsEditorWindow window;
+    return window;
+}
+
+} // namespace
+
+ActiveStatsEditorWindow SetActiveStatsEditorWindow(ActiveStatsEditorWindow window)
+{
+    return std::exchange(editorWindow(), std::move(window));
+}
+
+bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId, int sportId, int kind,
+                     const QString &compName, WaitProgress *progress)
+{
+    if (!editorWindow()) {
+        ui::dialogs().message(QStringLiteral("The Edit Statistics window is not available yet."));
+        return false;
+    }
+    // A copy: the window may install another editor while it is open.
+    const ActiveStatsEditorWindow window = editorWindow();
+    const bool changed = window(compId, kind, compName);
+    if (changed && kind == PlayerSeasonStatsKind)
+        OfferSeasonStatsRebuild(stats, rights, compId, sportId, progress);
+    return changed;
+}
+
+bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int compId, int sportId,
+                             WaitProgress *progress)
+{
+    bool career = false;
+    {
+        db::Transaction tr(stats.connection());
+        tr.start();
+        db::Query rows(tr, QStringLiteral("Select Count(*) from SeasonStats where CompID=:CompID"));
+        rows.setParams({compId});
+        rows.open();
+        if (rows.asInt(0) == 0) {
+            tr.rollback();
+            return false;
+        }
+        db::Query mark(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:CompID"));
+        mark.setParams({compId});
+        mark.execute();
+        db::Query doCareer(tr, QStringLiteral("Select DoCareer from IDCtrl"));
+        doCareer.open();
+        const QString flag = doCareer.eof() ? QString() : doCareer.asString(0).trimmed().toUpper();
+        career = flag.startsWith(QLatin1Char('T')) || flag.startsWith(QLatin1Char('Y'));
+        tr.commit();
+    }
+    if (!ui::dialogs().confirm(StatsViewTexts::RebuildAfterEdit, ui::Icon::Warning))
+        return false;
+    if (!rights.HasRight(raPlayerStats) || !rights.HasRight(raAdd) || !rights.HasRight(raDelete))
+        throw EPYCException(QStringLiteral("You do not have access rights to this area. Please contact your system "
+                                           "administrator for more information."));
+    if (sportId < 0 || sportId > 22)
+        return false;
+    {
+        db::Transaction tr(stats.connection());
+        tr.start();
+        db::Query del(tr, QStringLiteral("Delete from Seasonstats where CompID=:CompID"));
+        del.setParams({compId});
+        del.execute();
+        tr.commit();
+    }
+    const bool done = stats.RebuildPlayerStats(sportId, compId, -1, -1, progress != nullptr, false, true, true,
+                                               career, false, progress);
+    if (done)
+        ui::dialogs().message(StatsViewTexts::PlayerStatsRebuilt);
+    return done;
 }
 
 } // namespace pennant

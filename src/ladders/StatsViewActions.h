@@ -5,6 +5,8 @@
 // runs as one action.
 #include <QString>
 
+#include <functional>
+
 namespace pennant {
 
 class TStatsModule;
@@ -29,6 +31,28 @@ enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled };
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress = nullptr);
 
+// The window that edits a competition's active statistics of one kind (-4 to
+// -8), installed by the program: true when it changed them. Setting one
+// returns the window it replaces.
+using ActiveStatsEditorWindow = std::function<bool(int compId, int kind, const QString &compName)>;
+ActiveStatsEditorWindow SetActiveStatsEditorWindow(ActiveStatsEditorWindow window);
+
+// Opens the active statistics editor for the competition and kind. After a
+// change of the player season statistics (-7) the season rows of the
+// competition need a rebuild: OfferSeasonStatsRebuild. True when the editor
+// changed anything. Without an installed editor the user is told that the
+// window is not available yet, and nothing changes.
+bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId, int sportId, int kind,
+                     const QString &compName, WaitProgress *progress = nullptr);
+
+// The competition's player season statistics changed: when it has season
+// rows they are marked NeedsRebuild and the rebuild is offered. Yes needs
+// player statistics (24), add and delete (EPYCException otherwise, the rows
+// stay marked); then, for sports 0 to 22, the competition's season rows are
+// deleted and rebuilt, and "Player stats rebuilt" is said. True when rebuilt.
+bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int compId, int sportId,
+                             WaitProgress *progress = nullptr);
+
 namespace StatsViewTexts {
 inline const QString RemoveWithGames = QStringLiteral(
     "This player has played games in this competition. If you remove this record it will be rebuilt when stats are "
@@ -41,6 +65,10 @@ inline const QString CareerQuestion = QStringLiteral(
     "proceed?");
 inline const QString CareerComplete = QStringLiteral("Career stats update complete.");
 inline const QString CareerCancelled = QStringLiteral("Career stats update cancelled.");
+inline const QString RebuildAfterEdit = QStringLiteral(
+    "Statistics will need to be rebuilt for this competition because the active statistics have altered, would you "
+    "like to do this now?");
+inline const QString PlayerStatsRebuilt = QStringLiteral("Player stats rebuilt");
 } // namespace StatsViewTexts
 
 } // namespace pennant

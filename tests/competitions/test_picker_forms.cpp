@@ -146,6 +146,42 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     fixtures::SetMatchPickerWindow(beforePicker);
 }
 
+TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
+{
+    normal(1, {{"NAME", "Winter League"}});
+    QStringList opened;
+    QMap<QString, CompetitionWindow> before;
+    for (const char *name : {windows::StatisticsView, windows::RoundStatisticsView, windows::VotingTally})
+        before[QString::fromLatin1(name)] =
+            SetCompetitionWindow(QString::fromLatin1(name), [&opened, n = QString::fromLatin1(name)](const QVariantList &args) {
+                QStringList parts{n};
+                for (const QVariant &a : args)
+                    parts << a.toString();
+                opened << parts.join('|');
+                return true;
+            });
+    const struct
+    {
+        int mode, tag;
+        const char *expected;
+    } cases[] = {
+        {7, 10, "Statistics|1|Player|Player Statistics - Winter League|1"},
+        {18, 12, "Statistics|1|TeamStats|Team Statistics - Winter League|1"},
+        {14, 2, "Voting Tally|1|0"},
+        {15, 2, "Voting Tally|1|1"},
+        {17, 11, "Round Statistics|1"},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        auto form = open(c.mode, c.tag);
+        ASSERT_TRUE(form->MoveTo(1)) << c.mode;
+        form->SelectClick();
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.expected)}) << c.mode;
+    }
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        SetCompetitionWindow(it.key(), it.value());
+}
+
 TEST_F(PickerFormTest, CancellingTheAllLaddersRebuildBringsTheListBack)
 {
     for (int id = 1; id <= 3; ++id)

@@ -10,6 +10,14 @@
 #include "ladders/forms/CareerStatsForms.h"
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
+#include "ladders/forms/FormCommon.h"
+#include "ladders/StatsViewActions.h"
+#include "core/EPYCException.h"
+#include "fixtures/GameTexts.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <QComboBox>
 
@@ -404,27 +412,148 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST_F(StatsFormsTest, EditStatsOpensTheInstalledEditorForTheViewsKind)
+TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsTheGrid)
 {
     struct Case { const char *kind; int statKind; };
     for (const Case &c : {Case{"Player", -7}, Case{"Team", -8}}) {
         TViewStatsForm form(conn(), stats);
         form.SetStatsKind(1, c.kind);
+        form.show();
         int seenComp = 0, seenKind = 0;
-        TViewStatsForm::SetActiveStatsEditor([&](int compId, int kind, const QString &) {
+        SetActiveStatsEditorWindow([&](int compId, int kind, const QString &) {
             seenComp = compId;
             seenKind = kind;
+            return false;
         });
         form.EditActiveStats();
-        TViewStatsForm::SetActiveStatsEditor({});
+        SetActiveStatsEditorWindow({});
         EXPECT_EQ(seenComp, 1) << c.kind;
         EXPECT_EQ(seenKind, c.statKind) << c.kind;
     }
+
+    // The editor takes the text statistic away: the rebuild is offered and
+    // declined, the grid loses the column and the rows are marked.
     TViewStatsForm form(conn(), stats);
     form.SetStatsKind(1, "Player");
+    form.show();
+    SetActiveStatsEditorWindow([this](int, int, const QString &) {
+        exec("delete from ACTIVESTATS where UNIQUEID=95025");
+        return true;
+    });
+    dialogs.answer(ui::Button::No, "active statistics have altered");
     form.EditActiveStats();
-    ASSERT_FALSE(dialogs.asked().isEmpty());
+    SetActiveStatsEditorWindow({});
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(form.shownCaptions().contains("TX"));
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
+
+    // The text statistic back, the rebuild wanted without the add right:
+    // refused with its message, and the grid still follows the editor.
+    SetActiveStatsEditorWindow([this](int, int, const QString &) {
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER) values (1, -7, 95025, 95025, "
+             "95025)");
+        return true;
+    });
+    QString text(LevelStrLength, QLatin1Char('T'));
+    text[RightPosition(raAdd) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(text);
+    dialogs.answer(ui::Button::Yes, "active statistics have altered");
+    form.EditActiveStats();
+    SetActiveStatsEditorWindow({});
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.asked().last().text.contains("You do not have access rights to this area"));
+    EXPECT_TRUE(form.shownCaptions().contains("TX"));
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
+
+    // No editor installed: said, nothing else.
+    const int asked = dialogs.asked().size();
+    form.EditActiveStats();
+    ASSERT_EQ(dialogs.asked().size(), asked + 1);
     EXPECT_TRUE(dialogs.asked().last().text.contains("not available"));
+}
+
+TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSports)
+{
+    fixtures::InfoText shown;
+    const auto old = fixtures::SetInfoTextViewer([&](const fixtures::InfoText &t) { shown = t; });
+    for (int sport : {1, 13, 15, 16, 17}) {
+        TViewStatsForm form(conn(), stats);
+        form.SetStatsKind(1, "Player");
+        form.SportID = sport;
+        form.show();
+        form.grid()->selectRow(1);
+        const bool offered = actions(form.popupMenu()).contains("&Player Game Results");
+        EXPECT_EQ(offered, sport != 1) << sport;
+        if (!offered)
+            continue;
+        shown = {};
+        for (QAction *a : form.popupMenu()->actions())
+            if (a->text() == "&Player Game Results")
+                a->trigger();
+        EXPECT_EQ(shown.caption, "Individual Player Results") << sport;
+        EXPECT_EQ(shown.entityId, form.FIBStatsQuery.value("PLAYERID").toInt()) << sport;
+    }
+    fixtures::SetInfoTextViewer(old);
+}
+
+TEST_F(StatsFormsTest, PrintingPaintsEveryRowOfTheGridOnAsManyPagesAsItNeeds)
+{
+    QTemporaryDir dir;
+    auto pages = [&](QTableView *grid, const QString &file) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(file));
+        const int n = statforms::printGrid(printer, grid, "Player Statistics - Winter League");
+        EXPECT_GT(QFileInfo(dir.filePath(file)).size(), 0) << file.toStdString();
+        return n;
+    };
+    TViewStatsForm form(conn(), stats);
+    form.SetStatsKind(1, "Player");
+    form.show();
+    EXPECT_EQ(pages(form.grid(), "view.pdf"), 1);
+
+    // A model that fetches its rows on demand: all of them are printed and copied.
+    TFetchingQueryModel model(conn());
+    const QString many = "select r.RDB$RELATION_ID as A, c.RDB$CHARACTER_SET_ID as B from RDB$RELATIONS r "
+                         "cross join RDB$CHARACTER_SETS c";
+    model.setQuery(many, "order by 1, 2", {"A", "B"});
+    ASSERT_TRUE(model.fetchesOnDemand());
+    ASSERT_LT(model.rowCount(), model.totalRows());
+    QTableView grid;
+    grid.setModel(&model);
+    EXPECT_EQ(statforms::gridText(&grid, false).count('\n'), model.totalRows());
+    const int total = model.totalRows();
+    const int n = pages(&grid, "many.pdf");
+    EXPECT_GT(n, total / 100);
+    EXPECT_LT(n, total / 20);
+}
+
+TEST_F(StatsFormsTest, CareerViewOpensTheMemberOfTheCurrentRow)
+{
+    // The catalogue's career statistics of the sport all have a storage column.
+    EXPECT_EQ(count("select count(*) from STATCODES where CODETYPE in (-7, -8) and (STATID < 1 or STATID > 50)"), 0);
+    Globals().DefaultSport = 1;
+    ASSERT_TRUE(rebuild(-1, 1, -1, -1, true));
+    TViewCareerStats view(conn(), stats);
+    view.show();
+    view.ChooseKind("C");
+    ASSERT_GT(view.model()->rowCount(), 1);
+    int opened = 0;
+    const auto old = TViewStatsForm::ShowMemberForm();
+    TViewStatsForm::ShowMemberForm() = [&](int id) { opened = id; };
+    view.grid()->setCurrentIndex(view.model()->index(1, 1));
+    view.ViewPlayerDetails();
+    EXPECT_EQ(opened, view.model()->value(1, "PLAYERID").toInt());
+    EXPECT_GT(opened, 0);
+
+    // Without the players right nothing opens.
+    opened = 0;
+    QString text(LevelStrLength, QLatin1Char('T'));
+    text[RightPosition(raPlayers) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(text);
+    EXPECT_THROW(view.ViewPlayerDetails(), EPYCException);
+    EXPECT_EQ(opened, 0);
+    TViewStatsForm::ShowMemberForm() = old;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace pennant::testing {
 namespace {
 
 // Rights with every area granted but those named.
-TUserRights rightsWithout(std::initializer_list<int> refused)
+TUserRights rightsWithout(const QList<int> &refused)
 {
     QString text(LevelStrLength, QLatin1Char('T'));
     for (int area : refused)
@@ -248,6 +248,93 @@ TEST_F(StatsViewTest, RebuildPlayerStatsNeedsStatisticsAddAndDeleteRights)
     }
     EXPECT_TRUE(RebuildPlayerStatsFromView(stats, rightsWithout({raEdit}), 501));
     EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), 9);
+}
+
+TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonChange)
+{
+    // The season rows spoilt before each case: every goal count 0, and a row
+    // of a member without games (a rebuild takes it away).
+    member(506, "Flo", "Player6");
+    exec("update or insert into PLAYERDETAILS (PLAYER_ID) values (506) matching (PLAYER_ID)");
+    auto spoil = [this] {
+        exec("update or insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED) values (506, 2, 1, 1) "
+             "matching (PLAYERID, TEAMID, COMPID)");
+        exec("update SEASONSTATS set STAT1=0, NEEDSREBUILD='F' where COMPID=1");
+    };
+    const int marked = 6;
+    struct Case
+    {
+        const char *name;
+        int kind;
+        bool changed;
+        int answer; // -1 nothing asked, else the button
+        QList<int> refused;
+        int needsRebuild; // rows marked afterwards
+        int rows;         // season rows afterwards
+        double goals501;  // Stat1 of 501 afterwards
+        bool throws;
+    };
+    const QList<Case> cases{
+        {"unchanged", -7, false, -1, {}, 0, 6, 0, false},
+        {"team season change", -8, true, -1, {}, 0, 6, 0, false},
+        {"player match change", -4, true, -1, {}, 0, 6, 0, false},
+        {"declined", -7, true, int(ui::Button::No), {}, marked, 6, 0, false},
+        {"without add", -7, true, int(ui::Button::Yes), {raAdd}, marked, 6, 0, true},
+        {"without player statistics", -7, true, int(ui::Button::Yes), {raPlayerStats}, marked, 6, 0, true},
+        {"rebuilt", -7, true, int(ui::Button::Yes), {raEdit}, 0, 5, 9, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        spoil();
+        int seenComp = 0, seenKind = 0;
+        QString seenName;
+        SetActiveStatsEditorWindow([&](int compId, int kind, const QString &name) {
+            seenComp = compId;
+            seenKind = kind;
+            seenName = name;
+            return c.changed;
+        });
+        if (c.answer >= 0)
+            dialogs.answer(ui::Button(c.answer), "active statistics have altered");
+        const int asked = dialogs.asked().size();
+        bool changed = false;
+        if (c.throws) {
+            EXPECT_THROW(EditActiveStats(stats, rightsWithout(c.refused), 1, 1, c.kind, "Winter League"),
+                         EPYCException);
+        } else {
+            changed = EditActiveStats(stats, rightsWithout(c.refused), 1, 1, c.kind, "Winter League");
+            EXPECT_EQ(changed, c.changed);
+        }
+        SetActiveStatsEditorWindow({});
+        EXPECT_EQ(seenComp, 1);
+        EXPECT_EQ(seenKind, c.kind);
+        EXPECT_EQ(seenName, "Winter League");
+        EXPECT_EQ(dialogs.pending(), 0);
+        if (c.answer < 0)
+            EXPECT_EQ(dialogs.asked().size(), asked);
+        EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), c.needsRebuild);
+        EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), c.rows);
+        EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), c.goals501);
+        if (c.goals501 > 0) {
+            EXPECT_TRUE(season(506, 2, 1).isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, "Player stats rebuilt");
+        }
+    }
+}
+
+TEST_F(StatsViewTest, EditActiveStatsWithoutSeasonRowsAsksNothingAndWithoutAnEditorChangesNothing)
+{
+    exec("delete from SEASONSTATS where COMPID=1");
+    SetActiveStatsEditorWindow([](int, int, const QString &) { return true; });
+    const int asked = dialogs.asked().size();
+    EXPECT_TRUE(EditActiveStats(stats, rightsWithout({}), 1, 1, -7, "Winter League"));
+    SetActiveStatsEditorWindow({});
+    EXPECT_EQ(dialogs.asked().size(), asked);
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 0);
+
+    EXPECT_FALSE(EditActiveStats(stats, rightsWithout({}), 1, 1, -7, "Winter League"));
+    ASSERT_EQ(dialogs.asked().size(), asked + 1);
+    EXPECT_TRUE(dialogs.asked().last().text.contains("not available yet"));
 }
 
 TEST_F(StatsViewTest, RoundStatisticsByRoundThenPositionWithTheOpponent)

@@ -6,6 +6,7 @@
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
+#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/VotingGradeForms.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
@@ -691,7 +692,10 @@ void TWizardComp::buildPages()
             if (!submitEditors())
                 return;
             if (!editActiveStats) {
-                dialogs().message(QStringLiteral("The statistics editor is not available yet."));
+                // The program's active statistics editor (it says when it is not there).
+                ShowCompetitionWindow(QString::fromLatin1(windows::ActiveStats),
+                                      {CompID, intValue(QStringLiteral("SPORT_ID")), textValue(QStringLiteral("NAME")),
+                                       kind});
                 return;
             }
             editActiveStats(CompID, intValue(QStringLiteral("SPORT_ID")), textValue(QStringLiteral("NAME")), kind);

@@ -6,6 +6,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/FormCommon.h"
+#include "ladders/forms/ViewStatsForm.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -400,11 +401,7 @@ TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QW
         QMenu menu(this);
         if (Model->rowCount() > 0)
             menu.addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
-                guarded([this] {
-                    CheckEditRight();
-                    CheckRight(raPlayers);
-                    notAvailable(QStringLiteral("Member Details"));
-                });
+                guarded([this] { ViewPlayerDetails(); });
             });
         menu.exec(Grid->viewport()->mapToGlobal(pos));
     });
@@ -510,8 +507,32 @@ void TViewCareerStats::ConfigureCareerStats()
 
 void TViewCareerStats::RebuildCareerStats(WaitProgress *progress)
 {
-    RebuildCareerAggregates(stats_, UserRights(), SportID, progress);
+    if (progress) {
+        RebuildCareerAggregates(stats_, UserRights(), SportID, progress);
+    } else {
+        TShownWait wait(this);
+        RebuildCareerAggregates(stats_, UserRights(), SportID, &wait);
+    }
     UpdateGrid();
+}
+
+int TViewCareerStats::selectedMember() const
+{
+    const QModelIndex current = Grid->currentIndex();
+    return current.isValid() ? Model->value(current.row(), QStringLiteral("PLAYERID")).toInt() : 0;
+}
+
+void TViewCareerStats::ViewPlayerDetails()
+{
+    CheckEditRight();
+    CheckRight(raPlayers);
+    const int member = selectedMember();
+    if (member <= 0)
+        return;
+    if (TViewStatsForm::ShowMemberForm())
+        TViewStatsForm::ShowMemberForm()(member);
+    else
+        notAvailable(QStringLiteral("Member Details"));
 }
 
 void TViewCareerStats::ExportCareer(int format)

@@ -123,7 +123,11 @@ public:
     // "Aggregate" "A", "Competition" "C", "Base" "B".
     void ChooseKind(const QString &kind);
     void ConfigureCareerStats();
+    // The aggregate rebuild; its wait window unless Progress is given.
     void RebuildCareerStats(WaitProgress *progress = nullptr);
+    // "View/Edit Player Details" of the current row's member.
+    void ViewPlayerDetails();
+    int selectedMember() const;
     void ExportCareer(int format);
 
     QTableView *grid() const { return Grid; }

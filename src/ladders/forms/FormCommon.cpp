@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "shell/forms/WaitForm.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -11,14 +12,63 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QFontMetricsF>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
-#include <QTextDocument>
+
+#include <algorithm>
 
 #include <stdexcept>
 
 namespace pennant::statforms {
+
+TShownWait::TShownWait(QWidget *parent) : parent_(parent) {}
+
+TShownWait::~TShownWait() = default;
+
+TWaitForm &TShownWait::form()
+{
+    if (!form_) {
+        form_ = std::make_unique<TWaitForm>(parent_);
+        form_->showNow();
+    }
+    return *form_;
+}
+
+void TShownWait::setLine(int line, const QString &text)
+{
+    form().setLine(line, text);
+}
+
+void TShownWait::setRange(int maximum)
+{
+    form().setRange(maximum);
+}
+
+void TShownWait::setPosition(int position)
+{
+    form().setPosition(position);
+}
+
+void TShownWait::setCancellable(const QString &question)
+{
+    form().setCancellable(question);
+}
+
+bool TShownWait::cancelled() const
+{
+    return form_ && form_->cancelled();
+}
+
+void TShownWait::processEvents()
+{
+    if (form_)
+        form_->processEvents();
+}
 
 void guarded(const std::function<void()> &command)
 {
@@ -29,6 +79,8 @@ void guarded(const std::function<void()> &command)
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message());
     } catch (const std::invalid_argument &e) {
+        ShowErrorMessage(QString::fromStdString(e.what()));
+    } catch (const std::runtime_error &e) {
         ShowErrorMessage(QString::fromStdString(e.what()));
     }
 }
@@ -49,6 +101,9 @@ QString gridText(QTableView *grid, bool selectionOnly)
     QAbstractItemModel *m = grid->model();
     if (!m)
         return {};
+    if (!selectionOnly)
+        while (m->canFetchMore({}))
+            m->fetchMore({});
     QList<int> cols;
     for (int c = 0; c < m->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
@@ -74,24 +129,143 @@ void copyGrid(QTableView *grid, bool selectionOnly)
     QApplication::clipboard()->setText(gridText(grid, selectionOnly));
 }
 
-void printPreview(QWidget *parent, QTableView *grid, const QString &title)
+namespace {
+
+struct PrintColumn
 {
-    QString html = QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=2>").arg(title.toHtmlEscaped());
-    const QStringList lines = gridText(grid, false).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        html += QStringLiteral("<tr>");
-        for (const QString &cell : lines[i].split(QLatin1Char('\t')))
-            html += (i == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>")).arg(cell.toHtmlEscaped());
-        html += QStringLiteral("</tr>");
+    int column;
+    double width; // device pixels
+    Qt::Alignment align;
+};
+
+} // namespace
+
+int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
+{
+    QAbstractItemModel *m = grid->model();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer could not be started.");
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
+        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    QFont font = grid->font();
+    font.setPointSizeF(8);
+    QFont bold = font;
+    bold.setBold(true);
+    QFont head = font;
+    head.setPointSizeF(11);
+    head.setBold(true);
+
+    // The shown columns in the grid's order, their widths in proportion.
+    QList<PrintColumn> cols;
+    double shown = 0;
+    if (m) {
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        const QHeaderView *h = grid->horizontalHeader();
+        for (int v = 0; v < m->columnCount(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (c < 0 || grid->isColumnHidden(c))
+                continue;
+            const double w = std::max(grid->columnWidth(c), 20);
+            shown += w;
+            const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
+            cols.append({c, w, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
+        }
     }
-    html += QStringLiteral("</table>");
-    QTextDocument doc;
-    doc.setHtml(html);
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, parent);
+    const double dpiScale = printer.resolution() / 96.0;
+    const double scale = shown * dpiScale > page.width() ? page.width() / shown : dpiScale;
+    for (PrintColumn &c : cols)
+        c.width *= scale;
+
+    painter.setFont(font);
+    const double rowHeight = QFontMetricsF(font, &printer).height() * 1.5;
+    const double pad = rowHeight * 0.2;
+    const int rows = m ? m->rowCount() : 0;
+    int pages = 0;
+    int row = 0;
+    do {
+        if (pages > 0)
+            printer.newPage();
+        ++pages;
+        double y = 0;
+        painter.setFont(head);
+        const double titleHeight = QFontMetricsF(head, &printer).height() * 1.6;
+        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Page %1").arg(pages));
+        y += titleHeight;
+        // Captions.
+        painter.setFont(bold);
+        double x = 0;
+        painter.fillRect(QRectF(0, y, std::min(page.width(), shown * scale), rowHeight), QColor(225, 225, 225));
+        for (const PrintColumn &c : cols) {
+            const QRectF cell(x + pad, y, c.width - 2 * pad, rowHeight);
+            painter.drawText(cell, Qt::AlignVCenter | c.align,
+                             painter.fontMetrics().elidedText(m->headerData(c.column, Qt::Horizontal).toString(),
+                                                              Qt::ElideRight, int(cell.width())));
+            x += c.width;
+        }
+        y += rowHeight;
+        painter.drawLine(QPointF(0, y), QPointF(x, y));
+        painter.setFont(font);
+        // As many rows as the page holds (at least one, so every page moves on).
+        int onPage = 0;
+        while (row < rows && (onPage == 0 || y + rowHeight <= page.height())) {
+            x = 0;
+            for (const PrintColumn &c : cols) {
+                const QModelIndex idx = m->index(row, c.column);
+                const QVariant check = idx.data(Qt::CheckStateRole);
+                const QRectF cell(x + pad, y, c.width - 2 * pad, rowHeight);
+                if (check.isValid()) {
+                    const double box = rowHeight * 0.55;
+                    const QRectF r(cell.center().x() - box / 2, cell.center().y() - box / 2, box, box);
+                    painter.drawRect(r);
+                    if (check.toInt() == Qt::Checked) {
+                        const QPointF pts[3] = {{r.left() + box * 0.2, r.top() + box * 0.55},
+                                                {r.left() + box * 0.42, r.bottom() - box * 0.2},
+                                                {r.right() - box * 0.15, r.top() + box * 0.2}};
+                        painter.drawPolyline(pts, 3);
+                    }
+                } else {
+                    painter.drawText(cell, Qt::AlignVCenter | c.align,
+                                     painter.fontMetrics().elidedText(idx.data().toString(), Qt::ElideRight,
+                                                                      int(cell.width())));
+                }
+                x += c.width;
+            }
+            y += rowHeight;
+            ++row;
+            ++onPage;
+        }
+    } while (row < rows);
+    painter.end();
+    return pages;
+}
+
+void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer)
+{
+    QPrinter own;
+    QPrintPreviewDialog preview(printer ? printer : &own, parent);
+    preview.setWindowTitle(title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&doc](QPrinter *p) { doc.print(p); });
+                     [grid, title](QPrinter *p) { printGrid(*p, grid, title); });
     preview.exec();
+}
+
+bool printWithDialog(QWidget *parent, QTableView *grid, const QString &title, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printGrid(printer, grid, title);
+    return true;
+}
+
+void pageSetup(QWidget *parent, QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.exec();
 }
 
 void followGrid(QTableView *grid, db::DataSet &ds, const std::function<void()> &after)

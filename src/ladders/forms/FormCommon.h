@@ -1,16 +1,44 @@
 #pragma once
 // What the statistics windows share: the guarded command, grid helpers,
 // clipboard copies and the printed list.
+#include "core/WaitProgress.h"
+
 #include <platform/db/DataSet.h>
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QPrinter;
 class QTableView;
 class QWidget;
 
+namespace pennant {
+class TWaitForm;
+}
+
 namespace pennant::statforms {
+
+// The wait window of a long command, shown when the operation first reports
+// (a command that is declined or refused shows none).
+class TShownWait : public WaitProgress
+{
+public:
+    explicit TShownWait(QWidget *parent);
+    ~TShownWait() override;
+    void setLine(int line, const QString &text) override;
+    void setRange(int maximum) override;
+    void setPosition(int position) override;
+    void setCancellable(const QString &question) override;
+    bool cancelled() const override;
+    void processEvents() override;
+
+private:
+    TWaitForm &form();
+    QWidget *parent_;
+    std::unique_ptr<TWaitForm> form_;
+};
 
 // Runs a command; a refusal or a database error is shown in an error box.
 void guarded(const std::function<void()> &command);
@@ -19,8 +47,18 @@ QTableView *makeGrid(QWidget *parent);
 // The rows of a grid as tab-separated lines (captions first), all or the selected ones.
 QString gridText(QTableView *grid, bool selectionOnly);
 void copyGrid(QTableView *grid, bool selectionOnly);
-// The print preview of a grid's rows under Title.
-void printPreview(QWidget *parent, QTableView *grid, const QString &title);
+// Paints the grid as it is shown (its visible columns in their order and
+// proportions, captions repeated on every page, check boxes, alignment) under
+// Title on the printer's pages; every row, also those a fetching model has not
+// read yet. Returns the number of pages.
+int printGrid(QPrinter &printer, QTableView *grid, const QString &title);
+// The print preview of the grid (page set-up and printing from the preview).
+// Printer: the window's printer with its page set-up; none: a new one.
+void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer = nullptr);
+// The print dialog, then the grid printed. False when cancelled.
+bool printWithDialog(QWidget *parent, QTableView *grid, const QString &title, QPrinter &printer);
+// The page set-up of the printer (paper, orientation, margins).
+void pageSetup(QWidget *parent, QPrinter &printer);
 // The data set's current row follows the grid's current row.
 void followGrid(QTableView *grid, db::DataSet &ds, const std::function<void()> &after = {});
 // Decimals of a statistic display format ("0.00" 2, "0" 0; others -1).

@@ -615,6 +615,11 @@ void TEditStatsProfileForm::SetSportFilter(bool onlyCurrentSport, int)
         Grid->selectRow(FIBProfiles.recNo() - 1);
 }
 
+void TEditStatsProfileForm::SetApplyVisible(bool visible)
+{
+    ApplyButton->setVisible(visible);
+}
+
 void TEditStatsProfileForm::RefreshProfiles()
 {
     const QString l = lang();
@@ -720,6 +725,7 @@ void TEditStatsProfileForm::ApplyClick()
         return;
     TWaitForm wait(this);
     wait.setLine(0, QStringLiteral("Applying stats profile, please wait..."));
+    wait.showNow();
     act(conn_, [&](db::Transaction &tr) {
         ApplyStatProfileToChosen(tr, id, ids, Globals().ClientID,
                                  [&](const QString &name) { wait.setLine(1, QStringLiteral("Updating ") + name); });

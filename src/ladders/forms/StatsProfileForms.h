@@ -97,6 +97,10 @@ public:
 
     // OnlyCurrentSport: only the current sport's profiles ("Show all Sports" unticked).
     void SetSportFilter(bool onlyCurrentSport, int value = 0);
+    // The "Apply" button is shown only where profiles are applied from this
+    // window (the main menu's command, not the competition form).
+    void SetApplyVisible(bool visible);
+    QPushButton *applyButton() const { return ApplyButton; }
     void RefreshProfiles();
     void AddClick();
     void EditClick();

@@ -2,6 +2,7 @@
 
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
+#include "fixtures/GameTexts.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/FormCommon.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -48,8 +50,9 @@ TViewStatsForm::TViewStatsForm(db::Connection &conn, TStatsModule &stats, QWidge
     exp->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportStats(2); });
     exp->addAction(QStringLiteral("XML file"), this, [this] { ExportStats(4); });
     QMenu *print = file->addMenu(QStringLiteral("&Print"));
+    print->addAction(QStringLiteral("Design Print"), this, [this] { DesignPrint(); });
     print->addAction(QStringLiteral("Print Preview"), this, [this] { PrintPreview(); });
-    print->addAction(QStringLiteral("Print"), this, [this] { PrintPreview(); });
+    print->addAction(QStringLiteral("Print"), this, [this] { Print(); });
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addAction(QStringLiteral("&Active Statistics"), this, [this] { EditActiveStats(); });
     edit->addAction(QStringLiteral("Copy &Selection"), this, [this] { CopyToClipboard(true); });
@@ -254,7 +257,7 @@ QMenu *TViewStatsForm::popupMenu()
         return Popup;
     if (SportID == 13 || SportID == 15 || SportID == 16 || SportID == 17)
         Popup->addAction(QStringLiteral("&Player Game Results"), this,
-                         [] { notAvailable(QStringLiteral("Player Game Results")); });
+                         [this] { guarded([this] { PlayerGameResults(); }); });
     Popup->addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
         if (ShowMemberForm())
             ShowMemberForm()(selectedPlayer());
@@ -306,30 +309,23 @@ void TViewStatsForm::RemoveStats()
         RefreshGrid();
 }
 
-namespace {
-
-std::function<void(int, int, const QString &)> &activeStatsEditor()
-{
-    static std::function<void(int, int, const QString &)> editor;
-    return editor;
-}
-
-} // namespace
-
-void TViewStatsForm::SetActiveStatsEditor(std::function<void(int, int, const QString &)> editor)
-{
-    activeStatsEditor() = std::move(editor);
-}
-
 void TViewStatsForm::EditActiveStats()
 {
-    if (!activeStatsEditor())
-        return notAvailable(QStringLiteral("Edit Stats"));
-    activeStatsEditor()(CompID, StatsKind, compName());
+    guarded([this] {
+        TShownWait wait(this);
+        pennant::EditActiveStats(stats_, UserRights(), CompID, SportID, StatsKind, compName(), &wait);
+    });
+    // The columns follow the editor, also when the rebuild it offered was refused.
     guarded([this] {
         BuildStatsSQL();
         RefreshGrid();
     });
+}
+
+void TViewStatsForm::PlayerGameResults()
+{
+    if (FIBStatsQuery.recordCount() > 0)
+        fixtures::ShowPlayerSeasonGames(conn_, selectedPlayer(), CompID);
 }
 
 void TViewStatsForm::ExportStats(int format)
@@ -346,9 +342,26 @@ void TViewStatsForm::CopyToClipboard(bool selectionOnly)
     copyGrid(Grid, selectionOnly);
 }
 
+QPrinter &TViewStatsForm::printer()
+{
+    if (!Printer)
+        Printer = std::make_unique<QPrinter>();
+    return *Printer;
+}
+
+void TViewStatsForm::DesignPrint()
+{
+    pageSetup(this, printer());
+}
+
 void TViewStatsForm::PrintPreview()
 {
-    printPreview(this, Grid, windowTitle());
+    guarded([this] { printPreview(this, Grid, windowTitle(), &printer()); });
+}
+
+void TViewStatsForm::Print()
+{
+    guarded([this] { printWithDialog(this, Grid, windowTitle(), printer()); });
 }
 
 QString TViewStatsForm::countText() const

@@ -10,8 +10,10 @@
 #include <platform/db/DataSet.h>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -49,13 +51,17 @@ public:
     QMenu *popupMenu();
     void RebuildPlayerStats();
     void RemoveStats();
+    // "Edit Stats": the active statistics editor of the view's kind
+    // (ladders/StatsViewActions.h), then the select is built again.
     void EditActiveStats();
-    // The active statistics editor "Edit Stats" opens (competition, kind, its
-    // name), installed by the program; empty: not available yet.
-    static void SetActiveStatsEditor(std::function<void(int compId, int kind, const QString &compName)> editor);
+    // "Player Game Results": the selected player's games in the competition.
+    void PlayerGameResults();
     void ExportStats(int format);
     void CopyToClipboard(bool selectionOnly);
+    void DesignPrint();
     void PrintPreview();
+    void Print();
+    QPrinter &printer();
 
     QTableView *grid() const { return Grid; }
     QTableView *gamesGrid() const { return GamesGrid; }
@@ -98,6 +104,7 @@ private:
     QSpinBox *TopNEdit = nullptr;
     QCheckBox *ShowEqual = nullptr;
     QMenu *Popup = nullptr;
+    std::unique_ptr<QPrinter> Printer;
 };
 
 } // namespace pennant
