@@ -221,7 +221,7 @@ QString LadderDesignProblem(const TLadderTemplateText &text, const TLadderDesign
     if (text.name.trimmed().isEmpty())
         return QStringLiteral("Please enter a name for the ladder template");
     for (const TLadderDesignField &field : lists.Used)
-        if (!wholeNumber(field.decPts, nullptr))
+        if (!field.decPts.trimmed().isEmpty() && !wholeNumber(field.decPts, nullptr))
             return QStringLiteral("The decimal places of the field %1 must be a whole number (\"%2\" is not).")
                 .arg(field.name, field.decPts);
     return {};
@@ -255,7 +255,7 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
             const TLadderDesignField &field = lists.Used[i];
             const int sort = lists.SortIndexOf(field.name);
             int decPts = 0;
-            wholeNumber(field.decPts, &decPts);
+            const bool hasDecPts = wholeNumber(field.decPts, &decPts);
             ins.setParam("ladder", ladderId);
             ins.setParam("field", field.fieldId);
             ins.setParam("sortfield", sort >= 0 ? QStringLiteral("T") : QStringLiteral("F"));
@@ -263,7 +263,8 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
             ins.setParam("fieldorder", i + 1);
             ins.setParam("sortdir", QString(sort >= 0 ? lists.Sorts[sort].direction : QLatin1Char('D')));
             ins.setParam("display", field.caption);
-            ins.setParam("decpts", decPts);
+            // Empty: the field's own default applies.
+            ins.setParam("decpts", hasDecPts ? QVariant(decPts) : QVariant());
             ins.execute();
         }
         RebuildLadderSetup(tr, ladderId, lang);

@@ -88,7 +88,8 @@ struct TLadderTemplateText
 // report file), the template's LADDERSTRUCT rows replaced by Lists, and its
 // LADDERSETUP row rebuilt. Refused with EPYCException before anything is
 // written: an empty name ("Please enter a name for the ladder template"),
-// decimal places that are no whole number, a template that no longer exists.
+// decimal places that are no whole number (empty ones are stored as NULL: the
+// field's default applies), a template that no longer exists.
 // A database failure rolls everything back and reaches the caller.
 void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateText &text,
                       const TLadderDesignLists &lists, const QString &lang);

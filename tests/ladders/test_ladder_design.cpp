@@ -194,7 +194,7 @@ TEST_F(LadderDesignTest, RefusalsComeBeforeAnythingIsWritten)
                          Case{"  ", "0", "Please enter a name for the ladder template"},
                          Case{"Mine", "1.5", "The decimal places of the field PLAYED must be a whole number (\"1.5\" is not)."},
                          Case{"Mine", "two", "The decimal places of the field PLAYED must be a whole number (\"two\" is not)."},
-                         Case{"Mine", "", "The decimal places of the field PLAYED must be a whole number (\"\" is not)."}}) {
+                         Case{"Mine", "0.", "The decimal places of the field PLAYED must be a whole number (\"0.\" is not)."}}) {
         SCOPED_TRACE(c.decPts);
         TLadderDesignLists lists = load(id);
         lists.Remove(1);
@@ -208,10 +208,13 @@ TEST_F(LadderDesignTest, RefusalsComeBeforeAnythingIsWritten)
         EXPECT_EQ(columns(id), before);
         EXPECT_EQ(templateRow(id), row);
     }
-    // A negative whole number is a whole number.
+    // A negative whole number is a whole number; empty decimal places are kept empty.
     TLadderDesignLists lists = load(id);
     lists.SetDecPts(0, "-1");
+    lists.SetDecPts(1, " ");
     EXPECT_TRUE(LadderDesignProblem({"Mine", ""}, lists).isEmpty());
+    SaveLadderDesign(conn(), id, {"Mine", ""}, lists, "EN");
+    EXPECT_EQ(columns(id).mid(0, 2), (QStringList{"1:1:F:0:D:P:P:-1", "2:2:F:0:D:W:W:-"}));
 }
 
 TEST_F(LadderDesignTest, AFailedColumnLeavesTheTemplateAsItWas)
