@@ -107,7 +107,7 @@ int currentRow(const QListWidget *list)
 
 TLadderDesign::TLadderDesign(db::Connection &conn, QWidget *parent)
     : ui::Form(parent),
-      FIBTemplate(conn),
+      FIBTemplate(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBComps(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBActiveSports(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBInactiveSports(conn, db::TransactionOptions::readOnlyCommitted()),
