@@ -31,6 +31,7 @@
 #include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
 #include "app/StatisticsWindows.h"
+#include "app/LadderDesignWindows.h"
 #include "app/QuickEntryWindows.h"
 #include "app/ResultWindows.h"
 #include "app/PlayerRegistrationWindows.h"
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     InstallCompetitionDrawWindows();
     InstallConfigurationWindows();
     InstallStatisticsWindows();
+    InstallLadderDesignWindows();
     InstallResultWindows();
     InstallPlayerRegistrationWindows();
     InstallMatchPickerWindows();

@@ -19,4 +19,13 @@ namespace pennant::reports {
 // written: said to the user).
 bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString &fileName);
 
+// Writes the ladder template as a "###Ladder_Start###" section: Description
+// and its language companions, Abbreviation (single values), FieldHeaders,
+// Fields (its LADDERSTRUCT rows by field id as SQL value literals) and
+// LadderSports (its sport ids). The descriptive values come from the template
+// row itself, so a template without columns keeps its name. Replacing a file
+// and the result as for ExportFixtureDefinition ("Ladder definition file has
+// not been replaced.").
+bool ExportLadderDefinition(db::Connection &conn, int ladderId, const QString &fileName);
+
 } // namespace pennant::reports

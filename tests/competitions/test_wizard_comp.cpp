@@ -3,6 +3,7 @@
 #include <competitions/CompetitionList.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/UserRights.h>
+#include <ladders/forms/LadderDesignForms.h>
 #include <members/MemberServices.h>
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
+#include <QApplication>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -422,6 +425,36 @@ TEST_F(WizardCompTest, QuickAddButtons)
     w.quickButtons.value("Add/Edit Voting Systems@7")->click();
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("access rights")) << dialogs.asked().at(0).text.toStdString();
+    w.Unfinished = false;
+}
+
+TEST_F(WizardCompTest, LadderTypesTakesTheTemplateChosenInTheTemplateList)
+{
+    exec("insert into LADDERTYPES (LADDER_ID, DESCRIPTION, LOCKED) values (85, 'Quiet ladder', 'F')");
+    exec("insert into LADDERSPORTS (LADDERID, SPORTID) values (85, ?)", {QuietSport});
+    exec("insert into LADDERTYPES (LADDER_ID, DESCRIPTION, LOCKED) values (86, 'Elsewhere', 'F')");
+    exec("insert into LADDERSPORTS (LADDERID, SPORTID) values (86, 999)");
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.goToPage(TWizardComp::LeaguePage);
+    const auto chooseIn = [](int ladderId) {
+        QTimer::singleShot(0, [ladderId] {
+            auto *list = qobject_cast<TLadderTemplates *>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            list->SetSportFilter(-1);
+            list->OpenTemplates(ladderId);
+            list->reject();
+        });
+    };
+    chooseIn(85);
+    w.quickButtons.value("Add/Edit Ladder Types@5")->click();
+    EXPECT_EQ(w.comp().value("LADDER_ID").toInt(), 85);
+    // A template not offered for the competition's sport leaves the choice as it was.
+    chooseIn(86);
+    w.quickButtons.value("Add/Edit Ladder Types@5")->click();
+    EXPECT_EQ(w.comp().value("LADDER_ID").toInt(), 85);
     w.Unfinished = false;
 }
 

@@ -10,6 +10,7 @@
 #include <competitions/forms/VotingGradeForms.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
+#include <ladders/forms/LadderDesignForms.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
@@ -800,7 +801,21 @@ void TWizardComp::addQuickButtons()
         {TournamentPage, "Add/Edit Finals Systems", notYet("Fixture Templates")},
         {TournamentPage, "Add/Edit Fixture Templates", notYet("Fixture Templates")},
         {LeaguePage, "Add/Edit Leagues", notYet("League")},
-        {LeaguePage, "Add/Edit Ladder Types", notYet("Ladder Templates")},
+        {LeaguePage, "Add/Edit Ladder Types",
+         [this] {
+             int chosen = 0;
+             {
+                 TLadderTemplates list(conn_, this);
+                 list.LadderID = comp_.value(QStringLiteral("LADDER_ID")).toInt();
+                 list.exec();
+                 chosen = list.LadderID;
+             }
+             reopen(ladderTypes_);
+             // The template chosen there, when it is offered for the competition's sport.
+             if (chosen > 0 && ladderTypes_.locate(QStringLiteral("LADDER_ID"), chosen))
+                 comp_.setValue(QStringLiteral("LADDER_ID"), chosen);
+             showBindingsAgain();
+         }},
         {LeaguePage, "Add/Edit Fixture Templates",
          [notYet] {
              CheckRight(14);

@@ -1,0 +1,21 @@
+// The ladder template windows in the program (see LadderDesignWindows.h).
+#include "app/LadderDesignWindows.h"
+
+#include "app/MainCommands.h"
+
+#include "core/MaindataModule.h"
+#include "ladders/forms/LadderDesignForms.h"
+
+#include <QApplication>
+
+namespace pennant {
+
+void InstallLadderDesignWindows()
+{
+    MainCommands().SetHandler(QStringLiteral("LadderDesignClick"), [] {
+        TLadderTemplates form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.exec();
+    });
+}
+
+} // namespace pennant
