@@ -47,12 +47,14 @@ TLadderReportLayout PrintLadderReport(TKBYCrpe &crpe, TLadderReportInput input, 
             item->SetWidth(f.width);
         }
     }
-    if (!layout.matchSelection.isEmpty())
-        if (TCrpeReportItem *matches = crpe.Subreports.GetItem(1); matches && matches->Report()) {
+    if (TCrpeReportItem *matches = crpe.Subreports.GetItem(1); matches && matches->Report()) {
+        for (int sec = 0; sec < report->sectionCount(); ++sec)
+            for (report::ReportObject &o : report->section(sec).objects)
+                if (o.kind == report::okSubreport && o.subreport.compare(matches->SubreportName, Qt::CaseInsensitive) == 0)
+                    o.suppress = !layout.showMatches;
+        if (layout.showMatches)
             matches->Report()->setRecordSelectionFormula(layout.matchSelection);
-            if (input.view && matches->FindParameterField(QStringLiteral("Pm-Ladders2.CompID")))
-                matches->Report()->setParameterValue(QStringLiteral("Pm-Ladders2.CompID"), input.view->compId, 7);
-        }
+    }
 
     report->setTitle(title);
     report->setRecordSelectionFormula(layout.selection);

@@ -111,16 +111,27 @@ QString groupRange(const TLadderReportView &v)
     return QStringLiteral(" in [%1 to %2]").arg(v.startGroup).arg(v.endGroup);
 }
 
-QString matchSelection(const TLadderReportView &v)
+// The matches under the ladder: the competition's, of the shown pools, up to
+// the round (all results) or of the round (last round results).
+QString viewMatchSelection(const TLadderReportView &v)
 {
-    const QString range = QStringLiteral("{matches.GROUPNO}") + groupRange(v);
-    return QStringLiteral("if {Comp.SPORT_ID}<>7 then {matches.COMP_ID} = {?Pm-Ladders2.CompID} and ") + range
-           + QStringLiteral(" and (isnull({TEAMSTAT_1.PERIODNO}) or {TEAMSTAT_1.PERIODNO}=0 ) and "
-                            "(isnull({TEAMSTAT_2.PERIODNO}) or {TEAMSTAT_2.PERIODNO}=0 )")
-           + QStringLiteral(" else ") + QStringLiteral("{matches.COMP_ID} = {?Pm-Ladders2.CompID}")
-           + QStringLiteral(" and ") + range
-           + QStringLiteral(" and  (isnull({Teaminnings_1.INNINGS_NUM}) or {Teaminnings_1.INNINGS_NUM}=1) and "
-                            "(isnull({Teaminnings_2.INNINGS_NUM}) or {Teaminnings_2.INNINGS_NUM}=1)");
+    QString sel = QStringLiteral("{matches.COMP_ID} = %1").arg(v.compId);
+    if (v.filtered)
+        sel += onePool(v) ? QStringLiteral(" and {matches.GROUPNO} = %1").arg(v.groupKey)
+                          : QStringLiteral(" and {matches.GROUPNO}") + groupRange(v);
+    sel += (v.mode == 0 ? QStringLiteral(" and {matches.ROUNDNO} <= %1") : QStringLiteral(" and {matches.ROUNDNO} = %1"))
+               .arg(v.round);
+    return sel;
+}
+
+QString pickerMatchSelection(const TLadderReportPick &p)
+{
+    QStringList ids;
+    for (int id : p.compIds)
+        ids << QString::number(id);
+    return QStringLiteral("{matches.COMP_ID} in [") + ids.join(QLatin1Char(',')) + QLatin1Char(']')
+           + (p.resultsKind == 0 ? QStringLiteral(" and {matches.ROUNDNO} <= {Comp.Last_Round_Played}")
+                                 : QStringLiteral(" and {matches.ROUNDNO} = {Comp.Last_Round_Played}"));
 }
 
 } // namespace
@@ -181,8 +192,9 @@ TLadderReportLayout LadderReportLayout(const TLadderReportInput &in)
 
     if (view) {
         l.title = QStringLiteral("Ladder for %1").arg(view->ladderName);
-        if (view->mode != 2 && view->filtered && view->groupKey % 100 == 0)
-            l.matchSelection = matchSelection(*view);
+        l.showMatches = view->mode != 2;
+        if (l.showMatches)
+            l.matchSelection = viewMatchSelection(*view);
         l.selection = QStringLiteral("{ladders2.IncludeinLadder}='T' and {ladders2.compid}=%1 and {ladders2.roundno}=%2")
                           .arg(view->compId)
                           .arg(view->round);
@@ -196,6 +208,9 @@ TLadderReportLayout LadderReportLayout(const TLadderReportInput &in)
         l.selection = LadderPrintSelection(in.picker->compIds, in.picker->includeAllRounds);
         l.showResults = LadderShowResultsValue(in.picker->resultsKind);
         l.startNewPage = in.picker->onePerPage;
+        l.showMatches = in.picker->resultsKind != 2;
+        if (l.showMatches)
+            l.matchSelection = pickerMatchSelection(*in.picker);
     }
     return l;
 }

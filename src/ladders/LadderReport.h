@@ -110,7 +110,11 @@ struct TLadderReportLayout
     QList<TLadderPrintColumn> columns;
     QList<TLadderReportField> fields;   // the formula fields that change, in collection order
     QString selection;                  // the main report's record selection
-    QString matchSelection;             // sub-report 1's; empty: left as it is
+    // The matches sub-report (sub-report 1): shown with results only; its
+    // selection is the printed competitions' matches (their shown pools) up
+    // to the round for all results, of the round for the last round's.
+    bool showMatches = false;
+    QString matchSelection;
     int showResults = 3;                // "ShowResults": 1 all, 2 last round, 3 none
     bool startNewPage = false;          // "StartNewPage"
 };

@@ -144,7 +144,7 @@ TEST(LadderReportLayout, ViewSelectionsPositionAndRoundNumber)
     const Case cases[] = {
         {"whole competition", false, 0, -1, -1, 0,
          "{ladders2.IncludeinLadder}='T' and {ladders2.compid}=7 and {ladders2.roundno}=2", "ToText({Ladders2.Posn},0)",
-         nullptr, false},
+         nullptr, true},
         {"all pools, all results", true, 0, 0, 3, 0,
          "{ladders2.IncludeinLadder}='T' and {ladders2.compid}=7 and {ladders2.roundno}=2 and {ladders2.GroupNo} in [0 to 3]",
          "ToText({Ladders2.Posn},0)", "'Round 2'+' All Pools '", true},
@@ -153,7 +153,7 @@ TEST(LadderReportLayout, ViewSelectionsPositionAndRoundNumber)
          "ToText({Ladders2.Posn},0)", "'Round 2'+' All Pools '", false},
         {"one pool", true, 2, 0, 3, 1,
          "{ladders2.IncludeinLadder}='T' and {ladders2.compid}=7 and {ladders2.roundno}=2 and {ladders2.GroupNo}=2",
-         "ToText({Ladders2.GroupPosition},0)", "'Round 2'+' St Mary''s'", false},
+         "ToText({Ladders2.GroupPosition},0)", "'Round 2'+' St Mary''s'", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,7 +183,7 @@ TEST(LadderReportLayout, ViewSelectionsPositionAndRoundNumber)
         } else {
             EXPECT_FALSE(fieldOf(l, "roundnumber"));
         }
-        EXPECT_EQ(!l.matchSelection.isEmpty(), c.matchSelection);
+        EXPECT_EQ(l.showMatches, c.matchSelection);
         // The first formula of the template is the view's to leave alone.
         EXPECT_FALSE(fieldOf(l, "PageXofY"));
         EXPECT_EQ(l.showResults, c.mode == 0 ? 1 : c.mode == 1 ? 2 : 3);
@@ -191,24 +191,42 @@ TEST(LadderReportLayout, ViewSelectionsPositionAndRoundNumber)
     }
 }
 
-TEST(LadderReportLayout, MatchSelectionOfAllPools)
+TEST(LadderReportLayout, MatchesUnderTheLadderFollowTheShownPoolsAndRounds)
 {
-    TLadderReportInput in;
-    in.formulas = columnsOf(2);
-    TLadderReportView v;
-    v.compId = 7;
-    v.filtered = true;
-    v.groupKey = 100;
-    v.startGroup = 100;
-    v.endGroup = 102;
-    v.mode = 1;
-    in.view = v;
-    EXPECT_EQ(LadderReportLayout(in).matchSelection,
-              "if {Comp.SPORT_ID}<>7 then {matches.COMP_ID} = {?Pm-Ladders2.CompID} and {matches.GROUPNO} in [100 to 102]"
-              " and (isnull({TEAMSTAT_1.PERIODNO}) or {TEAMSTAT_1.PERIODNO}=0 ) and (isnull({TEAMSTAT_2.PERIODNO}) or "
-              "{TEAMSTAT_2.PERIODNO}=0 ) else {matches.COMP_ID} = {?Pm-Ladders2.CompID} and {matches.GROUPNO} in [100 to 102]"
-              " and  (isnull({Teaminnings_1.INNINGS_NUM}) or {Teaminnings_1.INNINGS_NUM}=1) and "
-              "(isnull({Teaminnings_2.INNINGS_NUM}) or {Teaminnings_2.INNINGS_NUM}=1)");
+    struct Case
+    {
+        const char *what;
+        bool filtered;
+        int groupKey, mode;
+        const char *selection; // null: no matches shown
+    };
+    const Case cases[] = {
+        {"all pools, all results", true, 100, 0,
+         "{matches.COMP_ID} = 7 and {matches.GROUPNO} in [100 to 102] and {matches.ROUNDNO} <= 4"},
+        {"all pools, last round", true, 100, 1,
+         "{matches.COMP_ID} = 7 and {matches.GROUPNO} in [100 to 102] and {matches.ROUNDNO} = 4"},
+        {"one pool, last round", true, 101, 1,
+         "{matches.COMP_ID} = 7 and {matches.GROUPNO} = 101 and {matches.ROUNDNO} = 4"},
+        {"whole competition, all results", false, 0, 0, "{matches.COMP_ID} = 7 and {matches.ROUNDNO} <= 4"},
+        {"without results", true, 100, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLadderReportInput in;
+        in.formulas = columnsOf(2);
+        TLadderReportView v;
+        v.compId = 7;
+        v.round = 4;
+        v.filtered = c.filtered;
+        v.groupKey = c.groupKey;
+        v.startGroup = 100;
+        v.endGroup = 102;
+        v.mode = c.mode;
+        in.view = v;
+        const TLadderReportLayout l = LadderReportLayout(in);
+        EXPECT_EQ(l.showMatches, c.selection != nullptr);
+        EXPECT_EQ(l.matchSelection, c.selection ? QString::fromLatin1(c.selection) : QString());
+    }
 }
 
 TEST(LadderReportLayout, PickerSelectionsAndParameters)
@@ -249,6 +267,11 @@ TEST(LadderReportLayout, PickerSelectionsAndParameters)
         ASSERT_TRUE(fieldOf(l, "posn"));
         EXPECT_EQ(fieldOf(l, "posn")->text, "ToText({Ladders2.Posn},0)");
         EXPECT_FALSE(fieldOf(l, "roundnumber"));
+        EXPECT_EQ(l.showMatches, c.kind != 2);
+        if (c.kind == 0)
+            EXPECT_EQ(l.matchSelection, "{matches.COMP_ID} in [3,9] and {matches.ROUNDNO} <= {Comp.Last_Round_Played}");
+        if (c.kind == 1)
+            EXPECT_EQ(l.matchSelection, "{matches.COMP_ID} in [3,9] and {matches.ROUNDNO} = {Comp.Last_Round_Played}");
     }
 }
 
