@@ -171,6 +171,45 @@ TEST_F(LadderFormsTest, AHiddenRowLeavesUntilTheRoundIsRebuilt)
               "You do not have access rights to this area. Please contact your system administrator for more information.");
 }
 
+TEST_F(LadderFormsTest, APooledCompetitionShowsAllPoolsOrOne)
+{
+    addComp(3, 1, 1, "COMPSTYLE=3, NUMGROUPS=2, NUM_ROUNDS=2, LADDER_NAME='Pools'");
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS, GROUPNAME) values (3, 1, 2, 'Pool A')");
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS, GROUPNAME) values (3, 2, 1, 'Pool B')");
+    addTeam(3, 11, 1);
+    addTeam(3, 12, 1);
+    addTeam(3, 13, 2);
+    addTeam(3, 14, 2);
+    addMatch(3, 1, 11, 12, 5, 3, {}, 1);
+    addMatch(3, 2, 12, 11, 9, 3, {}, 1);
+    addMatch(3, 1, 13, 14, 2, 6, {}, 2);
+    stats.RebuildLadderRounds(3, 2, 1);
+    stats.RebuildLadderRounds(3, 1, 2);
+    TViewNewLadders form(conn(), stats);
+    form.CompID = 3;
+    ASSERT_TRUE(form.OpenLadder());
+    EXPECT_EQ(form.stage().kind, TLadderStageKind::Initial);
+    EXPECT_TRUE(form.viewButton()->isVisibleTo(&form));
+    EXPECT_TRUE(form.groupBox()->isVisibleTo(&form));
+    EXPECT_EQ(form.groupBox()->itemText(0), "All Pools");
+    EXPECT_EQ(form.Round(), 2);
+    // All pools: the pool columns are shown.
+    EXPECT_TRUE(shownCaptions(form.grid()).contains("GPosn"));
+    EXPECT_TRUE(shownCaptions(form.grid()).contains("Grp No"));
+    // One pool: its rows only, by pool position, without the pool columns.
+    form.ChooseGroup(1);
+    EXPECT_EQ(teams(form), (QList<int>{12, 11}));
+    EXPECT_FALSE(shownCaptions(form.grid()).contains("GPosn"));
+    EXPECT_TRUE(form.headerText().endsWith("Pool A"));
+    // A pool with fewer rounds than the shown round is not rebuilt.
+    form.ChooseGroup(2);
+    EXPECT_EQ(form.Round(), 2);
+    form.RebuildClick();
+    EXPECT_EQ(lastMessage(), "This group does not have this many rounds, no ladder will be built.");
+    form.SetRound(1);
+    EXPECT_EQ(teams(form), (QList<int>{14, 13}));
+}
+
 TEST_F(LadderFormsTest, ACompetitionWithoutPlayedRoundsHasNoLadder)
 {
     addComp(2, 1, 1, "NUM_ROUNDS=2");
