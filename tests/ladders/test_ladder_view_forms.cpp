@@ -343,6 +343,35 @@ TEST_F(LadderFormsTest, TheShippedLadderLayoutsPrintTheTemplatesColumns)
         r.exportReport();
         EXPECT_GT(QFileInfo(r.exportOptions().diskFileName).size(), 0);
     }
+
+    // The competition picker's print: the chosen competitions at their last played round.
+    exec("update COMP set LAST_ROUND_PLAYED=2 where COMP_ID=1");
+    TLadderReportInput input;
+    {
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        QStringList lines, formats;
+        BuildLadderReportSQL(tr, 1, lines, input.formulas, input.captions, formats);
+    }
+    TLadderReportPick pick;
+    pick.compIds = {1};
+    pick.resultsKind = 1;
+    pick.associationName = "Hills League";
+    input.picker = pick;
+    TKBYCrpe crpe;
+    PrintLadderReport(crpe, input, false, QStringLiteral(PENNANT_REPORT_TEMPLATE_DIR));
+    ASSERT_TRUE(crpe.Report());
+    EXPECT_EQ(crpe.Report()->title(), "Ladders for Hills League");
+    report::Report &r = *crpe.Report();
+    r.exportOptions().formatType = report::efCsv;
+    r.exportOptions().diskFileName = out.filePath("picker.csv");
+    r.exportReport();
+    QFile csv(r.exportOptions().diskFileName);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts).size(), 5);
+    r.exportOptions().formatType = report::efPdf;
+    r.exportOptions().diskFileName = out.filePath("picker.pdf");
+    r.exportReport();
+    EXPECT_GT(QFileInfo(r.exportOptions().diskFileName).size(), 0);
 }
 
 // ------------------------------------------------------------ adjustments

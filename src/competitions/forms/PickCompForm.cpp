@@ -801,6 +801,8 @@ void TPickCompForm::printLadders(int resultsKind, bool onePerPage)
                 ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
             } catch (const report::TemplateError &e) {
                 ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
+            } catch (const std::logic_error &e) { // no report component (no main window)
+                ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("printing ladders"));
             }
         },
         QStringLiteral("printing ladders"));
