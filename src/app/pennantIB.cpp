@@ -14,6 +14,7 @@
 #include "app/CompetitionWindows.h"
 #include "app/CompetitionDrawWindows.h"
 #include "app/CompetitionPickerWindows.h"
+#include "app/LadderViewWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "app/DatabaseOpening.h"
 #include "app/FixtureWindows.h"
@@ -133,6 +134,7 @@ int main(int argc, char **argv)
     InstallShellHooks();
     InstallFormHooks();
     InstallCompetitionPickerWindows();
+    InstallLadderViewWindows();
     InstallMemberWindows();
     InstallMailWindows();
     InstallFixtureWindows();

@@ -1,6 +1,6 @@
 #pragma once
-// The competition picker's ladder and statistics rebuilds and the layout of
-// its ladder print, without a window.
+// The competition picker's ladder and statistics rebuilds, without a window.
+// Its ladder print is laid out by ladders/LadderReport.h.
 //
 // Every rebuild first needs the area right (9 ladders, 24 player statistics)
 // and the add, edit and delete rights; a refusal raises EPYCException with the
@@ -77,37 +77,5 @@ struct TStatsRebuildOptions
 bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TStatsRebuildOptions &options,
                             WaitProgress *progress = nullptr);
 bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress = nullptr);
-
-// ------------------------------------------------------------- ladder print
-
-struct TLadderPrintColumn
-{
-    QString formula;
-    int left = 0;
-    int width = 0;
-};
-
-struct TLadderPrintLayout
-{
-    bool landscape = false;  // more than 13 columns
-    int lastSlot = 13;       // the template's last column slot: 20 landscape, 13 portrait
-    int fontSize = 8;
-    QList<TLadderPrintColumn> columns;
-};
-
-// The columns of the ladder print between LeftEdge and RightEdge (report
-// units): equal widths, then each column whose formula shows two decimals
-// ("},2") widened by a fifth, one decimal ("},1") by a tenth, the others
-// giving up the extra in equal parts. A lone column is not widened.
-TLadderPrintLayout LadderPrintLayout(const QStringList &formulas, int leftEdge, int rightEdge);
-
-// A column caption for a header formula: in single quotes, one word a line.
-QString LadderHeaderFormula(const QString &caption);
-
-// The selection formula of the print for the chosen competitions.
-QString LadderPrintSelection(const QList<int> &compIds, bool includeAllRounds);
-
-// The "ShowResults" parameter for a results kind (0 all, 1 last round, 2 none).
-int LadderShowResultsValue(int resultsKind);
 
 } // namespace pennant::competitions

@@ -514,55 +514,6 @@ TEST_F(PickerTest, CancellingTheAllLaddersRebuildStopsBetweenCompetitions)
     EXPECT_EQ(dialogs.asked().last().text, "All ladders rebuilt");
 }
 
-TEST(LadderPrint, LayoutByColumnCount)
-{
-    struct Case
-    {
-        int columns;
-        bool landscape;
-        int slot, font;
-    };
-    const Case cases[] = {{10, false, 13, 8}, {11, false, 13, 7}, {13, false, 13, 7},
-                          {14, true, 20, 8},  {16, true, 20, 8},  {17, true, 20, 7}};
-    for (const Case &c : cases) {
-        QStringList formulas;
-        for (int i = 0; i < c.columns; ++i)
-            formulas << QStringLiteral("{ladders2.Won}");
-        const TLadderPrintLayout l = LadderPrintLayout(formulas, 100, 100 + 70 * c.columns);
-        EXPECT_EQ(l.landscape, c.landscape) << c.columns;
-        EXPECT_EQ(l.lastSlot, c.slot) << c.columns;
-        EXPECT_EQ(l.fontSize, c.font) << c.columns;
-        ASSERT_EQ(l.columns.size(), c.columns);
-        EXPECT_EQ(l.columns.at(1).left, 170);
-        EXPECT_EQ(l.columns.last().width, 70);
-    }
-}
-
-TEST(LadderPrint, DecimalColumnsAreWidenedAndALoneOneIsLeftAlone)
-{
-    // Three columns of 100: the second shows two decimals (+20, the others -10 each).
-    const TLadderPrintLayout l =
-        LadderPrintLayout({"{l.Won}", "ToText({l.Percentage},2)", "ToText({l.Avg},1)"}, 0, 300);
-    // Then the third (one decimal, width 90 -> +9, the others -4).
-    struct Col
-    {
-        int left, width;
-    };
-    const Col expected[] = {{0, 86}, {86, 116}, {202, 99}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(l.columns.at(k).left, expected[k].left) << k;
-        EXPECT_EQ(l.columns.at(k).width, expected[k].width) << k;
-    }
-    const TLadderPrintLayout lone = LadderPrintLayout({"ToText({l.Percentage},2)"}, 40, 540);
-    ASSERT_EQ(lone.columns.size(), 1);
-    EXPECT_EQ(lone.columns.at(0).left, 40);
-    EXPECT_EQ(lone.columns.at(0).width, 500);
-    EXPECT_EQ(LadderHeaderFormula("Goals For"), "'Goals'+chr(13)+'For'");
-    EXPECT_EQ(LadderPrintSelection({3, 9}, false),
-              "{ladders2.IncludeinLadder}='T' and {ladders2.roundNo}={Comp.Last_Round_Played} and {Comp.Comp_ID}"
-              " in [3,9]");
-}
-
 // ------------------------------------------------------------------ bracket
 
 QList<TBracketMatch> eightTeamDraw(bool withPlayOff)

@@ -169,6 +169,10 @@ TEST(FormulaField, IsWorkedOutForARecordAndPage)
         {"{P.N} in [10 to 12] and {P.Surname} startswith 'Sm'", true},
         {"IsNull({P.Surname})", false},
         {"CDATE(2008,3,1) + 1", QDate(2008, 3, 2)},
+        {"'Goals'+chr(13)+'For'", QStringLiteral("Goals\rFor")},
+        {"ToText({P.N},0,'')", QStringLiteral("12")},
+        {"ToText({P.N} * 1000,1,',')", QStringLiteral("12,000.0")},
+        {"ToText(-1234567,0,',')", QStringLiteral("-1,234,567")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(evaluate(parseFormula(QString::fromUtf8(c.formula)), e), c.value) << c.formula;

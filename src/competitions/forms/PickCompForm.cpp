@@ -12,7 +12,11 @@
 #include "core/WorkstationSettings.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
+#include "core/GlobalState.h"
 #include "ladders/FixtureRepair.h"
+#include "ladders/LadderPrint.h"
+#include "ladders/LadderSQL.h"
+#include "reports/KBYCrpe.h"
 #include "ladders/StatsModule.h"
 #include "shell/forms/WaitForm.h"
 
@@ -773,14 +777,33 @@ void TPickCompForm::printLadders(int resultsKind, bool onePerPage)
     runGuarded(
         [&] {
             CheckRight(raReports);
-            QList<int> ids;
+            TLadderReportInput input;
+            {
+                db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
+                QStringList lines, formats;
+                BuildLadderReportSQL(t, CurrentRow().ladderId, lines, input.formulas, input.captions, formats,
+                                     Globals().InterfaceLanguage);
+                t.commit();
+            }
+            TLadderReportPick pick;
             for (const TPickerRow &r : SelectedRows())
-                ids << r.compId;
-            if (ids.isEmpty())
-                ids = ListedIds();
-            ShowCompetitionWindow(QStringLiteral("Ladder Print"),
-                                  {CurrentRow().ladderId, LadderPrintSelection(ids, IncludeAllRounds->isChecked()),
-                                   LadderShowResultsValue(resultsKind), onePerPage});
+                pick.compIds << r.compId;
+            if (pick.compIds.isEmpty())
+                pick.compIds = ListedIds();
+            pick.includeAllRounds = IncludeAllRounds->isChecked();
+            pick.resultsKind = resultsKind;
+            pick.onePerPage = onePerPage;
+            pick.associationName = Globals().RegistrationName;
+            input.picker = pick;
+            try {
+                PrintLadderReport(ReportEngine(), input);
+            } catch (const report::ReportError &e) {
+                ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
+            } catch (const report::TemplateError &e) {
+                ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
+            } catch (const std::logic_error &e) { // no report component (no main window)
+                ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("printing ladders"));
+            }
         },
         QStringLiteral("printing ladders"));
 }

@@ -402,7 +402,7 @@ private:
             }
             break;
         case Token::Ident: {
-            static const QStringList functions{"CDATE", "UpperCase", "LowerCase", "IsNull", "ToText"};
+            static const QStringList functions{"CDATE", "UpperCase", "LowerCase", "IsNull", "ToText", "chr"};
             static const QStringList names{"CurrentDate", "PageNumber", "TotalPageCount", "True", "False"};
             if (isOp("(")) {
                 QString fn;
@@ -424,7 +424,7 @@ private:
                 expectOp(")");
                 const int count = int(n->args.size());
                 const bool fits = fn == u"CDATE" ? count == 3
-                                  : fn == u"ToText" ? (count == 1 || count == 2)
+                                  : fn == u"ToText" ? (count >= 1 && count <= 3)
                                                     : count == 1;
                 if (!fits)
                     throw FormulaError(t.pos, QStringLiteral("%1 is given the wrong number of values").arg(fn));
@@ -759,10 +759,28 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
             return displayText(a).toLower();
         if (n->name == u"IsNull")
             return !a.isValid() || a.isNull();
-        // ToText(value[, decimals])
-        if (n->args.size() == 2 && isNumber(a)) {
-            const int decimals = int(eval(n->args[1], ctx, depth).toLongLong());
-            return QString::number(a.toDouble(), 'f', std::clamp(decimals, 0, 10));
+        // chr(code): the character of that code (13 breaks a line).
+        if (n->name == u"chr") {
+            const qlonglong code = a.toLongLong();
+            const char32_t c = char32_t(code);
+            return code > 0 && code < 0x110000 ? QString::fromUcs4(&c, 1) : QString();
+        }
+        // ToText(value[, decimals[, thousands separator]])
+        if (n->args.size() >= 2 && isNumber(a)) {
+            const int decimals = std::clamp(int(eval(n->args[1], ctx, depth).toLongLong()), 0, 10);
+            QString text = QString::number(a.toDouble(), 'f', decimals);
+            if (n->args.size() == 3) {
+                const QString separator = displayText(eval(n->args[2], ctx, depth));
+                if (!separator.isEmpty()) {
+                    const int sign = text.startsWith(u'-') ? 1 : 0;
+                    int end = int(text.indexOf(u'.'));
+                    if (end < 0)
+                        end = int(text.size());
+                    for (int i = end - 3; i > sign; i -= 3)
+                        text.insert(i, separator);
+                }
+            }
+            return text;
         }
         return displayText(a);
     }

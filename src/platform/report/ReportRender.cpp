@@ -80,9 +80,11 @@ struct Renderer {
             switch (o.kind) {
             case okText:
             case okField: {
-                const QString text = objectText(o, c);
+                QString text = objectText(o, c);
                 if (text.isEmpty())
                     break;
+                // chr(13) in a formula breaks the line, as a line feed does.
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 p.setFont(fontOf(o.font));
                 p.setPen(ink);
                 const int align = (o.align == 1 ? Qt::AlignHCenter : o.align == 2 ? Qt::AlignRight : Qt::AlignLeft) |

@@ -1,0 +1,258 @@
+#include "ladders/forms/LaddAdjForm.h"
+
+#include "core/GlobalState.h"
+#include "core/Terminology.h"
+#include "platform/ui/FieldBindings.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+using ui::FieldDef;
+using ui::FieldKind;
+using ui::Lookup;
+
+namespace {
+const char *const Counters[] = {"PLAYED",  "WON",     "LOST",        "DRAWN",        "BYES",     "FORFEITS",
+                                "PENALTY_POINTS", "FOR_", "AGAINST", "POINTS", "INNINGS_FOR", "INNINGS_AGST",
+                                "FOR2",    "AGAINST2", "BONUSPOINTS", "FORFEITWINS", "WASHOUTS"};
+}
+
+TLaddAdjForm::TLaddAdjForm(db::Connection &conn, QWidget *parent)
+    : ui::Form(parent), FIBComps(conn, db::TransactionOptions::readOnlyCommitted()),
+      FIBTeams(conn, db::TransactionOptions::readOnlyCommitted()), FIBLaddAdj(conn), conn_(conn)
+{
+    setObjectName(QStringLiteral("LaddAdjForm"));
+    setWindowTitle(QStringLiteral("Ladder Adjustment Administration"));
+    registerDataSet(QStringLiteral("FIBLaddAdj"), FIBLaddAdj);
+    FIBComps.setSelectSql(QStringLiteral("Select *\nFrom Comp\nwhere CompStyle<>2 and RecStatus in (0,1)\nOrder By Name"));
+    FIBTeams.setSelectSql(QStringLiteral("Select distinct t.Team_ID,t.Ladder_Name,t.Name\nFrom Teams t\n"
+                                         "join matches m on (m.Team_1=t.Team_ID or m.Team_2=t.Team_ID)\n"
+                                         "Where t.Team_ID>0\nand m.Comp_ID = :CompID\nOrder By 2"));
+    FIBLaddAdj.setSelectSql(QStringLiteral("Select *\nFrom Laddadj\nWhere  Comp_ID = :CompID\nand Team_ID = :TeamID\n"
+                                           "and GroupNo=:GroupNo"));
+    FIBLaddAdj.setUpdateTable(QStringLiteral("LADDADJ"),
+                              {QStringLiteral("TEAM_ID"), QStringLiteral("COMP_ID"), QStringLiteral("GROUPNO")});
+    FIBComps.open();
+    FIBTeams.setParam(QStringLiteral("CompID"), 0);
+    FIBTeams.open();
+    FIBLaddAdj.setParam(QStringLiteral("CompID"), 0);
+    FIBLaddAdj.setParam(QStringLiteral("TeamID"), 0);
+    FIBLaddAdj.setParam(QStringLiteral("GroupNo"), -1);
+    FIBLaddAdj.open();
+
+    const QList<FieldDef> defs{
+        {"COMP_ID", "Competition Name", FieldKind::Lookup, Lookup::fromDataSet(FIBComps, "COMP_ID", "NAME")},
+        {"TEAM_ID", "Team Name", FieldKind::Lookup, Lookup::fromDataSet(FIBTeams, "TEAM_ID", "NAME")},
+        {"GROUPNO", "Group Number", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+        {"PLAYED", "Played", FieldKind::Number},
+        {"WON", "Won", FieldKind::Number},
+        {"LOST", "Lost", FieldKind::Number},
+        {"DRAWN", "Drawn", FieldKind::Number},
+        {"BYES", "Byes", FieldKind::Number},
+        {"WASHOUTS", "Washouts", FieldKind::Number},
+        {"FORFEITS", "Forfeits", FieldKind::Number},
+        {"FORFEITWINS", "Forfeits for", FieldKind::Number},
+        {"FOR_", "For", FieldKind::Number},
+        {"AGAINST", "Against", FieldKind::Number},
+        {"POINTS", "Points", FieldKind::Number},
+        {"PENALTY_POINTS", "Penalty Pts", FieldKind::Number},
+        {"BONUSPOINTS", "Bonus Pts", FieldKind::Number},
+        {"INNINGS_FOR", "Innings For", FieldKind::Number},
+        {"INNINGS_AGST", "Innings Agst", FieldKind::Number},
+        {"FOR2", "Wkts For", FieldKind::Number},
+        {"AGAINST2", "Wkts Against", FieldKind::Number},
+        {"ROUNDNO", "Round", FieldKind::Number},
+        {"WDLRECORD", "Win/Loss/Draw Record (Used in Streak Calculations)", FieldKind::Text},
+    };
+    Fields = new ui::FieldBindings(FIBLaddAdj, defs, this);
+    if (QWidget *round = Fields->editor(QStringLiteral("ROUNDNO")))
+        round->setToolTip(QStringLiteral(
+            "This is the round at which the ladder adjustment is applied. If the team is not in the competition at "
+            "this round, then the adjustment may not apply. When regrading, set the round to the first round where "
+            "the team appears in the fixture."));
+    if (QWidget *record = Fields->editor(QStringLiteral("WDLRECORD")))
+        record->installEventFilter(this);
+    if (auto *comp = qobject_cast<QComboBox *>(Fields->editor(QStringLiteral("COMP_ID"))))
+        connect(comp, &QComboBox::activated, this, [this] {
+            // Choosing a competition offers its teams.
+            QString problem = Fields->submit();
+            Q_UNUSED(problem);
+            FIBTeams.close();
+            FIBTeams.setParam(QStringLiteral("CompID"), FIBLaddAdj.value(QStringLiteral("COMP_ID")));
+            FIBTeams.open();
+        });
+
+    auto *note = new QLabel(QStringLiteral("W- Win, L - Loss, D - Draw, B - Bye\n"
+                                           "Indicates the sequence of results in games"),
+                            this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnOK->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(Fields->panel());
+    lay->addWidget(note);
+    lay->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+}
+
+TLaddAdjForm::~TLaddAdjForm()
+{
+    if (FIBLaddAdj.transaction().isActive())
+        FIBLaddAdj.transaction().rollback();
+}
+
+QLineEdit *TLaddAdjForm::recordEdit() const
+{
+    return qobject_cast<QLineEdit *>(Fields->editor(QStringLiteral("WDLRECORD")));
+}
+
+void TLaddAdjForm::OpenLaddAdjFormWith(int compId, int teamId, bool allowChange, int groupNo, int roundNo)
+{
+    FIBComps.close();
+    FIBComps.open();
+    FIBTeams.close();
+    FIBTeams.setParam(QStringLiteral("CompID"), compId);
+    FIBTeams.open();
+    FIBLaddAdj.close();
+    FIBLaddAdj.setParam(QStringLiteral("CompID"), compId);
+    FIBLaddAdj.setParam(QStringLiteral("TeamID"), teamId);
+    FIBLaddAdj.setParam(QStringLiteral("GroupNo"), groupNo);
+    FIBLaddAdj.open();
+    newRow_ = FIBLaddAdj.isEmpty();
+    if (newRow_) {
+        setWindowTitle(QStringLiteral("Adding a new Ladder Adjustment"));
+        FIBLaddAdj.append();
+        FIBLaddAdj.setValue(QStringLiteral("COMP_ID"), compId);
+        if (teamId != 0)
+            FIBLaddAdj.setValue(QStringLiteral("TEAM_ID"), teamId);
+        FIBLaddAdj.setValue(QStringLiteral("GROUPNO"), groupNo);
+        FIBLaddAdj.setValue(QStringLiteral("ROUNDNO"), roundNo);
+        for (const char *c : Counters)
+            FIBLaddAdj.setValue(QString::fromLatin1(c), 0);
+    } else {
+        setWindowTitle(QStringLiteral("Editing a Ladder Adjustment"));
+        FIBLaddAdj.edit();
+    }
+    setWindowTitle(ApplyTerminology(windowTitle()));
+    Fields->editor(QStringLiteral("TEAM_ID"))->setEnabled(allowChange);
+    Fields->editor(QStringLiteral("COMP_ID"))->setEnabled(allowChange);
+    const bool showGroup = FIBLaddAdj.value(QStringLiteral("GROUPNO")).toInt() == -1;
+    Fields->editor(QStringLiteral("GROUPNO"))->setVisible(showGroup);
+    Fields->label(QStringLiteral("GROUPNO"))->setVisible(showGroup);
+    applySport();
+}
+
+void TLaddAdjForm::applySport()
+{
+    const int sport = Globals().DefaultSport;
+    const auto show = [this](const char *field, bool on) {
+        if (QWidget *e = Fields->editor(QString::fromLatin1(field)))
+            e->setVisible(on);
+        if (QLabel *l = Fields->label(QString::fromLatin1(field)))
+            l->setVisible(on);
+    };
+    show("INNINGS_FOR", sport == 4);
+    show("INNINGS_AGST", sport == 4);
+    show("FOR2", sport == 7);
+    show("AGAINST2", sport == 7);
+    show("PENALTY_POINTS", sport != 7);
+    show("BONUSPOINTS", sport != 7);
+    Fields->label(QStringLiteral("FOR_"))->setText(ApplyTerminology(sport == 7 ? "Runs For" : "For"));
+    Fields->label(QStringLiteral("AGAINST"))->setText(ApplyTerminology(sport == 7 ? "Runs Agst" : "Against"));
+}
+
+void TLaddAdjForm::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    const bool noComp = FIBLaddAdj.value(QStringLiteral("COMP_ID")).toInt() == 0;
+    const bool noTeam = FIBLaddAdj.value(QStringLiteral("TEAM_ID")).toInt() == 0;
+    if (newRow_ && noComp)
+        Fields->editor(QStringLiteral("COMP_ID"))->setFocus();
+    else if (noTeam)
+        Fields->editor(QStringLiteral("TEAM_ID"))->setFocus();
+    else
+        Fields->editor(QStringLiteral("PLAYED"))->setFocus();
+}
+
+bool TLaddAdjForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == recordEdit()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text().toUpper();
+        if (key->key() == Qt::Key_Backspace)
+            return false;
+        if (text.size() == 1 && QStringLiteral("WLDB").contains(text)) {
+            recordEdit()->insert(text);
+            return true;
+        }
+        // Navigation keys pass; every other character is swallowed.
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+bool TLaddAdjForm::OkClick()
+{
+    if (const QString problem = Fields->submit(); !problem.isEmpty()) {
+        ui::dialogs().message(problem, ui::Icon::Error);
+        return false;
+    }
+    if (FIBLaddAdj.value(QStringLiteral("ROUNDNO")).toInt() <= 0) {
+        ui::dialogs().message(ApplyTerminology(
+                                  QStringLiteral("You must enter a round number greater than 0 for the ladder adjustment.")),
+                              ui::Icon::Error);
+        return false;
+    }
+    try {
+        FIBLaddAdj.post();
+        FIBLaddAdj.transaction().commit();
+    } catch (const db::DbError &e) {
+        // Undone, but the row stays in the form for a correction.
+        if (FIBLaddAdj.transaction().isActive())
+            FIBLaddAdj.transaction().rollbackRetaining();
+        ui::dialogs().message(ApplyTerminology(QStringLiteral(
+                                  "An error has occurred saving this data.  If the next message is \"Key Violation\" an "
+                                  "adjustment already exists for this team in this competition.  You should edit that data")),
+                              ui::Icon::Error);
+        ui::dialogs().message(ApplyTerminology(QStringLiteral("The error message is ")) + e.message(), ui::Icon::Error);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TLaddAdjForm::CancelClick()
+{
+    if (FIBLaddAdj.state() != db::DataSetState::Browse && FIBLaddAdj.isOpen())
+        FIBLaddAdj.cancel();
+    if (FIBLaddAdj.transaction().isActive())
+        FIBLaddAdj.transaction().rollback();
+    reject();
+}
+
+void ShowLaddAdjForm(db::Connection &conn, int compId, int teamId, int roundNo, int groupNo, bool allowChange,
+                     QWidget *parent)
+{
+    TLaddAdjForm form(conn, parent);
+    form.OpenLaddAdjFormWith(compId, teamId, allowChange, groupNo, roundNo);
+    form.exec();
+}
+
+} // namespace pennant

@@ -1,0 +1,57 @@
+#pragma once
+// "Ladder Adjustment Administration" for one adjustment: the totals a team
+// gets added to its computed ladder in a competition and group, from a round.
+// The row is kept in the form's transaction until OK stores it (a round above
+// 0 is required) or Cancel drops it.
+#include "platform/ui/Form.h"
+
+#include <platform/db/DataSet.h>
+
+class QLineEdit;
+class QPushButton;
+
+namespace pennant {
+
+namespace db { class Connection; }
+namespace ui { class FieldBindings; }
+
+class TLaddAdjForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TLaddAdjForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TLaddAdjForm() override;
+
+    // TeamID 0: not chosen yet. The caller then shows the form modally.
+    void OpenLaddAdjFormWith(int compId, int teamId, bool allowChange, int groupNo, int roundNo);
+
+    ui::FieldBindings *fields() const { return Fields; }
+    QLineEdit *recordEdit() const;
+    // OK: stores the row; false (the form stays open) when refused or failed.
+    bool OkClick();
+    void CancelClick();
+
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    db::DataSet FIBComps;
+    db::DataSet FIBTeams;
+    db::DataSet FIBLaddAdj;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applySport();
+
+    db::Connection &conn_;
+    ui::FieldBindings *Fields = nullptr;
+    bool newRow_ = false;
+};
+
+// Opens the form for one team's adjustment (the opener of ShowLadderAdjustment).
+void ShowLaddAdjForm(db::Connection &conn, int compId, int teamId, int roundNo, int groupNo, bool allowChange,
+                     QWidget *parent = nullptr);
+
+} // namespace pennant
