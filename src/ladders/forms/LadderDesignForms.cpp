@@ -158,6 +158,11 @@ TLadderDesign::TLadderDesign(db::Connection &conn, QWidget *parent)
     lists->addWidget(UsedList, 1, 0);
     lists->addWidget(AvailableList, 1, 2);
     lists->addWidget(SortList, 1, 4);
+    // The three lists share the width; the button columns keep their size.
+    for (int column : {0, 2, 4})
+        lists->setColumnStretch(column, 1);
+    for (QListWidget *list : {UsedList, AvailableList, SortList})
+        list->setMinimumSize(170, 240);
 
     auto *usedButtons = new QVBoxLayout;
     UsedUp = new QPushButton(QStringLiteral("Up"), design);
@@ -260,6 +265,7 @@ TLadderDesign::TLadderDesign(db::Connection &conn, QWidget *parent)
     buttons->addWidget(btnCancel);
     buttons->addWidget(help);
     top->addLayout(buttons);
+    resize(960, 600);
 
     connect(UsedList, &QListWidget::itemSelectionChanged, this, [this] { usedSelected(); });
     connect(AvailableList, &QListWidget::itemSelectionChanged, this, [this] {
@@ -670,6 +676,7 @@ TLadderTemplates::TLadderTemplates(db::Connection &conn, QWidget *parent)
                                                        {"LADDERTYPE", "Description", ui::FieldKind::Text},
                                                        {"SPORTS", "Sports", ui::FieldKind::Text}},
                                         this));
+    Grid->setColumnWidth(1, 280);  // a template name of 50 characters on one line
     top->addWidget(Grid);
     CountLabel = new QLabel(this);
     top->addWidget(CountLabel);
@@ -687,6 +694,7 @@ TLadderTemplates::TLadderTemplates(db::Connection &conn, QWidget *parent)
     buttons->addWidget(help);
     top->addLayout(buttons);
     btnEdit->setDefault(true);  // Enter edits
+    resize(640, 440);
 
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     ExportAction = new QAction(QStringLiteral("Export to Configuration File"), Grid);
