@@ -4,6 +4,9 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +51,17 @@ TSelectFromGroupForm::TSelectFromGroupForm(QWidget *parent) : Form(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setSizeGripEnabled(false);
     updateOk();
+}
+
+void TSelectFromGroupForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange)
+        return;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QString shown = windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    RadioGroupSelection->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(shown) + 100);
 }
 
 void TSelectFromGroupForm::setQuestion(const QString &caption) { RadioGroupSelection->setTitle(caption); }

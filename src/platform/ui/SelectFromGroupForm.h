@@ -33,6 +33,10 @@ public:
     QPushButton *btnCancel = nullptr;
     QPushButton *btnHelp = nullptr;
 
+protected:
+    // The dialog keeps its layout's size: it grows to show its whole caption.
+    void changeEvent(QEvent *event) override;
+
 private:
     void updateOk();
     QButtonGroup *group_ = nullptr;
