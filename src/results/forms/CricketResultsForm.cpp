@@ -759,26 +759,6 @@ void TCricketResultsForm::RegisterNewPlayer(int team)
 
 namespace {
 
-QTableView *listGrid(QWidget *parent)
-{
-    auto *g = new QTableView(parent);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    return g;
-}
-
-// The grid's current row follows into its data set.
-void followCurrent(QTableView *grid, db::DataSet &ds)
-{
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [&ds](const QModelIndex &current) {
-                         if (current.isValid() && ds.isOpen() && ds.recNo() != current.row() + 1)
-                             ds.setRecNo(current.row() + 1);
-                     });
-}
-
 template <class F> void runCommand(F &&f)
 {
     try {
@@ -798,7 +778,7 @@ void TCricketResultsForm::buildVotesTab(QWidget *page)
     auto *top = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Players not assigned votes"), page));
-    VoteCandidatesGrid = listGrid(page);
+    VoteCandidatesGrid = NewListGrid(page);
     VoteCandidatesGrid->setObjectName(QStringLiteral("VoteCandidatesGrid"));
     VoteCandidatesGrid->setModel(new ui::DataSetModel(votes_->Candidates,
                                                       {{"PLAYERID", "Member ID", ui::FieldKind::Number, {}, 0},
@@ -816,7 +796,7 @@ void TCricketResultsForm::buildVotesTab(QWidget *page)
     middle->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Players assigned votes"), page));
-    VotesGrid = listGrid(page);
+    VotesGrid = NewListGrid(page);
     VotesGrid->setObjectName(QStringLiteral("VotesGrid"));
     VotesGrid->setModel(new ui::DataSetModel(votes_->Assigned,
                                              {{"PLAYER", "Player Name"},
@@ -838,8 +818,8 @@ void TCricketResultsForm::buildVotesTab(QWidget *page)
     top->addLayout(left, 1);
     top->addLayout(middle);
     top->addLayout(right, 1);
-    followCurrent(VoteCandidatesGrid, votes_->Candidates);
-    followCurrent(VotesGrid, votes_->Assigned);
+    FollowCurrentRow(VoteCandidatesGrid, votes_->Candidates);
+    FollowCurrentRow(VotesGrid, votes_->Assigned);
     connect(add, &QPushButton::clicked, this, [this] { AddVotes(); });
     connect(edit, &QPushButton::clicked, this, [this] { EditVotes(); });
     connect(remove, &QPushButton::clicked, this, [this] { DeleteVotes(); });
@@ -881,7 +861,7 @@ void TCricketResultsForm::buildOfficialsTab(QWidget *page)
     officials_.setUpdateMode(db::UpdateMode::ReadOnly);
     officials_.setSelectSql(CricketOfficialsSql());
     auto *l = new QVBoxLayout(page);
-    OfficialsGrid = listGrid(page);
+    OfficialsGrid = NewListGrid(page);
     OfficialsGrid->setObjectName(QStringLiteral("OfficialsGrid"));
     OfficialsGrid->setModel(new ui::DataSetModel(officials_,
                                                  {{"UMPNAME", "Officials Name"},

@@ -31,26 +31,6 @@ namespace pennant::results {
 
 namespace {
 
-QTableView *newGrid(QWidget *parent, bool multi = false)
-{
-    auto *g = new QTableView(parent);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    return g;
-}
-
-// The grid's current row follows into the data set.
-void followCurrent(QTableView *grid, db::DataSet &ds)
-{
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [&ds](const QModelIndex &current) {
-                         if (current.isValid() && ds.isOpen() && ds.recNo() != current.row() + 1)
-                             ds.setRecNo(current.row() + 1);
-                     });
-}
-
 template <class F> void runGuarded(F &&f)
 {
     try {
@@ -107,6 +87,25 @@ QString GridText(QTableView *grid)
     return lines.join(QLatin1Char('\n'));
 }
 
+QTableView *NewListGrid(QWidget *parent, bool multi)
+{
+    auto *g = new QTableView(parent);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    return g;
+}
+
+void FollowCurrentRow(QTableView *grid, db::DataSet &ds)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&ds](const QModelIndex &current) {
+                         if (current.isValid() && ds.isOpen() && ds.recNo() != current.row() + 1)
+                             ds.setRecNo(current.row() + 1);
+                     });
+}
+
 void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
                         const QString &exportCaption, const QString &excelCaption)
 {
@@ -137,7 +136,7 @@ TMatchVotesPage::TMatchVotesPage(db::Connection &conn, QWidget *parent) : QWidge
     auto *top = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Players not assigned votes"), this));
-    CandidatesGrid = newGrid(this);
+    CandidatesGrid = NewListGrid(this);
     left->addWidget(CandidatesGrid);
     auto *middle = new QVBoxLayout;
     btnAdd = new QPushButton(QStringLiteral("Add"), this);
@@ -150,7 +149,7 @@ TMatchVotesPage::TMatchVotesPage(db::Connection &conn, QWidget *parent) : QWidge
     middle->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Players assigned votes"), this));
-    VotesGrid = newGrid(this);
+    VotesGrid = NewListGrid(this);
     right->addWidget(VotesGrid);
     NoVotingSystemLabel = new QLabel(QStringLiteral("No Voting System Selected"), this);
     VotingSystemBox = new QGroupBox(QStringLiteral("Voting System"), this);
@@ -174,8 +173,8 @@ TMatchVotesPage::TMatchVotesPage(db::Connection &conn, QWidget *parent) : QWidge
                                      this);
     CandidatesGrid->setModel(candidates_);
     VotesGrid->setModel(assigned_);
-    followCurrent(CandidatesGrid, votes_.Candidates);
-    followCurrent(VotesGrid, votes_.Assigned);
+    FollowCurrentRow(CandidatesGrid, votes_.Candidates);
+    FollowCurrentRow(VotesGrid, votes_.Assigned);
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddClick(); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { EditClick(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
@@ -228,7 +227,7 @@ void TMatchVotesPage::DeleteClick()
 TMatchOfficialsPage::TMatchOfficialsPage(db::Connection &conn, QWidget *parent) : QWidget(parent), officials_(conn)
 {
     auto *top = new QVBoxLayout(this);
-    Grid = newGrid(this);
+    Grid = NewListGrid(this);
     top->addWidget(Grid);
     auto *buttons = new QHBoxLayout;
     btnAdd2 = new QPushButton(QStringLiteral("Add"), this);
@@ -246,7 +245,7 @@ TMatchOfficialsPage::TMatchOfficialsPage(db::Connection &conn, QWidget *parent) 
                                    {"UMPSTYLE", "Type"}},
                                   this);
     Grid->setModel(model_);
-    followCurrent(Grid, officials_.Officials);
+    FollowCurrentRow(Grid, officials_.Officials);
     connect(btnAdd2, &QPushButton::clicked, this, [this] { AddClick(); });
     connect(btnEdit2, &QPushButton::clicked, this, [this] { EditClick(); });
     connect(btnDelete2, &QPushButton::clicked, this, [this] { DeleteClick(); });
@@ -320,8 +319,8 @@ TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : 
     auto *top = new QVBoxLayout(this);
     for (int s = 0; s < 2; ++s) {
         auto *row = new QHBoxLayout;
-        InMatchGrid[s] = newGrid(this, true);
-        RegisteredGrid[s] = newGrid(this, true);
+        InMatchGrid[s] = NewListGrid(this, true);
+        RegisteredGrid[s] = NewListGrid(this, true);
         auto *buttons = new QVBoxLayout;
         AddSelected[s] = new QPushButton(QStringLiteral("Add Selected\nOfficials"), this);
         AddSelected[s]->setToolTip(QStringLiteral("Add the currently selected officials to the game"));
@@ -412,7 +411,7 @@ TGameLogPage::TGameLogPage(db::Connection &conn, QWidget *parent)
         "g.ActionNo"));
     auto *top = new QVBoxLayout(this);
     top->addWidget(new QLabel(QStringLiteral("Log of Game Actions"), this));
-    Grid = newGrid(this);
+    Grid = NewListGrid(this);
     top->addWidget(Grid);
     model_ = new ui::DataSetModel(Log,
                                   {{"ACTIONNO", "No", ui::FieldKind::Number, {}, 0},

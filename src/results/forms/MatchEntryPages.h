@@ -21,6 +21,9 @@ class QTableView;
 namespace pennant::ui {
 class DataSetModel;
 }
+namespace pennant::db {
+class DataSet;
+}
 
 namespace pennant::results {
 
@@ -42,6 +45,12 @@ void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> 
                         const QString &exportCaption, const QString &excelCaption);
 // Every row of the grid's shown columns as tab-separated lines, captions first.
 QString GridText(QTableView *grid);
+
+// A read-only list grid of whole rows (several at once with Multi), no row
+// numbers.
+QTableView *NewListGrid(QWidget *parent, bool multi = false);
+// The grid's current row follows into its data set.
+void FollowCurrentRow(QTableView *grid, db::DataSet &ds);
 
 class TMatchVotesPage : public QWidget
 {
