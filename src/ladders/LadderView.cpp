@@ -230,31 +230,24 @@ bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int
     db::Transaction tr(conn);
     const QString where = QStringLiteral(" where roundNo=:Rnd and CompID=:CID and GroupNo=:GNo and TeamID=:TID "
                                          "and IncludeInLadder='T'");
-    db::Query posn(tr, QStringLiteral("Update Ladders2 Set Posn=:Posn") + where);
-    const auto setPosn = [&](const TLadderViewRow &row, int value) {
-        posn.setParam(QStringLiteral("Posn"), value);
-        posn.setParam(QStringLiteral("Rnd"), round);
-        posn.setParam(QStringLiteral("CID"), compId);
-        posn.setParam(QStringLiteral("GNo"), row.groupNo);
-        posn.setParam(QStringLiteral("TID"), row.teamId);
-        posn.execute();
+    // Sets one column (the query's :V) of a team's row of the shown round.
+    const auto setRow = [&](db::Query &query, const TLadderViewRow &row, int value) {
+        query.setParam(QStringLiteral("V"), value);
+        query.setParam(QStringLiteral("Rnd"), round);
+        query.setParam(QStringLiteral("CID"), compId);
+        query.setParam(QStringLiteral("GNo"), row.groupNo);
+        query.setParam(QStringLiteral("TID"), row.teamId);
+        query.execute();
     };
-    setPosn(r, 0);
-    setPosn(*p, r.posn);
-    setPosn(r, p->posn);
+    db::Query posn(tr, QStringLiteral("Update Ladders2 Set Posn=:V") + where);
+    setRow(posn, r, 0);
+    setRow(posn, *p, r.posn);
+    setRow(posn, r, p->posn);
     if (r.groupNo != -1 && q) {
-        db::Query gp(tr, QStringLiteral("Update Ladders2 Set GroupPosition=:GP") + where);
-        const auto setGp = [&](const TLadderViewRow &row, int value) {
-            gp.setParam(QStringLiteral("GP"), value);
-            gp.setParam(QStringLiteral("Rnd"), round);
-            gp.setParam(QStringLiteral("CID"), compId);
-            gp.setParam(QStringLiteral("GNo"), row.groupNo);
-            gp.setParam(QStringLiteral("TID"), row.teamId);
-            gp.execute();
-        };
-        setGp(r, 0);
-        setGp(*q, r.groupPosition);
-        setGp(r, r.groupPosition + d);
+        db::Query gp(tr, QStringLiteral("Update Ladders2 Set GroupPosition=:V") + where);
+        setRow(gp, r, 0);
+        setRow(gp, *q, r.groupPosition);
+        setRow(gp, r, r.groupPosition + d);
     }
     tr.commit();
     return true;
