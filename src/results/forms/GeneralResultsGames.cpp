@@ -3,6 +3,7 @@
 // match template and the two line-ups, entered set by set, and rolled up into
 // the players' and sides' statistics and the match result.
 #include "results/forms/GeneralResultsForm.h"
+#include "results/forms/MatchEntryPages.h"
 
 #include "results/IndividualMatches.h"
 #include "results/Lineups.h"
@@ -127,17 +128,6 @@ public:
 private:
     QTableView *grid_;
 };
-
-bool RefusedBy(void (*check)())
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return true;
-    }
-}
 
 } // namespace
 
@@ -268,7 +258,7 @@ void TGeneralResultsForm::QuickAddMatchTypes()
 
 void TGeneralResultsForm::QuickEditTemplates()
 {
-    if (RefusedBy(&CheckAddRight))
+    if (RightRefused(&CheckAddRight))
         return;
     if (FixtureTemplatesWindow())
         FixtureTemplatesWindow()(this);
@@ -325,7 +315,7 @@ void TGeneralResultsForm::SetGameGridSetColumns(int sets)
 
 void TGeneralResultsForm::RecreateMatch()
 {
-    if (RefusedBy(&CheckDeleteRight))
+    if (RightRefused(&CheckDeleteRight))
         return;
     if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("This will remove any match details and recreate this "
                                                                "match, are you sure you wish to proceed?")),

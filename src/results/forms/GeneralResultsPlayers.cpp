@@ -90,22 +90,11 @@ TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
 
 namespace {
 
-bool Refused(void (*check)())
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return true;
-    }
-}
-
 } // namespace
 
 void TGeneralResultsForm::SendOff(int side)
 {
-    if (Refused(&CheckAddRight))
+    if (RightRefused(&CheckAddRight))
         return;
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
@@ -144,7 +133,7 @@ void TGeneralResultsForm::SendOff(int side)
 
 void TGeneralResultsForm::ReportOffence(int side)
 {
-    if (Refused(&CheckAddRight))
+    if (RightRefused(&CheckAddRight))
         return;
     try {
         CheckRight(raTribunals);

@@ -106,6 +106,17 @@ void FollowCurrentRow(QTableView *grid, db::DataSet &ds)
                      });
 }
 
+bool RightRefused(void (*check)())
+{
+    try {
+        check();
+        return false;
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return true;
+    }
+}
+
 void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
                         const QString &exportCaption, const QString &excelCaption)
 {

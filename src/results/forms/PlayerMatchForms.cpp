@@ -1,5 +1,7 @@
 #include "results/forms/PlayerMatchForms.h"
 
+#include "results/forms/MatchEntryPages.h"
+
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -25,17 +27,6 @@ QString Language()
 {
     const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
     return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
-}
-
-bool Refused(void (*check)())
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return true;
-    }
 }
 
 QHBoxLayout *OkCancel(ui::Form *form, std::function<void()> ok, std::function<void()> cancel)
@@ -173,7 +164,7 @@ void TPlayerRolesForm::EditCodes(int codeType)
 
 void TPlayerRolesForm::add(int uniqueId, db::DataSet &list, const QString &type, const QString &already)
 {
-    if (Refused(&CheckAddRight))
+    if (RightRefused(&CheckAddRight))
         return;
     if (!list.locate(QStringLiteral("UNIQUEID"), uniqueId))
         return;
@@ -204,7 +195,7 @@ void TPlayerRolesForm::AddPosition(int uniqueId)
 
 void TPlayerRolesForm::RemoveCurrent()
 {
-    if (Refused(&CheckDeleteRight) || roles_.isEmpty())
+    if (RightRefused(&CheckDeleteRight) || roles_.isEmpty())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this role/position?")))
         roles_.remove();
@@ -375,7 +366,7 @@ void TEditPlayerMatchForm::playerChosen(const QString &field)
 void TEditPlayerMatchForm::ClearPlayer(int slot, int side)
 {
     // Taking a player out of a game needs the delete right, whichever slot.
-    if (Refused(&CheckDeleteRight))
+    if (RightRefused(&CheckDeleteRight))
         return;
     if (game_.state() == db::DataSetState::Browse)
         game_.edit();
