@@ -14,7 +14,7 @@ namespace pennant::competitions {
 // The competition's current officials with name and position (:CompID).
 QString CompOfficialsSql(const QString &language);
 // Removes the official from the list: the row stays, marked removed. True when written.
-bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position);
+[[nodiscard]] bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position);
 
 // The cricket template's result types with names (:ResultID).
 QString CricketResultTypesSql();

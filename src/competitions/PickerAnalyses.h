@@ -44,7 +44,7 @@ int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row);
 
 // "Renumber Match Numbers": needs the edit right; tells
 // "Matches have been renumbered successfully." when done.
-bool RenumberCompetitionMatches(db::Connection &conn, const TPickerRow &row);
+[[nodiscard]] bool RenumberCompetitionMatches(db::Connection &conn, const TPickerRow &row);
 
 // The label of "Double Up Options": "Showing All Competitions" for 0, else
 // "Showing Competition: " and the competition's name.

@@ -81,7 +81,7 @@ QString ApplyClientConfigAtMainWindow(const QString &programFolder);
 // container that cannot be read (its message), all sections, the client
 // ids' own fixed rules ("0002": code type -8 locked), and one error box listing
 // the lines that could not be applied. False when the opening must fail.
-bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
+[[nodiscard]] bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
                                 const QString &programFolder = {});
 
 } // namespace pennant

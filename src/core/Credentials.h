@@ -84,7 +84,7 @@ bool TestServerLogin(const QString &user, const QString &password, bool showErro
 // set. A failure to reach or log in to the services manager is thrown
 // (db::DbError); a failure while setting gives false and the standard error
 // box "An error has occurred in setting SQL dialect".
-bool SetDatabaseDialect(const QString &server, const QString &database, int dialect,
+[[nodiscard]] bool SetDatabaseDialect(const QString &server, const QString &database, int dialect,
                         const QString &credentialsFolder = {});
 
 } // namespace pennant

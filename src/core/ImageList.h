@@ -27,7 +27,7 @@ public:
 
     // Registers the resource file Path. False (and the list empty) when the
     // file is missing or is not a resource file.
-    bool LoadFromFile(const QString &path);
+    [[nodiscard]] bool LoadFromFile(const QString &path);
     // Lets the loaded file go; the list is empty afterwards.
     void Clear();
 

@@ -35,19 +35,7 @@ void LoadSmtpSettings(TSmtpSettings &s)
     a.UseAuthentication = (a.GMail || a.Hotmail) ? true : read("Use Authentication", false, "B").toBool();
     a.AuthType = read("SMTP Auth Type", 0, "I").toInt();
     a.UserID = read("SMTP User ID", QString(), "S").toString();
-    const QString &passwordName = SmtpPasswordSecret;
-    const QString clear = read("SMTP Password", QString(), "S").toString();
-    if (!clear.isEmpty()) {
-        a.Password = clear;
-        try {
-            settings::SecretStore::write(passwordName, clear);
-            DeleteSetting(passwordName, true, ProductKey);
-        } catch (const std::exception &) {
-            // kept where it was; moved at a later start
-        }
-    } else {
-        a.Password = settings::SecretStore::read(passwordName).value_or(QString());
-    }
+    a.Password = settings::SecretStore::takeFromSettings(SmtpPasswordSecret, ProductKey);
     bool ok = false;
     const int port = read("SMTP Server Port", QStringLiteral("25"), "S").toString().trimmed().toInt(&ok);
     s.SmtpPort = ok ? port : 25;

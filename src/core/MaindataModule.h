@@ -123,9 +123,9 @@ public:
     // as EverydayLoginName under the role EVERYDAYUSER; a connection that does
     // not get the role counts as failed. A failure is shown in the error box
     // ("connecting to database") and gives false; the connection stays closed.
-    bool Connect(bool asAdministrator);
+    [[nodiscard]] bool Connect(bool asAdministrator);
     // The same without the error box; the failure's message in Error.
-    bool Connect(bool asAdministrator, QString *error);
+    [[nodiscard]] bool Connect(bool asAdministrator, QString *error);
     // Closes the shared data sets, then the main and the report-translation
     // connections.
     void Disconnect();
@@ -136,7 +136,7 @@ public:
     // "Langdata.ini" in the program folder (ReadReportLangLocation); the
     // administrator's credentials, dialect 3, user name and password
     // lower-cased. Any failure gives false without a message.
-    bool ConnectReportLangDatabase();
+    [[nodiscard]] bool ConnectReportLangDatabase();
 
     // Creation and destruction ---------------------------------------------
     // The creation steps of the run, in order:

@@ -48,10 +48,10 @@ QByteArray JpegBytes(const QImage &picture);
 QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot);
 // Stores a picture as a JPEG (type 4), or clears the blob (type 0) for a null
 // picture, and commits. False (nothing stored) on failure.
-bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture);
+[[nodiscard]] bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture);
 
 // Writes a JPEG file (quality 65) through a save file; true when written.
-bool SaveImageAsJpeg(const QImage &picture, const QString &fileName);
+[[nodiscard]] bool SaveImageAsJpeg(const QImage &picture, const QString &fileName);
 // Replaces the file by a JPEG of Trunc(width / factor) x Trunc(height / factor).
 bool ShrinkImageFile(const QString &fileName, int factor);
 
@@ -60,7 +60,7 @@ bool ShrinkImageFile(const QString &fileName, int factor);
 // with WithName "<id> - <display name>.jpg"; else with KindPrefix
 // "<kind><id>.jpg"; else "<id>.jpg". The name is cleaned so that it stays in
 // Folder. A JPEG blob is written as it is. False when there is no picture.
-bool ExportPhotoToFile(db::Connection &connection, int id, const QString &folder, bool withName, bool kindPrefix,
+[[nodiscard]] bool ExportPhotoToFile(db::Connection &connection, int id, const QString &folder, bool withName, bool kindPrefix,
                        const QString &kind);
 // The file name ExportPhotoToFile writes (without the folder).
 QString PhotoFileName(const QString &kind, int id, const QString &displayName, bool withName, bool kindPrefix);
@@ -72,7 +72,7 @@ QString CleanFileName(const QString &name);
 // Width / height of the two logos into the program-wide state (0 without one).
 void LoadLogoAspectRatios(db::Connection &connection);
 // Stores a picture file as logo 1 or 2; false when it cannot be read or stored.
-bool StoreLogoFromFile(db::Connection &connection, int which, const QString &fileName);
+[[nodiscard]] bool StoreLogoFromFile(db::Connection &connection, int which, const QString &fileName);
 // With a client configuration: its LOGO1 and LOGO2 files stored as the logos.
 void StoreClientLogos(db::Connection &connection, const QString &programFolder = {});
 

@@ -42,34 +42,34 @@ class TMaindataModule;
 // The first column of the first row of Sql. A null value (or no row) gives the
 // integer 0 when the column is numeric, a date, a time or a timestamp, else the
 // empty text. Any failure gives the text "Error".
-QVariant GetSQLValue(const QString &sql);
+[[nodiscard]] QVariant GetSQLValue(const QString &sql);
 
 // The same with Params bound by position, on the database Db names.
-QVariant GetSQLValueParams(const QString &sql, const QVariantList &params, int db);
+[[nodiscard]] QVariant GetSQLValueParams(const QString &sql, const QVariantList &params, int db);
 
 // Runs Sql with Params bound by position on the database Db names and commits.
 // Returns the rows affected; -1 on failure, after a message box
 // "An error has occurred running the script(<Sql>). The message is <message>"
 // when ShowError is set.
-qint64 ExecSQLParams(const QString &sql, const QVariantList &params, int db, bool showError);
+[[nodiscard]] qint64 ExecSQLParams(const QString &sql, const QVariantList &params, int db, bool showError);
 
 // Runs Sql on the main database and commits. Returns the rows affected; -1 on
 // failure, after the standard error box ("running sql statement " + Sql) when
 // ShowError is set.
-qint64 ExecSQL(const QString &sql, bool showError);
+[[nodiscard]] qint64 ExecSQL(const QString &sql, bool showError);
 
 // "Delete from <Table>" with Where as its second line (none when empty: every
 // row goes). Rows affected, or -1 on failure; never shows a message.
-qint64 DeleteFromTableSQL(const QString &table, const QString &where);
+[[nodiscard]] qint64 DeleteFromTableSQL(const QString &table, const QString &where);
 
 // "Update <Table>" followed by Rest (its Set and where clauses) on a second
 // line. False on failure, after the error box "An error has occurred during
 // the update of your data, the error message is <message>" when ShowError is set.
-bool UpdateTableSQL(const QString &table, const QString &rest, bool showError);
+[[nodiscard]] bool UpdateTableSQL(const QString &table, const QString &rest, bool showError);
 
 // "Insert into <Table>" followed by Rest (a column list with Values, or a
 // select). Failure as UpdateTableSQL.
-bool InsertIntoTableSQL(const QString &table, const QString &rest, bool showError);
+[[nodiscard]] bool InsertIntoTableSQL(const QString &table, const QString &rest, bool showError);
 
 // True when a table (not a view) of that name exists, whatever the case of
 // Name. A name that is not a plain identifier gives false.
@@ -85,7 +85,7 @@ bool IsPlainIdentifier(const QString &name);
 // otherwise one that keeps it open. On failure rolls back the same way, shows
 // the standard error box with What (e.g. "updating match data") and returns
 // false.
-bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard);
+[[nodiscard]] bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard);
 
 // Closes the data set; with RestartTransaction ends its transaction without
 // commit and starts it again; then opens it. Failures pass to the caller.
@@ -137,7 +137,7 @@ QString BuildCopyColumnsSQL(const QString &target, const QString &source);
 // standard error box "An error has occurred in recording the member action"
 // with the reason, and gives false (a failed counter repair shows the update
 // error box as well).
-bool LogMemberAction(int action, int playerId, const QString &userId);
+[[nodiscard]] bool LogMemberAction(int action, int playerId, const QString &userId);
 
 // Booleans ------------------------------------------------------------------------
 

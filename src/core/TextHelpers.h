@@ -67,7 +67,7 @@ public:
     virtual ~CompetitionArchiver() = default;
     // One competition (CompID, when IDs is empty) or several (IDs: ids
     // separated by line breaks).
-    virtual bool ArchiveCompetition(int compID, const QString &ids, bool flag) = 0;
+    [[nodiscard]] virtual bool ArchiveCompetition(int compID, const QString &ids, bool flag) = 0;
     virtual bool UnarchiveCompetition(int compID, const QString &ids) = 0;
 };
 

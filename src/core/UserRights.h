@@ -47,7 +47,7 @@ public:
     // Sets every flag from the LEVELS row of Level on Connection. Returns
     // false (every area refused) when the row or its text is missing or the
     // read failed.
-    bool LoadFromLevel(db::Connection &connection);
+    [[nodiscard]] bool LoadFromLevel(db::Connection &connection);
     // Sets every flag from a rights text (what LoadFromLevel does with LevelStr).
     void LoadFromLevelStr(const QString &levelStr);
     // Refuses every area and forgets the user.

@@ -79,18 +79,7 @@ void LoadProxySettings(THttpProxySettings &s)
     s.Port = ReadSetting(QStringLiteral("Proxy Port"), QString(), S, true, ProductKey).toString();
     s.UserName = ReadSetting(QStringLiteral("Proxy UserName"), QString(), S, true, ProductKey).toString();
 
-    const QString clear = ReadSetting(ProxyPasswordName, QString(), S, true, ProductKey).toString();
-    if (!clear.isEmpty()) {
-        s.Password = clear;
-        try {
-            settings::SecretStore::write(ProxyPasswordName, clear);
-            DeleteSetting(ProxyPasswordName, true, ProductKey);
-        } catch (const EInOutError &e) {
-            settings::reportError(e.message());
-        }
-        return;
-    }
-    s.Password = settings::SecretStore::read(ProxyPasswordName).value_or(QString());
+    s.Password = settings::SecretStore::takeFromSettings(ProxyPasswordName, ProductKey);
 }
 
 bool LoadSystemProxySettings(THttpProxySettings &s)

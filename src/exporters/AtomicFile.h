@@ -18,10 +18,10 @@ public:
     ~AtomicFile(); // an uncommitted temporary file is removed
 
     // Creates the temporary file beside path. False (with error()) when that is not possible.
-    bool Open(const std::string &path);
+    [[nodiscard]] bool Open(const std::string &path);
     // Writes data, then replaces the target with it. False (with error()) on any failure;
     // the target is then untouched and the temporary file removed.
-    bool Commit(std::string_view data);
+    [[nodiscard]] bool Commit(std::string_view data);
 
     const std::string &error() const { return m_error; }
 
@@ -36,6 +36,6 @@ private:
 };
 
 // Writes data to path whole or not at all. False with error set on failure.
-bool WriteFileAtomically(const std::string &path, std::string_view data, std::string &error);
+[[nodiscard]] bool WriteFileAtomically(const std::string &path, std::string_view data, std::string &error);
 
 } // namespace pennant::exporters

@@ -41,6 +41,6 @@ struct ExportHooks {
 };
 
 // Writes one export file whole or not at all. True when the file was written.
-bool ExportToFile(CCourthistDoc &doc, ExportKind kind, const std::string &path, const ExportHooks &hooks);
+[[nodiscard]] bool ExportToFile(CCourthistDoc &doc, ExportKind kind, const std::string &path, const ExportHooks &hooks);
 
 } // namespace pennant::exporters

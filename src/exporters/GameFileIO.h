@@ -71,6 +71,6 @@ void LoadGameFile(const std::string &path, CCourthistDoc &doc, const Notifier &w
 // Writes the document in its revision's layout (version 5, or 4 for the older revision).
 std::vector<std::uint8_t> WriteGame(const CCourthistDoc &doc);
 // Saves the document as a game file, whole or not at all. Returns false with error set.
-bool SaveGameFile(const std::string &path, const CCourthistDoc &doc, std::string &error);
+[[nodiscard]] bool SaveGameFile(const std::string &path, const CCourthistDoc &doc, std::string &error);
 
 } // namespace pennant::exporters

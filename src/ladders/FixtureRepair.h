@@ -13,7 +13,7 @@ namespace pennant {
 // Numbers the current matches of the competition 1, 2, 3 ... by group, round,
 // date and time. One transaction: true when committed; a database failure is
 // rolled back, shown in the update error box, and gives false.
-bool RenumberMatches(db::Connection &conn, int compId);
+[[nodiscard]] bool RenumberMatches(db::Connection &conn, int compId);
 // RenumberMatches(Transaction, CompID), inside the caller's transaction, is
 // in fixtures/MatchRounds.h.
 
@@ -21,13 +21,13 @@ bool RenumberMatches(db::Connection &conn, int compId);
 // the rows it changed; a failure is rolled back and gives -1, shown in the
 // standard error box only for every competition (-1).
 // Removes the officials of bye matches.
-qint64 DeleteByeMatchUmpires(db::Connection &conn, int compId);
+[[nodiscard]] qint64 DeleteByeMatchUmpires(db::Connection &conn, int compId);
 // Puts the bye placeholder of a match whose Team_1 is the bye and Team_2 a
 // real side into Team_2: Team_1 = the side, Team_2 = the placeholder, and
 // Replay_of keeps the placeholder.
-qint64 SwapByeHomeTeams(db::Connection &conn, int compId);
+[[nodiscard]] qint64 SwapByeHomeTeams(db::Connection &conn, int compId);
 // Clears venue and time of bye matches that have one.
-qint64 ClearByeVenueTimes(db::Connection &conn, int compId);
+[[nodiscard]] qint64 ClearByeVenueTimes(db::Connection &conn, int compId);
 // Gives matches between two real sides the home side's venue (TEAMS.Ground_ID)
 // where it differs, and with WithTimes also its preferred start time where the
 // side has one that differs. With UnplayedOnly only unplayed matches. Returns

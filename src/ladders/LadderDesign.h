@@ -63,10 +63,10 @@ public:
     int AddToSort(int usedIndex);
     void RemoveFromSort(int sortIndex);
     // Direction 'A' or 'D'; true when it changed.
-    bool SetDirection(int sortIndex, QChar direction);
+    [[nodiscard]] bool SetDirection(int sortIndex, QChar direction);
     // True when the value changed.
-    bool SetCaption(int usedIndex, const QString &caption);
-    bool SetDecPts(int usedIndex, const QString &decPts);
+    [[nodiscard]] bool SetCaption(int usedIndex, const QString &caption);
+    [[nodiscard]] bool SetDecPts(int usedIndex, const QString &decPts);
 };
 
 // The report file of a template with Count columns: "CustomLadderLdsc_O.rpt"
@@ -112,7 +112,7 @@ void RemoveLadderSport(db::Connection &conn, int ladderId, int sportId);
 int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport, const QString &lang);
 
 // Deletes a template with its columns and sports in one transaction. False, with nothing changed, for a standard (locked) template.
-bool DeleteLadderTemplate(db::Connection &conn, int ladderId);
+[[nodiscard]] bool DeleteLadderTemplate(db::Connection &conn, int ladderId);
 
 // The file name proposed for a template's definition: "/" and "\" become
 // blanks, then ".cfg".

@@ -39,7 +39,7 @@ int RemoveStatDefinitions(db::Transaction &tr, int profileId, int codeType, cons
 void RenumberStatDefinitions(db::Transaction &tr, int profileId, int codeType);
 // Swaps the definition's order with the one before (Up) or after; false
 // (nothing changed) at either end or when the code is not in the profile.
-bool MoveStatDefinition(db::Transaction &tr, int profileId, int codeType, int codeId, bool up);
+[[nodiscard]] bool MoveStatDefinition(db::Transaction &tr, int profileId, int codeType, int codeId, bool up);
 // The code ids of the code type in display order.
 QList<int> StatDefinitionOrder(db::Transaction &tr, int profileId, int codeType);
 

@@ -64,9 +64,9 @@ public:
 
     // Draw generation and finals placement; the fixtures subsystem does the
     // work (see DrawGenerator), each call as one action with its own messages.
-    bool GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
-    bool GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
-    bool SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
+    [[nodiscard]] bool GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
+    [[nodiscard]] bool GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
+    [[nodiscard]] bool SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
     // The one entry point of draw generation (fixtures/DrawDriver.h): runs the
     // fixture wizard and the draw the program installs. 1 when a draw was
     // generated, 2 when cancelled, refused or failed (already reported).
@@ -215,7 +215,7 @@ public:
     // reported by the member's name and the run goes on. Progress goes to
     // Progress (ShowProgress, AllowCancel shows its Cancel button) or, with
     // WebProgress, to Web. Returns false when cancelled.
-    bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
+    [[nodiscard]] bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
                             bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
                             bool webProgress, WaitProgress *progress = nullptr, TStatsWebProgress *web = nullptr);
 
@@ -233,7 +233,7 @@ public:
 
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
     // the old row and is reported ("updating stats"). False on failure.
-    bool UpdateTeamSeasonStats(int teamId, int compId);
+    [[nodiscard]] bool UpdateTeamSeasonStats(int teamId, int compId);
     // The same row inside the caller's transaction (nothing is committed):
     // it counts the matches the transaction has written, and its snippets
     // run under a savepoint rolled back once their value is read. Throws
@@ -275,7 +275,7 @@ public:
     // The member's PLAYERDETAILS row: career goals and the last recorded game
     // (never moved back). One action; a failure is reported ("updating player
     // information"). False on failure.
-    bool UpdateMemberCareerDetails(int playerId);
+    [[nodiscard]] bool UpdateMemberCareerDetails(int playerId);
     // Career goals by the database's default sport (football, soccer and
     // handball Stat1, netball Stat3, others 0) at the career level Comp_Types.
     int CareerGoalsOf(db::Transaction &tr, int playerId);

@@ -17,12 +17,12 @@ class WaitProgress;
 // nothing deleted). Asks the question that fits (the player has game lines in
 // the competition or not); on Yes deletes that one SEASONSTATS row. True when
 // the row was deleted.
-bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId);
+[[nodiscard]] bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId);
 
 // "Rebuild Player Stats": needs player statistics (24), add and delete.
 // Rebuilds the player's rows with sport, competition and match unrestricted.
 // False when refused or cancelled.
-bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
+[[nodiscard]] bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
 
 // The career rebuild of the view: needs add, edit and delete; asks whether to
 // proceed; rebuilds per level, then (unless cancelled) overall; tells

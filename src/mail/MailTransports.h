@@ -59,12 +59,12 @@ QString MapiResultText(int code);
 // Sends through the desktop's mail program. Subject, sender name and address
 // are trimmed; a missing subject, sender address or To list raises
 // ESendSilentMail. True for result code 0 only; ResultText is set from the code.
-bool SendMapiMail(const QString &subject, const QString &senderName, const QString &senderAddress,
+[[nodiscard]] bool SendMapiMail(const QString &subject, const QString &senderName, const QString &senderAddress,
                   const QStringList &to, const QStringList &cc, const QStringList &bcc, const QStringList &body,
                   const QStringList &attachments, QString *resultText);
 // Splits the texts into lines and calls SendMapiMail; on failure its result
 // text is shown as an error box. ESendSilentMail passes to the caller.
-bool SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
+[[nodiscard]] bool SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
                      const QString &to, const QString &cc, const QString &bcc, const QString &body,
                      const QString &attachments);
 
@@ -73,7 +73,7 @@ bool SendMapiMessage(const QString &subject, const QString &senderName, const QS
 // flag have no counterpart there. A program that cannot be started or that
 // reports a failure shows the error box "An error has occurred in sending
 // outlook mail" and gives false.
-bool SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
+[[nodiscard]] bool SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                      const QString &body, const QString &attachments, bool returnReceipt, bool optionFlag);
 // The command line SendOutlookMail runs (program first).
 QStringList DesktopMailCommand(const QString &to, const QString &cc, const QString &bcc, const QString &subject,

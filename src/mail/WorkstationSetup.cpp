@@ -23,20 +23,10 @@ QVariant machine(const QString &name, const QVariant &def, const QString &kind)
     return ReadSetting(name, def, kind, true, LauncherKey);
 }
 
-// A password from the secret store; one an older installation left in the
-// settings file is moved into the secret store.
+// A password from the secret store (one left in the settings file is moved).
 QString readSecret(const QString &name)
 {
-    const QString clear = machine(name, QString(), S).toString();
-    if (!clear.isEmpty()) {
-        try {
-            settings::SecretStore::write(name, clear);
-            DeleteSetting(name, true, LauncherKey);
-        } catch (const std::exception &) {
-        }
-        return clear;
-    }
-    return settings::SecretStore::read(name).value_or(QString());
+    return settings::SecretStore::takeFromSettings(name, LauncherKey);
 }
 
 void writeSecret(const QString &name, const QString &value)
@@ -192,12 +182,24 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
         if (!QDir().mkpath(path))
             throw EPYCException(QStringLiteral("The folder %1 could not be created.").arg(path));
 
+    // Every value of the machine store is written by one editor and committed
+    // once: a failure leaves the settings as they were. The passwords go to
+    // the secret store first, so that a refusal there stops the save before
+    // anything else changes.
+    if (emailPage) {
+        writeSecret(SmtpPasswordSecret, v.password);
+        writeSecret(MailAccountPasswordSecret, v.mailAccountPassword);
+    }
+    if (webPage)
+        writeSecret(ProxyPasswordName, v.proxyPassword);
+
+    TGlobalState &g = Globals();
+    settings::SettingsEditor editor(true);
+    auto write = [&](const QString &name, const QVariant &value, const QString &kind) {
+        editor.write(name, value, kind, LauncherKey);
+    };
     // E-mail settings
     if (emailPage) {
-        settings::SettingsEditor editor(true);
-        auto write = [&](const QString &name, const QVariant &value, const QString &kind) {
-            editor.write(name, value, kind, LauncherKey);
-        };
         write(QStringLiteral("SMTP Server"), v.smtpServer, S);
         write(QStringLiteral("SMTP Server Port"), v.smtpPort, S);
         write(QStringLiteral("Sender E-Mail Address"), v.email, S);
@@ -212,38 +214,16 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
         write(QStringLiteral("Mail Account Name"), v.mailAccountName, S);
         editor.deleteValue(SmtpPasswordSecret, LauncherKey);
         editor.deleteValue(MailAccountPasswordSecret, LauncherKey);
-        editor.commit();
-        writeSecret(SmtpPasswordSecret, v.password);
-        writeSecret(MailAccountPasswordSecret, v.mailAccountPassword);
-        LoadSmtpSettings(SmtpSettings()); // the port as a number (25 when it is none) and the server
     }
     // Proxy settings
     if (webPage) {
-        settings::SettingsEditor editor(true);
-        editor.write(QStringLiteral("Use HTTP Proxy"), v.useProxy, B, LauncherKey);
-        editor.write(QStringLiteral("Proxy Server"), v.proxyServer, S, LauncherKey);
-        editor.write(QStringLiteral("Proxy Port"), v.proxyPort, S, LauncherKey);
-        editor.write(QStringLiteral("Proxy UserName"), v.proxyUserName, S, LauncherKey);
+        write(QStringLiteral("Use HTTP Proxy"), v.useProxy, B);
+        write(QStringLiteral("Proxy Server"), v.proxyServer, S);
+        write(QStringLiteral("Proxy Port"), v.proxyPort, S);
+        write(QStringLiteral("Proxy UserName"), v.proxyUserName, S);
         editor.deleteValue(ProxyPasswordName, LauncherKey);
-        editor.commit();
-        writeSecret(ProxyPasswordName, v.proxyPassword);
-        LoadProxySettings(HttpProxySettings());
     }
-
-    TGlobalState &g = Globals();
-    TWorkstationValues &w = WorkstationValues();
-    w.UseWebCamera = v.cameraPresent;
-    w.WebCameraSelBox = v.cameraSelBox;
-    w.PromptForPrinter = v.printerPrompt;
-    g.ReportDir = folders[0].path;
-    g.ExportFolder = folders[1].path;
-    g.CustomReportDir = folders[2].path;
-    g.ImportFolder = folders[3].path;
-
-    settings::SettingsEditor editor(true);
-    auto write = [&](const QString &name, const QVariant &value, const QString &kind) {
-        editor.write(name, value, kind, LauncherKey);
-    };
+    TPrinterChoice chosen[3];
     auto printer = [&](const char *indexName, const char *nameName, int index, TPrinterChoice &copy) {
         const QString name = printerName(printers, index);
         write(QString::fromUtf8(indexName), name.isEmpty() ? -1 : index, I);
@@ -251,18 +231,17 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
         copy.Index = name.isEmpty() ? -1 : index;
         copy.Name = name;
     };
-    printer("ReportPrinter", "Report_Printer", v.reportPrinter, w.ReportPrinter);
-    printer("ID Card Printer", "ID_Card_Printer", v.idCardPrinter, w.IDCardPrinter);
-    printer("Clearance Printer", "Clearance_Printer", v.clearancePrinter, w.ClearancePrinter);
+    printer("ReportPrinter", "Report_Printer", v.reportPrinter, chosen[0]);
+    printer("ID Card Printer", "ID_Card_Printer", v.idCardPrinter, chosen[1]);
+    printer("Clearance Printer", "Clearance_Printer", v.clearancePrinter, chosen[2]);
     write(QStringLiteral("Web Camera"), v.cameraPresent ? 1 : 0, I);
     write(QStringLiteral("Web Camera Sel Box"), v.cameraSelBox ? 1 : 0, I);
     write(QStringLiteral("Web Camera Product Name"), v.cameraProductName, S);
-    w.WebCameraProductName = v.cameraProductName;
     write(QStringLiteral("Highlight Colour"), qint64(g.GridHighlightColour), I);
     write(QStringLiteral("BackGround Colour"), qint64(g.FormColour), I);
-    write(QStringLiteral("Report_Dir"), g.ReportDir, S);
-    write(QStringLiteral("Custom_Report_Dir"), g.CustomReportDir, S);
-    write(QStringLiteral("SportsForms Path"), g.CustomReportDir, S);
+    write(QStringLiteral("Report_Dir"), folders[0].path, S);
+    write(QStringLiteral("Custom_Report_Dir"), folders[2].path, S);
+    write(QStringLiteral("SportsForms Path"), folders[2].path, S);
     write(QStringLiteral("Upload Prompt"), v.uploadPrompt ? 1 : 0, I);
     write(QStringLiteral("Remember Form Sizes"), v.rememberFormSizes ? 1 : 0, I);
     write(QStringLiteral("Printer Prompt"), v.printerPrompt ? 1 : 0, I);
@@ -275,9 +254,28 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
         write(QStringLiteral("Tavrix Roster Site"), v.rosterSite, S);
     }
     editor.commit();
+
+    // The program follows what was stored.
+    if (emailPage)
+        LoadSmtpSettings(SmtpSettings()); // the port as a number (25 when it is none) and the server
+    if (webPage)
+        LoadProxySettings(HttpProxySettings());
+    TWorkstationValues &w = WorkstationValues();
+    w.UseWebCamera = v.cameraPresent;
+    w.WebCameraSelBox = v.cameraSelBox;
+    w.PromptForPrinter = v.printerPrompt;
+    w.ReportPrinter = chosen[0];
+    w.IDCardPrinter = chosen[1];
+    w.ClearancePrinter = chosen[2];
+    w.WebCameraProductName = v.cameraProductName;
+    g.ReportDir = folders[0].path;
+    g.ExportFolder = folders[1].path;
+    g.CustomReportDir = folders[2].path;
+    g.ImportFolder = folders[3].path;
     g.HideMissingReports = v.hideMissingReports;
     g.RememberFormSizes = v.rememberFormSizes;
     g.ReportShading = v.reportShading;
+    // The location's folders live in the user's store (a file of its own).
     const QString location = QString::number(g.CurrentLocation);
     WriteSetting(QStringLiteral("Pennantry\\Locations\\ExportPath") + location, g.ExportFolder, S, false, LauncherKey);
     WriteSetting(QStringLiteral("Pennantry\\Locations\\ImportPath") + location, g.ImportFolder, S, false, LauncherKey);

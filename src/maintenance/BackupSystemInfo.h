@@ -68,7 +68,7 @@ bool VersionCheck(const BackupLocation &location, const BackupEnvironment &envir
 
 // Writes the report into FileName, one report line per file line (through a
 // save file: never half a file). False when it cannot be written.
-bool WriteSystemInfoFile(const QString &fileName, const QString &report);
+[[nodiscard]] bool WriteSystemInfoFile(const QString &fileName, const QString &report);
 
 // The version of a program file: the running program's own version, else
 // "Unknown".

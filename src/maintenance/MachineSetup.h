@@ -111,7 +111,7 @@ int ReadScriptListLevel(const QString &fileName);
 // to the secret store (StoreCredentialsFile). EPYCException "Unable to create
 // file <path>\r\nYou do not have sufficient access to this folder" when it
 // cannot be written, or when no credential cipher is installed.
-bool WriteCredentialsFile(const QString &user, const QString &password, const QString &folder,
+[[nodiscard]] bool WriteCredentialsFile(const QString &user, const QString &password, const QString &folder,
                           const QString &fileName);
 // The program's credential cipher (its EncryptText), installed at start-up.
 using CredentialCipher = std::function<QString(const QString &)>;

@@ -39,7 +39,7 @@ int RepairIDControl(const QString &which);
 // program's ApplyTerminology, or RevertTerminology to undo it) and commits
 // once. Does nothing when the main database is not connected. False (after
 // the standard error box "updating report names") when writing failed.
-bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language);
+[[nodiscard]] bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language);
 
 // CRC-16/ARC (polynomial 0x8005 reflected, initial value 0, no final XOR).
 quint16 Crc16Arc(const QByteArray &data);
@@ -73,7 +73,7 @@ int InterruptedSchemaChangeLeftovers(db::Connection &connection);
 // Sets the sweep interval of Database through the services manager
 // (Service.server empty: the embedded engine). False on any error, without a
 // message.
-bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval);
+[[nodiscard]] bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval);
 
 // The sweep interval in the database's header (-1 when it cannot be read).
 int DatabaseSweepInterval(db::Connection &connection);

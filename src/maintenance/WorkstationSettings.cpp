@@ -37,17 +37,7 @@ void put(const QString &name, const QVariant &value, const QString &kind)
 // file (an older installation) is moved into the secret store.
 QString readSecret(const QString &name)
 {
-    const QString clear = machine(name, QString(), S).toString();
-    if (!clear.isEmpty()) {
-        try {
-            settings::SecretStore::write(name, clear);
-            DeleteSetting(name, true, ProductKey);
-        } catch (const EInOutError &e) {
-            settings::reportError(e.message());
-        }
-        return clear;
-    }
-    return settings::SecretStore::read(name).value_or(QString());
+    return settings::SecretStore::takeFromSettings(name, ProductKey);
 }
 
 void writeSecret(const QString &name, const QString &value)

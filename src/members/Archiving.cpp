@@ -119,9 +119,14 @@ bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QS
 
 // Clubs ---------------------------------------------------------------------------------
 
+void ArchiveClub(db::Transaction &tr, int clubId)
+{
+    runForEach(tr, QStringLiteral("Update Clubs Set RecStatus=0 where Club_ID=:CID"), {clubId});
+}
+
 bool ArchiveClub(db::Connection &conn, int clubId)
 {
-    return setRecStatus(conn, QStringLiteral("Update Clubs Set RecStatus=0 where Club_ID=:CID"), clubId);
+    return inOneTransaction(conn, [&](db::Transaction &tr) { ArchiveClub(tr, clubId); });
 }
 
 bool UnarchiveClub(db::Connection &conn, int clubId)
@@ -131,11 +136,18 @@ bool UnarchiveClub(db::Connection &conn, int clubId)
 
 int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress)
 {
+    int archived = 0;
+    const bool ok =
+        inOneTransaction(conn, [&](db::Transaction &tr) { archived = ArchiveClubMembers(tr, clubId, progress); });
+    return ok ? archived : -1;
+}
+
+int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress)
+{
     ScopedMemberWait wait(progress);
     wait.progress().setLine(0, QStringLiteral("Archiving players, please wait"));
     wait.progress().processEvents();
-    int archived = 0;
-    const bool ok = inOneTransaction(conn, [&](db::Transaction &tr) {
+    {
         // The registrations first, while the members to archive are still current.
         db::Query regs(tr, QStringLiteral(
                                "Update RegPlay r Set r.Is_Active='F' where r.Player_ID in"
@@ -147,9 +159,8 @@ int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress)
                                              " p.Player_ID in (Select m.Player_ID from MemberClubs m"
                                              " where m.Club_ID=:ClubID)"));
         members.setParam(0, clubId);
-        archived = int(members.execute());
-    });
-    return ok ? archived : -1;
+        return int(members.execute());
+    }
 }
 
 int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress)

@@ -22,6 +22,7 @@ class WaitProgress;
 
 namespace db {
 class Connection;
+class Transaction;
 }
 
 // The whole numbers of the list's lines, in order; other lines skipped, and
@@ -33,31 +34,35 @@ QList<int> ParseIdList(const QString &idList, bool skipZero = false);
 // Archives one member (IDList empty) or every member of IDList: their PLAYRAW
 // rows get RecStatus 0 and every registration of theirs (REGPLAY) becomes
 // inactive, together. Flag is not used. True when done.
-bool ArchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
+[[nodiscard]] bool ArchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
 // The reverse: RecStatus 1, and UploadtoWeb 'T' where it is null.
 // Registrations are not touched.
-bool UnarchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
+[[nodiscard]] bool UnarchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
 
 // Clubs ----------------------------------------------------------------------------
 
-bool ArchiveClub(db::Connection &conn, int clubId);
-bool UnarchiveClub(db::Connection &conn, int clubId);
+[[nodiscard]] bool ArchiveClub(db::Connection &conn, int clubId);
+// The same in the caller's transaction; failures thrown.
+void ArchiveClub(db::Transaction &tr, int clubId);
+[[nodiscard]] bool UnarchiveClub(db::Connection &conn, int clubId);
 
 // Archives the current members linked to the club (by a MEMBERCLUBS row of any
 // status) as ArchiveMember does, set-wise in one transaction, under the wait
 // window ("Archiving players, please wait"). Returns the members archived,
 // -1 on failure.
-int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
+[[nodiscard]] int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
+// The same in the caller's transaction; failures thrown (nothing shown).
+int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress = nullptr);
 // Unarchives the archived members whose link to the club is not deleted
 // ("Unarchiving players, please wait"), as UnarchiveMember does.
-int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
+[[nodiscard]] int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
 
 // Tribunal records -------------------------------------------------------------------
 
 // RecStatus 0 (1). False, without a message, when the statement failed. Note
 // is not used.
-bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
-bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
+[[nodiscard]] bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
+[[nodiscard]] bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
 
 // Competitions ----------------------------------------------------------------------------
 
@@ -65,7 +70,7 @@ bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString
 // (lines whose value is 0 skipped): the COMP rows and the competitions'
 // current tribunal rows get RecStatus 0, together. Registrations, matches and
 // ladders keep theirs. Flag is not used. True when done.
-bool ArchiveCompetition(db::Connection &conn, int compId, const QString &idList, bool flag,
+[[nodiscard]] bool ArchiveCompetition(db::Connection &conn, int compId, const QString &idList, bool flag,
                         WaitProgress *progress = nullptr);
 // The reverse: the COMP rows, the competitions' archived tribunal rows and
 // archived registrations get RecStatus 1, together. Deleted (-1) tribunal
@@ -77,7 +82,7 @@ bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idLis
 class MemberCompetitionArchiver : public CompetitionArchiver {
 public:
     explicit MemberCompetitionArchiver(db::Connection &conn) : conn_(conn) {}
-    bool ArchiveCompetition(int compID, const QString &ids, bool flag) override;
+    [[nodiscard]] bool ArchiveCompetition(int compID, const QString &ids, bool flag) override;
     bool UnarchiveCompetition(int compID, const QString &ids) override;
 
 private:

@@ -123,10 +123,10 @@ int GetTribunalVenueCodeID(db::Connection &conn);
 // Gives the member the tag: a new current row unless the member holds the tag
 // already (then nothing changes). Flag is not used. False when the statement
 // failed (nothing changed).
-bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
+[[nodiscard]] bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // Removes the tag (its rows get RecStatus -1); a failure is shown in the
 // error box and gives false.
-bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
+[[nodiscard]] bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // The current rows of the tag.
 int CountTagUses(db::Connection &conn, int tagId);
 

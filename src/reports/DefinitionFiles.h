@@ -17,7 +17,7 @@ namespace pennant::reports {
 // wish to overwrite it?"); the file is written whole or not at all. False when
 // nothing was written (declined, no such template, or the file could not be
 // written: said to the user).
-bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString &fileName);
+[[nodiscard]] bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString &fileName);
 
 // Writes the ladder template as a "###Ladder_Start###" section: Description
 // and its language companions, Abbreviation (single values), FieldHeaders,
@@ -26,6 +26,6 @@ bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString 
 // row itself, so a template without columns keeps its name. Replacing a file
 // and the result as for ExportFixtureDefinition ("Ladder definition file has
 // not been replaced.").
-bool ExportLadderDefinition(db::Connection &conn, int ladderId, const QString &fileName);
+[[nodiscard]] bool ExportLadderDefinition(db::Connection &conn, int ladderId, const QString &fileName);
 
 } // namespace pennant::reports

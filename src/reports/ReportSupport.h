@@ -87,7 +87,7 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile);
 
 // The file names of the reports shown on the menu, one a line, kept in
 // IDCTRL.Pack_Tables. False (after the standard error box) when it failed.
-bool SaveMenuReportList();
+[[nodiscard]] bool SaveMenuReportList();
 
 // The selection of the game report: "{matches.match_id} in [<List>]" for a
 // list, else "{matches.match_id}=<MatchID>".

@@ -38,7 +38,7 @@ public:
     void OpenMatchOfficials(int matchId);
     void RefreshMatchOfficials();
     // The current match official, after the user's confirmation.
-    bool DeleteMatchOfficial();
+    [[nodiscard]] bool DeleteMatchOfficial();
 
     void OpenTeamOfficials(int matchId, int team1, int team2);
     // The registered officials of the side at Rows (0-based, selection order)

@@ -186,20 +186,40 @@ TMatchSaveResult SaveMatchResult(db::Connection &conn, int matchId, const QVaria
                                  const std::function<void(db::Transaction &)> &writeRows)
 {
     db::Transaction tr(conn);
-    return SaveMatchResult(tr, matchId, columns, writeRows);
+    db::TransactionGuard guard(tr);
+    TMatchSaveResult result = SaveMatchResult(tr, matchId, columns, writeRows);
+    if (result.ok) {
+        try {
+            guard.commit();
+        } catch (const db::DbError &e) {
+            result.ok = false;
+            result.error = ErrorMessageText(e.message(), QStringLiteral("updating game data"));
+        }
+    }
+    return result;
 }
 
 TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows)
 {
-    db::Connection &conn = *tr.connection();
     TMatchSaveResult result;
     QString step = QStringLiteral("updating match data");
     MatchFacts facts;
+    // Any failure rolls the caller's whole action back: a failed statement does
+    // not undo the ones before it.
+    const auto fail = [&tr, &result](const QString &error) {
+        result.error = error;
+        if (tr.isActive()) {
+            try {
+                tr.rollback();
+            } catch (const db::DbError &e) {
+                qWarning("Rolling back a match save failed: %s", qPrintable(e.message()));
+            }
+        }
+        return result;
+    };
     try {
-        if (!tr.isActive())
-            tr.start();
-        db::TransactionGuard guard(tr);
+        tr.ensureStarted();
         if (writeRows)
             writeRows(tr);
         if (!columns.isEmpty()) {
@@ -219,29 +239,30 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
         step = QStringLiteral("updating game data");
         FollowMatchResult(tr, matchId);
         facts = ReadFacts(tr, matchId);
-        guard.commit();
     } catch (const db::DbError &e) {
-        result.error = ErrorMessageText(e.message(), step);
-        return result;
+        return fail(ErrorMessageText(e.message(), step));
     } catch (const EPYCException &e) {
-        result.error = e.message();
-        return result;
+        return fail(e.message());
     } catch (const std::runtime_error &e) {
-        result.error = ErrorMessageText(QString::fromUtf8(e.what()), step);
-        return result;
+        return fail(ErrorMessageText(QString::fromUtf8(e.what()), step));
     }
     result.ok = true;
 
     if (facts.autoRebuild && facts.played && facts.playerStats) {
-        int players = 0;
-        bool career = false;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            players = Scalar(tr, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
-            career = IsTrueText(Scalar(tr, "Select DoCareer from IDCtrl", {}));
-        }
-        if (players > 0)
-            StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+        // The player statistics are rebuilt from the committed line-ups once
+        // the caller's action has committed.
+        db::Connection &conn = *tr.connection();
+        tr.afterCommit([&conn, matchId] {
+            int players = 0;
+            bool career = false;
+            {
+                db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
+                players = Scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
+                career = IsTrueText(Scalar(rt, "Select DoCareer from IDCtrl", {}));
+            }
+            if (players > 0)
+                StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+        });
     }
     return result;
 }

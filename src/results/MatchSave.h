@@ -58,25 +58,25 @@ TSaveQuestions AskSaveQuestions(const QDate &matchDate, const QVariant &groundId
 // A time of day that counts as set: not null and not midnight.
 bool IsMatchTimeSet(const QVariant &matchTime);
 
-struct TMatchSaveResult
+struct [[nodiscard]] TMatchSaveResult
 {
     bool ok = false;
     QString error;          // the standard error text of the step that failed
 };
 
-// Saves the match as one action. WriteRows (optional) writes the entry's own
-// rows inside the save's transaction (the window applies its data sets
-// there); Columns (optional) are MATCHES columns written afterwards by one
-// update. Then the steps that follow a result (see above). On any failure
-// everything is rolled back and Error says where and why. After the commit
-// the players' statistics are rebuilt when the competition rebuilds on its
-// own, the match is played and counts for player statistics, and it has
-// players.
-TMatchSaveResult SaveMatchResult(db::Connection &conn, int matchId, const QVariantMap &columns,
-                                 const std::function<void(db::Transaction &)> &writeRows = {});
-// The same in the given transaction (the window's, which its data sets share):
-// committed at the end, rolled back on failure.
+// Saves the match in the caller's transaction (the window's, which its data
+// sets share). WriteRows (optional) writes the entry's own rows first (the
+// window applies its data sets there); Columns (optional) are MATCHES columns
+// written afterwards by one update. Then the steps that follow a result (see
+// above). Nothing is committed: the caller commits its action once. On any
+// failure the caller's transaction is rolled back whole and Error says where
+// and why. Once the caller's commit has happened, the players' statistics are
+// rebuilt when the competition rebuilds on its own, the match is played and
+// counts for player statistics, and it has players (Transaction::afterCommit).
 TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVariantMap &columns,
+                                 const std::function<void(db::Transaction &)> &writeRows = {});
+// The same as one action in a transaction of its own, committed at the end.
+TMatchSaveResult SaveMatchResult(db::Connection &conn, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows = {});
 
 // Set by every save and undo of a result entry when the result changed; the

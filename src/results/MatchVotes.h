@@ -31,7 +31,7 @@ public:
     // On the current row of Candidates, Assigned, Assigned.
     bool GiveVotes();
     bool ChangeVotes();
-    bool DeleteVotes();
+    [[nodiscard]] bool DeleteVotes();
 
     db::DataSet Assigned;
     db::DataSet Candidates;

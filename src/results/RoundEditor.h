@@ -67,11 +67,11 @@ public:
     // The first rule the rows break (empty: none).
     QString ValidateRows();
     // Validates (a refusal is shown and gives false), then writes.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     // Commands on the current row. AddGame and RemoveGame ask their questions.
-    bool AddGame();
-    bool RemoveGame();
+    [[nodiscard]] bool AddGame();
+    [[nodiscard]] bool RemoveGame();
     void SwitchTeams();
     void ClearVenue();
     void SetDate(const QDate &date);

@@ -52,6 +52,111 @@ TEST_F(TransactionTest, GuardRollsBackUnlessCommitted)
     EXPECT_EQ(scalar("select count(*) from T").toInt(), 2);
 }
 
+// A routine that commits when it runs alone is part of its caller's action
+// when the caller holds the transaction: only the outermost guard commits,
+// and a part that failed keeps the action from committing anything.
+TEST_F(TransactionTest, NestedUseCommitsOnlyAtTheOutermostGuard)
+{
+    // A routine as logic writes it: its own guard, its own commit.
+    auto routine = [this](Transaction &tr, int id, bool fail) {
+        TransactionGuard guard(tr);
+        insert(tr, id);
+        if (fail)
+            insert(tr, id);  // key violation
+        guard.commit();
+    };
+    struct Case
+    {
+        const char *name;
+        bool innerFails;      // the nested routine throws (caught by the caller)
+        bool innerReturns;    // the nested routine leaves without commit and without a throw
+        bool plainCommit;     // a helper calls tr.commit() in the middle
+        bool innerRollback;   // a helper rolls back in the middle
+        int expectedRows;     // rows kept after the outer commit (or its refusal)
+        bool outerCommitThrows;
+    };
+    const Case cases[] = {
+        {"all parts succeed", false, false, false, false, 3, false},
+        {"a nested guard fails", true, false, false, false, 0, true},
+        {"a nested guard leaves without commit", false, true, false, false, 0, true},
+        {"a plain commit inside is deferred", false, false, true, false, 3, false},
+        {"a rollback inside ends the action", false, false, false, true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec({"delete from T"});
+        Transaction tr(conn());
+        bool threw = false;
+        try {
+            TransactionGuard outer(tr);
+            EXPECT_TRUE(tr.isHeld());
+            insert(tr, 1);
+            routine(tr, 2, false);
+            EXPECT_EQ(scalar("select count(*) from T").toInt(), 0);  // nothing committed yet
+            if (c.innerFails) {
+                try {
+                    routine(tr, 3, true);
+                } catch (const DbError &) {
+                }
+            } else if (c.innerReturns) {
+                TransactionGuard part(tr);
+                EXPECT_TRUE(part.isNested());
+                insert(tr, 3);
+            } else if (c.innerRollback) {
+                tr.rollback();
+                insert(tr, 3);  // starts a new transaction: must not be committed by the outer guard
+            } else {
+                insert(tr, 3);
+                if (c.plainCommit) {
+                    tr.commit();
+                    EXPECT_TRUE(tr.isActive());
+                    EXPECT_EQ(scalar("select count(*) from T").toInt(), 0);
+                }
+            }
+            outer.commit();
+        } catch (const DbError &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.outerCommitThrows);
+        EXPECT_FALSE(tr.isActive());
+        EXPECT_FALSE(tr.isHeld());
+        EXPECT_EQ(scalar("select count(*) from T").toInt(), c.expectedRows);
+    }
+}
+
+// Work after the commit runs once the outermost commit has happened, sees the
+// committed rows, and is dropped by a rollback.
+TEST_F(TransactionTest, AfterCommitWorkRunsOnceTheActionCommitted)
+{
+    QStringList ran;
+    Transaction tr(conn());
+    {
+        TransactionGuard outer(tr);
+        insert(tr, 1);
+        {
+            TransactionGuard part(tr);
+            tr.afterCommit([&] { ran << QStringLiteral("rows %1").arg(scalar("select count(*) from T").toInt()); });
+            part.commit();
+        }
+        EXPECT_TRUE(ran.isEmpty());
+        outer.commit();
+    }
+    EXPECT_EQ(ran, QStringList{QStringLiteral("rows 1")});
+
+    ran.clear();
+    {
+        TransactionGuard outer(tr);
+        insert(tr, 2);
+        tr.afterCommit([&] { ran << QStringLiteral("dropped"); });
+    }  // rolled back
+    tr.start();
+    tr.commit();
+    EXPECT_TRUE(ran.isEmpty());
+
+    tr.afterCommit([&] { ran << QStringLiteral("at once"); });  // not active: runs at once
+    EXPECT_EQ(ran, QStringList{QStringLiteral("at once")});
+}
+
 TEST_F(TransactionTest, CommitRetainingKeepsTheCursorOpen)
 {
     Transaction tr(conn());

@@ -98,7 +98,8 @@ void openLookup(db::DataSet &ds, const QString &sql)
 } // namespace
 
 TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), comp_(conn), levels_(conn), competitors_(conn), available_(conn), pools_(conn), poolRow_(conn),
+    : Form(parent), conn_(conn), saveTr_(conn), comp_(saveTr_), levels_(saveTr_), competitors_(conn), available_(conn),
+      pools_(conn), poolRow_(saveTr_),
       sports_(conn), leagues_(conn), seasons_(conn), grades_(conn), compLevels_(conn), compTypes_(conn),
       sponsors_(conn), venueLevels_(conn), profiles_(conn), votingSystems_(conn), resultTemplates_(conn),
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
@@ -142,10 +143,14 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     comp_.setSelectSql(QStringLiteral("Select * from Comp where Comp_ID=:CompID"));
     comp_.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
     comp_.setUpdateMode(db::UpdateMode::Edit);
+    // Written when the action commits: a failed save keeps what was typed
+    // to be written again.
+    comp_.setCachedUpdates(true);
     comp_.beforePost = [this](db::DataSet &ds) { CompBeforePost(ds, FinalsQualsAtLoad); };
     registerDataSet(QStringLiteral("CompQuery"), comp_);
     levels_.setSelectSql(QStringLiteral("Select * from CompGroupLevels where CompID=:CompID and LevelNo=:LevelNo"));
     levels_.setUpdateTable(QStringLiteral("COMPGROUPLEVELS"), {QStringLiteral("COMPID"), QStringLiteral("LEVELNO")});
+    levels_.setCachedUpdates(true);
     registerDataSet(QStringLiteral("CompGroupLevelsQuery"), levels_);
     pools_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID order by GroupNo"));
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
@@ -153,6 +158,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     poolRow_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID and GroupNo=:GroupNo"));
     poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     poolRow_.setUpdateMode(db::UpdateMode::Edit);
+    poolRow_.setCachedUpdates(true);
     competitors_.setUpdateMode(db::UpdateMode::ReadOnly);
     competitors_.afterScroll = [this](db::DataSet &) { followPoolRow(); };
     registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
@@ -1312,30 +1318,53 @@ bool TCompsForm::SaveCloseButtonClick()
         showRefusal(e);
         return false;
     }
+    // One action: every step writes in saveTr_ and the action commits once at
+    // the end; any failure rolls it all back and the window stays open.
+    db::TransactionGuard action(saveTr_);
     if (!PostAndCommit(comp_, QStringLiteral("updating competition data"), true)) {
         editComp();
         return false;
     }
     if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit &&
-        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
+        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true)) {
+        editComp();
         return false;
-    if (CompStyle == 2 || CompStyle == 3) {
-        if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true))
-            return false;
-        try {
-            SyncCompGroups(conn_, CompID, CompStyle);
-        } catch (const std::exception &e) {
-            showRefusal(e);
+    }
+    QString step = QStringLiteral("updating competition data");
+    try {
+        if (CompStyle == 2 || CompStyle == 3) {
+            if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true)) {
+                editComp();
+                return false;
+            }
+            SyncCompGroups(saveTr_, CompID, CompStyle);
+        }
+        if (updateEndTimes) {
+            step = QStringLiteral("updating match data");
+            fixtures::UpdateCompMatchEndTimes(saveTr_, CompID, compInt(QStringLiteral("MATCHDURATION")));
+        }
+        if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly);
+            officials && !officials->SaveCricketTemplate()) {
+            editComp();
             return false;
         }
-    }
-    if (updateEndTimes) {
-        fixtures::UpdateCompMatchEndTimes(conn_, CompID, compInt(QStringLiteral("MATCHDURATION")));
-        ui::dialogs().message(QStringLiteral("All matches in this competition have been updated."));
-    }
-    if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly);
-        officials && !officials->SaveCricketTemplate())
+        step = QStringLiteral("updating competition data");
+        action.commit();
+    } catch (const db::DbError &e) {
+        if (saveTr_.isActive())
+            saveTr_.rollback();
+        ShowErrorMessage(e.message(), step);
+        editComp();
         return false;
+    } catch (const std::exception &e) {
+        if (saveTr_.isActive())
+            saveTr_.rollback();
+        showRefusal(e);
+        editComp();
+        return false;
+    }
+    if (updateEndTimes)
+        ui::dialogs().message(QStringLiteral("All matches in this competition have been updated."));
     accept();
     return true;
 }
@@ -1593,7 +1622,10 @@ void TCompsForm::followPoolRow()
         for (ui::FieldBindings *fb : bindings_)
             if (&fb->model()->dataSet() == &poolRow_)
                 fb->submit();
-        PostAndCommit(poolRow_, QStringLiteral("updating group information"), true);
+        // A pool row that could not be written stays in edit with what was
+        // typed (the error was shown): the form does not move to another one.
+        if (!PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
+            return;
     }
     const int group = competitors_.isOpen() && !competitors_.isEmpty()
         ? competitors_.value(QStringLiteral("GROUPNO")).toInt()

@@ -180,6 +180,9 @@ private:
     QList<int> byePositions() const;
 
     db::Connection &conn_;
+    // The records Save & Close writes as one action: the competition, its
+    // levels, the focused pool and the cricket template share it.
+    db::Transaction saveTr_;
     db::DataSet comp_;
     db::DataSet levels_;
     db::DataSet competitors_;

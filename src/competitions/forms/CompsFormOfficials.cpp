@@ -55,6 +55,8 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, H
     CricketTypes.setSelectSql(CricketResultTypesSql());
     CricketTypes.setUpdateTable(QStringLiteral("RESULTCTRL"), {QStringLiteral("RESULT_ID"), QStringLiteral("RESULT_TYPE_ID")});
     CricketTypes.setCachedUpdates(true);
+    // Saved with the competition (Save & Close) as one action.
+    CricketTypes.setTransaction(form.compData().transaction());
     ResultTypeNames.setSelectSql(QStringLiteral("Select * from ResultTypes"));
     ResultTypeNames.setUpdateMode(db::UpdateMode::ReadOnly);
 

@@ -3,9 +3,11 @@
 #include "competitions/SeedingSystems.h"
 
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
 #include <ladders/CompetitionDialogs.h>
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -67,7 +69,7 @@ int intText(const QWidget *editor)
 } // namespace
 
 TSeedForm::TSeedForm(db::Connection &conn, db::DataSet &system, bool isNew, QWidget *parent)
-    : Form(parent), conn_(conn), system_(system), isNew_(isNew), seeds_(conn)
+    : Form(parent), conn_(conn), system_(system), isNew_(isNew), seeds_(system.transaction())
 {
     setObjectName(QStringLiteral("SeedForm"));
     setWindowTitle(QStringLiteral("Seeding Systems"));
@@ -216,7 +218,8 @@ void TSeedForm::btnAddClick()
     seeds_.setValue(QStringLiteral("DRAWPOS"), 0);
     seeds_.setValue(QStringLiteral("SEEDNO"), seed);
     seeds_.post();
-    PostAndCommit(seeds_, QStringLiteral("updating seed information"), true);
+    if (!PostAndCommit(seeds_, QStringLiteral("updating seed information"), true))
+        return;  // shown; the new row stays to be saved again
     RefreshDataSet(seeds_, true);
     seeds_.locate(QStringLiteral("STRUCTID"), key);
     afterOpen();
@@ -235,7 +238,8 @@ void TSeedForm::btnDeleteClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this seed information?")))
         return;
     seeds_.remove();
-    PostAndCommit(seeds_, QStringLiteral("deleting seed information"), true);
+    if (!PostAndCommit(seeds_, QStringLiteral("deleting seed information"), true))
+        return;  // shown
     RefreshDataSet(seeds_, true);
     afterOpen();
 }
@@ -256,8 +260,27 @@ bool TSeedForm::btnOKClick()
             system_.edit();
         system_.setValue(QStringLiteral("NUMSEEDS"), rows);
     }
-    PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true);
-    PostAndCommit(system_, QStringLiteral("updating seeding system information"), true);
+    // The seeds and the seeding system are one action (they share the
+    // system's transaction): a failure keeps the window open with both.
+    {
+        db::TransactionGuard action(system_.transaction());
+        if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
+            !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true)) {
+            if (system_.state() == db::DataSetState::Browse && !system_.isEmpty())
+                system_.edit();
+            return false;
+        }
+        try {
+            action.commit();
+        } catch (const db::DbError &e) {
+            if (system_.transaction().isActive())
+                system_.transaction().rollback();
+            ShowErrorMessage(e.message(), QStringLiteral("updating seeding system information"));
+            if (system_.state() == db::DataSetState::Browse && !system_.isEmpty())
+                system_.edit();
+            return false;
+        }
+    }
     done_ = true;
     accept();
     return true;

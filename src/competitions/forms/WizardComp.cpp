@@ -241,7 +241,7 @@ void TWizardComp::setHelpTopic(int topic)
 }
 
 TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
-    : WizardBase(parent), CompID(compId), conn_(conn), tr_(conn), comp_(tr_), levels_(conn),
+    : WizardBase(parent), CompID(compId), conn_(conn), tr_(conn), comp_(tr_), levels_(tr_),
       others_(conn, db::TransactionOptions::readOnlyCommitted()), sports_(conn), leagues_(conn), ladderTypes_(conn),
       compTypes_(conn), compLevels_(conn), venueLevels_(conn), seasons_(conn), votingSystems_(conn),
       statProfiles_(conn), fixtures_(conn), finalsSystems_(conn), finalsFixtures_(conn), matchFixtures_(conn),
@@ -262,6 +262,9 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     levels_.setName(QStringLiteral("FIBLevelsQuery"));
     levels_.setSelectSql(QStringLiteral("Select * from CompGroupLevels where CompID=:CompID and LevelNo=:LevelNo"));
     levels_.setUpdateTable(QStringLiteral("COMPGROUPLEVELS"), {QStringLiteral("COMPID"), QStringLiteral("LEVELNO")});
+    // Written with the competition row (same transaction); kept to be written
+    // again when that action fails.
+    levels_.setCachedUpdates(true);
 
     // Activation: the row, the lookups, the other competitions.
     tr_.start();
@@ -1389,17 +1392,22 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     if (!submitEditors())
         return;
     const int profile = intValue(QStringLiteral("STATPROFILEID"));
-    // The row is saved first, then read again for the rest of the wizard.
+    // The row and the profile's statistics are saved as one action, then the
+    // row is read again for the rest of the wizard.
     QVariantMap values;
     for (int i = 0; i < comp_.fieldCount(); ++i)
         values.insert(comp_.field(i).name, comp_.value(i));
+    QString step = QStringLiteral("updating competition data");
     try {
+        db::TransactionGuard action(tr_);
         comp_.post();
-        tr_.commit();
+        step = QStringLiteral("applying the statistics profile");
+        ApplyStatProfileToComp(tr_, profile, CompID, Globals().ClientID);
+        action.commit();
     } catch (const db::DbError &e) {
         if (tr_.isActive())
             tr_.rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating competition data"));
+        ShowErrorMessage(e.message(), step);
         tr_.start();
         comp_.open();
         comp_.edit();
@@ -1414,15 +1422,6 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     comp_.open();
     if (!comp_.isEmpty())
         comp_.edit();
-    try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        ApplyStatProfileToComp(tr, profile, CompID, Globals().ClientID);
-        guard.commit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("applying the statistics profile"));
-        return;
-    }
     dialogs().message(ApplyTerminology(QStringLiteral("Stats Profile has been applied to this competition. Use the stats "
                                                       "icons to make any modifications to each of the 5 stats areas.")));
 }
@@ -1456,13 +1455,17 @@ bool TWizardComp::saveNewCompetition()
             values.insert(comp_.field(i).name, comp_.value(i));
     teamsReaction_ = false;
     try {
+        // The level shares the row's transaction: written in the same action.
+        db::TransactionGuard action(tr_);
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
+            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {
+                teamsReaction_ = true;
                 return false;
+            }
         comp_.post();
         CreateCompGroups(tr_, CompID, ApplyTerminology(QStringLiteral("Normal Season")),
                          ApplyTerminology(QStringLiteral("Pool")));
-        tr_.commit();
+        action.commit();
         teamsReaction_ = true;
         return true;
     } catch (const db::DbError &e) {

@@ -73,7 +73,7 @@ public:
     // The form's start-up: an empty export path becomes "game.exp".
     void OnInitialUpdate();
     // Writes the export file of the "Export" button; true when written.
-    bool ExportBoxScore();
+    [[nodiscard]] bool ExportBoxScore();
 
     QLineEdit *PathEdit() const { return m_pathEdit; }
     QPushButton *BrowseButton() const { return m_browse; }

@@ -358,7 +358,7 @@ void TEditClubForm::ArchiveClubClick()
                                  .arg(registered));
             return;
         }
-        bool go = true;
+        bool go = true, withMembers = false;
         if (const int members = CountCurrentClubMembers(connection_, club); members > 0) {
             const ui::Button answer = ui::dialogs().askYesNoCancel(
                 QStringLiteral("There are %1 players in the database belonging to this club.  Do you wish to archive "
@@ -368,11 +368,19 @@ void TEditClubForm::ArchiveClubClick()
                 ui::dialogs().message(QStringLiteral("Archiving cancelled"));
                 go = false;
             } else if (answer == ui::Button::Yes) {
-                ArchiveClubMembers(connection_, club);
+                withMembers = true;
             }
         }
-        if (go)
-            ArchiveClub(connection_, club);
+        if (go) {
+            // The members and the club are archived together or not at all (a
+            // failure passes to RunCommand, which shows it).
+            db::Transaction tr(connection_);
+            db::TransactionGuard action(tr);
+            if (withMembers)
+                (void)ArchiveClubMembers(tr, club);  // the count is not shown
+            ArchiveClub(tr, club);
+            action.commit();
+        }
         RefreshClubList();
         if (chkArchived->isChecked())
             RefreshArchivedClubs();
@@ -389,9 +397,12 @@ void TEditClubForm::UnarchiveClick()
         if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to transfer %1 from the archive?")
                                        .arg(archived_.value(QStringLiteral("NAME")).toString())))
             return;
-        if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")))
-            UnarchiveClubMembers(connection_, club);
-        UnarchiveClub(connection_, club);
+        // A failure was shown by the routine; the club stays archived then.
+        if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")) &&
+            UnarchiveClubMembers(connection_, club) < 0)
+            return;
+        if (!UnarchiveClub(connection_, club))
+            return;
         RefreshArchivedClubs();
         RefreshClubList();
         clubs_.locate(QStringLiteral("CLUB_ID"), club);

@@ -100,6 +100,13 @@ struct Transaction::Private
     Firebird::ITransaction *tra = nullptr;
     std::vector<fb::TransactionUser *> users;
     fb::Status status;
+    // The guard that holds the transaction for an action, and whether the
+    // action was rolled back under it.
+    const TransactionGuard *holder = nullptr;
+    bool abandoned = false;
+    std::vector<std::function<void()>> afterCommit;
+
+    void runAfterCommit();
 
     void end(bool commit, bool retaining);
     void notifyDestroyed();

@@ -117,19 +117,63 @@ void Transaction::Private::end(bool commit, bool retaining)
     }
     if (!retaining)
         tra = nullptr;  // commit()/rollback() released the interface
+    if (!commit) {
+        afterCommit.clear();
+        if (holder)
+            abandoned = true;  // the holding action's commit must not keep what follows
+    }
     const auto after = users;
     for (fb::TransactionUser *u : after)
         u->transactionEnded(commit, retaining);
+    if (commit)
+        runAfterCommit();
 }
 
-void Transaction::commit() { d->end(true, false); }
-void Transaction::commitRetaining() { d->end(true, true); }
+void Transaction::Private::runAfterCommit()
+{
+    // Work added while running runs too (after the work before it).
+    while (!afterCommit.empty()) {
+        std::function<void()> work = std::move(afterCommit.front());
+        afterCommit.erase(afterCommit.begin());
+        if (work)
+            work();
+    }
+}
+
+void Transaction::commit()
+{
+    if (!d->holder)
+        d->end(true, false);
+}
+
+void Transaction::commitRetaining()
+{
+    if (!d->holder)
+        d->end(true, true);
+}
+
 void Transaction::rollback() { d->end(false, false); }
 void Transaction::rollbackRetaining() { d->end(false, true); }
 
 bool Transaction::isActive() const
 {
     return d->tra != nullptr;
+}
+
+bool Transaction::isHeld() const
+{
+    return d->holder != nullptr;
+}
+
+void Transaction::afterCommit(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (!d->tra) {
+        work();
+        return;
+    }
+    d->afterCommit.push_back(std::move(work));
 }
 
 Connection *Transaction::connection() const
@@ -144,11 +188,28 @@ ITransaction *Transaction::handle() const
 
 TransactionGuard::TransactionGuard(Transaction &transaction) : m_tr(transaction)
 {
+    Transaction::Private *d = m_tr.d_func();
+    if (d->holder) {
+        m_nested = true;
+        return;
+    }
     m_tr.ensureStarted();
+    d->holder = this;
+    d->abandoned = false;
 }
 
 TransactionGuard::~TransactionGuard()
 {
+    Transaction::Private *d = m_tr.d_func();
+    if (m_nested) {
+        // A part of the action that did not finish: the action must not commit.
+        if (!m_done && d->holder)
+            d->abandoned = true;
+        return;
+    }
+    if (d->holder == this)
+        d->holder = nullptr;
+    d->abandoned = false;
     if (m_done || !m_tr.isActive())
         return;
     try {
@@ -158,15 +219,39 @@ TransactionGuard::~TransactionGuard()
     }
 }
 
+namespace {
+
+// The holding guard's commit: refused when a part of the action failed; the
+// work that runs after the commit is not part of the action and may commit.
+void commitHeld(Transaction &tr, const TransactionGuard *guard, bool retaining)
+{
+    Transaction::Private *d = tr.d_func();
+    if (d->abandoned)
+        throw DbError(QStringLiteral("A step of this action failed and was rolled back; nothing was committed."));
+    d->holder = nullptr;
+    try {
+        d->end(true, retaining);
+    } catch (...) {
+        d->holder = guard;  // still this guard's to roll back
+        throw;
+    }
+    if (retaining)
+        d->holder = guard;  // the action goes on under the same guard
+}
+
+} // namespace
+
 void TransactionGuard::commit()
 {
-    m_tr.commit();
+    if (!m_nested)
+        commitHeld(m_tr, this, false);
     m_done = true;
 }
 
 void TransactionGuard::commitRetaining()
 {
-    m_tr.commitRetaining();
+    if (!m_nested)
+        commitHeld(m_tr, this, true);
     m_done = true;
 }
 

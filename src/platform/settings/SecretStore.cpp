@@ -136,4 +136,23 @@ void SecretStore::remove(const QString &name)
     removeFromFile(name);
 }
 
+QString SecretStore::takeFromSettings(const QString &name, const QString &key)
+{
+    const QString clear = ReadSetting(name, QString(), QStringLiteral("S"), true, key).toString();
+    if (clear.isEmpty())
+        return read(name).value_or(QString());
+    QString refusal;
+    try {
+        write(name, clear);
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    DeleteSetting(name, true, key);
+    if (!refusal.isEmpty())
+        reportError(QStringLiteral("The saved password \"%1\" could not be stored safely, so it has been removed from "
+                                   "the settings file. Please enter it again in the settings.\n%2")
+                        .arg(name, refusal));
+    return clear;
+}
+
 } // namespace pennant::settings

@@ -29,6 +29,14 @@ public:
     // Forgets the secret stored under Name.
     static void remove(const QString &name);
 
+    // The password Name of the machine store's key Key. One an older
+    // installation left in clear in the settings file is moved here and
+    // removed from the settings file; should the secret store refuse it, it
+    // is removed all the same (it serves the caller this once) and the user
+    // is told through reportError to enter it again. Otherwise the stored
+    // secret (empty when none).
+    static QString takeFromSettings(const QString &name, const QString &key);
+
     // The owner-only file used when no keyring runs.
     static QString fileName();
     // The keyring's service name under which the secrets are kept.

@@ -21,7 +21,7 @@ bool FileOrFolderExists(const QString &path);
 
 // Makes the file writable by its owner when it is not (the other permission
 // bits are kept). True unless that fails; false also for a missing file.
-bool ClearReadOnlyAttr(const QString &fileName);
+[[nodiscard]] bool ClearReadOnlyAttr(const QString &fileName);
 
 namespace sys {
 

@@ -7,6 +7,7 @@
 #include "results/forms/CricketResultsForm.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
@@ -1033,8 +1034,6 @@ void TGeneralResultsForm::discardAll()
     }
     removedPlayers_.clear();
     seasonFlags_.clear();
-    if (gamesTr_.isActive())
-        gamesTr_.rollback();
     if (tr_.isActive())
         tr_.rollback();
 }
@@ -1068,10 +1067,13 @@ bool TGeneralResultsForm::Save()
         return false;
     }
     m.setValue("ALLOCATED", q.allocated ? "T" : "F");
-    if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
-        return false;
     if (SingleGameEntry)
         return SaveSingleGame();
+    // The games, the line-ups, their statistics and the match are one action:
+    // written in the window's transaction and committed once at the end.
+    db::TransactionGuard action(tr_);
+    if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
+        return false;
     EntryInProgress = false;
 
     if (SportID != 3) {
@@ -1093,7 +1095,15 @@ bool TGeneralResultsForm::Save()
     if ((SportID == 2 || SportID == 4) && battingOrder_)
         m.setValue("BATTED", battingOrder_->checkedId() == 1 ? Team2ID : Team1ID);
 
-    const TMatchSaveResult r = SaveMatchResult(tr_, MatchID, {}, [this](db::Transaction &tr) { applyAll(tr); });
+    TMatchSaveResult r = SaveMatchResult(tr_, MatchID, {}, [this](db::Transaction &tr) { applyAll(tr); });
+    if (r.ok) {
+        try {
+            action.commit();
+        } catch (const db::DbError &e) {
+            r.ok = false;
+            r.error = ErrorMessageText(e.message(), QStringLiteral("updating match data"));
+        }
+    }
     if (!r.ok) {
         EntryInProgress = true;
         ui::dialogs().message(r.error, ui::Icon::Error);

@@ -341,10 +341,9 @@ private:
     void setupPeriodGrid(int side);
     db::DataSet FIBPlayerQuery{tr_}, FIBPlayerQuery2{tr_};
     void buildGamesPage();
-    void commitLineups();
+    void applyLineups(db::Transaction &tr);
     void gameCellChanged(int row, int column);
-    db::Transaction gamesTr_{conn_};
-    db::DataSet FIBPlayerMatchQuery{gamesTr_};
+    db::DataSet FIBPlayerMatchQuery{tr_};
     db::DataSet FIBMatchFixtureQuery{tr_}, FIBCompQuery{tr_};
     QTableView *gamesGrid_ = nullptr;
     QPushButton *createGames_ = nullptr;

@@ -328,8 +328,6 @@ void TGeneralResultsForm::RecreateMatch()
         g.cancelUpdates();
         g.close();
     }
-    if (gamesTr_.isActive())
-        gamesTr_.rollback();
     // The games and the players of both sides are made again as one action.
     try {
         db::Transaction tr(conn_);
@@ -601,11 +599,13 @@ bool TGeneralResultsForm::SaveGameGrid()
         IndividualMatchesProblems += GameEntryProblems(g, gameWinningScore(), racquet);
     }
     try {
+        // Kept when the action that stores the grid commits (a guard holds tr_).
+        db::TransactionGuard action(tr_);
         d.applyUpdates();
-        if (gamesTr_.isActive())
-            gamesTr_.commit();
+        action.commit();
     } catch (const db::DbError &e) {
-        gamesTr_.rollback();
+        if (tr_.isActive())
+            tr_.rollback();
         IndividualMatchesProblems.clear();  // not stored: no problem list to offer
         ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
                               ui::Icon::Error);
@@ -616,10 +616,10 @@ bool TGeneralResultsForm::SaveGameGrid()
     return IndividualMatchesProblems.isEmpty();
 }
 
-void TGeneralResultsForm::commitLineups()
+void TGeneralResultsForm::applyLineups(db::Transaction &tr)
 {
-    // The games name line-up players: the line-ups are kept before the games
-    // are created or rolled up.
+    // The games name line-up players: the line-ups are written in the same
+    // action as the games that are created or rolled up from them.
     for (int side = 1; side <= 2; ++side) {
         db::DataSet &d = lineup(side);
         if (!d.isOpen())
@@ -629,17 +629,20 @@ void TGeneralResultsForm::commitLineups()
         d.applyUpdates();
     }
     for (const auto &[team, player] : std::as_const(removedPlayers_)) {
-        db::Query q(tr_, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
+        db::Query q(tr, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
         q.setParams({player, MatchID, team});
         q.execute();
     }
     const int season = FIBMatchesQuery.value("SEASON_ID_NEW").toInt();
     for (const auto &[team, player] : std::as_const(seasonFlags_))
-        MarkPlayerSeasonStatsForRebuild(tr_, team, player, CompID, season);
-    if (tr_.isActive())
-        tr_.commit();
-    removedPlayers_.clear();
-    seasonFlags_.clear();
+        MarkPlayerSeasonStatsForRebuild(tr, team, player, CompID, season);
+    // Both lists are written now; should the action roll back, the line-ups'
+    // data sets keep their changes and the next save writes them again (the
+    // removals and flags are then read from the rows in those data sets).
+    tr.afterCommit([this] {
+        removedPlayers_.clear();
+        seasonFlags_.clear();
+    });
 }
 
 bool TGeneralResultsForm::CreateGames()
@@ -679,11 +682,14 @@ bool TGeneralResultsForm::CreateGames()
         return false;
     }
     try {
-        commitLineups();
-        CreateGamesFromTemplate(gamesTr_, MatchID, *lines, lineups);
-        gamesTr_.commit();
+        // The line-ups and the games made from them are one action.
+        db::TransactionGuard action(tr_);
+        applyLineups(tr_);
+        CreateGamesFromTemplate(tr_, MatchID, *lines, lineups);
+        action.commit();
     } catch (const db::DbError &e) {
-        gamesTr_.rollback();
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
                               ui::Icon::Error);
         return false;
@@ -697,6 +703,9 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
 {
     if (!FIBPlayerMatchQuery.isOpen() || FIBPlayerMatchQuery.isEmpty())
         return true;
+    // The games, the line-ups and the statistics rolled up from them are one
+    // action; within a save they are part of the save's.
+    db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (IndividualMatchesProblems.isEmpty())
             return false;  // the games could not be stored (already shown)
@@ -711,34 +720,35 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
             return false;
         }
     }
+    QString where = QStringLiteral("updating player game data");
     try {
-        commitLineups();
+        applyLineups(tr_);
         // The sides' match totals the roll-up writes into (reloaded below).
         for (int team : {Team1ID, Team2ID}) {
-            db::Query q(gamesTr_, QStringLiteral("Insert into TeamStat (MatchID,TeamID,PeriodNo) Select ?,?,0 from "
+            db::Query q(tr_, QStringLiteral("Insert into TeamStat (MatchID,TeamID,PeriodNo) Select ?,?,0 from "
                                                  "rdb$database where not exists (Select 1 from TeamStat where "
                                                  "MatchID=? and TeamID=? and PeriodNo=0)"));
             q.setParams({MatchID, team, MatchID, team});
             q.execute();
         }
-        gamesTr_.commit();
-    } catch (const db::DbError &e) {
-        if (gamesTr_.isActive())
-            gamesTr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
-                              ui::Icon::Error);
-        return false;
-    }
-    if (!fixtures::UpdateGamePlayerStatsFromGameScores(conn_, MatchID) ||
-        !fixtures::UpdateTeamStatsFromGameScores(conn_, MatchID))
-        return false;
-    db::DataSet &m = FIBMatchesQuery;
-    if (m.state() == db::DataSetState::Browse)
-        m.edit();
-    {
+        where = QStringLiteral("updating game player data");
+        fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID);
+        where = QStringLiteral("updating team stats");
+        fixtures::UpdateTeamStatsFromGameScores(tr_, MatchID);
+        db::DataSet &m = FIBMatchesQuery;
+        if (m.state() == db::DataSetState::Browse)
+            m.edit();
         TStatsModule stats(conn_);
-        m.setValue("MATCH_NOTES", NotesAfterGames(m.value("MATCH_NOTES").toString(), stats.MatchGamesSummaryText(MatchID)));
+        m.setValue("MATCH_NOTES",
+                   NotesAfterGames(m.value("MATCH_NOTES").toString(), stats.MatchGamesSummaryText(tr_, MatchID)));
+        action.commit();
+    } catch (const db::DbError &e) {
+        if (tr_.isActive())
+            tr_.rollback();
+        ShowErrorMessage(e.message(), where);
+        return false;
     }
+    db::DataSet &m = FIBMatchesQuery;
     for (int side = 1; side <= 2; ++side) {
         openLineup(side);
         SetupLineupColumns(side);
@@ -787,12 +797,14 @@ void TGeneralResultsForm::RemoveGames()
                                ui::Icon::Warning))
         return;
     try {
-        db::Query q(gamesTr_, QStringLiteral("Delete from MatchScores where MatchID=?"));
+        db::TransactionGuard action(tr_);
+        db::Query q(tr_, QStringLiteral("Delete from MatchScores where MatchID=?"));
         q.setParams({MatchID});
         q.execute();
-        gamesTr_.commit();
+        action.commit();
     } catch (const db::DbError &e) {
-        gamesTr_.rollback();
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(QStringLiteral("An error has occurred in removing matches\n") + e.message(),
                               ui::Icon::Error);
     }
@@ -812,8 +824,13 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
     if (IndividualMatchesModified && UpdateMatchFromGames(false, true))
         IndividualMatchesModified = false;
     try {
-        commitLineups();
+        // The editor of the game's players reads the line-ups: they are kept first.
+        db::TransactionGuard action(tr_);
+        applyLineups(tr_);
+        action.commit();
     } catch (const db::DbError &e) {
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
                               ui::Icon::Error);
         return;
@@ -864,6 +881,9 @@ void TGeneralResultsForm::SetupPlayerCompetition()
 
 bool TGeneralResultsForm::SaveSingleGame()
 {
+    // The game, the line-ups, the players' statistics and the match are one
+    // action, committed once at the end.
+    db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (!IndividualMatchesProblems.isEmpty()) {
             ui::dialogs().message(ApplyTerminology(QStringLiteral("Some potential problems have been located when the "
@@ -892,18 +912,18 @@ bool TGeneralResultsForm::SaveSingleGame()
     const bool changed = m.value("WINNER") != opened_.value(QStringLiteral("WINNER")) ||
                          m.value("PLAYED") != opened_.value(QStringLiteral("PLAYED"));
     try {
-        commitLineups();
+        applyLineups(tr_);
+        fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID);
     } catch (const db::DbError &e) {
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(QStringLiteral("An error has occurred in updating game player data\n") + e.message(),
                               ui::Icon::Error);
+        if (m.state() == db::DataSetState::Browse)
+            m.edit();
         return false;
     }
-    if (!fixtures::UpdateGamePlayerStatsFromGameScores(conn_, MatchID))
-        return false;
     try {
-        if (!tr_.isActive())
-            tr_.start();
-        db::TransactionGuard guard(tr_);
         TStatsModule stats(conn_);
         m.setValue("RESULTDESC1", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 1)) : QVariant());
         m.setValue("RESULTDESC2", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 2)) : QVariant());
@@ -912,8 +932,10 @@ bool TGeneralResultsForm::SaveSingleGame()
         m.applyUpdates();
         fixtures::AdvanceKnockoutTeams(tr_, MatchID);
         fixtures::SetTournamentFinishPositions(tr_, MatchID);
-        guard.commit();
+        action.commit();
     } catch (const db::DbError &e) {
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
                               ui::Icon::Error);
         if (m.state() == db::DataSetState::Browse)
