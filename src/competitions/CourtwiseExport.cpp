@@ -186,7 +186,14 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
         return;
     }
     const QString zipName = QStringLiteral("CWZ-Teams.zip");
-    mail::ZipAttachmentFiles(QDir(folder).filePath(QStringLiteral("*.bbt")), QStringLiteral("NEW"), zipName);
+    // An archive that could not be made fresh is not mailed: it would be an
+    // older one.
+    if (!mail::ZipAttachmentFiles(QDir(folder).filePath(QStringLiteral("*.bbt")), QStringLiteral("NEW"), zipName)) {
+        ui::dialogs().message(QStringLiteral("The team files could not be packed into %1, so no email is sent.")
+                                  .arg(QDir(folder).filePath(zipName)),
+                              ui::Icon::Error);
+        return;
+    }
     const ProductSettings settings = productSettings(conn);
     const QString subject = words(QStringLiteral("Team Files for %1")).arg(compField(conn, compId, "Name"));
     if (!mailerHook()) {

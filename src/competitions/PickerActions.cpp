@@ -231,7 +231,8 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         const int dates = dateChoice();
         if (dates != 1 && dates != 2)
             return;
-        fixtures::DeleteRound(conn, roundNo, row.compId, -1, move == 2, dates == 2);
+        if (!fixtures::DeleteRound(conn, roundNo, row.compId, -1, move == 2, dates == 2))
+            return;  // shown; nothing was deleted
         if (reopen)
             reopen(row.compId);
         fixtures::ShowPickMatch(conn, row.compId, true);
@@ -255,7 +256,8 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
     const int dates = dateChoice();
     if (dates != 1 && dates != 2)
         return;
-    fixtures::DeleteRound(conn, roundNo, row.compId, groupNo, move == 2, dates == 2);
+    if (!fixtures::DeleteRound(conn, roundNo, row.compId, groupNo, move == 2, dates == 2))
+        return;  // shown; nothing was deleted
     if (reopen)
         reopen(row.compId);
 }

@@ -128,7 +128,7 @@ QString ZipAttachmentPath(const QString &fileMask, const QString &zipName);
 // ZipAttachmentPath, without their folders. Mode "new" (any case) removes an
 // existing archive first (false when that fails); otherwise the files join
 // those already in it. Errors while zipping raise EPYCException.
-bool ZipAttachmentFiles(const QString &fileMask, const QString &mode, const QString &zipName);
+[[nodiscard]] bool ZipAttachmentFiles(const QString &fileMask, const QString &mode, const QString &zipName);
 
 // The file exists and another program holds it (it cannot be opened for
 // reading and writing, or another process holds a lock on it).

@@ -304,8 +304,21 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
          " Played='F', Forfeit='F', Washout='F', Imported='F', Locked='F', Imported2='F',"
          " ResultDesc1='Unplayed', ResultDesc2='Unplayed' where Match_ID=?",
          {matchId});
+    // The ladder points the save gave (unless set by hand).
+    Exec(tr,
+         "Update Matches set Team_1_Ladder_Pts=null, Team_2_Ladder_Pts=null where Match_ID=?"
+         " and Ladder_Pts_Locked is distinct from 'T'",
+         {matchId});
     fixtures::UndoKnockoutLinks(tr, matchId, competitorKind);
     Exec(tr, "Delete from MatchScores Where MatchID=?", {matchId});
+    // What followed the result follows its removal, in the same action: the
+    // group's last played round and both teams' season statistics.
+    Exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
+         {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
+    TStatsModule &stats = StatsModule();
+    stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
+    if (f.team2 != f.team1)
+        stats.UpdateTeamSeasonStats(tr, f.team2, f.compId);
     if (f.compStyle != 2)
         fixtures::DeleteLaddersAfterLastPlayedRound(tr, f.compId, f.groupNo);
 }

@@ -97,9 +97,12 @@ void FollowMatchResult(db::Transaction &tr, int matchId);
 // cleared ("Unplayed"); the sides the match filled in later knockout matches
 // emptied and the tournament places it gave taken back; its games deleted;
 // and, outside knockouts, the group's ladder rows after its last played round
-// removed. Needs the delete right (EPYCException, nothing changed). Returns
-// the error text, empty on success.
-QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind);
+// removed. The match's ladder points (unless set by hand), the group's last
+// played round and both teams' season statistics follow in the same action,
+// so that they are as if the result had never been saved. Needs the delete
+// right (EPYCException, nothing changed). Returns the error text, empty on
+// success.
+[[nodiscard]] QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind);
 void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind);
 
 // The IDCTRL settings a washout uses: the "Match Result" choice (0, 1, 2)

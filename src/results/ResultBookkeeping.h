@@ -51,7 +51,7 @@ TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stat
 // undone") together with, unless the competition is a knockout, the ladder
 // rows of the match's group after its new last played round. A failure is
 // shown in the standard error box and gives false.
-bool ProcessByeMatch(db::Connection &conn, int matchId);
-bool UndoByeMatch(db::Connection &conn, int matchId);
+[[nodiscard]] bool ProcessByeMatch(db::Connection &conn, int matchId);
+[[nodiscard]] bool UndoByeMatch(db::Connection &conn, int matchId);
 
 } // namespace pennant::results

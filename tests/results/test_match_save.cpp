@@ -159,3 +159,45 @@ TEST_F(MatchTest, PaymentsRunInsideTheSave)
     EXPECT_TRUE(scalar("select ATTENDANCE from MATCHES where MATCH_ID=?", {Match}).isNull());
     SetGamePaymentsUpdater(before);
 }
+
+// Undoing a saved result leaves the ladder side of the database as if the
+// match had never been saved: its ladder points, the group's last played
+// round, both teams' season statistics and the ladder rows.
+TEST_F(MatchTest, SaveThenUndoEqualsNeverSaved)
+{
+    for (const int style : {1, 2}) {
+        SCOPED_TRACE(style == 1 ? "round robin" : "knockout");
+        exec("update COMP set COMPSTYLE=? where COMP_ID=?", {style, Comp});
+        // The season statistics as they stand without the match.
+        {
+            db::Transaction tr(conn());
+            db::TransactionGuard g(tr);
+            stats.UpdateTeamSeasonStats(tr, Team1, Comp);
+            stats.UpdateTeamSeasonStats(tr, Team2, Comp);
+            g.commit();
+        }
+        const auto ladderSide = [this] {
+            QStringList rows;
+            db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+            for (const char *sql :
+                 {"select MATCH_ID, TEAM_1_LADDER_PTS, TEAM_2_LADDER_PTS from MATCHES order by MATCH_ID",
+                  "select * from TEAMSEASONSTATS order by 1,2", "select COMPID, GROUPNO, LASTROUNDPLAYED from COMPGROUPS",
+                  "select * from LADDERS2 order by 1,2,3,4"}) {
+                db::Query q(tr, sql);
+                for (q.open(); !q.eof(); q.next()) {
+                    QStringList cells;
+                    for (int i = 0; i < q.fieldCount(); ++i)
+                        if (q.field(i).name.toUpper() != "LASTUPDATED")
+                            cells << q.asString(i);
+                    rows << cells.join('|');
+                }
+            }
+            return rows;
+        };
+        const QStringList neverSaved = ladderSide();
+        ASSERT_TRUE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
+        ASSERT_NE(ladderSide(), neverSaved);  // the save did change them
+        ASSERT_EQ(UndoMatchResult(conn(), Match, 1), QString());
+        EXPECT_EQ(ladderSide(), neverSaved);
+    }
+}

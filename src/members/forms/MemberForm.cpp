@@ -772,7 +772,9 @@ void TMemberForm::FormShow()
         try {
             registered = IsInRegistrationSeason(MaindataModule().MainFIBDatabase,
                                                 FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), season);
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // Unknown is not "registered": the user is told the read failed.
+            ShowErrorMessage(e.message(), QStringLiteral("reading the member's registrations"));
         }
     }
     notCurrent_->setText(registered ? QString()

@@ -209,7 +209,10 @@ void TMemberForm::AttachFieldHandlers()
                 ApplyExpiry(FIBMemberQuery);
             if (balance)
                 ApplyBalances(FIBMemberQuery);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The expiry or balance could not be worked out: say so rather
+            // than leave an old value looking current.
+            showRefusal(e);
         }
         inHandler_ = false;
     });

@@ -3,7 +3,11 @@
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
@@ -168,10 +172,20 @@ void TReportParametersForm::SetupForReport(int reportId)
                                              "Administration and Edit the report and select the parameters to be "
                                              "used before running it."),
                               ui::Icon::Error);
-        UpdateTableSQL(QStringLiteral("Reports"), QStringLiteral("Set Param_Reqd='F' where Report_ID=%1").arg(reportId),
-                       true);
-        UpdateTableSQL(QStringLiteral("ReportViews"),
-                       QStringLiteral("Set ParamsReqd='F' where ReportID=%1").arg(reportId), true);
+        // The report and its views stop asking for parameters, together.
+        try {
+            db::Transaction tr(connection);
+            db::TransactionGuard action(tr);
+            db::Query report(tr, QStringLiteral("Update Reports Set Param_Reqd='F' where Report_ID=?"));
+            report.setParams({reportId});
+            report.execute();
+            db::Query views(tr, QStringLiteral("Update ReportViews Set ParamsReqd='F' where ReportID=?"));
+            views.setParams({reportId});
+            views.execute();
+            action.commit();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating report data"));
+        }
         return;
     }
     params_ = ReadReportParams(connection, Globals().InterfaceLanguage);

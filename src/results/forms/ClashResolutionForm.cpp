@@ -233,7 +233,9 @@ void TClashResolutionForm::FormShow()
         QDate picked;
         try {
             picked = PickStartDate ? PickStartDate(today.toString(QStringLiteral("dd/MM/yyyy"))) : QDate();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Shown; the clashes are then listed from today.
+            ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
         }
         startDate_ = picked.isValid() ? picked : today;
         break;

@@ -749,13 +749,14 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
                               ui::Icon::Warning);
     } else if (team1 < 0 || team2 < 0) {
         if (played) {
-            if (ui::dialogs().confirm(QStringLiteral("Do you want to undo the processing of this bye?"))) {
-                UndoByeMatch(conn_, matchId);
+            // A failure was shown; nothing changed then.
+            if (ui::dialogs().confirm(QStringLiteral("Do you want to undo the processing of this bye?")) &&
+                UndoByeMatch(conn_, matchId)) {
                 ResultsChanged = true;
                 byeUndone = true;
             }
-        } else if (ui::dialogs().confirm(QStringLiteral("Do you want to process this bye?"))) {
-            ProcessByeMatch(conn_, matchId);
+        } else if (ui::dialogs().confirm(QStringLiteral("Do you want to process this bye?")) &&
+                   ProcessByeMatch(conn_, matchId)) {
             ResultsChanged = true;
         }
     } else {
