@@ -4,6 +4,7 @@
 
 #include "core/EPYCException.h"
 #include "core/KeyAllocation.h"
+#include "core/Terminology.h"
 
 #include <platform/db/Query.h>
 
@@ -334,6 +335,20 @@ bool DeleteLadderTemplate(db::Connection &conn, int ladderId)
         locked.open();
         if (locked.eof() || locked.asString("LOCKED") == QLatin1String("T"))
             return;
+        locked.close();
+        // A template still in use stays: its ladders would lose their columns.
+        db::Query uses(tr, QStringLiteral("Select (Select count(*) from Comp where Ladder_ID=:ID and RecStatus>=0),"
+                                          " (Select count(*) from LadderSetup where Ladder_ID=:ID) from rdb$database"));
+        uses.setParam("ID", ladderId);
+        uses.open();
+        const int comps = uses.asInt(0), setups = uses.asInt(1);
+        uses.close();
+        if (comps > 0)
+            throw EPYCException(ApplyTerminology(
+                QStringLiteral("This ladder template is used by %1 competition(s), it cannot be deleted.").arg(comps)));
+        if (setups > 0)
+            throw EPYCException(QStringLiteral("This ladder template is used by the ladder setup, it cannot be "
+                                               "deleted."));
         exec(tr, QStringLiteral("Delete from LadderTypes where Ladder_ID=:ID"), {ladderId});
         exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=:ID"), {ladderId});
         exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:ID"), {ladderId});

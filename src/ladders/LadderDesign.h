@@ -112,6 +112,8 @@ void RemoveLadderSport(db::Connection &conn, int ladderId, int sportId);
 int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport, const QString &lang);
 
 // Deletes a template with its columns and sports in one transaction. False, with nothing changed, for a standard (locked) template.
+// A template that a competition (not deleted) or a LADDERSETUP row still uses
+// is refused with an EPYCException saying so; nothing changes.
 [[nodiscard]] bool DeleteLadderTemplate(db::Connection &conn, int ladderId);
 
 // The file name proposed for a template's definition: "/" and "\" become

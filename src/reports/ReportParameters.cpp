@@ -142,6 +142,9 @@ QString BuildSelection(const QList<TParamSlotValue> &listSlots, const QList<TPar
                 for (const QString &box : {slot.First, slot.Second})
                     if (IsDateText(box))
                         range << CrystalDateText(box);
+                if (range.isEmpty())
+                    throw EPYCException(QStringLiteral("Neither '%1' nor '%2' is a valid date for %3")
+                                            .arg(slot.First, slot.Second, p.ParamName));
                 conditions << f + QStringLiteral(" in [") + range.join(QStringLiteral(" to ")) + u']';
             } else if (first) {
                 conditions << f + QStringLiteral(" = ") + CrystalDateText(slot.First);
@@ -149,7 +152,14 @@ QString BuildSelection(const QList<TParamSlotValue> &listSlots, const QList<TPar
                 conditions << f + QStringLiteral(" = ") + CrystalDateText(slot.Second);
             }
         } else if (!slot.Keys.isEmpty()) {
-            conditions << f + QStringLiteral(" in [") + slot.Keys.join(u',') + u']';
+            // Whole numbers stand as they are; any other key is a quoted text.
+            QStringList keys;
+            for (const QString &key : slot.Keys) {
+                bool number = false;
+                key.trimmed().toLongLong(&number);
+                keys << (number ? key.trimmed() : quoted(key));
+            }
+            conditions << f + QStringLiteral(" in [") + keys.join(u',') + u']';
         }
     }
     for (const TParamSlotValue &slot : choiceSlots) {

@@ -168,7 +168,9 @@ QString VenueAvailabilitySql(bool special, const QString &language)
     if (special)
         sql += QStringLiteral("\nleft outer join Codes c2 on c.venuelevel=c2.uniqueid\n"
                               "left outer join groundSplit g on m.ground_id=g.groundid and c.venuelevel=g.subvenuelevel");
-    sql += QStringLiteral("\nwhere m.Ground_ID=:GID and m.Match_Date=:MDate \nOrder by m.Match_Time ASC");
+    // Deleted matches take no time at the venue (as in the clash scan).
+    sql += QStringLiteral("\nwhere m.Ground_ID=:GID and m.Match_Date=:MDate and m.Recstatus=1\n"
+                          "Order by m.Match_Time ASC");
     return sql;
 }
 

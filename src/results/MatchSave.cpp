@@ -11,6 +11,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <stdexcept>
@@ -252,7 +253,7 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
         // The player statistics are rebuilt from the committed line-ups once
         // the caller's action has committed.
         db::Connection &conn = *tr.connection();
-        tr.afterCommit([&conn, matchId] {
+        db::AfterCommit(tr, [&conn, matchId] {
             int players = 0;
             bool career = false;
             {

@@ -72,7 +72,7 @@ struct [[nodiscard]] TMatchSaveResult
 // failure the caller's transaction is rolled back whole and Error says where
 // and why. Once the caller's commit has happened, the players' statistics are
 // rebuilt when the competition rebuilds on its own, the match is played and
-// counts for player statistics, and it has players (Transaction::afterCommit).
+// counts for player statistics, and it has players (db::AfterCommit).
 TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows = {});
 // The same as one action in a transaction of its own, committed at the end.

@@ -322,6 +322,38 @@ TEST_F(LadderDesignTest, DeleteTakesColumnsAndSportsButNeverAStandardTemplate)
     EXPECT_EQ(scalar("select count(*) from LADDERSPORTS where LADDERID=?", {id}).toInt(), 0);
 }
 
+// A template still used by a competition or by the ladder setup is refused
+// (as a voting system in use is), and nothing of it goes.
+TEST_F(LadderDesignTest, DeleteRefusesATemplateStillInUse)
+{
+    struct Case
+    {
+        const char *name, *use, *undo;
+        const char *message;
+    } cases[] = {
+        {"competition", "insert into COMP (COMP_ID, NAME, LADDER_ID, RECSTATUS) values (9901, 'In use', ?, 1)",
+         "delete from COMP where COMP_ID=9901", "used by 1 competition"},
+        {"ladder setup", "insert into LADDERSETUP (LADDER_ID, NUMFIELDS) values (?, 0)",
+         "delete from LADDERSETUP where LADDER_ID > 2", "used by the ladder setup"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = copyOfStandard();
+        exec(c.use, {id});
+        const QStringList before = columns(id);
+        try {
+            (void)DeleteLadderTemplate(conn(), id);
+            ADD_FAILURE() << "not refused";
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(templateRow(id).isEmpty());
+        EXPECT_EQ(columns(id), before);
+        exec(c.undo);
+        EXPECT_TRUE(DeleteLadderTemplate(conn(), id));  // once unused it goes
+    }
+}
+
 TEST_F(LadderDesignTest, SportsAndAssignment)
 {
     const int id = copyOfStandard();

@@ -2,6 +2,8 @@
 
 #include "DbFixture.h"
 
+#include <platform/db/TransactionHold.h>
+
 namespace pennant::db::testing {
 namespace {
 
@@ -89,7 +91,7 @@ TEST_F(TransactionTest, NestedUseCommitsOnlyAtTheOutermostGuard)
         bool threw = false;
         try {
             TransactionGuard outer(tr);
-            EXPECT_TRUE(tr.isHeld());
+            EXPECT_TRUE(IsHeld(tr));
             insert(tr, 1);
             routine(tr, 2, false);
             EXPECT_EQ(scalar("select count(*) from T").toInt(), 0);  // nothing committed yet
@@ -100,7 +102,7 @@ TEST_F(TransactionTest, NestedUseCommitsOnlyAtTheOutermostGuard)
                 }
             } else if (c.innerReturns) {
                 TransactionGuard part(tr);
-                EXPECT_TRUE(part.isNested());
+                EXPECT_TRUE(IsNested(part));
                 insert(tr, 3);
             } else if (c.innerRollback) {
                 tr.rollback();
@@ -119,7 +121,7 @@ TEST_F(TransactionTest, NestedUseCommitsOnlyAtTheOutermostGuard)
         }
         EXPECT_EQ(threw, c.outerCommitThrows);
         EXPECT_FALSE(tr.isActive());
-        EXPECT_FALSE(tr.isHeld());
+        EXPECT_FALSE(IsHeld(tr));
         EXPECT_EQ(scalar("select count(*) from T").toInt(), c.expectedRows);
     }
 }
@@ -135,7 +137,7 @@ TEST_F(TransactionTest, AfterCommitWorkRunsOnceTheActionCommitted)
         insert(tr, 1);
         {
             TransactionGuard part(tr);
-            tr.afterCommit([&] { ran << QStringLiteral("rows %1").arg(scalar("select count(*) from T").toInt()); });
+            AfterCommit(tr, [&] { ran << QStringLiteral("rows %1").arg(scalar("select count(*) from T").toInt()); });
             part.commit();
         }
         EXPECT_TRUE(ran.isEmpty());
@@ -147,13 +149,13 @@ TEST_F(TransactionTest, AfterCommitWorkRunsOnceTheActionCommitted)
     {
         TransactionGuard outer(tr);
         insert(tr, 2);
-        tr.afterCommit([&] { ran << QStringLiteral("dropped"); });
+        AfterCommit(tr, [&] { ran << QStringLiteral("dropped"); });
     }  // rolled back
     tr.start();
     tr.commit();
     EXPECT_TRUE(ran.isEmpty());
 
-    tr.afterCommit([&] { ran << QStringLiteral("at once"); });  // not active: runs at once
+    AfterCommit(tr, [&] { ran << QStringLiteral("at once"); });  // not active: runs at once
     EXPECT_EQ(ran, QStringList{QStringLiteral("at once")});
 }
 

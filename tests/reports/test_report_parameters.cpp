@@ -73,6 +73,7 @@ TEST(ReportSelection, BuildSelectionCases)
     const QList<Case> cases = {
         {"keys 3,7,9", {keys(1, {"3", "7", "9"})}, {}, "{Teams.Team_ID} in [3,7,9]"},
         {"no keys", {keys(1, {})}, {}, ""},
+        {"text keys quoted", {keys(1, {"A1", "O'Neil", " 4 "})}, {}, "{Teams.Team_ID} in ['A1','O''Neil',4]"},
         {"a range", {boxes(2, "01/03/2008", "31/03/2008")}, {}, "{T.F} in [CDATE(2008,3,1) to CDATE(2008,3,31)]"},
         {"only the second date", {boxes(2, "", "01/02/2008")}, {}, "{T.F} = CDATE(2008,2,1)"},
         {"only the first date", {boxes(2, "5/3/2008")}, {}, "{T.F} = CDATE(2008,3,5)"},
@@ -100,6 +101,8 @@ TEST(ReportSelection, BadSingleDatesAndIntegersAreRefused)
     const QMap<int, TReportParam> params = catalogue();
     EXPECT_THROW(BuildSelection({boxes(2, "31/02/2008")}, {}, params), EPYCException);
     EXPECT_THROW(BuildSelection({boxes(2, "", "2008-03-01")}, {}, params), EPYCException);
+    // a range of which neither date is valid gives no empty range
+    EXPECT_THROW(BuildSelection({boxes(2, "soon", "later")}, {}, params), EPYCException);
     // an integer choice is a number, never more formula
     EXPECT_THROW(BuildSelection({}, {boxes(5, "1 or {T.G}=2")}, params), EPYCException);
     try {

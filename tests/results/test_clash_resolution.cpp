@@ -109,6 +109,10 @@ TEST_F(ClashTest, TextsOfTheWindow)
 
 TEST_F(ClashTest, VenueAvailabilityListsTheDayByTime)
 {
+    // A deleted match at the venue that day is not listed.
+    addMatch(9008, League, 1, -1, 903, 902);
+    place(9008, Oval, {9, 0}, {10, 0});
+    exec("update MATCHES set RECSTATUS=-1 where MATCH_ID=9008");
     for (bool special : {false, true}) {
         SCOPED_TRACE(special);
         db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());

@@ -474,6 +474,14 @@ TEST_F(EntryCommandsTest, SetsSpinEditDecidesTheSetsToWinAndTheSetColumns)
     form->pages()->setCurrentIndex(TGeneralResultsForm::IndividualPage);
     EXPECT_EQ(sets->value(), 3);
     EXPECT_EQ(form->SetsToWin, 2);
+    // Reloading the form (to edit the game again) takes them at once, without
+    // the page being shown again.
+    sets->setValue(5);
+    exec("update COMP set SETSPERMATCH=1, WINNINGSCORE=21 where COMP_ID=?", {Comp});
+    form->FormShow();
+    EXPECT_EQ(sets->value(), 1);
+    EXPECT_EQ(form->winningScoreSpin()->value(), 21);
+    EXPECT_EQ(form->SetsToWin, 1);
 }
 
 TEST_F(EntryCommandsTest, GamesGridTakesDigitsOnly)

@@ -10,6 +10,7 @@
 #include <firebird/Interface.h>
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace pennant::db::fb {

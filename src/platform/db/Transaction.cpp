@@ -1,6 +1,7 @@
 #include "Transaction.h"
 
 #include "FbApi.h"
+#include "TransactionHold.h"
 
 using namespace Firebird;
 
@@ -160,22 +161,6 @@ bool Transaction::isActive() const
     return d->tra != nullptr;
 }
 
-bool Transaction::isHeld() const
-{
-    return d->holder != nullptr;
-}
-
-void Transaction::afterCommit(std::function<void()> work)
-{
-    if (!work)
-        return;
-    if (!d->tra) {
-        work();
-        return;
-    }
-    d->afterCommit.push_back(std::move(work));
-}
-
 Connection *Transaction::connection() const
 {
     return d->conn;
@@ -186,29 +171,53 @@ ITransaction *Transaction::handle() const
     return d->tra;
 }
 
+bool IsHeld(const Transaction &transaction)
+{
+    return transaction.d_func()->holder != nullptr;
+}
+
+void AfterCommit(Transaction &transaction, std::function<void()> work)
+{
+    if (!work)
+        return;
+    Transaction::Private *d = transaction.d_func();
+    if (!d->tra) {
+        work();
+        return;
+    }
+    d->afterCommit.push_back(std::move(work));
+}
+
+// A guard holds its transaction when it is Private::holder; any other guard
+// made while the transaction was held is nested in that action. (The guard's
+// layout has no room of its own for this: the holder says it.)
 TransactionGuard::TransactionGuard(Transaction &transaction) : m_tr(transaction)
 {
     Transaction::Private *d = m_tr.d_func();
-    if (d->holder) {
-        m_nested = true;
-        return;
-    }
+    if (d->holder)
+        return;  // nested in the holder's action
     m_tr.ensureStarted();
     d->holder = this;
     d->abandoned = false;
 }
 
+bool IsNested(const TransactionGuard &guard)
+{
+    return const_cast<TransactionGuard &>(guard).transaction().d_func()->holder != &guard;
+}
+
 TransactionGuard::~TransactionGuard()
 {
     Transaction::Private *d = m_tr.d_func();
-    if (m_nested) {
-        // A part of the action that did not finish: the action must not commit.
+    if (d->holder != this) {
+        // Nested (an owner's holder is cleared only by its own successful
+        // commit, after which it is done): a part of the action that did not
+        // finish keeps the action from committing.
         if (!m_done && d->holder)
             d->abandoned = true;
         return;
     }
-    if (d->holder == this)
-        d->holder = nullptr;
+    d->holder = nullptr;
     d->abandoned = false;
     if (m_done || !m_tr.isActive())
         return;
@@ -243,14 +252,14 @@ void commitHeld(Transaction &tr, const TransactionGuard *guard, bool retaining)
 
 void TransactionGuard::commit()
 {
-    if (!m_nested)
+    if (m_tr.d_func()->holder == this)
         commitHeld(m_tr, this, false);
     m_done = true;
 }
 
 void TransactionGuard::commitRetaining()
 {
-    if (!m_nested)
+    if (m_tr.d_func()->holder == this)
         commitHeld(m_tr, this, true);
     m_done = true;
 }

@@ -16,18 +16,9 @@
 // commit() and rollback() end the transaction and close the open cursors of
 // queries running in it; commitRetaining() and rollbackRetaining() keep the
 // transaction and its cursors open.
-//
-// One action, one commit. While a TransactionGuard holds the transaction (an
-// action is in progress), only that guard commits it: commit() and
-// commitRetaining() called by anything else (a routine the action calls, a
-// helper that commits a data set, a nested guard) do nothing, so a routine
-// that commits on its own when it runs alone is harmless inside a caller's
-// action. A rollback inside the action does roll it back; the holding guard's
-// commit then fails instead of committing what came after.
 
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace Firebird { class ITransaction; }
@@ -71,22 +62,11 @@ public:
     const TransactionOptions &options() const;
 
     void start();              // throws DbError when already active or the connection is closed
-    void commit();             // hard commit: ends the transaction (nothing while a guard holds it)
-    void commitRetaining();    // commits, keeps the transaction context and open cursors (likewise)
+    void commit();             // hard commit: ends the transaction
+    void commitRetaining();    // commits, keeps the transaction context and open cursors
     void rollback();           // hard rollback: ends the transaction
     void rollbackRetaining();  // rolls back, keeps the transaction context and open cursors
     bool isActive() const;
-
-    // True while a TransactionGuard holds the transaction: an action is in
-    // progress and commits at its end.
-    bool isHeld() const;
-
-    // Work to do once what is written now is committed (a rebuild that reads
-    // the committed rows in transactions of its own): runs right after the
-    // next commit that really happens, in the order given; dropped when the
-    // transaction is rolled back. Runs at once when the transaction is not
-    // active. An exception of the work passes to whoever committed.
-    void afterCommit(std::function<void()> work);
 
     // Starts the transaction when it is not active; true when it did.
     bool ensureStarted();
@@ -101,37 +81,27 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// One action on a transaction. Starts the transaction when it is not active
-// yet and holds it until it goes out of scope: commit() commits once at the
-// end of the action; leaving the scope without commit() (an exception, an
-// early return on failure) rolls it back.
+// Rolls the transaction back when it goes out of scope without commit().
+// Starts the transaction when it is not active yet.
 //
 //     TransactionGuard guard(tr);
 //     q1.execute(); q2.execute();
 //     guard.commit();          // an exception before this line rolls both back
-//
-// A guard made while another guard holds the transaction is nested: it is part
-// of the outer action and its commit() does nothing. Leaving its scope without
-// commit() rolls nothing back but marks the action failed: the outer guard's
-// commit then throws DbError and nothing of the action is kept (a statement
-// that failed does not undo the statements before it).
 class TransactionGuard
 {
 public:
     explicit TransactionGuard(Transaction &transaction);
-    ~TransactionGuard();  // rolls back when holding, not committed and still active; never throws
+    ~TransactionGuard();  // rolls back when not committed and still active; never throws
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
-    void commit();           // hard commit (nothing when nested)
-    void commitRetaining();  // commit keeping the transaction open (nothing when nested)
-    bool isNested() const { return m_nested; }
+    void commit();           // hard commit
+    void commitRetaining();  // commit keeping the transaction open
     Transaction &transaction() { return m_tr; }
 
 private:
     Transaction &m_tr;
     bool m_done = false;
-    bool m_nested = false;
 };
 
 } // namespace pennant::db

@@ -683,6 +683,9 @@ void TGeneralResultsForm::FormShow()
         SetsPerMatch = m.value("SETSPERMATCH").toInt();
         WinningScore = m.value("WINNINGSCORE").toInt();
         SetsToWin = results::SetsToWin(SetsPerMatch);
+        // The games page's sets settings follow at once (also when the form
+        // is reloaded to edit the game again while that page is shown).
+        PlayerMatchTabShow();
         // The votes page needs the Voting right; its content comes with the
         // voting part of the program, so it stays hidden until then.
         VotesAllowed = UserRights().HasRight(15);

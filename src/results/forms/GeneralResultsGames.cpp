@@ -23,6 +23,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QEvent>
@@ -639,7 +640,7 @@ void TGeneralResultsForm::applyLineups(db::Transaction &tr)
     // Both lists are written now; should the action roll back, the line-ups'
     // data sets keep their changes and the next save writes them again (the
     // removals and flags are then read from the rows in those data sets).
-    tr.afterCommit([this] {
+    db::AfterCommit(tr, [this] {
         removedPlayers_.clear();
         seasonFlags_.clear();
     });
