@@ -477,7 +477,12 @@ void UpdateDownload::unZip(const QString &action, const QString &archiveName, co
         m_ui.waitProgress(percent);
         m_ui.processEvents();
     };
-    archive::InstallTransaction transaction;
+    // The program's own files go in as the updater puts them: through the
+    // folder's install journal, so that an update stopped half way is finished
+    // or undone at the next start, and never two installs at once.
+    const auto own = action == QLatin1String("A") ? std::make_unique<archive::InstallTransaction>(folder)
+                                                  : std::make_unique<archive::InstallTransaction>();
+    archive::InstallTransaction &transaction = *own;
     QString why;
     if (!archive::stageFlat(zip, folder, transaction, options, &error))
         throw UpdateDownloadError(QStringLiteral("Cannot unpack %1 into %2: %3")

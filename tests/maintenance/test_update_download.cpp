@@ -2,6 +2,7 @@
 #include "LocalServer.h"
 #include "maintenance/UpdateDownload.h"
 #include "maintenance/UpdateDownloadFormat.h"
+#include "platform/archive/InstallTransaction.h"
 #include "platform/archive/Zip.h"
 #include "updater/UpdaterRun.h"
 
@@ -342,6 +343,22 @@ TEST_F(UpdateDownloadTest, ADamagedArchiveEndsTheRunAndChangesNothing)
     EXPECT_FALSE(QFile::exists(program + "other.txt"));
     EXPECT_EQ(ui.busy, 0);
     EXPECT_TRUE(ui.closed);
+}
+
+// The program's own files are unpacked through the program folder's install
+// journal: while another install holds the folder, nothing is unpacked.
+TEST_F(UpdateDownloadTest, ProgramArchivesGoThroughTheFoldersInstallJournal)
+{
+    serve();
+    publish({"A,missing.txt,05/03/2010,missing.zip"}, {{"missing.zip", {{"missing.txt", "was missing"}}}});
+    pennant::archive::InstallTransaction other(program);
+    QString error;
+    ASSERT_FALSE(other.stage(program + "busy.txt", &error).isEmpty()) << error.toStdString();
+    ui.answers = {true};
+    UpdateDownload download(context, ui);
+    EXPECT_THROW(download.upgradeNow(program, "SI", UpdateDownload::Internet, 0, ""), UpdateDownloadError);
+    EXPECT_FALSE(QFile::exists(program + "missing.txt"));
+    other.discardStaged();
 }
 
 // What the manifest says an archive carries is checked before the archive is used.

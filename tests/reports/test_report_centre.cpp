@@ -95,6 +95,11 @@ TEST_F(Centre, ReportsAndViewsOfTheDefaultSportByCategory)
     Globals().InterfaceLanguage = QStringLiteral("FR");
     form.LoadReports(5);
     EXPECT_GE(rowOf(form, QStringLiteral("Liste des matchs (Round 1)")), 0);
+    // with no French file the English one runs: "Hide Missing Reports" keeps it
+    Globals().HideMissingReports = true;
+    form.LoadReports(5);
+    EXPECT_GE(rowOf(form, QStringLiteral("Liste des matchs")), 0);
+    EXPECT_EQ(rowOf(form, QStringLiteral("Missing")), -1);
     form.close();
 }
 

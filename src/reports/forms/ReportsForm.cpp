@@ -73,9 +73,12 @@ TReportsForm::TReportsForm(QWidget *parent)
     FIBReportQuery->setCalculatedFields(
         {QStringLiteral("PRESENT")},
         [](db::CalcRow &r) {
-            const bool present = ReportPresent(r.value(QStringLiteral("ISCUSTOM")).toString().trimmed() == u'T',
-                                               r.value(QStringLiteral("FILENAME")).toString(),
-                                               Globals().InterfaceLanguage);
+            // A report that runs in English where no translation is present
+            // counts as present ("Hide Missing Reports" keeps it).
+            const bool custom = r.value(QStringLiteral("ISCUSTOM")).toString().trimmed() == u'T';
+            const QString file = r.value(QStringLiteral("FILENAME")).toString();
+            const bool present = ReportPresent(custom, file, Globals().InterfaceLanguage) ||
+                                 ReportPresent(custom, file, QStringLiteral("EN"));
             r.setValue(QStringLiteral("PRESENT"), present ? QStringLiteral("T") : QStringLiteral("F"));
         },
         db::FieldType::VarChar, 1);
