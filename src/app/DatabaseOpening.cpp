@@ -10,6 +10,7 @@
 #include "core/ShellHelpers.h"
 #include "core/WorkstationSettings.h"
 
+#include "maintenance/DataManager.h"
 #include "maintenance/SchemaMaintenance.h"
 
 #include <platform/db/Query.h>
@@ -367,12 +368,18 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     if (busyCursor)
         QGuiApplication::restoreOverrideCursor();
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
+    // The working connection is the one the workstation's credentials choose;
+    // it is already open unless a step closed it, and an open connection is
+    // kept so that the shared data sets stay as they are. A failed connection
+    // (shown by Connect) is a failed opening.
+    if (ok && !module_.MainFIBDatabase.isConnected() && !module_.Connect(g.UseAdminCredentials)) {
+        ok = false;
+        fail(QStringLiteral("no connection"));
+    }
     if (ok) {
-        // The working connection is the one the workstation's credentials
-        // choose; it is already open unless a step closed it, and an open
-        // connection is kept so that the shared data sets stay as they are.
-        if (!module_.MainFIBDatabase.isConnected())
-            module_.Connect(g.UseAdminCredentials);
+        // The start is over: the Data Manager shown from now on reminds of
+        // the backup first.
+        StartUpFlag() = false;
         emit opened();
     } else {
         UserRights().Clear();

@@ -178,6 +178,8 @@ protected:
         EXPECT_EQ(UserRights().UserID.toLower(), QStringLiteral("admin"));
         EXPECT_TRUE(s.window->statusPanel(1)->text().startsWith(QStringLiteral("User admin logged in at ")))
             << s.window->statusPanel(1)->text().toStdString();
+        // The start is over: the Data Manager shown from now on reminds of the backup.
+        EXPECT_FALSE(StartUpFlag());
     }
 
     ScratchSettings settings;
