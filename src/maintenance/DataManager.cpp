@@ -1134,7 +1134,7 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
         state_.current = state_.table.append(r);
         added = true;
     } else if (out.accepted && mode == 0) {
-        PennantRec &r = state_.table[state_.current];
+        PennantRec r = state_.table[state_.current];
         r.Description = d.description;
         r.Username = d.username;
         r.Password = d.password;
@@ -1145,6 +1145,15 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
         r.ConnectionType = d.connectionType;
         r.Protocol = d.protocol < 0 ? 0 : d.protocol;
         r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
+        // As for a new location: a changed way to the database must open,
+        // else the location keeps what it had.
+        const PennantRec &was = state_.table[state_.current];
+        const bool wayChanged = r.Location != was.Location || r.Server != was.Server ||
+                                r.Username != was.Username || r.Password != was.Password ||
+                                r.ConnectionType != was.ConnectionType || r.Protocol != was.Protocol;
+        if (wayChanged && (accept ? !accept(r) : !locationOpens(r)))
+            return false;
+        state_.table[state_.current] = r;
     }
     if (d.publishVisible && state_.currentRec()) {
         try {

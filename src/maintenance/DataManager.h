@@ -186,9 +186,10 @@ public:
                                const QString &shownAs = {});
     void removeLocation();
     // Runs the location dialog (mode 0 edit the current location, 1 add).
-    // A location to add is stored only when Accept agrees (default: its
-    // database opens); it returns false after showing why. Mode 1 returns
-    // whether the location was added.
+    // A location to add, or an edited one whose database, server, user,
+    // password or connection changed, is stored only when Accept agrees
+    // (default: its database opens); it returns false after showing why.
+    // Mode 1 returns whether the location was added.
     bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
                              const std::function<bool(const PennantRec &)> &accept = {});
     void updateFromMainWorkstation(bool fromMenu);

@@ -779,7 +779,8 @@ TEST_F(DataManagerTest, EditingALocation)
     answer.protocol = -1;
     answer.testData = true;
     ok = true;
-    EXPECT_TRUE(m.editLocationDetails(0, {}, {}));
+    // (the way to the database changed: here it is taken as opening)
+    EXPECT_TRUE(m.editLocationDetails(0, {}, {}, [](const PennantRec &) { return true; }));
     EXPECT_EQ(LocationPublishedAt(server.Location), 0);
     LoadLocations(stored);
     EXPECT_EQ(stored[1].Description, QStringLiteral("League (local)"));
@@ -991,6 +992,28 @@ TEST_F(DataManagerTest, ALocationThatDoesNotOpenIsNotAdded)
     ASSERT_EQ(state.table.count(), 1);
     EXPECT_EQ(machineValue("IBServer"), good);
     EXPECT_EQ(machineValue("Database Type"), QStringLiteral("SIN"));
+
+    // Editing it checks as adding does: a new way that does not open is not
+    // kept; a new description alone needs no check.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        m.locationDialog = [&c](const LocationDetails &proposal) {
+            DataManager::LocationDialogOutcome out{true, proposal, {}};
+            out.details.location = c.location;
+            out.details.server = c.server;
+            out.details.connectionType = c.server.isEmpty() ? 0 : 1;
+            return out;
+        };
+        EXPECT_FALSE(m.editLocationDetails(0, {}, {}));
+        EXPECT_EQ(state.table[state.current].Location, good);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QStringLiteral("The data location ")));
+    }
+    dialogs.clear();
+    acceptDialog(m, QStringLiteral("Good, renamed"));
+    EXPECT_TRUE(m.editLocationDetails(0, {}, {}));
+    EXPECT_EQ(state.table[state.current].Description, QStringLiteral("Good, renamed"));
 }
 
 // Dates in the Data Manager read dd/mm/yyyy.
