@@ -642,6 +642,13 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         QFile::remove(localPartial);
 
     RestoreSucceeded = !failed && !cancelled;
+    if (RestoreSucceeded && !m_extractedAs.isEmpty() && backupFile == m_extractedAs) {
+        // The backup taken out of a zip for this restore has served (the zip
+        // keeps it); a failed restore keeps it to be tried again.
+        QFile::remove(m_extractedHere);
+        m_extractedAs.clear();
+        m_extractedHere.clear();
+    }
     if (RestoreSucceeded) {
         log(QStringLiteral("Restore Completed"));
         if (!Quiet)
@@ -774,7 +781,9 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
         return {};
     }
     // The backup as the server sees it: beside the database.
-    return JoinPath(FolderOf(databaseFile()), FileNameOf(extractedFile));
+    m_extractedHere = extractedFile;
+    m_extractedAs = JoinPath(FolderOf(databaseFile()), FileNameOf(extractedFile));
+    return m_extractedAs;
 }
 
 QString BackupRestoreIB::databaseFilter()

@@ -170,7 +170,8 @@ public:
     // as this computer sees it, under a new name made from its own (never over
     // a file that is there), and returns the backup file as the server sees
     // it; empty after a refusal (the message was shown). Throws EPYCException
-    // for a server location without a workstation path.
+    // for a server location without a workstation path. The extracted file
+    // is temporary: a successful restore from it removes it.
     QString backupFileFromZip(const QString &zipPath);
 
     // The file filters of the window's file choices.
@@ -208,6 +209,8 @@ private:
     BackupEnvironment m_env;
     BackupProgress *m_progress = nullptr;
     bool m_closeRequested = false;
+    // The backup last extracted from a zip: as the server sees it, and here.
+    QString m_extractedAs, m_extractedHere;
     bool m_validationCompleted = false;
     QDateTime m_lastVerifyDate;
 };

@@ -110,6 +110,32 @@ TEST_F(BackupTest, BackupThenRestoreToANewFileKeepsEveryTableAndRow)
     EXPECT_TRUE(partials().isEmpty());
 }
 
+// A backup chosen as a zip is extracted beside the database for the restore;
+// a successful restore removes that temporary file (the zip keeps the backup).
+TEST_F(BackupTest, TheBackupExtractedFromAZipIsRemovedAfterTheRestore)
+{
+    const DatabaseFacts before = factsOf(db.path());
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(localLocation(db.path()), env, true, false, &progress);
+    ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
+    QFile::remove(backup.backupName);
+    const QStringList filesBefore = QDir(folder()).entryList(QDir::Files);
+
+    const QString restored = file(QStringLiteral("from zip.fdb"));
+    BackupRestoreIB work(localLocation(restored), env, &progress);
+    work.Quiet = true;
+    dialogs.clear();
+    const QString extracted = work.backupFileFromZip(backup.zipName);
+    ASSERT_FALSE(extracted.isEmpty()) << askedTexts().join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(extracted));
+    ASSERT_TRUE(work.restore(restored, extracted)) << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(factsOf(restored), before);
+    EXPECT_FALSE(QFileInfo::exists(extracted));
+    EXPECT_TRUE(QFileInfo(backup.zipName).isFile());
+    QStringList filesAfter = QDir(folder()).entryList(QDir::Files);
+    filesAfter.removeAll(QStringLiteral("from zip.fdb"));
+    EXPECT_EQ(filesAfter, filesBefore);
+}
+
 TEST_F(BackupTest, ARestoreOverTheDatabaseKeepsAPreRestoreCopy)
 {
     const DatabaseFacts atBackup = factsOf(db.path());
