@@ -2,6 +2,7 @@
 
 #include "competitions/CompSql.h"
 
+#include <core/DateHelpers.h>
 #include <platform/db/Query.h>
 
 #include <QDate>
@@ -477,7 +478,7 @@ QList<TCompChoice> ArchiveChoices(db::Connection &conn, int mode, const QString 
                                     .arg(id)
                                     .arg(r.value(QStringLiteral("NAME")).toString(),
                                          r.value(QStringLiteral("ABBREVIATION")).toString(), startDateWord,
-                                         d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString())});
+                                         DisplayDate(d))});
             }
         } else {
             for (const QVariantMap &r : readRows(

@@ -168,6 +168,11 @@ TimeZoneRecord systemRecord(int year) { return TimeZoneRecordFor(QTimeZone::syst
 
 } // namespace
 
+QString DisplayDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 QDate ParseDateText(const QString &text, const QString &format)
 {
     if (!format.isEmpty()) {

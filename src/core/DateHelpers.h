@@ -25,6 +25,9 @@ namespace pennant {
 // after). A null date when nothing reads. Never raises.
 QDate ParseDateText(const QString &text, const QString &format = {});
 
+// A date as shown to a person: dd/mm/yyyy ("05/03/2024"); empty for no date.
+QString DisplayDate(const QDate &date);
+
 // True when the member born on BirthDate is a junior: born on or after the
 // cut-off, which is JuniorDate moved back JuniorAge whole years (same day and
 // month). False when the cut-off does not exist (29 February).

@@ -2,7 +2,7 @@
 
 #include "core/EPYCException.h"
 
-#include <QStringDecoder>
+#include "core/TextDecoding.h"
 #include <QtEndian>
 
 namespace pennant {
@@ -58,24 +58,9 @@ private:
     qint64 pos_ = 0;
 };
 
-QString DecodeText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid()) {
-        text = cp1252.decode(bytes);
-        if (!cp1252.hasError())
-            return text;
-    }
-    return QString::fromLatin1(bytes);
-}
-
 } // namespace
 
-QString DecodeConfigText(const QByteArray &bytes) { return DecodeText(bytes); }
+QString DecodeConfigText(const QByteArray &bytes) { return DecodeText(bytes); }  // the program's one decoder
 
 // -------------------------------------------------------------------- container
 

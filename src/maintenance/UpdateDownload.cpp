@@ -346,7 +346,7 @@ void UpdateDownload::getUpdateFiles(int upgradeMethod)
     QFile listFile(updateListFile());
     if (!listFile.open(QIODevice::ReadOnly))
         throw UpdateDownloadError(QStringLiteral("Update list not found."));
-    const QStringList lines = QString::fromUtf8(listFile.readAll()).split(u'\n');
+    const QStringList lines = decodeText(listFile.readAll()).split(u'\n');
     listFile.close();
 
     m_fileNumber = 0;

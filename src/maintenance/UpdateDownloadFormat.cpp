@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
+#include "core/TextDecoding.h"
 
 #include <cmath>
 
@@ -187,14 +187,7 @@ QString driveSourceFolder(const QString &drive, int upgradeVersion)
 
 QString decodeText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252.decode(bytes);
-    return QString::fromLatin1(bytes);
+    return DecodeText(bytes);
 }
 
 } // namespace pennant::maintenance

@@ -82,7 +82,8 @@ QString driveRoot(const QString &drive);
 // The update folder of a release channel on a drive (version 0: current release, else development code).
 QString driveSourceFolder(const QString &drive, int upgradeVersion);
 
-// Text from outside: UTF-8 when it reads as UTF-8, else Windows-1252.
+// Text from outside: UTF-8 when it reads as UTF-8, else Windows-1252
+// (the program's one decoder, DecodeText).
 QString decodeText(const QByteArray &bytes);
 
 using sys::fillPlaces;

@@ -9,7 +9,7 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include "core/TextDecoding.h"
 
 namespace pennant {
 
@@ -38,11 +38,7 @@ QByteArray readWhole(const QString &path)
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes); // Windows-1252 text of older files: close enough for the Latin range
+    return DecodeText(bytes);  // UTF-8, else Windows-1252
 }
 
 } // namespace

@@ -247,3 +247,11 @@ TEST(TimeZoneRecordFor, RulesComeFromTheSystemTimeZoneData)
 }
 
 } // namespace
+
+// Dates shown to a person: dd/mm/yyyy, nothing for no date.
+TEST(DisplayDate, DayMonthYear)
+{
+    EXPECT_EQ(DisplayDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(DisplayDate(QDate(1999, 12, 31)), QStringLiteral("31/12/1999"));
+    EXPECT_EQ(DisplayDate(QDate()), QString());
+}

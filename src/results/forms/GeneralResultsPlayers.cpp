@@ -10,6 +10,7 @@
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PlayerMatchForms.h"
 
+#include "core/DateHelpers.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
@@ -396,7 +397,7 @@ void TGeneralResultsForm::AddRegisteredPlayer(int side, const QList<int> &rows)
         if (IsSuspendedOn(value(row, "SUSPENDED_FROM"), value(row, "SUSPENDED_UNTIL"), date)) {
             ui::dialogs().message(QStringLiteral("%1 is under suspension until %2 and will not be added to the match.")
                                       .arg(first + QLatin1Char(' ') + surname,
-                                           value(row, "SUSPENDED_UNTIL").toDate().toString(Qt::ISODate)),
+                                           DisplayDate(value(row, "SUSPENDED_UNTIL").toDate())),
                                   ui::Icon::Warning);
             continue;
         }
