@@ -562,3 +562,56 @@ TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
 }
 
 } // namespace
+
+// Save & Close is one action: the competition row, the pool row, the groups,
+// the matches' end times (the last step). When a step fails, every table is as
+// it was and the window stays open with the message and what was typed.
+TEST_F(CompsFormTest, AFailingStepOfSaveAndCloseWritesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *trigger;  // makes one step fail
+    } cases[] = {
+        {"the end times of the matches (the last step)",
+         "create trigger T_REFUSE for MATCHES before update as begin exception E_REFUSED; end"},
+        {"the competition's groups", "create trigger T_REFUSE for COMPGROUPS before insert as begin exception E_REFUSED; end"},
+    };
+    exec("create exception E_REFUSED 'refused by the database'");
+    addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}, {"NUM_TEAMS", 8},
+                {"STARTED", "T"}, {"MATCHDURATION", 60}});
+    exec("update MATCHES set MATCH_TIME='10:00' where MATCH_ID=?", {addMatch(1, 1, 1, false)});
+    const auto tables = [this] {
+        return rows("select * from COMP where COMP_ID=1") + rows("select * from COMPGROUPS order by 1,2") +
+               rows("select * from COMPGROUPLEVELS order by 1,2") +
+               rows("select MATCH_ID, ENDTIME from MATCHES order by 1");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(c.trigger);
+        const QStringList before = tables();
+        auto form = open(1);
+        type(*form, "NAME", "Pools Renamed");
+        type(*form, "MATCHDURATION", "90");
+        dialogs.clear();
+        dialogs.answer(ui::Button::Yes, "update all matches");
+        EXPECT_FALSE(form->SaveCloseButtonClick());
+        EXPECT_EQ(form->result(), 0);  // still open
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
+            << dialogs.asked().last().text.toStdString();
+        EXPECT_EQ(tables(), before);
+        EXPECT_EQ(form->compData().value("NAME").toString(), "Pools Renamed");
+        form->CloseButtonClick();
+        exec("drop trigger T_REFUSE");
+    }
+    // Without the refusal the same save goes through whole.
+    auto form = open(1);
+    type(*form, "NAME", "Pools Renamed");
+    type(*form, "MATCHDURATION", "90");
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, "update all matches");
+    EXPECT_TRUE(form->SaveCloseButtonClick());
+    EXPECT_EQ(stored(1, "NAME"), "Pools Renamed");
+    EXPECT_EQ(count("select count(*) from MATCHES where ENDTIME='11:30'"), 1);
+}

@@ -606,3 +606,86 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
 }
 
 } // namespace
+
+// Full match entry of a team competition with games: the games, the line-ups,
+// the statistics rolled up from the games and the match are one action. When
+// a later step fails (the ladder points refused, the match row locked by
+// another workstation), every table is as it was and the window stays open
+// with the message and what was typed.
+class GamesSaveTest : public EntryCommandsTest
+{
+protected:
+    static constexpr int A = Team1 * 100 + 1, B = Team2 * 100 + 1;
+    GamesSaveTest()
+    {
+        exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11 where COMP_ID=?", {Comp});
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)", {Match, A, Team1});
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)", {Match, B, Team2});
+        exec("insert into MATCHSCORES (MATCHID, GAMENO, GAMETYPE, P1T1, P2T1, P3T1, P1T2, P2T2, P3T2, MATCHSTATUS)"
+             " values (?, 1, 'S', ?, -1, -1, ?, -1, -1, 'N')",
+             {Match, A, B});
+    }
+    QStringList tables()
+    {
+        QStringList rows = snapshot();
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "select * from MATCHSCORES order by MATCHID, GAMENO");
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << q.asString(i);
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+};
+
+TEST_F(GamesSaveTest, AFailingLastStepKeepsGamesLineupsAndStatisticsUnwritten)
+{
+    struct Case
+    {
+        const char *name;
+        bool lockTheMatch;  // else the ladder points step refuses
+        const char *message;
+    } cases[] = {
+        {"the ladder points refused", false, "ladder points refused"},
+        {"the match row locked elsewhere", true, "lock"},
+    };
+    breakLadderStep();
+    exec("alter trigger T_NO_LADDER inactive");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(c.lockTheMatch ? "alter trigger T_NO_LADDER inactive" : "alter trigger T_NO_LADDER active");
+        const QStringList before = tables();
+        auto form = open();
+        ASSERT_TRUE(form->pageVisible(TGeneralResultsForm::IndividualPage));
+        db::DataSet &g = form->games();
+        ASSERT_EQ(g.recordCount(), 1);
+        g.edit();
+        g.setValue("S1T1", 11);
+        g.setValue("S1T2", 4);
+        g.setValue("S2T1", 11);
+        g.setValue("S2T2", 3);
+        g.setValue("MATCHSTATUS", "D");
+        g.post();
+        form->IndividualMatchesModified = true;
+        // Another workstation holds the match row.
+        db::Transaction other(conn(), db::TransactionOptions{});
+        if (c.lockTheMatch) {
+            db::Query q(other, "update MATCHES set ATTENDANCE=1 where MATCH_ID=?");
+            q.setParams({Match});
+            q.execute();
+        }
+        script.clear();
+        EXPECT_FALSE(form->Save());
+        if (other.isActive())
+            other.rollback();
+        EXPECT_NE(form->result(), TGeneralResultsForm::mrOk);
+        ASSERT_FALSE(script.asked().isEmpty());
+        EXPECT_TRUE(script.asked().last().text.contains(c.message, Qt::CaseInsensitive))
+            << script.asked().last().text.toStdString();
+        EXPECT_EQ(tables(), before);
+        // What was typed is still there for another try.
+        EXPECT_EQ(form->games().value(0, form->games().fieldIndex("S2T2")).toInt(), 3);
+    }
+}

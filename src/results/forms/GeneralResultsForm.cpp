@@ -1075,6 +1075,7 @@ bool TGeneralResultsForm::Save()
     // The games, the line-ups, their statistics and the match are one action:
     // written in the window's transaction and committed once at the end.
     db::TransactionGuard action(tr_);
+    const bool gamesModified = IndividualMatchesModified;
     if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))
         return false;
     EntryInProgress = false;
@@ -1109,6 +1110,7 @@ bool TGeneralResultsForm::Save()
     }
     if (!r.ok) {
         EntryInProgress = true;
+        IndividualMatchesModified = gamesModified;  // the games are written again by the next save
         ui::dialogs().message(r.error, ui::Icon::Error);
         if (m.state() == db::DataSetState::Browse)
             m.edit();

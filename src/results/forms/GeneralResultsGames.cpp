@@ -612,7 +612,12 @@ bool TGeneralResultsForm::SaveGameGrid()
                               ui::Icon::Error);
         return false;
     }
-    d.refresh();
+    // Read again once stored: inside a larger action (a save) only after its
+    // commit, so that a failed save keeps the games to be written again.
+    if (db::IsHeld(tr_))
+        db::AfterCommit(tr_, [this] { FIBPlayerMatchQuery.refresh(); });
+    else
+        d.refresh();
     IndividualMatchesProblems = ApplyTerminology(IndividualMatchesProblems);
     return IndividualMatchesProblems.isEmpty();
 }
@@ -751,8 +756,18 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
     }
     db::DataSet &m = FIBMatchesQuery;
     for (int side = 1; side <= 2; ++side) {
-        openLineup(side);
-        SetupLineupColumns(side);
+        // The line-ups show the statistics rolled up; inside a save they are
+        // read again only after its commit, so that a failed save keeps their
+        // changes to be written again.
+        if (db::IsHeld(tr_)) {
+            db::AfterCommit(tr_, [this, side] {
+                openLineup(side);
+                SetupLineupColumns(side);
+            });
+        } else {
+            openLineup(side);
+            SetupLineupColumns(side);
+        }
         if (CompetitorKind == 1) {
             openTeamStats(side);
             SetupTeamStatColumns(side);
