@@ -590,19 +590,21 @@ TEST_F(CompsFormTest, AFailingStepOfSaveAndCloseWritesNothing)
         SCOPED_TRACE(c.name);
         exec(c.trigger);
         const QStringList before = tables();
-        auto form = open(1);
-        type(*form, "NAME", "Pools Renamed");
-        type(*form, "MATCHDURATION", "90");
-        dialogs.clear();
-        dialogs.answer(ui::Button::Yes, "update all matches");
-        EXPECT_FALSE(form->SaveCloseButtonClick());
-        EXPECT_EQ(form->result(), 0);  // still open
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
-            << dialogs.asked().last().text.toStdString();
-        EXPECT_EQ(tables(), before);
-        EXPECT_EQ(form->compData().value("NAME").toString(), "Pools Renamed");
-        form->CloseButtonClick();
+        {
+            auto form = open(1);
+            type(*form, "NAME", "Pools Renamed");
+            type(*form, "MATCHDURATION", "90");
+            dialogs.clear();
+            dialogs.answer(ui::Button::Yes, "update all matches");
+            EXPECT_FALSE(form->SaveCloseButtonClick());
+            EXPECT_EQ(form->result(), 0);  // still open
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
+                << dialogs.asked().last().text.toStdString();
+            EXPECT_EQ(tables(), before);
+            EXPECT_EQ(form->compData().value("NAME").toString(), "Pools Renamed");
+            form->CloseButtonClick();
+        }
         exec("drop trigger T_REFUSE");
     }
     // Without the refusal the same save goes through whole.

@@ -140,4 +140,41 @@ TEST_F(SeedFormsTest, SavingWithAnotherSeedCountOffersTheRowCount)
     }
 }
 
+// OK saves the seeds and the system as one action: when the system's row is
+// refused (the last step), the seeds are not written either, the window stays
+// open with the message, and a second OK without the refusal writes both.
+TEST_F(SeedFormsTest, AFailingSystemRowKeepsTheSeedsUnwrittenAndTheWindowOpen)
+{
+    system(1, 8, 2, {1, 2});
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_REFUSE for SEEDINGSYSTEMS before update as begin"
+         " if (new.NAME = 'Refused') then exception E_REFUSED; end");
+    const auto tables = [this] {
+        return rows("select * from SEEDINGSYSTEMS order by ID") + rows("select * from SEEDSTRUCT order by STRUCTID");
+    };
+    const QStringList before = tables();
+    TEditSeedForm list(conn());
+    list.onSeedFormShown = [&](TSeedForm &form) {
+        db::DataSet &seeds = form.seeds();
+        ASSERT_TRUE(seeds.locate("SEEDNO", 2));
+        seeds.edit();
+        seeds.setValue("DRAWPOS", 5);
+        seeds.post();
+        qobject_cast<QLineEdit *>(form.editor("NAME"))->setText("Refused");
+        dialogs.clear();
+        EXPECT_FALSE(form.btnOKClick());
+        EXPECT_EQ(form.result(), 0);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
+            << dialogs.asked().last().text.toStdString();
+        EXPECT_EQ(tables(), before);
+
+        qobject_cast<QLineEdit *>(form.editor("NAME"))->setText("Renamed");
+        EXPECT_TRUE(form.btnOKClick());
+    };
+    list.SpeedButton7Click();
+    EXPECT_EQ(rows("select NAME from SEEDINGSYSTEMS where ID=1"), QStringList{"Renamed"});
+    EXPECT_EQ(count("select DRAWPOS from SEEDSTRUCT where ID=1 and SEEDNO=2"), 5);
+}
+
 } // namespace
