@@ -532,6 +532,36 @@ TEST_F(ClubForms, ArchivingAClubAsksAboutItsMembers)
     EXPECT_FALSE(list.clubs().locate("CLUB_ID", 84));
 }
 
+// The members and the club are archived as one action: when the club's row
+// is refused (the last step), the members stay current too, and the message
+// says why.
+TEST_F(ClubForms, ArchivingTheClubAndItsMembersIsOneAction)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (86, 'Stuck Boys', 1)");
+    member(9501, "Keeper", 1, 1, 86);
+    member(9502, "Striker", 1, 1, 86);
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_REFUSE for Clubs before update as begin"
+         " if (new.Club_ID = 86) then exception E_REFUSED; end");
+    const auto tables = [this] {
+        QStringList t;
+        for (const char *sql : {"select RecStatus from Clubs where Club_ID=86",
+                                "select list(Player_ID||':'||RecStatus) from Playraw where Player_ID in (9501, 9502)",
+                                "select count(*) from RegPlay where Is_Active='F'"})
+            t << scalar(sql).toString();
+        return t;
+    };
+    const QStringList before = tables();
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    ASSERT_TRUE(list.clubs().locate("CLUB_ID", 86));
+    dialogs.answer(ui::Button::Yes, "archive Stuck Boys").answer(ui::Button::Yes, "archive them as well");
+    list.ArchiveClubClick();
+    EXPECT_TRUE(asked("refused by the database"));
+    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(list.clubs().locate("CLUB_ID", 86));
+}
+
 TEST_F(ClubForms, AClubWithPlayersInACurrentCompetitionIsNotArchived)
 {
     exec("insert into Clubs (Club_ID, Name, RecStatus) values (85, 'Busy Boys', 1)");
