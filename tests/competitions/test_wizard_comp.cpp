@@ -496,6 +496,36 @@ TEST_F(WizardCompTest, StatisticsActivation)
     EXPECT_EQ(rows("select NAME from COMP where COMP_ID=?", {id}), QStringList{"Grade E"});
 }
 
+// The row and the profile's statistics are one action: when applying the
+// profile fails, the row is not saved either and the wizard keeps what was
+// entered.
+TEST_F(WizardCompTest, AFailingProfileKeepsTheRowUnsaved)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.comp().setValue("SPORT_ID", 1);
+    ASSERT_EQ(w.comp().value("STATPROFILEID").toInt(), 2);
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_REFUSE for ACTIVESTATS before insert as begin exception E_REFUSED; end");
+    const QStringList before = rows("select * from COMP where COMP_ID=?", {id}) +
+                               rows("select count(*) from ACTIVESTATS where COMPID=?", {id});
+    w.comp().setValue("NAME", "Grade Z");
+    dialogs.clear();
+    dialogs.answer(Button::Yes, "activate all statistics in this profile");
+    w.ActivateStatsProfile(true);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
+        << dialogs.asked().last().text.toStdString();
+    EXPECT_EQ(rows("select * from COMP where COMP_ID=?", {id}) +
+                  rows("select count(*) from ACTIVESTATS where COMPID=?", {id}),
+              before);
+    EXPECT_EQ(w.comp().state(), db::DataSetState::Edit);
+    EXPECT_EQ(w.comp().value("NAME").toString(), "Grade Z");
+    w.Unfinished = false;
+}
+
 TEST_F(WizardCompTest, AnIntermediateLevelIsWrittenWhenChosen)
 {
     const int id = newRow();
