@@ -7,6 +7,7 @@
 #include "platform/settings/SettingsStore.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,6 +214,41 @@ TEST_F(WorkstationSetupTest, NoPasswordInAnySettingsFile)
     EXPECT_EQ(again.Password->text(), "smtp-pw-1");
     EXPECT_EQ(again.ProxyPassword->text(), "proxy-pw-3");
     EXPECT_EQ(again.MailAccountPassword->text(), "account-pw-2");
+}
+
+// When the secret store refuses a password: one left in clear in the settings
+// file is removed all the same and the user is told to enter it again; a save
+// whose password is refused writes no setting at all and stays open with why.
+TEST_F(WorkstationSetupTest, ARefusedPasswordIsNeverLeftInTheSettingsFile)
+{
+    WriteSetting("SMTP Password", "old-clear-smtp", "S", true, LauncherKey);
+    WriteSetting("SMTP Server", "mail.before.example", "S", true, LauncherKey);
+    ASSERT_TRUE(QDir().mkpath(settings::SecretStore::fileName()));  // the password file cannot be written
+    QStringList reported;
+    const settings::ErrorReporter previous = settings::setErrorReporter([&](const QString &m) { reported << m; });
+    {
+        mail::TWorkstationSetupForm form(nullptr, QStringList{});
+        form.show();
+        EXPECT_EQ(form.Password->text(), "old-clear-smtp");  // serves this once
+        EXPECT_FALSE(allSettingsText().contains("old-clear-smtp"));
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_TRUE(reported.first().contains("enter it again")) << reported.first().toStdString();
+
+        form.UseAuthentication->setChecked(true);
+        form.AuthType->setCurrentIndex(1);
+        form.Account->setText("alice");
+        form.Password->setText("smtp-pw-1");
+        form.SMTPServer->setText("mail.changed.example");
+        dialogs.clear();
+        form.OKBtn->click();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+        EXPECT_EQ(setting("SMTP Server").toString(), "mail.before.example");
+        EXPECT_FALSE(allSettingsText().contains("smtp-pw-1"));
+    }
+    settings::setErrorReporter(previous);
+    QDir(settings::SecretStore::fileName()).removeRecursively();
 }
 
 TEST_F(WorkstationSetupTest, SelectDeviceSaysItIsNotAvailableUntilInstalled)
