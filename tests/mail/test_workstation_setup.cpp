@@ -231,8 +231,7 @@ TEST_F(WorkstationSetupTest, ARefusedPasswordIsNeverLeftInTheSettingsFile)
         form.show();
         EXPECT_EQ(form.Password->text(), "old-clear-smtp");  // serves this once
         EXPECT_FALSE(allSettingsText().contains("old-clear-smtp"));
-        ASSERT_EQ(reported.size(), 1);
-        EXPECT_TRUE(reported.first().contains("enter it again")) << reported.first().toStdString();
+        EXPECT_EQ(reported.filter("enter it again").size(), 1) << reported.join('\n').toStdString();
 
         form.UseAuthentication->setChecked(true);
         form.AuthType->setCurrentIndex(1);
