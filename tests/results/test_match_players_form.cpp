@@ -474,6 +474,40 @@ TEST_F(GamesFormTest, GamesCreatedEnteredAndRolledUp)
     EXPECT_EQ(scalar("select WINNER from MATCHES where MATCH_ID=?", {Match}).toInt(), Team1);
 }
 
+// The line-ups and the games made from them are one action: when writing the
+// games fails, the line-up change is not kept either, and the window says why.
+TEST_F(GamesFormTest, TheLineupIsNotKeptWhenTheGamesCannotBeCreated)
+{
+    racquetMatch("1 1V2\n2 2V1", 2);
+    number(Team1, {1, 2});
+    number(Team2, {1, 2});
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_REFUSE for MATCHSCORES before insert as begin exception E_REFUSED; end");
+    const auto tables = [this] {
+        return scalar("select list(PLAYERID||':'||coalesce(STAT1,'-')) from (select * from GAMEPLAYERS where"
+                      " MATCHID=? order by PLAYERID)",
+                      {Match})
+                   .toString() +
+               "|" + scalar("select count(*) from MATCHSCORES").toString();
+    };
+    const QString before = tables();
+    auto form = open();
+    db::DataSet &lineup = form->lineup(1);
+    ASSERT_TRUE(lineup.locate("PLAYERID", Team1 * 100 + 1));
+    lineup.edit();
+    lineup.setValue("STAT1", 9);
+    lineup.post();
+    script.clear();
+    EXPECT_FALSE(form->CreateGames());
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.contains("refused by the database"))
+        << script.asked().last().text.toStdString();
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(form->lineup(1).value("STAT1").toInt(), 9);  // still there to be saved
+    script.answer(ui::Button::No, "undo");
+    form->CancelEntry();
+}
+
 TEST_F(GamesFormTest, CreatingGamesRefusesIncompleteNumbersAndMalformedTemplates)
 {
     struct Case
