@@ -195,7 +195,7 @@ bool TDatabaseOpening::signIn()
     rights.SetPassword(signedIn.password);
     rights.SetLevel(signedIn.level);
     module_.UserID = signedIn.userId;
-    rights.LoadFromLevel(module_.MainFIBDatabase);
+    (void)rights.LoadFromLevel(module_.MainFIBDatabase);  // a level that cannot be read refuses every area: nothing that needs a right is allowed
     return true;
 }
 
@@ -321,8 +321,8 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             if (!TerminologyList().isEmpty()) {
                 const int users = maintenance::ActiveUserCount(conn);
                 if (users >= 0 && users <= 1)
-                    maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
-                                                         g.InterfaceLanguage);
+                    (void)maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
+                                                         g.InterfaceLanguage);  // a failure is shown by the routine; the opening goes on with the names as they were
             }
             if (!g.ClientConfigPath.isEmpty())
                 runHook(hooks_.storeClientLogos, "The client's logos", conn);

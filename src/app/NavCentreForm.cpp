@@ -364,8 +364,8 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
     if (!TerminologyList().isEmpty() && MaindataModule().MainFIBDatabase.isConnected()) {
         const int users = maintenance::ActiveUserCount(MaindataModule().MainFIBDatabase);
         if (users >= 0 && users <= 1)
-            maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
-                                                 Globals().InterfaceLanguage);
+            (void)maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
+                                                 Globals().InterfaceLanguage);  // a failure is shown by the routine; closing goes on
     }
 
     Globals().CommandLine.CommandLineDBName.clear();

@@ -59,7 +59,7 @@ bool NewRoundDate(db::Connection &conn, int compId, int groupNo, const RoundDate
 bool ChangeRoundDate(db::Connection &conn, int compId, int groupNo, int round, const QDate &date,
                      const RoundDateDialog &dialog);
 // "Delete the current round date", after the question. True when deleted.
-[[nodiscard]] bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, const QDate &date);
+bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, const QDate &date);
 
 // The exception-date commands. Drawn: the competition's fixture is drawn
 // (the user is warned that the change needs a redraw). ExCompID is the row's
@@ -69,6 +69,6 @@ bool ConfirmExceptionDateChange(bool drawn, const QString &verb);  // "Adding", 
 // invalid date cancels.
 bool EditExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int exCompId,
                        const std::function<QDate(const QDate &)> &pickDate);
-[[nodiscard]] bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int exCompId);
+bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int exCompId);
 
 } // namespace pennant::competitions

@@ -65,6 +65,6 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row);
 void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
 
 // Runs the action of Mode (1, 2, 4, 10, 11, 16); false for any other mode.
-[[nodiscard]] bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen);
+bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen);
 
 } // namespace pennant::competitions

@@ -52,7 +52,7 @@ TLadderRebuildCount RebuildSelectedLadders(TStatsModule &stats, const QList<TPic
 // in hand is done. MoveTo is told each competition's index as the list moves
 // to it. Ends with "All ladders rebuilt", or "Rebuilding cancelled, not all
 // ladders have been rebuilt"; returns false when cancelled.
-[[nodiscard]] bool RebuildAllLadders(TStatsModule &stats, const QList<TPickerRow> &rows, bool includeAllRounds,
+bool RebuildAllLadders(TStatsModule &stats, const QList<TPickerRow> &rows, bool includeAllRounds,
                        WaitProgress &progress, const std::function<void(int index)> &moveTo = {});
 
 // Team season statistics of one competition ("Team Season Statistics have
@@ -74,8 +74,8 @@ struct TStatsRebuildOptions
 // Player statistics of one competition (sport 0..22 only): with
 // RebuildAlways its season rows go and the finals eligibility is reset
 // first, in one transaction. "Player stats rebuilt" when it ran through.
-[[nodiscard]] bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TStatsRebuildOptions &options,
+bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TStatsRebuildOptions &options,
                             WaitProgress *progress = nullptr);
-[[nodiscard]] bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress = nullptr);
+bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress = nullptr);
 
 } // namespace pennant::competitions

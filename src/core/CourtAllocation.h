@@ -38,7 +38,7 @@ class TCourtAllocationDialog {
 public:
     virtual ~TCourtAllocationDialog() = default;
     // Shows the dialog modally for Request; true when it closed with OK.
-    [[nodiscard]] virtual bool Execute(const TCourtAllocationRequest &request) = 0;
+    virtual bool Execute(const TCourtAllocationRequest &request) = 0;
     // After OK: the number of pairs (the user may have changed it).
     virtual int VenuesRequired() const = 0;
     // After OK: the allocated venues and times, in allocation order.

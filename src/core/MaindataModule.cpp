@@ -459,9 +459,9 @@ void SetDefaultSportReports()
     g.DefaultSportKind = SportKind(g.DefaultSport);
     q.close();
 
-    UpdateTableSQL(QStringLiteral("Sports"), QStringLiteral("Set View_Reports='F'"), true);
-    UpdateTableSQL(QStringLiteral("Sports"),
-                   QStringLiteral("Set View_Reports='T' where ID=") + QString::number(g.DefaultSport), true);
+    (void)UpdateTableSQL(QStringLiteral("Sports"), QStringLiteral("Set View_Reports='F'"), true);  // shown by the helper; the report lists then show every sport
+    (void)UpdateTableSQL(QStringLiteral("Sports"),
+                   QStringLiteral("Set View_Reports='T' where ID=") + QString::number(g.DefaultSport), true);  // shown by the helper; the report lists then show every sport
 
     QStringList sports;
     q.setSql(QStringLiteral("Select Distinct(Sport_ID) from Comp order by Sport_ID"));

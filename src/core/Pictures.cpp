@@ -130,7 +130,7 @@ QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot)
     const QImage picture = PictureFromBlob(blob, type);
     if (type == PictureOldBitmap && !picture.isNull()) {
         // Stored back as a JPEG; a failure leaves the old blob for next time.
-        SavePictureToBlob(connection, slot, picture);
+        (void)SavePictureToBlob(connection, slot, picture);  // a failure leaves the old blob for next time
     }
     return picture;
 }
@@ -295,9 +295,9 @@ void StoreClientLogos(db::Connection &connection, const QString &programFolder)
     const TClientLogo &logo = Globals().ClientLogo;
     const QString folder = programFolder.isEmpty() ? settings::programFolder() : programFolder;
     if (!logo.Logo1.isEmpty())
-        StoreLogoFromFile(connection, 1, QDir(folder).filePath(logo.Logo1));
+        (void)StoreLogoFromFile(connection, 1, QDir(folder).filePath(logo.Logo1));  // a logo that cannot be read or stored keeps the one stored before
     if (!logo.Logo2.isEmpty())
-        StoreLogoFromFile(connection, 2, QDir(folder).filePath(logo.Logo2));
+        (void)StoreLogoFromFile(connection, 2, QDir(folder).filePath(logo.Logo2));  // a logo that cannot be read or stored keeps the one stored before
 }
 
 QRect FitImageInBox(const QSize &pictureSize, const QRect &box, const QString &verticalAlignment, const QRect &current)

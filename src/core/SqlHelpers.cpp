@@ -327,9 +327,9 @@ void ReplaceColumnValue(const QString &newValue, const QString &oldValue, const 
 {
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
         return;
-    ExecSQLParams(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + column
+    (void)ExecSQLParams(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + column
                       + QStringLiteral("=:NewVal where ") + column + QStringLiteral("=:OldVal"),
-                  {newValue, oldValue}, TMaindataModule::MainDB, false);
+                  {newValue, oldValue}, TMaindataModule::MainDB, false);  // silent by contract (see the header)
 }
 
 // ---------------------------------------------------------------- statement builders
@@ -417,8 +417,8 @@ bool LogMemberAction(int action, int playerId, const QString &userId)
             if (max.typeId() == QMetaType::QString)
                 throw db::DbError(QStringLiteral("The member action log cannot be read."));
             id = max.toLongLong() + 1;
-            UpdateTableSQL(QStringLiteral("IDCtrl"), QStringLiteral("Set Memactions=") + QString::number(id + 1),
-                           true);
+            (void)UpdateTableSQL(QStringLiteral("IDCtrl"), QStringLiteral("Set Memactions=") + QString::number(id + 1),
+                           true);  // shown by the helper; the row still goes under Max+1
             q.close();
             q.setParam(QStringLiteral("ID"), id);
             q.open();

@@ -169,22 +169,26 @@ void ArchiveCompetitionList(const QStringList &lines, const QString &mode, Compe
     if (lines.isEmpty())
         return;
     const bool archive = mode == QLatin1String("Archive");
+    // A failure is shown by the archiver; then "complete" is not said.
+    bool done = true;
     if (lines.size() == 1) {
         const int id = lines.first().section(QLatin1Char(','), 0, 0).trimmed().toInt();
         if (archive)
-            archiver.ArchiveCompetition(id, QString(), false);
+            done = archiver.ArchiveCompetition(id, QString(), false);
         else
-            archiver.UnarchiveCompetition(id, QString());
+            done = archiver.UnarchiveCompetition(id, QString());
     } else {
         QStringList ids;
         for (const QString &line : lines)
             ids << line.section(QLatin1Char(','), 0, 0).trimmed();
         const QString joined = ids.join(QLatin1Char('\n'));
         if (archive)
-            archiver.ArchiveCompetition(0, joined, false);
+            done = archiver.ArchiveCompetition(0, joined, false);
         else
-            archiver.UnarchiveCompetition(0, joined);
+            done = archiver.UnarchiveCompetition(0, joined);
     }
+    if (!done)
+        return;
     ui::dialogs().message(archive ? QStringLiteral("Archiving complete") : QStringLiteral("Unarchiving complete"),
                           ui::Icon::Information);
 }

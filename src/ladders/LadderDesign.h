@@ -63,10 +63,10 @@ public:
     int AddToSort(int usedIndex);
     void RemoveFromSort(int sortIndex);
     // Direction 'A' or 'D'; true when it changed.
-    [[nodiscard]] bool SetDirection(int sortIndex, QChar direction);
+    bool SetDirection(int sortIndex, QChar direction);
     // True when the value changed.
-    [[nodiscard]] bool SetCaption(int usedIndex, const QString &caption);
-    [[nodiscard]] bool SetDecPts(int usedIndex, const QString &decPts);
+    bool SetCaption(int usedIndex, const QString &caption);
+    bool SetDecPts(int usedIndex, const QString &decPts);
 };
 
 // The report file of a template with Count columns: "CustomLadderLdsc_O.rpt"

@@ -106,7 +106,7 @@ struct TLadderViewRow
 // GroupPosition when the row is in a pool), and GroupPosition with the pool
 // neighbour. Needs the edit right. False when nothing moved (the first row
 // up, the last down). The updates are one transaction.
-[[nodiscard]] bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int round,
+bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int round,
                 const QList<TLadderViewRow> &rows, int index, int direction);
 
 // Hides the row (IncludeInLadder 'F') until the round is rebuilt. Needs the

@@ -35,6 +35,6 @@ bool AutofillRoundDates(db::Connection &conn, int compId, int groupNo, int fromR
 // without a date are left out. Without any match: the warning "No games are
 // available to create round dates from" and false. One transaction; a
 // database failure rolls back and passes to the caller as db::DbError.
-[[nodiscard]] bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo);
+bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo);
 
 } // namespace pennant

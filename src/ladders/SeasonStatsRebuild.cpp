@@ -419,7 +419,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                 RecalculateAggregateCareerStats(sport.id, playerId, true, false, false);
             }
             if (updateMemberDetails)
-                UpdateMemberCareerDetails(playerId);
+                (void)UpdateMemberCareerDetails(playerId);  // a failure is reported by the routine; the rebuild goes on with the next member
         }
 
         // Statements of the sport, prepared once.
@@ -713,7 +713,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                     RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
                 }
                 if (updateMemberDetails && currentMember != -1)
-                    UpdateMemberCareerDetails(currentMember);
+                    (void)UpdateMemberCareerDetails(currentMember);  // a failure is reported by the routine; the rebuild goes on with the next member
             }
             if (withWait) {
                 const qint64 elapsed = clock.elapsed();

@@ -736,7 +736,7 @@ void DataManager::addExistingLocation()
     if (!database) {
         std::optional<QTemporaryDir> unpacked;
         if (zipped) {
-            ClearReadOnlyAttr(file);
+            (void)ClearReadOnlyAttr(file);  // a file that stays read-only makes the unpacking fail, which says so
             // A local zip is unpacked into a folder of its own and restored
             // into the data folder, never beside the zip.
             if (!network) {

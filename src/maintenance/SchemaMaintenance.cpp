@@ -26,9 +26,9 @@ void SetColumnDefault(const QString &table, const QString &column, const QString
     const qsizetype at = value.toUpper().indexOf(QLatin1String("DEFAULT"));
     if (at >= 0)
         value = value.mid(at + 7).trimmed();
-    ExecSQL(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + column + QStringLiteral(" Set Default ") +
+    (void)ExecSQL(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + column + QStringLiteral(" Set Default ") +
                 value,
-            true);
+            true);  // shown by the helper
 }
 
 void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue)
@@ -41,14 +41,14 @@ void ConvertColumnToBoolean(const QString &field, const QString &table, bool def
         {QStringLiteral("TF_BOOLEAN"), field.toUpper(), table.toUpper()}, TMaindataModule::MainDB);
     if (done.toString() == QLatin1String("1"))
         return;
-    ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
+    (void)ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
                 (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
                 QStringLiteral(" is NULL"),
-            true);
+            true);  // shown by the helper
     // The column's type changes with DDL; the system tables are the engine's own.
-    ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
+    (void)ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
                       QStringLiteral(" Type TF_BOOLEAN"),
-                  {}, TMaindataModule::MainDB, false);
+                  {}, TMaindataModule::MainDB, false);  // a column that keeps its type keeps the 'T'/'F' values set above
     if (defaultTrue)
         SetColumnDefault(table, field, QStringLiteral("TF_BOOLEAN DEFAULT 'T'"));
 }
@@ -101,9 +101,9 @@ int RepairIDControl(const QString &which)
         if (!ok)
             throw EPYCException(QStringLiteral("The key counter %1 could not be repaired: \"%2\" is not a number")
                                     .arg(QString::fromLatin1(c.column), value.toString()));
-        UpdateTableSQL(QStringLiteral("IDCtrl"),
+        (void)UpdateTableSQL(QStringLiteral("IDCtrl"),
                        QStringLiteral("Set ") + QString::fromLatin1(c.column) + QLatin1Char('=') + QString::number(n + 1),
-                       true);
+                       true);  // shown by the helper
         ++set;
     }
     return set;

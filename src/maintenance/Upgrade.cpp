@@ -120,11 +120,11 @@ QString FitUpgradeErrorsColumn(const QString &column, const QString &text)
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode)
 {
     // A long line or message is cut to its column, so that the row is never lost.
-    ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
+    (void)ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
                                  "Values(:LN,:DT,:SQ,:EM,:LC)"),
                   {lineNo, QDateTime::currentDateTime(), FitUpgradeErrorsColumn(QStringLiteral("SQLTEXT"), text),
                    FitUpgradeErrorsColumn(QStringLiteral("ERRORMESSAGE"), message), lineCode.left(1)},
-                  TMaindataModule::MainDB, false);
+                  TMaindataModule::MainDB, false);  // the error row is kept where it can be; the upgrade reports the error itself
 }
 
 UpgradeLineError::UpgradeLineError(int lineNo, const QString &text, const QString &message)
@@ -276,8 +276,8 @@ void UpgradeRunner::log(const QString &entry)
 
 void UpgradeRunner::setUpgrading(bool on)
 {
-    UpdateTableSQL(QStringLiteral("IDCtrl"), on ? QStringLiteral("Set Upgrading='T'") : QStringLiteral("Set Upgrading='F'"),
-                   m_opt.interactive);
+    (void)UpdateTableSQL(QStringLiteral("IDCtrl"), on ? QStringLiteral("Set Upgrading='T'") : QStringLiteral("Set Upgrading='F'"),
+                   m_opt.interactive);  // shown when interactive; the flag only warns other workstations
 }
 
 void UpgradeRunner::setSweepInterval(int interval)
@@ -292,7 +292,9 @@ void UpgradeRunner::setSweepInterval(int interval)
         service.server = database.left(colon);
         database = database.mid(colon + 1);
     }
-    SetDatabaseSweepInterval(service, database, interval);
+    // Not fatal for the upgrade: the database works with the interval it had.
+    if (!SetDatabaseSweepInterval(service, database, interval))
+        log(QStringLiteral("The sweep interval of %1 could not be set to %2.").arg(database).arg(interval));
 }
 
 void UpgradeRunner::clearInterruptedSchemaChanges()
@@ -485,7 +487,7 @@ bool UpgradeRunner::UpgradeDatabase()
             // A line that changed UpgradeErrors itself cannot also delete from
             // it in its own transaction: the rows go now.
             if (!errorsCleared)
-                DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));
+                (void)DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));  // a row left behind is removed by the next run of the line
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
@@ -520,8 +522,9 @@ bool UpgradeRunner::UpgradeDatabase()
     }
 
     if (m_lastProcessed > ReadBuiltTo())
-        UpdateTableSQL(QStringLiteral("VERSIONIB"), QStringLiteral("Set BUILT_TO=") + QString::number(m_lastProcessed),
-                       m_opt.interactive);
+        if (!UpdateTableSQL(QStringLiteral("VERSIONIB"), QStringLiteral("Set BUILT_TO=") + QString::number(m_lastProcessed),
+                       m_opt.interactive))
+            return false;  // shown when interactive; the lines run again next time
     return true;
 }
 
@@ -626,7 +629,7 @@ bool UpgradeRunner::BootstrapDatabase()
                     [&](db::Transaction &tr) { errorsCleared = TryInTransaction(tr, deleteErrors, which); });
             log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
             if (!errorsCleared)
-                ExecSQLParams(deleteErrors, which, TMaindataModule::MainDB, false);
+                (void)ExecSQLParams(deleteErrors, which, TMaindataModule::MainDB, false);  // a row left behind is removed by the next run of the line
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +

@@ -300,7 +300,7 @@ private:
 
 // Asks for an export format and a file through the dialogs service and
 // exports Report there; false when the user cancelled. Throws report::ReportError.
-[[nodiscard]] bool ExportWithPrompt(report::Report &report, const QString &reportName);
+bool ExportWithPrompt(report::Report &report, const QString &reportName);
 
 // The main window's one report component; throws std::logic_error when none is set.
 TKBYCrpe &ReportEngine();

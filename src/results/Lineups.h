@@ -44,7 +44,7 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
 
 // Adds a game role unless the player already holds it in the match (true
 // when added).
-[[nodiscard]] bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode);
+bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode);
 
 // Takes the registration off the competition's active list.
 void DeactivateRegistration(db::Transaction &tr, int regPlayId);

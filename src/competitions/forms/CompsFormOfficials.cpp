@@ -188,9 +188,9 @@ void TCompOfficialsTabs::DeleteOfficialClick()
 {
     if (!focusOfficial() || !allowed(&CheckDeleteRight))
         return;
-    RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
+    (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
                        Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                       Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());
+                       Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());  // a failure is shown by the routine; the list is read again either way
     OpenOfficials();
 }
 

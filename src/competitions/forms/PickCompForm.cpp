@@ -254,7 +254,7 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
             [this] {
                 TPickerRow row;
                 row.compId = CompID;
-                RenumberCompetitionMatches(conn_, row);
+                (void)RenumberCompetitionMatches(conn_, row);  // the routine says how it went
             });
 
     connect(cxCompGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

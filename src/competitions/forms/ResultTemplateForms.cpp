@@ -228,7 +228,8 @@ void TEditResultsTemplate::SpeedButton2Click()
     TemplateRows.setValue(QStringLiteral("RESULT_ID"), TemplateID);
     TemplateRows.setValue(QStringLiteral("POINTS"), points);
     TemplateRows.setValue(QStringLiteral("OTHERTEAM"), other.isNull() ? QVariant(0) : other);
-    PostAndCommit(TemplateRows, QStringLiteral("updating result template"), true);
+    if (!PostAndCommit(TemplateRows, QStringLiteral("updating result template"), true))
+        return;  // shown; the new row stays to be saved again
     UpdateGrid(TemplateID);
 }
 

@@ -154,7 +154,7 @@ void CCourthistView::OnBrowse()
 void CCourthistView::OnExport()
 {
     m_exportPath = m_pathEdit->text();
-    ExportBoxScore();
+    (void)ExportBoxScore();  // the export says itself whether it was written
 }
 
 bool CCourthistView::ExportBoxScore()

@@ -130,7 +130,10 @@ void TLoginForm::ChangeSystemPasswordClick()
     ui::dialogs().message(QStringLiteral("Your firebird login details appear to be correct and will be updated now"),
                           ui::Icon::Question);
     try {
-        WriteCredentialsFile(user, password, folder_, fileName_);
+        if (!WriteCredentialsFile(user, password, folder_, fileName_)) {
+            ShowErrorMessage(QStringLiteral("The login details could not be written."));
+            return;
+        }
     } catch (const EPYCException &e) {
         ShowErrorMessage(e.message());
         return;

@@ -210,8 +210,8 @@ void TPreviewForm::DragTo(const QPoint &picturePoint)
 
 void TPreviewForm::save()
 {
-    if (!fileName_.isEmpty() && !picture_.isNull())
-        SaveImageAsJpeg(picture_, fileName_);
+    if (!fileName_.isEmpty() && !picture_.isNull() && !SaveImageAsJpeg(picture_, fileName_))
+        ui::dialogs().message(QStringLiteral("The picture could not be saved as %1.").arg(fileName_), ui::Icon::Error);
 }
 
 void TPreviewForm::describe()
