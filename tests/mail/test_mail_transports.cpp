@@ -266,7 +266,7 @@ TEST_F(MailEntities, SendMapiMailRefusesBadCalls)
     for (const Case &c : cases) {
         QString result;
         try {
-            mail::SendMapiMail(c.subject, "Me", c.sender, c.to, {}, {}, {"body"}, {}, &result);
+            (void)mail::SendMapiMail(c.subject, "Me", c.sender, c.to, {}, {}, {"body"}, {}, &result);
             ADD_FAILURE() << "no refusal for " << c.message.toStdString();
         } catch (const mail::ESendSilentMail &e) {
             EXPECT_EQ(e.message(), c.message);

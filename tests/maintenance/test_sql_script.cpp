@@ -306,7 +306,7 @@ protected:
 
 TEST_F(MaintenanceTest, RepairIDControlSetsCountersAboveTheKeysInUse)
 {
-    ExecSQL(QStringLiteral("Update IDCtrl Set Leagues=1, Fixtures=1, ClearanceLogID=1, StatsProfile=1"), false);
+    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Leagues=1, Fixtures=1, ClearanceLogID=1, StatsProfile=1"), false);
     const int maxLeague = value(QStringLiteral("select coalesce(max(ID), 0) from League")).toInt();
     const int maxProfile = value(QStringLiteral("select coalesce(max(ProfileID), 0) from StatProfile")).toInt();
 
@@ -326,9 +326,9 @@ TEST_F(MaintenanceTest, RepairIDControlSetsCountersAboveTheKeysInUse)
 
 TEST_F(MaintenanceTest, ColumnDefaultsAndBooleanConversion)
 {
-    ExecSQL(QStringLiteral("create table FLAGS (ID integer, A char(1), B char(1))"), false);
-    ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (1, null, null)"), false);
-    ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (2, 'F', 'T')"), false);
+    (void)ExecSQL(QStringLiteral("create table FLAGS (ID integer, A char(1), B char(1))"), false);
+    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (1, null, null)"), false);
+    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (2, 'F', 'T')"), false);
 
     ConvertColumnToBoolean(QStringLiteral("A"), QStringLiteral("FLAGS"), true);
     ConvertColumnToBoolean(QStringLiteral("B"), QStringLiteral("Flags"), false);
@@ -337,23 +337,23 @@ TEST_F(MaintenanceTest, ColumnDefaultsAndBooleanConversion)
     EXPECT_EQ(value(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FLAGS' "
                                    "and RDB$FIELD_SOURCE = 'TF_BOOLEAN'")),
               QStringLiteral("2"));
-    ExecSQL(QStringLiteral("insert into FLAGS (ID) values (3)"), false);
+    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID) values (3)"), false);
     EXPECT_EQ(value(QStringLiteral("select A from FLAGS where ID = 3")), QStringLiteral("T"));
 
     // Already converted: left alone (nulls stay).
-    ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (4, 'F', null)"), false);
+    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (4, 'F', null)"), false);
     ConvertColumnToBoolean(QStringLiteral("B"), QStringLiteral("FLAGS"), true);
     EXPECT_EQ(value(QStringLiteral("select coalesce(B, 'null') from FLAGS where ID = 4")), QStringLiteral("null"));
 
     SetColumnDefault(QStringLiteral("FLAGS"), QStringLiteral("B"), QStringLiteral("'F'"));
-    ExecSQL(QStringLiteral("insert into FLAGS (ID) values (5)"), false);
+    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID) values (5)"), false);
     EXPECT_EQ(value(QStringLiteral("select B from FLAGS where ID = 5")), QStringLiteral("F"));
 }
 
 TEST_F(MaintenanceTest, ReportNamesTranslatedBothWays)
 {
     const int id = value(QStringLiteral("select coalesce(max(Report_ID), 0) + 1 from Reports")).toInt();
-    ExecSQLParams(QStringLiteral("insert into Reports (Report_ID, Name_EN, Title_EN, Name_FR) values (?, ?, ?, ?)"),
+    (void)ExecSQLParams(QStringLiteral("insert into Reports (Report_ID, Name_EN, Title_EN, Name_FR) values (?, ?, ?, ?)"),
                   {id, QStringLiteral("Team List"), QStringLiteral("Teams by Club"), QStringLiteral("Team FR")}, 0, false);
     auto apply = [](const QString &t) { return QString(t).replace(QStringLiteral("Team"), QStringLiteral("Squad")); };
     auto revert = [](const QString &t) { return QString(t).replace(QStringLiteral("Squad"), QStringLiteral("Team")); };

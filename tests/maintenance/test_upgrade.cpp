@@ -79,9 +79,9 @@ protected:
     void SetUp() override
     {
         module.MainFIBDatabase.open(database.params());
-        ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=500"), false);
-        ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='F'"), false);
-        ExecSQL(QStringLiteral("Create table RUNS (N integer)"), false);
+        (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=500"), false);
+        (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='F'"), false);
+        (void)ExecSQL(QStringLiteral("Create table RUNS (N integer)"), false);
     }
 
     UpgradeOptions options()
@@ -124,7 +124,7 @@ TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
 {
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
-    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (503, 'old', 'Y')"), false);
+    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (503, 'old', 'Y')"), false);
     dialogs.answer(Button::Yes, QStringLiteral("There are 3 update(s) to be done"));
     dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
 
@@ -195,7 +195,7 @@ TEST_F(UpgradeTest, ToleratedLastLineAndSkippedLastLine)
 TEST_F(UpgradeTest, QuestionCountsTheLevelsNotTheLines)
 {
     writeList({QStringLiteral("505,Y,Insert into RUNS values (505)"), QStringLiteral("520,Y,Insert into RUNS values (520)")});
-    ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
     dialogs.answer(Button::No);
     EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -208,9 +208,9 @@ TEST_F(UpgradeTest, QuestionCountsTheLevelsNotTheLines)
 
     // Already at the level: nothing asked, true, Upgrading 'F', sweep interval 20000.
     dialogs.clear();
-    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=520"), false);
-    ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
-    SetDatabaseSweepInterval({}, database.path(), 0);
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=520"), false);
+    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    (void)SetDatabaseSweepInterval({}, database.path(), 0);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_EQ(progress.shown, 0);
@@ -278,7 +278,7 @@ TEST_F(UpgradeTest, ForceFlagRunsEveryLineAgain)
                           Case{{QStringLiteral("/b=")}, false}, Case{{}, false}})
         EXPECT_EQ(UpgradeForceFlag(c.args), c.force) << qPrintable(c.args.join(' '));
 
-    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=502"), false);
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=502"), false);
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
     UpgradeOptions o = options();
@@ -396,8 +396,8 @@ TEST_F(UpgradeTest, BootstrapFileRunsOnceAndSkipsLAndBlankLines)
     QFile::setPermissions(bak, QFile::ReadOwner);
     writeFile(cfg, QStringLiteral("\n601,Y,Insert into RUNS values (601)\n   \n602,L,Insert into RUNS values (602)\n"
                                   "603,N,Insert into RUNS values (603)\n604,Y,Insert into NOSUCHTABLE values (1)\n\n"));
-    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'Insert into RUNS values (601)', 'Y')"), false);
-    ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'another text', 'Y')"), false);
+    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'Insert into RUNS values (601)', 'Y')"), false);
+    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'another text', 'Y')"), false);
 
     // Declined: the file stays for the next opening.
     dialogs.answer(Button::No, QStringLiteral("specialised update file"));
@@ -446,7 +446,7 @@ TEST(UpgradeErrorLines, WrittenOnceOrTwiceByNeighbourhood)
 TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
 {
     auto add = [](int line, const char *code, const char *text, const char *when) {
-        ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) Values(?,?,?,?,?)"),
+        (void)ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) Values(?,?,?,?,?)"),
                       {line, QString::fromLatin1(when), QString::fromLatin1(text), QStringLiteral("failed"), QString::fromLatin1(code)},
                       0, false);
     };
@@ -489,7 +489,7 @@ TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
     EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("specstrap.cfg"))));
 
     // An empty list leaves Repair Errors off.
-    ExecSQL(QStringLiteral("Delete from UpgradeErrors"), false);
+    (void)ExecSQL(QStringLiteral("Delete from UpgradeErrors"), false);
     form.FormShow();
     EXPECT_FALSE(form.RepairButton->isEnabled());
     EXPECT_EQ(form.LabelErrors->text(), QStringLiteral("Upgrade Errors : 0"));
@@ -669,11 +669,11 @@ TEST_F(UpgradeTest, AGrantsScriptCutOffHalfWayIsFinishedByItsRerun)
     const QString rights = QStringLiteral("Select Count(*) from RDB$USER_PRIVILEGES where RDB$USER='EVERYDAYUSER'");
     // RUNS was made after the template: the rerun grants it too.
     const int all = intValue(rights) + 5;  // ALL is select, insert, update, delete and references
-    ExecSQL(QStringLiteral("Drop role EVERYDAYUSER"), false);
-    ExecSQL(QStringLiteral("Create role EVERYDAYUSER"), false);
+    (void)ExecSQL(QStringLiteral("Drop role EVERYDAYUSER"), false);
+    (void)ExecSQL(QStringLiteral("Create role EVERYDAYUSER"), false);
     ASSERT_EQ(intValue(rights), 0);
 
-    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(number - 1), false);
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(number - 1), false);
     writeList({line});
     dialogs.answer(Button::Yes, QStringLiteral("1 update(s)"));
     UpgradeRunner runner(options());
@@ -708,7 +708,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
                             QStringLiteral("503,R,FourByteMessage")};
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(500 + i), false);
+            (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(500 + i), false);
         writeList({lines.at(i)});
         dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
         UpgradeRunner runner(options());
@@ -739,7 +739,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
     EXPECT_TRUE(log().contains(longLine));  // the log keeps the whole line
 
     // Run again from a bootstrap file and succeeding, the long line's row goes.
-    ExecSQL(QStringLiteral("Create table LATE (N integer)"), false);
+    (void)ExecSQL(QStringLiteral("Create table LATE (N integer)"), false);
     writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), QStringLiteral("501,Y,") + longLine + '\n');
     dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
     EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
@@ -755,10 +755,10 @@ TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
 {
     ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")),
                             program.filePath(QStringLiteral("primerlistIB.cfg"))));
-    ExecSQL(QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
-    ExecSQL(QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
-    ExecSQL(QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"), false);
-    ExecSQL(QStringLiteral("Insert into RESULTCTRL (RESULT_ID, RESULT_TYPE_ID, POINTS, OTHERTEAM) values (9, 1, 5, 3)"),
+    (void)ExecSQL(QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
+    (void)ExecSQL(QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
+    (void)ExecSQL(QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"), false);
+    (void)ExecSQL(QStringLiteral("Insert into RESULTCTRL (RESULT_ID, RESULT_TYPE_ID, POINTS, OTHERTEAM) values (9, 1, 5, 3)"),
             false);
     const auto others = [] {
         return GetSQLValue(QStringLiteral("Select List(RESULT_ID || ':' || RESULT_TYPE_ID || ':' || OTHERTEAM) from "
@@ -770,7 +770,7 @@ TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
                    .toString();
     };
     const QString before = others();
-    ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2528"), false);
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2528"), false);
     dialogs.answer(Button::Yes);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_EQ(builtTo(), lastListNumber());

@@ -202,7 +202,7 @@ TEST_F(Archiving, TheInstalledWaitWindowIsUsedWhenTheCallerGivesNone)
     };
     QStringList lines;
     auto previous = SetMemberWaitWindowFactory([&lines] { return std::make_unique<Window>(&lines); });
-    ArchiveClubMembers(conn(), 1);
+    (void)ArchiveClubMembers(conn(), 1);
     SetMemberWaitWindowFactory(previous);
     EXPECT_EQ(lines, QStringList{"Archiving players, please wait"});
 }

@@ -91,7 +91,7 @@ TEST_F(MatchTest, UndoNeedsTheDeleteRight)
     ASSERT_TRUE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
     const QStringList before = snapshot();
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
-    EXPECT_THROW(UndoMatchResult(conn(), Match, 1), EPYCException);
+    EXPECT_THROW((void)UndoMatchResult(conn(), Match, 1), EPYCException);
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -60,7 +60,7 @@ TEST_F(KeyAllocationTest, GeneratorKeysSkipValuesAlreadyTakenWhateverTheCaseOfTh
         const qint64 start = generatorValue(c.generator);
         // Rows written without the generator hold its next three values.
         for (qint64 k = start + 1; k <= start + 3; ++k)
-            ExecSQLParams(QStringLiteral("insert into %1 (%2) values (?)").arg(c.table, c.column), {k},
+            (void)ExecSQLParams(QStringLiteral("insert into %1 (%2) values (?)").arg(c.table, c.column), {k},
                           TMaindataModule::MainDB, false);
         const QVariant key = NextTableID(c.code, true);
         EXPECT_EQ(key.toLongLong(), start + 4);

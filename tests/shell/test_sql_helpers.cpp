@@ -210,9 +210,9 @@ TEST_F(SqlHelpersTest, DeleteFromTableSQLWithAndWithoutWhere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
-        ExecSQL("delete from CLUBS", false);
+        (void)ExecSQL("delete from CLUBS", false);
         for (int i = 1; i <= 5; ++i)
-            ExecSQLParams("insert into CLUBS (CLUB_ID, RECSTATUS) values (?, ?)", {i, i <= 2 ? -1 : 1},
+            (void)ExecSQLParams("insert into CLUBS (CLUB_ID, RECSTATUS) values (?, ?)", {i, i <= 2 ? -1 : 1},
                           TMaindataModule::MainDB, false);
         EXPECT_EQ(DeleteFromTableSQL("Clubs", c.where), c.deleted);
         EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), c.left);
@@ -359,9 +359,9 @@ TEST_F(SqlHelpersTest, BuildUpdateAndInsertStatementsFromTheColumnsTheSelectYiel
     EXPECT_FALSE(module.FIBGeneralDataSet.transaction().isActive());
 
     // The statements run as built.
-    ExecSQLParams(BuildInsertStatement("Clubs", "*"), {4, "Hawks", 1, QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
+    (void)ExecSQLParams(BuildInsertStatement("Clubs", "*"), {4, "Hawks", 1, QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
                   TMaindataModule::MainDB, true);
-    ExecSQLParams(BuildUpdateStatement("Clubs", "Name", "where Club_ID = :ID"), {"Falcons", 4}, TMaindataModule::MainDB,
+    (void)ExecSQLParams(BuildUpdateStatement("Clubs", "Name", "where Club_ID = :ID"), {"Falcons", 4}, TMaindataModule::MainDB,
                   true);
     EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 4"), "Falcons");
     EXPECT_TRUE(dialogs.asked().isEmpty());
@@ -488,7 +488,7 @@ TEST_F(DataSetHelpersTest, RefreshDataSetRestartsTheTransactionWithoutCommitting
     clubs.post();  // written in the data set's transaction, not committed
 
     // Another workstation adds a club.
-    ExecSQL("insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')", false);
+    (void)ExecSQL("insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')", false);
 
     RefreshDataSet(clubs, false);  // same transaction: its own row still there
     EXPECT_EQ(clubs.recordCount(), 3);
@@ -551,9 +551,9 @@ TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
 TEST_F(SqlHelpersTest, LogMemberActionCatchesUpWithALaggingCounter)
 {
     for (int id = 1; id <= 5; ++id)
-        ExecSQLParams("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (?, 1, 0)", {id},
+        (void)ExecSQLParams("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (?, 1, 0)", {id},
                       TMaindataModule::MainDB, false);
-    ExecSQL("update IDCTRL set MEMACTIONS = 3", false);
+    (void)ExecSQL("update IDCTRL set MEMACTIONS = 3", false);
 
     EXPECT_TRUE(LogMemberAction(6, 77, "admin"));
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 6);
