@@ -132,12 +132,18 @@ void Transaction::Private::end(bool commit, bool retaining)
 
 void Transaction::Private::runAfterCommit()
 {
-    // Work added while running runs too (after the work before it).
+    // Work added while running runs too (after the work before it). The
+    // action is kept by now: a failure of the work is its own to show, and is
+    // never passed on as if the commit had failed.
     while (!afterCommit.empty()) {
         std::function<void()> work = std::move(afterCommit.front());
         afterCommit.erase(afterCommit.begin());
-        if (work)
-            work();
+        try {
+            if (work)
+                work();
+        } catch (const std::exception &e) {
+            qWarning("Work after a commit failed: %s", e.what());
+        }
     }
 }
 

@@ -37,8 +37,9 @@ bool IsNested(const TransactionGuard &guard);
 // Work to do once what is written now is committed (a rebuild that reads the
 // committed rows in transactions of its own): runs right after the next commit
 // that really happens, in the order given; dropped when the transaction is
-// rolled back. Runs at once when the transaction is not active. An exception
-// of the work passes to whoever committed.
+// rolled back. Runs at once when the transaction is not active. The work shows
+// its own failures: the action is kept by then, and an exception of the work
+// is logged, never passed on as if the commit had failed.
 void AfterCommit(Transaction &transaction, std::function<void()> work);
 
 } // namespace pennant::db
