@@ -10,6 +10,7 @@
 #include "results/forms/PlayerMatchForms.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
