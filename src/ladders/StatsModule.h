@@ -215,7 +215,7 @@ public:
     // reported by the member's name and the run goes on. Progress goes to
     // Progress (ShowProgress, AllowCancel shows its Cancel button) or, with
     // WebProgress, to Web. Returns false when cancelled.
-    bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
+    [[nodiscard]] bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
                             bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
                             bool webProgress, WaitProgress *progress = nullptr, TStatsWebProgress *web = nullptr);
 
