@@ -319,9 +319,10 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
             db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
             players = Count(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {match.matchId});
         }
+        // False only when cancelled; a failing member row is reported by the rebuild.
         if (players > 0)
-            StatsModule().RebuildPlayerStats(match.sportId, match.compId, -1, match.matchId, true, false,
-                                             DoCareer(conn), false, true, false, progress);
+            (void)StatsModule().RebuildPlayerStats(match.sportId, match.compId, -1, match.matchId, true, false,
+                                                   DoCareer(conn), false, true, false, progress);
     }
     return result;
 }

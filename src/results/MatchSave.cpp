@@ -261,8 +261,9 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
                 players = Scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
                 career = IsTrueText(Scalar(rt, "Select DoCareer from IDCtrl", {}));
             }
+            // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
-                StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+                (void)StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
         });
     }
     return result;
