@@ -241,6 +241,34 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
     EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
 }
 
+TEST(CompositionTable, TheReadmeListsExactlyTheAwaitedWindows)
+{
+    QFile readme(sourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QLatin1String("## What it does not do"));
+    ASSERT_GE(start, 0);
+    // The first list of the section, one window a line.
+    QStringList listed;
+    bool inList = false;
+    for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("- "))) {
+            inList = true;
+            QString window = line.mid(2).trimmed();
+            if (window.endsWith(QLatin1Char(';')) || window.endsWith(QLatin1Char('.')))
+                window.chop(1);
+            listed << window;
+        } else if (inList) {
+            break;
+        }
+    }
+    QStringList awaited;
+    for (const TAwaitedWindow &a : AwaitedWindows())
+        if (!awaited.contains(a.window))
+            awaited << a.window;
+    EXPECT_EQ(listed, awaited);
+}
+
 TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
 {
     build();
