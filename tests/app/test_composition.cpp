@@ -21,6 +21,10 @@
 #include "ladders/StatsModule.h"
 #include "maintenance/UserLogin.h"
 #include "organisation/forms/ClubsForm.h"
+#include "competitions/forms/InsertTeamForm.h"
+#include "competitions/forms/TeamListForms.h"
+#include "fixtures/forms/GroundsForm.h"
+#include "members/forms/MemberForm.h"
 #include "shell/forms/FormHooks.h"
 
 #include <platform/db/Query.h>
@@ -102,10 +106,25 @@ protected:
     }
 
     void build(const TCompositionOptions &options = {}) { main = BuildComposition(module, stats, options); }
+    void exec(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, sql);
+        q.execute();
+        tr.commit();
+    }
+    QVariant scalar(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
 
     // Runs Action; the first modal window it opens is recorded and closed
     // (so are any opened after it).
-    std::optional<Opened> openThrough(const std::function<void()> &action)
+    std::optional<Opened> openThrough(const std::function<void()> &action,
+                                      const std::function<void(QWidget *)> &onWindow = {})
     {
         std::optional<Opened> seen;
         QTimer closer;
@@ -114,10 +133,16 @@ protected:
             QWidget *w = QApplication::activeModalWidget();
             if (!w)
                 return;
+            const bool first = !seen;
             if (!seen)
                 seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), ui::fitsScreen(w),
                               w->size()};
             try {
+                if (first && onWindow) {
+                    onWindow(w);
+                    if (!w->isVisible())
+                        return;
+                }
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
                 else
@@ -320,6 +345,62 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
         for (const auto &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains(QLatin1String("not available yet"))) << q.text.toStdString();
     }
+}
+
+TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
+{
+    build();
+    exec("Insert into Grounds (Ground_ID,ParentID,Name,RecStatus) values (8101,8101,'Memorial Oval',1)");
+    exec("insert into Playraw (Player_ID, Surname, First_Name, Club_ID, RecStatus) values (961, 'Keeper', 'Grace', 5, 1)");
+    exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, RecStatus) "
+         "values (91, 961, 8101, 5, (select first 1 UniqueID from Codes where CodeType=-14), -14, 1)");
+    TGroundsForm venue(module.MainFIBDatabase);
+    venue.OpenFormWith(8101, 0, 0);
+    venue.show();
+    venue.PageControl->setCurrentWidget(venue.OfficialsPage);
+    QPushButton *memberButton = nullptr;
+    for (QPushButton *b : venue.OfficialsPage->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("&Edit Member Details"))
+            memberButton = b;
+    ASSERT_NE(memberButton, nullptr);
+    int memberShown = 0;
+    const std::optional<Opened> opened = openThrough([&] { memberButton->click(); }, [&](QWidget *w) {
+        if (auto *form = qobject_cast<TMemberForm *>(w))
+            memberShown = form->MemberID;
+    });
+    ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(opened->className, QStringLiteral("pennant::TMemberForm"));
+    EXPECT_EQ(memberShown, 961);
+    EXPECT_TRUE(opened->fits);
+    venue.reject();
+}
+
+TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)
+{
+    build();
+    exec("insert into Comp (Comp_ID, Name, Abbreviation, Sport_ID, Sex, CompStyle, CompetitorType, Num_Teams, "
+         "Teams_Registered, NumGroups, TeamsPerGroup, Started, NeedsRedraw, RecStatus) "
+         "values (501, 'Spring Cup', 'SC', 1, 'Men', 1, 1, 4, 0, 0, 0, 'F', 'F', 1)");
+    exec("insert into Teams (Team_ID, Name, Ladder_Name, Club_ID, RecStatus, TeamIsPlayer) "
+         "values (5001, 'Rovers', 'Rovers', 5, 1, 'F')");
+    competitions::TEditTeamForm list(module.MainFIBDatabase);
+    list.setFilterValue(501);
+    QString status;
+    const std::optional<Opened> opened = openThrough([&] { list.InsertClick(); }, [&](QWidget *w) {
+        auto *insert = qobject_cast<competitions::TInsertTeamForm *>(w);
+        if (!insert)
+            return;
+        status = insert->StatusPanel1->text();
+        insert->selectTeams({5001});
+        insert->Button2Click();
+    });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->className, QStringLiteral("pennant::competitions::TInsertTeamForm"));
+    EXPECT_EQ(opened->caption, QStringLiteral("Select Teams to Insert"));
+    EXPECT_EQ(status, QStringLiteral("  0 of 4 teams registered"));
+    EXPECT_TRUE(list.list().locate(QStringLiteral("TEAM_ID"), 5001));
+    EXPECT_EQ(scalar("select count(*) from Competitors where CompID=501 and CompetitorID=5001 and RecStatus=1").toInt(),
+              1);
 }
 
 TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirButtonsInSight)
