@@ -13,6 +13,7 @@
 #include "ladders/CompetitionDialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace pennant {
 

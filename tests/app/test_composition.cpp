@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -105,7 +106,12 @@ protected:
         InstallTerminology({});
     }
 
-    void build(const TCompositionOptions &options = {}) { main = BuildComposition(module, stats, options); }
+    void build(const TCompositionOptions &options = {})
+    {
+        // The main window before takes its own commands with it.
+        main.reset();
+        main = BuildComposition(module, stats, options);
+    }
     void exec(const QString &sql)
     {
         db::Transaction tr(module.MainFIBDatabase);
@@ -372,7 +378,7 @@ TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
     EXPECT_EQ(opened->className, QStringLiteral("pennant::TMemberForm"));
     EXPECT_EQ(memberShown, 961);
     EXPECT_TRUE(opened->fits);
-    venue.reject();
+    venue.close();
 }
 
 TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)

@@ -11,6 +11,7 @@
 // large as it was.
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QWidget;
