@@ -208,7 +208,7 @@ TEST_F(Composition, EveryCommandAndWindowHookIsInstalledOrAwaited)
                 if (name == QLatin1String("SetSingleWindow"))
                     continue;
                 const bool found = std::any_of(probed.cbegin(), probed.cend(), [&](const QString &p) {
-                    return p == name || p.endsWith(QStringLiteral("::") + name) || p.startsWith(name + QLatin1String("()"));
+                    return p == name || p.endsWith(QStringLiteral("::") + name) || p.startsWith(name + QLatin1Char('('));
                 });
                 if (!found && !missing.contains(name))
                     missing << name;

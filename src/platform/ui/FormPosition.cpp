@@ -214,15 +214,19 @@ bool fitToScreen(QWidget *form)
     // The size it would take: the one given to it, else what its contents want.
     const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size()
                                                               : form->sizeHint().expandedTo(form->minimumSize());
-    const QSize needed = neededSize(form);
-    if (needed.width() > room.width() || needed.height() > room.height()) {
+    const auto boundMinimum = [&] {
+        // Only a minimum that does not fit is touched: the layout keeps its own otherwise.
         if (form->minimumSize().width() > room.width() || form->minimumSize().height() > room.height())
             form->setMinimumSize(form->minimumSize().boundedTo(room));
+    };
+    const QSize needed = neededSize(form);
+    if (needed.width() > room.width() || needed.height() > room.height()) {
+        boundMinimum();
         wrapped = wrapInScrollArea(form);
         if (QLayout *layout = form->layout())
             layout->activate();
     }
-    form->setMinimumSize(form->minimumSize().boundedTo(room));
+    boundMinimum();
     // A window that grows with what it shows stops at the room.
     if (wanted.width() > room.width() || wanted.height() > room.height() || wrapped)
         form->resize(wanted.boundedTo(room).expandedTo(form->minimumSize()));
