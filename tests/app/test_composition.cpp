@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <optional>
 
 using namespace pennant;
@@ -342,6 +343,8 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
         ASSERT_TRUE(opened.has_value()) << "nothing opened; asked: "
                                         << (dialogs.asked().isEmpty() ? std::string()
                                                                       : dialogs.asked().last().text.toStdString());
+        std::cout << c.command << " -> " << opened->className.toStdString() << " \"" << opened->caption.toStdString()
+                  << "\"\n";
         if (*c.windowClass)
             EXPECT_EQ(opened->className, QString::fromUtf8(c.windowClass));
         if (*c.caption)

@@ -103,23 +103,9 @@ void centreOnOwner(QWidget *form)
     form->move(pos);
 }
 
-QSize roomOnScreen(const QWidget *form)
-{
-    const QScreen *screen = form->screen();
-    if (const QWidget *owner = formOwner(form); owner && owner->screen())
-        screen = owner->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // A title bar and the borders, which the window's own size leaves out.
-    const QSize frame = form->frameGeometry().size() - form->size();
-    const QSize allowance = frame.width() > 0 || frame.height() > 0 ? frame : QSize(16, 40);
-    return screen->availableGeometry().size() - allowance;
-}
-
 namespace {
 
+// The available area of the screen the window opens on (its owner's).
 QRect availableArea(const QWidget *form)
 {
     const QScreen *screen = form->screen();
@@ -129,6 +115,21 @@ QRect availableArea(const QWidget *form)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+} // namespace
+
+QSize roomOnScreen(const QWidget *form)
+{
+    const QRect area = availableArea(form);
+    if (!area.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A title bar and the borders, which the window's own size leaves out.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    const QSize allowance = frame.width() > 0 || frame.height() > 0 ? frame : QSize(16, 40);
+    return area.size() - allowance;
+}
+
+namespace {
 
 // A row of buttons: push buttons, with nothing but other buttons, labels and
 // space beside them.
