@@ -6,9 +6,14 @@
 #include "competitions/forms/ResultTemplateForms.h"
 
 #include "core/MaindataModule.h"
+#include "core/Terminology.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 #include "ladders/CompetitionDialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace pennant {
 
@@ -29,9 +34,21 @@ void InstallCompetitionDrawWindows()
         settings.SkipExceptionDates = form.Params.NoExceptionDates;
         return true;
     });
+    // The competition form (saved just before) shows how many teams are
+    // still required in the first panel.
     SetCompetitionWindow(QString::fromUtf8(windows::InsertTeams), [](const QVariantList &args) {
-        TInsertTeamForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        db::Connection &conn = MaindataModule().MainFIBDatabase;
+        TInsertTeamForm form(conn, QApplication::activeWindow());
         form.CompID = args.value(0).toInt();
+        {
+            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+            db::Query q(tr, QStringLiteral("Select Teams_Registered, Num_Teams from Comp where Comp_ID=:CompID"));
+            q.setParams({form.CompID});
+            q.open();
+            if (!q.eof())
+                form.StatusPanel1->setText(
+                    ApplyTerminology(QStringLiteral(" %1 of %2 teams required").arg(q.asInt(0)).arg(q.asInt(1))));
+        }
         return form.exec() == QDialog::Accepted;
     });
     SetCompetitionWindow(QString::fromUtf8(windows::ResultTemplates), [](const QVariantList &args) {

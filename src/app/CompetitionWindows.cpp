@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <platform/dialogs/Dialogs.h>
 #include <QTimer>
 
 #include <memory>
@@ -94,6 +96,18 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         TCompArchiveForm form(MaindataModule().MainFIBDatabase, mode, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted)
             return;
+        // Somebody may have started working while the list was open.
+        if (!OnlyUserOrSay())
+            return;
+        const bool archiving = mode == 0;
+        if (!ui::dialogs().confirm(archiving ? QStringLiteral("Are you sure you want to archive the competitions and "
+                                                              "all associated data?")
+                                             : QStringLiteral("Are you sure you want to unarchive the competitions and "
+                                                              "all associated data?"))) {
+            ui::dialogs().message(archiving ? QStringLiteral("Archiving cancelled")
+                                            : QStringLiteral("Unarchiving cancelled"));
+            return;
+        }
         MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase);
         ArchiveCompetitionList(form.chosenLines(), mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"),
                                archiver);
@@ -104,11 +118,15 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         TGroupSelectCompsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted || form.chosenIds().isEmpty())
             return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         try {
             stats.ApplyByesForfeitsAdjustments(form.chosenIds());
         } catch (const db::DbError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("updating ladder adjustments"));
+            return;
         }
+        ui::dialogs().message(QStringLiteral("Byes and forfeits adjusted and ladders rebuilt"));
     });
 }
 

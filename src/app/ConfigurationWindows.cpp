@@ -1,5 +1,7 @@
 #include "app/ConfigurationWindows.h"
 
+#include "mail/MailTransports.h"
+
 #include "app/MainCommands.h"
 #include "core/MailSettings.h"
 #include "core/MaindataModule.h"
@@ -27,6 +29,8 @@ void RunStartupWizard(QWidget *parent)
     TWizardStartup wizard(MaindataModule().MainFIBDatabase, parent);
     wizard.listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     wizard.reloadMailSettings = [] { LoadSmtpSettings(); };
+    // The desktop's mail program can be chosen only where there is one.
+    wizard.mailProgramFound = mail::OutlookInstalled();
     wizard.openSmtpAuthentication = [&wizard] {
         mail::TSMTPAuthenticationForm form(&wizard);
         form.exec();

@@ -1,6 +1,9 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
+#include "core/KeyAllocation.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "platform/dialogs/Dialogs.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
 #include "maintenance/forms/WorkstationSettingsForm.h"
@@ -8,6 +11,21 @@
 #include <QApplication>
 
 namespace pennant {
+
+void ComposeMessage(const QString &to, const QString &subject, const QStringList &attachments,
+                    const QVariant &messageId)
+{
+    const QVariant id = messageId.isValid() ? messageId : NextTableID(QStringLiteral("Messages"), true);
+    if (id.typeId() == QMetaType::QString) {
+        ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
+                              ui::Icon::Error);
+        return;
+    }
+    mail::TMessageEditorForm editor(QApplication::activeWindow());
+    editor.OpenFormWith(id.toInt(), to, QString(), QString(), subject, QString(), attachments.join(u'\n'), false,
+                        QString(), QStringLiteral("MailBox"));
+    editor.exec();
+}
 
 void InstallMailWindows()
 {

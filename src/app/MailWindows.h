@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QStringList>
+#include <QVariant>
+
 namespace pennant {
 
 // Installs the e-mail windows: the "Workstation Configuration" command and
 // the SMTP authentication dialog of the Data Manager's workstation settings.
 void InstallMailWindows();
+
+// The Message Editor on a new message to To with Subject and the files
+// attached, shown modally. The message number is MessageId when it is one,
+// else the next of the "Messages" counter; a number that cannot be taken is
+// said in an error box and nothing opens.
+void ComposeMessage(const QString &to, const QString &subject, const QStringList &attachments,
+                    const QVariant &messageId = {});
 
 } // namespace pennant

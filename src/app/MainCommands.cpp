@@ -29,9 +29,9 @@ constexpr const char *ImportRefusal = "You must have add, edit and delete rights
 // is not beside the program.
 constexpr const char *PricingAddress = "https://www.kestrelby.com/pricing/";
 
-// Only one user may be working: otherwise the multi-user refusal in an error
-// box. A count that cannot be read refuses too: nobody knows who else works.
-bool onlyUserOrSay()
+} // namespace
+
+bool OnlyUserOrSay()
 {
     const int users = CurrentActiveUsers();
     if (users < 0) {
@@ -44,6 +44,8 @@ bool onlyUserOrSay()
     }
     return true;
 }
+
+namespace {
 
 // Only one user may be working: otherwise the multi-user refusal is raised.
 bool onlyUserOrRefuse()
@@ -113,7 +115,23 @@ int CurrentActiveUsers()
     return maintenance::ActiveUserCount(module->MainFIBDatabase);
 }
 
-TMainCommands::TMainCommands()
+TMainCommands::TMainCommands() { define(); }
+
+void TMainCommands::Reset()
+{
+    commands_.clear();
+    picker_ = {};
+    codesEditor_ = {};
+    define();
+}
+
+bool TMainCommands::IsInstalled(const TMainCommand &command) const
+{
+    return command.doesNothing || bool(command.handler) || (command.picker.mode >= 0 && picker_) ||
+           (command.codeType != 0 && codesEditor_);
+}
+
+void TMainCommands::define()
 {
     const int A = RightAdd, E = RightEdit, D = RightDelete;
     const QString area = QString::fromUtf8(AreaRefusal), import = QString::fromUtf8(ImportRefusal);
@@ -288,13 +306,13 @@ TMainCommands::TMainCommands()
     cmd("ContractTemplates1Click", "Contract Templates");
 
     // Season Rollover
-    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing}, area).guard = onlyUserOrSay;
+    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing}, area).guard = OnlyUserOrSay;
     cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing}, area).guard = [] {
         if (sqlInt(QStringLiteral("Select count(*) from Comp where Recstatus=0")) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;
         }
-        return onlyUserOrSay();
+        return OnlyUserOrSay();
     };
 
     // Help

@@ -34,6 +34,9 @@ inline constexpr int RightDelete = -4;
 QString MultiUserRefusal(int activeUsers);
 // The refusal of those commands when the number of users cannot be read.
 QString UnknownUsersRefusal();
+// True when only one user works in the open database; otherwise the refusal
+// above is shown in an error box (a count that cannot be read refuses too).
+bool OnlyUserOrSay();
 
 // A command that opens the competition picker in one of its modes: Mode and
 // Tag as the picker knows them, and the window caption (empty: the picker's
@@ -60,7 +63,15 @@ struct TMainCommand {
 class TMainCommands {
 public:
     TMainCommands();
+    // Back to the first state: every command without its window, no picker
+    // and no codes editor (the composition starts from here).
+    void Reset();
     const QList<TMainCommand> &commands() const { return commands_; }
+    bool hasPicker() const { return bool(picker_); }
+    bool hasCodesEditor() const { return bool(codesEditor_); }
+    // True when running the command opens something: it does nothing by
+    // design, or it has a handler, or the picker or codes editor it opens is installed.
+    bool IsInstalled(const TMainCommand &command) const;
     const TMainCommand *find(const QString &name) const;
     // Installs the window of a command; false when there is no such command.
     bool SetHandler(const QString &name, std::function<void()> handler);
@@ -78,6 +89,7 @@ public:
     void CheckRights(const TMainCommand &command) const;
 
 private:
+    void define();
     QList<TMainCommand> commands_;
     std::function<void(const TPickerCall &)> picker_;
     std::function<void(int)> codesEditor_;

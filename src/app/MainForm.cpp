@@ -426,7 +426,7 @@ const SingleFlag SingleFlags[] = {
 };
 
 // The commands that this window carries out itself.
-const char *const OwnCommands[] = {"Exit1Click", "About1Click", "SystemInfo1Click", "Cascade1Click", "Tile1Click",
+const char *const OwnCommands[] = {"Exit1Click", "Language1Click", "About1Click", "SystemInfo1Click", "Cascade1Click", "Tile1Click",
                                    "ArrangeIcons1Click"};
 } // namespace
 
@@ -478,6 +478,11 @@ void TPennantryMainForm::buildMenus()
 
     TMainCommands &commands = MainCommands();
     commands.SetHandler(QStringLiteral("Exit1Click"), [this] { Exit1Click(); });
+    // The language of the interface, chosen and shown at once.
+    commands.SetHandler(QStringLiteral("Language1Click"), [this] {
+        if (ChooseInterfaceLanguage())
+            LanguageChanged();
+    });
     commands.SetHandler(QStringLiteral("About1Click"), [this] {
         const TCommandLine &c = Globals().CommandLine;
         TAboutBox box(AboutEdition(), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch);

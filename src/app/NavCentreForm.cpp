@@ -342,7 +342,11 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
 {
     if (closing_)
         return true;
-    if (ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
+    // The upload is offered only where the uploader is part of the program:
+    // a Yes that could only lead to "not available yet" is not asked for.
+    const TMainCommand *upload = MainCommands().find(QStringLiteral("UploadtoKestrelby1Click"));
+    if (upload && MainCommands().IsInstalled(*upload) &&
+        ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
         const ui::Button b = ui::dialogs().ask(QStringLiteral("Do you want to update your Kestrelby website now?"),
                                                ui::Button::Yes | ui::Button::No | ui::Button::Cancel,
                                                ui::Icon::Question, ui::Button::NoButton,

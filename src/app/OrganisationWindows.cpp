@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "core/MaindataModule.h"
+#include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "organisation/forms/ChangePasswordForm.h"
 #include "organisation/forms/CodesForms.h"
@@ -12,6 +13,9 @@
 #include "organisation/forms/SeasonForms.h"
 #include "organisation/forms/SportForms.h"
 #include "organisation/forms/UsersForms.h"
+
+#include <QApplication>
+#include <QDialog>
 
 namespace pennant {
 
@@ -67,6 +71,15 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
     commands.SetHandler(QStringLiteral("PostalCodeAdministration1Click"), [] {
         TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
+    });
+    // The address boxes of Member Details and of the club and team windows
+    // look a place up in the postal-code list.
+    SetPostcodePicker([](const QString &suburb, const QString &, const QString &country) -> std::optional<PostcodePick> {
+        TEditPostcodeForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.OpenForLookup(suburb, {}, country);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return PostcodePick{form.GetPostcode(), form.GetSuburb()};
     });
     TGradesForm::SetLevelChooser([](int codeType, bool selectMode, bool coaching) {
         return EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, selectMode, coaching);

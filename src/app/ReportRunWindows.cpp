@@ -1,5 +1,6 @@
 #include "app/ReportRunWindows.h"
 
+#include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "core/KeyAllocation.h"
 #include "fixtures/GameTexts.h"
@@ -47,16 +48,7 @@ void InstallReportRunWindows()
         return result;
     });
     SetReportMailer([](const QString &to, const QString &subject, const QString &attachment) {
-        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString) {
-            ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
-                                  ui::Icon::Error);
-            return;
-        }
-        mail::TMessageEditorForm editor;
-        editor.OpenFormWith(id.toInt(), to, QString(), QString(), subject, QString(), attachment, false, QString(),
-                            QStringLiteral("MailBox"));
-        editor.exec();
+        ComposeMessage(to, subject, {attachment});
     });
 }
 

@@ -6,6 +6,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
+#include "app/MailWindows.h"
 #include "app/MemberWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "core/ClientConfig.h"
@@ -244,6 +245,10 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
     options.hooks.setCrashReporter = [](bool active) {
         if (sys::CrashReporter *reporter = sys::CrashReporter::instance())
             reporter->setActive(active);
+    };
+    // The error report goes to support through the message editor.
+    options.hooks.openMessageEditor = [](const maintenance::SupportMessage &message) {
+        ComposeMessage(message.to, message.subject, message.attachments, message.messageId);
     };
     maintenance::UpgradeRunner runner(options);
     return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();

@@ -2,6 +2,7 @@
 
 #include "app/MainCommands.h"
 #include "competitions/CompetitionWindowHooks.h"
+#include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/TeamListForms.h"
 #include "core/MaindataModule.h"
 #include "fixtures/forms/FixtureWizardForm.h"
@@ -10,7 +11,9 @@
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/TeamsForm.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLabel>
 
 namespace pennant {
 
@@ -45,6 +48,13 @@ void InstallTeamWindows()
     competitions::TTeamListWindows lists = competitions::SetTeamListWindows({});
     lists.teamForm = [](int mode, int compId, int teamId, bool current, bool *addAnother) {
         return openTeam(mode, compId > 0 ? compId : 0, teamId, current ? 1 : 0, addAnother);
+    };
+    // The team list's Insert Teams, with the list's count in the first panel.
+    lists.insertTeams = [](int compId, const QString &status) {
+        competitions::TInsertTeamForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.CompID = compId;
+        form.StatusPanel1->setText(status);
+        form.exec();
     };
     competitions::SetTeamListWindows(lists);
 

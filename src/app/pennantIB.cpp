@@ -11,34 +11,12 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/ShellHooks.h"
-#include "app/CompetitionWindows.h"
-#include "app/CompetitionDrawWindows.h"
-#include "app/CompetitionPickerWindows.h"
-#include "app/LadderViewWindows.h"
-#include "app/ConfigurationWindows.h"
+#include "app/Composition.h"
 #include "app/DatabaseOpening.h"
-#include "app/FixtureWindows.h"
-#include "app/DrawWindows.h"
-#include "app/FixtureGridWindows.h"
 #include "shell/forms/FormHooks.h"
 #include "platform/archive/InstallTransaction.h"
-#include "app/MailWindows.h"
 #include "app/MainForm.h"
-#include "app/MemberWindows.h"
-#include "app/ClubWindows.h"
-#include "app/TeamWindows.h"
-#include "app/OrganisationWindows.h"
-#include "app/ReportRunWindows.h"
-#include "app/ReportWindows.h"
 #include "app/SplashScreen.h"
-#include "app/StatisticsWindows.h"
-#include "app/LadderDesignWindows.h"
-#include "app/QuickEntryWindows.h"
-#include "app/ResultWindows.h"
-#include "app/PlayerRegistrationWindows.h"
-#include "app/MatchPickerWindows.h"
-#include "app/MatchStatusWindows.h"
-#include "app/MatchEntryToolsWindows.h"
 #include "app/Startup.h"
 
 #include "ladders/StatsModule.h"
@@ -133,27 +111,6 @@ int main(int argc, char **argv)
 
     InstallShellHooks();
     InstallFormHooks();
-    InstallCompetitionPickerWindows();
-    InstallLadderViewWindows();
-    InstallMemberWindows();
-    InstallMailWindows();
-    InstallFixtureWindows();
-    InstallDrawWindows();
-    InstallFixtureGridWindows();
-    InstallCompetitionWindows();
-    InstallCompetitionDrawWindows();
-    InstallConfigurationWindows();
-    InstallStatisticsWindows();
-    InstallLadderDesignWindows();
-    InstallResultWindows();
-    InstallPlayerRegistrationWindows();
-    InstallMatchPickerWindows();
-    InstallMatchStatusWindows();
-    InstallQuickEntryWindows();
-    InstallMatchEntryToolsWindows();
-    InstallClubWindows();
-    InstallTeamWindows();
-    InstallReportRunWindows();
     InstallTerminology({});
     InstallCredentialCipher();
     ApplyCommandLine(arguments);
@@ -164,10 +121,9 @@ int main(int argc, char **argv)
     module.MainDataModuleCreate();
     TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
-    TPennantryMainForm mainForm(module, DefaultOpeningHooks());
-    InstallOrganisationWindows(mainForm);
-    InstallCompetitionListWindows(mainForm, statsModule);
-    InstallReportWindows(mainForm);
+    // Every window of the program in its place, and the main window.
+    const std::unique_ptr<TPennantryMainForm> composed = BuildComposition(module, statsModule);
+    TPennantryMainForm &mainForm = *composed;
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
     instance.reportError = [](const QString &message) { ShowErrorMessage(message); };

@@ -17,7 +17,9 @@
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
+#include "app/Composition.h"
 #include "app/MainForm.h"
+#include "ladders/StatsModule.h"
 #include "app/NavCentreForm.h"
 #include "app/Startup.h"
 
@@ -108,6 +110,7 @@ protected:
     // is shown (or the program was told to end).
     struct Start {
         std::unique_ptr<TMaindataModule> module;
+        std::unique_ptr<TStatsModule> stats;
         std::unique_ptr<TPennantryMainForm> window;
         bool ended = false;
     };
@@ -123,10 +126,11 @@ protected:
         auto s = std::make_unique<Start>();
         s->module = std::make_unique<TMaindataModule>();
         s->module->ConnectTimeoutSeconds = 5;
-        OpeningHooks hooks = DefaultOpeningHooks();
+        s->stats = std::make_unique<TStatsModule>(s->module->MainFIBDatabase);
+        TCompositionOptions composition;
         // The start-up wizard of a new database is counted, not shown.
-        hooks.startupWizard = [this] { ++wizardShown; };
-        s->window = std::make_unique<TPennantryMainForm>(*s->module, std::move(hooks));
+        composition.adjustOpening = [this](OpeningHooks &hooks) { hooks.startupWizard = [this] { ++wizardShown; }; };
+        s->window = BuildComposition(*s->module, *s->stats, composition);
         s->window->opening().timer().setInterval(20);
         Start *raw = s.get();
         QObject::connect(&s->window->opening(), &TDatabaseOpening::terminateRequested, [raw] { raw->ended = true; });

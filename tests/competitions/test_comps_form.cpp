@@ -208,6 +208,36 @@ TEST_F(CompsFormTest, EveryEditableColumnGoesBackAsEntered)
     again->CloseButtonClick();
 }
 
+TEST_F(CompsFormTest, CancelWithoutTheExpectedFixtureIsConfirmed)
+{
+    // Opened to draw a fixture: No keeps the form open, Yes closes it.
+    auto form = std::make_unique<TCompsForm>(conn());
+    form->CompID = 1;
+    form->FormMode = 2;
+    form->ExpectFixture = true;
+    form->FormShow();
+    form->show();
+    dialogs.answer(ui::Button::No, "Are you sure that you wish to cancel without generating a fixture?");
+    form->CloseButtonClick();
+    EXPECT_TRUE(form->isVisible());
+    dialogs.answer(ui::Button::Yes, "without generating a fixture");
+    form->CloseButtonClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    // Opened for anything else, or once the fixture is drawn, Cancel just closes.
+    dialogs.clear();
+    auto plain = open(1);
+    plain->show();
+    plain->CloseButtonClick();
+    form = open(1);
+    form->ExpectFixture = true;
+    form->FixtureGenerated = true;
+    form->show();
+    form->CloseButtonClick();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(CompsFormTest, SportAndStyleDecideTabsAndBoxes)
 {
     using T = TCompsForm;

@@ -601,7 +601,32 @@ TEST_F(TeamForms, TheCompetitionsPageLeavesOutSinglesKnockoutsOfPlayers)
     EXPECT_EQ(f->playedCompetitions().recordCount(), 1);
     EXPECT_EQ(f->playedCompetitions().value("COMP_ID").toInt(), 180);
     EXPECT_EQ(f->playedCompetitions().value("STATUS").toString(), QStringLiteral("Current"));
-    EXPECT_EQ(f->matches().recordCount(), 2);
+    // Only the matches of the competition shown above.
+    EXPECT_EQ(f->matches().recordCount(), 1);
+    EXPECT_EQ(f->matches().value("MATCH_ID").toInt(), 9001);
+}
+
+TEST_F(TeamForms, TheCompetitionsPageShowsTheMatchesOfTheChosenCompetition)
+{
+    comp({.id = 182, .style = 1});
+    comp({.id = 183, .style = 1});
+    team(1803, "Rovers");
+    team(1804, "Wanderers");
+    match(9003, 182, 1803, 1804);
+    match(9004, 183, 1804, 1803);
+    match(9005, 183, 1803, 1804);
+    auto f = open(TTeamsForm::ModeEdit, 0, 1803);
+    f->showPage(QStringLiteral("Competitions"));
+    ASSERT_EQ(f->playedCompetitions().recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        f->playedCompetitions().setRecNo(row + 1);
+        const int compId = f->playedCompetitions().value("COMP_ID").toInt();
+        EXPECT_EQ(f->matches().recordCount(), compId == 182 ? 1 : 2) << compId;
+        for (int m = 0; m < f->matches().recordCount(); ++m) {
+            f->matches().setRecNo(m + 1);
+            EXPECT_EQ(f->matches().value("COMP_ID").toInt(), compId);
+        }
+    }
 }
 
 TEST_F(TeamForms, ARemovedOfficialStaysWithStatusMinusOne)

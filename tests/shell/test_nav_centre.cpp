@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -79,6 +80,16 @@ TEST_F(NavCentre, UploadPromptCancelKeepsTheDatabaseOpen)
 {
     WriteSetting("Upload Prompt", 1, "I", true, ProductKey);
     TNavCentreForm nav;
+    // Without the uploader in the program the upload is not offered.
+    MainCommands().SetHandler("UploadtoKestrelby1Click", {});
+    dialogs.answer(ui::Button::No);
+    EXPECT_FALSE(nav.CloseDatabase(false));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().first().text.startsWith("Close the ")) << dialogs.asked().first().text.toStdString();
+    dialogs.clear();
+    // With it, the question comes first.
+    MainCommands().SetHandler("UploadtoKestrelby1Click", [] {});
+    const auto removeUploader = qScopeGuard([] { MainCommands().SetHandler("UploadtoKestrelby1Click", {}); });
     dialogs.answer(ui::Button::Cancel);
     EXPECT_FALSE(nav.CloseDatabase(false));
     ASSERT_EQ(dialogs.asked().size(), 1);

@@ -1371,6 +1371,11 @@ bool TCompsForm::SaveCloseButtonClick()
 
 void TCompsForm::CloseButtonClick()
 {
+    // Opened to draw a fixture: leaving without one is confirmed.
+    if (ExpectFixture && !FixtureGenerated &&
+        !ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to cancel without generating a fixture?"),
+                               ui::Icon::Warning))
+        return;
     reject();
 }
 

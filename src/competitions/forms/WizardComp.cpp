@@ -3,6 +3,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
+#include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -760,8 +761,15 @@ void TWizardComp::addQuickButtons()
         const char *hint;
         std::function<void()> action;
     };
-    const auto notYet = [](const char *window) {
-        return [window] { dialogs().message(NotAvailableYet(QString::fromLatin1(window))); };
+    // The fixture template administration on one view of the templates (0
+    // all, 1 draw templates, 3 game fixtures, 4 finals systems), on the template of Field; the
+    // template lists are read again when it closes.
+    const auto templates = [this](int view, const char *field) {
+        ShowCompetitionWindow(QString::fromUtf8(windows::FixtureTemplates), {view, intValue(QString::fromLatin1(field))});
+        for (db::DataSet *list : {&fixtures_, &finalsFixtures_, &finalsSystems_, &matchFixtures_})
+            if (list->isOpen())
+                reopen(*list);
+        showBindingsAgain();
     };
     const auto command = [](const char *name, const char *window, std::function<void()> after) {
         return [name, window, after] {
@@ -799,11 +807,40 @@ void TWizardComp::addQuickButtons()
              reopen(venueLevels_);
              showBindingsAgain();
          }},
-        {FixturePage, "Add/Edit Fixture templates", notYet("Fixture Templates")},
-        {FixturePage, "Add/Edit Match Fixture Templates", notYet("Fixture Templates")},
-        {TournamentPage, "Add/Edit Finals Systems", notYet("Fixture Templates")},
-        {TournamentPage, "Add/Edit Fixture Templates", notYet("Fixture Templates")},
-        {LeaguePage, "Add/Edit Leagues", notYet("League")},
+        {FixturePage, "Add/Edit Fixture templates",
+         [templates] {
+             CheckAddRight();
+             templates(1, "FIXTURE_ID");
+         }},
+        {FixturePage, "Add/Edit Match Fixture Templates",
+         [templates] {
+             CheckAddRight();
+             templates(3, "MATCHFIXTUREID");
+         }},
+        {TournamentPage, "Add/Edit Finals Systems",
+         [templates] {
+             CheckAddRight();
+             templates(0, "FINALS_SYSTEM");
+         }},
+        {TournamentPage, "Add/Edit Fixture Templates",
+         [templates] {
+             CheckAddRight();
+             templates(1, "FIXTURE_ID");
+         }},
+        {LeaguePage, "Add/Edit Leagues",
+         [this] {
+             CheckAddRight();
+             const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
+             if (id.typeId() == QMetaType::QString) {
+                 dialogs().message(QStringLiteral("No number could be taken for the new league."), Icon::Error);
+                 return;
+             }
+             const bool added = ShowCompetitionWindow(QString::fromUtf8(windows::League), {id.toInt()});
+             reopen(leagues_);
+             if (added && leagues_.locate(QStringLiteral("ID"), id.toInt()))
+                 comp_.setValue(QStringLiteral("LEAGUE_ID"), id.toInt());
+             showBindingsAgain();
+         }},
         {LeaguePage, "Add/Edit Ladder Types",
          [this] {
              int chosen = 0;
@@ -820,9 +857,9 @@ void TWizardComp::addQuickButtons()
              showBindingsAgain();
          }},
         {LeaguePage, "Add/Edit Fixture Templates",
-         [notYet] {
+         [templates] {
              CheckRight(14);
-             notYet("Fixture Templates")();
+             templates(4, "FINALS_SYSTEM");
          }},
         {StatisticsPage, "Add/Edit Voting Systems",
          [this] {

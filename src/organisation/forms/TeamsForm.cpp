@@ -607,10 +607,8 @@ void TTeamsForm::build()
         champLayout->addWidget(bindings_.back()->panel());
         layout->addWidget(champ);
         pages_->addTab(page, QStringLiteral("Competitions"));
-        played_.afterScroll = [this](db::DataSet &) {
-            if (!played_.isEmpty())
-                matches_.locate(QStringLiteral("COMP_ID"), played_.value(QStringLiteral("COMP_ID")));
-        };
+        // The matches below are those of the competition chosen above.
+        played_.afterScroll = [this](db::DataSet &) { ShowCompetitionMatches(); };
     }
 
     // Custom Fields.
@@ -1187,12 +1185,11 @@ void TTeamsForm::LoadCompetitions()
         "left join Playraw p1 on p1.Player_ID=t1.PlayerID left join Playraw p2 on p2.Player_ID=t2.PlayerID "
         "left join Grounds g on g.Ground_ID=m.Ground_ID ");
     matches_.setSelectSql(select.arg(QStringLiteral("t1.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
-                          QStringLiteral("Where t1.Team_ID=:T1 Union ") +
+                          QStringLiteral("Where t1.Team_ID=:T1 and m.Comp_ID=:C1 Union ") +
                           select.arg(QStringLiteral("t2.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
-                          QStringLiteral("Where t2.Team_ID=:T2 order by 2,3"));
+                          QStringLiteral("Where t2.Team_ID=:T2 and m.Comp_ID=:C2 order by 2,3"));
     matches_.setParam(QStringLiteral("T1"), TeamID);
     matches_.setParam(QStringLiteral("T2"), TeamID);
-    reopen(matches_);
     played_.setSelectSql(
         QStringLiteral("Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
                        "then '%1' when 0 then '%2' when 1 then '%3' end  Status,Sport_ID from Comp "
@@ -1203,6 +1200,19 @@ void TTeamsForm::LoadCompetitions()
     played_.setParam(QStringLiteral("TeamID"), TeamID);
     played_.setParam(QStringLiteral("TeamID2"), TeamID);
     reopen(played_);
+    ShowCompetitionMatches();
+}
+
+void TTeamsForm::ShowCompetitionMatches()
+{
+    if (matches_.selectSql().isEmpty())
+        return;
+    const QVariant compId = played_.isOpen() && !played_.isEmpty() ? played_.value(QStringLiteral("COMP_ID")) : QVariant(0);
+    if (matches_.isOpen() && matches_.param(QStringLiteral("C1")) == compId)
+        return;
+    matches_.setParam(QStringLiteral("C1"), compId);
+    matches_.setParam(QStringLiteral("C2"), compId);
+    reopen(matches_);
 }
 
 // Custom fields -----------------------------------------------------------------------------------

@@ -119,6 +119,8 @@ public slots:
     void ClearPlayerField(const QString &field);
     void CompetitionChosen();
     void LoadOfficials();
+    // The matches of the competition current in the played list.
+    void ShowCompetitionMatches();
     void AddOfficialClick();
     void EditOfficialClick();
     void RemoveOfficialClick();

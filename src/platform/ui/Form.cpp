@@ -16,6 +16,8 @@ void FormBehaviour::beforeShow()
     setupForm(form_);
     if (remember_)
         ApplySavedFormSize(form_);
+    // Every window fits the screen it opens on, its buttons in sight.
+    fitToScreen(form_);
 }
 
 void FormBehaviour::closing()

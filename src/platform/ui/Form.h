@@ -16,7 +16,9 @@
 //     window gets (ui::setupForm: the customer's words on its captions, the
 //     form colour, the key preview that gives F12 to support), then its saved
 //     size and position (ApplySavedFormSize: only when "Remember Form Sizes"
-//     is on and the form can be resized) - once, not at every showing;
+//     is on and the form can be resized) - once, not at every showing; then
+//     it is made to fit the screen (ui::fitToScreen: contents too tall or
+//     wide scroll, the buttons at the bottom stay in sight);
 //   - when it closes (accept, reject, the close box, Escape): its position is
 //     saved under its name (SaveFormPosition; objectName, else the class name
 //     without a leading "T");

@@ -5,7 +5,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QScreen>
@@ -95,6 +101,159 @@ void centreOnOwner(QWidget *form)
         pos.setY(qMax(area.top(), qMin(pos.y(), area.bottom() + 1 - form->height())));
     }
     form->move(pos);
+}
+
+namespace {
+
+// The available area of the screen the window opens on (its owner's).
+QRect availableArea(const QWidget *form)
+{
+    const QScreen *screen = form->screen();
+    if (const QWidget *owner = formOwner(form); owner && owner->screen())
+        screen = owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+QSize roomOnScreen(const QWidget *form)
+{
+    const QRect area = availableArea(form);
+    if (!area.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A title bar and the borders, which the window's own size leaves out.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    const QSize allowance = frame.width() > 0 || frame.height() > 0 ? frame : QSize(16, 40);
+    return area.size() - allowance;
+}
+
+namespace {
+
+// A row of buttons: push buttons, with nothing but other buttons, labels and
+// space beside them.
+bool isButtonRow(QLayoutItem *item)
+{
+    if (!item)
+        return false;
+    if (qobject_cast<QDialogButtonBox *>(item->widget()))
+        return true;
+    QLayout *row = item->layout();
+    if (!row)
+        return false;
+    bool buttons = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *part = row->itemAt(i);
+        if (part->spacerItem())
+            continue;
+        QWidget *w = part->widget();
+        if (qobject_cast<QPushButton *>(w))
+            buttons = true;
+        else if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w))
+            return false;
+    }
+    return buttons;
+}
+
+// What the window's layout needs at least.
+QSize neededSize(const QWidget *form)
+{
+    QSize needed = form->minimumSize();
+    if (const QLayout *layout = form->layout())
+        needed = needed.expandedTo(layout->totalMinimumSize());
+    return needed;
+}
+
+bool wrapInScrollArea(QWidget *form)
+{
+    QLayout *top = form->layout();
+    if (!top || qobject_cast<QMainWindow *>(form) || top->sizeConstraint() == QLayout::SetFixedSize)
+        return false;
+    // The button row at the bottom stays outside.
+    QLayoutItem *buttons = nullptr;
+    if (auto *box = qobject_cast<QBoxLayout *>(top);
+        box && box->direction() == QBoxLayout::TopToBottom && box->count() > 1 && isButtonRow(box->itemAt(box->count() - 1)))
+        buttons = box->takeAt(box->count() - 1);
+    const QMargins margins = top->contentsMargins();
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("ScrolledContents"));
+    content->setLayout(top); // takes the layout and its widgets off the window
+    top->setContentsMargins(margins.left(), margins.top(), margins.right(), buttons ? 0 : margins.bottom());
+    auto *scroll = new QScrollArea(form);
+    scroll->setObjectName(QStringLiteral("FormScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, buttons ? margins.bottom() : 0);
+    outer->addWidget(scroll, 1);
+    if (buttons) {
+        auto *row = new QVBoxLayout;
+        row->setContentsMargins(margins.left(), 0, margins.right(), 0);
+        if (QLayout *l = buttons->layout()) {
+            l->setParent(nullptr);
+            row->addLayout(l);
+        } else if (QWidget *w = buttons->widget()) {
+            row->addWidget(w);
+            delete buttons;
+        }
+        outer->addLayout(row);
+    }
+    return true;
+}
+
+} // namespace
+
+bool fitToScreen(QWidget *form)
+{
+    // The main window fills the work area by itself.
+    if (!form || !form->isWindow() || qobject_cast<QMainWindow *>(form))
+        return false;
+    const QSize room = roomOnScreen(form);
+    bool wrapped = false;
+    // The size it would take: the one given to it, else what its contents want.
+    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size()
+                                                              : form->sizeHint().expandedTo(form->minimumSize());
+    const auto boundMinimum = [&] {
+        // Only a minimum that does not fit is touched: the layout keeps its own otherwise.
+        if (form->minimumSize().width() > room.width() || form->minimumSize().height() > room.height())
+            form->setMinimumSize(form->minimumSize().boundedTo(room));
+    };
+    const QSize needed = neededSize(form);
+    if (needed.width() > room.width() || needed.height() > room.height()) {
+        boundMinimum();
+        wrapped = wrapInScrollArea(form);
+        if (QLayout *layout = form->layout())
+            layout->activate();
+    }
+    boundMinimum();
+    // A window that grows with what it shows stops at the room.
+    if (wanted.width() > room.width() || wanted.height() > room.height() || wrapped)
+        form->resize(wanted.boundedTo(room).expandedTo(form->minimumSize()));
+    // On the screen: the window is moved in from an edge it crosses.
+    const QRect area = availableArea(form);
+    if (area.isValid() && form->testAttribute(Qt::WA_Moved)) {
+        const QSize frame = form->size() + (area.size() - room);
+        QPoint pos = form->pos();
+        pos.setX(qMax(area.left(), qMin(pos.x(), area.right() + 1 - frame.width())));
+        pos.setY(qMax(area.top(), qMin(pos.y(), area.bottom() + 1 - frame.height())));
+        if (pos != form->pos())
+            form->move(pos);
+    }
+    return wrapped;
+}
+
+bool fitsScreen(const QWidget *form)
+{
+    const QSize room = roomOnScreen(form);
+    const QRect area = availableArea(form);
+    const QSize size = form->size();
+    if (size.width() > room.width() || size.height() > room.height())
+        return false;
+    if (form->minimumSize().width() > room.width() || form->minimumSize().height() > room.height())
+        return false;
+    return !area.isValid() || area.contains(form->frameGeometry().topLeft());
 }
 
 } // namespace ui

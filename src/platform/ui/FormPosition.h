@@ -11,6 +11,7 @@
 // large as it was.
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -52,6 +53,20 @@ QWidget *formOwner(const QWidget *form);
 // Moves the window to the middle of its owner (of the screen without one),
 // kept on that screen.
 void centreOnOwner(QWidget *form);
+
+// The room a window has on the screen it opens on: the screen's available
+// area less what a title bar and borders take.
+QSize roomOnScreen(const QWidget *form);
+// Makes a window fit the screen it opens on (every form before its first
+// showing): when what its layout needs is taller or wider than the room, its
+// contents go into a scroll area, the row of buttons at the bottom staying
+// outside it so that the buttons are always visible; no minimum size is larger
+// than the room, the window is no larger than the room, and it lies on the
+// screen. Windows inside another window are left alone. True when the
+// contents were put into a scroll area.
+bool fitToScreen(QWidget *form);
+// Whether the window, as it stands, fits the room of its screen and lies on it.
+bool fitsScreen(const QWidget *form);
 
 } // namespace ui
 } // namespace pennant

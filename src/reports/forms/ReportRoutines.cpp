@@ -7,6 +7,16 @@
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "core/MaindataModule.h"
+#include "fixtures/forms/CompetitorNumberForms.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
 
 namespace pennant {
 
@@ -24,8 +34,31 @@ void ChooseMemberReport(QString &title, QString &fileName)
 {
     title.clear();
     fileName.clear();
-    ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Player Report Selection")),
-                          ui::Icon::Information);
+    db::Connection &conn = MaindataModule().MainFIBDatabase;
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
+                                   "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
+                        .arg(language()));
+    q.open();
+    struct Row { QString fileName, title; };
+    QHash<int, Row> reports;
+    TPickTeamNumberForm form(QApplication::activeWindow());
+    form.setWindowTitle(QStringLiteral("Player Report Selection"));
+    form.Label1->setText(QStringLiteral("Please select the report."));
+    form.FreeChoice = true;
+    for (; !q.eof(); q.next()) {
+        reports.insert(q.asInt(0), {q.asString(1), q.asString(2)});
+        form.ListBox1->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
+    }
+    tr.commit();
+    if (form.exec() != QDialog::Accepted || !form.ListBox1->currentItem())
+        return;
+    const int id = form.ListBox1->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
+    const auto found = reports.constFind(id);
+    if (found == reports.cend())
+        return;
+    fileName = found->fileName;
+    title = found->title;
 }
 
 void PrintGameReport(int matchId, const QString &matchIdList)

@@ -7,9 +7,9 @@
 namespace pennant {
 
 // The user picks one of the member reports (Reports.MemberReport = 'T'):
-// Title and FileName of the report chosen; both empty on cancel. The list
-// dialog it uses belongs to the fixture routines still to come: until then it
-// says that the window is not available yet and both are emptied.
+// Title and FileName of the report chosen ("Player Report Selection", one
+// line "<id>,<name>" a report); both empty on cancel. Database failures reach
+// the caller.
 void ChooseMemberReport(QString &title, QString &fileName);
 
 // The user picks a game report (Reports.GameReport = 'T'), which is previewed

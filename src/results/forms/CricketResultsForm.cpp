@@ -392,8 +392,12 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
              {"FOW", "FOW", ui::FieldKind::Number, {}, 0},
              {"OVERS", "Overs", ui::FieldKind::Number, {}, 1},
              {"WKTS", "Wkts", ui::FieldKind::Number, {}, 0},
-             {"RUNS_CONCEDED", "Runs*", ui::FieldKind::Number, {}, 0}},
+             {"RUNS_CONCEDED", "Runs*", ui::FieldKind::Number, {}, 0},
+             {"ALTERNATE_ID", "ALT ID", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly}},
             grid));
+        // The alternate id, when shown, takes the place of the id column.
+        grid->horizontalHeader()->moveSection(AltIdColumn, 2);
+        grid->setColumnHidden(AltIdColumn, true);
         for (int c : {3, 4, 5})
             grid->setItemDelegateForColumn(c, ui::createFieldDelegate(ui::FieldKind::Lookup, grid));
         piGrid_[t][i] = grid;
@@ -439,7 +443,26 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
         sub->addTab(inner, i == 0 ? QStringLiteral("1st Innings") : QStringLiteral("2nd Innings"));
     }
     connect(sub, &QTabWidget::currentChanged, this, [this] { PostPlayerInnings(); });
+    // "Show Alternate ID": the two teams' boxes follow each other.
+    ShowAlternateID[t] = new QCheckBox(QStringLiteral("Show Alternate ID"), page);
+    layout->addWidget(ShowAlternateID[t]);
+    connect(ShowAlternateID[t], &QCheckBox::toggled, this, [this](bool on) { SetShowAlternateID(on); });
     return page;
+}
+
+void TCricketResultsForm::SetShowAlternateID(bool on)
+{
+    for (QCheckBox *box : ShowAlternateID)
+        if (box && box->isChecked() != on) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        }
+    for (auto &team : piGrid_)
+        for (QTableView *grid : team)
+            if (grid) {
+                grid->setColumnHidden(IdColumn, on);
+                grid->setColumnHidden(AltIdColumn, !on);
+            }
 }
 
 void TCricketResultsForm::ShowHideDays(int days)

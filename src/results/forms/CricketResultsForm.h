@@ -49,6 +49,13 @@ public:
     // The player-innings grid of a team (1 or 2) and innings (1 or 2).
     db::DataSet &playerInningsData(int team, int innings) { return *playerInnings_[team - 1][innings - 1]; }
     QTableView *playerInningsGrid(int team, int innings) const { return piGrid_[team - 1][innings - 1]; }
+    // "Show Alternate ID" on each team's tab (they follow each other): the
+    // player-innings grids show the member's alternate id ("ALT ID") in
+    // place of the member number ("ID No").
+    QCheckBox *ShowAlternateID[2] = {nullptr, nullptr};
+    void SetShowAlternateID(bool on);
+    static constexpr int IdColumn = 1;
+    static constexpr int AltIdColumn = 11;
 
     // The commands of the window.
     void ChooseResultType(int team, int typeId);

@@ -268,9 +268,10 @@ TMatchOfficialsPage::~TMatchOfficialsPage()
     Grid->setModel(nullptr);
 }
 
-void TMatchOfficialsPage::SetAddOfficialWindow(std::function<void(int)> window)
+std::function<void(int)> TMatchOfficialsPage::SetAddOfficialWindow(std::function<void(int)> window)
 {
-    addOfficialWindow() = std::move(window);
+    std::swap(addOfficialWindow(), window);
+    return window;
 }
 
 void TMatchOfficialsPage::SetAllocationWindow(std::function<void(int, int)> window)
@@ -373,9 +374,10 @@ TTeamOfficialsPage::~TTeamOfficialsPage()
     }
 }
 
-void TTeamOfficialsPage::SetRegisterWindow(std::function<void(int, int)> window)
+std::function<void(int, int)> TTeamOfficialsPage::SetRegisterWindow(std::function<void(int, int)> window)
 {
-    registerWindow() = std::move(window);
+    std::swap(registerWindow(), window);
+    return window;
 }
 
 void TTeamOfficialsPage::OpenTeamOfficials(int matchId, int compId, int team1, int team2)

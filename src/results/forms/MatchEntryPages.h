@@ -96,8 +96,9 @@ public:
     void DeleteClick();
 
     // The official-of-an-entity window on the match (entity 6), and the
-    // match-official allocation window (competition, match).
-    static void SetAddOfficialWindow(std::function<void(int matchId)> window);
+    // match-official allocation window (competition, match). Installing the
+    // first returns the window installed before.
+    static std::function<void(int matchId)> SetAddOfficialWindow(std::function<void(int matchId)> window);
     static void SetAllocationWindow(std::function<void(int compId, int matchId)> window);
     // The allocation window installed (empty: none yet); the scorecard opens it too.
     static const std::function<void(int compId, int matchId)> &AllocationWindow();
@@ -124,8 +125,9 @@ public:
     void OpenTeamOfficials(int matchId, int compId, int team1, int team2);
     void AddSelectedClick(int side);
     void RegisterClick(int side);
-    // The team window of the competition and team, on its officials page.
-    static void SetRegisterWindow(std::function<void(int compId, int teamId)> window);
+    // The team window of the competition and team, on its officials page;
+    // installing returns the window installed before.
+    static std::function<void(int compId, int teamId)> SetRegisterWindow(std::function<void(int compId, int teamId)> window);
 
     TMatchOfficials &officials() { return officials_; }
     QTableView *InMatchGrid[2] = {nullptr, nullptr};

@@ -1,0 +1,230 @@
+// What the composition leaves waiting, and the walk that holds it to that:
+// every main-menu command, every installable window hook and every opening
+// hook is either installed or named in the table below.
+
+#include "app/Composition.h"
+
+#include "app/MainCommands.h"
+#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/PickerActions.h"
+#include "fixtures/GameTexts.h"
+#include "fixtures/OfficialWindows.h"
+#include "fixtures/RoundEditorWindows.h"
+#include "fixtures/forms/FixtureWizardForm.h"
+#include "fixtures/forms/VenueDialogs.h"
+#include "ladders/StatsViewActions.h"
+#include "members/MemberDetails.h"
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+#include "organisation/forms/TeamsForm.h"
+#include "results/forms/GeneralResultsForm.h"
+#include "results/forms/MatchEntryPages.h"
+#include "results/forms/PickMatchForm.h"
+
+#include <QSet>
+
+namespace pennant {
+
+const QList<TAwaitedWindow> &AwaitedWindows()
+{
+    // Hook -> the window it waits for. Only shrinks: an entry goes when its
+    // window is built and installed.
+    static const QList<TAwaitedWindow> table = {
+        // The main menu.
+        {QStringLiteral("MainCommands: ImportfromWebExport1Click"), QStringLiteral("the offline synchronisation import of the uploader")},
+        {QStringLiteral("MainCommands: MemberImporter1Click"), QStringLiteral("the import of members from a spreadsheet")},
+        {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
+        {QStringLiteral("MainCommands: FixturefromExcel1Click"), QStringLiteral("the import of a fixture from a spreadsheet")},
+        {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
+        {QStringLiteral("MainCommands: Reports1Click"), QStringLiteral("the reports maintenance window")},
+        {QStringLiteral("MainCommands: MemberAdminClick"), QStringLiteral("the member list")},
+        {QStringLiteral("MainCommands: MemberTypes1Click"), QStringLiteral("the membership packages window")},
+        {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
+        {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
+        {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},
+        {QStringLiteral("MainCommands: PlayerTribunalAdministration1Click"), QStringLiteral("the tribunal window")},
+        {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
+        {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
+        {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
+        {QStringLiteral("MainCommands: LaunchCourtwise1Click"), QStringLiteral("the start of the Courtwise program")},
+        {QStringLiteral("MainCommands: UploadTavrix3on3dataClick"), QStringLiteral("the Tavrix 3on3 upload")},
+        {QStringLiteral("MainCommands: UploadtoKestrelby1Click"), QStringLiteral("the uploader (the upload to the web)")},
+        {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
+        {QStringLiteral("MainCommands: UmpireAllocationByCompetition"),
+         QStringLiteral("the match official allocation by competition")},
+        {QStringLiteral("MainCommands: UmpirePaymentsClick"), QStringLiteral("the match official payments window")},
+        {QStringLiteral("MainCommands: ContractTemplates1Click"), QStringLiteral("the contract templates window")},
+        {QStringLiteral("MainCommands: CrystalReportsVersion1Click"), QStringLiteral("the report engine's version box")},
+        // The windows other windows open.
+        {QStringLiteral("SetMatchOfficialDetailsWindow"),
+         QStringLiteral("the match official details window (type and pay rate of an allocation)")},
+        {QStringLiteral("SetMatchOfficialAllocationWindow"), QStringLiteral("the match official allocation window")},
+        {QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
+         QStringLiteral("the match official allocation window (from full match entry)")},
+        {QStringLiteral("SetMemberClubsWindow"), QStringLiteral("the member clubs window of Member Details")},
+        {QStringLiteral("SetCompetitionWindow(\"Regrading\")"), QStringLiteral("the regrading window of the competition form")},
+        {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
+         QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
+        // The opening of the working database.
+        {QStringLiteral("OpeningHooks::startupFixups"),
+         QStringLiteral("the start-up fix-ups (players on permit, deleted matches)")},
+        {QStringLiteral("OpeningHooks::importDefinitions"), QStringLiteral("the import of the definition files")},
+    };
+    return table;
+}
+
+namespace {
+
+// A hook set through a function that returns the one installed before.
+template <class Fn>
+THookProbe swapProbe(const QString &name, Fn set)
+{
+    return {name,
+            [set] {
+                auto before = set({});
+                const bool installed = bool(before);
+                set(std::move(before));
+                return installed;
+            },
+            [set] { set({}); }};
+}
+
+// A hook held in a reference the form gives out.
+template <class Ref>
+THookProbe refProbe(const QString &name, Ref ref)
+{
+    return {name, [ref] { return bool(ref()); }, [ref] { ref() = {}; }};
+}
+
+THookProbe competitionWindowProbe(const char *window)
+{
+    const QString name = QString::fromUtf8(window);
+    return {QStringLiteral("SetCompetitionWindow(\"%1\")").arg(name),
+            [name] { return competitions::HasCompetitionWindow(name); },
+            [name] { competitions::SetCompetitionWindow(name, {}); }};
+}
+
+} // namespace
+
+const QList<THookProbe> &InstallableHooks()
+{
+    using namespace fixtures;
+    using results::TMatchOfficialsPage;
+    using results::TTeamOfficialsPage;
+    static const QList<THookProbe> probes = [] {
+        QList<THookProbe> p;
+        p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
+                       [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetEditRoundWindow"),
+                       [](EditRoundWindow w) { return SetEditRoundWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetAddRoundWindow"), [](AddRoundWindow w) { return SetAddRoundWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMatchOfficialDetailsWindow"),
+                       [](MatchOfficialWindow w) { return SetMatchOfficialDetailsWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMatchOfficialAllocationWindow"),
+                       [](MatchOfficialWindow w) { return SetMatchOfficialAllocationWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("TFixtureWizardForm::SetTeamHomeVenuesWindow"), [](std::function<void(int)> w) {
+            return TFixtureWizardForm::SetTeamHomeVenuesWindow(std::move(w));
+        });
+        p << refProbe(QStringLiteral("VenueWindowHooks().editCodes"), [] -> auto & { return VenueWindowHooks().editCodes; });
+        p << refProbe(QStringLiteral("VenueWindowHooks().editOfficial"),
+                      [] -> auto & { return VenueWindowHooks().editOfficial; });
+        p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), [] -> auto & { return VenueWindowHooks().showMember; });
+        p << refProbe(QStringLiteral("VenueWindowHooks().pickFromList"),
+                      [] -> auto & { return VenueWindowHooks().pickFromList; });
+        p << swapProbe(QStringLiteral("SetRegisterPlayerWindow"), [](organisation::RegisterPlayerWindow w) {
+            return organisation::SetRegisterPlayerWindow(std::move(w));
+        });
+        p << swapProbe(QStringLiteral("SetNewMemberWindow"),
+                       [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetActiveStatsEditorWindow"),
+                       [](ActiveStatsEditorWindow w) { return SetActiveStatsEditorWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
+                       [](std::function<void(int)> w) { return TMatchOfficialsPage::SetAddOfficialWindow(std::move(w)); });
+        p << THookProbe{QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
+                        [] { return bool(TMatchOfficialsPage::AllocationWindow()); },
+                        [] { TMatchOfficialsPage::SetAllocationWindow({}); }};
+        p << swapProbe(QStringLiteral("TTeamOfficialsPage::SetRegisterWindow"), [](std::function<void(int, int)> w) {
+            return TTeamOfficialsPage::SetRegisterWindow(std::move(w));
+        });
+        // Without one of its own the round editor asks with the program's date dialog.
+        p << THookProbe{QStringLiteral("TEditRoundForm::SetDatePicker"), [] { return true; }, [] {}};
+        p << swapProbe(QStringLiteral("SetRoundEditorWindow"),
+                       [](results::RoundEditorWindow w) { return results::SetRoundEditorWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
+                       [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
+                       [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
+                       [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
+                       [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
+        p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
+                      [] -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
+        // The windows the competition windows open by name.
+        namespace w = competitions::windows;
+        for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,
+                                   w::ResultTemplates, w::ActiveStats, w::RoundEditor, w::FinalsWizard, w::ClashResolution,
+                                   w::LadderView, w::LadderAdjustments, w::StatisticsView, w::RoundStatisticsView,
+                                   w::VotingTally, w::MatchEntry, w::League, "Fixture Export", "Courtwise Export",
+                                   "Player Statistics Rebuild"})
+            p << competitionWindowProbe(window);
+        return p;
+    }();
+    return probes;
+}
+
+namespace {
+
+// The opening hooks by name, with whether each is filled.
+QList<QPair<QString, bool>> openingHookStates(const OpeningHooks &h)
+{
+    const auto n = [](const char *member) { return QStringLiteral("OpeningHooks::%1").arg(QString::fromUtf8(member)); };
+    return {{n("chooseDatabase"), bool(h.chooseDatabase)},
+            {n("loginDialog"), bool(h.loginDialog)},
+            {n("bootstrapDatabase"), bool(h.bootstrapDatabase)},
+            {n("upgradeDatabase"), bool(h.upgradeDatabase)},
+            {n("applyClientConfig"), bool(h.applyClientConfig)},
+            {n("expireOfficials"), bool(h.expireOfficials)},
+            {n("startupFixups"), bool(h.startupFixups)},
+            {n("importDefinitions"), bool(h.importDefinitions)},
+            {n("enableMainMenus"), bool(h.enableMainMenus)},
+            {n("refreshStatsProductPaths"), bool(h.refreshStatsProductPaths)},
+            {n("setSportMenus"), bool(h.setSportMenus)},
+            {n("setLeagueMenuCaption"), bool(h.setLeagueMenuCaption)},
+            {n("storeClientLogos"), bool(h.storeClientLogos)},
+            {n("loadLogoAspectRatios"), bool(h.loadLogoAspectRatios)},
+            {n("startupWizard"), bool(h.startupWizard)},
+            // Empty, the opening offers the release notes itself.
+            {n("offerReleaseNotes"), true},
+            {n("showNavCentre"), bool(h.showNavCentre)},
+            {n("status"), bool(h.status)},
+            {n("caption"), bool(h.caption)}};
+}
+
+} // namespace
+
+QStringList CompositionGaps()
+{
+    QSet<QString> awaited;
+    for (const TAwaitedWindow &a : AwaitedWindows())
+        awaited.insert(a.hook);
+    QStringList gaps;
+    const auto check = [&](const QString &hook, bool installed) {
+        if (!installed && !awaited.contains(hook))
+            gaps << hook + QStringLiteral(": empty and not awaited");
+        else if (installed && awaited.contains(hook))
+            gaps << hook + QStringLiteral(": awaited but installed");
+    };
+    const TMainCommands &commands = MainCommands();
+    for (const TMainCommand &c : commands.commands())
+        check(QStringLiteral("MainCommands: ") + c.name, commands.IsInstalled(c));
+    for (const THookProbe &probe : InstallableHooks())
+        check(probe.name, probe.installed());
+    for (const auto &[hook, installed] : openingHookStates(ComposedOpeningHooks()))
+        check(hook, installed);
+    return gaps;
+}
+
+} // namespace pennant

@@ -1,0 +1,17 @@
+#include "app/SeasonEndWindows.h"
+
+#include "app/MainCommands.h"
+#include "ladders/ClubChampionship.h"
+
+namespace pennant {
+
+void InstallSeasonEndWindows(TStatsModule &stats)
+{
+    TMainCommands &commands = MainCommands();
+    commands.SetHandler(QStringLiteral("UseTeamWins1Click"), [&stats] { UseTeamWins(stats); });
+    commands.SetHandler(QStringLiteral("UseTeamPoints1Click"), [&stats] { UseTeamPoints(stats); });
+    // "View" shows the table as it stands, without computing it again.
+    commands.SetHandler(QStringLiteral("View1Click"), [] { ViewClubChampionship(); });
+}
+
+} // namespace pennant

@@ -1,0 +1,460 @@
+// The program's composition as the program builds it (BuildComposition) on a
+// real database: every main-menu command, every installable window hook and
+// every opening hook is installed or named in the table of what is awaited;
+// the connected commands open their windows; every window opened fits a
+// 1366x768 screen.
+
+#include "ScratchSettings.h"
+#include "TestDatabase.h"
+
+#include "app/Composition.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "competitions/CompetitionList.h"
+#include "competitions/forms/WizardComp.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHooks.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "maintenance/UserLogin.h"
+#include "organisation/forms/ClubsForm.h"
+#include "competitions/forms/InsertTeamForm.h"
+#include "competitions/forms/TeamListForms.h"
+#include "fixtures/forms/GroundsForm.h"
+#include "members/forms/MemberForm.h"
+#include "shell/forms/FormHooks.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/ScriptedDialogs.h>
+#include <platform/ui/FormPosition.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+// The windows of this program are looked at on a screen of 1366x768 (the
+// offscreen platform's screen, set before the application starts).
+const bool screenChosen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return false;
+    const std::string file = (QDir::tempPath() + QStringLiteral("/pennant-screen-1366x768.json")).toStdString();
+    std::ofstream(file) << R"({"screens":[{"name":"Screen","x":0,"y":0,"width":1366,"height":768,)"
+                           R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file));
+    return true;
+}();
+
+QString sourceDir() { return qEnvironmentVariable("PENNANT_SOURCE_DIR"); }
+
+// What a command opened: the first modal window, looked at and closed.
+struct Opened {
+    QString className;
+    QString caption;
+    bool fits = false;
+    QSize size;
+};
+
+class Composition : public ::testing::Test {
+protected:
+    Composition()
+    {
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+        InstallCredentialCipher();
+        InstallShellHooks();
+        InstallFormHooks();
+        SetFilesRoot(settings.path(QStringLiteral("files")));
+        module.MainFIBDatabase.open(database.params());
+        SignedInUser user;
+        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
+                  LoginSignedIn);
+        UserRights().SetUserID(user.userId);
+        UserRights().SetPassword(user.password);
+        UserRights().SetLevel(user.level);
+        UserRights().LoadFromLevel(module.MainFIBDatabase);
+    }
+    ~Composition() override
+    {
+        main.reset();
+        module.Disconnect();
+        SetFilesRoot({});
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+    }
+
+    void build(const TCompositionOptions &options = {})
+    {
+        // The main window before takes its own commands with it.
+        main.reset();
+        main = BuildComposition(module, stats, options);
+    }
+    void exec(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, sql);
+        q.execute();
+        tr.commit();
+    }
+    QVariant scalar(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+
+    // Runs Action; the first modal window it opens is recorded and closed
+    // (so are any opened after it).
+    std::optional<Opened> openThrough(const std::function<void()> &action,
+                                      const std::function<void(QWidget *)> &onWindow = {})
+    {
+        std::optional<Opened> seen;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            const bool first = !seen;
+            if (!seen)
+                seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), ui::fitsScreen(w),
+                              w->size()};
+            try {
+                if (first && onWindow) {
+                    onWindow(w);
+                    if (!w->isVisible())
+                        return;
+                }
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                else
+                    w->close();
+            } catch (const std::exception &) {
+                w->hide();
+            }
+        });
+        closer.start();
+        action();
+        closer.stop();
+        return seen;
+    }
+    std::optional<Opened> openCommand(const QString &command)
+    {
+        return openThrough([&] { MainCommands().Run(command); });
+    }
+
+    ScratchSettings settings;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+    TestDatabase database{TestDatabase::Kind::Template};
+    TMaindataModule module;
+    TStatsModule stats{module.MainFIBDatabase};
+    std::unique_ptr<TPennantryMainForm> main;
+};
+
+TEST_F(Composition, EveryCommandAndWindowHookIsInstalledOrAwaited)
+{
+    ASSERT_TRUE(screenChosen || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+    build();
+    const QStringList gaps = CompositionGaps();
+    EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QLatin1Char('\n')).toStdString();
+
+    // Every hook setter in the sources is walked: "Set...Window",
+    // "...WindowHooks()" and "Set...Picker" declared in a header, and every
+    // window opened by name through ShowCompetitionWindow.
+    QStringList probed;
+    for (const THookProbe &probe : InstallableHooks())
+        probed << probe.name;
+    const QRegularExpression setter(QStringLiteral(R"(\b(Set\w*Window|\w*WindowHooks|Set\w*Picker)\s*\()"));
+    const QRegularExpression byName(
+        QStringLiteral(R"re(ShowCompetitionWindow\(\s*(?:QString::from\w+|QStringLiteral)\(\s*(?:competitions::)?(windows::\w+|"[^"]+")\s*\))re"));
+    QStringList missing;
+    QDirIterator files(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int filesRead = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ++filesRead;
+        const QString text = QString::fromUtf8(f.readAll());
+        if (f.fileName().endsWith(QLatin1String(".h"))) {
+            for (auto it = setter.globalMatch(text); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                // The main window's own single windows are commands, walked above.
+                if (name == QLatin1String("SetSingleWindow"))
+                    continue;
+                const bool found = std::any_of(probed.cbegin(), probed.cend(), [&](const QString &p) {
+                    return p == name || p.endsWith(QStringLiteral("::") + name) || p.startsWith(name + QLatin1Char('('));
+                });
+                if (!found && !missing.contains(name))
+                    missing << name;
+            }
+        }
+        for (auto it = byName.globalMatch(text); it.hasNext();) {
+            QString window = it.next().captured(1);
+            if (window.startsWith(QLatin1String("windows::")))
+                window = window.mid(9);
+            const bool found = std::any_of(probed.cbegin(), probed.cend(), [&](const QString &p) {
+                return p.startsWith(QLatin1String("SetCompetitionWindow(")) &&
+                       (window.startsWith(QLatin1Char('"')) ? p.contains(window) : true);
+            });
+            if (!found && !missing.contains(window))
+                missing << window;
+        }
+    }
+    EXPECT_GT(filesRead, 100);
+    EXPECT_TRUE(missing.isEmpty()) << "hooks not walked: " << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
+{
+    const struct Case {
+        const char *leftOut;
+        QStringList expected; // among the gaps reported
+    } cases[] = {
+        {"", {}},
+        {"InstallClubWindows",
+         {"MainCommands: Clubs1Click: empty and not awaited", "MainCommands: Leagues1Click: empty and not awaited",
+          "VenueWindowHooks().editOfficial: empty and not awaited",
+          "VenueWindowHooks().showMember: empty and not awaited"}},
+        {"InstallSeasonEndWindows",
+         {"MainCommands: UseTeamWins1Click: empty and not awaited", "MainCommands: View1Click: empty and not awaited"}},
+        {"InstallOrganisationWindows", {"SetPostcodePicker: empty and not awaited"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leftOut);
+        TCompositionOptions options;
+        if (*c.leftOut)
+            options.leaveOut << QString::fromUtf8(c.leftOut);
+        build(options);
+        const QStringList gaps = CompositionGaps();
+        EXPECT_EQ(gaps.isEmpty(), c.expected.isEmpty()) << gaps.join(QLatin1Char('\n')).toStdString();
+        for (const QString &gap : c.expected)
+            EXPECT_TRUE(gaps.contains(gap)) << gap.toStdString() << "\n" << gaps.join(QLatin1Char('\n')).toStdString();
+        main.reset();
+    }
+    // Every routine named can be left out, and each one leaves something empty.
+    EXPECT_GT(CompositionRoutines().size(), 20);
+    // A table entry whose window is installed is a fault of the table.
+    build();
+    const TAwaitedWindow *command = nullptr;
+    for (const TAwaitedWindow &a : AwaitedWindows()) {
+        EXPECT_FALSE(a.window.isEmpty()) << a.hook.toStdString();
+        if (!command && a.hook.startsWith(QLatin1String("MainCommands: ")))
+            command = &a;
+    }
+    ASSERT_NE(command, nullptr);
+    MainCommands().SetHandler(command->hook.mid(14), [] {});
+    EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
+}
+
+TEST(CompositionTable, TheReadmeListsExactlyTheAwaitedWindows)
+{
+    QFile readme(sourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QLatin1String("## What it does not do"));
+    ASSERT_GE(start, 0);
+    // The first list of the section, one window a line.
+    QStringList listed;
+    bool inList = false;
+    for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("- "))) {
+            inList = true;
+            QString window = line.mid(2).trimmed();
+            if (window.endsWith(QLatin1Char(';')) || window.endsWith(QLatin1Char('.')))
+                window.chop(1);
+            listed << window;
+        } else if (inList) {
+            break;
+        }
+    }
+    QStringList awaited;
+    for (const TAwaitedWindow &a : AwaitedWindows())
+        if (!awaited.contains(a.window))
+            awaited << a.window;
+    EXPECT_EQ(listed, awaited);
+}
+
+TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
+{
+    build();
+    const struct Case {
+        const char *command;
+        const char *windowClass; // empty: any
+        const char *caption;     // empty: any
+    } cases[] = {
+        {"View1Click", "", "Current Club Championship Points"},
+        {"UseTeamWins1Click", "", "Current Club Championship Points"},
+        {"UseTeamPoints1Click", "", "Current Club Championship Points"},
+        {"ByesForfeitsAdjustment1Click", "", ""},
+        {"Archive1Click", "", ""},
+        {"Clubs1Click", "", ""},
+        {"Leagues1Click", "", ""},
+        {"Teams1Click", "", ""},
+        {"VenueAdministrationClick", "", ""},
+        {"Sports1Click", "", ""},
+        {"SeasonsClick", "", ""},
+        {"AgeGroupsOnline1Click", "", ""},
+        {"Codes1Click", "", ""},
+        {"PostalCodeAdministration1Click", "", ""},
+        {"EditSeedTemplates1Click", "", ""},
+        {"CustomFixtures1Click", "", ""},
+        {"FinalsSystems1Click", "", ""},
+        {"EditRoundDescriptions1Click", "", ""},
+        {"Grades1Click", "", ""},
+        {"VotingSystems1Click", "", ""},
+        {"ChangePassword1Click", "", ""},
+        {"WorkstationConfiguration1Click", "", ""},
+        {"ConfigureStatsProfiles1Click", "", ""},
+        {"LadderDesignClick", "", ""},
+        {"btnReportCentreClick", "", ""},
+        {"GenerateFixture1Click", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.clear();
+        const std::optional<Opened> opened = openCommand(QString::fromUtf8(c.command));
+        ASSERT_TRUE(opened.has_value()) << "nothing opened; asked: "
+                                        << (dialogs.asked().isEmpty() ? std::string()
+                                                                      : dialogs.asked().last().text.toStdString());
+        std::cout << c.command << " -> " << opened->className.toStdString() << " \"" << opened->caption.toStdString()
+                  << "\"\n";
+        if (*c.windowClass)
+            EXPECT_EQ(opened->className, QString::fromUtf8(c.windowClass));
+        if (*c.caption)
+            EXPECT_EQ(opened->caption, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(opened->fits) << opened->className.toStdString() << " " << opened->size.width() << "x"
+                                  << opened->size.height();
+        for (const auto &q : dialogs.asked())
+            EXPECT_FALSE(q.text.contains(QLatin1String("not available yet"))) << q.text.toStdString();
+    }
+}
+
+TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
+{
+    build();
+    exec("Insert into Grounds (Ground_ID,ParentID,Name,RecStatus) values (8101,8101,'Memorial Oval',1)");
+    exec("insert into Playraw (Player_ID, Surname, First_Name, Club_ID, RecStatus) values (961, 'Keeper', 'Grace', 5, 1)");
+    exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, RecStatus) "
+         "values (91, 961, 8101, 5, (select first 1 UniqueID from Codes where CodeType=-14), -14, 1)");
+    TGroundsForm venue(module.MainFIBDatabase);
+    venue.OpenFormWith(8101, 0, 0);
+    venue.show();
+    venue.PageControl->setCurrentWidget(venue.OfficialsPage);
+    QPushButton *memberButton = nullptr;
+    for (QPushButton *b : venue.OfficialsPage->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("&Edit Member Details"))
+            memberButton = b;
+    ASSERT_NE(memberButton, nullptr);
+    int memberShown = 0;
+    const std::optional<Opened> opened = openThrough([&] { memberButton->click(); }, [&](QWidget *w) {
+        if (auto *form = qobject_cast<TMemberForm *>(w))
+            memberShown = form->MemberID;
+    });
+    ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(opened->className, QStringLiteral("pennant::TMemberForm"));
+    EXPECT_EQ(memberShown, 961);
+    EXPECT_TRUE(opened->fits);
+    venue.close();
+}
+
+TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)
+{
+    build();
+    exec("insert into Comp (Comp_ID, Name, Abbreviation, Sport_ID, Sex, CompStyle, CompetitorType, Num_Teams, "
+         "Teams_Registered, NumGroups, TeamsPerGroup, Started, NeedsRedraw, RecStatus) "
+         "values (501, 'Spring Cup', 'SC', 1, 'Men', 1, 1, 4, 0, 0, 0, 'F', 'F', 1)");
+    exec("insert into Teams (Team_ID, Name, Ladder_Name, Club_ID, RecStatus, TeamIsPlayer) "
+         "values (5001, 'Rovers', 'Rovers', 5, 1, 'F')");
+    competitions::TEditTeamForm list(module.MainFIBDatabase);
+    list.setFilterValue(501);
+    QString status;
+    const std::optional<Opened> opened = openThrough([&] { list.InsertClick(); }, [&](QWidget *w) {
+        auto *insert = qobject_cast<competitions::TInsertTeamForm *>(w);
+        if (!insert)
+            return;
+        status = insert->StatusPanel1->text();
+        insert->selectTeams({5001});
+        insert->Button2Click();
+    });
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->className, QStringLiteral("pennant::competitions::TInsertTeamForm"));
+    EXPECT_EQ(opened->caption, QStringLiteral("Select Teams to Insert"));
+    EXPECT_EQ(status, QStringLiteral("  0 of 4 teams registered"));
+    EXPECT_TRUE(list.list().locate(QStringLiteral("TEAM_ID"), 5001));
+    EXPECT_EQ(scalar("select count(*) from Competitors where CompID=501 and CompetitorID=5001 and RecStatus=1").toInt(),
+              1);
+}
+
+TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirButtonsInSight)
+{
+    build();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto buttonsInSight = [&](QWidget *window) {
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (!b->isVisible() || b->text().isEmpty() || b->text() == QLatin1String("..."))
+                continue;
+            // A button of the window's own row: not inside the scrolled contents.
+            bool scrolled = false;
+            for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+                if (p->objectName() == QLatin1String("ScrolledContents"))
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+            if (!window->rect().contains(r))
+                return false;
+        }
+        return true;
+    };
+    {
+        organisation::TClubsForm club(module.MainFIBDatabase);
+        club.OpenFormWith(-1, QStringLiteral("Clubs"), 0);
+        club.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::fitsScreen(&club)) << club.width() << "x" << club.height() << " on " << screen.width() << "x"
+                                           << screen.height();
+        EXPECT_LE(club.frameGeometry().height(), 768);
+        EXPECT_TRUE(buttonsInSight(&club));
+        club.grab().save(settings.path(QStringLiteral("club.png")));
+        club.reject();
+    }
+    {
+        const int id = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
+        competitions::TWizardComp wizard(module.MainFIBDatabase, id);
+        wizard.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
+        EXPECT_LE(wizard.frameGeometry().height(), 768);
+        EXPECT_TRUE(buttonsInSight(&wizard));
+        wizard.hide();
+    }
+}
+
+} // namespace
