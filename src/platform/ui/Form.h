@@ -21,7 +21,12 @@
 //     saved under its name (SaveFormPosition; objectName, else the class name
 //     without a leading "T");
 //   - F1, and helpRequested() (which a Help button may call), open the help
-//     centre through the help hook.
+//     centre through the help hook;
+//   - closed by its close box (or a dialog by Escape) while it holds unsaved
+//     changes (hasUnsavedChanges(): by default something typed into its bound
+//     editors and not yet saved), it asks "Close without saving your
+//     changes?" first; No keeps it open. Its own Cancel or Close button
+//     closes without asking.
 //
 // FormWidget is the same for windows that are not dialogs (those that live in
 // the main window's work area), FormMainWindow for the one window that holds
@@ -34,6 +39,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QString>
+#include <type_traits>
 
 namespace pennant::db {
 class DataSet;
@@ -58,6 +64,10 @@ public:
     void registerDataSet(const QString &name, const db::DataSet &dataSet);
     // F1: true when it was used.
     bool handleKey(int key);
+    // True when a bound editor panel of the form (FieldBindings) holds changes.
+    static bool fieldsModified(const QWidget *form);
+    // With Changes, asks whether to close without saving them; true: close.
+    static bool mayClose(bool changes);
 
 private:
     QWidget *form_;
@@ -92,10 +102,17 @@ public:
     // Opens the help centre (the Help button and F1).
     virtual void helpRequested() { showHelp(); }
 
+    // True while the window holds changes not saved (see above).
+    virtual bool hasUnsavedChanges() const { return FormBehaviour::fieldsModified(this); }
+
 protected:
     // A window that refuses to close ignores the event before calling this.
     void closeEvent(QCloseEvent *event) override
     {
+        if (this->isVisible() && !FormBehaviour::mayClose(hasUnsavedChanges())) {
+            event->ignore();
+            return;
+        }
         Base::closeEvent(event);
         if (event->isAccepted())
             behaviour_.closing();
@@ -105,6 +122,11 @@ protected:
         if (behaviour_.handleKey(event->key())) {
             helpRequested();
             return;
+        }
+        if constexpr (std::is_base_of_v<QDialog, Base>) {
+            if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+                && !FormBehaviour::mayClose(hasUnsavedChanges()))
+                return;
         }
         Base::keyPressEvent(event);
     }
