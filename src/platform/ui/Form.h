@@ -22,11 +22,11 @@
 //     without a leading "T");
 //   - F1, and helpRequested() (which a Help button may call), open the help
 //     centre through the help hook;
-//   - closed by its close box (or a dialog by Escape) while it holds unsaved
-//     changes (hasUnsavedChanges(): by default something typed into its bound
+//   - closed by its close box while it holds unsaved changes
+//     (hasUnsavedChanges(): by default something typed into its bound
 //     editors and not yet saved), it asks "Close without saving your
-//     changes?" first; No keeps it open. Its own Cancel or Close button
-//     closes without asking.
+//     changes?" first; No keeps it open. Its own Cancel or Close button, and
+//     Escape (which is Cancel), close without asking.
 //
 // FormWidget is the same for windows that are not dialogs (those that live in
 // the main window's work area), FormMainWindow for the one window that holds
@@ -39,7 +39,6 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QString>
-#include <type_traits>
 
 namespace pennant::db {
 class DataSet;
@@ -122,11 +121,6 @@ protected:
         if (behaviour_.handleKey(event->key())) {
             helpRequested();
             return;
-        }
-        if constexpr (std::is_base_of_v<QDialog, Base>) {
-            if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-                && !FormBehaviour::mayClose(hasUnsavedChanges()))
-                return;
         }
         Base::keyPressEvent(event);
     }

@@ -27,9 +27,9 @@
 //     transaction. A failure anywhere rolls that transaction back, keeps the
 //     row in edit with what was typed and the window open, and shows the
 //     error. Saved, afterSave() runs and the window closes with Accepted.
-//   - Cancel (and reject()) throws the edit away and rolls the transaction
-//     back: nothing is written.
-//   - Closed by its close box or Escape with unsaved changes (what was typed
+//   - Cancel, Escape (and reject()) throw the edit away and roll the
+//     transaction back: nothing is written.
+//   - Closed by its close box with unsaved changes (what was typed
 //     into any of its bound editors, and whatever hasOtherChanges() reports), it asks first (ui::Form); No
 //     keeps it open.
 
