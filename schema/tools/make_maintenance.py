@@ -4,8 +4,10 @@ archive and working copies of live tables (ARCH..., TMATCHES, REGPLAY2), whose
 columns are taken from the live tables' CREATE TABLE statements in this folder.
 Run it again after changing a live table that has a copy:
     python3 schema/tools/make_maintenance.py
+With --check it writes nothing and fails (exit status 1) when the file in the
+folder is not what it would write; the build's tests run it so.
 """
-import pathlib, re
+import pathlib, re, sys
 
 HERE = pathlib.Path(__file__).resolve().parent.parent
 
@@ -69,7 +71,7 @@ def copy_ddl(copy, live, body):
         out += f",\n  CONSTRAINT PK_{copy} PRIMARY KEY ({key})"
     return f"CREATE TABLE {copy} (\n{out}\n);\n"
 
-def main():
+def generate():
     tables = live_tables()
     parts = ["""/* Maintenance: the schema level (VERSIONIB), failed upgrade lines
    (UpgradeErrors), and the archive and working copies of live tables.
@@ -97,7 +99,19 @@ CREATE INDEX UPGRADEERRORS_LINE ON UpgradeErrors (LineNo);
     for copy, live, purpose in COPIES:
         parts.append(f"/* {copy}: {purpose}; the columns of {live}. */\n" + copy_ddl(copy, live, tables[live]))
     parts.append("COMMIT;\n")
-    (HERE / "11_maintenance.sql").write_text("\n".join(parts))
+    return "\n".join(parts)
+
+def main(argv):
+    target = HERE / "11_maintenance.sql"
+    text = generate()
+    if "--check" in argv:
+        if not target.exists() or target.read_text() != text:
+            print(f"{target} is not what tools/make_maintenance.py writes: run the tool and commit its output",
+                  file=sys.stderr)
+            return 1
+        return 0
+    target.write_text(text)
+    return 0
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

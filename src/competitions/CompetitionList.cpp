@@ -1,4 +1,5 @@
 #include "competitions/CompetitionList.h"
+#include "core/Language.h"
 
 #include "competitions/CompSql.h"
 
@@ -102,9 +103,7 @@ QString CompListStatement(const TCompListFilter &filter, const QString &language
         QString w = i < styleWords.size() ? styleWords.at(i) : QString();
         return QLatin1Char('\'') + w.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     };
-    QString suffix = languageSuffix.toUpper();
-    if (suffix != QLatin1String("FR") && suffix != QLatin1String("ES"))
-        suffix = QStringLiteral("EN");
+    const QString suffix = LanguageCode(languageSuffix);
     return QStringLiteral("Select case c.CompStyle when 1 then %1 when 2 then %2 when 3 then %3 else %4 end as "
                           "CompType,c.*,g.Name as GradeName,l.Description as LadderType,c2.Name_%5 as "
                           "CompLevelName from Comp c  left outer join Grades g on g.Grade_ID=c.Grade left outer "

@@ -1,5 +1,6 @@
 #include "competitions/CompetitionPicker.h"
 
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Hooks.h>
@@ -263,6 +264,30 @@ QString PickerCountText(int count)
 QString PickerSelectedText(int count)
 {
     return QString::number(count) + QLatin1Char(' ') + ui::applyTerminology(QStringLiteral("selected"));
+}
+
+QList<TPickerSeason> PickerSeasons(db::Connection &conn, const QString &noFilterText)
+{
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select -1,Cast(? as "
+                                  "VarChar(60)) from IDCtrl order by 2"));
+    q.setParams({noFilterText});
+    QList<TPickerSeason> seasons;
+    for (q.open(); !q.eof(); q.next())
+        seasons.append({q.asInt(0), q.asString(1)});
+    return seasons;
+}
+
+bool CareerStatsKept(db::Connection &conn)
+{
+    try {
+        db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(t, QStringLiteral("Select DoCareer from IDCtrl"));
+        q.open();
+        return !q.eof() && q.asVariant(0).toString().trimmed().toUpper() == QLatin1String("T");
+    } catch (const db::DbError &) {
+        return false;
+    }
 }
 
 } // namespace pennant::competitions

@@ -116,4 +116,18 @@ TPickerHelp PickerHelp(int mode, int tag);
 QString PickerCountText(int count);
 QString PickerSelectedText(int count);
 
+// A choice of the season filter.
+struct TPickerSeason
+{
+    int seasonId = -1;   // -1: no season filter
+    QString name;
+};
+
+// The live seasons and, first in the name order, the choice of no filter
+// (-1) named NoFilterText.
+QList<TPickerSeason> PickerSeasons(db::Connection &conn, const QString &noFilterText);
+
+// Whether career statistics are kept (IDCtrl.DoCareer 'T'); false when it cannot be read.
+bool CareerStatsKept(db::Connection &conn);
+
 } // namespace pennant::competitions

@@ -1,4 +1,5 @@
 #include "competitions/SetupLists.h"
+#include "core/Language.h"
 
 #include "competitions/CompSql.h"
 
@@ -12,12 +13,6 @@ using detail::scalar;
 using detail::scalarInt;
 
 namespace {
-
-QString suffixOf(const QString &languageSuffix)
-{
-    const QString s = languageSuffix.toUpper();
-    return s == QLatin1String("FR") || s == QLatin1String("ES") ? s : QStringLiteral("EN");
-}
 
 int readInt(db::Connection &conn, const QString &sql, const QVariantList &params = {})
 {
@@ -34,7 +29,7 @@ QString VenueListStatement(const QString &languageSuffix)
                           "g2.ParentID=g.Ground_ID and g.Ground_ID<>g2.Ground_ID) SubVenues from Grounds g Left outer "
                           "Join Codes c on C.UniqueID=g.Venue_Type_ID Where g.ParentID=g.Ground_ID and g.RecStatus=1 "
                           "order by g.Name ASC")
-        .arg(suffixOf(languageSuffix));
+        .arg(LanguageCode(languageSuffix));
 }
 
 QString SubVenueListStatement()

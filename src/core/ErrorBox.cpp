@@ -29,4 +29,19 @@ void ShowErrorMessage(const QString &msg, const QString &where)
     ui::dialogs().message(ErrorMessageText(msg, where), ui::Icon::Error);
 }
 
+bool RunCommand(const QString &where, const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const EPYCException &e) {
+        ShowErrorMessage(e.message());
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), where);
+    }
+    return false;
+}
+
+bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
+
 } // namespace pennant

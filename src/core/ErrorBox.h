@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace pennant {
 
@@ -19,5 +20,14 @@ QString ErrorMessageText(const QString &msg, const QString &where);
 // The text to show for a failure caught as std::exception: the message of a
 // refusal or a database error, otherwise what() in the local encoding.
 QString FailureMessage(const std::exception &e);
+
+// Runs a command of a window: a refusal (EPYCException) is shown as the error
+// box with its message, a database failure as the error "in <Where>". False
+// when it failed.
+bool RunCommand(const QString &where, const std::function<void()> &command);
+
+// A rights check (CheckAddRight, CheckRight(raClubs) ...): its refusal shown
+// in the error box; true when allowed.
+bool Allowed(const std::function<void()> &check);
 
 } // namespace pennant

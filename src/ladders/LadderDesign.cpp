@@ -1,4 +1,5 @@
 #include "ladders/LadderDesign.h"
+#include "core/Language.h"
 
 #include "ladders/LadderSQL.h"
 
@@ -10,12 +11,6 @@
 
 namespace pennant {
 namespace {
-
-QString langOf(const QString &lang)
-{
-    const QString up = lang.toUpper();
-    return up == QLatin1String("FR") || up == QLatin1String("ES") ? up : QStringLiteral("EN");
-}
 
 bool wholeNumber(const QString &text, int *value)
 {
@@ -167,7 +162,7 @@ QString LadderReportName(int count)
 
 TLadderDesignLists LoadLadderDesign(db::Transaction &tr, int ladderId, const QString &langIn)
 {
-    const QString lang = langOf(langIn);
+    const QString lang = LanguageCode(langIn);
     TLadderDesignLists lists;
     {
         db::Query q(tr, QStringLiteral("SELECT Coalesce(d2.Name_%1,d2.name) as LadderFieldname,d.ladder_ID,d.field_ID,"
@@ -234,7 +229,7 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
     const QString problem = LadderDesignProblem(text, lists);
     if (!problem.isEmpty())
         throw EPYCException(problem);
-    const QString lang = langOf(langIn);
+    const QString lang = LanguageCode(langIn);
     inOneTransaction(conn, [&](db::Transaction &tr) {
         db::Query row(tr, QStringLiteral("Update LadderTypes set Description_%1=:Name,"
                                          "Description=Coalesce(NullIf(Description,''),:Name),"
@@ -300,7 +295,7 @@ void RemoveLadderSport(db::Connection &conn, int ladderId, int sportId)
 
 int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport, const QString &langIn)
 {
-    const QString lang = langOf(langIn);
+    const QString lang = LanguageCode(langIn);
     const QVariant key = NextTableID(QStringLiteral("LadderTypes"), false);
     bool ok = false;
     const int id = key.toInt(&ok);
@@ -366,7 +361,7 @@ QString ProposedLadderDefinitionFileName(const QString &ladderType)
 
 QString LadderSportFilterSql(const QString &langIn, const QString &filter)
 {
-    const QString lang = langOf(langIn);
+    const QString lang = LanguageCode(langIn);
     QString sql = QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports").arg(lang);
     if (!filter.trimmed().isEmpty())
         sql += QLatin1Char(' ') + filter.trimmed();
@@ -378,7 +373,7 @@ QString LadderSportFilterSql(const QString &langIn, const QString &filter)
 QString LadderTemplateListSql(const QString &langIn, bool bySport)
 {
     QString sql = QStringLiteral("SELECT COALESCE(DESCRIPTION_%1,DESCRIPTION) AS LADDERTYPE,L.* \nFROM Laddertypes L")
-                      .arg(langOf(langIn));
+                      .arg(LanguageCode(langIn));
     if (bySport)
         sql += QStringLiteral("\nWhere L.Ladder_ID in (Select LadderID from LadderSports where SportID=:SportID)");
     return sql;
@@ -389,7 +384,7 @@ QString LadderTemplateSports(db::Transaction &tr, int ladderId, const QString &l
     QString sql = QStringLiteral("Select Coalesce(s.Name_%1,s.Name) as SportName from ladderSports l\n"
                                  "join Sports s on l.SportID=s.ID\n"
                                  "where l.ladderid=:Ladderid\n")
-                      .arg(langOf(langIn));
+                      .arg(LanguageCode(langIn));
     QString f = filter.trimmed().toLower();
     if (!f.isEmpty()) {
         if (f.startsWith(QLatin1String("where")))

@@ -1,4 +1,5 @@
 #include "ladders/LadderSQL.h"
+#include "core/Language.h"
 
 #include <platform/db/Query.h>
 
@@ -14,14 +15,6 @@ bool isPlainName(const QString &s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     return re.match(s).hasMatch();
-}
-
-QString validLang(const QString &lang)
-{
-    const QString up = lang.toUpper();
-    if (up == QLatin1String("FR") || up == QLatin1String("ES"))
-        return up;
-    return QStringLiteral("EN");
 }
 
 // The value column X of a template column.
@@ -110,7 +103,7 @@ void BuildLadderReportSQL(db::Transaction &tr, int ladderId, QStringList &lines,
     formulas.clear();
     captions.clear();
     formats.clear();
-    const QString lang = validLang(langIn);
+    const QString lang = LanguageCode(langIn);
     captions << QStringLiteral("Comp ID") << QStringLiteral("Round") << QStringLiteral("Team ID")
              << QStringLiteral("Posn") << QStringLiteral("Grp Posn") << QStringLiteral("Team")
              << QStringLiteral("Grp No");
@@ -147,7 +140,7 @@ void BuildLadderReportSQL(db::Transaction &tr, int ladderId, QStringList &lines,
 
 void RebuildLadderSetup(db::Transaction &tr, int ladderId, const QString &langIn)
 {
-    const QString lang = validLang(langIn);
+    const QString lang = LanguageCode(langIn);
     {
         db::Query del(tr, "Delete from LadderSetup where Ladder_ID=:ID");
         del.setParam("ID", ladderId);

@@ -1,5 +1,6 @@
 // Statistics profiles and the career flag of statistic codes (see StatProfiles.h).
 #include "ladders/StatProfiles.h"
+#include "core/Language.h"
 
 #include "ladders/StatValues.h"
 
@@ -10,12 +11,6 @@
 namespace pennant {
 
 namespace {
-
-QString safeLang(const QString &lang)
-{
-    const QString l = lang.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
 
 bool isTrue(const QString &flag)
 {
@@ -64,7 +59,7 @@ int AddStatDefinitions(db::Transaction &tr, int profileId, int codeType, const Q
     db::Query code(tr, QStringLiteral("Select c.CodeID,c.CnvCode,c.Calculated,Coalesce(c.Name_%1,c.Name) as CodeName "
                                       "from StatCodes c join StatProfile p on p.SportID=c.SportID "
                                       "where p.ProfileID=:P and c.CodeType=:T and c.UniqueID=:U")
-                           .arg(safeLang(lang)));
+                           .arg(LanguageCode(lang)));
     db::Query has(tr, QStringLiteral("Select Count(*) from StatDefinition where ProfileID=:P and CodeType=:T and "
                                      "CodeID=:C"));
     db::Query ins(tr, QStringLiteral("Insert into StatDefinition (ProfileID,CodeType,CodeID,DisplayOrder,CnvCode,Calc,"

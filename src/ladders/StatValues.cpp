@@ -1,4 +1,5 @@
 #include "ladders/StatValues.h"
+#include "core/Language.h"
 
 #include "ladders/TCalcul.h"
 
@@ -12,12 +13,6 @@
 
 namespace pennant {
 namespace {
-
-QString validLang(const QString &lang)
-{
-    const QString up = lang.toUpper();
-    return (up == QLatin1String("FR") || up == QLatin1String("ES")) ? up : QStringLiteral("EN");
-}
 
 QString valueText(const QVariant &v)
 {
@@ -66,7 +61,7 @@ QVariant EvalStatFormula(TCalcul &evaluator, const QString &formula, const db::D
 QString StatFormulaToAbbrevs(db::Transaction &tr, const QString &formula, int sportId, int kind,
                              const QString &brackets, const QString &langIn)
 {
-    const QString lang = validLang(langIn);
+    const QString lang = LanguageCode(langIn);
     QString text = formula.toUpper();
     QHash<int, QString> abbrevs;
     db::Query q(tr, QStringLiteral("Select StatID,Coalesce(Abbrev_%1,Abbrev) from Statcodes where SportID=:SportID and"
@@ -90,7 +85,7 @@ void InitActiveStats(db::Transaction &tr, int compId, int sportId, const QString
 {
     if (sportId < 0 || sportId > 22)
         return;
-    const QString lang = validLang(langIn);
+    const QString lang = LanguageCode(langIn);
     db::Query del(tr, "Delete from ActiveStats where CompID=:CompID");
     del.setParams({compId});
     del.execute();

@@ -1,4 +1,5 @@
 #include "organisation/Clubs.h"
+#include "core/Language.h"
 
 #include "organisation/SystemCodes.h"
 
@@ -234,9 +235,7 @@ QString LeagueListSql(bool transfer, int sport)
 
 QString LeagueSportChoiceSql(const QString &language, const QString &sportFilter)
 {
-    QString suffix = language.toUpper();
-    if (suffix != QLatin1String("FR") && suffix != QLatin1String("ES"))
-        suffix = QStringLiteral("EN");
+    const QString suffix = LanguageCode(language);
     return QStringLiteral("Select ID, Cast(Coalesce(Alternate_Name, Name_%1, Name) as Varchar(60)) as SportName "
                           "from Sports %2 union "
                           "Select 0 as ID, Cast(' All Sports' as Varchar(60)) SportName from IDCtrl order by 2")

@@ -1,4 +1,5 @@
 #include "organisation/SportAdministration.h"
+#include "core/Language.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -23,8 +24,7 @@ constexpr int RoundPage = 2;
 
 QString SportLanguage(const QString &language)
 {
-    const QString l = language.trimmed().toUpper();
-    return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
+    return LanguageCode(language);
 }
 
 QString SportListSql(const QString &language, const QString &clientSportFilter)

@@ -1,4 +1,5 @@
 #include "organisation/SystemCodes.h"
+#include "core/Language.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -23,12 +24,6 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QString suffix(const QString &language)
-{
-    const QString l = language.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
-
 } // namespace
 
 bool CodeFlagTrue(const QVariant &flag)
@@ -37,8 +32,8 @@ bool CodeFlagTrue(const QVariant &flag)
     return f == QLatin1String("T") || f == QLatin1String("Y");
 }
 
-QString CodeNameColumn(const QString &language) { return QStringLiteral("NAME_") + suffix(language); }
-QString CodeAbbrevColumn(const QString &language) { return QStringLiteral("ABBREV_") + suffix(language); }
+QString CodeNameColumn(const QString &language) { return QStringLiteral("NAME_") + LanguageCode(language); }
+QString CodeAbbrevColumn(const QString &language) { return QStringLiteral("ABBREV_") + LanguageCode(language); }
 
 TCodeTypeRules LoadCodeTypeRules(db::Connection &conn, int codeType, const QString &language)
 {

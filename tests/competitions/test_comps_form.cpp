@@ -372,6 +372,32 @@ TEST_F(CompsFormTest, CancelKeepsWhatTheTabsCommitted)
     EXPECT_EQ(stored(1, "NAME"), "Knock");
 }
 
+TEST_F(CompsFormTest, ClosingByTheTitleBarWithChangesAsksAndNoKeepsThem)
+{
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}});
+    auto form = open(1);
+    form->show();
+    settle();
+    form->close();  // nothing typed: closes without a question
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    form = open(1);
+    form->show();
+    settle();
+    type(*form, "NAME", "Typed");
+    dialogs.answer(ui::Button::No, "without saving");
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(form->editor("NAME"))->text(), "Typed");
+    dialogs.answer(ui::Button::Yes, "without saving");
+    form->close();
+    settle();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(1, "NAME"), "Knock");
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndWindowsOfLaterWorkSaySo)
 {
     addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 3}});

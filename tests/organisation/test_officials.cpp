@@ -1,7 +1,8 @@
 #include "OrganisationFixture.h"
 
 #include "organisation/Officials.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/OfficialForm.h"
 
 #include <QCheckBox>

@@ -1,7 +1,8 @@
 #include "OrganisationFixture.h"
 
 #include "organisation/PostalCodes.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/PostcodeForms.h"
 
 #include "core/EPYCException.h"
@@ -66,7 +67,7 @@ TEST_F(PostalCodesTest, TheSearchBindsItsTextInEachModeIgnoringCase)
         const bool ran = form.SearchNow();
         EXPECT_EQ(ran, QString::fromUtf8(c.text) != QString()) << c.text;
         EXPECT_EQ(names(form), c.expected) << c.text;
-        EXPECT_EQ(form.lblCount->text(), CountText(int(c.expected.size()), QStringLiteral("postal codes")));
+        EXPECT_EQ(form.lblCount->text(), ui::CountText(int(c.expected.size()), QStringLiteral("postal codes")));
     }
 }
 

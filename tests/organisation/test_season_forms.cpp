@@ -1,7 +1,8 @@
 #include "OrganisationFixture.h"
 
 #include "organisation/SeasonAdministration.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/SeasonForms.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ void type(ui::FieldBindings *fields, const char *field, const QString &text)
 }
 
 // Double-clicks the grid's current row as a person would.
-void doubleClickCurrent(TAdminGrid *grid)
+void doubleClickCurrent(ui::DataGrid *grid)
 {
     emit grid->doubleClicked(grid->currentIndex());
 }

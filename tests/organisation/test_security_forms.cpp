@@ -1,6 +1,7 @@
 #include "OrganisationFixture.h"
 
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/ChangePasswordForm.h"
 #include "organisation/forms/LevelsForms.h"
 #include "organisation/forms/UsersForms.h"

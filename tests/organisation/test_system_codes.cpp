@@ -1,7 +1,8 @@
 #include "OrganisationFixture.h"
 
 #include "organisation/SystemCodes.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/CodesForms.h"
 
 #include <platform/db/DbError.h>

@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormDraw.h"
+#include "core/ErrorBox.h"
 
 #include "competitions/FixtureGeneration.h"
 #include "competitions/forms/ResultTemplateForms.h"
@@ -41,19 +42,6 @@ ui::Lookup weekdays()
     for (int d = 0; d < 7; ++d)
         days.append({d, WeekdayName(d)});
     return ui::Lookup::fromPairs(days);
-}
-
-// Runs a command after its rights; a refusal is shown.
-template <typename Checks>
-bool allowed(Checks checks)
-{
-    try {
-        checks();
-        return true;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return false;
-    }
 }
 
 bool showRoundDateForm(TRoundDateEntry &entry)
@@ -364,7 +352,7 @@ void TCompDrawTabs::OpenExceptionDates()
 
 void TCompDrawTabs::SpeedButtonFixtureClick()
 {
-    if (!allowed([] {
+    if (!Allowed([] {
             CheckRight(raFixtures);
             CheckEditRight();
         }))
@@ -399,7 +387,7 @@ void TCompDrawTabs::KnockoutGenerateClick()
 
 void TCompDrawTabs::SpeedButtonUndoFixtureClick()
 {
-    if (!allowed([] {
+    if (!Allowed([] {
             CheckRight(raFixtures);
             CheckDeleteRight();
         }))
@@ -412,7 +400,7 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
 
 void TCompDrawTabs::AddRoundDateClick()
 {
-    if (!allowed([] { CheckAddRight(); }))
+    if (!Allowed([] { CheckAddRight(); }))
         return;
     if (cricket())
         fixtures::AddRoundDate(conn_, RoundDates, form_.CompID, compInt(QStringLiteral("NUM_ROUNDS")), startDate(),
@@ -425,7 +413,7 @@ void TCompDrawTabs::AddRoundDateClick()
 
 void TCompDrawTabs::EditRoundDateClick()
 {
-    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !allowed([] { CheckEditRight(); }))
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !Allowed([] { CheckEditRight(); }))
         return;
     if (cricket()) {
         if (fixtures::EditRoundDate(conn_, RoundDates, form_.RoundDateGroupNo))
@@ -441,7 +429,7 @@ void TCompDrawTabs::EditRoundDateClick()
 
 void TCompDrawTabs::DeleteRoundDateClick()
 {
-    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !Allowed([] { CheckDeleteRight(); }))
         return;
     if (RoundDatesGrid->currentIndex().isValid())
         RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
@@ -473,7 +461,7 @@ void TCompDrawTabs::CreateFromFixtureClick()
 
 void TCompDrawTabs::AddExceptionDateClick()
 {
-    if (!allowed([] { CheckAddRight(); }) ||
+    if (!Allowed([] { CheckAddRight(); }) ||
         !ConfirmExceptionDateChange(drawn(), QStringLiteral("Adding")))
         return;
     ShowExceptionDate(conn_, form_.CompID);
@@ -482,7 +470,7 @@ void TCompDrawTabs::AddExceptionDateClick()
 
 void TCompDrawTabs::EditExceptionDateClick()
 {
-    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckEditRight(); }))
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !Allowed([] { CheckEditRight(); }))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
@@ -493,7 +481,7 @@ void TCompDrawTabs::EditExceptionDateClick()
 
 void TCompDrawTabs::DeleteExceptionDateClick()
 {
-    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !allowed([] { CheckDeleteRight(); }))
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !Allowed([] { CheckDeleteRight(); }))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);

@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormOfficials.h"
+#include "core/ErrorBox.h"
 
 #include "competitions/CompOfficialsStats.h"
 #include "competitions/CompetitionWindowHooks.h"
@@ -23,17 +24,6 @@
 namespace pennant::competitions {
 
 namespace {
-
-bool allowed(void (*check)())
-{
-    try {
-        check();
-        return true;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return false;
-    }
-}
 
 const int StatKinds[] = {-4, -5, -6, -7, -8};
 const char *const StatCaptions[] = {"Player Game Stats", "Team Statistics", "Player Round Stats",
@@ -168,7 +158,7 @@ bool TCompOfficialsTabs::focusOfficial()
 
 void TCompOfficialsTabs::AddOfficialClick()
 {
-    if (!allowed(&CheckAddRight))
+    if (!Allowed(&CheckAddRight))
         return;
     if (officialForm && officialForm(-1, 0, 0))
         OpenOfficials();
@@ -176,7 +166,7 @@ void TCompOfficialsTabs::AddOfficialClick()
 
 void TCompOfficialsTabs::EditOfficialClick()
 {
-    if (!focusOfficial() || !allowed(&CheckEditRight))
+    if (!focusOfficial() || !Allowed(&CheckEditRight))
         return;
     if (officialForm && officialForm(Officials.value(QStringLiteral("OFFICIALID")).toInt(),
                                      Officials.value(QStringLiteral("PLAYERID")).toInt(),
@@ -186,7 +176,7 @@ void TCompOfficialsTabs::EditOfficialClick()
 
 void TCompOfficialsTabs::DeleteOfficialClick()
 {
-    if (!focusOfficial() || !allowed(&CheckDeleteRight))
+    if (!focusOfficial() || !Allowed(&CheckDeleteRight))
         return;
     (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
                        Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
@@ -210,7 +200,7 @@ void TCompOfficialsTabs::EditCompStats(int kind)
 
 void TCompOfficialsTabs::Button4Click()
 {
-    if (!allowed(&CheckEditRight))
+    if (!Allowed(&CheckEditRight))
         return;
     TStatProfileServices services;
     services.clientId = Globals().ClientID;

@@ -1,4 +1,5 @@
 #include "competitions/forms/EditCompForm.h"
+#include "core/ErrorBox.h"
 
 #include "competitions/CompetitionWindowHooks.h"
 
@@ -50,20 +51,6 @@ QString notAvailable(const QString &name)
     return QStringLiteral("The %1 window is not available yet.").arg(name);
 }
 
-// Runs a command: refusals are shown as the error box with their message,
-// database failures with Where.
-bool runCommand(const QString &where, const std::function<void()> &command)
-{
-    try {
-        command();
-        return true;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), where);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -177,10 +164,10 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     buttons->addWidget(btnHelp);
     buttons->addWidget(btnClose);
     top->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, [this] { runCommand(QStringLiteral("saving competition data"), [this] { AddBtnClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { runCommand({}, [this] { EditBtnClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { runCommand({}, [this] { DeleteBtnClick(); }); });
-    connect(btnCopy, &QPushButton::clicked, this, [this] { runCommand({}, [this] { CopyBtnClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand(QStringLiteral("saving competition data"), [this] { AddBtnClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { EditBtnClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { DeleteBtnClick(); }); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { CopyBtnClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
 
@@ -370,7 +357,7 @@ void TEditCompForm::DeleteBtnClick()
     const QString question = ApplyTerminology(DeleteCompetitionQuestion(CountCompMatches(conn_, id)));
     if (!dialogs().confirm(question, ui::Icon::Warning))
         return;
-    runCommand(QStringLiteral("deleting competition data"), [&] { DeleteCompetition(conn_, id, false); });
+    RunCommand(QStringLiteral("deleting competition data"), [&] { DeleteCompetition(conn_, id, false); });
     OpenCompetitionList();
 }
 
@@ -426,7 +413,7 @@ void TEditCompForm::EditDisplayOrderClick()
     const int order = text->trimmed().toInt(&ok);
     if (!ok || order == 0)
         return;
-    runCommand(QStringLiteral("updating competition data"), [&] {
+    RunCommand(QStringLiteral("updating competition data"), [&] {
         db::Transaction tr(conn_);
         tr.start();
         db::Query q(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"));
@@ -451,7 +438,7 @@ void TEditCompForm::ConvertToRoundRobinClick()
                                .arg(name),
                            ui::Icon::Warning))
         return;
-    runCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToRoundRobin(conn_, id); });
+    RunCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToRoundRobin(conn_, id); });
     OpenCompetitionList();
     locateComp(id);
 }
@@ -470,7 +457,7 @@ void TEditCompForm::ConvertToKnockoutClick()
             ApplyTerminology(QStringLiteral("%1 will be turned into a knockout competition. Continue?")).arg(name),
             ui::Icon::Warning))
         return;
-    runCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToKnockout(conn_, id); });
+    RunCommand(QStringLiteral("updating competition data"), [&] { ConvertCompToKnockout(conn_, id); });
     OpenCompetitionList();
     locateComp(id);
 }
@@ -508,7 +495,7 @@ void TEditCompForm::MakeCurrentClick()
 void TEditCompForm::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grid_->hasFocus()) {
-        runCommand({}, [this] { EditBtnClick(); });
+        RunCommand({}, [this] { EditBtnClick(); });
         return;
     }
     Form::keyPressEvent(event);

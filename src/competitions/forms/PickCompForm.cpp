@@ -330,12 +330,8 @@ void TPickCompForm::showEvent(QShowEvent *event)
 void TPickCompForm::OpenSeasons()
 {
     DBLookupComboSeason->clear();
-    db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select -1,Cast(? as VarChar(60)) from "
-                                  "IDCtrl order by 2"));
-    q.setParams({words(QStringLiteral(" No Season Filter"))});
-    for (q.open(); !q.eof(); q.next())
-        DBLookupComboSeason->addItem(q.asString(1), q.asInt(0));
+    for (const TPickerSeason &season : PickerSeasons(conn_, words(QStringLiteral(" No Season Filter"))))
+        DBLookupComboSeason->addItem(season.name, season.seasonId);
     const int at = DBLookupComboSeason->findData(filters_.seasonId > 0 ? filters_.seasonId : -1);
     DBLookupComboSeason->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -362,16 +358,8 @@ void TPickCompForm::SetupForTag()
     }
     if (s.statisticIndex == 1)
         rbRoundStats->setChecked(true);
-    if (Tag == 10 || Tag == 11 || Tag == 12) {
-        db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select DoCareer from IDCtrl"));
-        try {
-            q.open();
-            UpdateCareer->setChecked(!q.eof() && isT(q.asVariant(0)));
-        } catch (const db::DbError &) {
-            UpdateCareer->setChecked(false);
-        }
-    }
+    if (Tag == 10 || Tag == 11 || Tag == 12)
+        UpdateCareer->setChecked(CareerStatsKept(conn_));
 }
 
 void TPickCompForm::SetRebuildHints()

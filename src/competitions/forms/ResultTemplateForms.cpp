@@ -1,4 +1,5 @@
 #include "competitions/forms/ResultTemplateForms.h"
+#include "core/ErrorBox.h"
 
 #include "competitions/ResultTemplates.h"
 
@@ -23,17 +24,6 @@
 namespace pennant::competitions {
 
 namespace {
-
-bool allowed(void (*check)())
-{
-    try {
-        check();
-        return true;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return false;
-    }
-}
 
 QTableView *grid(db::DataSet &ds, const QList<ui::FieldDef> &fields)
 {
@@ -197,7 +187,7 @@ void TEditResultsTemplate::syncCurrentRows()
 
 void TEditResultsTemplate::SpeedButtonAddClick()
 {
-    if (!allowed(&CheckAddRight))
+    if (!Allowed(&CheckAddRight))
         return;
     const auto name = ui::dialogs().inputText(QStringLiteral("New Template"), QStringLiteral("Enter New Template Name"),
                                               QStringLiteral("New Template"));
@@ -236,7 +226,7 @@ void TEditResultsTemplate::SpeedButton2Click()
 void TEditResultsTemplate::SpeedButton3Click()
 {
     syncCurrentRows();
-    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !allowed(&CheckDeleteRight))
+    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckDeleteRight))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove %1 from the template?")
                                    .arg(TemplateRows.value(QStringLiteral("NAME")).toString()),
@@ -260,7 +250,7 @@ void TEditResultsTemplate::SpeedButton3Click()
 
 void TEditResultsTemplate::SpeedButton1Click()
 {
-    if (!allowed(&CheckAddRight))
+    if (!Allowed(&CheckAddRight))
         return;
     int id = 0;
     try {
@@ -276,7 +266,7 @@ void TEditResultsTemplate::SpeedButton1Click()
 void TEditResultsTemplate::btnSmallEditClick()
 {
     syncCurrentRows();
-    if (!UnusedTypes.isOpen() || UnusedTypes.isEmpty() || !allowed(&CheckEditRight))
+    if (!UnusedTypes.isOpen() || UnusedTypes.isEmpty() || !Allowed(&CheckEditRight))
         return;
     if (editResultType && editResultType(UnusedTypes.value(QStringLiteral("RESULT_TYPE_ID")).toInt()))
         UpdateGrid(TemplateID);
@@ -285,7 +275,7 @@ void TEditResultsTemplate::btnSmallEditClick()
 void TEditResultsTemplate::btnSmallEdit2Click()
 {
     syncCurrentRows();
-    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !allowed(&CheckEditRight))
+    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckEditRight))
         return;
     if (editResultType && editResultType(TemplateRows.value(QStringLiteral("RESULT_TYPE_ID")).toInt()))
         UpdateGrid(TemplateID);
@@ -293,7 +283,7 @@ void TEditResultsTemplate::btnSmallEdit2Click()
 
 bool TEditResultsTemplate::SaveButtonClick()
 {
-    if (!allowed(&CheckEditRight))
+    if (!Allowed(&CheckEditRight))
         return false;
     if (!PostAndCommit(TemplateRows, QStringLiteral("updating template data"), true))
         return false;  // the error is shown; the edits stay for another try or Cancel

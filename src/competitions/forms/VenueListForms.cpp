@@ -1,4 +1,5 @@
 #include "competitions/forms/VenueListForms.h"
+#include "core/Language.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -38,12 +39,6 @@ RoundDescriptorEditor &roundDescHook()
 {
     static RoundDescriptorEditor hook;
     return hook;
-}
-
-QString languageSuffix()
-{
-    const QString l = Globals().InterfaceLanguage.toUpper();
-    return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
 }
 
 } // namespace
@@ -111,7 +106,7 @@ TEditGroundForm::~TEditGroundForm() = default;
 
 void TEditGroundForm::openList()
 {
-    list_.setSelectSql(VenueListStatement(languageSuffix()));
+    list_.setSelectSql(VenueListStatement(InterfaceLanguageCode()));
     OpenDataSet(list_);
 }
 

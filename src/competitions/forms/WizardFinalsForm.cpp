@@ -1,4 +1,5 @@
 #include "competitions/forms/WizardFinalsForm.h"
+#include "core/Language.h"
 
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/ErrorBox.h"
@@ -222,8 +223,7 @@ void TWizardFinalsForm::OpenFinalsTemplates(int finalsType)
 {
     finalsType_ = finalsType;
     TemplateCombo->clear();
-    const QString lang = Globals().InterfaceLanguage;
-    const QString suffix = (lang == QLatin1String("FR") || lang == QLatin1String("ES")) ? lang : QStringLiteral("EN");
+    const QString suffix = InterfaceLanguageCode();
     QString where = finalsType == 2   ? QStringLiteral("where (CompStyle=2 or CompStyle=4)")
                     : finalsType == 3 ? QStringLiteral("where CompStyle=1 ")
                                       : QStringLiteral("where CompStyle in (1,2,4) ");

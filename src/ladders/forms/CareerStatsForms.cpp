@@ -1,4 +1,5 @@
 #include "ladders/forms/CareerStatsForms.h"
+#include "core/Language.h"
 
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
@@ -28,16 +29,6 @@
 namespace pennant {
 
 using namespace statforms;
-
-namespace {
-
-QString lang()
-{
-    const QString l = Globals().InterfaceLanguage.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
-
-} // namespace
 
 // ------------------------------------------------------------ TFetchingQueryModel
 
@@ -175,7 +166,7 @@ TCareerStatsSetupForm::TCareerStatsSetupForm(db::Connection &conn, QWidget *pare
 {
     setObjectName(QStringLiteral("CareerStatsSetupForm"));
     setWindowTitle(QStringLiteral("Career Statistics Administration"));
-    const QString l = lang();
+    const QString l = InterfaceLanguageCode();
     FIBSports.setSelectSql(QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(l));
     const QString list = QStringLiteral("Select UniqueID,CodeID,CareerStat,Coalesce(Name_%1,Name) as StatName from "
                                         "StatCodes\nwhere sportID=:SportID\nand CodeType=-7\nand CareerStat='%2'\n"
@@ -428,7 +419,7 @@ void TViewCareerStats::showEvent(QShowEvent *event)
 void TViewCareerStats::SetUpSQL()
 {
     db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    BaseSelect = stats_.BuildCareerStatsQuery(tr, SportID, -1, FIBCareer, Formats, Captions, Kind, MemberFilter, lang());
+    BaseSelect = stats_.BuildCareerStatsQuery(tr, SportID, -1, FIBCareer, Formats, Captions, Kind, MemberFilter, InterfaceLanguageCode());
     UpdateGrid();
 }
 

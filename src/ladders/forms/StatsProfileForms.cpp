@@ -1,4 +1,5 @@
 #include "ladders/forms/StatsProfileForms.h"
+#include "core/Language.h"
 
 #include "core/ChooseOption.h"
 #include "core/GlobalState.h"
@@ -33,12 +34,6 @@ using namespace statforms;
 
 namespace {
 
-QString lang()
-{
-    const QString l = Globals().InterfaceLanguage.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
-
 QList<int> selectedRows(QTableView *grid)
 {
     QList<int> rows;
@@ -60,7 +55,7 @@ const QStringList TabCaptions{QStringLiteral("Player Match Stats"), QStringLiter
 TStatsProfileForm::TStatsProfileForm(db::Connection &conn, QWidget *parent)
     : ui::Form(parent), FIBProfile(conn), FIBSports(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBActive(conn, db::TransactionOptions::readOnlyCommitted()),
-      FIBInactive(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn), Lang(lang())
+      FIBInactive(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn), Lang(InterfaceLanguageCode())
 {
     setObjectName(QStringLiteral("StatsProfileForm"));
     setWindowTitle(QStringLiteral("Editing Stats Profile"));
@@ -622,7 +617,7 @@ void TEditStatsProfileForm::SetApplyVisible(bool visible)
 
 void TEditStatsProfileForm::RefreshProfiles()
 {
-    const QString l = lang();
+    const QString l = InterfaceLanguageCode();
     QString sql = QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*\n,Coalesce(s.Name_%1,s.Name) as "
                                  "SportName from StatProfile p\njoin Sports s on p.SportID=s.ID\n")
                       .arg(l);

@@ -2,7 +2,9 @@
 
 #include "organisation/Clubs.h"
 #include "organisation/Officials.h"
-#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/StoredLogo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "organisation/forms/OfficialForm.h"
@@ -214,7 +216,7 @@ QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QLi
 {
     auto *page = new QWidget(pages_);
     auto *layout = new QVBoxLayout(page);
-    auto *grid = new TAdminGrid(ds, std::move(columns), page);
+    auto *grid = new ui::DataGrid(ds, std::move(columns), page);
     layout->addWidget(grid, 1);
     auto *row = new QHBoxLayout;
     if (count) {
@@ -252,9 +254,9 @@ void TClubsForm::build()
         lblLogo->setAlignment(Qt::AlignCenter);
         lblLogo->installEventFilter(this);
         logoBox->addWidget(lblLogo);
-        btnLoadLogo = AddButton(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
-        btnCameraLogo = AddButton(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
-        btnClearLogo = AddButton(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
+        btnLoadLogo = ui::AddButton(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
+        btnCameraLogo = ui::AddButton(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
+        btnClearLogo = ui::AddButton(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
         logoBox->addStretch(1);
         top->addLayout(logoBox);
         connect(btnLoadLogo, &QPushButton::clicked, this, &TClubsForm::LoadLogoClick);
@@ -311,10 +313,10 @@ void TClubsForm::build()
         generalPage);
     generalPage->layout()->addWidget(methodBindings->panel());
     auto *generalButtons = new QHBoxLayout;
-    btnQuickAddLeague = AddButton(generalPage, generalButtons, "btnQuickAddLeague", QStringLiteral("Add League"));
-    btnPostcode = AddButton(generalPage, generalButtons, "btnPostcode", QStringLiteral("Postcode"));
-    btnEmail = AddButton(generalPage, generalButtons, "btnEmail", QStringLiteral("Email"));
-    btnEmail2 = AddButton(generalPage, generalButtons, "btnEmail2", QStringLiteral("Email 2"));
+    btnQuickAddLeague = ui::AddButton(generalPage, generalButtons, "btnQuickAddLeague", QStringLiteral("Add League"));
+    btnPostcode = ui::AddButton(generalPage, generalButtons, "btnPostcode", QStringLiteral("Postcode"));
+    btnEmail = ui::AddButton(generalPage, generalButtons, "btnEmail", QStringLiteral("Email"));
+    btnEmail2 = ui::AddButton(generalPage, generalButtons, "btnEmail2", QStringLiteral("Email 2"));
     generalButtons->addStretch(1);
     static_cast<QVBoxLayout *>(generalPage->layout())->addLayout(generalButtons);
     btnQuickAddLeague->setVisible(leagueId_ <= 0);
@@ -350,7 +352,7 @@ void TClubsForm::build()
             connect(b, &QPushButton::clicked, this, [this, list] { EditMemberClick(*list, QStringLiteral("PLAYER_ID")); });
         }
 
-        officialsGrid_ = static_cast<TAdminGrid *>(
+        officialsGrid_ = static_cast<ui::DataGrid *>(
             addListPage(QStringLiteral("Officials"), officials_,
                         {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
                          {"STARTDATE", "Start Date", ui::FieldKind::Date}, {"ENDDATE", "End Date", ui::FieldKind::Date},
@@ -358,27 +360,27 @@ void TClubsForm::build()
                         nullptr, QStringLiteral("Officials for %1")));
         auto *offButtons = new QHBoxLayout;
         QWidget *offPage = officialsGrid_->parentWidget();
-        btnAddOfficial = AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-        btnEditOfficial = AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-        btnDeleteOfficial = AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-        auto *offMember = AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+        btnAddOfficial = ui::AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+        btnEditOfficial = ui::AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+        btnDeleteOfficial = ui::AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+        auto *offMember = ui::AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
         offButtons->addStretch(1);
         static_cast<QVBoxLayout *>(offPage->layout())->addLayout(offButtons);
         connect(btnAddOfficial, &QPushButton::clicked, this, &TClubsForm::AddOfficialClick);
         connect(btnEditOfficial, &QPushButton::clicked, this, &TClubsForm::EditOfficialClick);
-        connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TClubsForm::EditOfficialClick);
+        connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TClubsForm::EditOfficialClick);
         connect(btnDeleteOfficial, &QPushButton::clicked, this, &TClubsForm::DeleteOfficialClick);
         connect(offMember, &QPushButton::clicked, this, [this] { EditMemberClick(officials_, QStringLiteral("PLAYERID")); });
         LoadOfficials();
 
-        teamsGrid_ = static_cast<TAdminGrid *>(
+        teamsGrid_ = static_cast<ui::DataGrid *>(
             addListPage(QStringLiteral("Club Teams"), teams_,
                         {{"TEAM_ID", "Team ID"}, {"TEAMNAME", "Team Name"}, {"LADDER_NAME", "Ladder Name"},
                          {"VENUE", "Home Ground/Venue"}, {"PHONE", "Phone"}, {"MOBILE", "Mobile"},
                          {"INTERNET", "Email"}},
                         nullptr, QStringLiteral("Team Details for %1")));
         QWidget *teamPage = teamsGrid_->parentWidget();
-        compsGrid_ = new TAdminGrid(comps_,
+        compsGrid_ = new ui::DataGrid(comps_,
                                     {{"NAME", "Competition Name"}, {"ABBREVIATION", "Abbreviation"},
                                      {"START_DATE", "Start Date", ui::FieldKind::Date},
                                      {"STARTED", "Started", ui::FieldKind::Check},
@@ -395,7 +397,7 @@ void TClubsForm::build()
                                  .arg(club_.value(QStringLiteral("CHAMPPTS")).toDouble()));
         teamButtons->addWidget(lblChampPts);
         teamButtons->addStretch(1);
-        btnEditTeam = AddButton(teamPage, teamButtons, "btnEditTeam", QStringLiteral("Edit Team"));
+        btnEditTeam = ui::AddButton(teamPage, teamButtons, "btnEditTeam", QStringLiteral("Edit Team"));
         static_cast<QVBoxLayout *>(teamPage->layout())->addLayout(teamButtons);
         connect(btnEditTeam, &QPushButton::clicked, this, &TClubsForm::EditTeamClick);
         teams_.afterScroll = [this](db::DataSet &) {
@@ -428,8 +430,8 @@ void TClubsForm::build()
                                        ui::FieldKind::Date));
         customPage_ = addPage(QStringLiteral("Custom Fields"), custom, club_);
         auto *customButtons = new QHBoxLayout;
-        auto *configure = AddButton(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
-        auto *lookups = AddButton(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
+        auto *configure = ui::AddButton(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
+        auto *lookups = ui::AddButton(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
         customButtons->addStretch(1);
         static_cast<QVBoxLayout *>(customPage_->layout())->addLayout(customButtons);
         connect(configure, &QPushButton::clicked, this, &TClubsForm::ConfigureCustomFieldsClick);
@@ -440,9 +442,9 @@ void TClubsForm::build()
 
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOK = ui::AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = ui::AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = ui::AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     root->addLayout(bar);
     connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &TClubsForm::reject);
@@ -514,21 +516,21 @@ void TClubsForm::LoadActiveMembers()
     reopen(active_);
     activeLoaded_ = true;
     if (lblActiveCount)
-        lblActiveCount->setText(CountText(active_.recordCount(), QStringLiteral("members")));
+        lblActiveCount->setText(ui::CountText(active_.recordCount(), QStringLiteral("members")));
 }
 
 void TClubsForm::LoadInactiveMembers()
 {
     reopen(inactive_);
     if (lblInactiveCount)
-        lblInactiveCount->setText(CountText(inactive_.recordCount(), QStringLiteral("members")));
+        lblInactiveCount->setText(ui::CountText(inactive_.recordCount(), QStringLiteral("members")));
 }
 
 void TClubsForm::LoadOfficials()
 {
     const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
                                                                       : QVariant();
-    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
     const bool rows = !officials_.isEmpty();
     if (btnEditOfficial)
         btnEditOfficial->setEnabled(rows);
@@ -773,9 +775,9 @@ bool TClubsForm::OKBtnClick()
         return false;
     }
     try {
-        if (HasPendingEdits(club_))
+        if (ui::HasPendingEdits(club_))
             club_.post();
-        if (HasPendingEdits(method_))
+        if (ui::HasPendingEdits(method_))
             method_.post();
         tr_.ensureStarted();
         club_.applyUpdates();
@@ -805,7 +807,7 @@ void TClubsForm::reject()
 {
     try {
         for (db::DataSet *ds : {&club_, &method_}) {
-            if (HasPendingEdits(*ds))
+            if (ui::HasPendingEdits(*ds))
                 ds->cancel();
             if (ds->isOpen() && ds->hasPendingUpdates())
                 ds->cancelUpdates();

@@ -11,6 +11,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
+#include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
 
 #include <functional>
@@ -24,7 +25,6 @@ class QTableView;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
 class TEditOfficialForm;
 
 class TClubsForm : public ui::Form {
@@ -118,7 +118,7 @@ private:
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
     db::DataSetSubscription suburbWatch_;
     QTabWidget *pages_ = nullptr;
-    TAdminGrid *officialsGrid_ = nullptr, *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
+    ui::DataGrid *officialsGrid_ = nullptr, *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
     QWidget *customPage_ = nullptr;
     int clubId_ = 0;
     int leagueId_ = 0;

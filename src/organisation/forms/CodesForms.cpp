@@ -1,7 +1,6 @@
 #include "organisation/forms/CodesForms.h"
 
 #include "organisation/SportAdministration.h"
-#include "organisation/forms/AdminGrid.h"
 
 #include "core/ErrorBox.h"
 #include "core/Pictures.h"
@@ -32,12 +31,13 @@ namespace {
 
 QString language() { return Globals().InterfaceLanguage; }
 
+
 } // namespace
 
 // ---------------------------------------------------------------- TCodesEditForm
 
 TCodesEditForm::TCodesEditForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), editor_(connection, language()),
+    : RecordDialog(parent), connection_(connection), editor_(connection, language()),
       sports_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("CodesEditForm"));
@@ -61,22 +61,13 @@ TCodesEditForm::TCodesEditForm(db::Connection &connection, QWidget *parent)
         return ShowImagePreview(picture, 2, 0, false, edited, this);
     };
     logoRow->addWidget(lblLogo);
-    btnLogoLoad = AddButton(logoPanel_, logoRow, "btnLogoLoad", QStringLiteral("Load..."));
-    btnLogoClear = AddButton(logoPanel_, logoRow, "btnLogoClear", QStringLiteral("Clear"));
+    btnLogoLoad = ui::AddButton(logoPanel_, logoRow, "btnLogoLoad", QStringLiteral("Load..."));
+    btnLogoClear = ui::AddButton(logoPanel_, logoRow, "btnLogoClear", QStringLiteral("Clear"));
     logoPanel_->hide();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, buttons, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    auto *root = new QVBoxLayout(this);
-    root->addLayout(fieldsBox_);
-    root->addWidget(logoPanel_);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TCodesEditForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TCodesEditForm::helpRequested);
+    QVBoxLayout *root = buildRecord(editor_.code());
+    root->insertLayout(0, fieldsBox_);
+    root->insertWidget(1, logoPanel_);
     connect(btnLogoLoad, &QPushButton::clicked, this, &TCodesEditForm::LoadLogoClick);
     connect(btnLogoClear, &QPushButton::clicked, this, &TCodesEditForm::ClearLogoClick);
 }
@@ -109,14 +100,14 @@ void TCodesEditForm::OpenFormWith(int codeType, int codeKey, int sport, bool coa
                                             {QStringLiteral("Point"), QStringLiteral("Points")},
                                             {QStringLiteral("Fine"), QStringLiteral("Fine")}})});
     }
-    delete fields_;
-    fields_ = new ui::FieldBindings(editor_.code(), defs, this);
-    fieldsBox_->addWidget(fields_->panel());
-    if (auto *abbrev = qobject_cast<QLineEdit *>(fields_->editor(editor_.abbrevColumn())))
+    ui::FieldBindings *fields = rebindFields(defs);
+    fieldsBox_->addWidget(fields->panel());
+    if (auto *abbrev = qobject_cast<QLineEdit *>(fields->editor(editor_.abbrevColumn())))
         abbrev->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ,]*")), abbrev));
     logoPanel_->setVisible(codeType == -4);
+    logoChanged_ = false;
     showLogo();
-    fields_->focusFirstEditable();
+    fields->focusFirstEditable();
 }
 
 void TCodesEditForm::showLogo()
@@ -163,6 +154,7 @@ void TCodesEditForm::keepLogo(const QString &file)
         return;
     }
     editor_.setLogo(jpeg, 4);
+    logoChanged_ = true;
     showLogo();
 }
 
@@ -172,7 +164,7 @@ bool TCodesEditForm::eventFilter(QObject *watched, QEvent *event)
         LogoDoubleClick();
         return true;
     }
-    return Form::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }
 
 void TCodesEditForm::ClearLogoClick()
@@ -182,35 +174,62 @@ void TCodesEditForm::ClearLogoClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this logo?")))
         return;
     editor_.setLogo({}, 0);
+    logoChanged_ = true;
     showLogo();
 }
 
-bool TCodesEditForm::OKBtnClick()
+void TCodesEditForm::store()
 {
-    if (const QString problem = fields_ ? fields_->submit() : QString(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
+    // The code's own checks and failures are shown by the editor.
     if (editor_.save() != TCodeEditor::SaveResult::Saved)
-        return false;
-    accept();
-    return true;
+        throw Shown();
 }
 
 void TCodesEditForm::reject()
 {
     editor_.cancel();
-    Form::reject();
+    RecordDialog::reject();
 }
 
 // ---------------------------------------------------------------- TEditCodesForm
 
 TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), codes_(connection, db::TransactionOptions::readOnlyCommitted())
+    : ListEditForm(codes_, parent), connection_(connection),
+      codes_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditCodesForm"));
     setWindowTitle(QStringLiteral("Edit System Codes"));
     codes_.setUpdateMode(db::UpdateMode::ReadOnly);
+
+    ui::ListEditDef def;
+    def.grid = {{"SHOWNAME", "Name", ui::FieldKind::Text}, {"SHOWABBREV", "Abbreviation", ui::FieldKind::Text}};
+    def.gridName = QStringLiteral("grdCodes");
+    def.keepGridLayout = false;
+    def.keyField = QStringLiteral("UNIQUEID");
+    def.countNoun = QStringLiteral("records");
+    def.readPhrase = QStringLiteral("reading the codes");
+    def.postPhrase = QStringLiteral("editing code");
+    def.deletePhrase = QStringLiteral("deleting code");
+    def.closeText = QStringLiteral("Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openCodeForm(adding); };
+    editor().rowChanged = [this] { updateButtons(); };
+    editor().rowActivated = [this] { GridDoubleClick(); };
+    // The code's own question comes from its deletion.
+    editor().beforeDelete = [this] { return rules_.showDelete() && btnDelete->isEnabled(); };
+    editor().removeCurrent = [this] {
+        DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
+                   codes_.value(QStringLiteral("SHOWNAME")).toString());
+    };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnEdit->setText(QStringLiteral("Edit"));
+    btnDelete->setText(QStringLiteral("Delete"));
+    btnOK = editor().addButton("btnOK", QStringLiteral("OK"));
+    // Edit on the list of code types opens that type, without the edit right.
+    disconnect(btnEdit, nullptr, &editor(), nullptr);
 
     cbCodeType = new QComboBox(this);
     cbCodeType->setObjectName(QStringLiteral("cbCodeType"));
@@ -219,34 +238,16 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     lblSport = new QLabel(QStringLiteral("Sport"), this);
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
     auto *top = new QHBoxLayout;
     top->addWidget(cbCodeType, 1);
     top->addWidget(lblSport);
     top->addWidget(cbSport, 1);
-    gridBox_ = new QVBoxLayout;
-    auto *buttons = new QHBoxLayout;
-    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    buttons->addStretch(1);
-    buttons->addWidget(lblCount);
-    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
-    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
-    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    auto *root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addWidget(lblName);
-    root->addLayout(gridBox_, 1);
-    root->addLayout(buttons);
+    auto *root = static_cast<QVBoxLayout *>(layout());
+    root->insertLayout(0, top);
+    root->insertWidget(1, lblName);
 
-    connect(btnAdd, &QPushButton::clicked, this, &TEditCodesForm::AddBtnClick);
     connect(btnEdit, &QPushButton::clicked, this, &TEditCodesForm::EditBtnClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditCodesForm::DeleteBtnClick);
     connect(btnOK, &QPushButton::clicked, this, &TEditCodesForm::OKBtnClick);
-    connect(btnClose, &QPushButton::clicked, this, &TEditCodesForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditCodesForm::helpRequested);
     connect(cbCodeType, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_ && cbCodeType->currentIndex() >= 0)
             SetCodeType(cbCodeType->currentData().toInt());
@@ -263,7 +264,7 @@ void TEditCodesForm::showEvent(QShowEvent *event)
 {
     if (!loaded_)
         Load();
-    Form::showEvent(event);
+    ListEditForm::showEvent(event);
 }
 
 void TEditCodesForm::Load()
@@ -351,13 +352,9 @@ void TEditCodesForm::loadList(const QVariant &keepKey)
     }
     if (!rules_.allSports && allSportsChosen)
         columns.append({"SPORTNAME", "Sport", ui::FieldKind::Text});
-    delete grid_;
-    grid_ = new TAdminGrid(codes_, columns, this);
-    grid_->setObjectName(QStringLiteral("grdCodes"));
+    editor().setGridColumns(columns);
     for (int c = 2; c < columns.size(); ++c)
-        grid_->setColumnWidth(c, columns[c].field == QLatin1String("SPORTNAME") ? 250 : 72);
-    gridBox_->addWidget(grid_);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditCodesForm::GridDoubleClick);
+        grid()->setColumnWidth(c, columns[c].field == QLatin1String("SPORTNAME") ? 250 : 72);
     if (keepKey.isValid()) {
         for (int r = 0; r < codes_.recordCount(); ++r) {
             if (codes_.value(r, codes_.fieldIndex(QStringLiteral("UNIQUEID"))) == keepKey) {
@@ -365,15 +362,15 @@ void TEditCodesForm::loadList(const QVariant &keepKey)
                 break;
             }
         }
-        grid_->selectCurrentRow();
+        grid()->selectCurrentRow();
     }
-    codes_.afterScroll = [this](db::DataSet &) { updateButtons(); };
-    lblCount->setText(QStringLiteral("%1 records").arg(codes_.recordCount()));
     updateButtons();
 }
 
 void TEditCodesForm::updateButtons()
 {
+    if (!btnOK)
+        return;
     const bool rows = codes_.isOpen() && !codes_.isEmpty();
     const bool codeEditable = rows && (rules_.isTypeList() || CodeFlagTrue(codes_.value(QStringLiteral("ALLOWEDIT"))));
     btnEdit->setEnabled(codeEditable);
@@ -381,18 +378,23 @@ void TEditCodesForm::updateButtons()
     btnOK->setEnabled(rows);
 }
 
+QVariant TEditCodesForm::openCodeForm(bool adding)
+{
+    const int key = adding ? 0 : codes_.value(QStringLiteral("UNIQUEID")).toInt();
+    TCodesEditForm form(connection_, this);
+    form.setWindowTitle((adding ? QStringLiteral("Adding ") : QStringLiteral("Editing ")) + rules_.name);
+    form.OpenFormWith(CodeType, key, adding ? chosenSport() : codes_.value(QStringLiteral("SPORTID")).toInt(),
+                      Coaching && CodeType == -14);
+    const int result = showCodeForm(form);
+    if (adding)
+        return result == QDialog::Accepted ? form.editor().code().value(QStringLiteral("UNIQUEID")) : QVariant();
+    return key;
+}
+
 void TEditCodesForm::AddBtnClick()
 {
-    if (!rules_.showAdd())
-        return;
-    RunCommand(QStringLiteral("adding code"), [this] {
-        CheckAddRight();
-        TCodesEditForm form(connection_, this);
-        form.setWindowTitle(QStringLiteral("Adding ") + rules_.name);
-        form.OpenFormWith(CodeType, 0, chosenSport(), Coaching && CodeType == -14);
-        const int result = showCodeForm(form);
-        loadList(result == QDialog::Accepted ? form.editor().code().value(QStringLiteral("UNIQUEID")) : QVariant());
-    });
+    if (rules_.showAdd())
+        addRecord();
 }
 
 void TEditCodesForm::EditBtnClick()
@@ -404,14 +406,7 @@ void TEditCodesForm::EditBtnClick()
         SetCodeType(key);
         return;
     }
-    RunCommand(QStringLiteral("editing code"), [this, key] {
-        CheckEditRight();
-        TCodesEditForm form(connection_, this);
-        form.setWindowTitle(QStringLiteral("Editing ") + rules_.name);
-        form.OpenFormWith(CodeType, key, codes_.value(QStringLiteral("SPORTID")).toInt(), Coaching && CodeType == -14);
-        showCodeForm(form);
-        loadList(key);
-    });
+    editRecord();
 }
 
 void TEditCodesForm::GridDoubleClick()
@@ -428,17 +423,7 @@ void TEditCodesForm::GridDoubleClick()
         EditBtnClick();
 }
 
-void TEditCodesForm::DeleteBtnClick()
-{
-    if (!rules_.showDelete() || !btnDelete->isEnabled() || codes_.isEmpty())
-        return;
-    RunCommand(QStringLiteral("deleting code"), [this] {
-        CheckDeleteRight();
-        if (DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
-                       codes_.value(QStringLiteral("SHOWNAME")).toString()))
-            loadList();
-    });
-}
+void TEditCodesForm::DeleteBtnClick() { deleteRecord(); }
 
 void TEditCodesForm::OKBtnClick()
 {

@@ -6,8 +6,8 @@
 #include "organisation/SystemCodes.h"
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <memory>
@@ -19,9 +19,7 @@ class QVBoxLayout;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
-class TCodesEditForm : public ui::Form {
+class TCodesEditForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TCodesEditForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -32,13 +30,9 @@ public:
     void OpenFormWith(int codeType, int codeKey, int sport, bool coaching);
 
     TCodeEditor &editor() { return editor_; }
-    ui::FieldBindings *fields() const { return fields_; }
     QLabel *lblLogo = nullptr;
     QPushButton *btnLogoLoad = nullptr;
     QPushButton *btnLogoClear = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
 
     // The image preview of a chosen file, and of the present logo for editing:
     // true when accepted, with Edited naming the picture to keep. Tests
@@ -47,7 +41,7 @@ public:
     std::function<bool(const QImage &picture, QString *edited)> previewLogo;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void reject() override;
     void LoadLogoClick();
     void ClearLogoClick();
@@ -56,6 +50,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void store() override;
+    bool hasOtherChanges() const override { return logoChanged_; }
 
 private:
     void showLogo();
@@ -63,12 +59,12 @@ private:
     db::Connection &connection_;
     TCodeEditor editor_;
     db::DataSet sports_;
-    ui::FieldBindings *fields_ = nullptr;
     QVBoxLayout *fieldsBox_ = nullptr;
+    bool logoChanged_ = false;
     QWidget *logoPanel_ = nullptr;
 };
 
-class TEditCodesForm : public ui::Form {
+class TEditCodesForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditCodesForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -91,18 +87,11 @@ public:
 
     const TCodeTypeRules &rules() const { return rules_; }
     db::DataSet &codes() { return codes_; }
-    TAdminGrid *grid() const { return grid_; }
     QComboBox *cbCodeType = nullptr;
     QComboBox *cbSport = nullptr;
     QLabel *lblSport = nullptr;
     QLabel *lblName = nullptr;
-    QLabel *lblCount = nullptr;
-    QPushButton *btnAdd = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnDelete = nullptr;
     QPushButton *btnOK = nullptr;
-    QPushButton *btnClose = nullptr;
-    QPushButton *btnHelp = nullptr;
 
     // Shows the record dialog (modal); tests replace it to work the dialog themselves.
     std::function<int(TCodesEditForm &)> showCodeForm = [](TCodesEditForm &f) { return f.exec(); };
@@ -121,11 +110,10 @@ private:
     void loadList(const QVariant &keepKey = {});
     void updateButtons();
     int chosenSport() const;
+    QVariant openCodeForm(bool adding);
     db::Connection &connection_;
     TCodeTypeRules rules_;
     db::DataSet codes_;
-    TAdminGrid *grid_ = nullptr;
-    QVBoxLayout *gridBox_ = nullptr;
     bool loaded_ = false;
     bool filling_ = false;
 };

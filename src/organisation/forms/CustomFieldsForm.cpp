@@ -1,7 +1,6 @@
 #include "organisation/forms/CustomFieldsForm.h"
 
 #include "organisation/CustomFields.h"
-#include "organisation/forms/AdminGrid.h"
 
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>
@@ -57,7 +56,7 @@ public:
 } // namespace
 
 TEditCustomFieldsForm::TEditCustomFieldsForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), fields_(connection)
+    : RecordDialog(parent), fields_(connection)
 {
     setObjectName(QStringLiteral("EditCustomFieldsForm"));
     setWindowTitle(QStringLiteral("Custom Field Editor"));
@@ -65,6 +64,7 @@ TEditCustomFieldsForm::TEditCustomFieldsForm(db::Connection &connection, QWidget
     fields_.setUpdateSql(CustomFieldsUpdateSql());
     fields_.setUpdateMode(db::UpdateMode::Edit);
     fields_.setCachedUpdates(true);
+    setSavePhrase(QStringLiteral("updating custom field data"));
 
     auto *note = new QLabel(QStringLiteral("Custom Field Editor - Custom Field Names may be modified where they are not "
                                            "locked. Set the Display value to show or hide the field."),
@@ -89,20 +89,10 @@ TEditCustomFieldsForm::TEditCustomFieldsForm(db::Connection &connection, QWidget
     grid_->setColumnHidden(4, true);
     grid_->horizontalHeader()->setStretchLastSection(true);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(note);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TEditCustomFieldsForm::reject);
+    QVBoxLayout *root = buildRecord(fields_);
+    root->insertWidget(0, note);
+    root->insertWidget(1, grid_, 1);
+    btnHelp->hide();
 }
 
 TEditCustomFieldsForm::~TEditCustomFieldsForm() = default;
@@ -114,24 +104,27 @@ void TEditCustomFieldsForm::OpenFormWith(const QString &tableName)
     fields_.open();
 }
 
-bool TEditCustomFieldsForm::OKBtnClick()
+void TEditCustomFieldsForm::store()
 {
-    const bool ok = RunCommand(QStringLiteral("updating custom field data"), [this] {
-        if (fields_.state() != db::DataSetState::Browse)
-            fields_.post();
-        fields_.applyUpdates();
-        fields_.transaction().commit();
-    });
-    if (!ok) {
-        try {
-            if (fields_.transaction().isActive())
-                fields_.transaction().rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        return false;
+    if (fields_.state() != db::DataSetState::Browse)
+        fields_.post();
+    fields_.applyUpdates();
+    fields_.transaction().commit();
+}
+
+void TEditCustomFieldsForm::rollBackSave(bool)
+{
+    // The changes stay cached, to be corrected or cancelled.
+    try {
+        if (fields_.transaction().isActive())
+            fields_.transaction().rollbackRetaining();
+    } catch (const std::exception &) {
     }
-    accept();
-    return true;
+}
+
+bool TEditCustomFieldsForm::hasOtherChanges() const
+{
+    return fields_.state() != db::DataSetState::Browse || fields_.hasPendingUpdates();
 }
 
 void TEditCustomFieldsForm::reject()
@@ -144,12 +137,12 @@ void TEditCustomFieldsForm::reject()
             fields_.transaction().rollback();
     } catch (const std::exception &) {
     }
-    Form::reject();
+    RecordDialog::reject();
 }
 
 void TEditCustomFieldsForm::showEvent(QShowEvent *event)
 {
-    Form::showEvent(event);
+    RecordDialog::showEvent(event);
     if (!layoutRestored_) {
         layoutRestored_ = true;
         RestoreGridLayout(grid_, CustomFieldsGridKey, CustomFieldsGridLayout);
@@ -160,7 +153,7 @@ void TEditCustomFieldsForm::done(int result)
 {
     if (layoutRestored_)
         SaveGridLayout(grid_, CustomFieldsGridKey, CustomFieldsGridLayout);
-    Form::done(result);
+    RecordDialog::done(result);
 }
 
 } // namespace pennant::organisation

@@ -3,14 +3,14 @@
 // custom fields; the changes are kept until OK writes them in one transaction.
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 class QPushButton;
 class QTableView;
 
 namespace pennant::organisation {
 
-class TEditCustomFieldsForm : public ui::Form {
+class TEditCustomFieldsForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TEditCustomFieldsForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -21,17 +21,18 @@ public:
 
     db::DataSet &fields() { return fields_; }
     QTableView *grid() const { return grid_; }
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 
 public slots:
     // Writes the changes and closes; a failed save is shown and the form stays open.
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void reject() override;
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void store() override;
+    void rollBackSave(bool posted) override;
+    bool hasOtherChanges() const override;
 
 private:
     db::DataSet fields_;

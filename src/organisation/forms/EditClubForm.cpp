@@ -1,7 +1,8 @@
 #include "organisation/forms/EditClubForm.h"
 
 #include "organisation/Clubs.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/ClubsForm.h"
 
 #include "core/EPYCException.h"
@@ -91,7 +92,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     root->addLayout(top);
 
     const QString abbrev = Globals().ClubAbbrevCaption;
-    grid_ = new TAdminGrid(clubs_,
+    grid_ = new ui::DataGrid(clubs_,
                            {{"CLUB_ID", "Club ID"}, {"NAME", "Club Name"}, ui::FieldDef(QStringLiteral("ABBREVIATION"), abbrev),
                             {"LEAGUENAME", "League/Association"}, {"ADDRESS1", "Address 1"},
                             {"CHAMPPTS", "Club Pts", ui::FieldKind::Number, {}, 2}, {"PHONE", "Phone"},
@@ -101,7 +102,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     grid_->setObjectName(QStringLiteral("grdClubs"));
     root->addWidget(grid_, 2);
     if (!transfer_) {
-        teamsGrid_ = new TAdminGrid(teams_,
+        teamsGrid_ = new ui::DataGrid(teams_,
                                     {{"TEAM_ID", "Team ID"}, {"NAME", "Team Name"}, {"HOMEVENUE", "Home Venue"},
                                      {"COMPETITION", "Competition"}, {"SEX", "Sex"}, {"CONTACTNO", "Phone"},
                                      {"INTERNET", "Email"}},
@@ -126,7 +127,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     chkArchived->setVisible(!transfer_);
     countRow->addWidget(chkArchived);
     root->addLayout(countRow);
-    archivedGrid_ = new TAdminGrid(archived_,
+    archivedGrid_ = new ui::DataGrid(archived_,
                                    {{"CLUB_ID", "Club ID"}, {"NAME", "Club Name"}, ui::FieldDef(QStringLiteral("ABBREVIATION"), abbrev),
                                     {"LEAGUENAME", "League/Association"}, {"ADDRESS1", "Address 1"}},
                                    this);
@@ -139,11 +140,11 @@ void TEditClubForm::SetUpClubList(const QString &kind)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = ui::AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
 
     popup_ = new QMenu(this);
@@ -188,9 +189,9 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     connect(edtSearch, &QLineEdit::returnPressed, this, &TEditClubForm::EditClick);
     connect(btnAdd, &QPushButton::clicked, this, &TEditClubForm::AddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TEditClubForm::EditClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditClubForm::EditClick);
+    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditClubForm::EditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TEditClubForm::DeleteClick);
-    connect(archivedGrid_, &TAdminGrid::rowActivated, this, &TEditClubForm::UnarchiveClick);
+    connect(archivedGrid_, &ui::DataGrid::rowActivated, this, &TEditClubForm::UnarchiveClick);
     connect(chkArchived, &QCheckBox::clicked, this, &TEditClubForm::ArchivedViewClick);
     connect(btnHelp, &QPushButton::clicked, this, &TEditClubForm::helpRequested);
     connect(btnClose, &QPushButton::clicked, this, &TEditClubForm::accept);
@@ -239,12 +240,12 @@ void TEditClubForm::RefreshClubList()
     const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
     clubs_.close();
     clubs_.setSelectSql(ClubListSql(transfer_, cbLeague ? cbLeague->currentData().toInt() : 0));
-    ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
     if (teamsGrid_) {
         teams_.setParam(QStringLiteral("ClubID"), clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
         reopen(teams_);
     }
-    lblCount->setText(CountText(clubs_.recordCount(), QStringLiteral("clubs")));
+    lblCount->setText(ui::CountText(clubs_.recordCount(), QStringLiteral("clubs")));
     updateButtons();
 }
 

@@ -5,6 +5,7 @@
 // containing "transfer"). Clubs are added and edited in the club window.
 
 #include <platform/db/DataSet.h>
+#include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
 
 #include <functional>
@@ -18,7 +19,6 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
 class TClubsForm;
 
 class TEditClubForm : public ui::Form {
@@ -33,9 +33,9 @@ public:
     db::DataSet &teams() { return teams_; }
     db::DataSet &archived() { return archived_; }
     db::DataSet &leagueChoices() { return leagueChoices_; }
-    TAdminGrid *grid() const { return grid_; }
-    TAdminGrid *archivedGrid() const { return archivedGrid_; }
-    TAdminGrid *teamsGrid() const { return teamsGrid_; }
+    ui::DataGrid *grid() const { return grid_; }
+    ui::DataGrid *archivedGrid() const { return archivedGrid_; }
+    ui::DataGrid *teamsGrid() const { return teamsGrid_; }
     QMenu *popupMenu() const { return popup_; }
     bool isTransfer() const { return transfer_; }
 
@@ -80,7 +80,7 @@ private:
 
     db::Connection &connection_;
     db::DataSet clubs_, teams_, archived_, leagueChoices_;
-    TAdminGrid *grid_ = nullptr, *teamsGrid_ = nullptr, *archivedGrid_ = nullptr;
+    ui::DataGrid *grid_ = nullptr, *teamsGrid_ = nullptr, *archivedGrid_ = nullptr;
     QMenu *popup_ = nullptr;
     QString kind_;
     bool transfer_ = false;

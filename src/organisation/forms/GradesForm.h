@@ -3,8 +3,7 @@
 // level, match duration and loyalty points.
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 
@@ -12,7 +11,7 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TGradesForm : public ui::Form {
+class TGradesForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TGradesForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -27,24 +26,20 @@ public:
 
     db::DataSet &grade() { return grade_; }
     db::DataSet &levels() { return levels_; }
-    ui::FieldBindings *fields() const { return fields_; }
     QPushButton *btnAddLevel = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void AddLevelClick();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    QString validate() override;
+    void saveFailed() override;
 
 private:
     db::DataSet grade_;
     db::DataSet levels_;
-    ui::FieldBindings *fields_ = nullptr;
 };
 
 } // namespace pennant::organisation

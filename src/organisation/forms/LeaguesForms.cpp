@@ -1,8 +1,9 @@
 #include "organisation/forms/LeaguesForms.h"
+#include "core/Language.h"
 
 #include "organisation/Clubs.h"
 #include "organisation/Officials.h"
-#include "organisation/forms/AdminGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/SeasonForms.h"
@@ -63,7 +64,7 @@ QString tourChoiceSql()
 // ---------------------------------------------------------------- TLeaguesForm
 
 TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), tr_(connection), league_(tr_), method_(tr_),
+    : RecordDialog(parent), connection_(connection), tr_(connection), league_(tr_), method_(tr_),
       officials_(connection, db::TransactionOptions::readOnlyCommitted()),
       clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
       members_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -75,6 +76,7 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("LeaguesForm"));
     setWindowTitle(QStringLiteral("League/Association Administration"));
+    setSavePhrase(QStringLiteral("updating league data"));
     showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showClubForm = [](TClubsForm &f) { return f.exec(); };
     showSeasonWindow = [this] {
@@ -107,9 +109,7 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
                                            "From Officials O Join Playraw P on P.Player_ID=O.PlayerID "
                                            "join Codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
                                            "Where O.EntityID=:LeagueID and O.EntityType=1 and O.RecStatus=1")
-                                .arg(Globals().InterfaceLanguage.toUpper() == QLatin1String("FR")   ? QStringLiteral("FR")
-                                     : Globals().InterfaceLanguage.toUpper() == QLatin1String("ES") ? QStringLiteral("ES")
-                                                                                                   : QStringLiteral("EN")));
+                                .arg(InterfaceLanguageCode()));
 }
 
 TLeaguesForm::~TLeaguesForm() = default;
@@ -167,9 +167,9 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         league_.edit();
     }
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = buildRecord(league_);
     pages_ = new QTabWidget(this);
-    root->addWidget(pages_, 1);
+    root->insertWidget(0, pages_, 1);
 
     QList<ui::FieldDef> details{
         {"NAME", "League/Association Name"},
@@ -202,10 +202,10 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         leaguePage->layout()->addWidget(methodFields->panel());
     }
     auto *quick = new QHBoxLayout;
-    btnQuickAddZone = AddButton(leaguePage, quick, "btnQuickAddZone", QStringLiteral("Add Zone"));
-    btnQuickAddSeason = AddButton(leaguePage, quick, "btnQuickAddSeason", QStringLiteral("Add Season"));
-    btnQuickAddContact = AddButton(leaguePage, quick, "btnQuickAddContact", QStringLiteral("Add Contact"));
-    auto *email = AddButton(leaguePage, quick, "btnEmail", QStringLiteral("Email"));
+    btnQuickAddZone = ui::AddButton(leaguePage, quick, "btnQuickAddZone", QStringLiteral("Add Zone"));
+    btnQuickAddSeason = ui::AddButton(leaguePage, quick, "btnQuickAddSeason", QStringLiteral("Add Season"));
+    btnQuickAddContact = ui::AddButton(leaguePage, quick, "btnQuickAddContact", QStringLiteral("Add Contact"));
+    auto *email = ui::AddButton(leaguePage, quick, "btnEmail", QStringLiteral("Email"));
     quick->addStretch(1);
     static_cast<QVBoxLayout *>(leaguePage->layout())->addLayout(quick);
     connect(btnQuickAddZone, &QPushButton::clicked, this, &TLeaguesForm::QuickAddZoneClick);
@@ -233,7 +233,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
                                     ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}},
                                   league_);
     auto *tourRow = new QHBoxLayout;
-    btnQuickAddTour = AddButton(tournament, tourRow, "btnQuickAddTour", QStringLiteral("Add Tour"));
+    btnQuickAddTour = ui::AddButton(tournament, tourRow, "btnQuickAddTour", QStringLiteral("Add Tour"));
     tourRow->addStretch(1);
     static_cast<QVBoxLayout *>(tournament->layout())->addLayout(tourRow);
     connect(btnQuickAddTour, &QPushButton::clicked, this, &TLeaguesForm::QuickAddTourClick);
@@ -242,7 +242,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     // Officials.
     auto *offPage = new QWidget(pages_);
     auto *offLayout = new QVBoxLayout(offPage);
-    officialsGrid_ = new TAdminGrid(officials_,
+    officialsGrid_ = new ui::DataGrid(officials_,
                                     {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
                                      {"STARTDATE", "Start Date", ui::FieldKind::Date},
                                      {"ENDDATE", "End Date", ui::FieldKind::Date},
@@ -250,16 +250,16 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
                                     offPage);
     offLayout->addWidget(officialsGrid_, 1);
     auto *offButtons = new QHBoxLayout;
-    btnAddOfficial = AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-    btnEditOfficial = AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-    btnDeleteOfficial = AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-    auto *offMember = AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
+    btnAddOfficial = ui::AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
+    btnEditOfficial = ui::AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
+    btnDeleteOfficial = ui::AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
+    auto *offMember = ui::AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
     offButtons->addStretch(1);
     offLayout->addLayout(offButtons);
     pages_->addTab(offPage, QStringLiteral("Officials"));
     connect(btnAddOfficial, &QPushButton::clicked, this, &TLeaguesForm::AddOfficialClick);
     connect(btnEditOfficial, &QPushButton::clicked, this, &TLeaguesForm::EditOfficialClick);
-    connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TLeaguesForm::EditOfficialClick);
+    connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TLeaguesForm::EditOfficialClick);
     connect(btnDeleteOfficial, &QPushButton::clicked, this, &TLeaguesForm::DeleteOfficialClick);
     connect(offMember, &QPushButton::clicked, this, [this] {
         RunCommand(QStringLiteral("updating member data"), [this] {
@@ -273,20 +273,20 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     // Clubs.
     auto *clubPage = new QWidget(pages_);
     auto *clubLayout = new QVBoxLayout(clubPage);
-    clubsGrid_ = new TAdminGrid(clubs_,
+    clubsGrid_ = new ui::DataGrid(clubs_,
                                 {{"NAME", "Club Name"}, {"ADDRESS1", "Address"}, {"SUBURB", "Suburb"},
                                  {"PHONE", "Phone No"}, {"INTERNET", "Email Address"}},
                                 clubPage);
     clubLayout->addWidget(clubsGrid_, 1);
     auto *clubButtons = new QHBoxLayout;
-    btnAddClub = AddButton(clubPage, clubButtons, "btnAddClub", QStringLiteral("Add"));
-    btnEditClub = AddButton(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
+    btnAddClub = ui::AddButton(clubPage, clubButtons, "btnAddClub", QStringLiteral("Add"));
+    btnEditClub = ui::AddButton(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
     clubButtons->addStretch(1);
     clubLayout->addLayout(clubButtons);
     pages_->addTab(clubPage, QStringLiteral("Clubs"));
     connect(btnAddClub, &QPushButton::clicked, this, &TLeaguesForm::AddClubClick);
     connect(btnEditClub, &QPushButton::clicked, this, &TLeaguesForm::EditClubClick);
-    connect(clubsGrid_, &TAdminGrid::rowActivated, this, &TLeaguesForm::EditClubClick);
+    connect(clubsGrid_, &ui::DataGrid::rowActivated, this, &TLeaguesForm::EditClubClick);
 
     clubs_.setSelectSql(QStringLiteral("Select * from %1 where League_ID=:LeagueID Order by Name").arg(ClubTable(transfer_)));
     clubs_.setParam(QStringLiteral("LeagueID"), id);
@@ -307,15 +307,6 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         setWindowTitle(QStringLiteral("Tournament Administration"));
     }
 
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
-    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
-    root->addLayout(bar);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TLeaguesForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TLeaguesForm::helpRequested);
     registerDataSet(QStringLiteral("FIBLeagueQuery"), league_);
     registerDataSet(QStringLiteral("FIBClubsQuery"), clubs_);
     registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
@@ -335,7 +326,7 @@ void TLeaguesForm::LoadOfficials()
 {
     const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
                                                                       : QVariant();
-    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
     btnEditOfficial->setEnabled(!officials_.isEmpty());
     btnDeleteOfficial->setEnabled(!officials_.isEmpty());
 }
@@ -343,7 +334,7 @@ void TLeaguesForm::LoadOfficials()
 void TLeaguesForm::LoadClubs()
 {
     const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
-    ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
     btnEditClub->setEnabled(!clubs_.isEmpty());
 }
 
@@ -489,47 +480,58 @@ QString TLeaguesForm::submitAll()
     return {};
 }
 
-bool TLeaguesForm::OKBtnClick()
+QString TLeaguesForm::validate()
 {
-    if (const QString problem = submitAll(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
+    if (const QString problem = submitAll(); !problem.isEmpty())
+        return problem;
     if (league_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
         const bool leagueShown = pageShown(QStringLiteral("League"));
         pages_->setCurrentIndex(leagueShown ? 0 : 1);
-        ShowErrorMessage(leagueShown ? QStringLiteral("Please enter a League Name")
-                                     : QStringLiteral("Please enter a Tournament Name"));
-        return false;
+        return leagueShown ? QStringLiteral("Please enter a League Name") : QStringLiteral("Please enter a Tournament Name");
     }
+    return {};
+}
+
+void TLeaguesForm::store()
+{
+    // The league and its transfer method, in the form's one transaction.
+    if (ui::HasPendingEdits(league_))
+        league_.post();
+    if (ui::HasPendingEdits(method_))
+        method_.post();
+    tr_.ensureStarted();
+    league_.applyUpdates();
+    if (method_.isOpen())
+        method_.applyUpdates();
+    tr_.commit();
+}
+
+void TLeaguesForm::rollBackSave(bool)
+{
     try {
-        if (HasPendingEdits(league_))
-            league_.post();
-        if (HasPendingEdits(method_))
-            method_.post();
-        tr_.ensureStarted();
-        league_.applyUpdates();
-        if (method_.isOpen())
-            method_.applyUpdates();
-        tr_.commit();
-    } catch (const std::exception &e) {
-        try {
-            if (tr_.isActive())
-                tr_.rollback();
-        } catch (const std::exception &) {
-        }
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating league data"));
-        try {
-            if (league_.state() == db::DataSetState::Browse && !league_.isEmpty())
-                league_.edit();
-            if (method_.isOpen() && method_.state() == db::DataSetState::Browse && !method_.isEmpty())
-                method_.edit();
-        } catch (const std::exception &) {
-        }
-        return false;
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const std::exception &) {
     }
-    accept();
-    return true;
+}
+
+void TLeaguesForm::saveFailed()
+{
+    try {
+        if (league_.state() == db::DataSetState::Browse && !league_.isEmpty())
+            league_.edit();
+        if (method_.isOpen() && method_.state() == db::DataSetState::Browse && !method_.isEmpty())
+            method_.edit();
+    } catch (const std::exception &) {
+    }
+}
+
+bool TLeaguesForm::hasUnsavedChanges() const
+{
+    for (const auto &b : bindings_)
+        if (b->isModified())
+            return true;
+    return (league_.isOpen() && league_.hasPendingUpdates()) || (method_.isOpen() && method_.hasPendingUpdates());
 }
 
 void TLeaguesForm::keyPressEvent(QKeyEvent *event)
@@ -539,14 +541,14 @@ void TLeaguesForm::keyPressEvent(QKeyEvent *event)
         OKBtnClick();
         return;
     }
-    Form::keyPressEvent(event);
+    RecordDialog::keyPressEvent(event);
 }
 
 void TLeaguesForm::reject()
 {
     try {
         for (db::DataSet *ds : {&league_, &method_}) {
-            if (HasPendingEdits(*ds))
+            if (ui::HasPendingEdits(*ds))
                 ds->cancel();
             if (ds->isOpen() && ds->hasPendingUpdates())
                 ds->cancelUpdates();
@@ -555,7 +557,7 @@ void TLeaguesForm::reject()
             tr_.rollback();
     } catch (const std::exception &) {
     }
-    Form::reject();
+    RecordDialog::reject();
 }
 
 // ---------------------------------------------------------------- TEditLeaguesForm
@@ -611,7 +613,7 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
                    {"INTERNET", "Email"}};
     leagues_.setSelectSql(LeagueListSql(transfer_, 0));
     leagues_.open();
-    grid_ = new TAdminGrid(leagues_, columns, this);
+    grid_ = new ui::DataGrid(leagues_, columns, this);
     grid_->setObjectName(QStringLiteral("grdLeagues"));
     root->addWidget(grid_, 1);
     auto *buttons = new QHBoxLayout;
@@ -619,11 +621,11 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
     lblCount->setObjectName(QStringLiteral("lblCount"));
     buttons->addWidget(lblCount);
     buttons->addStretch(1);
-    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnHelp = ui::AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
     connect(cbSport, qOverload<int>(&QComboBox::activated), this, &TEditLeaguesForm::SportChosen);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -631,7 +633,7 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
     });
     connect(btnAdd, &QPushButton::clicked, this, &TEditLeaguesForm::AddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TEditLeaguesForm::EditClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditLeaguesForm::EditClick);
+    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditLeaguesForm::EditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TEditLeaguesForm::DeleteClick);
     connect(btnHelp, &QPushButton::clicked, this, &TEditLeaguesForm::helpRequested);
     connect(btnClose, &QPushButton::clicked, this, &TEditLeaguesForm::accept);
@@ -658,7 +660,7 @@ void TEditLeaguesForm::RefreshList()
     const QVariant key = leagues_.isOpen() && !leagues_.isEmpty() ? leagues_.value(QStringLiteral("ID")) : QVariant();
     leagues_.close();
     leagues_.setSelectSql(LeagueListSql(transfer_, cbSport ? cbSport->currentData().toInt() : 0));
-    ReloadAndSelect(leagues_, QStringLiteral("ID"), key);
+    ui::ReloadAndSelect(leagues_, QStringLiteral("ID"), key);
     lblCount->setText(QStringLiteral("%1 league(s)").arg(leagues_.recordCount()));
     btnEdit->setEnabled(!leagues_.isEmpty());
     btnDelete->setEnabled(!leagues_.isEmpty());
@@ -722,32 +724,23 @@ void TEditLeaguesForm::DeleteClick()
 
 // ---------------------------------------------------------------- TToursForm
 
-TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : Form(parent), tour_(connection)
+TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : RecordDialog(parent), tour_(connection)
 {
     setObjectName(QStringLiteral("ToursForm"));
     setWindowTitle(QStringLiteral("Tour Administration"));
+    setSavePhrase(QStringLiteral("saving tour data"));
     tour_.setSelectSql(QStringLiteral("Select * from Tour where TourID=:TID"));
     tour_.setUpdateTable(QStringLiteral("TOUR"), {QStringLiteral("TOURID")});
     tour_.setUpdateMode(db::UpdateMode::EditInsert);
     tour_.setParam(QStringLiteral("TID"), -1);
     tour_.open();
-    fields_ = new ui::FieldBindings(tour_,
-                                    {{"TOURID", "Tour ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
-                                     {"TAVRIXID", "Tavrix ID", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
-                                     {"NAME", "Name"},
-                                     {"STATUS", "Status"},
-                                     {"STARTDATE", "Start Date", ui::FieldKind::Date},
-                                     {"ENDDATE", "End Date", ui::FieldKind::Date}},
-                                    this);
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(fields_->panel());
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
-    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    root->addLayout(bar);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TToursForm::reject);
+    buildRecord(tour_, {{"TOURID", "Tour ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                        {"TAVRIXID", "Tavrix ID", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
+                        {"NAME", "Name"},
+                        {"STATUS", "Status"},
+                        {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                        {"ENDDATE", "End Date", ui::FieldKind::Date}});
+    btnHelp->hide();
 }
 
 void TToursForm::OpenFormWith(int tourId)
@@ -764,45 +757,14 @@ void TToursForm::OpenFormWith(int tourId)
     } else {
         tour_.edit();
     }
-    fields_->focusFirstEditable();
+    fields()->focusFirstEditable();
 }
 
-bool TToursForm::OKBtnClick()
+QString TToursForm::validate()
 {
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
-    if (tour_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
-        ShowErrorMessage(QStringLiteral("You must enter a name for this tour"));
-        return false;
-    }
-    try {
-        tour_.post();
-        tour_.transaction().commit();
-    } catch (const std::exception &e) {
-        try {
-            if (tour_.transaction().isActive())
-                tour_.transaction().rollback();
-        } catch (const std::exception &) {
-        }
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("saving tour data"));
-        return false;
-    }
-    accept();
-    return true;
-}
-
-void TToursForm::reject()
-{
-    try {
-        if (HasPendingEdits(tour_))
-            tour_.cancel();
-        if (tour_.transaction().isActive())
-            tour_.transaction().rollback();
-    } catch (const std::exception &) {
-    }
-    Form::reject();
+    if (tour_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty())
+        return QStringLiteral("You must enter a name for this tour");
+    return {};
 }
 
 // ---------------------------------------------------------------- TEditTourForm
@@ -824,7 +786,7 @@ TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
     edtSearch->installEventFilter(this);
     searchRow->addWidget(edtSearch, 1);
     root->addLayout(searchRow);
-    grid_ = new TAdminGrid(tours_,
+    grid_ = new ui::DataGrid(tours_,
                            {{"TOURID", "Tour ID"}, {"NAME", "Tour Name"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
                             {"ENDDATE", "End Date", ui::FieldKind::Date}, {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}},
                            this);
@@ -833,17 +795,17 @@ TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
     lblCount = new QLabel(this);
     buttons->addWidget(lblCount);
     buttons->addStretch(1);
-    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
     root->addLayout(buttons);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         LocateInDataSet(tours_, QStringLiteral("NAME"), text);
     });
     connect(btnAdd, &QPushButton::clicked, this, &TEditTourForm::AddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TEditTourForm::EditClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditTourForm::EditClick);
+    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditTourForm::EditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TEditTourForm::DeleteClick);
     connect(btnClose, &QPushButton::clicked, this, &TEditTourForm::accept);
     registerDataSet(QStringLiteral("FIBTourQuery"), tours_);
@@ -854,8 +816,8 @@ TEditTourForm::~TEditTourForm() = default;
 
 void TEditTourForm::Reload(const QVariant &tourId)
 {
-    ReloadAndSelect(tours_, QStringLiteral("TOURID"), tourId);
-    lblCount->setText(CountText(tours_.recordCount(), QStringLiteral("tours")));
+    ui::ReloadAndSelect(tours_, QStringLiteral("TOURID"), tourId);
+    lblCount->setText(ui::CountText(tours_.recordCount(), QStringLiteral("tours")));
     btnEdit->setEnabled(!tours_.isEmpty());
     btnDelete->setEnabled(!tours_.isEmpty());
 }

@@ -10,8 +10,9 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/DataGrid.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <memory>
@@ -25,12 +26,11 @@ class QTabWidget;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
 class TClubsForm;
 class TEditOfficialForm;
 
 // "League/Association Administration": one league, clearance league or 3x3 tournament.
-class TLeaguesForm : public ui::Form {
+class TLeaguesForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TLeaguesForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -49,7 +49,6 @@ public:
     bool pageShown(const QString &caption) const;
     QWidget *editor(const QString &field) const;
 
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
     QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
     QPushButton *btnAddClub = nullptr, *btnEditClub = nullptr;
     QPushButton *btnQuickAddSeason = nullptr, *btnQuickAddZone = nullptr, *btnQuickAddTour = nullptr,
@@ -61,11 +60,17 @@ public:
     std::function<void()> showSeasonWindow;
     std::function<void()> showTourList;
 
+    bool hasUnsavedChanges() const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QString validate() override;
+    void store() override;
+    void rollBackSave(bool posted) override;
+    void saveFailed() override;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void reject() override;
     void LoadOfficials();
     void LoadClubs();
@@ -93,7 +98,7 @@ private:
     db::DataSet officials_, clubs_, members_, seasons_, zones_, tours_, sports_, countries_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
     QTabWidget *pages_ = nullptr;
-    TAdminGrid *officialsGrid_ = nullptr, *clubsGrid_ = nullptr;
+    ui::DataGrid *officialsGrid_ = nullptr, *clubsGrid_ = nullptr;
     int id_ = 0;
     QString mode_;
     bool transfer_ = false;
@@ -110,7 +115,7 @@ public:
 
     db::DataSet &leagues() { return leagues_; }
     db::DataSet &sports() { return sports_; }
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return grid_; }
     QComboBox *cbSport = nullptr;
     QLineEdit *edtSearch = nullptr;
     QLabel *lblCount = nullptr;
@@ -132,28 +137,27 @@ public slots:
 private:
     db::Connection &connection_;
     db::DataSet leagues_, sports_;
-    TAdminGrid *grid_ = nullptr;
+    ui::DataGrid *grid_ = nullptr;
     QString mode_;
     bool transfer_ = false;
 };
 
 // "Tour Administration": one tour.
-class TToursForm : public ui::Form {
+class TToursForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TToursForm(db::Connection &connection, QWidget *parent = nullptr);
     void OpenFormWith(int tourId);
     db::DataSet &tour() { return tour_; }
-    ui::FieldBindings *fields() const { return fields_; }
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 
 public slots:
-    bool OKBtnClick();
-    void reject() override;
+    bool OKBtnClick() { return save(); }
+
+protected:
+    QString validate() override;
 
 private:
     db::DataSet tour_;
-    ui::FieldBindings *fields_ = nullptr;
 };
 
 // "Tour Administration": the current tours.
@@ -163,7 +167,7 @@ public:
     explicit TEditTourForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TEditTourForm() override;
     db::DataSet &tours() { return tours_; }
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return grid_; }
     QLineEdit *edtSearch = nullptr;
     QLabel *lblCount = nullptr;
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr;
@@ -184,7 +188,7 @@ protected:
 private:
     db::Connection &connection_;
     db::DataSet tours_;
-    TAdminGrid *grid_ = nullptr;
+    ui::DataGrid *grid_ = nullptr;
 };
 
 } // namespace pennant::organisation

@@ -2,7 +2,6 @@
 
 #include "organisation/LevelRights.h"
 #include "organisation/UserAdministration.h"
-#include "organisation/forms/AdminGrid.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -14,7 +13,6 @@
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
-#include <platform/ui/GridLayout.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,15 +34,13 @@ const QString LevelsGridLayout = QStringLiteral("Edit Levels Grid Layout");
 
 // ---------------------------------------------------------------- TLevelsForm
 
-TLevelsForm::TLevelsForm(db::DataSet &levels, QWidget *parent) : Form(parent), levels_(levels)
+TLevelsForm::TLevelsForm(db::DataSet &levels, QWidget *parent) : RecordDialog(parent), levels_(levels)
 {
     setObjectName(QStringLiteral("LevelsForm"));
     setWindowTitle(QStringLiteral("Security Levels Administration"));
-    fields_ = new ui::FieldBindings(levels_,
-                                    {{"LEVEL_", "Level", ui::FieldKind::Number, {}, 0,
-                                      ui::ReadOnlyRule::EditableOnInsert},
-                                     {"LEVELDESC", "Description", ui::FieldKind::Text}},
-                                    this);
+    QVBoxLayout *root = buildRecord(levels_, {{"LEVEL_", "Level", ui::FieldKind::Number, {}, 0,
+                                               ui::ReadOnlyRule::EditableOnInsert},
+                                              {"LEVELDESC", "Description", ui::FieldKind::Text}});
     auto *areas = new QGroupBox(QStringLiteral("Available Areas"), this);
     auto *grid = new QGridLayout(areas);
     const QList<LevelBox> &list = LevelEditorBoxes();
@@ -55,23 +51,11 @@ TLevelsForm::TLevelsForm(db::DataSet &levels, QWidget *parent) : Form(parent), l
         grid->addWidget(box, i % rows, i / rows);
         boxes_.append({list[i].position, box});
     }
-    auto *buttons = new QHBoxLayout;
-    btnAllOn = AddButton(this, buttons, "btnAllOn", "All On");
-    btnAllOff = AddButton(this, buttons, "btnAllOff", "All Off");
-    buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(fields_->panel());
-    root->addWidget(areas, 1);
-    root->addLayout(buttons);
-
+    root->insertWidget(1, areas, 1);
+    btnAllOn = addButton("btnAllOn", QStringLiteral("All On"));
+    btnAllOff = addButton("btnAllOff", QStringLiteral("All Off"));
     connect(btnAllOn, &QPushButton::clicked, this, [this] { setAll(true); });
     connect(btnAllOff, &QPushButton::clicked, this, [this] { setAll(false); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TLevelsForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TLevelsForm::helpRequested);
 
     const QString levelStr = levels_.value(QStringLiteral("LEVELSTR")).toString();
     for (const auto &[position, box] : boxes_)
@@ -92,194 +76,140 @@ void TLevelsForm::setAll(bool on)
         entry.second->setChecked(on);
 }
 
-void TLevelsForm::showEvent(QShowEvent *event)
+QString TLevelsForm::validate()
 {
-    Form::showEvent(event);
-    QWidget *first = fields_->editor(levels_.state() == db::DataSetState::Insert ? QStringLiteral("LEVEL_")
-                                                                                 : QStringLiteral("LEVELDESC"));
-    if (first)
-        first->setFocus();
+    const QVariant level = levels_.value(QStringLiteral("LEVEL_"));
+    if (level.isNull())
+        return QStringLiteral("You must enter a level.");
+    if (levels_.state() == db::DataSetState::Insert) {
+        db::Query q(levels_.transaction(), QStringLiteral("Select Count(*) from Levels where Level_=:Level"));
+        q.setParam(QStringLiteral("Level"), level);
+        q.open();
+        const int count = q.asInt(0);
+        q.close();
+        if (count > 0)
+            return QStringLiteral("This level already exists, please enter a new value.");
+    }
+    return {};
 }
 
-bool TLevelsForm::OKBtnClick()
+void TLevelsForm::beforePost()
 {
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
-    try {
-        const QVariant level = levels_.value(QStringLiteral("LEVEL_"));
-        if (level.isNull())
-            throw EPYCException(QStringLiteral("You must enter a level."));
-        if (levels_.state() == db::DataSetState::Insert) {
-            db::Query q(levels_.transaction(), QStringLiteral("Select Count(*) from Levels where Level_=:Level"));
-            q.setParam(QStringLiteral("Level"), level);
-            q.open();
-            const int count = q.asInt(0);
-            q.close();
-            if (count > 0)
-                throw EPYCException(QStringLiteral("This level already exists, please enter a new value."));
-        }
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return false;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(QStringLiteral("An error has occurred saving this data, the error message is ")
-                         + e.message());
-        return false;
-    }
     QSet<int> ticked;
     for (const auto &[position, box] : boxes_)
         if (box->isChecked())
             ticked.insert(position);
-    try {
-        levels_.setValue(QStringLiteral("LEVELSTR"), BuildLevelStr(ticked));
-        levels_.post();
-        levels_.transaction().commit();
-    } catch (const std::exception &e) {
-        try {
-            if (levels_.transaction().isActive())
-                levels_.transaction().rollback();
-        } catch (const std::exception &) {
-        }
-        ShowErrorMessage(QStringLiteral("An error has occurred saving this data, the error message is ")
-                         + FailureMessage(e));
-        return false;
-    }
+    levels_.setValue(QStringLiteral("LEVELSTR"), BuildLevelStr(ticked));
+}
+
+void TLevelsForm::afterSave()
+{
     // The signed-in user's own level may have changed: its rights hold at once.
     if (db::Connection *c = levels_.transaction().connection(); c && !UserRights().UserID.isEmpty())
         UserRights().LoadFromLevel(*c);
-    accept();
-    return true;
 }
 
-void TLevelsForm::reject()
+QString TLevelsForm::failureText(const QString &message) const
 {
-    try {
-        if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            levels_.cancel();
-        if (levels_.transaction().isActive())
-            levels_.transaction().rollback();
-    } catch (const std::exception &) {
-    }
-    Form::reject();
+    return QStringLiteral("An error has occurred saving this data, the error message is ") + message;
+}
+
+void TLevelsForm::rememberShown()
+{
+    shownLevelStr_.clear();
+    for (const auto &entry : boxes_)
+        shownLevelStr_ += entry.second->isChecked() ? QLatin1Char('T') : QLatin1Char('F');
+}
+
+bool TLevelsForm::hasOtherChanges() const
+{
+    QString now;
+    for (const auto &entry : boxes_)
+        now += entry.second->isChecked() ? QLatin1Char('T') : QLatin1Char('F');
+    return now != shownLevelStr_;
 }
 
 // ---------------------------------------------------------------- TEditLevelsForm
 
 TEditLevelsForm::TEditLevelsForm(QWidget *parent)
-    : FormWidget(parent), levels_(MaindataModule().Shared.FIBLevelsQuery)
+    : FormWidget(parent), levels_(MaindataModule().Shared.FIBLevelsQuery), list_(levels_, this)
 {
     setObjectName(QStringLiteral("EditLevelsForm"));
     setWindowTitle(QStringLiteral("Security Levels Administration"));
     if (!levels_.isOpen())
         levels_.open();
-    QList<ui::FieldDef> columns = {{"LEVEL_", "Level", ui::FieldKind::Number, {}, 0},
-                                   {"LEVELDESC", "Description", ui::FieldKind::Text}};
+    ui::ListEditDef def;
+    def.grid = {{"LEVEL_", "Level", ui::FieldKind::Number, {}, 0},
+                {"LEVELDESC", "Description", ui::FieldKind::Text}};
     const QStringList &rightFields = TSharedDataSets::LevelRightFields();
     for (const LevelBox &c : LevelListColumns())
-        columns.append(ui::FieldDef(rightFields.at(c.position - 1), QString::fromUtf8(c.caption),
-                                    ui::FieldKind::Check));
-    grid_ = new TAdminGrid(levels_, columns, this);
-    grid_->setObjectName(QStringLiteral("grdLevels"));
-    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnAdd", "&Add"}, {"btnEdit", "&Edit"}, {"btnDelete", "&Delete"}});
-    btnAdd = bar.own[0];
-    btnEdit = bar.own[1];
-    btnDelete = bar.own[2];
-    lblCount = bar.count;
-    btnHelp = bar.help;
-    btnClose = bar.close;
-    registerDataSet(QStringLiteral("FIBLevelsQuery"), levels_);
-
-    connect(btnAdd, &QPushButton::clicked, this, &TEditLevelsForm::AddBtnClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditLevelsForm::EditBtnClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditLevelsForm::EditBtnClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditLevelsForm::DeleteBtnClick);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditLevelsForm::helpRequested);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    lblCount->setText(CountText(levels_.recordCount(), QStringLiteral("levels")));
+        def.grid.append(ui::FieldDef(rightFields.at(c.position - 1), QString::fromUtf8(c.caption),
+                                     ui::FieldKind::Check));
+    def.gridName = QStringLiteral("grdLevels");
+    def.dataSetName = QStringLiteral("FIBLevelsQuery");
+    def.gridKey = LevelsGridKey;
+    def.gridLayoutName = LevelsGridLayout;
+    def.keyField = QStringLiteral("LEVEL_");
+    def.countNoun = QStringLiteral("levels");
+    def.readPhrase = QStringLiteral("reading the security levels");
+    def.closeText = QStringLiteral("&Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.deletePhrase = QStringLiteral("deleting this data");
+    list_.openRecord = [this](bool adding) { return openLevelForm(adding); };
+    list_.beforeDelete = [this] {
+        if (IsSignedInLevel(levels_.value(QStringLiteral("LEVEL_")).toInt())) {
+            ui::dialogs().message(QStringLiteral("You cannot delete your current security level."));
+            return false;
+        }
+        return ui::dialogs().confirm(
+            QStringLiteral("Are you sure you want to delete this security level and all its data?"), ui::Icon::Warning);
+    };
+    list_.build(def);
+    btnAdd = list_.btnAdd;
+    btnEdit = list_.btnEdit;
+    btnDelete = list_.btnDelete;
+    lblCount = list_.lblCount;
+    btnHelp = list_.btnHelp;
+    btnClose = list_.btnClose;
 }
 
 TEditLevelsForm::~TEditLevelsForm() = default;
 
-void TEditLevelsForm::Reload(const QVariant &level)
+QVariant TEditLevelsForm::openLevelForm(bool adding)
 {
-    ReloadAdminList(grid_, QStringLiteral("LEVEL_"), level, QStringLiteral("reading the security levels"), lblCount,
-                    QStringLiteral("levels"));
+    if (!RunCommand(adding ? QStringLiteral("adding a security level") : QStringLiteral("editing a security level"),
+                    [&] { adding ? levels_.append() : levels_.edit(); }))
+        return {};
+    TLevelsForm form(levels_, this);
+    if (showLevelForm(form) != QDialog::Accepted)
+        return {};
+    return levels_.value(QStringLiteral("LEVEL_"));
 }
+
+void TEditLevelsForm::Reload(const QVariant &level) { list_.reload(level); }
 
 void TEditLevelsForm::showEvent(QShowEvent *event)
 {
     FormWidget::showEvent(event);
-    if (!layoutRestored_) {
-        layoutRestored_ = true;
+    if (!reloaded_) {
+        reloaded_ = true;
         Reload(levels_.isOpen() && levels_.recNo() > 0 ? levels_.value(QStringLiteral("LEVEL_")) : QVariant());
-        RestoreGridLayout(grid_, LevelsGridKey, LevelsGridLayout);
     }
+    list_.shown();
 }
 
 void TEditLevelsForm::closeEvent(QCloseEvent *event)
 {
-    if (layoutRestored_)
-        SaveGridLayout(grid_, LevelsGridKey, LevelsGridLayout);
+    list_.closing();
     FormWidget::closeEvent(event);
 }
 
-void TEditLevelsForm::AddBtnClick()
-{
-    if (!RunCommand({}, [] { CheckAddRight(); }))
-        return;
-    if (!RunCommand(QStringLiteral("adding a security level"), [this] { levels_.append(); }))
-        return;
-    TLevelsForm form(levels_, this);
-    const bool saved = showLevelForm(form) == QDialog::Accepted;
-    if (levels_.state() != db::DataSetState::Browse)
-        levels_.cancel();
-    Reload(saved ? levels_.value(QStringLiteral("LEVEL_")) : QVariant());
-}
+void TEditLevelsForm::AddBtnClick() { list_.addRecord(); }
 
-void TEditLevelsForm::EditBtnClick()
-{
-    if (levels_.isEmpty() || !RunCommand({}, [] { CheckEditRight(); }))
-        return;
-    const QVariant level = levels_.value(QStringLiteral("LEVEL_"));
-    if (!RunCommand(QStringLiteral("editing a security level"), [this] { levels_.edit(); }))
-        return;
-    TLevelsForm form(levels_, this);
-    showLevelForm(form);
-    if (levels_.state() != db::DataSetState::Browse)
-        levels_.cancel();
-    Reload(level);
-}
+void TEditLevelsForm::EditBtnClick() { list_.editRecord(); }
 
-void TEditLevelsForm::DeleteBtnClick()
-{
-    if (levels_.isEmpty() || !RunCommand({}, [] { CheckDeleteRight(); }))
-        return;
-    const int level = levels_.value(QStringLiteral("LEVEL_")).toInt();
-    if (IsSignedInLevel(level)) {
-        ui::dialogs().message(QStringLiteral("You cannot delete your current security level."));
-        return;
-    }
-    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete this security level and all its data?"),
-                               ui::Icon::Warning)) {
-        Reload(level);
-        return;
-    }
-    try {
-        levels_.remove();
-        levels_.transaction().commit();
-    } catch (const std::exception &e) {
-        try {
-            if (levels_.transaction().isActive())
-                levels_.transaction().rollback();
-        } catch (const std::exception &) {
-        }
-        ui::dialogs().message(QStringLiteral("An error has occurred deleting this data") + QLatin1Char('\n')
-                                  + FailureMessage(e),
-                              ui::Icon::Error);
-    }
-    Reload();
-}
+void TEditLevelsForm::DeleteBtnClick() { list_.deleteRecord(); }
 
 } // namespace pennant::organisation

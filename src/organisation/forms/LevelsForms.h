@@ -3,8 +3,8 @@
 // work area) and the level form, both on the main data module's shared
 // levels data set.
 
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <QList>
 #include <functional>
@@ -17,40 +17,38 @@ namespace pennant::db { class DataSet; }
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
 // "Security Levels Administration": one level with all its rights. It edits
 // the current row of Levels, which its opener has put into insert or edit
 // state; OK saves and commits that row, Cancel throws it away.
-class TLevelsForm : public ui::Form {
+class TLevelsForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TLevelsForm(db::DataSet &levels, QWidget *parent = nullptr);
 
-    ui::FieldBindings *fields() const { return fields_; }
     // The check box of a LevelStr position; null when that position has none.
     QCheckBox *box(int position) const;
 
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
     QPushButton *btnAllOn = nullptr;
     QPushButton *btnAllOff = nullptr;
 
 public slots:
     // OK: checks, rebuilds LEVELSTR, saves and commits, reloads the signed-in
     // user's rights. True when saved (the form then closes).
-    bool OKBtnClick();
-    void reject() override;
+    bool OKBtnClick() { return save(); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    QString validate() override;
+    void beforePost() override;
+    void afterSave() override;
+    QString failureText(const QString &message) const override;
+    bool hasOtherChanges() const override;
+    void rememberShown() override;
 
 private:
     void setAll(bool on);
     db::DataSet &levels_;
-    ui::FieldBindings *fields_ = nullptr;
     QList<std::pair<int, QCheckBox *>> boxes_;
+    QString shownLevelStr_;
 };
 
 // "Security Levels Administration": the list of levels with their main rights.
@@ -60,7 +58,7 @@ public:
     explicit TEditLevelsForm(QWidget *parent = nullptr);
     ~TEditLevelsForm() override;
 
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return list_.grid(); }
     QLabel *lblCount = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnEdit = nullptr;
@@ -82,9 +80,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QVariant openLevelForm(bool adding);
     db::DataSet &levels_;
-    TAdminGrid *grid_ = nullptr;
-    bool layoutRestored_ = false;
+    ui::ListEditor list_;
+    bool reloaded_ = false;
 };
 
 } // namespace pennant::organisation

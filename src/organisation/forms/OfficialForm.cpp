@@ -1,7 +1,6 @@
 #include "organisation/forms/OfficialForm.h"
 
 #include "organisation/Officials.h"
-#include "organisation/forms/AdminGrid.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -13,6 +12,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/ListEditForm.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -33,7 +33,7 @@ std::function<void(int kind)> &TEditOfficialForm::AddEntityWindow()
 }
 
 TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), official_(connection),
+    : RecordDialog(parent), connection_(connection), official_(connection),
       members_(connection, db::TransactionOptions::readOnlyCommitted()),
       entities_(connection, db::TransactionOptions::readOnlyCommitted()),
       positions_(connection, db::TransactionOptions::readOnlyCommitted())
@@ -65,7 +65,8 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     registerDataSet(QStringLiteral("FIBEntityQuery"), entities_);
     registerDataSet(QStringLiteral("FIBOfficialTypesQuery"), positions_);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = buildRecord(official_);
+    btnOK->setText(QStringLiteral("OK"));
 
     // Member selection.
     pnlSelect_ = new QWidget(this);
@@ -80,7 +81,7 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     chkShowAll->setObjectName(QStringLiteral("chkShowAll"));
     searchRow->addWidget(chkShowAll);
     sel->addLayout(searchRow);
-    memberGrid_ = new TAdminGrid(members_,
+    memberGrid_ = new ui::DataGrid(members_,
                                  {{"SURNAME", "Surname", ui::FieldKind::Text},
                                   {"FIRST_NAME", "First Name", ui::FieldKind::Text},
                                   {"DATE_OF_BIRTH", "Date of Birth", ui::FieldKind::Date},
@@ -94,9 +95,9 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     lblCount->setObjectName(QStringLiteral("lblCount"));
     selButtons->addWidget(lblCount);
     selButtons->addStretch(1);
-    btnNewMember = AddButton(pnlSelect_, selButtons, "btnNewMember", QStringLiteral("New Member"));
-    btnSelect = AddButton(pnlSelect_, selButtons, "btnSelect", QStringLiteral("OK"));
-    btnSelectCancel = AddButton(pnlSelect_, selButtons, "btnSelectCancel", QStringLiteral("Cancel"));
+    btnNewMember = ui::AddButton(pnlSelect_, selButtons, "btnNewMember", QStringLiteral("New Member"));
+    btnSelect = ui::AddButton(pnlSelect_, selButtons, "btnSelect", QStringLiteral("OK"));
+    btnSelectCancel = ui::AddButton(pnlSelect_, selButtons, "btnSelectCancel", QStringLiteral("Cancel"));
     sel->addLayout(selButtons);
     root->addWidget(pnlSelect_, 1);
 
@@ -129,33 +130,24 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     det->addWidget(fields_->panel());
     lblEntity_ = fields_->label(QStringLiteral("ENTITYID"));
     auto *quick = new QHBoxLayout;
-    btnAddEntity = AddButton(pnlDetails_, quick, "btnAddEntity", QStringLiteral("Add/Edit Entities"));
-    btnAddPosition = AddButton(pnlDetails_, quick, "btnAddPosition", QStringLiteral("..."));
+    btnAddEntity = ui::AddButton(pnlDetails_, quick, "btnAddEntity", QStringLiteral("Add/Edit Entities"));
+    btnAddPosition = ui::AddButton(pnlDetails_, quick, "btnAddPosition", QStringLiteral("..."));
     btnAddPosition->setToolTip(QStringLiteral("Add/Edit Official Positions"));
     quick->addStretch(1);
     det->addLayout(quick);
     root->addWidget(pnlDetails_);
     pnlDetails_->hide();
 
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
-    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     btnOK->setEnabled(false);
-    root->addLayout(bar);
 
     connect(edtSearch, &QLineEdit::textChanged, this, &TEditOfficialForm::SearchChanged);
     connect(chkShowAll, &QCheckBox::clicked, this, &TEditOfficialForm::ShowAllMembersClick);
-    connect(memberGrid_, &TAdminGrid::rowActivated, this, &TEditOfficialForm::SelectMemberClick);
+    connect(memberGrid_, &ui::DataGrid::rowActivated, this, &TEditOfficialForm::SelectMemberClick);
     connect(btnSelect, &QPushButton::clicked, this, &TEditOfficialForm::SelectMemberClick);
     connect(btnSelectCancel, &QPushButton::clicked, this, &TEditOfficialForm::reject);
     connect(btnNewMember, &QPushButton::clicked, this, &TEditOfficialForm::NewMemberClick);
     connect(btnAddEntity, &QPushButton::clicked, this, &TEditOfficialForm::AddEntityClick);
     connect(btnAddPosition, &QPushButton::clicked, this, &TEditOfficialForm::AddPositionClick);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TEditOfficialForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditOfficialForm::helpRequested);
 
     kindWatch_ = official_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && !loadingKind_
@@ -219,7 +211,7 @@ void TEditOfficialForm::loadMembers()
         members_.transaction().commit();
     members_.setParam(QStringLiteral("ClubID"), filtered ? clubFilter_ : 0);
     members_.open();
-    lblCount->setText(CountText(members_.recordCount(), QStringLiteral("members")));
+    lblCount->setText(ui::CountText(members_.recordCount(), QStringLiteral("members")));
 }
 
 void TEditOfficialForm::OpenFormWith(int memberId, int entityId, int entityKind, int position, int officialId,
@@ -408,7 +400,7 @@ void TEditOfficialForm::AddPositionClick()
 {
     RunCommand(QStringLiteral("loading official positions"), [this] {
         CheckAddRight();
-        if (!HasPendingEdits(official_))
+        if (!ui::HasPendingEdits(official_))
             return;
         if (const QString problem = fields_->submit(); !problem.isEmpty())
             throw EPYCException(problem);
@@ -423,7 +415,7 @@ void TEditOfficialForm::AddPositionClick()
 
 void TEditOfficialForm::entityKindChanged()
 {
-    if (!HasPendingEdits(official_))
+    if (!ui::HasPendingEdits(official_))
         return;
     const int kind = official_.value(QStringLiteral("ENTITYTYPE")).toInt();
     if (kind == entityKind_)
@@ -435,55 +427,46 @@ void TEditOfficialForm::entityKindChanged()
     });
 }
 
-bool TEditOfficialForm::SaveBtnClick()
+QString TEditOfficialForm::validate()
 {
-    if (!official_.isOpen() || official_.isEmpty() || (!HasPendingEdits(official_) && !official_.hasPendingUpdates()))
-        return false;
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
+    // Nothing changed: nothing to save.
+    if (!official_.isOpen() || official_.isEmpty() || (!ui::HasPendingEdits(official_) && !official_.hasPendingUpdates()))
+        throw Shown();
     const auto refusal = CheckOfficialRow(
         official_.value(QStringLiteral("TYPEID")), official_.value(QStringLiteral("STARTDATE")),
         official_.value(QStringLiteral("ENDDATE")), isNewRow_, official_.value(QStringLiteral("ENTITYTYPE")).toInt(),
         official_.value(QStringLiteral("ENTITYID")));
-    if (refusal) {
-        ShowErrorMessage(*refusal);
-        return false;
-    }
+    return refusal.value_or(QString());
+}
+
+void TEditOfficialForm::store()
+{
+    // The row and the member's flags, in one transaction.
     db::Transaction &tr = official_.transaction();
+    if (ui::HasPendingEdits(official_))
+        official_.post();
+    tr.ensureStarted();
+    const int codeType = official_.value(QStringLiteral("CODETYPE")).toInt();
+    FlagOfficialMember(tr, official_.value(QStringLiteral("PLAYERID")).toInt(), codeType,
+                       codeType == OfficialPositionCodeType
+                           && IsCoachingPosition(tr, official_.value(QStringLiteral("TYPEID"))));
+    official_.applyUpdates();
+    tr.commit();
+}
+
+void TEditOfficialForm::saveFailed()
+{
     try {
-        if (HasPendingEdits(official_))
-            official_.post();
-        tr.ensureStarted();
-        const int codeType = official_.value(QStringLiteral("CODETYPE")).toInt();
-        FlagOfficialMember(tr, official_.value(QStringLiteral("PLAYERID")).toInt(), codeType,
-                           codeType == OfficialPositionCodeType
-                               && IsCoachingPosition(tr, official_.value(QStringLiteral("TYPEID"))));
-        official_.applyUpdates();
-        tr.commit();
-    } catch (const std::exception &e) {
-        try {
-            if (tr.isActive())
-                tr.rollback();
-        } catch (const std::exception &) {
-        }
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
-        try {
-            if (official_.state() == db::DataSetState::Browse && !official_.isEmpty())
-                official_.edit();
-        } catch (const std::exception &) {
-        }
-        return false;
+        if (official_.state() == db::DataSetState::Browse && !official_.isEmpty())
+            official_.edit();
+    } catch (const std::exception &) {
     }
-    accept();
-    return true;
 }
 
 void TEditOfficialForm::reject()
 {
     try {
-        if (HasPendingEdits(official_))
+        if (ui::HasPendingEdits(official_))
             official_.cancel();
         if (official_.hasPendingUpdates())
             official_.cancelUpdates();
@@ -491,7 +474,7 @@ void TEditOfficialForm::reject()
             official_.transaction().rollback();
     } catch (const std::exception &) {
     }
-    Form::reject();
+    RecordDialog::reject();
 }
 
 } // namespace pennant::organisation

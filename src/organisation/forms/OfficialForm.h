@@ -9,8 +9,8 @@
 // neither, is shown, and keeps the window open.
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/DataGrid.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 
@@ -21,9 +21,7 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
-class TEditOfficialForm : public ui::Form {
+class TEditOfficialForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TEditOfficialForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -47,7 +45,7 @@ public:
     db::DataSet &entities() { return entities_; }
     db::DataSet &positions() { return positions_; }
     ui::FieldBindings *fields() const { return fields_; }
-    TAdminGrid *memberGrid() const { return memberGrid_; }
+    ui::DataGrid *memberGrid() const { return memberGrid_; }
     bool selectionShown() const;
 
     QLineEdit *edtSearch = nullptr;
@@ -55,7 +53,6 @@ public:
     QLabel *lblCount = nullptr;
     QPushButton *btnSelect = nullptr, *btnSelectCancel = nullptr, *btnNewMember = nullptr;
     QPushButton *btnAddEntity = nullptr, *btnAddPosition = nullptr;
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
 
 public slots:
     // OK of the selection panel (and a double click on a member).
@@ -68,11 +65,14 @@ public slots:
     void AddEntityClick();
     void AddPositionClick();
     // Save: the checks in order, then the row and the member's flags in one transaction.
-    bool SaveBtnClick();
+    bool SaveBtnClick() { return save(); }
     void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QString validate() override;
+    void store() override;
+    void saveFailed() override;
 
 private:
     void openOfficial(int officialId);
@@ -89,7 +89,7 @@ private:
     db::DataSet entities_;
     db::DataSet positions_;
     ui::FieldBindings *fields_ = nullptr;
-    TAdminGrid *memberGrid_ = nullptr;
+    ui::DataGrid *memberGrid_ = nullptr;
     QWidget *pnlSelect_ = nullptr;
     QWidget *pnlDetails_ = nullptr;
     QLabel *lblEntity_ = nullptr;

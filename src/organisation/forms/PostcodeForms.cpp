@@ -1,7 +1,5 @@
 #include "organisation/forms/PostcodeForms.h"
 
-#include "organisation/forms/AdminGrid.h"
-
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -12,6 +10,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/GridLayout.h>
+#include <platform/ui/ListEditForm.h>
 
 #include <QCheckBox>
 #include <QScopedValueRollback>
@@ -41,51 +40,37 @@ std::function<void()> &importer()
 // ---------------------------------------------------------------- TPostcodeForm
 
 TPostcodeForm::TPostcodeForm(db::DataSet &postcodes, db::Connection &connection, QWidget *parent)
-    : Form(parent), postcodes_(postcodes), countries_(connection, db::TransactionOptions::readOnlyCommitted())
+    : RecordDialog(parent), postcodes_(postcodes), countries_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("PostcodeForm"));
     setWindowTitle(QStringLiteral("Postal Code Administration"));
+    setSavePhrase(QStringLiteral("updating post code"));
     countries_.setSelectSql(QStringLiteral("SELECT NAME FROM COUNTRIES ORDER BY NAME"));
     countries_.setUpdateMode(db::UpdateMode::ReadOnly);
     countries_.open();
-    fields_ = new ui::FieldBindings(postcodes_,
-                                    {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
-                                     {"NAME", "Name", ui::FieldKind::Text},
-                                     {"ABBREV", "Abbreviation", ui::FieldKind::Text},
-                                     {"POSTCODE", "Postal Code", ui::FieldKind::Text},
-                                     {"STATE", "State/Region", ui::FieldKind::Text},
-                                     {"REGION", "Country", ui::FieldKind::Lookup,
-                                      ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}},
-                                    this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, buttons, "btnCancel", QStringLiteral("Cancel"));
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(fields_->panel());
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TPostcodeForm::reject);
+    buildRecord(postcodes_,
+                {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                 {"NAME", "Name", ui::FieldKind::Text},
+                 {"ABBREV", "Abbreviation", ui::FieldKind::Text},
+                 {"POSTCODE", "Postal Code", ui::FieldKind::Text},
+                 {"STATE", "State/Region", ui::FieldKind::Text},
+                 {"REGION", "Country", ui::FieldKind::Lookup,
+                  ui::Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME"))}});
+    btnHelp->hide();
 }
 
-bool TPostcodeForm::OKBtnClick()
+void TPostcodeForm::store()
 {
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
+    postcodes_.post();
+    postcodes_.transaction().commitRetaining();
+}
+
+void TPostcodeForm::rollBackSave(bool)
+{
+    try {
+        postcodes_.transaction().rollbackRetaining();
+    } catch (const std::exception &) {
     }
-    if (!RunCommand(QStringLiteral("updating post code"), [this] {
-            postcodes_.post();
-            postcodes_.transaction().commitRetaining();
-        })) {
-        try {
-            postcodes_.transaction().rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        return false;
-    }
-    accept();
-    return true;
 }
 
 void TPostcodeForm::reject()
@@ -96,7 +81,7 @@ void TPostcodeForm::reject()
         postcodes_.transaction().rollbackRetaining();
     } catch (const std::exception &) {
     }
-    Form::reject();
+    ui::Form::reject();
 }
 
 // ---------------------------------------------------------------- TEditPostcodeForm
@@ -126,7 +111,7 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
 
     postcodes_.setSelectSql(PostcodeListSql(false));
     postcodes_.open();
-    grid_ = new TAdminGrid(postcodes_,
+    grid_ = new ui::DataGrid(postcodes_,
                            {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
                             {"NAME", "Name", ui::FieldKind::Text},
                             {"POSTCODE", "Postal Code", ui::FieldKind::Text},
@@ -135,7 +120,7 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     grid_->setObjectName(QStringLiteral("grdPostcodes"));
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLabels(); });
-    connect(grid_, &TAdminGrid::rowActivated, this, [this] {
+    connect(grid_, &ui::DataGrid::rowActivated, this, [this] {
         if (pickMode_)
             OKBtnClick();
         else if (!chkGridEdit->isChecked())
@@ -174,20 +159,20 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     chkGridEdit->setObjectName(QStringLiteral("chkGridEdit"));
     buttons->addWidget(chkGridEdit);
     connect(chkGridEdit, &QCheckBox::toggled, this, &TEditPostcodeForm::setGridEdit);
-    btnMenu = AddButton(this, buttons, "btnMenu", QStringLiteral("Menu"));
+    btnMenu = ui::AddButton(this, buttons, "btnMenu", QStringLiteral("Menu"));
     btnMenu->setMenu(menu_);
-    btnAdd = AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnImport = AddButton(this, buttons, "btnImport", QStringLiteral("Import"));
+    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
+    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
+    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
+    btnImport = ui::AddButton(this, buttons, "btnImport", QStringLiteral("Import"));
     btnImport->setToolTip(QStringLiteral("Import Postal codes from Excel or CSV file"));
     buttons->addWidget(lblCount);
     buttons->addWidget(lblSelected);
     buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
+    btnOK = ui::AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
     btnOK->hide();
-    btnClose = AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
-    btnHelp = AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
+    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
+    btnHelp = ui::AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
     auto *root = new QVBoxLayout(this);
     root->addLayout(top);
     root->addWidget(grid_, 1);
@@ -259,7 +244,7 @@ void TEditPostcodeForm::reload(const QVariant &keepKey)
 
 void TEditPostcodeForm::updateLabels()
 {
-    lblCount->setText(CountText(postcodes_.recordCount(), QStringLiteral("postal codes")));
+    lblCount->setText(ui::CountText(postcodes_.recordCount(), QStringLiteral("postal codes")));
     lblSelected->setText(QStringLiteral("%1 selected").arg(selectedKeys().size()));
     const bool rows = !postcodes_.isEmpty();
     btnEdit->setEnabled(rows);

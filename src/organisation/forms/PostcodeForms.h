@@ -7,7 +7,8 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/DataGrid.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <QTimer>
 #include <functional>
@@ -20,25 +21,24 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
 // One row of the list's data set (the current row, in edit or new).
-class TPostcodeForm : public ui::Form {
+class TPostcodeForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     TPostcodeForm(db::DataSet &postcodes, db::Connection &connection, QWidget *parent = nullptr);
-    ui::FieldBindings *fields() const { return fields_; }
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void reject() override;
+
+protected:
+    // The list's transaction goes on: committed and rolled back retaining.
+    void store() override;
+    void rollBackSave(bool posted) override;
 
 private:
     db::DataSet &postcodes_;
     db::DataSet countries_;
-    ui::FieldBindings *fields_ = nullptr;
 };
 
 class TEditPostcodeForm : public ui::Form {
@@ -58,7 +58,7 @@ public:
     static void SetImporter(std::function<void()> importer);
 
     db::DataSet &postcodes() { return postcodes_; }
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return grid_; }
     TPostcodeSearch &search() { return search_; }
     // The keys of the selected rows.
     QList<int> selectedKeys() const;
@@ -113,7 +113,7 @@ private:
     db::Connection &connection_;
     db::DataSet postcodes_;
     TPostcodeSearch search_;
-    TAdminGrid *grid_ = nullptr;
+    ui::DataGrid *grid_ = nullptr;
     QMenu *menu_ = nullptr;
     bool pickMode_ = false;
     bool gridEdits_ = false, inCommand_ = false, layoutRestored_ = false;

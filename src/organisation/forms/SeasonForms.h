@@ -7,8 +7,8 @@
 // Edit button. A season is edited only while its LOCKED is 'F'.
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <optional>
@@ -18,37 +18,30 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
 // A record form of one row of a list the online service keeps: loads the row
 // by key (a new row with that key when there is none), OK checks, saves and
 // commits; a failed save is shown and the form stays open.
-class TOnlineRecordForm : public ui::Form {
+class TOnlineRecordForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     using Check = std::function<std::optional<QString>(const db::DataSet &)>;
 
     void OpenFormWith(int key);
     db::DataSet &record() { return record_; }
-    ui::FieldBindings *fields() const { return fields_; }
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
 
 public slots:
-    bool OKBtnClick();
-    void reject() override;
+    bool OKBtnClick() { return save(); }
 
 protected:
     TOnlineRecordForm(db::Connection &connection, const QString &selectSql, const QString &table,
                       const QString &keyField, const QString &keyParam, const QString &savePhrase, QWidget *parent);
     // Builds the editors and buttons (once, in the subclass's constructor).
     void build(const QList<ui::FieldDef> &fields, Check check);
+    QString validate() override;
 
 private:
     db::DataSet record_;
-    QString keyField_, keyParam_, savePhrase_;
-    ui::FieldBindings *fields_ = nullptr;
+    QString keyField_, keyParam_;
     Check check_;
 };
 
@@ -67,7 +60,7 @@ public:
 };
 
 // "Season Administration": the seasons with the competitions of the current one.
-class TEditSeasonsForm : public ui::Form {
+class TEditSeasonsForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditSeasonsForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -75,12 +68,6 @@ public:
 
     db::DataSet &seasons() { return seasons_; }
     db::DataSet &competitions() { return comps_; }
-    TAdminGrid *grid() const { return grid_; }
-    QLabel *lblCount = nullptr;
-    QPushButton *btnAdd = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnHelp = nullptr;
-    QPushButton *btnClose = nullptr;
 
     // Shows a season form (modal); tests replace it to work the form themselves.
     std::function<int(TSeasonForm &)> showSeasonForm = [](TSeasonForm &f) { return f.exec(); };
@@ -92,26 +79,20 @@ public slots:
 
 private:
     void currentChanged();
+    QVariant openSeasonForm(bool adding);
     db::Connection &connection_;
     db::DataSet seasons_;
     db::DataSet comps_;
-    TAdminGrid *grid_ = nullptr;
 };
 
 // "Age Group Administration".
-class TEditAgeGroupsForm : public ui::Form {
+class TEditAgeGroupsForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditAgeGroupsForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TEditAgeGroupsForm() override;
 
     db::DataSet &ageGroups() { return groups_; }
-    TAdminGrid *grid() const { return grid_; }
-    QLabel *lblCount = nullptr;
-    QPushButton *btnAdd = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnHelp = nullptr;
-    QPushButton *btnClose = nullptr;
 
     std::function<int(TAgeGroupsForm &)> showAgeGroupForm = [](TAgeGroupsForm &f) { return f.exec(); };
 
@@ -122,9 +103,9 @@ public slots:
 
 private:
     void updateButtons();
+    QVariant openAgeGroupForm(bool adding);
     db::Connection &connection_;
     db::DataSet groups_;
-    TAdminGrid *grid_ = nullptr;
 };
 
 } // namespace pennant::organisation

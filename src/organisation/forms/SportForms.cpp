@@ -1,7 +1,5 @@
 #include "organisation/forms/SportForms.h"
 
-#include "organisation/forms/AdminGrid.h"
-
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -36,7 +34,7 @@ ui::Lookup statTypes()
 
 // ---------------------------------------------------------------- TSportForm
 
-TSportForm::TSportForm(db::Connection &connection, QWidget *parent) : Form(parent), connection_(connection)
+TSportForm::TSportForm(db::Connection &connection, QWidget *parent) : RecordDialog(parent), connection_(connection)
 {
     setObjectName(QStringLiteral("SportForm"));
     setWindowTitle(QStringLiteral("Sports Administration"));
@@ -73,7 +71,7 @@ bool TSportForm::Load()
         {"FORFEIT_WIN_AGST", "Forfeit Loss Score", ui::FieldKind::Number},
         {"VIEW_REPORTS", "View reports for this sport", ui::FieldKind::Check},
     };
-    fields_ = new ui::FieldBindings(ed.sport(), fields, this);
+    QVBoxLayout *root = buildRecord(ed.sport(), fields);
     registerDataSet(QStringLiteral("FIBSportQuery"), ed.sport());
 
     pages_ = new QTabWidget(this);
@@ -114,18 +112,7 @@ bool TSportForm::Load()
         registerDataSet(stats.name(), stats);
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = AddButton(this, buttons, "btnOK", "OK");
-    btnCancel = AddButton(this, buttons, "btnCancel", "Cancel");
-    btnHelp = AddButton(this, buttons, "btnHelp", "Help");
-    auto *root = new QVBoxLayout(this);
-    root->addWidget(fields_->panel());
-    root->addWidget(pages_, 1);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TSportForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TSportForm::helpRequested);
+    root->insertWidget(1, pages_, 1);
     return true;
 }
 
@@ -136,42 +123,40 @@ void TSportForm::showEvent(QShowEvent *event)
         QMetaObject::invokeMethod(this, [this] { Form::reject(); }, Qt::QueuedConnection);
         return;
     }
-    Form::showEvent(event);
+    RecordDialog::showEvent(event);
 }
 
-bool TSportForm::OKBtnClick()
+void TSportForm::store()
 {
-    if (!editor_)
-        return false;
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
+    // The sport row and its statistic lists, in one transaction.
     const TSportSave saved = editor_->save();
     if (!saved.ok) {
-        ShowErrorMessage(saved.message, saved.phrase);
-        // The changes are still there to correct or cancel.
-        RunCommand({}, [this] {
-            if (editor_->sport().state() == db::DataSetState::Browse)
-                editor_->sport().edit();
-        });
-        return false;
+        setSavePhrase(saved.phrase);
+        throw db::DbError(saved.message);
     }
-    accept();
-    return true;
+}
+
+void TSportForm::saveFailed()
+{
+    // The changes are still there to correct or cancel.
+    RunCommand({}, [this] {
+        if (editor_->sport().state() == db::DataSetState::Browse)
+            editor_->sport().edit();
+    });
 }
 
 void TSportForm::reject()
 {
     if (editor_)
         editor_->cancel();
-    Form::reject();
+    RecordDialog::reject();
 }
 
 // ---------------------------------------------------------------- TEditSportForm
 
 TEditSportForm::TEditSportForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), sports_(connection, db::TransactionOptions::readOnlyCommitted())
+    : ListEditForm(sports_, parent), connection_(connection),
+      sports_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditSportForm"));
     setWindowTitle(QStringLiteral("Sports Administration"));
@@ -180,52 +165,44 @@ TEditSportForm::TEditSportForm(db::Connection &connection, QWidget *parent)
     sports_.setUpdateMode(db::UpdateMode::ReadOnly);
     sports_.open();
     sports_.locate(QStringLiteral("ID"), Globals().DefaultSport);
-    grid_ = new TAdminGrid(sports_,
-                           {{"ID", "ID", ui::FieldKind::Number, {}, 0},
-                            {"SPORTNAME", "Sport", ui::FieldKind::Text},
-                            {"WIN_PTS", "Win Pts", ui::FieldKind::Number},
-                            {"LOSS_PTS", "Loss Pts", ui::FieldKind::Number},
-                            {"DRAW_PTS", "Draw Pts", ui::FieldKind::Number},
-                            {"FORFEIT_PTS", "Forfeit Pts", ui::FieldKind::Number},
-                            {"FORFEIT_PTS_AG", "Forfeit Pts Ag", ui::FieldKind::Number},
-                            {"BYE_PTS", "Bye Pts", ui::FieldKind::Number},
-                            {"FORFEIT_WIN_FOR", "Forfeit Win Score", ui::FieldKind::Number},
-                            {"FORFEIT_WIN_AGST", "Forfeit Loss Score", ui::FieldKind::Number}},
-                           this);
-    grid_->setObjectName(QStringLiteral("grdSports"));
-    const TAdminButtonBar bar = LayOutAdminList(this, grid_, {{"btnEdit", "&Edit"}});
-    btnEdit = bar.own[0];
-    lblCount = bar.count;
-    btnHelp = bar.help;
-    btnClose = bar.close;
-    registerDataSet(QStringLiteral("FIBSportsQuery"), sports_);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditSportForm::EditBtnClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditSportForm::EditBtnClick);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditSportForm::helpRequested);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    lblCount->setText(CountText(sports_.recordCount(), QStringLiteral("sports")));
+    ui::ListEditDef def;
+    def.grid = {{"ID", "ID", ui::FieldKind::Number, {}, 0},
+                {"SPORTNAME", "Sport", ui::FieldKind::Text},
+                {"WIN_PTS", "Win Pts", ui::FieldKind::Number},
+                {"LOSS_PTS", "Loss Pts", ui::FieldKind::Number},
+                {"DRAW_PTS", "Draw Pts", ui::FieldKind::Number},
+                {"FORFEIT_PTS", "Forfeit Pts", ui::FieldKind::Number},
+                {"FORFEIT_PTS_AG", "Forfeit Pts Ag", ui::FieldKind::Number},
+                {"BYE_PTS", "Bye Pts", ui::FieldKind::Number},
+                {"FORFEIT_WIN_FOR", "Forfeit Win Score", ui::FieldKind::Number},
+                {"FORFEIT_WIN_AGST", "Forfeit Loss Score", ui::FieldKind::Number}};
+    def.gridName = QStringLiteral("grdSports");
+    def.dataSetName = QStringLiteral("FIBSportsQuery");
+    def.keyField = QStringLiteral("ID");
+    def.readPhrase = QStringLiteral("reading the sports");
+    def.countNoun = QStringLiteral("sports");
+    def.canAdd = false;
+    def.canDelete = false;
+    def.closeText = QStringLiteral("&Close");
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    editor().openRecord = [this](bool) { return openSportForm(); };
+    build(def);
 }
 
 TEditSportForm::~TEditSportForm() = default;
 
-void TEditSportForm::Reload(const QVariant &sportId)
+void TEditSportForm::Reload(const QVariant &sportId) { editor().reload(sportId); }
+
+QVariant TEditSportForm::openSportForm()
 {
-    ReloadAdminList(grid_, QStringLiteral("ID"), sportId, QStringLiteral("reading the sports"), lblCount,
-                    QStringLiteral("sports"));
+    const QVariant id = sports_.value(QStringLiteral("ID"));
+    TSportForm form(connection_, this);
+    form.SportID = id.toInt();
+    if (form.Load())
+        showSportForm(form);
+    return id;
 }
 
-void TEditSportForm::EditBtnClick()
-{
-    if (sports_.isEmpty() || !RunCommand({}, [] { CheckEditRight(); }))
-        return;
-    const QVariant id = sports_.value(QStringLiteral("ID"));
-    {
-        TSportForm form(connection_, this);
-        form.SportID = id.toInt();
-        if (form.Load())
-            showSportForm(form);
-    }
-    Reload(id);
-}
+void TEditSportForm::EditBtnClick() { editRecord(); }
 
 } // namespace pennant::organisation

@@ -5,8 +5,8 @@
 #include "organisation/SportAdministration.h"
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <array>
 #include <functional>
@@ -19,12 +19,10 @@ class QTableView;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
 // One sport. The opener sets SportID and shows the form; OK saves the sport
 // row and the statistic lists in one transaction and closes, or shows the
 // failure and stays open.
-class TSportForm : public ui::Form {
+class TSportForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TSportForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -37,41 +35,33 @@ public:
     bool Load();
 
     TSportEditor *editor() const { return editor_.get(); }
-    ui::FieldBindings *fields() const { return fields_; }
     QTabWidget *pages() const { return pages_; }
     QTableView *statGrid(int page) const { return grids_[size_t(page)]; }
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return editor_ && save(); }
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void store() override;
+    void saveFailed() override;
 
 private:
     db::Connection &connection_;
     std::unique_ptr<TSportEditor> editor_;
-    ui::FieldBindings *fields_ = nullptr;
     QTabWidget *pages_ = nullptr;
     std::array<QTableView *, 5> grids_{};
 };
 
 // The list of sports (limited by the edition's sport filter); Edit opens the sport.
-class TEditSportForm : public ui::Form {
+class TEditSportForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditSportForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TEditSportForm() override;
 
     db::DataSet &sports() { return sports_; }
-    TAdminGrid *grid() const { return grid_; }
-    QLabel *lblCount = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnHelp = nullptr;
-    QPushButton *btnClose = nullptr;
 
     // Shows a sport form (modal); tests replace it to work the form themselves.
     std::function<int(TSportForm &)> showSportForm = [](TSportForm &f) { return f.exec(); };
@@ -81,9 +71,9 @@ public slots:
     void Reload(const QVariant &sportId);
 
 private:
+    QVariant openSportForm();
     db::Connection &connection_;
     db::DataSet sports_;
-    TAdminGrid *grid_ = nullptr;
 };
 
 } // namespace pennant::organisation

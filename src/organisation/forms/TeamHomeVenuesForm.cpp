@@ -1,7 +1,9 @@
 #include "organisation/forms/TeamHomeVenuesForm.h"
 
 #include "organisation/TeamEntry.h"
-#include "organisation/forms/AdminGrid.h"
+#include "core/ErrorBox.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/TeamsForm.h"
 
 #include "fixtures/forms/DateDialogs.h"
@@ -43,7 +45,7 @@ TEditTeamHomeVenues::TEditTeamHomeVenues(db::Connection &connection, QWidget *pa
     showTeamForm = [](TTeamsForm &f) { return f.exec(); };
 
     auto *root = new QVBoxLayout(this);
-    grid_ = new TAdminGrid(teams_,
+    grid_ = new ui::DataGrid(teams_,
                            {{"COMPETITORNO", "No"}, {"NAME", "Team Name"}, {"HOMEGROUND", "Home Venue"},
                             {"START_PREF", "Start Time", ui::FieldKind::Time}, {"HOMEGROUND2", "Home Venue 2"},
                             {"START_PREF2", "Start Time 2", ui::FieldKind::Time}, {"HOMEGROUND3", "Home Venue 3"},
@@ -54,10 +56,10 @@ TEditTeamHomeVenues::TEditTeamHomeVenues(db::Connection &connection, QWidget *pa
     grid_->setSortingEnabled(false);
     root->addWidget(grid_, 1);
     auto *bar = new QHBoxLayout;
-    btnEdit = AddButton(this, bar, "btnEdit", QStringLiteral("Edit"));
+    btnEdit = ui::AddButton(this, bar, "btnEdit", QStringLiteral("Edit"));
     bar->addStretch(1);
-    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
-    btnClose = AddButton(this, bar, "btnClose", QStringLiteral("Close"));
+    btnHelp = ui::AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnClose = ui::AddButton(this, bar, "btnClose", QStringLiteral("Close"));
     root->addLayout(bar);
 
     popup_ = new QMenu(this);
@@ -70,7 +72,7 @@ TEditTeamHomeVenues::TEditTeamHomeVenues(db::Connection &connection, QWidget *pa
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { popup_->exec(grid_->viewport()->mapToGlobal(pos)); });
     connect(btnEdit, &QPushButton::clicked, this, &TEditTeamHomeVenues::EditClick);
-    connect(grid_, &TAdminGrid::rowActivated, this, &TEditTeamHomeVenues::EditClick);
+    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditTeamHomeVenues::EditClick);
     connect(btnClose, &QPushButton::clicked, this, &TEditTeamHomeVenues::reject);
     registerDataSet(QStringLiteral("TeamsQuery"), teams_);
 }
@@ -87,7 +89,7 @@ void TEditTeamHomeVenues::OpenFormWith(int compId)
 void TEditTeamHomeVenues::Reload()
 {
     const QVariant key = teams_.isOpen() && !teams_.isEmpty() ? teams_.value(QStringLiteral("TEAM_ID")) : QVariant();
-    ReloadAndSelect(teams_, QStringLiteral("TEAM_ID"), key);
+    ui::ReloadAndSelect(teams_, QStringLiteral("TEAM_ID"), key);
     btnEdit->setEnabled(!teams_.isEmpty());
 }
 

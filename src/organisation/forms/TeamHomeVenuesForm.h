@@ -5,6 +5,7 @@
 // one team or for every listed team at once. Each change is saved at once.
 
 #include <platform/db/DataSet.h>
+#include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
 
 #include <QTime>
@@ -17,7 +18,6 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
 class TTeamsForm;
 
 class TEditTeamHomeVenues : public ui::Form {
@@ -29,7 +29,7 @@ public:
     void OpenFormWith(int compId);
 
     db::DataSet &teams() { return teams_; }
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return grid_; }
     QMenu *popupMenu() const { return popup_; }
     QAction *actSetOne = nullptr, *actSetAll = nullptr;
     QPushButton *btnEdit = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
@@ -53,7 +53,7 @@ private:
 
     db::Connection &connection_;
     db::DataSet teams_;
-    TAdminGrid *grid_ = nullptr;
+    ui::DataGrid *grid_ = nullptr;
     QMenu *popup_ = nullptr;
     int compId_ = 0;
 };

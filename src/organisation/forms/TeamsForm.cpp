@@ -2,7 +2,9 @@
 
 #include "organisation/Officials.h"
 #include "organisation/TeamEntry.h"
-#include "organisation/forms/AdminGrid.h"
+#include "organisation/forms/StoredLogo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/ListEditForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
 
@@ -399,13 +401,13 @@ void TTeamsForm::build()
         team_);
     auto *detailsLayout = static_cast<QVBoxLayout *>(detailsPage_->layout());
     auto *quick = new QHBoxLayout;
-    btnGenerateName = AddButton(detailsPage_, quick, "btnGenerateName", QStringLiteral("Generate Team Name"));
-    btnAddClub = AddButton(detailsPage_, quick, "btnAddClub", QStringLiteral("Add/Edit Clubs"));
-    btnAddVenue = AddButton(detailsPage_, quick, "btnAddVenue", QStringLiteral("Add/Edit Venues"));
-    btnAddTeamLevel = AddButton(detailsPage_, quick, "btnAddTeamLevel", QStringLiteral("Add/Edit Team Levels"));
-    btnEmail = AddButton(detailsPage_, quick, "btnEmail", QStringLiteral("Send an email"));
-    btnWebsite = AddButton(detailsPage_, quick, "btnWebsite", QStringLiteral("Go to Team Website"));
-    btnPostcode = AddButton(detailsPage_, quick, "btnPostcode", QStringLiteral("Lookup postal code data"));
+    btnGenerateName = ui::AddButton(detailsPage_, quick, "btnGenerateName", QStringLiteral("Generate Team Name"));
+    btnAddClub = ui::AddButton(detailsPage_, quick, "btnAddClub", QStringLiteral("Add/Edit Clubs"));
+    btnAddVenue = ui::AddButton(detailsPage_, quick, "btnAddVenue", QStringLiteral("Add/Edit Venues"));
+    btnAddTeamLevel = ui::AddButton(detailsPage_, quick, "btnAddTeamLevel", QStringLiteral("Add/Edit Team Levels"));
+    btnEmail = ui::AddButton(detailsPage_, quick, "btnEmail", QStringLiteral("Send an email"));
+    btnWebsite = ui::AddButton(detailsPage_, quick, "btnWebsite", QStringLiteral("Go to Team Website"));
+    btnPostcode = ui::AddButton(detailsPage_, quick, "btnPostcode", QStringLiteral("Lookup postal code data"));
     quick->addStretch(1);
     detailsLayout->addLayout(quick);
     grpTeamOptions = new QGroupBox(QStringLiteral("Team Options"), detailsPage_);
@@ -458,7 +460,7 @@ void TTeamsForm::build()
         choice->addWidget(cbCompetitions, 1);
         layout->addLayout(choice);
         cbCompetitions->setVisible(InCompetition);
-        playersGrid_ = new TAdminGrid(
+        playersGrid_ = new ui::DataGrid(
             players_,
             {FieldDef("PLAYER_ID", "Player ID", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly),
              FieldDef("SURNAME", "Surname", FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly),
@@ -486,9 +488,9 @@ void TTeamsForm::build()
         lblPlayerCount->setObjectName(QStringLiteral("lblPlayerCount"));
         row->addWidget(lblPlayerCount);
         row->addStretch(1);
-        btnAddPlayer = AddButton(playersPage_, row, "btnAddPlayer", QStringLiteral("Add"));
-        btnEditPlayer = AddButton(playersPage_, row, "btnEditPlayer", QStringLiteral("Edit"));
-        btnDeregister = AddButton(playersPage_, row, "btnDeregister", QStringLiteral("De-register"));
+        btnAddPlayer = ui::AddButton(playersPage_, row, "btnAddPlayer", QStringLiteral("Add"));
+        btnEditPlayer = ui::AddButton(playersPage_, row, "btnEditPlayer", QStringLiteral("Edit"));
+        btnDeregister = ui::AddButton(playersPage_, row, "btnDeregister", QStringLiteral("De-register"));
         layout->addLayout(row);
         pages_->addTab(playersPage_, QStringLiteral("Players"));
         playersGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -505,7 +507,7 @@ void TTeamsForm::build()
         });
         connect(btnAddPlayer, &QPushButton::clicked, this, &TTeamsForm::AddPlayerClick);
         connect(btnEditPlayer, &QPushButton::clicked, this, &TTeamsForm::EditPlayerClick);
-        connect(playersGrid_, &TAdminGrid::rowActivated, this, &TTeamsForm::EditPlayerClick);
+        connect(playersGrid_, &ui::DataGrid::rowActivated, this, &TTeamsForm::EditPlayerClick);
         connect(btnDeregister, &QPushButton::clicked, this, &TTeamsForm::DeregisterClick);
         connect(cbCompetitions, qOverload<int>(&QComboBox::activated), this, &TTeamsForm::CompetitionChosen);
     }
@@ -514,7 +516,7 @@ void TTeamsForm::build()
     {
         auto *page = new QWidget(pages_);
         auto *layout = new QVBoxLayout(page);
-        officialsGrid_ = new TAdminGrid(officials_,
+        officialsGrid_ = new ui::DataGrid(officials_,
                                         {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
                                          {"STARTDATE", "Start Date", FieldKind::Date},
                                          {"ENDDATE", "End Date", FieldKind::Date},
@@ -524,9 +526,9 @@ void TTeamsForm::build()
         layout->addWidget(officialsGrid_, 1);
         auto *row = new QHBoxLayout;
         row->addStretch(1);
-        btnAddOfficial = AddButton(page, row, "btnAddOfficial", QStringLiteral("Add"));
-        btnEditOfficial = AddButton(page, row, "btnEditOfficial", QStringLiteral("Edit"));
-        btnRemoveOfficial = AddButton(page, row, "btnRemoveOfficial", QStringLiteral("Remove"));
+        btnAddOfficial = ui::AddButton(page, row, "btnAddOfficial", QStringLiteral("Add"));
+        btnEditOfficial = ui::AddButton(page, row, "btnEditOfficial", QStringLiteral("Edit"));
+        btnRemoveOfficial = ui::AddButton(page, row, "btnRemoveOfficial", QStringLiteral("Remove"));
         layout->addLayout(row);
         pages_->addTab(page, QStringLiteral("Officials"));
         officialsGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -541,7 +543,7 @@ void TTeamsForm::build()
         });
         connect(btnAddOfficial, &QPushButton::clicked, this, &TTeamsForm::AddOfficialClick);
         connect(btnEditOfficial, &QPushButton::clicked, this, &TTeamsForm::EditOfficialClick);
-        connect(officialsGrid_, &TAdminGrid::rowActivated, this, &TTeamsForm::EditOfficialClick);
+        connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TTeamsForm::EditOfficialClick);
         connect(btnRemoveOfficial, &QPushButton::clicked, this, &TTeamsForm::RemoveOfficialClick);
     }
 
@@ -549,7 +551,7 @@ void TTeamsForm::build()
     {
         auto *page = new QWidget(pages_);
         auto *layout = new QVBoxLayout(page);
-        membershipsGrid_ = new TAdminGrid(memberships_,
+        membershipsGrid_ = new ui::DataGrid(memberships_,
                                           {{"CATEGORYID", "Group No"}, {"NAME", "Group Name"},
                                            {"CATDATE", "Date", FieldKind::Date},
                                            {"IS_ACTIVE", "Active", FieldKind::Lookup,
@@ -563,9 +565,9 @@ void TTeamsForm::build()
         cbGroups = new QComboBox(page);
         cbGroups->setObjectName(QStringLiteral("cbGroups"));
         row->addWidget(cbGroups, 1);
-        btnAddGroup = AddButton(page, row, "btnAddGroup", QStringLiteral("Add"));
-        btnRemoveGroup = AddButton(page, row, "btnRemoveGroup", QStringLiteral("Remove"));
-        btnEditGroups = AddButton(page, row, "btnEditGroups", QStringLiteral("Add/Edit Groups"));
+        btnAddGroup = ui::AddButton(page, row, "btnAddGroup", QStringLiteral("Add"));
+        btnRemoveGroup = ui::AddButton(page, row, "btnRemoveGroup", QStringLiteral("Remove"));
+        btnEditGroups = ui::AddButton(page, row, "btnEditGroups", QStringLiteral("Add/Edit Groups"));
         layout->addLayout(row);
         pages_->addTab(page, QStringLiteral("Groups"));
         connect(cbGroups, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -579,14 +581,14 @@ void TTeamsForm::build()
     {
         auto *page = new QWidget(pages_);
         auto *layout = new QVBoxLayout(page);
-        playedGrid_ = new TAdminGrid(played_,
+        playedGrid_ = new ui::DataGrid(played_,
                                      {{"COMP_ID", "Comp ID"}, {"NAME", "Competition Name"},
                                       {"START_DATE", "Start Date", FieldKind::Date}, {"SEX", "Sex"},
                                       {"ROUNDS", "Rounds"}, {"LAST_ROUND_PLAYED", "Last Round"}, {"STATUS", "Status"}},
                                      page);
         playedGrid_->setObjectName(QStringLiteral("grdCompetitions"));
         layout->addWidget(playedGrid_, 2);
-        matchesGrid_ = new TAdminGrid(matches_,
+        matchesGrid_ = new ui::DataGrid(matches_,
                                       {{"MATCH_DATE", "Match Date", FieldKind::Date}, {"MATCH_TIME", "Time", FieldKind::Time},
                                        {"TEAM1", "Team 1"}, {"TEAM2", "Team 2"}, {"VENUE", "Venue"}},
                                       page);
@@ -638,8 +640,8 @@ void TTeamsForm::build()
         if (QLabel *l = customBindings_->label(QStringLiteral("CUSTOMTF6")))
             l->setVisible(false);
         auto *row = new QHBoxLayout;
-        auto *configure = AddButton(customPage, row, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
-        auto *lookups = AddButton(customPage, row, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
+        auto *configure = ui::AddButton(customPage, row, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
+        auto *lookups = ui::AddButton(customPage, row, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
         row->addStretch(1);
         static_cast<QVBoxLayout *>(customPage->layout())->addLayout(row);
         connect(configure, &QPushButton::clicked, this, &TTeamsForm::ConfigureCustomFieldsClick);
@@ -663,9 +665,9 @@ void TTeamsForm::build()
         lblLogo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         layout->addWidget(lblLogo);
         auto *row = new QHBoxLayout;
-        btnLoadLogo = AddButton(colours, row, "btnLoadLogo", QStringLiteral("Load Logo"));
-        btnCameraLogo = AddButton(colours, row, "btnCameraLogo", QStringLiteral("Camera"));
-        btnClearLogo = AddButton(colours, row, "btnClearLogo", QStringLiteral("Clear Logo"));
+        btnLoadLogo = ui::AddButton(colours, row, "btnLoadLogo", QStringLiteral("Load Logo"));
+        btnCameraLogo = ui::AddButton(colours, row, "btnCameraLogo", QStringLiteral("Camera"));
+        btnClearLogo = ui::AddButton(colours, row, "btnClearLogo", QStringLiteral("Clear Logo"));
         row->addStretch(1);
         layout->addLayout(row);
         connect(btnLoadLogo, &QPushButton::clicked, this, &TTeamsForm::LoadLogoClick);
@@ -678,10 +680,10 @@ void TTeamsForm::build()
 
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    btnOKPlus = AddButton(this, bar, "btnOKPlus", QStringLiteral("OK+"));
-    btnOK = AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
+    btnOKPlus = ui::AddButton(this, bar, "btnOKPlus", QStringLiteral("OK+"));
+    btnOK = ui::AddButton(this, bar, "btnOK", QStringLiteral("OK"));
+    btnCancel = ui::AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
+    btnHelp = ui::AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
     root->addLayout(bar);
     connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
     connect(btnOKPlus, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
@@ -900,7 +902,7 @@ void TTeamsForm::LoadPlayers()
 
 bool TTeamsForm::commitRegistrationEdits(const QString &where)
 {
-    if (!players_.isOpen() || (!HasPendingEdits(players_) && !players_.hasPendingUpdates()))
+    if (!players_.isOpen() || (!ui::HasPendingEdits(players_) && !players_.hasPendingUpdates()))
         return true;
     try {
         tr_.ensureStarted();
@@ -1026,7 +1028,7 @@ void TTeamsForm::LoadOfficials()
     officials_.setParam(QStringLiteral("TeamID"), TeamID);
     const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
                                                                       : QVariant();
-    ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
     const bool rows = !officials_.isEmpty();
     btnEditOfficial->setEnabled(rows);
     btnRemoveOfficial->setEnabled(rows);
@@ -1433,9 +1435,9 @@ bool TTeamsForm::OKBtnClick(bool another)
                                      NewCompetitorNumber(style, team_.value(QStringLiteral("TEAM_NUMBER"))));
             }
         }
-        if (HasPendingEdits(team_))
+        if (ui::HasPendingEdits(team_))
             team_.post();
-        if (competitor_.isOpen() && HasPendingEdits(competitor_))
+        if (competitor_.isOpen() && ui::HasPendingEdits(competitor_))
             competitor_.post();
         team_.applyUpdates();
         if (competitor_.isOpen())
@@ -1470,7 +1472,7 @@ void TTeamsForm::reject()
         for (db::DataSet *ds : {&team_, &competitor_, &players_}) {
             if (!ds->isOpen())
                 continue;
-            if (HasPendingEdits(*ds))
+            if (ui::HasPendingEdits(*ds))
                 ds->cancel();
             if (ds->hasPendingUpdates())
                 ds->cancelUpdates();

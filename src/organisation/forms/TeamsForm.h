@@ -14,6 +14,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
+#include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
 
 #include <QTime>
@@ -31,7 +32,6 @@ class QTableView;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
 class TEditOfficialForm;
 
 // The player registration window (club, competition, team); until one is
@@ -177,7 +177,7 @@ private:
     db::DataSetSubscription teamWatch_;
     QTabWidget *pages_ = nullptr;
     QWidget *detailsPage_ = nullptr, *playersPage_ = nullptr;
-    TAdminGrid *playersGrid_ = nullptr, *officialsGrid_ = nullptr, *membershipsGrid_ = nullptr,
+    ui::DataGrid *playersGrid_ = nullptr, *officialsGrid_ = nullptr, *membershipsGrid_ = nullptr,
                *playedGrid_ = nullptr, *matchesGrid_ = nullptr;
     int compStyle_ = 0;
     QString compName_;

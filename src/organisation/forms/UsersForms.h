@@ -3,8 +3,8 @@
 // work area) and the user form.
 
 #include <platform/db/DataSet.h>
-#include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 
@@ -14,12 +14,10 @@ class QPushButton;
 
 namespace pennant::organisation {
 
-class TAdminGrid;
-
 // "User Administration": one user. OpenFormWith loads the user (a new row
 // when there is none, also for an empty id); OK checks, stores the password's
 // digest when the password was changed, saves and commits.
-class TUsersForm : public ui::Form {
+class TUsersForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TUsersForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -27,25 +25,24 @@ public:
     void OpenFormWith(const QString &userId);
 
     db::DataSet &user() { return users_; }
-    ui::FieldBindings *fields() const { return fields_; }
     QLineEdit *editor(const QString &field) const;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnHelp = nullptr;
 
 public slots:
-    bool OKBtnClick();
-    void reject() override;
+    bool OKBtnClick() { return save(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    QString validate() override;
+    void beforePost() override;
+    void saveFailed() override;
+    QString failureText(const QString &message) const override;
 
 private:
     void levelChosen();
     db::DataSet levels_;
     db::DataSet users_;
-    ui::FieldBindings *fields_ = nullptr;
     QString loadedPassword_;
+    QString typedPassword_;
 };
 
 // "User Administration": the list of users.
@@ -56,7 +53,7 @@ public:
     ~TEditUserForm() override;
 
     db::DataSet &users() { return users_; }
-    TAdminGrid *grid() const { return grid_; }
+    ui::DataGrid *grid() const { return list_.grid(); }
     QLabel *lblCount = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnEdit = nullptr;
@@ -73,10 +70,15 @@ public slots:
     void DeleteBtnClick();
     void Reload(const QVariant &userId = {});
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    QVariant openUserForm(bool adding);
     db::Connection &connection_;
     db::DataSet users_;
-    TAdminGrid *grid_ = nullptr;
+    ui::ListEditor list_;
 };
 
 } // namespace pennant::organisation

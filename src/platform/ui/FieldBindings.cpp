@@ -79,6 +79,12 @@ void FieldDelegate::remember(QWidget *editor, const QVariant &value) const
     it->shown = shown(editor);
 }
 
+bool FieldDelegate::changed(QWidget *editor) const
+{
+    const auto it = loaded_.constFind(editor);
+    return it != loaded_.constEnd() && shown(editor) != it->shown;
+}
+
 QVariant FieldDelegate::loadedValue(QWidget *editor) const { return loaded_.value(editor).value; }
 
 void FieldDelegate::clear(QWidget *editor) const
@@ -108,8 +114,12 @@ bool FieldDelegate::write(QWidget *editor, QAbstractItemModel *model, const QMod
             *error = why;
         return false;
     }
-    if (model->setData(index, value, Qt::EditRole))
+    const QVariant before = index.data(Qt::EditRole);
+    if (model->setData(index, value, Qt::EditRole)) {
+        if (before != value || before.isNull() != value.isNull())
+            emit valueWritten();
         return true;
+    }
     if (error) {
         const DataSetModel *m = qobject_cast<const DataSetModel *>(model);
         *error = m && !m->lastError().isEmpty() ? m->lastError() : applyTerminology(QStringLiteral("The value cannot be changed."));
@@ -454,6 +464,7 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         else
             b.delegate = createFieldDelegate(kind, this);
         delegates->byColumn.append(b.delegate);
+        connect(b.delegate, &FieldDelegate::valueWritten, this, [this] { written_ = editing(); });
         QWidget *e = b.delegate->makeEditor(panel_);
         e->setObjectName(QStringLiteral("edt") + b.def.field);
         const QString caption = b.def.caption.isEmpty() ? b.def.field : b.def.caption;
@@ -484,7 +495,11 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         showCurrentRow();
         justReset_ = true;
     });
-    connect(model_, &DataSetModel::stateChanged, this, [this] { updateEditors(); });
+    connect(model_, &DataSetModel::stateChanged, this, [this] {
+        if (!editing())
+            written_ = false;
+        updateEditors();
+    });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
         justReset_ = false;
         updateEditors();
@@ -527,8 +542,21 @@ QModelIndex FieldBindings::indexOf(const Binding &b) const
     return model_->index(model_->dataSet().recNo() - 1, b.column);
 }
 
+bool FieldBindings::isModified() const
+{
+    if (!editing())
+        return false;
+    if (written_)
+        return true;
+    for (const Binding &b : bindings_)
+        if (b.editor && !model_->isReadOnly(b.column) && b.delegate->changed(b.editor))
+            return true;
+    return false;
+}
+
 void FieldBindings::showCurrentRow()
 {
+    written_ = false;
     const int row = model_->dataSetAlive() && model_->dataSet().isOpen() ? model_->dataSet().recNo() - 1 : -1;
     if (row >= 0 && row < model_->rowCount()) {
         mapper_->setCurrentIndex(row);

@@ -83,6 +83,12 @@ public:
     // Shows no value (there is no current row).
     void clear(QWidget *editor) const;
     virtual void setReadOnly(QWidget *editor, bool readOnly) const;
+    // True when the editor shows something other than what it was loaded with.
+    bool changed(QWidget *editor) const;
+
+signals:
+    // An editor's content was written into the row and changed its value.
+    void valueWritten() const;
 
 protected:
     virtual void show(QWidget *editor, const QVariant &value, const QModelIndex &index) const = 0;
@@ -213,6 +219,10 @@ public:
     void revert();
     // Focus on the first editor that can be changed now; false when none.
     bool focusFirstEditable();
+    // True while the row is edited or inserted and the user changed it through
+    // these editors: typed and not yet written, or written since the row was
+    // shown. Values set by code (defaults of a new row) are no change.
+    bool isModified() const;
 
 private:
     struct Binding
@@ -233,6 +243,7 @@ private:
     QDataWidgetMapper *mapper_ = nullptr;
     QWidget *panel_ = nullptr;
     bool justReset_ = false;  // the current row was shown for a reset and nothing changed since
+    bool written_ = false;    // an editor changed the row since it was shown
 };
 
 // The editor bound to Field in the first of Bindings that has one, else null.

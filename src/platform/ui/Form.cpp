@@ -1,7 +1,9 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/FormPosition.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
+#include "platform/ui/FieldBindings.h"
 
 namespace pennant::ui {
 
@@ -39,6 +41,20 @@ bool FormBehaviour::handleKey(int key)
     if (key != Qt::Key_F1)
         return false;
     return true;
+}
+
+bool FormBehaviour::fieldsModified(const QWidget *form)
+{
+    const QList<FieldBindings *> panels = form->findChildren<FieldBindings *>();
+    for (const FieldBindings *fields : panels)
+        if (fields->isModified())
+            return true;
+    return false;
+}
+
+bool FormBehaviour::mayClose(bool changes)
+{
+    return !changes || dialogs().confirm(QStringLiteral("Close without saving your changes?"), Icon::Warning);
 }
 
 // --- Form, FormWidget, FormMainWindow

@@ -23,7 +23,12 @@
 //     saved under its name (SaveFormPosition; objectName, else the class name
 //     without a leading "T");
 //   - F1, and helpRequested() (which a Help button may call), open the help
-//     centre through the help hook.
+//     centre through the help hook;
+//   - closed by its close box while it holds unsaved changes
+//     (hasUnsavedChanges(): by default something typed into its bound
+//     editors and not yet saved), it asks "Close without saving your
+//     changes?" first; No keeps it open. Its own Cancel or Close button, and
+//     Escape (which is Cancel), close without asking.
 //
 // FormWidget is the same for windows that are not dialogs (those that live in
 // the main window's work area), FormMainWindow for the one window that holds
@@ -60,6 +65,10 @@ public:
     void registerDataSet(const QString &name, const db::DataSet &dataSet);
     // F1: true when it was used.
     bool handleKey(int key);
+    // True when a bound editor panel of the form (FieldBindings) holds changes.
+    static bool fieldsModified(const QWidget *form);
+    // With Changes, asks whether to close without saving them; true: close.
+    static bool mayClose(bool changes);
 
 private:
     QWidget *form_;
@@ -94,10 +103,17 @@ public:
     // Opens the help centre (the Help button and F1).
     virtual void helpRequested() { showHelp(); }
 
+    // True while the window holds changes not saved (see above).
+    virtual bool hasUnsavedChanges() const { return FormBehaviour::fieldsModified(this); }
+
 protected:
     // A window that refuses to close ignores the event before calling this.
     void closeEvent(QCloseEvent *event) override
     {
+        if (this->isVisible() && !FormBehaviour::mayClose(hasUnsavedChanges())) {
+            event->ignore();
+            return;
+        }
         Base::closeEvent(event);
         if (event->isAccepted())
             behaviour_.closing();

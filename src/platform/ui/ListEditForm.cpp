@@ -1,17 +1,18 @@
 #include "platform/ui/ListEditForm.h"
 
 #include "platform/db/DbError.h"
-#include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/FormPosition.h"
 #include "platform/ui/GridLayout.h"
-#include "platform/dialogs/Hooks.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace pennant::ui {
@@ -25,132 +26,210 @@ QString messageOf(const std::exception &e)
 }
 } // namespace
 
-ListEditForm::ListEditForm(db::DataSet &dataSet, QWidget *parent) : Form(parent), dataSet_(&dataSet) {}
+QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (row)
+        row->addWidget(b);
+    return b;
+}
 
-ListEditForm::~ListEditForm() = default;
+// ---------------------------------------------------------------- ListEditor
 
-void ListEditForm::build(const ListEditDef &def)
+ListEditor::ListEditor(db::DataSet &dataSet, QWidget *host) : QObject(host), host_(host), dataSet_(&dataSet) {}
+
+ListEditor::~ListEditor() = default;
+
+void ListEditor::build(const ListEditDef &def)
 {
     if (grid_)
         return;
     def_ = def;
-    auto *root = new QVBoxLayout(this);
+    auto *root = new QVBoxLayout(host_);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("grdList"));
-    gridModel_ = new DataSetModel(*dataSet_, def.grid, this);
-    grid_->setModel(gridModel_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    root->addWidget(grid_, 1);
+    if (!def.searchFields.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        auto *label = new QLabel(QStringLiteral("Search"), host_);
+        edtSearch = new QLineEdit(host_);
+        edtSearch->setObjectName(QStringLiteral("edtSearch"));
+        label->setBuddy(edtSearch);
+        row->addWidget(label);
+        row->addWidget(edtSearch, 1);
+        root->addLayout(row);
+        connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &text) { find(text); });
+    }
 
-    fields_ = new FieldBindings(*dataSet_, def.fields, this);
-    root->addWidget(fields_->panel());
+    body_ = new QSplitter(Qt::Vertical, host_);
+    body_->setChildrenCollapsible(false);
+    root->addWidget(body_, 1);
 
-    auto *buttons = new QHBoxLayout;
-    auto button = [&](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnAdd = button("btnAdd", "&Add");
-    btnEdit = button("btnEdit", "&Edit");
-    btnDelete = button("btnDelete", "&Delete");
-    btnPost = button("btnPost", "&Post");
-    btnCancel = button("btnCancelEdit", "&Cancel");
-    buttons->addStretch(1);
-    btnHelp = button("btnHelp", "&Help");
-    btnClose = button("btnClose", "C&lose");
-    root->addLayout(buttons);
+    if (!def.fields.isEmpty()) {
+        fields_ = new FieldBindings(*dataSet_, def.fields, host_);
+        root->addWidget(fields_->panel());
+    }
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { addRecord(); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { editRecord(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { deleteRecord(); });
-    connect(btnPost, &QPushButton::clicked, this, [this] { postRecord(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { cancelRecord(); });
-    connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    buttons_ = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &text) { return AddButton(host_, buttons_, name, text); };
+    if (def.canAdd)
+        btnAdd = button("btnAdd", QStringLiteral("&Add"));
+    if (def.canEdit)
+        btnEdit = button("btnEdit", QStringLiteral("&Edit"));
+    if (def.canDelete)
+        btnDelete = button("btnDelete", QStringLiteral("&Delete"));
+    if (fields_) {
+        btnPost = button("btnPost", QStringLiteral("&Post"));
+        btnCancel = button("btnCancelEdit", QStringLiteral("&Cancel"));
+    }
+    ownButtons_ = buttons_->count();
+    buttons_->addStretch(1);
+    if (!def.countNoun.isEmpty()) {
+        lblCount = new QLabel(host_);
+        lblCount->setObjectName(QStringLiteral("lblCount"));
+        buttons_->addWidget(lblCount);
+    }
+    btnHelp = button("btnHelp", QStringLiteral("&Help"));
+    btnClose = button("btnClose", def.closeText);
+    root->addLayout(buttons_);
 
-    // The grid moves the data set; the data set moves the grid's selection.
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && gridModel_->dataSetAlive()
-                    && dataSet_->state() == db::DataSetState::Browse && dataSet_->recNo() != current.row() + 1)
-                    dataSet_->setRecNo(current.row() + 1);
-            });
-    connect(gridModel_, &DataSetModel::currentRowChanged, this, [this] { selectCurrentRow(); });
-    connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); updateButtons(); });
-    connect(gridModel_, &DataSetModel::stateChanged, this, [this] { updateButtons(); });
-    connect(gridModel_, &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
-    connect(gridModel_, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
+    if (btnAdd)
+        connect(btnAdd, &QPushButton::clicked, this, [this] { addRecord(); });
+    if (btnEdit)
+        connect(btnEdit, &QPushButton::clicked, this, [this] { editRecord(); });
+    if (btnDelete)
+        connect(btnDelete, &QPushButton::clicked, this, [this] { deleteRecord(); });
+    if (btnPost) {
+        connect(btnPost, &QPushButton::clicked, this, [this] { postRecord(); });
+        connect(btnCancel, &QPushButton::clicked, this, [this] { cancelRecord(); });
+    }
+    connect(btnHelp, &QPushButton::clicked, this, [this] {
+        if (auto *form = qobject_cast<Form *>(host_))
+            form->helpRequested();
+        else if (auto *widget = qobject_cast<FormWidget *>(host_))
+            widget->helpRequested();
+        else
+            showHelp();
+    });
+    connect(btnClose, &QPushButton::clicked, this, [this] {
+        if (auto *dialog = qobject_cast<QDialog *>(host_))
+            dialog->reject();
+        else
+            host_->close();
+    });
+    makeGrid(def.grid);
 
     if (!def.dataSetName.isEmpty())
-        registerDataSet(def.dataSetName, *dataSet_);
-    selectCurrentRow();
+        registerFormDataSet(host_, def.dataSetName, *dataSet_);
+    grid_->selectCurrentRow();
     updateButtons();
 }
 
-QString ListEditForm::gridKey() const
+void ListEditor::makeGrid(const QList<FieldDef> &columns)
+{
+    delete grid_;
+    grid_ = new DataGrid(*dataSet_, columns, body_);
+    grid_->setObjectName(def_.gridName);
+    body_->insertWidget(0, grid_);
+    connect(grid_, &DataGrid::rowActivated, this, [this] {
+        if (rowActivated)
+            rowActivated();
+        else if (!fields_ && def_.canEdit)
+            editRecord();
+    });
+    DataSetModel *model = grid_->dataModel();
+    auto changed = [this] { updateButtons(); };
+    connect(model, &DataSetModel::currentRowChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &DataSetModel::stateChanged, this, changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+}
+
+void ListEditor::setGridColumns(const QList<FieldDef> &columns)
+{
+    if (!grid_)
+        return;
+    makeGrid(columns);
+    grid_->selectCurrentRow();
+    updateButtons();
+}
+
+QPushButton *ListEditor::addButton(const char *name, const QString &text)
+{
+    QPushButton *b = AddButton(host_, nullptr, name, text);
+    buttons_->insertWidget(ownButtons_++, b);
+    return b;
+}
+
+QString ListEditor::gridKey() const
 {
     if (!def_.gridKey.isEmpty())
         return def_.gridKey;
-    return ProductKey + QStringLiteral("\\v7\\") + formSettingsName(this) + QStringLiteral("Grid");
+    return ProductKey + QStringLiteral("\\v7\\") + formSettingsName(host_) + QStringLiteral("Grid");
 }
 
-QString ListEditForm::gridLayoutName() const
+QString ListEditor::gridLayoutName() const
 {
     if (!def_.gridLayoutName.isEmpty())
         return def_.gridLayoutName;
-    return formSettingsName(this) + QStringLiteral(" Grid Layout");
+    return formSettingsName(host_) + QStringLiteral(" Grid Layout");
 }
 
-void ListEditForm::showEvent(QShowEvent *event)
+void ListEditor::shown()
 {
-    Form::showEvent(event);
-    if (!layoutRestored_ && grid_) {
+    if (!layoutRestored_ && grid_ && def_.keepGridLayout) {
         layoutRestored_ = true;
         RestoreGridLayout(grid_, gridKey(), gridLayoutName());
     }
 }
 
-void ListEditForm::selectCurrentRow()
+void ListEditor::closing()
 {
-    if (!grid_ || !gridModel_->dataSetAlive() || !dataSet_->isOpen())
-        return;
-    const int row = dataSet_->recNo() - 1;
-    if (row < 0 || row >= gridModel_->rowCount())
-        return;
-    const QModelIndex current = grid_->selectionModel()->currentIndex();
-    if (current.isValid() && current.row() == row)
-        return;
-    grid_->selectionModel()->setCurrentIndex(gridModel_->index(row, qMax(0, current.column())),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (grid_ && grid_->dataModel()->dataSetAlive()) {
+        if (dataSet_->isOpen())
+            dataSet_->cancel();
+        if (layoutRestored_)
+            SaveGridLayout(grid_, gridKey(), gridLayoutName());
+    }
 }
 
-void ListEditForm::updateButtons()
+void ListEditor::updateButtons()
 {
-    if (!grid_ || !gridModel_->dataSetAlive())
+    if (!grid_ || !grid_->dataModel()->dataSetAlive())
         return;
     const db::DataSetState s = dataSet_->state();
     const bool open = s != db::DataSetState::Inactive;
     const bool browsing = s == db::DataSetState::Browse;
     const bool hasRow = open && dataSet_->recNo() > 0;
+    if (lblCount)
+        lblCount->setText(CountText(open ? dataSet_->recordCount() : 0, def_.countNoun));
+    if (!fields_) {
+        // Record mode: the window's rules (rowChanged) decide beyond this.
+        if (btnEdit)
+            btnEdit->setEnabled(hasRow);
+        if (btnDelete)
+            btnDelete->setEnabled(hasRow);
+        if (rowChanged)
+            rowChanged();
+        return;
+    }
     const db::UpdateMode mode = dataSet_->updateMode();
-    btnAdd->setEnabled(browsing && (mode == db::UpdateMode::EditInsert || mode == db::UpdateMode::All));
-    btnEdit->setEnabled(browsing && hasRow && mode != db::UpdateMode::ReadOnly);
-    btnDelete->setEnabled(browsing && hasRow && mode == db::UpdateMode::All);
+    if (btnAdd)
+        btnAdd->setEnabled(browsing && (mode == db::UpdateMode::EditInsert || mode == db::UpdateMode::All));
+    if (btnEdit)
+        btnEdit->setEnabled(browsing && hasRow && mode != db::UpdateMode::ReadOnly);
+    if (btnDelete)
+        btnDelete->setEnabled(browsing && hasRow && mode == db::UpdateMode::All);
     btnPost->setEnabled(open && !browsing);
     btnCancel->setEnabled(open && !browsing);
     grid_->setEnabled(browsing);
 }
 
-bool ListEditForm::granted(const QList<int> &areas)
+bool ListEditor::granted(const std::function<bool()> &check, const QList<int> &areas)
 {
+    if (check)
+        return check();
     for (int area : areas)
         if (const QString refusal = rightRefusal(area); !refusal.isEmpty()) {
             dialogs().message(refusal, Icon::Error);
@@ -159,7 +238,16 @@ bool ListEditForm::granted(const QList<int> &areas)
     return true;
 }
 
-void ListEditForm::showFailure(const QString &phrase, const QString &message)
+void ListEditor::showFailure(const QString &phrase, const std::exception &e)
+{
+    // A refusal of the window's rules is shown as it stands.
+    if (!dynamic_cast<const db::DbError *>(&e))
+        dialogs().message(QString::fromUtf8(e.what()), Icon::Error);
+    else
+        showFailure(phrase, messageOf(e));
+}
+
+void ListEditor::showFailure(const QString &phrase, const QString &message)
 {
     dialogs().message(applyTerminology(QStringLiteral("An error has occurred in ") + phrase
                                        + QStringLiteral(". The error message was"))
@@ -167,10 +255,48 @@ void ListEditForm::showFailure(const QString &phrase, const QString &message)
                       Icon::Error);
 }
 
-bool ListEditForm::addRecord()
+void ListEditor::reload(const QVariant &key)
 {
-    if (!grid_ || dataSet_->state() != db::DataSetState::Browse || !granted(def_.rights.add))
+    if (!grid_)
+        return;
+    try {
+        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key);
+    } catch (const std::exception &e) {
+        showFailure(def_.readPhrase, messageOf(e));
+    }
+    grid_->selectCurrentRow();
+    updateButtons();
+}
+
+bool ListEditor::find(const QString &text)
+{
+    if (!grid_ || text.isEmpty() || !dataSet_->isOpen() || dataSet_->state() != db::DataSetState::Browse)
         return false;
+    for (const QString &field : def_.searchFields)
+        if (dataSet_->locate(field, text, int(db::LocateOption::CaseInsensitive) | int(db::LocateOption::PartialKey)))
+            return true;
+    return false;
+}
+
+bool ListEditor::addRecord()
+{
+    if (!grid_ || !btnAdd || !btnAdd->isEnabled() || dataSet_->state() != db::DataSetState::Browse
+        || !granted(def_.rights.mayAdd, def_.rights.add))
+        return false;
+    if (!fields_) {
+        if (!openRecord)
+            return false;
+        QVariant key;
+        try {
+            key = openRecord(true);
+        } catch (const std::exception &e) {
+            showFailure(def_.postPhrase, e);
+        }
+        if (dataSet_->isOpen() && dataSet_->state() != db::DataSetState::Browse)
+            dataSet_->cancel();
+        reload(key);
+        return !key.isNull();
+    }
     try {
         dataSet_->append();
     } catch (const std::exception &e) {
@@ -181,11 +307,26 @@ bool ListEditForm::addRecord()
     return true;
 }
 
-bool ListEditForm::editRecord()
+bool ListEditor::editRecord()
 {
-    if (!grid_ || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(def_.rights.edit))
+    if (!grid_ || !btnEdit || !btnEdit->isEnabled() || dataSet_->state() != db::DataSetState::Browse
+        || dataSet_->recNo() < 1 || !granted(def_.rights.mayEdit, def_.rights.edit))
         return false;
+    if (!fields_) {
+        if (!openRecord)
+            return false;
+        const QVariant current = def_.keyField.isEmpty() ? QVariant() : dataSet_->value(def_.keyField);
+        QVariant key;
+        try {
+            key = openRecord(false);
+        } catch (const std::exception &e) {
+            showFailure(def_.postPhrase, e);
+        }
+        if (dataSet_->isOpen() && dataSet_->state() != db::DataSetState::Browse)
+            dataSet_->cancel();
+        reload(key.isNull() ? current : key);
+        return !key.isNull();
+    }
     try {
         dataSet_->edit();
     } catch (const std::exception &e) {
@@ -196,33 +337,40 @@ bool ListEditForm::editRecord()
     return true;
 }
 
-bool ListEditForm::deleteRecord()
+bool ListEditor::deleteRecord()
 {
-    if (!grid_ || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(def_.rights.remove))
+    if (!grid_ || !btnDelete || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
+        || !granted(def_.rights.mayRemove, def_.rights.remove))
         return false;
-    if (!dialogs().confirm(def_.deleteQuestion, Icon::Warning))
+    if (beforeDelete ? !beforeDelete() : !dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;
     db::Transaction &tr = dataSet_->transaction();
     try {
-        dataSet_->remove();
-        tr.commit();
-        return true;
+        if (removeCurrent)
+            removeCurrent();
+        else
+            dataSet_->remove();
+        if (tr.isActive())
+            tr.commit();
     } catch (const std::exception &e) {
-        const QString message = messageOf(e);
         try {
             if (tr.isActive())
                 tr.rollback();
         } catch (const std::exception &) {
         }
-        showFailure(def_.deletePhrase, message);
+        showFailure(def_.deletePhrase, e);
+        if (!fields_)
+            reload();
         return false;
     }
+    if (!fields_ || removeCurrent)
+        reload();
+    return true;
 }
 
-bool ListEditForm::postRecord()
+bool ListEditor::postRecord()
 {
-    if (!grid_)
+    if (!grid_ || !fields_)
         return false;
     const db::DataSetState s = dataSet_->state();
     if (s != db::DataSetState::Edit && s != db::DataSetState::Insert)
@@ -253,22 +401,43 @@ bool ListEditForm::postRecord()
     }
 }
 
-void ListEditForm::cancelRecord()
+void ListEditor::cancelRecord()
 {
-    if (!grid_ || !gridModel_->dataSetAlive() || !dataSet_->isOpen())
+    if (!grid_ || !grid_->dataModel()->dataSetAlive() || !dataSet_->isOpen())
         return;
     dataSet_->cancel();
-    fields_->revert();
+    if (fields_)
+        fields_->revert();
+}
+
+// ---------------------------------------------------------------- ListEditForm
+
+ListEditForm::ListEditForm(db::DataSet &dataSet, QWidget *parent) : Form(parent), editor_(dataSet, this) {}
+
+ListEditForm::~ListEditForm() = default;
+
+void ListEditForm::build(const ListEditDef &def)
+{
+    editor_.build(def);
+    btnAdd = editor_.btnAdd;
+    btnEdit = editor_.btnEdit;
+    btnDelete = editor_.btnDelete;
+    btnPost = editor_.btnPost;
+    btnCancel = editor_.btnCancel;
+    btnHelp = editor_.btnHelp;
+    btnClose = editor_.btnClose;
+    lblCount = editor_.lblCount;
+}
+
+void ListEditForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    editor_.shown();
 }
 
 void ListEditForm::done(int result)
 {
-    if (grid_ && gridModel_->dataSetAlive()) {
-        if (dataSet_->isOpen())
-            dataSet_->cancel();
-        if (layoutRestored_)
-            SaveGridLayout(grid_, gridKey(), gridLayoutName());
-    }
+    editor_.closing();
     Form::done(result);
 }
 

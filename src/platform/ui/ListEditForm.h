@@ -1,7 +1,9 @@
 #pragma once
-// A list-and-edit window: a grid of a data set's rows above the editors of
-// the current row, with Add, Edit, Delete, Post and Cancel (and Help, Close).
-// A window over a table is its field table and little else:
+// A list-and-edit window: a grid of a data set's rows with Add, Edit and
+// Delete (and Help, Close), a search box and the count of rows where asked.
+// The row is edited either in editors under the grid (a field table, with
+// Post and Cancel) or in the window's record dialog (ui::RecordDialog). A
+// window over a table is its field table, its SQL and its rules:
 //
 //     class TEditLevelsForm : public ui::ListEditForm {
 //     public:
@@ -27,58 +29,173 @@
 //         db::DataSet levels_;   // built after the base: the base touches it only from build() on
 //     };
 //
+// With no def.fields the window edits in a record dialog instead: it sets
+// editor().openRecord, which shows the dialog of a new row (adding) or of
+// the current one and gives back the key of the row to show afterwards; the
+// list is then read again (def.keyField) and the count shown.
+//
 // The rules:
-//   - Add, Edit and Delete first ask the rights hook for each area given
-//     (ui::rightRefusal); a refusal is shown through the dialogs service and
-//     nothing changes. Add appends a row, Edit edits the current one; then
-//     the editors open, the grid and Add/Edit/Delete wait, Post and Cancel
-//     are offered.
-//   - Delete asks the delete question through the dialogs service (Yes/No)
-//     and deletes the current row.
-//   - Post checks and writes the editors (FieldBindings::submit; a problem is
+//   - Add, Edit and Delete first ask the rights: the window's own checks
+//     (ListEditRights::mayAdd ...: each shows its refusal) or else the rights
+//     hook for each area given (ui::rightRefusal); a refusal is shown through
+//     the dialogs service and nothing changes. Edit needs a current row; a
+//     double-click on a row is Edit.
+//   - Inline: Add appends a row, Edit edits the current one; then the editors
+//     open, the grid and Add/Edit/Delete wait, Post and Cancel are offered.
+//     Post checks and writes the editors (FieldBindings::submit; a problem is
 //     shown and the row stays in edit), posts the row and commits the data
-//     set's transaction: one transaction per post or delete. A failure rolls
-//     the transaction back, keeps the row in edit (or the deleted row in
-//     place) and the window open, and shows "An error has occurred in
-//     <phrase>. The error message was" and the database's message.
+//     set's transaction: one transaction per post.
+//   - Delete asks the delete question (Yes/No; or the window's beforeDelete,
+//     which may refuse first), then removes the row (removeCurrent, by default the
+//     data set's delete) and commits, one transaction.
+//   - A failed post or delete rolls the transaction back, keeps the row in
+//     edit (or the deleted row in place) and the window open, and shows "An
+//     error has occurred in <phrase>. The error message was" and the
+//     database's message.
+//   - Search (def.searchFields): typing moves to the first row whose field
+//     begins with the text (any case), field by field in the order given.
 //   - Cancel throws the edit away; so does closing the window.
 //   - The grid's column layout is restored at the first showing and saved at
 //     closing (GridLayout.h) under def.gridKey / def.gridLayoutName.
 //
+// ListEditForm is the dialog; a window that lives in the main window's work
+// area is a FormWidget holding a ListEditor, which does all of the above.
+//
 // The data set belongs to the caller and must be open before build(); its
 // transaction is committed and rolled back by the window as said above.
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FieldBindings.h"
 #include "platform/ui/Form.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
 
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace pennant::ui {
+
+// A push button named Name with the caption Text at the end of Row (none:
+// placed by the caller); it is never the default button.
+QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text);
 
 struct ListEditRights
 {
     QList<int> add;     // every area must be granted to add
     QList<int> edit;
     QList<int> remove;
+    // The window's own checks, asked instead of the areas when set: each
+    // shows its refusal and returns false when refused.
+    std::function<bool()> mayAdd, mayEdit, mayRemove;
 };
 
 struct ListEditDef
 {
     QString dataSetName;          // for support's F12; empty: not registered
     QList<FieldDef> grid;        // the grid's columns
-    QList<FieldDef> fields;      // the editors
+    QList<FieldDef> fields;      // the editors; none: a record dialog edits the row
     ListEditRights rights;
     QString deleteQuestion = QStringLiteral("Are you sure you want to delete this record?");
     QString postPhrase = QStringLiteral("saving the record");      // in the error box of a failed post
     QString deletePhrase = QStringLiteral("deleting the record");  // ... of a failed delete
+    QString readPhrase = QStringLiteral("reading the list");       // ... of a failed reload
     // Where the grid's layout is kept; empty: ProductKey\v7\<form name>Grid
     // and "<form name> Grid Layout".
     QString gridKey;
     QString gridLayoutName;
+    QString gridName = QStringLiteral("grdList");
+    bool keepGridLayout = true;   // false: the grid's layout is neither restored nor saved
+    QString keyField;             // the key a reload comes back to
+    QString countNoun;            // not empty: "lblCount" shows "<rows> <noun>"
+    QStringList searchFields;     // not empty: a search box over these fields
+    bool canAdd = true, canEdit = true, canDelete = true;  // the commands the window has
+    QString closeText = QStringLiteral("C&lose");
+};
+
+// The list machinery of a window (its host): grid, buttons, commands.
+class ListEditor : public QObject
+{
+    Q_OBJECT
+public:
+    ListEditor(db::DataSet &dataSet, QWidget *host);
+    ~ListEditor() override;
+
+    // Builds the grid, the editors and the buttons into the host. Once, with the data set open.
+    void build(const ListEditDef &def);
+
+    db::DataSet &dataSet() const { return *dataSet_; }
+    DataGrid *grid() const { return grid_; }
+    DataSetModel *gridModel() const { return grid_ ? grid_->dataModel() : nullptr; }
+    FieldBindings *fields() const { return fields_; }
+    // The room above the buttons: the grid first; a window may add below it.
+    QSplitter *body() const { return body_; }
+    // A push button named Name after Add, Edit and Delete (never the default).
+    QPushButton *addButton(const char *name, const QString &text);
+    // Shows the grid with other columns (a list whose columns depend on what it shows).
+    void setGridColumns(const QList<FieldDef> &columns);
+
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QPushButton *btnPost = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QPushButton *btnClose = nullptr;
+    QLabel *lblCount = nullptr;
+    QLineEdit *edtSearch = nullptr;
+
+    // Record mode: shows the record dialog (see above).
+    std::function<QVariant(bool adding)> openRecord;
+    // Before the delete, instead of def.deleteQuestion: shows the window's own
+    // refusal or question; false stops the delete.
+    std::function<bool()> beforeDelete;
+    // Deletes the current row inside the data set's transaction (default: the data set's delete).
+    std::function<void()> removeCurrent;
+    // After the current row moved or the list was read again.
+    std::function<void()> rowChanged;
+    // A double-click on a row, instead of Edit.
+    std::function<void()> rowActivated;
+
+    bool addRecord();
+    bool editRecord();
+    bool deleteRecord();
+    bool postRecord();
+    void cancelRecord();
+    // Reads the list again on the row of Key (a failure is shown) and shows the count.
+    void reload(const QVariant &key = {});
+    bool find(const QString &text);
+
+    // The host's showing and closing.
+    void shown();
+    void closing();
+
+private:
+    void makeGrid(const QList<FieldDef> &columns);
+    bool granted(const std::function<bool()> &check, const QList<int> &areas);
+    void showFailure(const QString &phrase, const QString &message);
+    void showFailure(const QString &phrase, const std::exception &e);
+    void updateButtons();
+    QString gridKey() const;
+    QString gridLayoutName() const;
+
+    QWidget *host_;
+    db::DataSet *dataSet_;
+    ListEditDef def_;
+    DataGrid *grid_ = nullptr;
+    QSplitter *body_ = nullptr;
+    QHBoxLayout *buttons_ = nullptr;
+    int ownButtons_ = 0;
+    FieldBindings *fields_ = nullptr;
+    bool layoutRestored_ = false;
 };
 
 class ListEditForm : public Form
@@ -91,10 +208,11 @@ public:
     // Builds the grid, the editors and the buttons. Once, with the data set open.
     void build(const ListEditDef &def);
 
-    db::DataSet &dataSet() const { return *dataSet_; }
-    QTableView *grid() const { return grid_; }
-    DataSetModel *gridModel() const { return gridModel_; }
-    FieldBindings *fields() const { return fields_; }
+    ListEditor &editor() { return editor_; }
+    db::DataSet &dataSet() const { return editor_.dataSet(); }
+    DataGrid *grid() const { return editor_.grid(); }
+    DataSetModel *gridModel() const { return editor_.gridModel(); }
+    FieldBindings *fields() const { return editor_.fields(); }
 
     QPushButton *btnAdd = nullptr;
     QPushButton *btnEdit = nullptr;
@@ -103,33 +221,22 @@ public:
     QPushButton *btnCancel = nullptr;
     QPushButton *btnHelp = nullptr;
     QPushButton *btnClose = nullptr;
+    QLabel *lblCount = nullptr;
 
 public slots:
     // The commands of the buttons; each returns true when it did what it says.
-    bool addRecord();
-    bool editRecord();
-    bool deleteRecord();
-    bool postRecord();
-    void cancelRecord();
+    bool addRecord() { return editor_.addRecord(); }
+    bool editRecord() { return editor_.editRecord(); }
+    bool deleteRecord() { return editor_.deleteRecord(); }
+    bool postRecord() { return editor_.postRecord(); }
+    void cancelRecord() { editor_.cancelRecord(); }
 
 protected:
     void done(int result) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool granted(const QList<int> &areas);
-    void showFailure(const QString &phrase, const QString &message);
-    void updateButtons();
-    void selectCurrentRow();
-    QString gridKey() const;
-    QString gridLayoutName() const;
-
-    db::DataSet *dataSet_;
-    ListEditDef def_;
-    QTableView *grid_ = nullptr;
-    DataSetModel *gridModel_ = nullptr;
-    FieldBindings *fields_ = nullptr;
-    bool layoutRestored_ = false;
+    ListEditor editor_;
 };
 
 } // namespace pennant::ui

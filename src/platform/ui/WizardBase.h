@@ -82,6 +82,8 @@ public:
     void setControlHelp(QWidget *control, const QString &text);
     void setCancelQuestion(const QString &question) { cancelQuestion_ = question; }
     void setChecksOnBack(bool on) { checksOnBack_ = on; }
+    // A wizard with a cancel question asks that one when it is closed.
+    bool hasUnsavedChanges() const override { return cancelQuestion_.isEmpty() && Form::hasUnsavedChanges(); }
 
     QLabel *lblTitle = nullptr;
     QLabel *lblHelp = nullptr;

@@ -106,16 +106,7 @@ void FollowCurrentRow(QTableView *grid, db::DataSet &ds)
                      });
 }
 
-bool RightRefused(void (*check)())
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return true;
-    }
-}
+bool RightRefused(void (*check)()) { return !Allowed(check); }
 
 void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
                         const QString &exportCaption, const QString &excelCaption)

@@ -1,0 +1,66 @@
+#include "organisation/forms/StoredLogo.h"
+
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+
+#include <platform/db/DbError.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+namespace pennant::organisation {
+
+bool ShowStoredLogo(db::Connection &connection, const TPictureSlot &slot, QLabel *label)
+{
+    const QImage picture = LoadPictureFromBlob(connection, slot);
+    if (picture.isNull()) {
+        label->clear();
+        label->setText(QStringLiteral("No Logo"));
+        return false;
+    }
+    const QRect box = FitImageInBox(picture.size(), QRect(QPoint(0, 0), label->size()), QStringLiteral("Top"));
+    label->setPixmap(QPixmap::fromImage(picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return true;
+}
+
+bool LoadLogoFromFile(db::Connection &connection, const TPictureSlot &slot,
+                      const std::function<bool(const QString &file, QString *accepted)> &preview)
+{
+    CheckEditRight();
+    const QString file =
+        ui::dialogs().openFileName(QStringLiteral("Load Logo"), Globals().ImportFolder, QStringLiteral("Jpeg Files(*.jpg)"));
+    if (file.isEmpty())
+        return false;
+    if (QImage(file).isNull()) {
+        ShowErrorMessage(
+            QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and re-saving as jpg"));
+        return false;
+    }
+    QString accepted = file;
+    if (preview && !preview(file, &accepted))
+        return false;
+    if (!SavePictureToBlob(connection, slot, QImage(accepted.isEmpty() ? file : accepted)))
+        throw db::DbError(QStringLiteral("The logo could not be stored."));
+    return true;
+}
+
+bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot)
+{
+    CheckDeleteRight();
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this logo?")))
+        return false;
+    if (!SavePictureToBlob(connection, slot, QImage()))
+        throw db::DbError(QStringLiteral("The logo could not be cleared."));
+    return true;
+}
+
+void CameraLogoNotAvailable()
+{
+    CheckEditRight();
+    ui::dialogs().message(QStringLiteral("The camera is not available yet."));
+}
+
+} // namespace pennant::organisation
