@@ -46,7 +46,8 @@ TEST_P(FloorCounters, FloorDoesThePathsDatabaseWork)
 
 INSTANTIATE_TEST_SUITE_P(
     Benchmarks, FloorCounters,
-    ::testing::Values(FloorCase{"draws", PENNANT_BENCH_DRAWS, {"draw-round-robin"}},
+    ::testing::Values(FloorCase{"cricket", PENNANT_BENCH_CRICKET_SAVE, {"cricket-save"}},
+                      FloorCase{"draws", PENNANT_BENCH_DRAWS, {"draw-round-robin"}},
                       FloorCase{"ladder", PENNANT_BENCH_LADDER, {"ladder-rebuild-sql", "flagged-rebuild"}},
                       FloorCase{"match_save", PENNANT_BENCH_MATCH_SAVE, {"match-save"}},
                       FloorCase{"quick_entry", PENNANT_BENCH_QUICK_ENTRY, {"quick-entry"}},
