@@ -1,13 +1,15 @@
 // A double round robin of 24 teams (46 rounds, 552 matches) drawn from the
 // shipped template with home venues (a venue clash count per match), in one
-// transaction, against the floor of its work: the same 552 rows written with
-// one prepared insert in one transaction. Both are rolled back after each run.
-// Ends with "ratio draw-round-robin: <draw / floor>".
+// transaction, against the floor of its work (floorDraw: the draw's reads,
+// each read whole, and the same rows written, in the same one transaction).
+// Both are rolled back after each run. --counters compares the engine's
+// counters of both. Ends with "ratio draw-round-robin: <draw / floor>".
 //
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "fixtures/DrawGenerator.h"
 #include "fixtures/FixtureTemplate.h"
 
@@ -84,8 +86,10 @@ void BM_Draw(benchmark::State &state)
 {
     DrawGenerator gen(*g_conn);
     for (auto _ : state) {
+        state.PauseTiming();
         db::Transaction tr(*g_conn);
         tr.start();
+        state.ResumeTiming();
         gen.GenerateRoundRobin(tr, request());
         state.PauseTiming();
         tr.rollback();
@@ -93,46 +97,105 @@ void BM_Draw(benchmark::State &state)
     }
 }
 
-// The rows the draw writes, as plain values, inserted with one prepared statement.
+struct Row
+{
+    int id, number, round, t1, t2, ground;
+    QDate date;
+};
+std::vector<Row> g_rows;  // the rows the draw writes, read back from one draw before the timing
+QVariant g_byes;          // the competition's byes the draw writes
+
+void captureRows()
+{
+    db::Transaction tr(*g_conn);
+    tr.start();
+    DrawGenerator(*g_conn).GenerateRoundRobin(tr, request());
+    db::Query q(tr, "Select Match_ID,Match_Number,RoundNo,Team_1,Team_2,Ground_ID,Match_Date from Matches where "
+                    "Comp_ID=:C");
+    q.setParam(0, kCompId);
+    for (q.open(); !q.eof(); q.next())
+        g_rows.push_back({q.asInt(0), q.asInt(1), q.asInt(2), q.asInt(3), q.asInt(4), q.asInt(5), q.asDate(6)});
+    q.close();
+    db::Query byes(tr, "Select Num_Byes from Comp where Comp_ID=:C");
+    byes.setParam(0, kCompId);
+    byes.open();
+    g_byes = byes.asVariant(0);
+    byes.close();
+    tr.rollback();
+}
+
+void pathDraw(db::Transaction &tr)
+{
+    DrawGenerator(*g_conn).GenerateRoundRobin(tr, request());
+}
+
+// The floor of the draw, in the caller's started transaction: the draw's
+// reads, each select read whole (the competition, the last match number, the
+// template and its match description check, the competitors with their home
+// venues, the exception dates, the match descriptions, the venues and the
+// matches already on the draw's days for the clash counts), the match ids
+// taken from the generator at once, the competition's byes and the rows the draw writes (read back
+// from one draw before the timing) through one prepared insert. Left out is
+// the program's own work: the schedule, the venue placement and the clash
+// counting over the rows read.
+void floorDraw(db::Transaction &tr)
+{
+    int n = 0;
+    const auto readAll = [&](const QString &sql, const QVariantList &params) {
+        db::Query q(tr, sql);
+        q.setParams(params);
+        for (q.open(); !q.eof(); q.next())
+            n += q.fieldCount();
+    };
+    readAll("Select RoundRobinByes,HasResults,Sport_ID,Def_Start_Time,MatchDuration,CompetitorType from Comp where "
+            "Comp_ID=:C",
+            {kCompId});
+    readAll("Select Max(Match_Number) from Matches where Recstatus=1 and Comp_ID=:C and RoundNo<:R", {kCompId, 1});
+    readAll("Select CompetitorNumber,RoundInc,Byes,CompStyle,Method from Fixtures where FixtureID=:F", {g_fixtureId});
+    readAll("Select c.CompetitorID,c.CompetitorNo,c.GroupCompetitorNo,c.GroupNo,t.Ground_ID,t.Start_Pref,"
+            "t.Ground2_ID,t.Start_Pref2,t.Ground3_ID,t.Start_Pref3 from Competitors c left join Teams t on "
+            "c.CompetitorID=t.Team_ID and :Teams=1 where c.Recstatus=1 and c.CompID=:C",
+            {1, kCompId});
+    readAll("Select Exception_Date from ExDate e where e.Comp_ID=:C or e.Comp_ID=0", {kCompId});
+    readAll("Select UniqueID,Abbrev_EN from Codes where CodeType=-20 and Abbrev_EN is not null", {});
+    readAll("Select Ground_ID,ParentID,Coalesce(SubvenueLevel,0) from Grounds", {});
+    readAll("Select Match_ID,Ground_ID,Match_Date,Match_Time,EndTime from Matches where Recstatus=1 and Ground_ID is "
+            "not null and Match_Date between :D1 and :D2",
+            {g_rows.front().date, g_rows.back().date});
+    benchmark::DoNotOptimize(n);
+    {
+        db::Query byes(tr, "Update Comp c Set c.Num_Byes=:B where c.Comp_ID=:C");
+        byes.setParams({g_byes, kCompId});
+        byes.run();
+    }
+    const qint64 first = db::nextGeneratorValue(tr, QStringLiteral("GEN_MATCH_ID"), qint64(g_rows.size()));
+    db::Query ins(tr, "Insert into Matches (Match_ID,Comp_ID,Season_ID,Match_Number,RoundNo,RoundDesc,Recstatus,"
+                      "Locked,Played,Imported,Washout,Replayed,Forfeit,Replay_Of,ResultDesc1,ResultDesc2,"
+                      "Include_In_Stats,Include_Player_Stats,Match_Date,Number_Of_Days,Team_1_Number,"
+                      "Team_2_Number,Team_1,Team_2,GroupNo,Match_Time,EndTime,Ground_ID,Allocated) values (:I,:C,0,"
+                      ":N,:R,'1 v 2',1,'F','F','F','F','F','F',0,'Unplayed','Unplayed','T','T',:D,1,1,2,:T1,:T2,"
+                      "-1,'14:00','15:30',:G,'T')");
+    ins.prepare();
+    qint64 id = first - qint64(g_rows.size()) + 1;
+    for (const Row &r : g_rows) {
+        ins.setParams({id++, kCompId, r.number, r.round, r.date, r.t1, r.t2, r.ground});
+        ins.run();
+    }
+}
+
 void BM_Floor(benchmark::State &state)
 {
-    struct Row
-    {
-        int id, number, round, t1, t2, ground;
-        QDate date;
-    };
-    std::vector<Row> rows;
-    {
+    for (auto _ : state) {
+        state.PauseTiming();
         db::Transaction tr(*g_conn);
         tr.start();
-        DrawGenerator(*g_conn).GenerateRoundRobin(tr, request());
-        db::Query q(tr, "Select Match_ID,Match_Number,RoundNo,Team_1,Team_2,Ground_ID,Match_Date from Matches where "
-                        "Comp_ID=:C");
-        q.setParam(0, kCompId);
-        for (q.open(); !q.eof(); q.next())
-            rows.push_back({q.asInt(0) + 1000000, q.asInt(1), q.asInt(2), q.asInt(3), q.asInt(4), q.asInt(5),
-                            q.asDate(6)});
-        q.close();
-        tr.rollback();
-    }
-    for (auto _ : state) {
-        db::Transaction tr(*g_conn);
-        db::Query ins(tr, "Insert into Matches (Match_ID,Comp_ID,Season_ID,Match_Number,RoundNo,RoundDesc,Recstatus,"
-                          "Locked,Played,Imported,Washout,Replayed,Forfeit,Replay_Of,ResultDesc1,ResultDesc2,"
-                          "Include_In_Stats,Include_Player_Stats,Match_Date,Number_Of_Days,Team_1_Number,"
-                          "Team_2_Number,Team_1,Team_2,GroupNo,Match_Time,EndTime,Ground_ID,Allocated) values (:I,:C,0,"
-                          ":N,:R,'1 v 2',1,'F','F','F','F','F','F',0,'Unplayed','Unplayed','T','T',:D,1,1,2,:T1,:T2,"
-                          "-1,'14:00','15:30',:G,'T')");
-        ins.prepare();
-        for (const Row &r : rows) {
-            ins.setParams({r.id, kCompId, r.number, r.round, r.date, r.t1, r.t2, r.ground});
-            ins.run();
-        }
+        state.ResumeTiming();
+        floorDraw(tr);
         state.PauseTiming();
         tr.rollback();
         state.ResumeTiming();
     }
-    state.counters["matches"] = double(rows.size());
+    state.counters["matches"] = double(g_rows.size());
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -145,6 +208,7 @@ BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QString source = qEnvironmentVariable("PENNANT_TEMPLATE_DB");
     if (source.isEmpty())
@@ -160,6 +224,20 @@ int main(int argc, char **argv)
         conn.open({path, "SYSDBA", {}, {}, 15});
         g_conn = &conn;
         prepareDatabase();
+        captureRows();
+        if (counters) {
+            // Each in a started transaction rolled back, as in the timing.
+            const auto rolledBack = [](void (*work)(db::Transaction &)) {
+                return [work] {
+                    db::Transaction tr(*g_conn);
+                    tr.start();
+                    work(tr);
+                    tr.rollback();
+                };
+            };
+            return bench::CompareCounters(conn, {{QStringLiteral("draw-round-robin"), {}, rolledBack(pathDraw),
+                                                  rolledBack(floorDraw), {}}});
+        }
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;
@@ -171,6 +249,9 @@ int main(int argc, char **argv)
             std::printf("ratio draw-round-robin: %.2f\n", draw / floor);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     benchmark::Shutdown();

@@ -2,22 +2,25 @@
 // embedded database (a copy of the database template):
 //
 //   - the full rebuild of a real 20-team season (38 rounds, 380 matches, 760
-//     ladder rows), in one transaction, against
-//       the write floor: the same number of LADDERS2 rows through one prepared
-//         insert in one transaction ("ratio ladder-rebuild"), and
-//       the SQL floor: the same core work in plain SQL, per round one
-//         INSERT ... SELECT of the aggregated results, the goal-difference
-//         update and the positions ("ratio ladder-rebuild-sql");
+//     ladder rows), in one transaction, against the SQL floor: the same
+//     rows written by the same number of statements per row, in plain SQL
+//     round by round (SqlLadderRound), with the ladder's definition, the
+//     competitors and the form guide read ("ratio ladder-rebuild-sql");
 //   - the rebuild of 30 competitions flagged stale (the season's last round
-//     of each, with round leaders), against the sum of their floors: the SQL
-//     floor of that round and the round-statistics floor of that round (one
-//     select of its game lines, its leader rows through one prepared insert)
+//     of each, with round leaders), against its floor (flaggedFloor: the
+//     flags, the SQL floor of that round, the round statistics' definitions,
+//     one select of its game lines, its leader rows through one prepared
+//     insert, the flags marked and the last played rounds refreshed)
 //     ("ratio flagged-rebuild").
+//
+// --counters runs each once and compares the engine's counters of the path
+// and its floor; the differences are listed there with the reason.
 //
 // Every repetition of every path starts from the same state: no ladder or
 // leader rows, the deleted ones collected before the timer starts.
 
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "BenchSeason.h"
 #include "../ScratchDatabase.h"
 
@@ -68,55 +71,86 @@ void BM_LadderRebuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_rounds * g_teams);
 }
 
-void BM_Floor(benchmark::State &state)
-{
-    for (auto _ : state) {
-        clear(state);
-        Transaction tr(*g_conn);
-        {
-            Query ins(tr, "insert into LADDERS2 (TEAMID,COMPID,ROUNDNO,GROUPNO,PLAYED,WON,LOST,DRAWN,FOR_,AGAINST,"
-                          "POINTS,PERCENTAGE,POSN,INCLUDEINLADDER,WDLRECORD,LAST5,STREAK) values (?,?,?,-1,?,?,?,?,?,?,?,?,"
-                          "?,'T',?,?,?)");
-            ins.prepare();
-            for (int r = 1; r <= g_rounds; ++r)
-                for (int t = 1; t <= g_teams; ++t) {
-                    ins.setParams({t, kFloorComp, r, r, r / 2, r / 3, r - r / 2 - r / 3, 40.0 + t, 30.0 + r, 3.0 * r,
-                                   133.33333, t, QStringLiteral("WWDLW"), QStringLiteral("WWDLW"), 1});
-                    ins.run();
-                }
-        }
-        tr.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * g_rounds * g_teams);
-}
+// A ladder round in plain SQL, the floor of the rebuild's work, which goes
+// round by round from the round before as the rebuild does: the
+// competition's points (one read per round), its competitors with their
+// names, the round's matches added to the rows of the round before into the
+// round's rows with their points and percentage (one INSERT ... SELECT; every
+// team of this season plays each round), the goal difference (one update)
+// and the positions with the form guide (results record, last five, streak)
+// carried from the round before (one MERGE). The ladder's
+// definition (type, structure, fields) is read once per rebuild (readLadder).
+const char *const kFromRoundBefore =
+    "insert into LADDERS2 (TEAMID,COMPID,ROUNDNO,GROUPNO,PLAYED,WON,LOST,DRAWN,FOR_,AGAINST,POINTS,"
+    "PERCENTAGE,INCLUDEINLADDER) select s.TEAM, :C, :R, -1, max(coalesce(p.PLAYED, 0)) + count(*),"
+    " max(coalesce(p.WON, 0)) + sum(s.W), max(coalesce(p.LOST, 0)) + sum(s.L),"
+    " max(coalesce(p.DRAWN, 0)) + sum(s.D), max(coalesce(p.FOR_, 0)) + sum(s.F),"
+    " max(coalesce(p.AGAINST, 0)) + sum(s.A),"
+    " max(coalesce(p.POINTS, 0)) + sum(s.W)*:WP + sum(s.D)*:DP + sum(s.L)*:LP,"
+    " iif(max(coalesce(p.AGAINST, 0)) + sum(s.A) = 0, 0, (max(coalesce(p.FOR_, 0)) + sum(s.F))"
+    " * 100.0 / (max(coalesce(p.AGAINST, 0)) + sum(s.A))), 'T' from ("
+    " select TEAM_1 as TEAM, TEAM_1_SCORE as F, TEAM_2_SCORE as A, iif(WINNER=TEAM_1,1,0) as W,"
+    " iif(WINNER=TEAM_2,1,0) as L, iif(WINNER=0,1,0) as D from MATCHES where COMP_ID=:C and GROUPNO=-1"
+    " and ROUNDNO=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T'"
+    " union all select TEAM_2, TEAM_2_SCORE, TEAM_1_SCORE, iif(WINNER=TEAM_2,1,0),"
+    " iif(WINNER=TEAM_1,1,0), iif(WINNER=0,1,0) from MATCHES where COMP_ID=:C and GROUPNO=-1"
+    " and ROUNDNO=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T') s left join LADDERS2 p"
+    " on p.COMPID=:C and p.ROUNDNO=:R-1 and p.GROUPNO=-1 and p.TEAMID=s.TEAM group by s.TEAM";
 
-// The core of a ladder round in plain SQL: the aggregated results of every
-// match up to the round, the goal difference, the positions.
+// A round rebuilt alone (a flagged round, its earlier rounds not rebuilt):
+// every match up to the round.
+const char *const kEveryRound =
+    "insert into LADDERS2 (TEAMID,COMPID,ROUNDNO,GROUPNO,PLAYED,WON,LOST,DRAWN,FOR_,AGAINST,POINTS,"
+    "PERCENTAGE,INCLUDEINLADDER) select s.TEAM, :C, :R, -1, count(*), sum(s.W), sum(s.L), sum(s.D),"
+    " sum(s.F), sum(s.A), sum(s.W)*:WP + sum(s.D)*:DP + sum(s.L)*:LP,"
+    " iif(sum(s.A)=0, 0, sum(s.F)*100.0/sum(s.A)), 'T' from ("
+    " select TEAM_1 as TEAM, TEAM_1_SCORE as F, TEAM_2_SCORE as A, iif(WINNER=TEAM_1,1,0) as W,"
+    " iif(WINNER=TEAM_2,1,0) as L, iif(WINNER=0,1,0) as D from MATCHES where COMP_ID=:C and GROUPNO=-1"
+    " and ROUNDNO<=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T'"
+    " union all select TEAM_2, TEAM_2_SCORE, TEAM_1_SCORE, iif(WINNER=TEAM_2,1,0),"
+    " iif(WINNER=TEAM_1,1,0), iif(WINNER=0,1,0) from MATCHES where COMP_ID=:C and GROUPNO=-1"
+    " and ROUNDNO<=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T') s group by s.TEAM";
+
 class SqlLadderRound
 {
 public:
-    explicit SqlLadderRound(Transaction &tr)
-        : insert_(tr, "insert into LADDERS2 (TEAMID,COMPID,ROUNDNO,GROUPNO,PLAYED,WON,LOST,DRAWN,FOR_,AGAINST,POINTS,"
-                      "INCLUDEINLADDER) select s.TEAM, :C, :R, -1, count(*), sum(s.W), sum(s.L), sum(s.D), sum(s.F),"
-                      " sum(s.A), sum(s.W*c.WIN_PTS + s.D*c.DRAW_PTS + s.L*c.LOSS_PTS), 'T' from ("
-                      " select TEAM_1 as TEAM, TEAM_1_SCORE as F, TEAM_2_SCORE as A, iif(WINNER=TEAM_1,1,0) as W,"
-                      " iif(WINNER=TEAM_2,1,0) as L, iif(WINNER=0,1,0) as D from MATCHES where COMP_ID=:C and GROUPNO=-1"
-                      " and ROUNDNO<=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T'"
-                      " union all select TEAM_2, TEAM_2_SCORE, TEAM_1_SCORE, iif(WINNER=TEAM_2,1,0),"
-                      " iif(WINNER=TEAM_1,1,0), iif(WINNER=0,1,0) from MATCHES where COMP_ID=:C and GROUPNO=-1"
-                      " and ROUNDNO<=:R and PLAYED='T' and RECSTATUS=1 and INCLUDE_IN_STATS='T') s"
-                      " join COMP c on c.COMP_ID=:C group by s.TEAM, c.WIN_PTS, c.DRAW_PTS, c.LOSS_PTS"),
+    SqlLadderRound(Transaction &tr, bool fromRoundBefore)
+        : points_(tr, "select WIN_PTS, DRAW_PTS, LOSS_PTS from COMP where COMP_ID=?"),
+          competitors_(tr, "select c.COMPETITORID, t.NAME from COMPETITORS c join TEAMS t on"
+                           " t.TEAM_ID=c.COMPETITORID where c.COMPID=? and c.RECSTATUS=1"),
+          insert_(tr, fromRoundBefore ? kFromRoundBefore : kEveryRound),
           difference_(tr, "update LADDERS2 set CALC1=FOR_-AGAINST where COMPID=:C and ROUNDNO=:R and GROUPNO=-1"),
-          positions_(tr, "merge into LADDERS2 l using (select TEAMID, row_number() over (order by POINTS desc,"
-                         " CALC1 desc, FOR_ desc, TEAMID) as RN from LADDERS2 where COMPID=:C and ROUNDNO=:R and"
-                         " GROUPNO=-1) p on l.COMPID=:C and l.ROUNDNO=:R and l.GROUPNO=-1 and l.TEAMID=p.TEAMID"
-                         " when matched then update set l.POSN=p.RN")
+          positions_(tr, "merge into LADDERS2 l using (select x.TEAMID, row_number() over (order by x.POINTS desc,"
+                         " x.CALC1 desc, x.FOR_ desc, x.TEAMID) as RN, coalesce(p.WDLRECORD, '') as PW,"
+                         " coalesce(p.STREAK, 0) as PS, iif(x.WON > coalesce(p.WON, 0), 'W', iif(x.DRAWN >"
+                         " coalesce(p.DRAWN, 0), 'D', iif(x.PLAYED > coalesce(p.PLAYED, 0), 'L', null))) as RES"
+                         " from LADDERS2 x left join"
+                         " LADDERS2 p on p.COMPID=:C and p.ROUNDNO=:R-1 and p.GROUPNO=-1 and p.TEAMID=x.TEAMID"
+                         " where x.COMPID=:C and x.ROUNDNO=:R and x.GROUPNO=-1) s on l.COMPID=:C and l.ROUNDNO=:R"
+                         " and l.GROUPNO=-1 and l.TEAMID=s.TEAMID when matched then update set l.POSN=s.RN,"
+                         " l.WDLRECORD=s.PW || coalesce(s.RES, ''), l.LAST5=right(s.PW || coalesce(s.RES, ''), 5),"
+                         " l.STREAK=iif(s.RES is not null and right(s.PW, 1)=s.RES, s.PS + 1, 1)")
     {
-        for (Query *q : {&insert_, &difference_, &positions_})
+        for (Query *q : {&points_, &competitors_, &insert_, &difference_, &positions_})
             q->prepare();
     }
     void run(int compId, int roundNo)
     {
+        points_.close();
+        points_.setParams({compId});
+        points_.open();
+        const QVariantList points{points_.asVariant(0), points_.asVariant(1), points_.asVariant(2)};
+        points_.close();
+        competitors_.close();
+        competitors_.setParams({compId});
+        int n = 0;
+        for (competitors_.open(); !competitors_.eof(); competitors_.next())
+            n += competitors_.asInt(0);
+        competitors_.close();
+        benchmark::DoNotOptimize(n);
+        insert_.setParam("WP", points[0]);
+        insert_.setParam("DP", points[1]);
+        insert_.setParam("LP", points[2]);
         for (Query *q : {&insert_, &difference_, &positions_}) {
             q->setParam("C", compId);
             q->setParam("R", roundNo);
@@ -125,20 +159,42 @@ public:
     }
 
 private:
-    Query insert_, difference_, positions_;
+    Query points_, competitors_, insert_, difference_, positions_;
 };
+
+// The ladder's definition, as the rebuild reads it before its rounds.
+void readLadder(Transaction &tr, int compId)
+{
+    Query q(tr, "select t.DESCRIPTION, s.FIELD_ORDER, s.SORT_FIELD, s.SORT_ORDER, s.SORT_DIRECTION, f.NAME from"
+                " LADDERTYPES t join LADDERSTRUCT s on s.LADDER_ID=t.LADDER_ID join LADDERFIELDS f on"
+                " f.FIELD_ID=s.FIELD_ID where t.LADDER_ID=(select LADDER_ID from COMP where COMP_ID=?)");
+    q.setParams({compId});
+    int n = 0;
+    for (q.open(); !q.eof(); q.next())
+        n += q.asInt(1);
+    benchmark::DoNotOptimize(n);
+}
+
+void sqlFloor()
+{
+    {
+        Transaction tr(*g_conn);
+        tr.start();
+        {
+            readLadder(tr, kComp);
+            SqlLadderRound round(tr, true);
+            for (int r = 1; r <= g_rounds; ++r)
+                round.run(kComp, r);
+        }
+        tr.commit();
+    }
+}
 
 void BM_SqlFloor(benchmark::State &state)
 {
     for (auto _ : state) {
         clear(state);
-        Transaction tr(*g_conn);
-        {
-            SqlLadderRound round(tr);
-            for (int r = 1; r <= g_rounds; ++r)
-                round.run(kComp, r);
-        }
-        tr.commit();
+        sqlFloor();
     }
     state.SetItemsProcessed(state.iterations() * g_rounds * g_teams);
 }
@@ -171,36 +227,78 @@ void BM_Flagged(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kFlagged);
 }
 
-void BM_FlaggedFloor(benchmark::State &state)
+// The floor of the flagged rebuild, in one transaction as the rebuild: the
+// flagged rows with their competitions (one select), the ladder's definition,
+// then per competition its round as a round alone (SqlLadderRound), its round
+// statistics' definitions, the round's game lines (one select) and its
+// leader rows (one prepared insert), and its flag marked rebuilt; last, the
+// competitions' and groups' last played rounds refreshed by the rebuild's
+// own three statements.
+void flaggedFloor()
 {
-    for (auto _ : state) {
-        clear(state);
+    {
         Transaction tr(*g_conn);
+        tr.start();
         {
-            SqlLadderRound round(tr);
+            int n = 0;
+            {
+                Query flags(tr, "select l.LOG_ID, l.COMP_ID, l.ROUNDNO, l.GROUPNO, c.COMPSTYLE, c.NAME from LADDERSTATUS"
+                                " l join COMP c on l.COMP_ID=c.COMP_ID where REBUILT='F'");
+                for (flags.open(); !flags.eof(); flags.next())
+                    n += flags.asInt(1);
+            }
+            readLadder(tr, kFirstFlagged);
+            SqlLadderRound round(tr, false);
+            Query stats(tr, "select a.UNIQUEID, a.DISPLAYORDER, a.DISPLAYNO, s.NAME, s.STATID from ACTIVESTATS a join"
+                            " STATCODES s on s.UNIQUEID=a.UNIQUEID where a.COMPID=? and a.CODETYPE=-6");
             Query lines(tr, "select g.PLAYERID, g.TEAMID, g.MATCHID, g.STAT1, g.STAT2 from GAMEPLAYERS g join MATCHES m"
                             " on m.MATCH_ID+0=g.MATCHID where m.COMP_ID=? and m.GROUPNO=-1 and m.ROUNDNO=?");
-            lines.prepare();
             Query ins(tr, "insert into ROUNDSTATS (COMPID,GROUPNO,ROUNDNO,STATID,POSN,PLAYERID,TEAMID,MATCHID,STATVALUE,"
                           "DISPLAYVALUE) values (?,?,?,?,?,?,?,?,?,?)");
-            ins.prepare();
+            Query mark(tr, "update LADDERSTATUS set REBUILT='T' where LOG_ID=1 and COMP_ID=? and ROUNDNO=? and"
+                           " GROUPNO=-1");
+            for (Query *q : {&stats, &lines, &ins, &mark})
+                q->prepare();
             for (int c = kFirstFlagged; c < kFirstFlagged + kFlagged; ++c) {
                 round.run(c, g_rounds);
+                stats.close();
+                stats.setParams({c});
+                for (stats.open(); !stats.eof(); stats.next())
+                    n += stats.asInt(0);
                 lines.close();
                 lines.setParams({c, g_rounds});
-                int n = 0;
                 for (lines.open(); !lines.eof(); lines.next())
                     n += lines.asInt(0) > 0;
-                benchmark::DoNotOptimize(n);
                 for (const QVariantList &row : g_flaggedLeaders) {
                     if (row[0].toInt() != c)
                         continue;
                     ins.setParams(row);
                     ins.run();
                 }
+                mark.setParams({c, g_rounds});
+                mark.run();
+            }
+            benchmark::DoNotOptimize(n);
+            for (const char *sql :
+                 {"Update Comp c Set c.Last_Round_Played=(Select Max(m.RoundNo) from matches m where m.Recstatus=1"
+                  " and m.Comp_ID=c.Comp_ID and m.GroupNo=-1 and m.Played='T') where c.CompStyle=1",
+                  "Update Comp c Set c.Last_Round_Played=(Select Max(m.RoundNo) from matches m where m.Recstatus=1"
+                  " and m.Comp_ID=c.Comp_ID and m.GroupNo between 1 and 99 and m.Played='T') where c.CompStyle=3",
+                  "Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m  where"
+                  " m.Recstatus=1 and m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T')"}) {
+                Query q(tr, QString::fromLatin1(sql));
+                q.run();
             }
         }
         tr.commit();
+    }
+}
+
+void BM_FlaggedFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        clear(state);
+        flaggedFloor();
     }
     state.SetItemsProcessed(state.iterations() * kFlagged);
 }
@@ -209,7 +307,6 @@ using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqlFloor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LadderRebuild)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlaggedFloor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -218,6 +315,7 @@ BENCHMARK(BM_Flagged)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMilliseco
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = pennant::bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
@@ -250,25 +348,52 @@ int main(int argc, char **argv)
                 g_flaggedLeaders << row;
             }
         }
+        if (counters)
+            return pennant::bench::CompareCounters(
+                conn, {{QStringLiteral("ladder-rebuild-sql"), [] { bench::clearRebuiltRows(*g_conn); },
+                        [] { TStatsModule(*g_conn).RebuildLadderRounds(kComp, g_rounds, -1); }, sqlFloor,
+                        {{"LADDERTYPES", "reads", "the rebuild reads the ladder's definition twice; the floor once"},
+                        {"LADDERSTRUCT", "reads", "the rebuild reads the ladder's structure for its columns and again"
+                                                  " for its order; the floor once, with the fields"},
+                        {"LADDERFIELDS", "reads", "the rebuild reads each field of the structure; the floor the"
+                                                  " fields the structure names"},
+                        {"COMP", "reads", "the rebuild reads the competition row twice a round; the floor once"},
+                         {"LADDERS2", "reads", "the rebuild reads the earlier rounds' rows again for each round's form"
+                                               " guide and positions; the floor reads the round before's rows"},
+                         {"MATCHES", "reads", "the rebuild reads the earlier rounds' matches again for each round's"
+                                              " form guide; the floor carries it in the round before's rows"}}},
+                       {QStringLiteral("flagged-rebuild"),
+                        [] {
+                            bench::clearRebuiltRows(*g_conn);
+                            flagAll();
+                        },
+                        [] { TStatsModule(*g_conn).RebuildFlaggedLadders(true); }, flaggedFloor,
+                        {{"LADDERTYPES", "reads", "the rebuild reads the ladder's definition twice; the floor once"},
+                        {"LADDERSTRUCT", "reads", "the rebuild reads the ladder's structure for its columns and again"
+                                                  " for its order; the floor once, with the fields"},
+                        {"LADDERFIELDS", "reads", "the rebuild reads each field of the structure; the floor the"
+                                                  " fields the structure names"},
+                        {"COMP", "reads", "the rebuild reads the competition row twice a round; the floor once"},
+                         {"COMPGROUPS", "reads", "the rebuild reads each competition's group row for its rounds"},
+                         {"GAMEPLAYERS", "reads", "the rebuild reads the round's game lines once per round statistic;"
+                                                  " the floor once"},
+                         {"LADDERS2", "reads", "the rebuild reads each competition's rows back for the form guide"},
+                         {"MATCHES", "reads", "the rebuild reads the round's matches once more with the game lines"}}}});
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;
         conn.close();
         const double rebuild = collector.best["BM_LadderRebuild"];
-        const double floor = collector.best["BM_Floor"];
         const double sqlFloor = collector.best["BM_SqlFloor"];
         const double flagged = collector.best["BM_Flagged"];
         const double flaggedFloor = collector.best["BM_FlaggedFloor"];
         const int rows = g_rounds * g_teams;
         std::printf("full ladder rebuild:      %.1f ms (%d rounds, %d matches, %d rows)\n", rebuild * 1000, g_rounds,
                     int(season.matches.size()), rows);
-        std::printf("floor (prepared insert):  %.1f ms for %d rows\n", floor * 1000, rows);
         std::printf("floor (plain SQL):        %.1f ms for %d rounds\n", sqlFloor * 1000, g_rounds);
         std::printf("flagged rebuild:          %.1f ms (%d competitions, round %d, %d leader rows)\n", flagged * 1000,
                     kFlagged, g_rounds, int(g_flaggedLeaders.size()));
         std::printf("flagged floors (sum):     %.1f ms\n", flaggedFloor * 1000);
-        if (floor > 0)
-            std::printf("ratio ladder-rebuild: %.2f\n", rebuild / floor);
         if (sqlFloor > 0)
             std::printf("ratio ladder-rebuild-sql: %.2f\n", rebuild / sqlFloor);
         if (flaggedFloor > 0)

@@ -1,11 +1,13 @@
 // A full player-statistics rebuild of the real 20-team season (380 matches,
 // eighteen generated game lines a side, six season statistics) against the
-// floor of that work: one select aggregating every game line per player and
-// team, and the same SEASONSTATS rows through one prepared insert, in one
-// transaction. Both start every repetition with no season rows. Ends with
+// floor of that work (floorRebuild: the same transactions, savepoints and
+// rows written; the rows read once). Both start every repetition with no
+// season rows. --counters compares the engine's counters of both and lists
+// the differences with the reason. Ends with
 // "ratio season-stats: <rebuild / floor>".
 
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "../ScratchDatabase.h"
 #include "SeasonData.h"
 
@@ -90,9 +92,8 @@ void addPlayerStats(Connection &conn)
     tr.commit();
 }
 
-void clearRows(benchmark::State &state)
+void clearRows()
 {
-    state.PauseTiming();
     {
         Transaction tr(*g_conn);
         Query q(tr, "delete from SEASONSTATS");
@@ -103,6 +104,12 @@ void clearRows(benchmark::State &state)
     Query q(tr, "select count(*) from SEASONSTATS");
     q.open();
     tr.commit();
+}
+
+void clearRows(benchmark::State &state)
+{
+    state.PauseTiming();
+    clearRows();
     state.ResumeTiming();
 }
 
@@ -115,28 +122,57 @@ void BM_SeasonStats(benchmark::State &state)
     }
 }
 
+// The floor of the rebuild: as the rebuild, the reads in a read-only
+// transaction and the rows written in one write transaction committed with
+// the competition, each row under a savepoint of its own (a failing row
+// undoes itself alone), both transactions started before their statements
+// are prepared; the member rows with their names (one select), every game
+// line aggregated per player and team (one select), the same SEASONSTATS
+// rows through one prepared insert.
+void floorRebuild()
+{
+    Transaction rtr(*g_conn, TransactionOptions::readOnlyCommitted());
+    Transaction wtr(*g_conn);
+    rtr.start();
+    wtr.start();
+    {
+        Query members(rtr, "select d.PLAYERID, d.TEAMID, p.SURNAME, t.NAME, c.NAME from (select distinct g.PLAYERID,"
+                           " g.TEAMID, m.COMP_ID from GAMEPLAYERS g join MATCHES m on m.MATCH_ID=g.MATCHID where"
+                           " m.COMP_ID=? and m.PLAYED='T' and m.RECSTATUS=1) d join PLAYRAW p on p.PLAYER_ID=d.PLAYERID"
+                           " join TEAMS t on t.TEAM_ID=d.TEAMID join COMP c on c.COMP_ID=d.COMP_ID");
+        members.setParams({kComp});
+        int n = 0;
+        for (members.open(); !members.eof(); members.next())
+            n += members.asInt(0);
+        benchmark::DoNotOptimize(n);
+        Query sel(rtr, "select g.PLAYERID, g.TEAMID, count(*), max(m.MATCH_DATE), sum(g.STAT1), sum(g.STAT2),"
+                       " sum(g.STAT3), sum(g.STAT4), sum(g.STAT5), sum(g.STAT6) from GAMEPLAYERS g join MATCHES m on"
+                       " m.MATCH_ID=g.MATCHID where m.COMP_ID=? and m.PLAYED='T' and m.RECSTATUS=1 group by 1, 2");
+        sel.setParams({kComp});
+        Query ins(wtr, "insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD, GAMESPLAYED,"
+                       " LASTPLAYEDDATE, STAT1, STAT2, STAT3, STAT4, STAT5, STAT6) values (?, ?, ?, 'F', ?, ?, ?,"
+                       " ?, ?, ?, ?, ?)");
+        Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
+        Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
+        ins.prepare();
+        for (sel.open(); !sel.eof(); sel.next()) {
+            rowSave.run();
+            ins.setParams({sel.asVariant(0), sel.asVariant(1), kComp, sel.asVariant(2), sel.asVariant(3),
+                           sel.asVariant(4), sel.asVariant(5), sel.asVariant(6), sel.asVariant(7), sel.asVariant(8),
+                           sel.asVariant(9)});
+            ins.run();
+            rowDone.run();
+        }
+    }
+    rtr.commit();
+    wtr.commit();
+}
+
 void BM_Floor(benchmark::State &state)
 {
     for (auto _ : state) {
         clearRows(state);
-        Transaction tr(*g_conn);
-        {
-            Query sel(tr, "select g.PLAYERID, g.TEAMID, count(*), max(m.MATCH_DATE), sum(g.STAT1), sum(g.STAT2),"
-                          " sum(g.STAT3), sum(g.STAT4), sum(g.STAT5), sum(g.STAT6) from GAMEPLAYERS g join MATCHES m on"
-                          " m.MATCH_ID=g.MATCHID where m.COMP_ID=? and m.PLAYED='T' and m.RECSTATUS=1 group by 1, 2");
-            sel.setParams({kComp});
-            Query ins(tr, "insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD, GAMESPLAYED,"
-                          " LASTPLAYEDDATE, STAT1, STAT2, STAT3, STAT4, STAT5, STAT6) values (?, ?, ?, 'F', ?, ?, ?,"
-                          " ?, ?, ?, ?, ?)");
-            ins.prepare();
-            for (sel.open(); !sel.eof(); sel.next()) {
-                ins.setParams({sel.asVariant(0), sel.asVariant(1), kComp, sel.asVariant(2), sel.asVariant(3),
-                               sel.asVariant(4), sel.asVariant(5), sel.asVariant(6), sel.asVariant(7),
-                               sel.asVariant(8), sel.asVariant(9)});
-                ins.run();
-            }
-        }
-        tr.commit();
+        floorRebuild();
     }
 }
 
@@ -150,6 +186,7 @@ BENCHMARK(BM_SeasonStats)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMilli
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = pennant::bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
@@ -172,6 +209,30 @@ int main(int argc, char **argv)
             g_lines = n.asInt(0);
             g_rows = n.asInt(1);
         }
+        if (counters)
+            return pennant::bench::CompareCounters(
+                conn, {{QStringLiteral("season-stats"), [] { clearRows(); },
+                        [] {
+                            TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true,
+                                                                     false, false);
+                        },
+                        floorRebuild,
+                        {{"GAMEPLAYERS", "reads", "the rebuild reads each member's game lines once per statistic"
+                                                  " snippet and for the member list; the floor once and for the list"},
+                         {"MATCHES", "reads", "the rebuild reads the matches again with each member's lines; the floor"
+                                              " with the aggregate and the list"},
+                         {"COMP", "reads", "the rebuild reads the competition row for each member row"},
+                         {"PLAYRAW", "reads", "the rebuild reads each member's name twice (list and row)"},
+                         {"TEAMS", "reads", "the rebuild reads each team's name twice per member row"},
+                         {"SEASONSTATS", "reads", "the rebuild looks up each member's old row before writing it;"
+                                                  " the floor starts from none, as the rebuild does here"},
+                         {"ACTIVESTATS", "reads", "the rebuild reads the competition's statistics to build its"
+                                                  " statements; the floor's statements are written out"},
+                         {"STATCODES", "reads", "the rebuild reads the statistics' formulas to build its statements"},
+                         {"SPORTS", "reads", "the rebuild reads the sports to rebuild"},
+                         {"IDCTRL", "reads", "the rebuild reads its settings"},
+                         {"", "transactions", "the rebuild prepares statements before their transaction is started,"
+                                              " each costing the engine a short transaction of its own"}}}});
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;

@@ -7,7 +7,11 @@
 //     with the same schema level written at the end.
 // Both start from a new empty database (page size 8192, UTF8) made by the data
 // layer, with the engine's default forced writes, and both commit each DDL
-// statement as it runs. Ends with "ratio upgrade: <runner / isql-fb>".
+// statement as it runs. The list's one-line statements go to isql-fb under a
+// terminator of their own (SET TERM), as the runner sends each whole: an
+// EXECUTE BLOCK holds semicolons. Ends with "ratio upgrade: <runner / isql-fb>";
+// when either way fails, the failure goes to standard error and the program
+// ends with exit code 1 and no ratio.
 //
 // Usage: bench_upgrade [--schema <folder>] [benchmark options]
 
@@ -39,6 +43,17 @@ double g_runnerSeconds = 0;
 double g_isqlSeconds = 0;
 int g_runnerRuns = 0;
 int g_isqlRuns = 0;
+QString g_failure;
+
+// Records the first failure and ends the benchmark's runs. Called with the
+// timer paused; the timer stays paused (the library refuses to resume a run
+// that was skipped).
+void fail(benchmark::State &state, const QString &why)
+{
+    if (g_failure.isEmpty())
+        g_failure = why;
+    state.SkipWithError(qPrintable(why));
+}
 
 QString createEmpty(const QTemporaryDir &dir, const QString &name)
 {
@@ -71,15 +86,25 @@ void BM_UpgradeRunner(benchmark::State &state)
         state.ResumeTiming();
 
         const auto t0 = std::chrono::steady_clock::now();
-        runner.UpgradeDatabase();
+        QString error;
+        try {
+            if (!runner.UpgradeDatabase())
+                error = QStringLiteral("the runner did not run the list");
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
         const auto t1 = std::chrono::steady_clock::now();
 
         state.PauseTiming();
+        if (error.isEmpty() && maintenance::ReadBuiltTo() != runner.lastProcessed())
+            error = QStringLiteral("the runner did not reach the list's level");
+        module.MainFIBDatabase.close();
+        if (!error.isEmpty()) {
+            fail(state, QStringLiteral("upgrade runner failed: ") + error);
+            break;
+        }
         g_runnerSeconds += std::chrono::duration<double>(t1 - t0).count();
         ++g_runnerRuns;
-        if (maintenance::ReadBuiltTo() != runner.lastProcessed())
-            state.SkipWithError("the runner did not reach the list's level");
-        module.MainFIBDatabase.close();
         state.ResumeTiming();
     }
 }
@@ -88,7 +113,7 @@ void BM_Isql(benchmark::State &state)
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty()) {
-        state.SkipWithError("isql-fb not found");
+        fail(state, QStringLiteral("isql-fb not found"));
         for (auto _ : state) {
         }
         return;
@@ -97,7 +122,8 @@ void BM_Isql(benchmark::State &state)
         state.PauseTiming();
         QTemporaryDir dir;
         const QString path = createEmpty(dir, QStringLiteral("isql.fdb"));
-        // The driver: each S line's script, then the schema level.
+        // The driver: each S line's script, each other line's statement under
+        // the terminator ^ (its text may hold semicolons), then the schema level.
         QFile list(QDir(g_schema).filePath(QStringLiteral("primerlistIB.cfg")));
         list.open(QIODevice::ReadOnly);
         QString driver;
@@ -109,7 +135,7 @@ void BM_Isql(benchmark::State &state)
             if (type == QLatin1String("S"))
                 driver += QStringLiteral("INPUT '%1';\n").arg(QDir(g_schema).filePath(text + QStringLiteral(".sql")));
             else if (type != QLatin1String("X"))
-                driver += text + QStringLiteral(";\nCOMMIT;\n");
+                driver += QStringLiteral("SET TERM ^ ;\n") + text + QStringLiteral("^\nSET TERM ; ^\nCOMMIT;\n");
         }
         driver += QStringLiteral("UPDATE VERSIONIB SET BUILT_TO = %1;\nCOMMIT;\n").arg(level);
         QFile f(dir.filePath(QStringLiteral("driver.sql")));
@@ -125,11 +151,13 @@ void BM_Isql(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
 
         state.PauseTiming();
+        const QByteArray err = p.readAllStandardError();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || err.contains("Statement failed")) {
+            fail(state, QStringLiteral("isql-fb failed: ") + QString::fromUtf8(err.left(600)));
+            break;
+        }
         g_isqlSeconds += std::chrono::duration<double>(t1 - t0).count();
         ++g_isqlRuns;
-        const QByteArray err = p.readAllStandardError();
-        if (p.exitCode() != 0 || err.contains("Statement failed"))
-            state.SkipWithError(("isql-fb failed: " + err.left(300)).constData());
         state.ResumeTiming();
     }
 }
@@ -166,6 +194,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(g_failure));
+        return 1;
+    }
     if (g_runnerRuns > 0 && g_isqlRuns > 0) {
         const double runner = g_runnerSeconds / g_runnerRuns;
         const double isql = g_isqlSeconds / g_isqlRuns;

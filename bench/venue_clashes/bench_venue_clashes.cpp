@@ -1,13 +1,20 @@
 // The venue clash scan over 5,000 matches at 40 venues (10 sites, each with
-// three courts of two levels) on 50 days, against the floor of its work: the
-// same ordered select read whole and the same pairs inserted with one
-// prepared statement, in one transaction. Ends with
-// "ratio venue-clash-scan: <scan / floor>".
+// three courts of two levels) on 50 days, against the floor of its work.
+//
+// The floor does the scan's database work and nothing else: in one started
+// transaction, as the scan, it empties the clash table, reads the same
+// ordered select of the matches whole into rows, and inserts the same pairs
+// through one prepared insert run without asking for row counts (run()). Left
+// out is only the program's own work: finding the pairs among the rows (the
+// floor inserts the pairs the scan found before the timing) and its progress
+// frame. The engine's counters of the two agree table by table (--counters).
+// Ends with "ratio venue-clash-scan: <scan / floor>".
 //
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "../ScratchDatabase.h"
 #include "fixtures/VenueClashes.h"
 
@@ -92,10 +99,11 @@ void BM_Scan(benchmark::State &state)
     state.counters["pairs"] = double(g_found);
 }
 
-void BM_Floor(benchmark::State &state)
+void floorScan()
 {
-    for (auto _ : state) {
+    {
         db::Transaction tr(*g_conn);
+        tr.start();
         exec(tr, "Delete from Clashes");
         db::Query sel(tr, kScanSelect);
         sel.setParam(0, kFirstDay);
@@ -115,11 +123,17 @@ void BM_Floor(benchmark::State &state)
         ins.prepare();
         for (const auto &[a, b] : g_pairs) {
             ins.setParams({a, b});
-            ins.execute();
+            ins.run();
         }
         tr.commit();
         benchmark::DoNotOptimize(rows.data());
     }
+}
+
+void BM_Floor(benchmark::State &state)
+{
+    for (auto _ : state)
+        floorScan();
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -132,6 +146,7 @@ BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
@@ -150,6 +165,10 @@ int main(int argc, char **argv)
             for (q.open(); !q.eof(); q.next())
                 g_pairs.push_back({q.asInt(0), q.asInt(1)});
         }
+        if (counters)
+            return bench::CompareCounters(
+                conn, {{QStringLiteral("venue-clash-scan"), {},
+                        [] { ScanVenueClashes(*g_conn, 0, QStringLiteral("Clashes"), kFirstDay); }, floorScan, {}}});
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;
@@ -162,6 +181,9 @@ int main(int argc, char **argv)
             std::printf("ratio venue-clash-scan: %.2f\n", scan / floor);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     benchmark::Shutdown();
