@@ -331,9 +331,12 @@ int AddMemberWithWizard(int clubId)
     NewMemberRecord rec;
     NewMemberSettings settings;
     settings.RegistrationSeasonID = Globals().Idctrl.NewRegSeasonID;
-    {
+    try {
         db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
         ReadNewMemberSettings(tr, settings);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the defaults of a new member"));
+        return 0;
     }
     InitNewMemberRecord(rec, settings);
     if (clubId > 0)

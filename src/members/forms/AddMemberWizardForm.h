@@ -63,7 +63,8 @@ bool ShowAddMemberWizard(NewMemberRecord &rec);
 // How a window adds a member: the add right (a refusal passes to the
 // caller), the defaults of a new member with ClubID when it is above 0, the
 // wizard, and after its OK the Member Details window for a new member with
-// the record. Returns the new member's id when it was saved, else 0.
+// the record. Returns the new member's id when it was saved, else 0 (a
+// database failure is shown).
 int AddMemberWithWizard(int clubId = -1);
 
 } // namespace pennant

@@ -1,5 +1,7 @@
 #include "organisation/forms/LeaguesForms.h"
 
+#include "members/forms/AddMemberWizardForm.h"
+
 #include "organisation/Clubs.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/AdminGrid.h"
@@ -459,10 +461,7 @@ void TLeaguesForm::QuickAddTourClick()
 
 void TLeaguesForm::QuickAddContactClick()
 {
-    RunCommand(QString(), [] {
-        CheckAddRight();
-        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
-    });
+    RunCommand(QString(), [] { AddMemberWithWizard(); });
 }
 
 void TLeaguesForm::EmailClick()
