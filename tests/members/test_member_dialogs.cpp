@@ -272,12 +272,12 @@ TEST_F(MemberDialogs, TheCareerDialogGrowsWithTheStatisticsOfTheSport)
         d.okButton()->click();
         setText(d.editor(QStringLiteral("GAMESPLAYED")), QStringLiteral("12"));
         d.okButton()->click();
+        EXPECT_EQ(errors(), (QStringList{"You must select a level for these stats", "You must enter the number of games played",
+                                         "You must enter the club"}));
         choose(d.editor(QStringLiteral("CLUB_ID")), QStringLiteral("Club A"));
         dialogs.answerChoice(0, QStringLiteral("Please select a season"));
         d.pickButton(QStringLiteral("SEASONNAME"))->click();
         d.okButton()->click();
-        EXPECT_EQ(errors(), (QStringList{"You must select a level for these stats", "You must enter the number of games played",
-                                         "You must enter the club"}));
         EXPECT_EQ(d.result(), 1);
         tr.commit();
         EXPECT_EQ(column("select LEVELNO || ' ' || GAMESPLAYED || ' ' || CLUB_ID || ' ' || SEASONNAME || ' ' || "
