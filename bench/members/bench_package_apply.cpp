@@ -23,15 +23,6 @@ constexpr int kHolders = 5000;
 constexpr int kPackage = 7;
 Connection *g_conn = nullptr;
 
-class SilentProgress : public WaitProgress {
-public:
-    void setLine(int, const QString &) override {}
-    void setRange(int) override {}
-    void setPosition(int) override {}
-    void setCancellable(const QString &) override {}
-    bool cancelled() const override { return false; }
-};
-
 void enterMembers(Connection &conn)
 {
     Transaction tr(conn);
@@ -53,7 +44,7 @@ void enterMembers(Connection &conn)
 
 void BM_PackageApply(benchmark::State &state)
 {
-    SilentProgress progress;
+    NullWaitProgress progress;
     for (auto _ : state) {
         Transaction tr(*g_conn);
         if (ReapplyMemberPackage(tr, kPackage, progress) != kHolders)

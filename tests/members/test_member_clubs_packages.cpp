@@ -11,15 +11,6 @@
 namespace pennant::testing {
 namespace {
 
-class SilentProgress : public WaitProgress {
-public:
-    void setLine(int, const QString &) override {}
-    void setRange(int) override {}
-    void setPosition(int) override {}
-    void setCancellable(const QString &) override {}
-    bool cancelled() const override { return false; }
-};
-
 class MemberClubRoutines : public MemberTest {
 protected:
     MemberClubRoutines()
@@ -223,7 +214,7 @@ TEST_F(PackageApplication, ReapplyingUpdatesCurrentAndArchivedHoldersOnly)
     addMember(64, "Other", "Member");
     db::Transaction tr(conn());
     EXPECT_EQ(CountPackageHolders(tr, 1), 3);
-    SilentProgress progress;
+    NullWaitProgress progress;
     EXPECT_EQ(ReapplyMemberPackage(tr, 1, progress), 2);
     tr.commit();
     EXPECT_EQ(column("select PLAYER_ID || ':' || FEE from PLAYRAW where PLAYER_ID between 61 and 64 order by 1"),

@@ -193,12 +193,9 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
     bindings_.push_back(std::move(roleBindings));
     top->addWidget(roles_, 2);
     main->addLayout(top);
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { btnOKClick(); }, [this] { reject(); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     resize(635, 339);
 }
 

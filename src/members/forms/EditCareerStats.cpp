@@ -20,11 +20,6 @@ namespace pennant {
 
 namespace {
 
-bool editing(const db::DataSet &ds)
-{
-    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
-}
-
 struct NamePick {
     const char *field, *caption, *sql, *column, *prompt;
 };
@@ -166,12 +161,9 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
     statsGroup_->setVisible(rows > 0);
     main->addWidget(statsGroup_);
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     main->setContentsMargins(8, 4, 8, 8);
     setFixedSize(760, rows * 56 + 208);
 }
@@ -188,7 +180,7 @@ void TEditCareerStats::pickName(const QString &field)
                                                          QString::fromLatin1(p.column), QString::fromLatin1(p.prompt));
             if (!name)
                 return;
-            if (!editing(*career_))
+            if (!IsEditing(*career_))
                 career_->edit();
             career_->setValue(field, *name);
         } catch (const db::DbError &e) {
@@ -218,7 +210,7 @@ void TEditCareerStats::OKBtnClick()
             throw EPYCException(QStringLiteral("You must enter the number of games played"));
         if (empty("CLUB_ID"))
             throw EPYCException(QStringLiteral("You must enter the club"));
-        if (!editing(*career_))
+        if (!IsEditing(*career_))
             career_->edit();
         career_->setValue(QStringLiteral("LASTUPDATEDATE"), QDate::currentDate());
         career_->post();
@@ -231,11 +223,8 @@ void TEditCareerStats::OKBtnClick()
 
 void TEditCareerStats::CancelBtnClick()
 {
-    try {
-        if (career_ && editing(*career_))
-            career_->cancel();
-    } catch (const db::DbError &) {
-    }
+    if (career_)
+        CancelEditing(*career_);
     done(2);
 }
 

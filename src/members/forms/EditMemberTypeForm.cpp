@@ -28,11 +28,6 @@ namespace pennant {
 
 namespace {
 
-bool editing(const db::DataSet &ds)
-{
-    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
-}
-
 // The package's terms: a change of one offers to update its holders.
 const char *const termFields[] = {"FEE", "JOININGFEE", "DURATION", "DURATIONTYPE", "STARTDATE", "ENDDATE", "DUEDATE"};
 
@@ -85,12 +80,9 @@ TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
         columns->addWidget(b->panel(), 1);
     main->addLayout(columns);
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(b.help, &QPushButton::clicked, this, [this] { helpRequested(); });
     setFixedSize(548, 346);
 }
@@ -99,7 +91,7 @@ TMemberTypeForm::~TMemberTypeForm()
 {
     bindings_.clear();
     try {
-        if (editing(FIBMemberTypeQuery))
+        if (IsEditing(FIBMemberTypeQuery))
             FIBMemberTypeQuery.cancel();
         if (tr_.isActive())
             tr_.rollback();
@@ -180,7 +172,7 @@ void TMemberTypeForm::OKBtnClick()
         values << FIBMemberTypeQuery.value(f);
     int updated = -1;
     try {
-        if (editing(FIBMemberTypeQuery))
+        if (IsEditing(FIBMemberTypeQuery))
             FIBMemberTypeQuery.post();
         const int holders = changed && !wasNew ? CountPackageHolders(tr_, id_) : 0;
         if (holders > 0
@@ -211,7 +203,7 @@ void TMemberTypeForm::OKBtnClick()
 void TMemberTypeForm::CancelBtnClick()
 {
     try {
-        if (editing(FIBMemberTypeQuery))
+        if (IsEditing(FIBMemberTypeQuery))
             FIBMemberTypeQuery.cancel();
         if (tr_.isActive())
             tr_.rollback();

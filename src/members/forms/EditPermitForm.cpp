@@ -56,23 +56,16 @@ TEditPermitForm::TEditPermitForm(db::Transaction &tr, QWidget *parent)
         this);
     main->addWidget(bindings_->panel());
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     resize(429, 302);
 }
 
 TEditPermitForm::~TEditPermitForm()
 {
     bindings_.reset();
-    try {
-        if (FIBPermitQuery.state() == db::DataSetState::Edit || FIBPermitQuery.state() == db::DataSetState::Insert)
-            FIBPermitQuery.cancel();
-    } catch (...) {
-    }
+    CancelEditing(FIBPermitQuery);
 }
 
 void TEditPermitForm::OpenPermit(int permitId, int playerId)
@@ -129,7 +122,7 @@ void TEditPermitForm::OKBtnClick()
         if (!q.eof() && q.asInt(0) > 0)
             throw EPYCException(QStringLiteral("The member belongs to this club, and so cannot be assigned on permit"));
         q.close();
-        if (FIBPermitQuery.state() == db::DataSetState::Edit || FIBPermitQuery.state() == db::DataSetState::Insert)
+        if (IsEditing(FIBPermitQuery))
             FIBPermitQuery.post();
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QStringLiteral("updating permit data"));
@@ -140,11 +133,7 @@ void TEditPermitForm::OKBtnClick()
 
 void TEditPermitForm::CancelBtnClick()
 {
-    try {
-        if (FIBPermitQuery.state() == db::DataSetState::Edit || FIBPermitQuery.state() == db::DataSetState::Insert)
-            FIBPermitQuery.cancel();
-    } catch (const db::DbError &) {
-    }
+    CancelEditing(FIBPermitQuery);
     done(2);
 }
 

@@ -26,11 +26,6 @@ namespace pennant {
 
 namespace {
 
-bool editing(const db::DataSet &ds)
-{
-    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
-}
-
 QTableView *makeGrid(QWidget *parent, db::DataSet &ds, const QList<ui::FieldDef> &columns, const QString &name)
 {
     auto *grid = new QTableView(parent);
@@ -70,12 +65,9 @@ TEditMemberClubForm::TEditMemberClubForm(db::DataSet &row, const QString &captio
         this);
     main->addWidget(bindings_->panel());
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { done(2); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { done(2); });
     resize(350, 246);
 }
 
@@ -88,7 +80,7 @@ void TEditMemberClubForm::OKBtnClick()
         return;
     }
     try {
-        if (editing(row_))
+        if (IsEditing(row_))
             row_.post();
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e));
@@ -206,14 +198,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     setFixedSize(454, 536);
 }
 
-TMemberClubsForm::~TMemberClubsForm()
-{
-    try {
-        if (editing(FIBMemberClubQuery))
-            FIBMemberClubQuery.cancel();
-    } catch (...) {
-    }
-}
+TMemberClubsForm::~TMemberClubsForm() { CancelEditing(FIBMemberClubQuery); }
 
 QString TMemberClubsForm::memberName() const { return memberName_; }
 
@@ -249,13 +234,8 @@ bool TMemberClubsForm::runRowDialog(const QString &caption)
 {
     TEditMemberClubForm dialog(FIBMemberClubQuery, caption, this);
     const bool ok = dialog.exec() == 1;
-    if (!ok) {
-        try {
-            if (editing(FIBMemberClubQuery))
-                FIBMemberClubQuery.cancel();
-        } catch (const db::DbError &) {
-        }
-    }
+    if (!ok)
+        CancelEditing(FIBMemberClubQuery);
     return ok;
 }
 
@@ -362,11 +342,7 @@ void TMemberClubsForm::btnRemoveClick()
         // A removal needs no dates.
         FIBMemberClubQuery.post();
     } catch (const std::exception &e) {
-        try {
-            if (editing(FIBMemberClubQuery))
-                FIBMemberClubQuery.cancel();
-        } catch (const db::DbError &) {
-        }
+        CancelEditing(FIBMemberClubQuery);
         ShowDialogFailure(e, QStringLiteral("deleting member club"));
     }
     reload();

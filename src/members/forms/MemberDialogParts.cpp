@@ -5,6 +5,7 @@
 
 #include "core/GlobalState.h"
 
+#include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
@@ -14,7 +15,8 @@
 
 namespace pennant {
 
-DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout)
+DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout, const std::function<void()> &onOk,
+                               const std::function<void()> &onCancel)
 {
     DialogButtons b;
     auto *row = new QHBoxLayout;
@@ -30,7 +32,24 @@ DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout)
         row->addWidget(p);
     }
     layout->addLayout(row);
+    b.ok->setDefault(true);
+    QObject::connect(b.ok, &QPushButton::clicked, dialog, onOk);
+    QObject::connect(b.cancel, &QPushButton::clicked, dialog, onCancel);
     return b;
+}
+
+bool IsEditing(const db::DataSet &ds)
+{
+    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
+}
+
+void CancelEditing(db::DataSet &ds) noexcept
+{
+    try {
+        if (IsEditing(ds))
+            ds.cancel();
+    } catch (...) {
+    }
 }
 
 void ShowDialogFailure(const std::exception &e, const QString &where)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -14,6 +15,7 @@ class QWidget;
 namespace pennant {
 
 namespace db {
+class DataSet;
 class Transaction;
 }
 
@@ -22,8 +24,15 @@ struct DialogButtons {
     QPushButton *cancel = nullptr;
     QPushButton *help = nullptr;
 };
-// "OK", "Cancel" and "Help" at the right of a new row at the end of Layout.
-DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout);
+// "OK" (the default button) , "Cancel" and "Help" at the right of a new row
+// at the end of Layout; OK and Cancel run the handlers given.
+DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout, const std::function<void()> &onOk,
+                               const std::function<void()> &onCancel);
+
+// True while the data set inserts or edits a row.
+bool IsEditing(const db::DataSet &ds);
+// Throws away the row being inserted or edited, if any; never throws.
+void CancelEditing(db::DataSet &ds) noexcept;
 
 // A refusal (EPYCException) shows its message alone; a database error the
 // standard error box with Where.

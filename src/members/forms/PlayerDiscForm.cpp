@@ -21,11 +21,6 @@ namespace pennant {
 
 namespace {
 
-bool editing(const db::DataSet &ds)
-{
-    return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
-}
-
 } // namespace
 
 TPlayerDiscForm::TPlayerDiscForm(db::Transaction &tr, QWidget *parent)
@@ -98,23 +93,16 @@ TPlayerDiscForm::TPlayerDiscForm(db::Transaction &tr, QWidget *parent)
     fields->addLayout(quick);
     main->addLayout(fields);
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main);
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
     ok_ = b.ok;
     cancel_ = b.cancel;
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     resize(382, 330);
 }
 
 TPlayerDiscForm::~TPlayerDiscForm()
 {
     bindings_.reset();
-    try {
-        if (editing(FIBAccreditationQuery))
-            FIBAccreditationQuery.cancel();
-    } catch (...) {
-    }
+    CancelEditing(FIBAccreditationQuery);
 }
 
 QPushButton *TPlayerDiscForm::quickAddButton(int codeType) const
@@ -219,7 +207,7 @@ void TPlayerDiscForm::OKBtnClick()
     try {
         if (FIBAccreditationQuery.isNull(QStringLiteral("TYPEID")))
             throw EPYCException(QStringLiteral("You must select an accreditation type/course"));
-        if (editing(FIBAccreditationQuery))
+        if (IsEditing(FIBAccreditationQuery))
             FIBAccreditationQuery.post();
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QStringLiteral("updating the accreditation"));
@@ -230,11 +218,7 @@ void TPlayerDiscForm::OKBtnClick()
 
 void TPlayerDiscForm::CancelBtnClick()
 {
-    try {
-        if (editing(FIBAccreditationQuery))
-            FIBAccreditationQuery.cancel();
-    } catch (const db::DbError &) {
-    }
+    CancelEditing(FIBAccreditationQuery);
     done(2);
 }
 
