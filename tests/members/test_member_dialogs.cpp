@@ -30,7 +30,11 @@ void choose(QWidget *editor, const QString &text)
 {
     auto *combo = qobject_cast<QComboBox *>(editor);
     ASSERT_NE(combo, nullptr);
-    const int i = combo->findText(text);
+    const int i = text.isEmpty() ? -1 : combo->findText(text);
+    if (text.isEmpty()) {
+        combo->setCurrentIndex(-1);  // no choice
+        return;
+    }
     ASSERT_GE(i, 0) << text.toStdString();
     combo->setCurrentIndex(i);
 }

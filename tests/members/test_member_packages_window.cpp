@@ -20,7 +20,7 @@ protected:
     {
         exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, JOININGFEE, FEE, DURATION, DURATIONTYPE, "
              "RECSTATUS) values (1, 'Senior', 'T', 10, 100, 1, 'years', 1)");
-        exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, FEE, RECSTATUS) values (2, 'Casual', 'T', 5, 1)");
+        exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, JOININGFEE, FEE, RECSTATUS) values (2, 'Casual', 'T', 0, 5, 1)");
         exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, FEE, RECSTATUS) values (3, 'Gone', 'T', 5, -1)");
         for (auto [id, status] : {std::pair{61, 0}, std::pair{62, 1}, std::pair{63, -1}}) {
             addMember(id, "Holder", QString::number(id), status, QDate());
