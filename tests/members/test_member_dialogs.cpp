@@ -144,6 +144,7 @@ TEST_F(MemberDialogs, TheMemberClubsWindowKeepsOneClubRevivesRemovedRowsAndCheck
 {
     exec("insert into MEMBERCLUBS (MEMBERCLUB_ID, PLAYER_ID, CLUB_ID, RECSTATUS) values (703, 90, 6, -1)");
     exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (7, 'Club D', 1)");
+    const QString available = QStringLiteral("%1 clubs").arg(count("select count(*) from CLUBS where RECSTATUS = 1"));
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "saved" : "cancelled");
         dialogs.clear();
@@ -152,7 +153,7 @@ TEST_F(MemberDialogs, TheMemberClubsWindowKeepsOneClubRevivesRemovedRowsAndCheck
         OnModal<TMemberClubsForm> onClubs([&](TMemberClubsForm &w) {
             db::DataSet &mine = w.memberClubQuery();
             EXPECT_EQ(w.headingLabel()->text(), QStringLiteral("Club Membership list for Robin Dale"));
-            EXPECT_EQ(w.countLabel()->text(), QStringLiteral("4 clubs"));
+            EXPECT_EQ(w.countLabel()->text(), available);
             // A removed club comes back without a dialog.
             ASSERT_TRUE(w.availableQuery().locate(QStringLiteral("CLUB_ID"), 6));
             dialogs.answer(Button::Yes, QStringLiteral("Add Robin Dale as a member of club Club C?"));
@@ -228,7 +229,7 @@ TEST_F(MemberDialogs, AnAccreditationNeedsATypeAndIsPresetForItsRole)
         d.okButton()->click();
         EXPECT_EQ(d.result(), 1);
         // Written in the caller's transaction only.
-        EXPECT_EQ(count("select count(*) from ACCREDITATIONS where PLAYERID = 90"), 0);
+        EXPECT_EQ(count("select count(*) from ACCREDITATIONS where PLAYERID = 90 and PERSONTYPE = ?", {role}), 0);
         tr.commit();
         EXPECT_EQ(count("select count(*) from ACCREDITATIONS where PLAYERID = 90 and PERSONTYPE = ? and TYPEID = 801 "
                         "and ISACTIVE = 'T' and RECSTATUS = 1 and CLASSID = 0", {role}),

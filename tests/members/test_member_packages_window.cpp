@@ -18,6 +18,8 @@ class PackageWindows : public MemberForm {
 protected:
     PackageWindows()
     {
+        // New packages draw their keys after the ones entered here.
+        exec("alter sequence GEN_MEMBERTYPE_ID restart with 100");
         exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, JOININGFEE, FEE, DURATION, DURATIONTYPE, "
              "RECSTATUS) values (1, 'Senior', 'T', 10, 100, 1, 'years', 1)");
         exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION, ISACTIVE, JOININGFEE, FEE, RECSTATUS) values (2, 'Casual', 'T', 0, 5, 1)");

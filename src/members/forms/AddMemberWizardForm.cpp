@@ -274,6 +274,9 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("opening the pick lists"));
     }
+    // The pick lists show the rows read again, with the choices made so far.
+    for (const auto &b : bindings_)
+        b->revert();
 }
 
 void TAddMemberWizardForm::btnOKClick()
