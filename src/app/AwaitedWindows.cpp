@@ -38,7 +38,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
         {QStringLiteral("MainCommands: Reports1Click"), QStringLiteral("the reports maintenance window")},
         {QStringLiteral("MainCommands: MemberAdminClick"), QStringLiteral("the member list")},
-        {QStringLiteral("MainCommands: MemberTypes1Click"), QStringLiteral("the membership packages window")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},
@@ -61,7 +60,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("SetMatchOfficialAllocationWindow"), QStringLiteral("the match official allocation window")},
         {QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
          QStringLiteral("the match official allocation window (from full match entry)")},
-        {QStringLiteral("SetMemberClubsWindow"), QStringLiteral("the member clubs window of Member Details")},
         {QStringLiteral("SetCompetitionWindow(\"Regrading\")"), QStringLiteral("the regrading window of the competition form")},
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
@@ -156,7 +154,6 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
                        [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });

@@ -6,6 +6,8 @@
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
+#include "members/forms/EditMemberTypeForm.h"
+#include "members/forms/MemberClubsForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "core/MaindataModule.h"
@@ -27,6 +29,17 @@ void InstallMemberWindows()
     SetCustomFieldsWindow([](const QString &table) {
         organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase);
         form.OpenFormWith(table);
+        form.exec();
+    });
+    // "Add/Edit Clubs" of the Member Details window, in its transaction.
+    SetMemberClubsWindow([](db::Transaction &tr, int playerId) {
+        TMemberClubsForm form(tr);
+        form.OpenMemberClubs(playerId);
+        form.exec();
+    });
+    // "Membership Packages" (the command checks area 39 before it runs).
+    MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {
+        TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
     // The Member Details window for the competition form: id 0 adds a member.

@@ -2,12 +2,30 @@
 
 #include "core/DateHelpers.h"
 
+#include "core/WaitProgress.h"
+
 #include <platform/db/DataSet.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <cmath>
 
 namespace pennant {
+
+void AddPackageDuration(const QVariant &duration, const QString &durationType, QVariant &result,
+                        const QDate &startDate)
+{
+    const int count = duration.isNull() ? 0 : duration.toInt();
+    if (durationType == QLatin1String("days"))
+        result = startDate.addDays(count);
+    else if (durationType == QLatin1String("weeks"))
+        result = startDate.addDays(7LL * count);
+    else if (durationType == QLatin1String("months"))
+        result = IncDatePart(count, 1, startDate);
+    else if (durationType == QLatin1String("years"))
+        result = IncDatePart(count, 2, startDate);
+}
 
 std::optional<QDate> CalculateExpiryDate(const QVariant &lastRegistered, const QVariant &duration,
                                          const QString &durationType)
@@ -15,16 +33,11 @@ std::optional<QDate> CalculateExpiryDate(const QVariant &lastRegistered, const Q
     const QDate from = lastRegistered.toDate();
     if (duration.isNull() || !from.isValid())
         return std::nullopt;
-    const int count = duration.toInt();
-    if (durationType == QLatin1String("days"))
-        return from.addDays(count);
-    if (durationType == QLatin1String("weeks"))
-        return from.addDays(7LL * count);
-    if (durationType == QLatin1String("months"))
-        return IncDatePart(count, 1, from);
-    if (durationType == QLatin1String("years"))
-        return IncDatePart(count, 2, from);
-    return std::nullopt;
+    QVariant until;
+    AddPackageDuration(duration, durationType, until, from);
+    if (!until.toDate().isValid())
+        return std::nullopt;
+    return until.toDate();
 }
 
 namespace {
@@ -154,6 +167,135 @@ PackageChoiceOutcome ChooseMemberPackage(db::DataSet &member, const MemberPackag
         member.setValue(QStringLiteral("REG_UNTIL_DATE"), chosen.EndDate.toDate());
     shownPackageId = id;
     return PackageChoiceOutcome::Applied;
+}
+
+// Applying a package to members ----------------------------------------------------------
+
+namespace {
+
+// The member columns a package application reads, in this order.
+const char *const memberColumns =
+    "Player_ID, Joining_Fee, Fee, Tax, Paid, Last_Registered, Reg_Until_Date, LastUpdated";
+
+struct PackageTerms {
+    bool Remove = false;  // package 0: the member's package is taken away
+    int Id = 0;
+    QVariant JoiningFee, Fee, Duration, DurationType, StartDate, EndDate, DueDate;
+};
+
+// Reads package Id; false when there is none.
+bool readPackage(db::Transaction &tr, int id, PackageTerms &terms)
+{
+    terms.Id = id;
+    if (id == 0) {
+        terms.Remove = true;
+        return true;
+    }
+    db::Query q(tr, QStringLiteral("select JoiningFee, Fee, Duration, DurationType, StartDate, EndDate, DueDate "
+                                   "from MemberType where MemberTypeID = ?"));
+    q.setParams({id});
+    q.open();
+    if (q.eof())
+        return false;
+    terms.JoiningFee = q.asVariant(0);
+    terms.Fee = q.asVariant(1);
+    terms.Duration = q.asVariant(2);
+    terms.DurationType = q.asVariant(3);
+    terms.StartDate = q.asVariant(4);
+    terms.EndDate = q.asVariant(5);
+    terms.DueDate = q.asVariant(6);
+    return true;
+}
+
+QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+// Writes the package into the member row that Row holds (read with
+// memberColumns) through the prepared Update.
+void writeMember(db::Query &update, const db::Query &row, const PackageTerms &terms, const QDateTime &now)
+{
+    const QVariant tax = terms.Remove ? row.asVariant(3) : QVariant(0);
+    const QVariant paid = row.asVariant(4);
+    const QVariant null;
+    QVariant lastRegistered = row.asVariant(5), dueDate, regUntil = row.asVariant(6), balance;
+    if (!terms.Remove) {
+        const QDate changed = row.asVariant(7).toDateTime().date();
+        const QDate start = terms.StartDate.toDate().isValid() ? terms.StartDate.toDate() : changed;
+        lastRegistered = dateOrNull(start);
+        dueDate = dateOrNull(terms.DueDate.toDate().isValid() ? terms.DueDate.toDate() : changed);
+        if (terms.EndDate.toDate().isValid()) {
+            regUntil = terms.EndDate.toDate();
+        } else {
+            QVariant until;
+            if (start.isValid())
+                AddPackageDuration(terms.Duration, terms.DurationType.toString(), until, start);
+            regUntil = dateOrNull(until.toDate());
+        }
+        // Joining fee + fee + tax (0), not rounded.
+        balance = CalculateBalances(terms.JoiningFee, terms.Fee, tax, QVariant()).TotalFinancialBalance;
+    }
+    const double owing = terms.Remove ? CalculateBalances({}, {}, tax, paid).TotalFinancialBalance
+                                      : CalculateBalances(terms.JoiningFee, terms.Fee, tax, paid).TotalFinancialBalance;
+    update.setParams({terms.Remove ? null : QVariant(terms.Id), terms.Remove ? null : terms.JoiningFee,
+                      terms.Remove ? null : terms.Fee, tax, terms.Remove ? null : terms.Duration,
+                      terms.Remove ? null : terms.DurationType, lastRegistered, dueDate, regUntil, balance, owing, now,
+                      row.asVariant(0)});
+    update.execute();
+}
+
+QString updateSql()
+{
+    return QStringLiteral("update Playraw set MemberTypeID = ?, Joining_Fee = ?, Fee = ?, Tax = ?, Duration = ?, "
+                          "DurationType = ?, Last_Registered = ?, Due_Date = ?, Reg_Until_Date = ?, "
+                          "Financial_Balance = ?, Total_Financial_Balance = ?, LastUpdated = ? where Player_ID = ?");
+}
+
+} // namespace
+
+bool ApplyMemberPackage(db::Transaction &tr, int playerId, int memberTypeId)
+{
+    db::Query member(tr, QStringLiteral("select %1 from Playraw where Player_ID = ?").arg(QLatin1String(memberColumns)));
+    member.setParams({playerId});
+    member.open();
+    if (member.eof())
+        return false;
+    PackageTerms terms;
+    if (!readPackage(tr, memberTypeId, terms))
+        return false;
+    db::Query update(tr, updateSql());
+    writeMember(update, member, terms, QDateTime::currentDateTime());
+    return true;
+}
+
+int CountPackageHolders(db::Transaction &tr, int memberTypeId)
+{
+    db::Query q(tr, QStringLiteral("select count(Player_ID) from Playraw where MemberTypeID = ?"));
+    q.setParams({memberTypeId});
+    q.open();
+    return q.eof() ? 0 : q.asInt(0);
+}
+
+int ReapplyMemberPackage(db::Transaction &tr, int memberTypeId, WaitProgress &progress)
+{
+    PackageTerms terms;
+    if (memberTypeId == 0 || !readPackage(tr, memberTypeId, terms))
+        return 0;
+    const int holders = CountPackageHolders(tr, memberTypeId);
+    progress.setLine(0, QStringLiteral("Updating the members who have this membership package"));
+    progress.setRange(holders);
+    db::Query members(tr, QStringLiteral("select %1 from Playraw where MemberTypeID = ? and RecStatus in (0, 1) "
+                                         "order by Player_ID")
+                              .arg(QLatin1String(memberColumns)));
+    members.setParams({memberTypeId});
+    db::Query update(tr, updateSql());
+    const QDateTime now = QDateTime::currentDateTime();
+    int done = 0;
+    for (members.open(); !members.eof(); members.next()) {
+        writeMember(update, members, terms, now);
+        progress.setPosition(++done);
+        if (done % 64 == 0)
+            progress.processEvents();
+    }
+    return done;
 }
 
 } // namespace pennant

@@ -13,10 +13,19 @@
 
 namespace pennant {
 
+class WaitProgress;
+
 namespace db {
 class DataSet;
 class Transaction;
 }
+
+// The end of a membership period of Duration (null counts as 0)
+// DurationType units from StartDate: "days", "weeks" (7 days each), "months"
+// and "years" (IncDatePart), compared as written. Any other type, the empty
+// one included, leaves Result as it was.
+void AddPackageDuration(const QVariant &duration, const QString &durationType, QVariant &result,
+                        const QDate &startDate);
 
 // The expiry for a duration counted from LastRegistered. DurationType is
 // compared case-sensitively: "days", "weeks" (7 days each), "months" and
@@ -79,5 +88,30 @@ enum class PackageChoiceOutcome { Nothing, Removed, Applied };
 //   package: Applied. TAX and PAID are never changed.
 // Balances and expiry follow through ApplyExpiry and ApplyBalances.
 PackageChoiceOutcome ChooseMemberPackage(db::DataSet &member, const MemberPackage &chosen, int &shownPackageId);
+
+// Applying a package to members ----------------------------------------------------------
+
+// Package MemberTypeID (0: none) applied to member PlayerID, in Tr (not
+// committed). 0 removes the package: MEMBERTYPEID, JOINING_FEE, FEE,
+// DURATION, DURATIONTYPE, DUE_DATE and FINANCIAL_BALANCE become null and
+// TOTAL_FINANCIAL_BALANCE is TAX - PAID. Otherwise the member takes the
+// package's fees, duration and type, TAX 0, LAST_REGISTERED and DUE_DATE from
+// the package's start and due dates (the date of the member row's last
+// change when it has none), REG_UNTIL_DATE from the package's end date or
+// else the duration from LAST_REGISTERED (null when none results), and the
+// balances JOINING_FEE + FEE + TAX and that less PAID (four decimals, nulls
+// as 0). Returns false, writing nothing, when the member or the package does
+// not exist. A database error passes to the caller.
+bool ApplyMemberPackage(db::Transaction &tr, int playerId, int memberTypeId);
+
+// The holders of package MemberTypeID of every status (the count the
+// package windows show).
+int CountPackageHolders(db::Transaction &tr, int memberTypeId);
+
+// The package applied again, as ApplyMemberPackage does, to every member
+// with RECSTATUS 0 or 1 who holds it, in Tr (not committed), with the
+// progress shown; returns how many were updated (0 when the package does
+// not exist).
+int ReapplyMemberPackage(db::Transaction &tr, int memberTypeId, WaitProgress &progress);
 
 } // namespace pennant

@@ -2,6 +2,7 @@
 // the real form and database: membership terms, club and seasons,
 // baseball/softball; the name exits, the title list and the quick-edit buttons.
 #include "MemberFormFixture.h"
+#include "OnModal.h"
 
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
@@ -26,31 +27,6 @@ namespace {
 
 using ui::Button;
 
-// While it lives, each modal dialog of type D that opens is handed to Act
-// once (Act closes it).
-template <typename D>
-class OnModal
-{
-public:
-    explicit OnModal(std::function<void(D &)> act) : act_(std::move(act))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-            if (!d || d == last_)
-                return;
-            last_ = d;
-            ++count;
-            act_(*d);
-        });
-        timer_.start(5);
-    }
-    int count = 0;
-
-private:
-    std::function<void(D &)> act_;
-    QPointer<D> last_;
-    QTimer timer_;
-};
 using OnSeasonDialog = OnModal<TMemberSeasonForm>;
 
 class MemberPages : public MemberForm {

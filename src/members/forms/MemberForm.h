@@ -197,6 +197,7 @@ private:
     void pageShown(int index);
     void addSeason(int seasonId, bool fromWarning);
     void recalcSeasonRoles();
+    void openPermit(int permitId);
     QString memberNameText() const;
     int selectedSeasonRow(bool league) const;
 

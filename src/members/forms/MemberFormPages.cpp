@@ -2,6 +2,7 @@
 // and terms, the club and seasons, baseball/softball; the exits of the name
 // editors; the main window's commands the window runs.
 #include "members/forms/MemberForm.h"
+#include "members/forms/EditPermitForm.h"
 #include "members/forms/MemberSeasonForm.h"
 
 #include "core/ErrorBox.h"
@@ -1309,7 +1310,7 @@ void TMemberForm::btnSmallAddPermitClick()
         showRefusal(e);
         return;
     }
-    ui::dialogs().message(QStringLiteral("The permit window is not available yet."));
+    openPermit(-1);
 }
 
 void TMemberForm::btnSmallEditPermitClick()
@@ -1320,7 +1321,26 @@ void TMemberForm::btnSmallEditPermitClick()
         showRefusal(e);
         return;
     }
-    ui::dialogs().message(QStringLiteral("The permit window is not available yet."));
+    if (!FIBPermitQuery.isOpen() || FIBPermitQuery.isEmpty())
+        return;
+    if (const QModelIndex current = permitsGrid_ ? permitsGrid_->currentIndex() : QModelIndex(); current.isValid())
+        FIBPermitQuery.setRecNo(current.row() + 1);
+    openPermit(FIBPermitQuery.value(QStringLiteral("PERMITID")).toInt());
+}
+
+void TMemberForm::openPermit(int permitId)
+{
+    // The permit is kept or dropped with the member.
+    bool saved = false;
+    try {
+        TEditPermitForm dialog(writeTransaction(), this);
+        dialog.OpenPermit(permitId, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        saved = dialog.exec() == 1;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating permit data"));
+    }
+    if (saved)
+        LoadPermits();
 }
 
 void TMemberForm::btnSmallDeletePermitClick()

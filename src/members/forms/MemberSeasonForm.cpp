@@ -106,13 +106,22 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     }
     quick->addStretch();
     main->addLayout(quick);
-    connect(ageGroups, &QPushButton::clicked, this, [this] {
-        RunMemberWindowCommand(QStringLiteral("AgeGroupsOnline1Click"), QStringLiteral("Age Groups"));
-        FIBAgeGroupQuery.refresh();
+    // After the command the list is read again and shown with the choices made so far.
+    auto quickEdit = [this](const QString &command, const QString &caption, db::DataSet &list) {
+        bindings_->submit();
+        RunMemberWindowCommand(command, caption);
+        try {
+            list.refresh();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("reading the list"));
+        }
+        bindings_->revert();
+    };
+    connect(ageGroups, &QPushButton::clicked, this, [this, quickEdit] {
+        quickEdit(QStringLiteral("AgeGroupsOnline1Click"), QStringLiteral("Age Groups"), FIBAgeGroupQuery);
     });
-    connect(packages, &QPushButton::clicked, this, [this] {
-        RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
-        FIBPackageQuery.refresh();
+    connect(packages, &QPushButton::clicked, this, [this, quickEdit] {
+        quickEdit(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"), FIBPackageQuery);
     });
 
     auto *buttons = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include "organisation/forms/LeaguesForms.h"
 #include "core/Language.h"
 
+#include "members/forms/AddMemberWizardForm.h"
+
 #include "organisation/Clubs.h"
 #include "organisation/Officials.h"
 #include "platform/ui/DataGrid.h"
@@ -450,10 +452,7 @@ void TLeaguesForm::QuickAddTourClick()
 
 void TLeaguesForm::QuickAddContactClick()
 {
-    RunCommand(QString(), [] {
-        CheckAddRight();
-        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
-    });
+    RunCommand(QString(), [] { AddMemberWithWizard(); });
 }
 
 void TLeaguesForm::EmailClick()

@@ -1,5 +1,7 @@
 #include "organisation/forms/OfficialForm.h"
 
+#include "members/forms/AddMemberWizardForm.h"
+
 #include "organisation/Officials.h"
 
 #include "core/EPYCException.h"
@@ -371,9 +373,9 @@ bool TEditOfficialForm::eventFilter(QObject *watched, QEvent *event)
 
 void TEditOfficialForm::NewMemberClick()
 {
-    RunCommand(QString(), [] {
-        CheckAddRight();
-        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
+    RunCommand(QString(), [this] {
+        if (AddMemberWithWizard(clubFilter_) > 0)
+            loadMembers();
     });
 }
 

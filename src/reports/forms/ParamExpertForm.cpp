@@ -1,5 +1,7 @@
 #include "reports/forms/ParamExpertForm.h"
 
+#include "members/forms/AddMemberWizardForm.h"
+
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -475,8 +477,8 @@ void TParamExpertForm::btnOKClick()
 void TParamExpertForm::SpeedButtonAddClick()
 {
     try {
-        CheckAddRight();
-        ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Add New Member")), ui::Icon::Information);
+        if (AddMemberWithWizard() > 0)
+            openSelect();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     }

@@ -1,5 +1,7 @@
 #include "results/forms/RegisterPlayerForm2.h"
 
+#include "members/forms/AddMemberWizardForm.h"
+
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 
@@ -478,9 +480,9 @@ void TRegisterPlayerForm2::RegisterSelected()
 
 void TRegisterPlayerForm2::AddNewMemberClick()
 {
-    guarded([] {
-        CheckAddRight();
-        ui::dialogs().message(QStringLiteral("The Add Member Wizard is not available yet."));
+    guarded([this] {
+        if (AddMemberWithWizard(ClubID) > 0)
+            LoadPlayers();
     });
 }
 

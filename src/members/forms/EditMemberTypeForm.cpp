@@ -1,0 +1,417 @@
+#include "members/forms/EditMemberTypeForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/KeyAllocation.h"
+#include "core/ShellHelpers.h"
+#include "core/UserRights.h"
+#include "members/MemberWaitWindow.h"
+#include "members/MembershipPackage.h"
+#include "members/forms/MemberDialogParts.h"
+#include "platform/ui/GridLayout.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+
+// The package's terms: a change of one offers to update its holders.
+const char *const termFields[] = {"FEE", "JOININGFEE", "DURATION", "DURATIONTYPE", "STARTDATE", "ENDDATE", "DUEDATE"};
+
+const QString gridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditPostcodeFormGrid");
+const QString gridLayout = QStringLiteral("Member Package Grid Layout");
+
+} // namespace
+
+// The package dialog ---------------------------------------------------------------------------
+
+TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
+    : Form(parent), tr_(conn), FIBMemberTypeQuery(tr_)
+{
+    setObjectName(QStringLiteral("MemberTypeForm"));
+    setWindowTitle(QStringLiteral("Member Package Administration"));
+    FIBMemberTypeQuery.setName(QStringLiteral("FIBMemberTypeQuery"));
+    FIBMemberTypeQuery.setSelectSql(QStringLiteral("select * from MemberType where MemberTypeID = :ID"));
+    FIBMemberTypeQuery.setUpdateTable(QStringLiteral("MEMBERTYPE"), {QStringLiteral("MEMBERTYPEID")});
+    FIBMemberTypeQuery.setParam(QStringLiteral("ID"), -1);
+    registerDataSet(QStringLiteral("FIBMemberTypeQuery"), FIBMemberTypeQuery);
+    try {
+        FIBMemberTypeQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening the membership package"));
+    }
+    using ui::FieldKind;
+    auto *main = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    auto left = QList<ui::FieldDef>{
+        {"MEMBERTYPEID", "ID", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+        {"DESCRIPTION", "Description", FieldKind::Text},
+        {"ABBREV", "Abbreviation", FieldKind::Text},
+        {"DURATION", "Duration", FieldKind::Number, {}, 0},
+        {"DURATIONTYPE", "Duration Type", FieldKind::Lookup,
+         ui::Lookup::fromPairs({{QStringLiteral(""), ""},
+                                {QStringLiteral("days"), "days"},
+                                {QStringLiteral("months"), "months"},
+                                {QStringLiteral("weeks"), "weeks"},
+                                {QStringLiteral("years"), "years"}})},
+        {"ISACTIVE", "Active", FieldKind::Check}};
+    auto right = QList<ui::FieldDef>{{"JOININGFEE", "Joining Fee", FieldKind::Number, {}, 2},
+                                     {"FEE", "Fee", FieldKind::Number, {}, 2},
+                                     {"ISTAXED", "Inc. Tax", FieldKind::Check},
+                                     {"STARTDATE", "Start Date", FieldKind::Date},
+                                     {"ENDDATE", "End Date", FieldKind::Date},
+                                     {"DUEDATE", "Due Date", FieldKind::Date}};
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(FIBMemberTypeQuery, left, this));
+    bindings_.push_back(std::make_unique<ui::FieldBindings>(FIBMemberTypeQuery, right, this));
+    for (const auto &b : bindings_)
+        columns->addWidget(b->panel(), 1);
+    main->addLayout(columns);
+    main->addStretch();
+    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
+    ok_ = b.ok;
+    cancel_ = b.cancel;
+    connect(b.help, &QPushButton::clicked, this, [this] { helpRequested(); });
+    setFixedSize(548, 346);
+}
+
+TMemberTypeForm::~TMemberTypeForm()
+{
+    bindings_.clear();
+    try {
+        if (IsEditing(FIBMemberTypeQuery))
+            FIBMemberTypeQuery.cancel();
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (...) {
+    }
+}
+
+void TMemberTypeForm::OpenFormWith(int id)
+{
+    id_ = id;
+    try {
+        FIBMemberTypeQuery.close();
+        FIBMemberTypeQuery.setParam(QStringLiteral("ID"), id);
+        FIBMemberTypeQuery.open();
+        if (FIBMemberTypeQuery.isEmpty()) {
+            FIBMemberTypeQuery.append();
+            FIBMemberTypeQuery.setValue(QStringLiteral("MEMBERTYPEID"), id);
+            FIBMemberTypeQuery.setValue(QStringLiteral("ISACTIVE"), QStringLiteral("T"));
+            FIBMemberTypeQuery.setValue(QStringLiteral("ISTAXED"), QStringLiteral("T"));
+            FIBMemberTypeQuery.setValue(QStringLiteral("RECSTATUS"), 1);
+        } else {
+            FIBMemberTypeQuery.edit();
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening the membership package"));
+    }
+    loadedTerms_.clear();
+    for (const char *f : termFields)
+        loadedTerms_ << FIBMemberTypeQuery.value(QString::fromLatin1(f));
+    if (QWidget *d = editor(QStringLiteral("DESCRIPTION")))
+        d->setFocus();
+}
+
+QWidget *TMemberTypeForm::editor(const QString &field) const { return ui::EditorOf(bindings_, field); }
+
+bool TMemberTypeForm::termsChanged() const
+{
+    int i = 0;
+    for (const char *f : termFields) {
+        const QVariant now = FIBMemberTypeQuery.value(QString::fromLatin1(f));
+        const QVariant before = loadedTerms_.value(i++);
+        if (now.isNull() != before.isNull() || (!now.isNull() && now.toString() != before.toString()))
+            return true;
+    }
+    return false;
+}
+
+void TMemberTypeForm::reopenWith(const QVariantList &values, bool wasNew)
+{
+    // The rolled-back row comes back as the user left it.
+    FIBMemberTypeQuery.close();
+    FIBMemberTypeQuery.open();
+    if (wasNew || FIBMemberTypeQuery.isEmpty())
+        FIBMemberTypeQuery.append();
+    else
+        FIBMemberTypeQuery.edit();
+    for (int f = 0; f < FIBMemberTypeQuery.fieldCount() && f < values.size(); ++f)
+        FIBMemberTypeQuery.setValue(f, values.at(f));
+}
+
+void TMemberTypeForm::OKBtnClick()
+{
+    for (const auto &b : bindings_)
+        if (const QString problem = b->submit(); !problem.isEmpty()) {
+            ShowErrorMessage(problem);
+            return;
+        }
+    if (FIBMemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString().trimmed().isEmpty()) {
+        if (QWidget *d = editor(QStringLiteral("DESCRIPTION")))
+            d->setFocus();
+        ShowErrorMessage(QStringLiteral("You must enter a description for the membership type"));
+        return;
+    }
+    const bool changed = termsChanged();
+    const bool wasNew = FIBMemberTypeQuery.state() == db::DataSetState::Insert;
+    QVariantList values;
+    for (int f = 0; f < FIBMemberTypeQuery.fieldCount(); ++f)
+        values << FIBMemberTypeQuery.value(f);
+    int updated = -1;
+    try {
+        if (IsEditing(FIBMemberTypeQuery))
+            FIBMemberTypeQuery.post();
+        const int holders = changed && !wasNew ? CountPackageHolders(tr_, id_) : 0;
+        if (holders > 0
+            && ui::dialogs().ask(
+                   QStringLiteral("Would you like to update the %1 member(s) who currently have this membership package?")
+                       .arg(holders),
+                   ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
+                   == ui::Button::Yes) {
+            ScopedMemberWait wait(nullptr);
+            updated = ReapplyMemberPackage(tr_, id_, wait.progress());
+        }
+        tr_.commit();
+    } catch (const std::exception &e) {
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+            reopenWith(values, wasNew);
+        } catch (const db::DbError &) {
+        }
+        ShowDialogFailure(e, QStringLiteral("updating membership data"));
+        return;
+    }
+    if (updated >= 0)
+        ui::dialogs().message(QStringLiteral("Update complete."), ui::Icon::Information);
+    done(1);
+}
+
+void TMemberTypeForm::CancelBtnClick()
+{
+    try {
+        if (IsEditing(FIBMemberTypeQuery))
+            FIBMemberTypeQuery.cancel();
+        if (tr_.isActive())
+            tr_.rollback();
+    } catch (const db::DbError &) {
+    }
+    done(2);
+}
+
+void TMemberTypeForm::reject() { CancelBtnClick(); }
+
+// The package list -----------------------------------------------------------------------------
+
+TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
+    : Form(parent), conn_(conn), MemberTypeQuery(conn, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("EditMemberTypeForm"));
+    setWindowTitle(QStringLiteral("Member Package Administration"));
+    MemberTypeQuery.setName(QStringLiteral("MemberTypeQuery"));
+    MemberTypeQuery.setSelectSql(QStringLiteral("select * from MemberType where RecStatus = 1 Order by Description ASC"));
+    MemberTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("MemberTypeQuery"), MemberTypeQuery);
+    try {
+        MemberTypeQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
+    }
+
+    auto *main = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("Add"), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnDelete = new QPushButton(QStringLiteral("Delete"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete}) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(90, 36);
+        top->addWidget(b);
+    }
+    top->addStretch();
+    main->addLayout(top);
+
+    using ui::FieldKind;
+    auto *model = new ui::DataSetModel(MemberTypeQuery,
+                                       {{"MEMBERTYPEID", "ID", FieldKind::Number, {}, 0},
+                                        {"DESCRIPTION", "Membership Package"},
+                                        {"ABBREV", "Abbreviation"},
+                                        {"DURATION", "Duration", FieldKind::Number, {}, 0},
+                                        {"DURATIONTYPE", "Duration Type"},
+                                        {"ISACTIVE", "Active", FieldKind::Check},
+                                        {"JOININGFEE", "Joining Fee", FieldKind::Number, {}, 2},
+                                        {"FEE", "Fee", FieldKind::Number, {}, 2},
+                                        {"ISTAXED", "Inc Tax", FieldKind::Check},
+                                        {"STARTDATE", "Start Date", FieldKind::Date},
+                                        {"ENDDATE", "End Date", FieldKind::Date},
+                                        {"DUEDATE", "Due Date", FieldKind::Date}},
+                                       this);
+    auto *sorted = new QSortFilterProxyModel(this);
+    sorted->setSourceModel(model);
+    sorted->setSortRole(Qt::EditRole);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("cxMemberPackageGrid"));
+    grid_->setModel(sorted);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSortingEnabled(true);
+    grid_->sortByColumn(6, Qt::AscendingOrder);
+    grid_->verticalHeader()->hide();
+    main->addWidget(grid_, 1);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("lblCount"));
+    main->addWidget(count_);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    for (QPushButton *b : {close, help}) {
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+    }
+    main->addLayout(bottom);
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(close, &QPushButton::clicked, this, [this] { done(1); });
+    connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { btnEditClick(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, sorted](const QModelIndex &i) {
+        if (i.isValid())
+            MemberTypeQuery.setRecNo(sorted->mapToSource(i).row() + 1);
+    });
+    MemberTypeQueryRefresh();
+    resize(972, 566);
+}
+
+TEditMemberTypeForm::~TEditMemberTypeForm() = default;
+
+void TEditMemberTypeForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    if (!layoutRestored_) {
+        layoutRestored_ = true;
+        RestoreGridLayout(grid_, gridKey, gridLayout);
+    }
+}
+
+void TEditMemberTypeForm::done(int result)
+{
+    if (layoutRestored_)
+        SaveGridLayout(grid_, gridKey, gridLayout);
+    Form::done(result);
+}
+
+void TEditMemberTypeForm::MemberTypeQueryRefresh()
+{
+    try {
+        MemberTypeQuery.close();
+        if (MemberTypeQuery.transaction().isActive())
+            MemberTypeQuery.transaction().commit();
+        MemberTypeQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
+    }
+    const int rows = MemberTypeQuery.isOpen() ? MemberTypeQuery.recordCount() : 0;
+    count_->setText(QStringLiteral("%1 member packages").arg(rows));
+    btnEdit->setEnabled(rows > 0);
+    btnDelete->setEnabled(rows > 0);
+    if (rows > 0)
+        grid_->setCurrentIndex(grid_->model()->index(0, 0));
+}
+
+void TEditMemberTypeForm::openDialog(int id)
+{
+    TMemberTypeForm dialog(conn_, this);
+    dialog.OpenFormWith(id);
+    dialog.exec();
+}
+
+void TEditMemberTypeForm::btnAddClick()
+{
+    try {
+        CheckAddRight();
+        const QVariant id = NextTableID(QStringLiteral("MemberType"), true);
+        bool ok = false;
+        const int key = id.toInt(&ok);
+        if (!ok)
+            throw EPYCException(QStringLiteral("A key for the new membership package could not be drawn"));
+        openDialog(key);
+    } catch (const std::exception &e) {
+        ShowDialogFailure(e, QStringLiteral("adding a membership package"));
+    }
+    MemberTypeQueryRefresh();
+}
+
+void TEditMemberTypeForm::btnEditClick()
+{
+    if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
+        return;
+    try {
+        CheckEditRight();
+        openDialog(MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt());
+    } catch (const std::exception &e) {
+        ShowDialogFailure(e, QStringLiteral("updating membership data"));
+    }
+    MemberTypeQueryRefresh();
+}
+
+void TEditMemberTypeForm::btnDeleteClick()
+{
+    if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
+        return;
+    try {
+        CheckDeleteRight();
+    } catch (const std::exception &e) {
+        ShowDialogFailure(e, QString());
+        return;
+    }
+    const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+    const QString description = MemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString();
+    db::Transaction tr(conn_);
+    try {
+        if (const int holders = CountPackageHolders(tr, id); holders > 0) {
+            tr.rollback();
+            ui::dialogs().message(QStringLiteral("%1 member(s) have this package. You must remove the package from these "
+                                                 "members before deleting it")
+                                      .arg(holders),
+                                  ui::Icon::Warning);
+            return;
+        }
+        // Only Yes deletes (Help and No keep the package).
+        if (ui::dialogs().ask(QStringLiteral("Are you sure you want to delete %1 and all its associated data?").arg(description),
+                              ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning)
+            == ui::Button::Yes) {
+            db::Query q(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"));
+            q.setParams({id});
+            q.execute();
+            tr.commit();
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("deleting member types"));
+    }
+    MemberTypeQueryRefresh();
+}
+
+} // namespace pennant

@@ -1,0 +1,98 @@
+#pragma once
+// "Member Package Administration": the list of membership packages
+// (TEditMemberTypeForm) and the dialog of one package (TMemberTypeForm).
+//
+// Saving a package whose fees, duration or dates changed offers to apply it
+// again to every member who holds it; the package and those members are
+// written in one transaction, under the wait window, or not at all. A failed
+// save keeps the dialog open with the error and asks nothing more.
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace pennant {
+
+namespace db {
+class Connection;
+}
+
+class TMemberTypeForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TMemberTypeForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TMemberTypeForm() override;
+
+    // Loads package ID for editing; without one starts a new package with ID
+    // as its key.
+    void OpenFormWith(int id);
+
+    db::DataSet &memberTypeQuery() { return FIBMemberTypeQuery; }
+    QWidget *editor(const QString &field) const;
+    QPushButton *okButton() const { return ok_; }
+    QPushButton *cancelButton() const { return cancel_; }
+
+    void OKBtnClick();
+    void CancelBtnClick();
+
+protected:
+    void reject() override;
+
+private:
+    // True when a fee, the duration, its type or a date differs from what was loaded.
+    bool termsChanged() const;
+    void reopenWith(const QVariantList &values, bool wasNew);
+
+    db::Transaction tr_;
+    db::DataSet FIBMemberTypeQuery;
+    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    QVariantList loadedTerms_;
+    QPushButton *ok_ = nullptr, *cancel_ = nullptr;
+    int id_ = 0;
+};
+
+class TEditMemberTypeForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TEditMemberTypeForm(db::Connection &conn, QWidget *parent = nullptr);
+    ~TEditMemberTypeForm() override;
+
+    db::DataSet &memberTypeQuery() { return MemberTypeQuery; }
+    QTableView *grid() const { return grid_; }
+    QLabel *countLabel() const { return count_; }
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnDelete = nullptr;
+
+    void MemberTypeQueryRefresh();
+    void btnAddClick();
+    void btnEditClick();
+    void btnDeleteClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void openDialog(int id);
+
+    db::Connection &conn_;
+    db::DataSet MemberTypeQuery;
+    QTableView *grid_ = nullptr;
+    QLabel *count_ = nullptr;
+    bool layoutRestored_ = false;
+};
+
+} // namespace pennant

@@ -1,0 +1,81 @@
+#pragma once
+// "Member Club Administration": the clubs a member belongs or belonged to,
+// and the clubs that can be added, with the row dialog "Editing Member Club"
+// (status and dates of one row). Both work in the transaction they are given
+// (the Member Details window's): what they post is kept or dropped with the
+// member. A refusal or a failed post keeps the dialog open with the message.
+
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+#include <platform/ui/FieldBindings.h>
+#include <platform/ui/Form.h>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace pennant {
+
+class TEditMemberClubForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    // Bound to the current row of Row (being edited or inserted).
+    TEditMemberClubForm(db::DataSet &row, const QString &caption, QWidget *parent = nullptr);
+    ~TEditMemberClubForm() override;
+
+    QWidget *editor(const QString &field) const { return bindings_->editor(field); }
+    QLabel *clubLabel() const { return club_; }
+    QPushButton *okButton() const { return ok_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    void OKBtnClick();
+
+private:
+    db::DataSet &row_;
+    std::unique_ptr<ui::FieldBindings> bindings_;
+    QLabel *club_ = nullptr;
+    QPushButton *ok_ = nullptr, *cancel_ = nullptr;
+};
+
+class TMemberClubsForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TMemberClubsForm(db::Transaction &tr, QWidget *parent = nullptr);
+    ~TMemberClubsForm() override;
+
+    // Loads the member's club rows and the clubs that can be added.
+    void OpenMemberClubs(int playerId);
+
+    db::DataSet &memberClubQuery() { return FIBMemberClubQuery; }
+    db::DataSet &availableQuery() { return FIBAvailableQuery; }
+    QTableView *memberClubsGrid() const { return memberGrid_; }
+    QTableView *availableGrid() const { return availableGrid_; }
+    QLabel *countLabel() const { return count_; }
+    QLabel *headingLabel() const { return heading_; }
+
+    // Add (the current available club), Edit (the current member row) and
+    // Remove (the current member row).
+    void btnAddClick();
+    void EditMemberClub();
+    void btnRemoveClick();
+
+private:
+    void reload();
+    // The row dialog on the current member row (already in edit or insert);
+    // the row is cancelled unless the dialog ends with OK.
+    bool runRowDialog(const QString &caption);
+    QString memberName() const;
+
+    db::Transaction &tr_;
+    db::DataSet FIBMemberClubQuery;
+    db::DataSet FIBAvailableQuery;
+    QTableView *memberGrid_ = nullptr, *availableGrid_ = nullptr;
+    QLabel *count_ = nullptr, *heading_ = nullptr;
+    int playerId_ = -1;
+    QString memberName_;
+};
+
+} // namespace pennant

@@ -1,0 +1,51 @@
+#pragma once
+// What the member record dialogs share: the row of OK, Cancel and Help
+// buttons, and the box that shows a refusal or a database failure.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace pennant {
+
+namespace db {
+class DataSet;
+class Transaction;
+}
+
+struct DialogButtons {
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *help = nullptr;
+};
+// "OK" (the default button) , "Cancel" and "Help" at the right of a new row
+// at the end of Layout; OK and Cancel run the handlers given.
+DialogButtons AddDialogButtons(QWidget *dialog, QBoxLayout *layout, const std::function<void()> &onOk,
+                               const std::function<void()> &onCancel);
+
+// True while the data set inserts or edits a row.
+bool IsEditing(const db::DataSet &ds);
+// Throws away the row being inserted or edited, if any; never throws.
+void CancelEditing(db::DataSet &ds) noexcept;
+
+// A refusal (EPYCException) shows its message alone; a database error the
+// standard error box with Where.
+void ShowDialogFailure(const std::exception &e, const QString &where);
+
+// The current codes of a code type with their names in the interface
+// language (the base name where that is empty), in name order: columns
+// UNIQUEID and DISPLAYNAME, parameter TYPE.
+QString CodeChoicesSql();
+
+// A modal pick over the first column of a select (no parameters): the
+// chosen text, or nothing when cancelled or there were no rows.
+std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption,
+                                const QString &prompt);
+
+} // namespace pennant
