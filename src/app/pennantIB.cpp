@@ -167,6 +167,7 @@ int main(int argc, char **argv)
     TPennantryMainForm mainForm(module, DefaultOpeningHooks());
     InstallOrganisationWindows(mainForm);
     InstallCompetitionListWindows(mainForm, statsModule);
+    InstallMemberListWindow(mainForm);
     InstallReportWindows(mainForm);
 
     instance.bringProgramToFront = [&mainForm] { mainForm.BringProgramToFront(); };
