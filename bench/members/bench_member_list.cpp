@@ -153,6 +153,7 @@ int main(int argc, char **argv)
             std::printf("floor (count and first rows):    %.1f ms\n", floorSeason * 1000);
             if (floorSingle + floorSeason > 0)
                 std::printf("ratio member-list: %.2f\n", (single + season) / (floorSingle + floorSeason));
+            std::fflush(stdout);
         }
         g_conn = nullptr;
     } catch (const DbError &e) {
