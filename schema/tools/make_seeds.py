@@ -826,12 +826,12 @@ def seed_members_org():
     views = [
         [1, 1, "All Members", "", True],
         [2, 1, "Players this Season",
-         f"Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Player='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
+         f"p.Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Player='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
         [3, 1, "Match Officials this Season",
-         f"Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Umpire='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
+         f"p.Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Umpire='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
         [4, 1, "Coaches this Season",
-         f"Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Coach='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
-        [31, 1, "Financial Members", "Is_Active='T'", True],
+         f"p.Player_ID in (Select ms.Player_ID from MemberSeasons ms where ms.Coach='T' and ms.Recstatus=1 and ms.Season_ID={cur})", True],
+        [31, 1, "Financial Members", "p.Is_Active='T'", True],
     ]
     out.append(ins("VIEWS", ["VIEWID", "VIEWTYPE", "NAME", "FILTERTEXT", "ISACTIVE"], views))
     # captions of spare columns: PLAYRAW 0..45, TEAMS 46..90, CLUBS 91..135

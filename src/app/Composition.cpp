@@ -71,6 +71,8 @@ const QList<InstallStep> &steps()
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &stats) { InstallCompetitionListWindows(main, stats); }},
+        {"InstallMemberListWindow", nullptr,
+         [](TPennantryMainForm &main, TStatsModule &) { InstallMemberListWindow(main); }},
         {"InstallReportWindows", nullptr, [](TPennantryMainForm &main, TStatsModule &) { InstallReportWindows(main); }},
         {"InstallSeasonEndWindows", nullptr,
          [](TPennantryMainForm &, TStatsModule &stats) { InstallSeasonEndWindows(stats); }},

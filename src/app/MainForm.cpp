@@ -576,6 +576,13 @@ void TPennantryMainForm::SetSingleWindow(const QString &command, std::function<Q
     MainCommands().SetHandler(command, [this, command] { openSingle(command); });
 }
 
+void TPennantryMainForm::SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *)> create,
+                                         std::function<void(QWidget *)> layout)
+{
+    SetSingleWindow(command, std::move(create));
+    singles_[command].layout = std::move(layout);
+}
+
 void TPennantryMainForm::openSingle(const QString &command)
 {
     SingleWindow &w = singles_[command];
@@ -590,6 +597,8 @@ void TPennantryMainForm::openSingle(const QString &command)
             mdi_->setActiveSubWindow(sub);
         frame->raise();
         frame->activateWindow();
+        if (w.layout)
+            w.layout(w.window);
         return;
     }
     if (!w.create)
@@ -621,6 +630,8 @@ void TPennantryMainForm::openSingle(const QString &command)
     // A window that closes itself (its Close button) takes its frame with it.
     connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->show();
+    if (w.layout)
+        w.layout(window);
 }
 
 bool TPennantryMainForm::CloseAllForms()

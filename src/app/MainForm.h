@@ -90,6 +90,10 @@ public:
     // front (restored when minimised); when it closes its flag goes back to
     // false and the command creates a new one.
     void SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *owner)> create);
+    // The same with a layout step, run on the window after it was created and
+    // each time it is brought to the front again.
+    void SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *owner)> create,
+                         std::function<void(QWidget *window)> layout);
     bool ClearancesOpen = false;
     bool ExceptionDatesOpen = false;
     bool UsersOpen = false;
@@ -120,6 +124,7 @@ private:
         bool *flag = nullptr; // null: the window's existence is the flag
         QPointer<QWidget> window;
         std::function<QWidget *(QWidget *)> create;
+        std::function<void(QWidget *)> layout;
     };
     void buildMenus();
     void openSingle(const QString &command);

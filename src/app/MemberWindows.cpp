@@ -1,6 +1,7 @@
 #include "app/MemberWindows.h"
 
 #include "app/MainCommands.h"
+#include "app/MainForm.h"
 #include "app/OpeningHooks.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/UserRights.h"
@@ -8,9 +9,14 @@
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/MemberClubsForm.h"
+#include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
+#include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "shell/forms/WaitForm.h"
 
 #include <memory>
@@ -48,6 +54,35 @@ void InstallMemberWindows()
                                            const int id = args.value(0).toInt();
                                            return ShowMemberForm(id == 0 ? -9999 : id) == 1;
                                        });
+}
+
+void InstallMemberListWindow(TPennantryMainForm &mainForm)
+{
+    mainForm.SetSingleWindow(
+        QStringLiteral("MemberAdminClick"),
+        [&mainForm](QWidget *owner) -> QWidget * {
+            return new members::TEditPlayerForm(MaindataModule().MainFIBDatabase, mainForm.MatchOfficialMode, owner);
+        },
+        [](QWidget *window) {
+            auto *list = qobject_cast<members::TEditPlayerForm *>(window);
+            if (!list)
+                return;
+            list->FormShow();
+            // "Use Default View" confirmed in this run: the preferred layout; else the user's own grid.
+            if (Globals().MemberViewChoice == 0) {
+                QVariant layout;
+                try {
+                    db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+                    db::Query q(tr, QStringLiteral("Select Preferred_Layout from IDCtrl"));
+                    q.open();
+                    layout = q.eof() ? QVariant() : q.asVariant(0);
+                } catch (const db::DbError &) {
+                }
+                list->ApplyLayout(layout.toInt());
+            } else {
+                list->RestoreGridFromRegistry();
+            }
+        });
 }
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)

@@ -5,6 +5,7 @@
 // a database. One instance, Globals(); its members start with the values the
 // program starts with.
 
+#include "core/BoundSql.h"
 #include "core/CommandLine.h"
 
 #include <QDate>
@@ -140,6 +141,15 @@ struct TGlobalState {
     TIdctrlCopies Idctrl;
     int DefaultSport = 0;
     int DefaultSportKind = 0;         // SportKind(DefaultSport)
+
+    // The member list: its current filter (empty or starting "where "), the
+    // where line of the query it last opened, and the joins that follow
+    // "From Playraw p" in the current view; reports, labels and exports of the
+    // listed members read them. Values travel as parameters with the text.
+    TBoundSql MemberListWhere, CurrentMemberWhere, MemberListJoins;
+    // The member-view choice of the Workstation Configuration last confirmed
+    // in this run: -1 not confirmed yet, 0 "Use Default View", 1 "Remember my own".
+    int MemberViewChoice = -1;
     QStringList CompetitionSportIDs;  // distinct Sport_ID of COMP, ascending, as texts
 };
 

@@ -2,6 +2,7 @@
 // "Career Statistics Administration" (which player season statistics of a
 // sport are career statistics) and "Player Career Statistics" (the career rows
 // of every member of the current sport).
+#include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/Form.h"
 
 #include <platform/db/DataSet.h>
@@ -24,49 +25,7 @@ namespace db { class Connection; }
 class TStatsModule;
 class WaitProgress;
 
-// A read-only model over a select that fetches its rows as the view needs
-// them once the select has FetchFrom rows or more (all at once below that).
-// Sorting re-runs the select ordered by the column.
-class TFetchingQueryModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    TFetchingQueryModel(db::Connection &conn, QObject *parent = nullptr);
-    ~TFetchingQueryModel() override;
-    static constexpr int FetchFrom = 5000;
-    static constexpr int Batch = 1000;
-
-    // Runs Select + " " + Order; Captions by field position.
-    void setQuery(const QString &select, const QString &order, const QStringList &captions);
-    void clear();
-    int totalRows() const { return total_; }
-    bool fetchesOnDemand() const { return total_ >= FetchFrom; }
-    const db::FieldInfo &field(int column) const { return fields_.at(column); }
-    QVariant value(int row, const QString &field) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
-    void sort(int column, Qt::SortOrder order) override;
-    void setFormats(const QList<int> &decimalsByColumn) { decimals_ = decimalsByColumn; }
-
-private:
-    void run(const QString &order);
-    void readRows(int count);
-
-    db::Connection &conn_;
-    std::unique_ptr<db::Transaction> tr_;
-    std::unique_ptr<db::Query> q_;
-    QString select_;
-    QStringList captions_;
-    std::vector<db::FieldInfo> fields_;
-    QList<QVariantList> rows_;
-    QList<int> decimals_;
-    int total_ = 0;
-};
+using ui::TFetchingQueryModel;
 
 class TCareerStatsSetupForm : public ui::Form
 {

@@ -434,6 +434,8 @@ void TWorkstationSetupForm::OKBtnClick()
         case SetupSaveResult::Refused:
             break;
         case SetupSaveResult::Saved:
+            // The member list applies its layout by this choice from now on.
+            Globals().MemberViewChoice = MemberView->currentIndex() == 1 ? 1 : 0;
             accept();
             break;
         }

@@ -1,0 +1,1472 @@
+#include "members/forms/EditPlayerForm.h"
+#include "core/Language.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
+#include "core/Terminology.h"
+#include "core/WorkstationSettings.h"
+#include "members/forms/LabelPrinter.h"
+#include "members/forms/MemberForm.h"
+#include "members/forms/SortbyForm.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/FetchingQueryModel.h"
+#include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ShowInfo.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace pennant::members {
+
+namespace {
+
+const QDate DesignDate(2001, 1, 1);
+
+// The wait cursor for the length of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString errorText(const std::exception &e)
+{
+    if (auto *db = dynamic_cast<const db::DbError *>(&e))
+        return db->message();
+    if (auto *p = dynamic_cast<const EPYCException *>(&e))
+        return p->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, QWidget *parent)
+    : ui::Form(parent), conn_(conn), matchOfficialMode_(matchOfficialMode)
+{
+    setObjectName(QStringLiteral("EditPlayerForm"));
+    setWindowTitle(QStringLiteral("Members Administration"));
+    pickFromList = [](const QString &sql, const QString &sortColumn, const QString &captions, QString &description,
+                      bool multi) {
+        return PickFromSQLList(sql, sortColumn, captions, description, {}, true, multi);
+    };
+    editFilter = [this](const QString &queryText, const QString &where) -> std::optional<QString> {
+        TShowInfo editor(this);
+        editor.SetUpFilterEditor(queryText, where);
+        if (editor.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return editor.Text();
+    };
+    showMember = [](int id) { ShowMemberForm(id); };
+    editSortOrder = [this](const QStringList &choices, TSortSpec &spec) {
+        TSortbyForm dialog(this);
+        dialog.OpenSortOrder(choices, spec);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        spec = dialog.GetSortOrder();
+        return true;
+    };
+    showLabels = [this](const QString &select, const TBoundSql &where) {
+        TLabelPrinter printer(conn_, this);
+        printer.LoadLabels(select, where, 3);
+        printer.exec();
+    };
+    typing_.setSingleShot(true);
+    typing_.setInterval(1000);
+    connect(&typing_, &QTimer::timeout, this, &TEditPlayerForm::typingTimeout);
+
+    // Creation: the hidden fields of the settings row, and the two never shown.
+    try {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select HiddenFields from IDCtrl"));
+        q.open();
+        if (!q.eof())
+            for (const QString &line : q.asString(0).toUpper().split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    HiddenFieldList << line.trimmed();
+    } catch (const db::DbError &) {
+        // no settings row: nothing hidden beyond the two below
+    }
+    HiddenFieldList << QStringLiteral("PLAYER_ACTIVE") << QStringLiteral("COACH_ACTIVE");
+    buildControls();
+    buildListMenu();
+}
+
+TEditPlayerForm::~TEditPlayerForm() = default;
+
+// ------------------------------------------------------------------ controls
+
+void TEditPlayerForm::buildControls()
+{
+    auto *tools = new QHBoxLayout;
+    auto button = [this, tools](const QString &caption, const QString &name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        tools->addWidget(b);
+        return b;
+    };
+    AddButton = button(QStringLiteral("Add"), QStringLiteral("AddButton"));
+    EditButton = button(QStringLiteral("Edit"), QStringLiteral("EditButton"));
+    DeleteButton = button(QStringLiteral("Delete"), QStringLiteral("DeleteButton"));
+    IdCardButton = button(QStringLiteral("ID cards"), QStringLiteral("IdCardButton"));
+    PhotoButton = button(QStringLiteral("Photo"), QStringLiteral("PhotoButton"));
+    PhotoButton->setVisible(false);
+    connect(AddButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Adding a member from the list")); });
+    connect(EditButton, &QPushButton::clicked, this, &TEditPlayerForm::EditClick);
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Deleting members from the list")); });
+    connect(IdCardButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing ID cards")); });
+    connect(PhotoButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Taking a photo")); });
+
+    auto *statusGroup = new QGroupBox(QStringLiteral("Status Filter"), this);
+    MemFilter = new QComboBox(statusGroup);
+    MemFilter->addItems({QStringLiteral("Record Active"), QStringLiteral("Record Inactive"), QStringLiteral("All Records")});
+    (new QHBoxLayout(statusGroup))->addWidget(MemFilter);
+    connect(MemFilter, &QComboBox::activated, this, &TEditPlayerForm::StatusFilterChosen);
+
+    auto *seasonGroup = new QGroupBox(QStringLiteral("Filter by Season"), this);
+    SeasonBox = new QComboBox(seasonGroup);
+    SeasonBox->setMinimumWidth(160);
+    (new QHBoxLayout(seasonGroup))->addWidget(SeasonBox);
+    connect(SeasonBox, &QComboBox::activated, this, [this](int index) { SeasonChosen(SeasonBox->itemData(index).toInt()); });
+
+    auto *viewGroup = new QGroupBox(QStringLiteral("Season View Options"), this);
+    SingleView = new QRadioButton(QStringLiteral("Single Member"), viewGroup);
+    SeasonView = new QRadioButton(QStringLiteral("Season View"), viewGroup);
+    SingleView->setChecked(true);
+    auto *viewLayout = new QHBoxLayout(viewGroup);
+    viewLayout->addWidget(SingleView);
+    viewLayout->addWidget(SeasonView);
+    connect(SingleView, &QRadioButton::clicked, this, [this] { ClubViewChosen(false); });
+    connect(SeasonView, &QRadioButton::clicked, this, [this] { ClubViewChosen(true); });
+
+    tools->addSpacing(12);
+    tools->addWidget(statusGroup);
+    tools->addWidget(seasonGroup);
+    tools->addWidget(viewGroup);
+    tools->addStretch();
+
+    // The search panel.
+    SearchPrompt = new QLabel(QStringLiteral("Search"), this);
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setMinimumWidth(160);
+    SearchEdit->installEventFilter(this);
+    connect(SearchEdit, &QLineEdit::textChanged, this, [this] { typing_.start(); });
+    connect(SearchEdit, &QLineEdit::returnPressed, this, &TEditPlayerForm::EditClick);
+    StartDate = new QDateEdit(DesignDate, this);
+    EndDate = new QDateEdit(DesignDate, this);
+    for (QDateEdit *d : {StartDate, EndDate}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        d->setVisible(false);
+    }
+    connect(StartDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        startDate_ = d;
+        if (SearchTypeBox->currentIndex() == 0)
+            ApplyLocateSearch();
+    });
+    connect(EndDate, &QDateEdit::dateChanged, this, [this](const QDate &d) { endDate_ = d; });
+    SearchTypeBox = new QComboBox(this);
+    SearchTypeBox->addItems({QStringLiteral("Locate"), QStringLiteral("Filter")});
+    SearchTypeBox->setToolTip(QStringLiteral("A Locate search moves to the typed value, a Filter search shows only "
+                                             "the matching rows"));
+    connect(SearchTypeBox, &QComboBox::activated, this, [this](int index) { SearchTypeChanged(index == 1); });
+    OperatorButton = new QToolButton(this);
+    OperatorButton->setText(QStringLiteral("..."));
+    OperatorButton->setPopupMode(QToolButton::InstantPopup);
+    TextMenu = new QMenu(this);
+    NumberMenu = new QMenu(this);
+    DateMenu = new QMenu(this);
+    auto radioMenu = [this](QMenu *menu, const QList<std::pair<QString, int>> &entries, bool runAlways) {
+        auto *group = new QActionGroup(menu);
+        for (const auto &[caption, op] : entries) {
+            QAction *a = menu->addAction(caption);
+            a->setCheckable(true);
+            a->setData(op);
+            group->addAction(a);
+            const int o = op;
+            connect(a, &QAction::triggered, this, [this, o, runAlways] {
+                const bool was = searchOperator_ == o;
+                SetSearchOperator(o);
+                if (runAlways || !was)
+                    runListCommand([this] {
+                        if (SearchTypeBox->currentIndex() == 1)
+                            ApplyFilterSearch();
+                        else
+                            ApplyLocateSearch();
+                    });
+            });
+        }
+        group->actions().first()->setChecked(true);
+    };
+    radioMenu(TextMenu, {{QStringLiteral("Starts with.."), StartsWith}, {QStringLiteral("Contains.."), Contains},
+                         {QStringLiteral("Ends with.."), EndsWith}, {QStringLiteral("Is equal to.."), EqualTo}},
+              false);
+    radioMenu(NumberMenu, {{QStringLiteral("Is equal to"), EqualTo}, {QStringLiteral("Is greater than"), GreaterThan},
+                           {QStringLiteral("Is less than"), LessThan}, {QStringLiteral("Is not equal to"), NotEqualTo},
+                           {QStringLiteral("Is Between"), Between}, {QStringLiteral("Is in the list"), InTheList}},
+              true);
+    auto dateEntry = [this](const QString &name, DateSearch kind) {
+        QAction *a = DateMenu->addAction(name);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, kind] { DateSearchChosen(kind); });
+        return a;
+    };
+    dateEntry(QStringLiteral("On this date"), DateSearch::On);
+    dateEntry(QStringLiteral("After this date"), DateSearch::After);
+    dateEntry(QStringLiteral("Before this date"), DateSearch::Before);
+    DateMenu->addSeparator();
+    dateEntry(QStringLiteral("Birthday on this Date"), DateSearch::Birthday);
+    DateMenu->addSeparator();
+    dateEntry(QStringLiteral("Between these dates"), DateSearch::Between);
+    dateEntry(QStringLiteral("Outside these dates"), DateSearch::Outside);
+    DateMenu->addSeparator();
+    DateMenu->addAction(QStringLiteral("Remove Filter"), this, &TEditPlayerForm::DateSearchRemoved);
+    connect(DateMenu, &QMenu::aboutToShow, this, [this] {
+        const QString s = startDate_.toString(QStringLiteral("d/M/yyyy")), e = endDate_.toString(QStringLiteral("d/M/yyyy"));
+        for (QAction *a : DateMenu->actions()) {
+            const QString n = a->objectName();
+            if (n == QLatin1String("On this date") || n == QLatin1String("After this date") ||
+                n == QLatin1String("Before this date"))
+                a->setText(n + QStringLiteral(" (") + s + QLatin1Char(')'));
+            else if (n == QLatin1String("Birthday on this Date")) {
+                a->setText(QStringLiteral("Birthday this date (") + startDate_.toString(QStringLiteral("d-MMM")) + QLatin1Char(')'));
+                a->setVisible(SearchFieldNo == 11);
+            } else if (n == QLatin1String("Between these dates"))
+                a->setText(QStringLiteral("Between %1 and %2").arg(s, e));
+            else if (n == QLatin1String("Outside these dates"))
+                a->setText(QStringLiteral("Not Between %1 and %2").arg(s, e));
+        }
+    });
+    OperatorButton->setMenu(TextMenu);
+
+    ViewBox = new QComboBox(this);
+    ViewBox->setObjectName(QStringLiteral("ViewChooser"));
+    ViewBox->setMinimumWidth(180);
+    connect(ViewBox, &QComboBox::activated, this, [this](int index) { ViewChosen(ViewBox->itemData(index).toInt()); });
+    InvertView = new QCheckBox(QStringLiteral("Invert View"), this);
+    connect(InvertView, &QCheckBox::clicked, this, &TEditPlayerForm::InvertClicked);
+
+    auto *search = new QHBoxLayout;
+    search->addWidget(SearchPrompt);
+    search->addWidget(SearchEdit);
+    search->addWidget(StartDate);
+    search->addWidget(EndDate);
+    search->addWidget(SearchTypeBox);
+    search->addWidget(OperatorButton);
+    search->addSpacing(12);
+    search->addWidget(new QLabel(QStringLiteral("View"), this));
+    search->addWidget(ViewBox);
+    search->addWidget(InvertView);
+    search->addStretch();
+
+    Model = new ui::TFetchingQueryModel(conn_, this);
+    Model->displayHook = [](int column, const QVariant &v) -> std::optional<QString> {
+        switch (column + 1) {
+        case 26: { // MAI
+            const QString c = v.toString();
+            const char *text = c == QLatin1String("P")   ? "Player"
+                               : c == QLatin1String("O") ? "Official"
+                               : c == QLatin1String("C") ? "Coach"
+                               : c == QLatin1String("U") ? "Match Official"
+                               : c == QLatin1String("M") ? "Miscellaneous"
+                                                         : "Unknown";
+            return ApplyTerminology(QString::fromLatin1(text));
+        }
+        case 69: // IS_ACTIVE
+            return v.toString() == QLatin1String("T") ? QStringLiteral("Yes") : QStringLiteral("No");
+        case 71: // IMAGETYPE
+            return v.toInt() > 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+        default:
+            return std::nullopt;
+        }
+    };
+    Grid = new QTableView(this);
+    Grid->setObjectName(QStringLiteral("MemberGrid"));
+    Grid->setModel(Model);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->horizontalHeader()->setSectionsMovable(true);
+    Grid->horizontalHeader()->setSectionsClickable(true);
+    Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    Grid->verticalHeader()->setDefaultSectionSize(22);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    Grid->installEventFilter(this);
+    connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateSelectedLabel(); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditPlayerForm::HeaderClicked);
+    connect(Grid, &QTableView::doubleClicked, this, [this] { EditClick(); });
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = Grid->indexAt(at);
+        if (index.isValid()) {
+            ColumnClicked(index.column());
+            Grid->setCurrentIndex(Grid->model()->index(index.row(), index.column()));
+        }
+        PrepareListMenu();
+        ListMenu->exec(Grid->viewport()->mapToGlobal(at));
+    });
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        ColumnClicked(Grid->horizontalHeader()->logicalIndexAt(at));
+        PrepareListMenu();
+        ListMenu->exec(Grid->horizontalHeader()->mapToGlobal(at));
+    });
+
+    CountLabel = new QLabel(this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    SelectedLabel = new QLabel(this);
+    LabelFilter = new QLabel(this);
+    LabelMemEdit = new QLabel(this);
+    GridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
+    connect(GridEdit, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) {
+            GridEdit->setChecked(false);
+            notAvailable(QStringLiteral("Editing in the grid"));
+        }
+    });
+    auto *menu = new QPushButton(QStringLiteral("Menu"), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *help = new QPushButton(QStringLiteral("Help"), this);
+    connect(menu, &QPushButton::clicked, this, [this, menu] {
+        PrepareListMenu();
+        ListMenu->exec(menu->mapToGlobal(QPoint(0, menu->height())));
+    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(CountLabel);
+    bottom->addSpacing(12);
+    bottom->addWidget(SelectedLabel);
+    bottom->addSpacing(12);
+    bottom->addWidget(LabelFilter, 1);
+    bottom->addWidget(LabelMemEdit);
+    bottom->addWidget(GridEdit);
+    bottom->addWidget(menu);
+    bottom->addWidget(close);
+    bottom->addWidget(help);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(search);
+    layout->addWidget(Grid, 1);
+    layout->addLayout(bottom);
+    resize(1100, 600);
+}
+
+void TEditPlayerForm::buildListMenu()
+{
+    ListMenu = new QMenu(this);
+    auto add = [this](QMenu *menu, const QString &caption, std::function<void()> run) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(caption);
+        actions_.insert(caption, a);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        return a;
+    };
+    auto later = [this](const QString &what) { return [this, what] { notAvailable(what); }; };
+    // The commands of the bulk actions, the layouts, printing and exports come with their own windows.
+    QMenu *status = ListMenu->addMenu(QStringLiteral("Status"));
+    for (const char *c : {"Make Member Financial", "Make Member Unfinancial", "Make Member Record Inactive...",
+                          "Make Member Record Active...", "Make Member Player Active...",
+                          "Make Member Player Inactive..."})
+        add(status, QString::fromLatin1(c), later(QStringLiteral("Changing the status of members")));
+    add(ListMenu, QStringLiteral("Assign to Club"), later(QStringLiteral("Assigning members to a club")));
+    add(ListMenu, QStringLiteral("Merge the 2 selected members"), later(QStringLiteral("Merging members")));
+    QMenu *clearance = ListMenu->addMenu(QStringLiteral("Clearance/Transfer Player"));
+    for (const char *c : {"Internal ...", "Inward...", "Outward..."})
+        add(clearance, QString::fromLatin1(c), later(QStringLiteral("Clearances from the list")));
+    add(ListMenu, QStringLiteral("Tribunal"), later(QStringLiteral("The tribunal from the list")));
+    ListMenu->addSeparator();
+    add(ListMenu, QStringLiteral("Filter by"), [this] { FilterByClick(); });
+    QMenu *dates = ListMenu->addMenu(QStringLiteral("Filter by date"));
+    dates->menuAction()->setObjectName(QStringLiteral("FilterByDate"));
+    actions_.insert(QStringLiteral("FilterByDate"), dates->menuAction());
+    const std::pair<const char *, const char *> dateOps[] = {{"On this date", "="},
+                                                             {"Before this date", "<"},
+                                                             {"After this date", ">"},
+                                                             {"On or After this date", ">="},
+                                                             {"On or Before this date", "<="}};
+    for (const auto &[caption, op] : dateOps) {
+        const QString o = QString::fromLatin1(op);
+        add(dates, QString::fromLatin1(caption), [this, o] { FilterByDateClick(o); });
+    }
+    QMenu *tags = ListMenu->addMenu(QStringLiteral("Filter by Tag"));
+    add(tags, QStringLiteral("Add/Change Filter"), [this] { TagFilterAddClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    add(tags, QStringLiteral("Remove Tag Filter"), [this] { TagFilterRemoveClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    actions_.value(QStringLiteral("Remove Tag Filter"))->setText(QStringLiteral("Remove Filter"));
+    add(ListMenu, QStringLiteral("Filter by Currently Selected Members"), [this] { FilterBySelectedClick(); });
+    add(ListMenu, QStringLiteral("Remove Filter"), [this] { RemoveFilterClick(); });
+    add(ListMenu, QStringLiteral("Show/Edit Filter"), [this] { ShowEditFilterClick(); });
+    ListMenu->addSeparator();
+    add(ListMenu, QStringLiteral("Edit Sort Order"), [this] { EditSortOrderClick(); });
+    add(ListMenu, QStringLiteral("Hide this column"), later(QStringLiteral("Hiding columns")));
+    add(ListMenu, QStringLiteral("Show hidden columns"), later(QStringLiteral("Showing hidden columns")));
+    add(ListMenu, QStringLiteral("Layouts"), later(QStringLiteral("Member grid layouts")));
+    ListMenu->addSeparator();
+    add(ListMenu, QStringLiteral("Member Labels"), [this] { MemberLabelsClick(); });
+    add(ListMenu, QStringLiteral("Print"), later(QStringLiteral("Printing the member list")));
+    QMenu *importFile = ListMenu->addMenu(QStringLiteral("Make member import file"));
+    add(importFile, QStringLiteral("With currently displayed members"), later(QStringLiteral("Making a member import file")));
+    add(importFile, QStringLiteral("With all Members"), later(QStringLiteral("Making a member import file")));
+    add(ListMenu, QStringLiteral("Tags, Groups and E-mail"), later(QStringLiteral("Tags, groups and e-mail from the list")));
+    for (QAction *a : ListMenu->actions())
+        addAction(a);
+}
+
+QAction *TEditPlayerForm::menuAction(const QString &name) const
+{
+    return actions_.value(name);
+}
+
+void TEditPlayerForm::notAvailable(const QString &what)
+{
+    ui::dialogs().message(what + QStringLiteral(" is not available yet."));
+}
+
+// ------------------------------------------------------------------ showing
+
+void TEditPlayerForm::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    FormShow();
+}
+
+void TEditPlayerForm::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    try {
+        firstShow();
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TEditPlayerForm::firstShow()
+{
+    WaitCursor wait;
+    SortFields = LoadSortOrder(LastChoices().LastMemberOrder);
+    SetClubView(false);
+    loadSeasonList();
+    loadViewList();
+    filters_ = TMemberFilterState();
+    searchOperator_ = StartsWith;
+    fillSearchFields();
+    if (matchOfficialMode_) {
+        setWindowTitle(ApplyTerminology(QStringLiteral("Match Official Administration")));
+        const int at = ViewBox->findData(3);
+        ViewBox->setCurrentIndex(at);
+        ViewChosen(3);
+    } else {
+        ViewBox->setCurrentIndex(ViewBox->findData(1));
+        runListCommand([this] { RefreshMemberList({}, true); });
+    }
+    if (SearchEdit->isVisible()) {
+        SearchEdit->selectAll();
+        SearchEdit->setFocus();
+    }
+    PhotoButton->setVisible(WorkstationValues().UseWebCamera); // the workstation has a camera
+    ApplyCustomFieldCaptions();
+    SearchTypeBox->setCurrentIndex(1);
+    SearchTypeChanged(true);
+    const TClientRights &r = Globals().ClientMemberRights;
+    AddButton->setEnabled(r.CanAdd);
+    EditButton->setEnabled(r.CanEdit && MemberCount > 0);
+    DeleteButton->setEnabled(r.CanDelete && MemberCount > 0);
+}
+
+void TEditPlayerForm::loadSeasonList()
+{
+    SeasonBox->clear();
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Season_ID,SeasonName\nfrom Seasons \nwhere Recstatus=1 \nUnion\n"
+                                   "Select -1,' No Season Filter'\nfrom IDCtrl\norder by 2"));
+    for (q.open(); !q.eof(); q.next())
+        SeasonBox->addItem(q.asString(1), q.asInt(0));
+    const int at = SeasonBox->findData(LastChoices().LastMemberSeasonID);
+    SeasonBox->setCurrentIndex(at >= 0 ? at : SeasonBox->findData(-1));
+}
+
+void TEditPlayerForm::loadViewList()
+{
+    ViewBox->clear();
+    views_.clear();
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) as DisplayName,v.* from Views v\n"
+                                   "where V.ViewType=1\nand V.IsActive='T'\nOrder by 1")
+                        .arg(InterfaceLanguageCode()));
+    for (q.open(); !q.eof(); q.next()) {
+        ViewRow v;
+        v.id = q.asInt("VIEWID");
+        v.displayName = ApplyTerminology(q.asString("DISPLAYNAME"));
+        v.name = q.asString("NAME");
+        v.filterText = q.asString("FILTERTEXT");
+        v.crystalFilter = q.asString("CRYSTALFILTER");
+        views_ << v;
+        ViewBox->addItem(v.displayName, v.id);
+    }
+}
+
+void TEditPlayerForm::fillSearchFields()
+{
+    searchEntries_.clear();
+    entryFields_.clear();
+    for (int no = 1; no <= MemberListFieldCount; ++no) {
+        if (no >= 115 && no <= 118 && Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty())
+            continue; // an extra ID that is not defined
+        searchEntries_ << fieldCaption(no);
+        entryFields_ << no;
+    }
+}
+
+QString TEditPlayerForm::fieldCaption(int fieldNo) const
+{
+    if (captions_.contains(fieldNo))
+        return captions_.value(fieldNo);
+    return ApplyTerminology(QString::fromUtf8(MemberListField(fieldNo).caption));
+}
+
+void TEditPlayerForm::setCaptions()
+{
+    // The alternate ID's caption, the career games' level and the extra IDs.
+    try {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select AlternateIDLabel, Comp_Types from IDCtrl"));
+        q.open();
+        if (!q.eof()) {
+            if (!q.asString(0).isEmpty())
+                captions_[2] = q.asString(0);
+            db::Query level(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=:UID").arg(InterfaceLanguageCode()));
+            level.setParam("UID", q.asVariant(1));
+            level.open();
+            captions_[34] = ApplyTerminology(QStringLiteral("Career Games")) + QStringLiteral(" (") +
+                            (level.eof() ? QString() : level.asString(0)) + QLatin1Char(')');
+        }
+    } catch (const db::DbError &) {
+        // the captions as designed
+    }
+    for (int k = 1; k <= 4; ++k)
+        if (!Globals().CustomIDs[std::size_t(k)].Name.isEmpty())
+            captions_[114 + k] = Globals().CustomIDs[std::size_t(k)].Name;
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        const int no = MemberFieldNo(Model->field(c).name);
+        if (no > 0)
+            Model->setHeaderData(c, Qt::Horizontal, fieldCaption(no));
+    }
+    if (!searchEntries_.isEmpty()) {
+        const int alt = int(entryFields_.indexOf(2));
+        if (alt >= 0)
+            searchEntries_[alt] = fieldCaption(2);
+    }
+}
+
+void TEditPlayerForm::ApplyCustomFieldCaptions()
+{
+    QList<TCustomFieldCaption> list;
+    try {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        list = ReadCustomFieldCaptions(tr);
+    } catch (const db::DbError &) {
+        return;
+    }
+    for (const TCustomFieldCaption &c : list) {
+        const int entry = int(entryFields_.indexOf(c.fieldNo));
+        if (!c.captionOnly)
+            fieldVisible_[c.fieldNo] = c.visible;
+        // A field without a name of its own keeps its design caption.
+        if (c.caption.isEmpty())
+            continue;
+        captions_[c.fieldNo] = c.caption;
+        if ((c.captionOnly || c.visible) && entry >= 0)
+            searchEntries_[entry] = c.caption;
+    }
+    setCaptions();
+}
+
+// ------------------------------------------------------------------ the list
+
+void TEditPlayerForm::SetClubView(bool seasonView)
+{
+    seasonView_ = seasonView;
+    Model->clear();
+    MemberSelectList = BuildMemberSelectList(seasonView, InterfaceLanguageCode());
+    Globals().MemberListJoins = TBoundSql(MemberListJoinsText(seasonView));
+    GridEdit->setEnabled(!seasonView);
+    SingleView->setChecked(!seasonView);
+    SeasonView->setChecked(seasonView);
+}
+
+int TEditPlayerForm::searchFieldEntry() const
+{
+    return int(entryFields_.indexOf(SearchFieldNo));
+}
+
+void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch)
+{
+    WaitCursor wait;
+    TMemberQueryOptions o;
+    o.status = MemberStatusFilter(std::clamp(MemFilter->currentIndex(), 0, 2));
+    o.seasonId = SeasonBox->currentIndex() >= 0 ? SeasonBox->currentData().toInt() : -1;
+    o.viewKind = filters_.ViewKind;
+    o.seasonView = seasonView_;
+    o.customFilter = !filters_.CustomWhere.isEmpty();
+    SearchFieldNo = SortFields[0].FieldNo;
+    if (searchFieldEntry() < 0) {
+        SortFields[0].FieldNo = 1;
+        SearchFieldNo = 1;
+    }
+    const QString order = BuildOrderByClause(SortFields);
+    const TBoundSql full = MemberQueryWhere(where, o);
+    const QString select = MemberSelectList + QLatin1Char('\n') + Globals().MemberListJoins.Text + QLatin1Char('\n') + full.Text;
+    const QByteArray header = Grid->horizontalHeader()->saveState();
+    Model->setFetchFrom(GridModeOverride ? INT_MAX : 500);
+    Model->setQuery(select, order, {}, full.Params);
+    Globals().CurrentMemberWhere = full;
+    lastSelect_ = select;
+    lastOrder_ = order;
+    lastParams_ = full.Params;
+    if (!header.isEmpty())
+        Grid->horizontalHeader()->restoreState(header);
+    MemberCount = Model->totalRows();
+    GridModeActive = MemberCount > 499 && !GridModeOverride;
+    ApplyGridMode();
+    applyHidingRules();
+    setCaptions();
+    Grid->clearSelection();
+    if (MemberCount > 0)
+        selectRow(0);
+    const bool rows = MemberCount > 0;
+    const TClientRights &r = Globals().ClientMemberRights;
+    EditButton->setEnabled(rows && r.CanEdit);
+    GridEdit->setEnabled(EditButton->isEnabled() && !seasonView_);
+    DeleteButton->setEnabled(rows && r.CanDelete);
+    IdCardButton->setEnabled(rows);
+    PhotoButton->setEnabled(rows);
+    const int sortColumn = SortFields[0].FieldNo - 1;
+    Grid->horizontalHeader()->setSortIndicator(sortColumn, SortFields[0].Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    updateSelectedLabel();
+    if (focusSearch)
+        SearchEdit->selectAll();
+    applyDateDefaults(true);
+    UpdateSearchPrompt();
+    updateCounts();
+}
+
+void TEditPlayerForm::updateCounts()
+{
+    CountLabel->setText(QString::number(MemberCount) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("members")));
+}
+
+void TEditPlayerForm::updateSelectedLabel()
+{
+    const int n = Grid->selectionModel() ? int(Grid->selectionModel()->selectedRows().size()) : 0;
+    SelectedLabel->setText(QStringLiteral("%1 selected").arg(n));
+}
+
+void TEditPlayerForm::ApplyGridMode()
+{
+    // In grid mode the rows come on demand; the grid neither sorts nor filters them itself.
+    Grid->setSortingEnabled(false);
+}
+
+void TEditPlayerForm::applyHidingRules()
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        const int no = MemberFieldNo(Model->field(c).name);
+        bool hidden = no == 0 || no > MemberGridFieldCount;
+        if (no >= 115 && no <= 118 && Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty())
+            hidden = true;
+        if (HiddenFieldList.contains(Model->field(c).name.toUpper()))
+            hidden = true;
+        if (hidden)
+            h->setSectionHidden(c, true);
+    }
+}
+
+void TEditPlayerForm::selectRow(int row)
+{
+    if (row < 0 || row >= Model->rowCount())
+        return;
+    Grid->setCurrentIndex(Model->index(row, std::max(0, SearchFieldNo - 1)));
+}
+
+int TEditPlayerForm::currentMemberId() const
+{
+    const QModelIndex i = Grid->currentIndex();
+    return i.isValid() ? Model->value(i.row(), QStringLiteral("PLAYER_ID")).toInt() : 0;
+}
+
+QString TEditPlayerForm::selectText() const
+{
+    return MemberListSelectText(MemberSelectList, Globals().MemberListJoins.Text, Globals().CurrentMemberWhere.Text,
+                                lastOrder_);
+}
+
+QVariant TEditPlayerForm::rowValue(int row, const QString &field) const
+{
+    return Model->value(row, field);
+}
+
+QString TEditPlayerForm::displayValue(int row, int fieldNo) const
+{
+    const int c = Model->columnOf(QString::fromUtf8(MemberListField(fieldNo).name));
+    return c < 0 ? QString() : Model->index(row, c).data().toString();
+}
+
+QString TEditPlayerForm::searchFieldCaption() const
+{
+    const int e = searchFieldEntry();
+    return e >= 0 ? searchEntries_.value(e) : QString();
+}
+
+void TEditPlayerForm::runListCommand(const std::function<void()> &command)
+{
+    const TMemberFilterState before = filters_;
+    const TSortFields sortBefore = SortFields;
+    const bool invertBefore = InvertView->isChecked();
+    try {
+        command();
+    } catch (const std::exception &e) {
+        filters_ = before;
+        SortFields = sortBefore;
+        InvertView->setChecked(invertBefore);
+        Globals().MemberListWhere = filters_.MemberListWhere;
+        try {
+            if (!lastSelect_.isEmpty()) {
+                Model->setQuery(lastSelect_, lastOrder_, {}, lastParams_);
+                MemberCount = Model->totalRows();
+                applyHidingRules();
+                setCaptions();
+                updateCounts();
+            }
+        } catch (const std::exception &) {
+            // the list stays empty until the next refresh succeeds
+        }
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TEditPlayerForm::ComposeMemberFilter()
+{
+    filters_.Invert = InvertView->isChecked();
+    members::ComposeMemberFilter(filters_);
+    Globals().MemberListWhere = filters_.MemberListWhere;
+}
+
+void TEditPlayerForm::ResetViewAndTagFilters()
+{
+    members::ResetViewAndTagFilters(filters_);
+    const QSignalBlocker block(ViewBox);
+    ViewBox->setCurrentIndex(ViewBox->findData(1));
+}
+
+void TEditPlayerForm::StatusFilterChosen(int index)
+{
+    if (index == lastStatus_)
+        return;
+    lastStatus_ = index;
+    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, true); });
+}
+
+void TEditPlayerForm::SeasonChosen(int seasonId)
+{
+    LastChoices().LastMemberSeasonID = seasonId;
+    SaveLastChoice(QStringLiteral("Last Member Season"), QString::number(seasonId), QStringLiteral("I"));
+    runListCommand([this] {
+        filters_.SearchWhere.clear();
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+void TEditPlayerForm::ClubViewChosen(bool seasonView)
+{
+    runListCommand([this, seasonView] {
+        SetClubView(seasonView);
+        ResetViewAndTagFilters();
+        RefreshMemberList({}, true);
+    });
+}
+
+void TEditPlayerForm::InvertClicked(bool)
+{
+    runListCommand([this] {
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, false);
+    });
+}
+
+void TEditPlayerForm::ViewChosen(int viewId)
+{
+    const auto it = std::find_if(views_.cbegin(), views_.cend(), [viewId](const ViewRow &v) { return v.id == viewId; });
+    if (it == views_.cend())
+        return;
+    const ViewRow view = *it;
+    const TViewFilter parsed = ParseViewFilter(view.filterText);
+    if (parsed.hasPick) {
+        const QString problem = CheckReadOnlySql(conn_, parsed.pickSql);
+        if (!problem.isEmpty()) {
+            ui::dialogs().message(QStringLiteral("%1 is an invalid query").arg(parsed.pickSql), ui::Icon::Error);
+            return;
+        }
+    }
+    runListCommand([this, view, parsed] {
+        filters_.ViewKind = view.id;
+        filters_.ViewName = view.name;
+        if (!parsed.hasPick) {
+            filters_.ViewWhere = TBoundSql(parsed.condition);
+            filters_.ViewReportFilter = view.crystalFilter;
+            LabelFilter->clear();
+        } else {
+            QString description = parsed.description;
+            QVariant key = pickFromList(parsed.pickSql, parsed.sortColumn, parsed.captions, description, false);
+            if (!key.isValid() || key.isNull() || key.toString().isEmpty())
+                key = QStringLiteral("0");
+            if (key.toString() != QLatin1String("0")) {
+                ViewBox->setToolTip(QStringLiteral("Filtering by %1").arg(description));
+                filters_.ViewWhere = ViewWhereForKey(parsed, key);
+                filters_.ViewReportFilter = ViewReportFilterForKey(view.crystalFilter, key);
+                // The title names the row picked.
+                LabelFilter->setText(ApplyTerminology(QStringLiteral("Showing")) + QLatin1Char(' ') + description);
+            } else {
+                ViewBox->setToolTip({});
+                filters_.ViewWhere.clear();
+                filters_.ViewReportFilter.clear();
+                filters_.ViewKind = 0;
+                LabelFilter->clear();
+            }
+        }
+        InvertView->setChecked(false);
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
+    });
+    const QSignalBlocker block(ViewBox);
+    ViewBox->setCurrentIndex(ViewBox->findData(viewId));
+}
+
+// ------------------------------------------------------------------ searches
+
+void TEditPlayerForm::UpdateSearchPrompt()
+{
+    const bool filter = SearchTypeBox->currentIndex() == 1;
+    const int no = SearchFieldNo;
+    const bool date = IsDateField(no);
+    SearchPrompt->setVisible(true);
+    SearchEdit->setVisible(!date);
+    QMenu *menu = date ? DateMenu
+                       : (IsTextField(no) || MemberListField(no).type == MF::Memo || no == 1 || no == 5 || no == 6 || no == 7)
+                             ? TextMenu
+                             : NumberMenu;
+    OperatorButton->setMenu(menu);
+    OperatorButton->setVisible(filter);
+    if (menu != DateMenu)
+        for (QAction *a : menu->actions())
+            if (a->isChecked())
+                searchOperator_ = a->data().toInt();
+    const QString caption = searchFieldCaption();
+    if (!filter || date) {
+        SearchPrompt->setText(QStringLiteral("Search by ") + caption + QLatin1Char(':'));
+        return;
+    }
+    static const char *const words[] = {"",          "starts with",     "contains",        "ends with",
+                                        "is equal to", "is less than",  "is greater than", "is not equal to",
+                                        "is between", "is in the list"};
+    SearchPrompt->setText(caption + QLatin1Char(' ') + QLatin1String(words[std::clamp(searchOperator_, 1, 9)]) + QLatin1Char(':'));
+}
+
+void TEditPlayerForm::SetSearchOperator(int op)
+{
+    searchOperator_ = op;
+    for (QMenu *m : {TextMenu, NumberMenu})
+        for (QAction *a : m->actions())
+            if (a->data().toInt() == op && m == OperatorButton->menu())
+                a->setChecked(true);
+    UpdateSearchPrompt();
+}
+
+void TEditPlayerForm::applyDateDefaults(bool bothForDates)
+{
+    const bool date = IsDateField(SearchFieldNo);
+    const bool filter = SearchTypeBox->currentIndex() == 1;
+    StartDate->setVisible(date);
+    EndDate->setVisible(date && (bothForDates || filter));
+    auto fill = [this](QDateEdit *edit) {
+        if (!edit->isVisible() || edit->date() != DesignDate)
+            return;
+        QDate d = QDate::currentDate();
+        const QModelIndex i = Grid->currentIndex();
+        if (MemberCount > 0 && i.isValid()) {
+            const QVariant v = rowValue(i.row(), QString::fromUtf8(MemberListField(SearchFieldNo).name));
+            const QDate value = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+            if (value.isValid() && value != QDate(1899, 12, 30))
+                d = value;
+        }
+        const QSignalBlocker block(edit);
+        edit->setDate(d);
+    };
+    fill(StartDate);
+    fill(EndDate);
+    startDate_ = StartDate->date();
+    endDate_ = EndDate->date();
+}
+
+void TEditPlayerForm::SearchTypeChanged(bool filter)
+{
+    const QSignalBlocker block(SearchTypeBox);
+    SearchTypeBox->setCurrentIndex(filter ? 1 : 0);
+    if (!SearchEdit->text().isEmpty())
+        SearchEdit->selectAll();
+    if (!filters_.SearchWhere.isEmpty() || !filters_.FieldFilterWhere.isEmpty()) {
+        runListCommand([this] {
+            filters_.SearchWhere.clear();
+            filters_.FieldFilterWhere.clear();
+            ComposeMemberFilter();
+            RefreshMemberList(filters_.MemberListWhere, true);
+        });
+        return;
+    }
+    applyDateDefaults(false);
+    UpdateSearchPrompt();
+}
+
+void TEditPlayerForm::typingTimeout()
+{
+    typing_.stop();
+    const QString text = SearchEdit->text();
+    const bool filter = SearchTypeBox->currentIndex() == 1;
+    if ((!text.isEmpty() || filter) && text != lastSearchText_) {
+        runListCommand([this, filter] {
+            if (filter)
+                ApplyFilterSearch();
+            else
+                ApplyLocateSearch();
+        });
+        lastSearchText_ = text;
+    } else if (text.isEmpty() && !filter) {
+        lastSearchText_.clear();
+    }
+}
+
+void TEditPlayerForm::ApplyFilterSearch()
+{
+    TBoundSql w = filters_.SearchWhere;
+    if (!members::ApplyFilterSearch(SearchFieldNo, SearchEdit->text(), searchOperator_, InterfaceLanguageCode(), w))
+        return;
+    filters_.SearchWhere = w;
+    ComposeMemberFilter();
+    RefreshMemberList(filters_.MemberListWhere, false);
+}
+
+void TEditPlayerForm::ApplyLocateSearch()
+{
+    const int no = SearchFieldNo;
+    const QString field = QString::fromUtf8(MemberListField(no).name);
+    const QString text = SearchEdit->text();
+    std::function<bool(const QVariant &)> match;
+    if (IsDateField(no)) {
+        match = [this](const QVariant &v) {
+            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+            return d == startDate_;
+        };
+    } else if (IsTextField(no)) {
+        match = [text](const QVariant &v) { return v.toString().startsWith(text, Qt::CaseInsensitive); };
+    } else if (IsNumberField(no)) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (!ok)
+            return;
+        match = [n](const QVariant &v) { return !v.isNull() && v.toDouble() == double(n); };
+    } else {
+        return;
+    }
+    for (int row = 0;; ++row) {
+        Model->fetchUpTo(row);
+        if (row >= Model->rowCount())
+            return;
+        if (match(rowValue(row, field))) {
+            Grid->clearSelection();
+            selectRow(row);
+            Grid->scrollTo(Grid->currentIndex());
+            return;
+        }
+    }
+}
+
+void TEditPlayerForm::DateSearchChosen(DateSearch kind)
+{
+    runListCommand([this, kind] {
+        startDate_ = StartDate->date();
+        endDate_ = EndDate->date();
+        filters_.SearchWhere = DateSearchCondition(kind, SearchFieldNo, startDate_, endDate_, InterfaceLanguageCode());
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, false);
+    });
+}
+
+void TEditPlayerForm::DateSearchRemoved()
+{
+    runListCommand([this] {
+        filters_.SearchWhere.clear();
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+// ------------------------------------------------------------------ filters
+
+void TEditPlayerForm::ColumnClicked(int column)
+{
+    if (column < 0 || column >= Model->columnCount())
+        return;
+    const int no = MemberFieldNo(Model->field(column).name);
+    if (no == 0)
+        return;
+    ClickedFieldIndex = no - 1;
+    ClickedFieldName = QString::fromUtf8(MemberListField(no).name);
+}
+
+void TEditPlayerForm::FilterByClick()
+{
+    const QModelIndex current = Grid->currentIndex();
+    if (ClickedFieldIndex < 0 || !current.isValid())
+        return;
+    const int no = ClickedFieldIndex + 1;
+    const int row = current.row();
+    runListCommand([this, no, row] {
+        InvertView->setChecked(false);
+        const TCellFilter f = CellFilterCondition(
+            no, [this, row](const QString &name) { return rowValue(row, name); }, seasonView_, InterfaceLanguageCode(), QDate::currentDate());
+        AddFieldFilter(filters_, f, fieldCaption(no) + QStringLiteral(" = ") + displayValue(row, no));
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
+    });
+}
+
+void TEditPlayerForm::FilterByDateClick(const QString &op)
+{
+    const QModelIndex current = Grid->currentIndex();
+    if (ClickedFieldIndex < 0 || !current.isValid())
+        return;
+    const int no = ClickedFieldIndex + 1;
+    const int row = current.row();
+    runListCommand([this, no, row, op] {
+        const QVariant value = rowValue(row, ClickedFieldName);
+        TCellFilter f;
+        f.where = DateCellCondition(no, op, value, InterfaceLanguageCode());
+        InvertView->setChecked(false);
+        AddFieldFilter(filters_, f, fieldCaption(no) + QStringLiteral(" (") + displayValue(row, no) + QLatin1Char(')'));
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
+    });
+}
+
+void TEditPlayerForm::TagFilterAddClick()
+{
+    const QString l = InterfaceLanguageCode();
+    QString description = QStringLiteral("Please select the tag(s) to filter by");
+    const QVariant keys = pickFromList(
+        QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as TagName,Coalesce(Abbrev_%1,Abbrev) as DisplayAbbrev "
+                       "from Codes where RecStatus=1 and CodeType=-24")
+            .arg(l),
+        QStringLiteral("2"), QStringLiteral("Tag ID\nTag Name\nAbbreviation"), description, true);
+    const QStringList lines = keys.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.first() == QLatin1String("0"))
+        return;
+    runListCommand([this, lines, l] {
+        QVariantList ids;
+        QStringList names;
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query name(tr, QStringLiteral("Select Coalesce(Name_%1,Name) as Tagname from codes where Uniqueid=:K").arg(l));
+        for (const QString &line : lines) {
+            bool ok = false;
+            const int id = line.trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            ids << id;
+            name.setParam("K", id);
+            name.open();
+            names << (name.eof() ? QString() : name.asString(0));
+            name.close();
+        }
+        filters_.TagFilterText = QStringLiteral("Filtering by ") + names.join(QLatin1Char(','));
+        filters_.TagFilterActive = true;
+        filters_.TagWhere = TagFilterWhere(ids);
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+void TEditPlayerForm::TagFilterRemoveClick()
+{
+    runListCommand([this] {
+        filters_.TagFilterActive = false;
+        filters_.TagFilterText.clear();
+        filters_.TagWhere.clear();
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+void TEditPlayerForm::FilterBySelectedClick()
+{
+    runListCommand([this] {
+        filters_.FieldFilterWhere.clear();
+        filters_.ViewWhere.clear();
+        filters_.ViewKind = 0;
+        filters_.SearchWhere.clear();
+        filters_.TagWhere.clear();
+        filters_.CustomWhere.clear();
+        ComposeMemberFilter();
+        CollectSelectedMemberIDs();
+        TBoundSql w;
+        QStringList names;
+        for (const QString &id : SelectedMemberIDs)
+            names << w.bind(QStringLiteral("SEL"), id.toInt());
+        w.Text = QStringLiteral("where p.Player_ID in (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+        filters_.MemberListWhere = w;
+        Globals().MemberListWhere = w;
+        filters_.FieldFilterText = QStringLiteral("Filtering by the %1 selected member(s)").arg(SelectedMemberIDs.size());
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+void TEditPlayerForm::RemoveFilterClick()
+{
+    runListCommand([this] {
+        filters_.FieldFilterWhere.clear();
+        filters_.FieldFilterText.clear();
+        filters_.CustomWhere.clear();
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
+    });
+}
+
+void TEditPlayerForm::ShowEditFilterClick()
+{
+    // The editor shows the where line in force with its values written out.
+    const QString where = Globals().CurrentMemberWhere.literalText() + QLatin1Char(' ');
+    const std::optional<QString> edited = editFilter(MemberSelectList + QLatin1Char(' ') + Globals().MemberListJoins.Text, where);
+    if (!edited)
+        return;
+    runListCommand([this, edited] {
+        filters_.CustomWhere = TBoundSql(edited->trimmed());
+        ResetViewAndTagFilters();
+        filters_.MemberListWhere = filters_.CustomWhere;
+        filters_.FieldFilterText = QStringLiteral("Custom User Filter");
+        ComposeMemberFilter();
+        RefreshMemberList(filters_.MemberListWhere, true);
+    });
+}
+
+// ------------------------------------------------------------------ grid and sort
+
+void TEditPlayerForm::HeaderClicked(int column)
+{
+    if (GridEdit->isChecked()) {
+        ui::dialogs().message(QStringLiteral("Sort order may not be changed when Grid Edit is selected. Please set the "
+                                             "sort order before selecting grid edit."),
+                              ui::Icon::Warning);
+        return;
+    }
+    const int no = column >= 0 && column < Model->columnCount() ? MemberFieldNo(Model->field(column).name) : 0;
+    if (no == 0)
+        return;
+    runListCommand([this, no] {
+        SortByHeader(SortFields, no);
+        SearchFieldNo = no;
+        RefreshMemberList(filters_.MemberListWhere, false);
+    });
+}
+
+void TEditPlayerForm::EditSortOrderClick()
+{
+    TSortSpec spec = SortSpecFromFields(SortFields, entryFields_);
+    if (!editSortOrder(SortChoiceList(searchEntries_), spec))
+        return;
+    runListCommand([this, spec] {
+        SortFields = SortFieldsFromSpec(spec, entryFields_);
+        RefreshMemberList(filters_.MemberListWhere, false);
+    });
+}
+
+void TEditPlayerForm::RestoreGridFromRegistry()
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    const int count = MemberGridFieldCount;
+    const QList<TGridColumnSetting> stored = ReadMemberGridColumns(count);
+    for (int n = 0; n < count && n < Model->columnCount(); ++n) {
+        const TGridColumnSetting &s = stored[n];
+        if (s.field < 0 || s.field >= MemberGridFieldCount)
+            continue; // the column as designed
+        h->moveSection(h->visualIndex(s.field), n);
+        const bool hiddenField = !fieldVisible_.value(s.field + 1, true);
+        if (hiddenField || s.width == -1 || s.width <= 0)
+            h->setSectionHidden(s.field, true);
+        else {
+            h->setSectionHidden(s.field, false);
+            h->resizeSection(s.field, s.width);
+        }
+    }
+    applyHidingRules();
+}
+
+void TEditPlayerForm::SaveGridToRegistry()
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    QList<TGridColumnSetting> columns;
+    for (int n = 0; n < MemberGridFieldCount && n < h->count(); ++n) {
+        const int logical = h->logicalIndex(n);
+        TGridColumnSetting c;
+        c.field = logical >= 0 && logical < MemberGridFieldCount ? logical : 0;
+        c.width = h->isSectionHidden(logical) ? -1 : h->sectionSize(logical);
+        columns << c;
+    }
+    const QWidget *frame = parentWidget() ? parentWidget() : this;
+    WriteMemberGrid(columns, frame->width(), frame->height(), frame->x(), frame->y(), frame->isMaximized());
+}
+
+void TEditPlayerForm::ResetGridColumnsToDefault()
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    const QList<TGridColumnSetting> defaults = DefaultMemberGridColumns();
+    for (int i = 0; i < defaults.size() && i < Model->columnCount(); ++i) {
+        const int field = defaults[i].field;
+        h->moveSection(h->visualIndex(field), i);
+        h->setSectionHidden(field, false);
+        h->resizeSection(field, defaults[i].width > 0 ? defaults[i].width : h->defaultSectionSize());
+    }
+    applyHidingRules();
+}
+
+void TEditPlayerForm::ApplyLayout(int layoutId)
+{
+    Q_UNUSED(layoutId);
+    ResetGridColumnsToDefault();
+}
+
+// ------------------------------------------------------------------ services
+
+void TEditPlayerForm::CollectSelectedMemberIDs()
+{
+    QItemSelectionModel *sel = Grid->selectionModel();
+    if (!sel || !sel->hasSelection())
+        return;
+    SelectedMemberIDs.clear();
+    QList<int> rows;
+    for (const QModelIndex &i : sel->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        SelectedMemberIDs << rowValue(row, QStringLiteral("PLAYER_ID")).toString();
+    // The rows are read from the model: the current row never moves.
+}
+
+void TEditPlayerForm::RefocusSearchBox()
+{
+    if (!SearchEdit->isVisible())
+        return;
+    const QSignalBlocker block(SearchEdit);
+    SearchEdit->setFocus();
+    SearchEdit->selectAll();
+}
+
+bool TEditPlayerForm::ConfirmMergeNames()
+{
+    if (SelectedMemberIDs.size() < 2)
+        return true;
+    QStringList surnames, firstNames;
+    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Upper(Surname), Upper(First_name) from Playraw where Player_ID=:ID"));
+    for (int k = 0; k < 2; ++k) {
+        q.setParam("ID", SelectedMemberIDs.at(k).toInt());
+        q.open();
+        surnames << (q.eof() ? QString() : q.asString(0));
+        firstNames << (q.eof() ? QString() : q.asString(1));
+        q.close();
+    }
+    const QString message = MergeNamesMessage(surnames[0], firstNames[0], surnames[1], firstNames[1]);
+    if (message.isEmpty())
+        return true;
+    return ui::dialogs().confirm(message, ui::Icon::Warning);
+}
+
+// ------------------------------------------------------------------ commands
+
+void TEditPlayerForm::EditClick()
+{
+    if (GridEdit->isChecked() || !EditButton->isEnabled())
+        return;
+    const int id = currentMemberId();
+    if (id <= 0)
+        return;
+    try {
+        showMember(id);
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+        return;
+    }
+    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+}
+
+void TEditPlayerForm::MemberLabelsClick()
+{
+    try {
+        // The members listed now, in the list's order: the where line in force
+        // (its status and season clauses too) and the order clause.
+        TBoundSql where = Globals().CurrentMemberWhere;
+        where.Text += QLatin1Char('\n') + lastOrder_;
+        showLabels(MemberSelectList + QLatin1Char('\n') + Globals().MemberListJoins.Text, where);
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TEditPlayerForm::MenuClick()
+{
+    PrepareListMenu();
+}
+
+void TEditPlayerForm::PrepareListMenu()
+{
+    const int n = Grid->selectionModel() ? int(Grid->selectionModel()->selectedRows().size()) : 0;
+    auto a = [this](const char *name) { return actions_.value(QString::fromLatin1(name)); };
+    const bool plural = n >= 2;
+    const std::pair<const char *, const char *> captions[] = {
+        {"Make Member Financial", "Make Members Financial"},
+        {"Make Member Unfinancial", "Make Members Unfinancial"},
+        {"Make Member Record Inactive...", "Make Members Record Inactive..."},
+        {"Make Member Record Active...", "Make Members Record Active..."},
+        {"Make Member Player Active...", "Make Members Player Active..."},
+        {"Make Member Player Inactive...", "Make Members Player Inactive..."}};
+    for (const auto &[one, many] : captions)
+        a(one)->setText(QString::fromLatin1(plural ? many : one));
+    const int status = MemFilter->currentIndex();
+    a("Make Member Record Active...")->setEnabled(n > 0 && status != 0);
+    a("Make Member Record Inactive...")->setEnabled(n > 0 && status != 1);
+    const bool financial = !HiddenFieldList.contains(QStringLiteral("IS_ACTIVE"));
+    a("Make Member Financial")->setVisible(financial);
+    a("Make Member Unfinancial")->setVisible(financial);
+    a("Merge the 2 selected members")->setEnabled(n == 2 && !seasonView_);
+    a("Assign to Club")->setEnabled(!seasonView_);
+    a("Tribunal")->setVisible(n == 1);
+    QAction *selected = a("Filter by Currently Selected Members");
+    selected->setEnabled(n > 0 && n < 1500);
+    selected->setText(QStringLiteral("Filter by the %1 selected member(s)").arg(n));
+    QAction *remove = a("Remove Filter");
+    remove->setEnabled(!filters_.FieldFilterText.isEmpty());
+    remove->setToolTip(remove->isEnabled() ? QStringLiteral("Remove Filter ") + filters_.FieldFilterText : QString());
+    QAction *filterBy = a("Filter by");
+    QAction *byDate = a("FilterByDate");
+    filterBy->setText(QStringLiteral("Filter by"));
+    byDate->setText(QStringLiteral("Filter by"));
+    const QModelIndex current = Grid->currentIndex();
+    if (ClickedFieldIndex > 0 && current.isValid()) {
+        const int no = ClickedFieldIndex + 1;
+        const QString shown = displayValue(current.row(), no);
+        const bool date = IsDateField(no);
+        filterBy->setEnabled(!date);
+        byDate->setEnabled(date);
+        if (date)
+            byDate->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral("  (") + shown + QLatin1Char(')'));
+        else
+            filterBy->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral(" = ") + shown);
+        a("Hide this column")->setText(QStringLiteral("Hide column %1").arg(fieldCaption(no)));
+    } else {
+        filterBy->setEnabled(false);
+        byDate->setEnabled(false);
+    }
+}
+
+// ------------------------------------------------------------------ events
+
+bool TEditPlayerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        typing_.stop();
+        const QModelIndex i = Grid->currentIndex();
+        switch (key->key()) {
+        case Qt::Key_Up:
+            selectRow(i.isValid() ? i.row() - 1 : 0);
+            return true;
+        case Qt::Key_Down:
+            Model->fetchUpTo(i.isValid() ? i.row() + 1 : 0);
+            selectRow(i.isValid() ? i.row() + 1 : 0);
+            return true;
+        case Qt::Key_Home:
+            selectRow(0);
+            return true;
+        case Qt::Key_End:
+            Model->fetchUpTo(MemberCount - 1);
+            selectRow(Model->rowCount() - 1);
+            return true;
+        default:
+            break;
+        }
+        if (OperatorButton->menu() == NumberMenu && !key->text().isEmpty()) {
+            const QChar c = key->text().at(0);
+            const bool allowed = c.isDigit() || c == u' ' || c == u',' || c == u'.' || key->key() == Qt::Key_Backspace ||
+                                 key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || !c.isPrint();
+            if (!allowed)
+                return true;
+        }
+    }
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            EditClick();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void TEditPlayerForm::reject()
+{
+    close();
+}
+
+void TEditPlayerForm::closeEvent(QCloseEvent *event)
+{
+    WaitCursor wait;
+    // Saved whatever happened before: each step on its own.
+    try {
+        SaveGridToRegistry();
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+    try {
+        SaveSortOrder(SortFields);
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+    ui::Form::closeEvent(event);
+}
+
+} // namespace pennant::members

@@ -1,0 +1,228 @@
+#pragma once
+// "Members Administration": the member list of the association. One grid row
+// per member (or, in the season view, per current season registration),
+// narrowed by the status filter, the season, a view, cell filters, a typed or
+// date search, tags, the selected members or a custom where clause, sorted by
+// up to three fields; the stored grid and sort order come back at the next
+// opening. The list's query, filters and sort are the logic of
+// members/MemberList.h; this window holds their state and shows the rows.
+
+#include "members/MemberList.h"
+#include "platform/ui/Form.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace pennant::db {
+class Connection;
+}
+namespace pennant::ui {
+class TFetchingQueryModel;
+}
+
+namespace pennant::members {
+
+class TEditPlayerForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    // MatchOfficialMode opens the list as the match-official list (view 3).
+    TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, QWidget *parent = nullptr);
+    ~TEditPlayerForm() override;
+
+    // What the window asks of other windows; each defaults to the real one.
+    // The pick list: the chosen key ("0" when cancelled), Description the chosen row's text.
+    std::function<QVariant(const QString &sql, const QString &sortColumn, const QString &captions,
+                           QString &description, bool multiSelect)>
+        pickFromList;
+    // The filter editor: the edited where clause, nothing when cancelled.
+    std::function<std::optional<QString>(const QString &queryText, const QString &where)> editFilter;
+    // Opens a member in the Member Details window.
+    std::function<void(int memberId)> showMember;
+    // The "Sort by" dialog: true (and Spec changed) after OK.
+    std::function<bool(const QStringList &choices, TSortSpec &spec)> editSortOrder;
+    // The label printer with the list's select text and where line.
+    std::function<void(const QString &selectText, const TBoundSql &where)> showLabels;
+
+    // The first-show steps (the view, the season and view lists, the first
+    // refresh), once: run when the window is first shown, or by its opener
+    // before it lays the grid out while the window is not on screen yet.
+    void FormShow();
+
+    // --- the list
+    void RefreshMemberList(const TBoundSql &where, bool focusSearch);
+    void ComposeMemberFilter();
+    void SetClubView(bool seasonView);
+    void ResetViewAndTagFilters();
+    void ViewChosen(int viewId);
+    void StatusFilterChosen(int index);
+    void SeasonChosen(int seasonId);
+    void ClubViewChosen(bool seasonView);
+    void InvertClicked(bool on);
+
+    // --- searches and filters
+    void ApplyFilterSearch();
+    void ApplyLocateSearch();
+    void UpdateSearchPrompt();
+    void SearchTypeChanged(bool filter);
+    void SetSearchOperator(int op);
+    void DateSearchChosen(DateSearch kind);
+    void DateSearchRemoved();
+    void FilterByClick();
+    void FilterByDateClick(const QString &op);
+    void TagFilterAddClick();
+    void TagFilterRemoveClick();
+    void FilterBySelectedClick();
+    void RemoveFilterClick();
+    void ShowEditFilterClick();
+    // Records the field of the column last right-clicked (a model column).
+    void ColumnClicked(int column);
+
+    // --- grid and sort
+    void HeaderClicked(int column);
+    void EditSortOrderClick();
+    void RestoreGridFromRegistry();
+    void SaveGridToRegistry();
+    void ResetGridColumnsToDefault();
+    // The named layout; until named layouts come, the default column set.
+    void ApplyLayout(int layoutId);
+    void ApplyCustomFieldCaptions();
+    void ApplyGridMode();
+
+    // --- for the bulk actions
+    void CollectSelectedMemberIDs();
+    void RefocusSearchBox();
+    bool ConfirmMergeNames();
+    QStringList SelectedMemberIDs;
+
+    // --- commands
+    void EditClick();
+    void MemberLabelsClick();
+    void MenuClick();
+
+    // State read by the bulk actions, reports and tests.
+    const TMemberFilterState &filters() const { return filters_; }
+    TMemberFilterState &filters() { return filters_; }
+    TSortFields SortFields;
+    int SearchFieldNo = 1;
+    int MemberCount = 0;
+    bool GridModeActive = false;
+    bool GridModeOverride = false;
+    int ClickedFieldIndex = -1; // 0-based field position
+    QString ClickedFieldName;
+    QStringList HiddenFieldList;
+    QString MemberSelectList;
+    bool seasonView() const { return seasonView_; }
+    int currentMemberId() const;
+    QString selectText() const; // the query's text as last opened
+    QString searchFieldCaption() const;
+
+    // Widgets (named after what they do), for the tests.
+    QTableView *grid() const { return Grid; }
+    ui::TFetchingQueryModel *model() const { return Model; }
+    QComboBox *statusFilter() const { return MemFilter; }
+    QComboBox *seasonChooser() const { return SeasonBox; }
+    QComboBox *viewChooser() const { return ViewBox; }
+    QRadioButton *singleMemberButton() const { return SingleView; }
+    QRadioButton *seasonViewButton() const { return SeasonView; }
+    QLineEdit *searchBox() const { return SearchEdit; }
+    QLabel *searchPrompt() const { return SearchPrompt; }
+    QComboBox *searchType() const { return SearchTypeBox; }
+    QCheckBox *invertBox() const { return InvertView; }
+    QLabel *countLabel() const { return CountLabel; }
+    QLabel *selectedLabel() const { return SelectedLabel; }
+    QLabel *filterLabel() const { return LabelFilter; }
+    QCheckBox *gridEditBox() const { return GridEdit; }
+    QPushButton *addButton() const { return AddButton; }
+    QPushButton *editButton() const { return EditButton; }
+    QPushButton *deleteButton() const { return DeleteButton; }
+    QPushButton *idCardButton() const { return IdCardButton; }
+    QPushButton *photoButton() const { return PhotoButton; }
+    QMenu *listMenu() const { return ListMenu; }
+    // The menu as it opens (enabled states and captions set).
+    void PrepareListMenu();
+    QAction *menuAction(const QString &name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void firstShow();
+    void buildControls();
+    void buildListMenu();
+    void loadSeasonList();
+    void loadViewList();
+    void fillSearchFields();
+    void setCaptions();
+    void updateCounts();
+    void updateSelectedLabel();
+    void applyDateDefaults(bool bothForDates);
+    void applyHidingRules();
+    void selectRow(int row);
+    void typingTimeout();
+    // Runs a command that changes the filters or the sort: on failure the
+    // message is shown and the filters, the sort and the rows are as they were.
+    void runListCommand(const std::function<void()> &command);
+    int searchFieldEntry() const; // index of SearchFieldNo in the search-field list, -1 none
+    QString fieldCaption(int fieldNo) const;
+    QVariant rowValue(int row, const QString &field) const;
+    QString displayValue(int row, int fieldNo) const;
+    void notAvailable(const QString &what);
+
+    db::Connection &conn_;
+    bool matchOfficialMode_ = false;
+    bool seasonView_ = false;
+    bool shown_ = false;
+    TMemberFilterState filters_;
+    int lastStatus_ = 0;
+    QDate startDate_, endDate_;
+    QString lastSearchText_;
+    int searchOperator_ = StartsWith;
+    QString lastSelect_, lastOrder_;
+    QVariantMap lastParams_;
+    QStringList searchEntries_; // captions of the search-field list
+    QList<int> entryFields_;    // the field number of each entry
+    QHash<int, QString> captions_; // field number -> caption shown
+    QHash<int, bool> fieldVisible_; // custom fields with SHOWFIELD false are not
+    struct ViewRow {
+        int id = 0;
+        QString name, displayName, filterText, crystalFilter;
+    };
+    QList<ViewRow> views_;
+    QTimer typing_;
+
+    ui::TFetchingQueryModel *Model = nullptr;
+    QTableView *Grid = nullptr;
+    QPushButton *AddButton = nullptr, *EditButton = nullptr, *DeleteButton = nullptr, *IdCardButton = nullptr,
+                *PhotoButton = nullptr;
+    QComboBox *MemFilter = nullptr, *SeasonBox = nullptr, *ViewBox = nullptr, *SearchTypeBox = nullptr;
+    QRadioButton *SingleView = nullptr, *SeasonView = nullptr;
+    QLabel *SearchPrompt = nullptr, *CountLabel = nullptr, *SelectedLabel = nullptr, *LabelFilter = nullptr,
+           *LabelMemEdit = nullptr;
+    QLineEdit *SearchEdit = nullptr;
+    QDateEdit *StartDate = nullptr, *EndDate = nullptr;
+    QToolButton *OperatorButton = nullptr;
+    QMenu *TextMenu = nullptr, *NumberMenu = nullptr, *DateMenu = nullptr, *ListMenu = nullptr;
+    QCheckBox *InvertView = nullptr, *GridEdit = nullptr;
+    QHash<QString, QAction *> actions_;
+};
+
+} // namespace pennant::members

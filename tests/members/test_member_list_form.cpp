@@ -1,0 +1,438 @@
+// "Members Administration" through its real window on a real database: the
+// rows of both views, grid mode, the empty list, filters and their failures,
+// the stored grid and sort order, the sort dialog and the label printer, and
+// the opening from the main window.
+#include "MemberFormFixture.h"
+
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/MemberWindows.h"
+#include "core/WorkstationSettings.h"
+#include "members/forms/EditPlayerForm.h"
+#include "members/forms/LabelPrinter.h"
+#include "members/forms/SortbyForm.h"
+#include "platform/ui/FetchingQueryModel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace pennant::testing {
+namespace {
+
+using members::TEditPlayerForm;
+
+// 12 members in 3 clubs (1 to 3); season 7 current; member 2 has two
+// current season rows, member 3 one.
+class MemberListForm : public MemberFormTest {
+protected:
+    MemberListForm()
+    {
+        LastChoices() = TLastChoices();
+        LastChoices().LastMemberSeasonID = -1;
+        for (int c = 1; c <= 3; ++c)
+            exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (?, ?, 1)", {c, QStringLiteral("Club %1").arg(c)});
+        exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (7, '2024', 1)");
+        const char *surnames[] = {"O'Brien", "Smith", "Jones", "Brown", "Obst", "White",
+                                  "Green",   "Black", "Grey",  "Young", "Old",  "Zed"};
+        for (int i = 1; i <= 12; ++i)
+            exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS, CLUB_ID, TITLE, ADDRESS_1, SUBURB, "
+                 "POSTCODE) values (?, ?, ?, 1, ?, ?, ?, ?, ?)",
+                 {i, QString::fromUtf8(surnames[i - 1]), QStringLiteral("F%1").arg(i), (i - 1) % 3 + 1,
+                  i == 1 ? QVariant() : QVariant(QStringLiteral("Mr")), QStringLiteral("%1 Main St").arg(i),
+                  QStringLiteral("Town"), QStringLiteral("2000")});
+        int id = 1;
+        for (auto [player, club] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 3}})
+            exec("insert into MEMBERSEASONS (MEMBERSEASON_ID, PLAYER_ID, CLUB_ID, SEASON_ID, PLAYER, RECSTATUS) "
+                 "values (?, ?, ?, 7, 'T', 1)",
+                 {id++, player, club});
+    }
+    std::unique_ptr<TEditPlayerForm> open(bool matchOfficials = false)
+    {
+        auto form = std::make_unique<TEditPlayerForm>(conn(), matchOfficials);
+        form->showMember = [this](int id) { shown << id; };
+        form->show();
+        return form;
+    }
+    static QList<int> ids(TEditPlayerForm &form)
+    {
+        QList<int> out;
+        for (int r = 0; r < form.model()->totalRows(); ++r) {
+            form.model()->fetchUpTo(r);
+            out << form.model()->value(r, "PLAYER_ID").toInt();
+        }
+        return out;
+    }
+    void addMany(int from, int count)
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, "insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'X', 1)");
+        for (int i = from; i < from + count; ++i) {
+            q.setParams({i, QStringLiteral("Many%1").arg(i)});
+            q.execute();
+        }
+        tr.commit();
+    }
+    QList<int> shown;
+};
+
+TEST_F(MemberListForm, BothViewsListTheirRowsAndTheCountShows)
+{
+    auto form = open();
+    EXPECT_EQ(ids(*form), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(form->countLabel()->text(), "12 members");
+    EXPECT_EQ(form->windowTitle(), "Members Administration");
+    EXPECT_TRUE(form->editButton()->isEnabled());
+    EXPECT_TRUE(form->gridEditBox()->isEnabled());
+    EXPECT_TRUE(Globals().CurrentMemberWhere.Text.startsWith("Where (p.Player_ID>0 and p.RecStatus=1)"));
+    // The season view: member 2 twice, member 3 once, nobody else.
+    form->seasonViewButton()->click();
+    EXPECT_TRUE(form->seasonView());
+    EXPECT_EQ(ids(*form), (QList<int>{2, 2, 3}));
+    EXPECT_FALSE(form->gridEditBox()->isEnabled());
+    EXPECT_TRUE(Globals().MemberListJoins.Text.startsWith(" Join MemberSeasons ms"));
+    form->PrepareListMenu();
+    EXPECT_FALSE(form->menuAction("Assign to Club")->isEnabled());
+    form->singleMemberButton()->click();
+    EXPECT_EQ(ids(*form).size(), 12);
+    // Enter, double-click and Edit open the member.
+    form->grid()->setCurrentIndex(form->model()->index(2, 0));
+    form->EditClick();
+    EXPECT_EQ(shown, (QList<int>{3}));
+}
+
+TEST_F(MemberListForm, AnEmptyListShowsNoMembersAndLeavesTheCommandsOff)
+{
+    auto form = open();
+    form->statusFilter()->setCurrentIndex(1);
+    form->StatusFilterChosen(1);
+    EXPECT_EQ(form->countLabel()->text(), "0 members");
+    EXPECT_FALSE(form->editButton()->isEnabled());
+    EXPECT_FALSE(form->deleteButton()->isEnabled());
+    EXPECT_FALSE(form->gridEditBox()->isEnabled());
+    EXPECT_FALSE(form->idCardButton()->isEnabled());
+    form->EditClick();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(MemberListForm, FiveHundredRowsSwitchToGridMode)
+{
+    addMany(100, 487); // 499 members
+    auto form = open();
+    EXPECT_EQ(form->MemberCount, 499);
+    EXPECT_FALSE(form->GridModeActive);
+    EXPECT_EQ(form->model()->rowCount(), 499);
+    addMany(600, 1);
+    form->RefreshMemberList(form->filters().MemberListWhere, false);
+    EXPECT_EQ(form->MemberCount, 500);
+    EXPECT_TRUE(form->GridModeActive);
+    EXPECT_TRUE(form->model()->fetchesOnDemand());
+    form->GridModeOverride = true;
+    form->RefreshMemberList(form->filters().MemberListWhere, false);
+    EXPECT_FALSE(form->GridModeActive);
+    EXPECT_EQ(form->model()->rowCount(), 500);
+}
+
+TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
+{
+    auto form = open();
+    // Sorted by Surname: the search box searches the surname.
+    form->HeaderClicked(2);
+    EXPECT_EQ(form->SearchFieldNo, 3);
+    form->searchBox()->setText("O'Br");
+    form->ApplyFilterSearch();
+    EXPECT_EQ(ids(*form), (QList<int>{1}));
+    EXPECT_EQ(form->searchPrompt()->text(), "Surname starts with:");
+    form->searchBox()->setText("");
+    form->ApplyFilterSearch();
+    EXPECT_EQ(ids(*form).size(), 12);
+    // Filter by the club of the current row (member 3's club 3), then Remove Filter.
+    const int row = int(ids(*form).indexOf(3));
+    form->grid()->setCurrentIndex(form->model()->index(row, 4));
+    form->ColumnClicked(4);
+    form->PrepareListMenu();
+    EXPECT_EQ(form->menuAction("Filter by")->text(), "Filter by Club Name = Club 3");
+    form->FilterByClick();
+    QList<int> club3 = ids(*form);
+    std::sort(club3.begin(), club3.end());
+    EXPECT_EQ(club3, (QList<int>{3, 6, 9, 12}));
+    EXPECT_EQ(form->filters().FieldFilterText, "Club Name = Club 3");
+    form->invertBox()->setChecked(true);
+    form->InvertClicked(true);
+    EXPECT_EQ(ids(*form).size(), 8);
+    form->invertBox()->setChecked(false);
+    form->InvertClicked(false);
+    form->RemoveFilterClick();
+    EXPECT_EQ(ids(*form).size(), 12);
+    // Two tags through the pick list.
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (900, -24, 'Red', 1)");
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (901, -24, 'Blue', 1)");
+    exec("insert into TAGS (TAG_ID, TAGID, ENTITYID, RECSTATUS) values (1, 900, 4, 1)");
+    exec("insert into TAGS (TAG_ID, TAGID, ENTITYID, RECSTATUS) values (2, 901, 7, 1)");
+    form->pickFromList = [](const QString &sql, const QString &, const QString &, QString &, bool multi) {
+        EXPECT_TRUE(multi);
+        EXPECT_TRUE(sql.contains("CodeType=-24"));
+        return QVariant(QStringLiteral("900\n901"));
+    };
+    form->TagFilterAddClick();
+    QList<int> tagged = ids(*form);
+    std::sort(tagged.begin(), tagged.end());
+    EXPECT_EQ(tagged, (QList<int>{4, 7}));
+    EXPECT_TRUE(form->filters().ListFilterTitle.contains("(Tag: Filtering by Red,Blue)"));
+    form->TagFilterRemoveClick();
+    // The selected members.
+    form->grid()->selectionModel()->select(form->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->grid()->selectionModel()->select(form->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(form->selectedLabel()->text(), "2 selected");
+    const QList<int> before = ids(*form);
+    form->FilterBySelectedClick();
+    EXPECT_EQ(form->SelectedMemberIDs, (QStringList{QString::number(before[0]), QString::number(before[5])}));
+    EXPECT_EQ(ids(*form).size(), 2);
+    EXPECT_EQ(form->filters().FieldFilterText, "Filtering by the 2 selected member(s)");
+}
+
+TEST_F(MemberListForm, ViewsWithPickListsAndTheirFailures)
+{
+    exec("insert into VIEWS (VIEWID, VIEWTYPE, NAME, FILTERTEXT, ISACTIVE) values (40, 1, 'By Club', "
+         "'p.Club_ID=:Select Club_ID,Name from Clubs where Club_ID<4:;Club ID,Club;2;Pick a club', 'T')");
+    exec("insert into VIEWS (VIEWID, VIEWTYPE, NAME, FILTERTEXT, ISACTIVE) values (41, 1, 'Broken', "
+         "'p.Club_ID=:Select Nothing from Nowhere:;A;1;Pick', 'T')");
+    auto form = open();
+    form->pickFromList = [](const QString &sql, const QString &sort, const QString &captions, QString &description, bool) {
+        EXPECT_EQ(sql, "Select Club_ID,Name from Clubs where Club_ID<4");
+        EXPECT_EQ(sort, "2");
+        EXPECT_EQ(captions, "Club ID\nClub");
+        description = "Club 2";
+        return QVariant(2);
+    };
+    form->ViewChosen(40);
+    QList<int> club2 = ids(*form);
+    std::sort(club2.begin(), club2.end());
+    EXPECT_EQ(club2, (QList<int>{2, 5, 8, 11}));
+    EXPECT_EQ(form->filterLabel()->text(), "Showing Club 2");
+    EXPECT_EQ(form->filters().ViewKind, 40);
+    EXPECT_EQ(form->filters().ListFilterTitle, "By Club");
+    // A failing pick SQL: the message, and the filters as they were.
+    dialogs.clear();
+    form->ViewChosen(41);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "Select Nothing from Nowhere is an invalid query");
+    EXPECT_EQ(form->filters().ViewKind, 40);
+    EXPECT_EQ(ids(*form).size(), 4);
+    // The seeded views run on the list's joins (their columns name their table).
+    exec("update PLAYRAW set IS_ACTIVE = 'F' where PLAYER_ID > 6");
+    form->ViewChosen(31);
+    EXPECT_EQ(form->countLabel()->text(), "6 members");
+    form->ViewChosen(2);
+    EXPECT_TRUE(form->filters().MemberListWhere.Text.startsWith("where p.Player_ID in (Select"));
+}
+
+TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
+{
+    exec("create table WRITTEN (N integer)");
+    exec("create procedure WRITE_ROW returns (N integer) as begin insert into WRITTEN values (1); N = 1; suspend; end");
+    auto form = open();
+    form->searchBox()->setText("Sm");
+    form->HeaderClicked(2);
+    form->ApplyFilterSearch();
+    ASSERT_EQ(ids(*form), (QList<int>{2}));
+    const TBoundSql before = Globals().CurrentMemberWhere;
+    QString editorWhere;
+    form->editFilter = [&](const QString &query, const QString &where) -> std::optional<QString> {
+        EXPECT_TRUE(query.startsWith("SELECT p.Player_ID"));
+        editorWhere = where;
+        return QStringLiteral("where p.Player_ID in (select N from WRITE_ROW)");
+    };
+    dialogs.clear();
+    form->ShowEditFilterClick();
+    // The editor got the where line with its values written out.
+    EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like 'SM%'")) << editorWhere.toStdString();
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(count("select count(*) from WRITTEN"), 0);
+    EXPECT_EQ(ids(*form), (QList<int>{2}));
+    EXPECT_EQ(Globals().CurrentMemberWhere, before);
+    EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
+    // A custom clause that works replaces the status clause too.
+    exec("update PLAYRAW set RECSTATUS = 0 where PLAYER_ID = 12");
+    form->editFilter = [](const QString &, const QString &) -> std::optional<QString> {
+        return QStringLiteral("where p.Club_ID=3");
+    };
+    form->ShowEditFilterClick();
+    QList<int> club3 = ids(*form);
+    std::sort(club3.begin(), club3.end());
+    EXPECT_EQ(club3, (QList<int>{3, 6, 9, 12}));
+    EXPECT_EQ(form->filters().FieldFilterText, "Custom User Filter");
+    form->RemoveFilterClick();
+    EXPECT_EQ(ids(*form).size(), 11);
+}
+
+TEST_F(MemberListForm, SortOrderAndGridArePersisted)
+{
+    {
+        auto form = open();
+        form->HeaderClicked(2);
+        EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 ASC"));
+        form->HeaderClicked(2);
+        EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 DESC"));
+        EXPECT_EQ(ids(*form).first(), 12); // Zed
+        // The sort dialog: the second level by First Name.
+        form->editSortOrder = [](const QStringList &choices, members::TSortSpec &spec) {
+            EXPECT_EQ(choices.first(), "(None)");
+            EXPECT_EQ(choices.last(), "Status");
+            EXPECT_EQ(spec.Field1, 3);
+            EXPECT_EQ(spec.Order1, 1);
+            spec.Field2 = 4;
+            return true;
+        };
+        form->EditSortOrderClick();
+        EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 DESC,4 ASC"));
+        form->HeaderClicked(2);
+        EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 ASC,4 ASC"));
+        // Column 3 (First Name, shown third) hidden.
+        form->grid()->horizontalHeader()->setSectionHidden(3, true);
+        form->close();
+    }
+    auto again = open();
+    EXPECT_TRUE(again->selectText().endsWith("\nOrder by 3 ASC,4 ASC"));
+    EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(3));
+    again->RestoreGridFromRegistry();
+    EXPECT_TRUE(again->grid()->horizontalHeader()->isSectionHidden(3));
+    EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(2));
+    // Hidden fields stay hidden whatever the settings say.
+    EXPECT_TRUE(again->grid()->horizontalHeader()->isSectionHidden(19)); // PLAYER_ACTIVE
+    // The default layout: Date of Birth before Age.
+    again->ResetGridColumnsToDefault();
+    EXPECT_EQ(again->grid()->horizontalHeader()->logicalIndex(9), 10);
+    EXPECT_EQ(again->grid()->horizontalHeader()->logicalIndex(10), 9);
+    EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(3));
+}
+
+TEST_F(MemberListForm, CustomFieldCaptionsShowInTheGridAndTheSortDialog)
+{
+    exec("update CUSTOMFIELDS set CUSTOMNAME = 'Shirt Size', SHOWFIELD = 'T' where FIELDID = 1");
+    auto form = open();
+    EXPECT_EQ(form->model()->headerData(36, Qt::Horizontal).toString(), "Shirt Size");
+    QStringList offered;
+    form->editSortOrder = [&](const QStringList &choices, members::TSortSpec &) {
+        offered = choices;
+        return false;
+    };
+    form->EditSortOrderClick();
+    EXPECT_EQ(offered.at(37), "Shirt Size");
+}
+
+TEST_F(MemberListForm, MergeNamesAreConfirmed)
+{
+    auto form = open();
+    form->SelectedMemberIDs = {"2", "3"};
+    dialogs.answer(ui::Button::No, "The surnames do not match and the first names do not match. Do you wish");
+    EXPECT_FALSE(form->ConfirmMergeNames());
+    exec("update PLAYRAW set SURNAME = 'Smith', FIRST_NAME = 'F2' where PLAYER_ID = 3");
+    EXPECT_TRUE(form->ConfirmMergeNames());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(MemberListForm, TheMainWindowOpensTheListOnceAndLaysItOut)
+{
+    Globals().MemberViewChoice = 1; // "Remember my own"
+    TPennantryMainForm main(module, OpeningHooks{});
+    InstallMemberListWindow(main);
+    const auto lists = [&] {
+        QList<TEditPlayerForm *> found;
+        for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+            if (auto *l = qobject_cast<TEditPlayerForm *>(sub->widget()))
+                found << l;
+        return found;
+    };
+    WriteSetting("MemberGrid\\Field1", 2, "I", false, members::MemberGridKey());
+    WriteSetting("MemberGrid\\Width1", 140, "I", false, members::MemberGridKey());
+    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    ASSERT_EQ(lists().size(), 1);
+    TEditPlayerForm *list = lists().first();
+    EXPECT_TRUE(main.MembersOpen);
+    EXPECT_EQ(list->grid()->horizontalHeader()->logicalIndex(0), 2); // the stored grid
+    list->grid()->horizontalHeader()->moveSection(0, 5);
+    EXPECT_NE(list->grid()->horizontalHeader()->logicalIndex(0), 2);
+    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    EXPECT_EQ(lists().size(), 1);
+    EXPECT_EQ(lists().first(), list);
+    EXPECT_EQ(list->grid()->horizontalHeader()->logicalIndex(0), 2); // applied again
+    // Match official mode: view 3 at once.
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(main.MembersOpen);
+    main.MatchOfficialMode = true;
+    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    ASSERT_EQ(lists().size(), 1);
+    EXPECT_EQ(lists().first()->windowTitle(), "Match Official Administration");
+    EXPECT_EQ(lists().first()->filters().ViewKind, 3);
+    lists().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MemberListForm, SortDialogReturnsItsChoices)
+{
+    members::TSortbyForm dialog;
+    const QStringList choices{"(None)", "Member ID", "Alternate ID", "Surname"};
+    dialog.OpenSortOrder(choices, {0, 0, 2, 1, 1, 0});
+    EXPECT_EQ(dialog.fieldBox(0)->currentIndex(), -1); // no first field yet
+    EXPECT_EQ(dialog.fieldBox(0)->count(), 3);
+    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortSpec{0, 0, 2, 1, 1, 0}));
+    dialog.OpenSortOrder(choices, {1, 1, 3, 0, 0, 0});
+    EXPECT_EQ(dialog.fieldBox(0)->currentText(), "Member ID");
+    EXPECT_TRUE(dialog.descendingButton(0)->isChecked());
+    dialog.fieldBox(1)->setCurrentIndex(0);
+    emit dialog.fieldBox(1)->activated(0);
+    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortSpec{1, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(MemberListForm, LabelsOfTheListedMembers)
+{
+    auto form = open();
+    form->searchBox()->setText("");
+    TBoundSql where;
+    where.Text = "where p.Player_ID between 1 and 7\nOrder by 1";
+    members::TLabelPrinter printer(conn());
+    printer.LoadLabels(form->MemberSelectList + "\n" + Globals().MemberListJoins.Text, where, 3);
+    ASSERT_EQ(printer.grid()->rowCount(), 3);
+    EXPECT_EQ(printer.grid()->columnCount(), 3);
+    EXPECT_EQ(printer.grid()->item(0, 0)->text(), " F1 O'Brien\n1 Main St\nTown 2000\n");
+    EXPECT_EQ(printer.grid()->item(2, 0)->text(), "Mr F7 Green\n7 Main St\nTown 2000\n");
+    printer.columnsBox()->setValue(7);
+    EXPECT_EQ(printer.grid()->rowCount(), 1);
+    printer.columnsBox()->setValue(1);
+    EXPECT_EQ(printer.grid()->rowCount(), 7);
+    QTemporaryDir dir;
+    printer.verticalEdit()->setText("0");
+    dialogs.clear();
+    EXPECT_FALSE(printer.WritePdf(dir.filePath("none.pdf")));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+    printer.verticalEdit()->setText("3");
+    EXPECT_TRUE(printer.WritePdf(dir.filePath("labels.pdf")));
+    EXPECT_GT(QFileInfo(dir.filePath("labels.pdf")).size(), 0);
+    // The list's own command hands over its select and filter.
+    QString handedSelect;
+    form->showLabels = [&](const QString &select, const TBoundSql &w) {
+        handedSelect = select;
+        // the where line in force (status and season included) and the list's order
+        EXPECT_EQ(w.Params, Globals().CurrentMemberWhere.Params);
+        EXPECT_EQ(w.Text, Globals().CurrentMemberWhere.Text + "\nOrder by 1 ASC");
+    };
+    form->MemberLabelsClick();
+    EXPECT_TRUE(handedSelect.endsWith(Globals().MemberListJoins.Text));
+}
+
+} // namespace
+} // namespace pennant::testing
