@@ -36,7 +36,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("MainCommands: FixturefromExcel1Click"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
-        {QStringLiteral("MainCommands: Reports1Click"), QStringLiteral("the reports maintenance window")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},

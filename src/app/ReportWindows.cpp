@@ -1,7 +1,9 @@
 #include "app/ReportWindows.h"
 
 #include "app/MainForm.h"
+#include "core/MaindataModule.h"
 #include "reports/KBYCrpe.h"
+#include "reports/forms/EditReportsForm.h"
 #include "reports/forms/RDCPreview.h"
 
 #include <QPointer>
@@ -24,6 +26,11 @@ void InstallReportWindows(TPennantryMainForm &mainForm)
             ShowInPreview(crpe, *preview);
     });
     TKBYCrpe::SetPrintHandler([](report::Report &report) { PrintReportOnWorkstationPrinter(report); });
+    // "Reports Maintenance" (right 26): the report catalogue, one at a time
+    mainForm.SetSingleWindow(QStringLiteral("Reports1Click"), [](QWidget *owner) -> QWidget * {
+        MaindataModule().ReportCategory = 0; // every category
+        return new TEditReportsForm(MaindataModule().MainFIBDatabase, owner);
+    });
 }
 
 } // namespace pennant

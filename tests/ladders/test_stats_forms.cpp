@@ -15,6 +15,7 @@
 #include "core/EPYCException.h"
 #include "fixtures/GameTexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -259,6 +260,42 @@ TEST_F(ProfileFormsTest, EditingAnExistingProfileKeepsAddedStatisticsOnCancel)
     EXPECT_EQ(count("select count(*) from STATPROFILE where PROFILEID=?", {id}), 1);
     EXPECT_EQ(count("select count(*) from STATDEFINITION where PROFILEID=?", {id}), 1);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(ProfileFormsTest, ExportWritesTheProfileAsADefinitionFileAfterAskingToReplace)
+{
+    db::Transaction tr(conn());
+    tr.start();
+    const int id = CreateStatProfile(tr, 1, "Seniors/Open");
+    tr.commit();
+    QTemporaryDir dir;
+    Globals().ExportFolder = dir.path();
+    TEditStatsProfileForm list(conn());
+    list.SetSportFilter(true);
+    for (int r = 0; r < list.grid()->model()->rowCount(); ++r)
+        if (list.grid()->model()->index(r, 0).data().toString() == "Seniors/Open")
+            list.grid()->selectRow(r);
+    const QString chosen = dir.filePath("mine");
+    dialogs.answerText(chosen);
+    list.ExportClick();
+    ASSERT_GE(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().first().initial, dir.filePath("Seniors Open.cfg"));
+    EXPECT_EQ(dialogs.asked().last().text, "Stat Profile definition has been saved to the file " + chosen + ".cfg");
+    QFile f(chosen + ".cfg");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    f.close();
+    EXPECT_TRUE(written.startsWith("###StatProfile_Start###\r\n[Name]\r\nSeniors/Open\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("###StatProfile_End###\r\n\r\n"));
+    (void)id;
+
+    // Declining to replace the file keeps it.
+    exec("update STATPROFILE set NAME='Changed' where NAME='Seniors/Open'");
+    dialogs.answerText(chosen + ".cfg").answer(ui::Button::No, "already exists");
+    list.ExportClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), written);
 }
 
 TEST_F(ProfileFormsTest, OKSavesTheNameInItsLanguageColumnAndInName)

@@ -7,6 +7,7 @@
 #include <platform/report/Report.h>
 
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 using namespace pennant;
 using namespace pennant::report;
@@ -124,6 +125,66 @@ TEST_F(ReportExport, HtmlAndXmlCarryTheRows)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Field Name=\"MatchDate\">2008-03-08</Field>"))) << xml.toStdString();
 }
 
+TEST_F(ReportExport, RichTextAndWordDocumentsHoldTheTitleAndTheRows)
+{
+    // the three rich-text codes give a rich-text file a word processor reads:
+    // one group, balanced, every row a table row
+    for (int code : {efRtf, efExactRichText, efEditableRichText}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(exportFormatSupported(code));
+        EXPECT_EQ(exportFormatExtension(code), ".rtf");
+        const QString rtf = test::readFile(exportAs(code, QStringLiteral("r%1.rtf").arg(code)));
+        EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi"))) << rtf.toStdString();
+        int depth = 0, closedAt = -1;
+        for (int i = 0; i < rtf.size(); ++i) {
+            if (rtf[i] == u'\\') {
+                ++i;
+                continue;
+            }
+            if (rtf[i] == u'{')
+                ++depth;
+            else if (rtf[i] == u'}' && --depth == 0 && closedAt < 0)
+                closedAt = i;
+        }
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(rtf.trimmed().size(), closedAt + 1) << "nothing after the document's group";
+        EXPECT_TRUE(rtf.contains(QStringLiteral("Match List\\par")));
+        EXPECT_TRUE(rtf.contains(QStringLiteral("Home Team\\b0\\cell")));
+        EXPECT_EQ(rtf.count(QStringLiteral("\\row")), 6);
+    }
+    // Word: a ".docx" package whose document part holds the report's text
+    EXPECT_TRUE(exportFormatSupported(efWord));
+    const QString path = exportAs(efWord, QStringLiteral("round2.doc"));
+    EXPECT_EQ(QFileInfo(path).fileName(), "round2.docx");
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(path, &error)) << error.text().toStdString();
+    QByteArray types, document;
+    ASSERT_TRUE(zip.read(zip.findByBaseName(QStringLiteral("[Content_Types].xml")), &types, &error));
+    EXPECT_TRUE(types.contains("/word/document.xml"));
+    int main = -1;
+    for (const archive::ZipEntry &e : zip.entries())
+        if (e.name == QLatin1String("word/document.xml"))
+            main = e.index;
+    ASSERT_GE(main, 0);
+    ASSERT_TRUE(zip.read(main, &document, &error));
+    QXmlStreamReader xml(document);
+    QStringList texts;
+    int rows = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            texts << xml.readElementText();
+        if (xml.isStartElement() && xml.name() == QLatin1String("tr"))
+            ++rows;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(texts.value(0), "Match List");
+    EXPECT_TRUE(texts.contains("Home Team"));
+    EXPECT_TRUE(texts.contains("Team 3"));
+    EXPECT_EQ(rows, 6);
+}
+
 TEST_F(ReportExport, AnUnsupportedCodeOrDestinationWritesNothing)
 {
     const QString path = dir.filePath(QStringLiteral("kept.txt"));
@@ -133,7 +194,7 @@ TEST_F(ReportExport, AnUnsupportedCodeOrDestinationWritesNothing)
         const char *words;
     } cases[] = {
         {1, 1, "The export format 1 is not supported."},
-        {14, 1, "The export format 14 is not supported."},
+        {13, 1, "The export format 13 is not supported."},
         {23, 1, "The export format 23 is not supported."},
         {99, 1, "The export format 99 is not supported."},
         {efCsv, 2, "The export destination 2 is not supported."},

@@ -9,6 +9,7 @@
 #include "ladders/forms/FormCommon.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
+#include "reports/DefinitionFiles.h"
 #include "shell/forms/WaitForm.h"
 
 #include <platform/db/Connection.h>
@@ -16,6 +17,8 @@
 #include <platform/dialogs/Dialogs.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -730,7 +733,23 @@ void TEditStatsProfileForm::ApplyClick()
 void TEditStatsProfileForm::ExportClick()
 {
     CheckRight(raExport);
-    notAvailable(QStringLiteral("Export Stat Profile Configuration File"));
+    const int id = currentProfile();
+    if (id < 0)
+        return;
+    QString name = FIBProfiles.value(QStringLiteral("NAME")).toString().trimmed();
+    name.replace(u'/', u' ').replace(u'\\', u' ');
+    QString file = ui::dialogs().saveFileName(QStringLiteral("Export Stat Profile Configuration File"),
+                                              QDir(Globals().ExportFolder).filePath(name + QStringLiteral(".cfg")),
+                                              QStringLiteral("Configuration files|*.cfg"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QStringLiteral(".cfg"), Qt::CaseInsensitive))
+        file += QStringLiteral(".cfg");
+    if (QFile::exists(file)
+        && !ui::dialogs().confirm(QStringLiteral("This file already exists, do you wish to overwrite it?")))
+        return;
+    if (reports::ExportStatProfileDefinition(conn_, id, file))
+        ui::dialogs().message(QStringLiteral("Stat Profile definition has been saved to the file %1").arg(file));
 }
 
 QString TEditStatsProfileForm::countText() const

@@ -45,6 +45,7 @@ public:
 
 // Export format and destination codes (the stored export options use them).
 enum ExportFormat : int {
+    efRtf = 4, efWord = 14, efExactRichText = 35, efEditableRichText = 39,
     efCsv = 5, efTabSeparated = 6, efCharSeparated = 7, efText = 8, efTabText = 9, efPaginatedText = 10,
     efHtml32 = 24, efHtml32Extended = 25, efHtmlNetscape = 26, efPdf = 31, efHtml40 = 32, efXml = 37,
 };

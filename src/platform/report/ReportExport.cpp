@@ -3,6 +3,8 @@
 
 #include "platform/report/ReportInternals.h"
 
+#include "platform/office/WordDocuments.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +74,7 @@ bool isExcel(int code)
     default: return false;
     }
 }
+bool isRichText(int code) { return code == efRtf || code == efExactRichText || code == efEditableRichText; }
 bool isTabular(int code) { return code == 22 || code == 28 || code == 30; }
 bool isHtml(int code) { return code == efHtml32 || code == efHtml32Extended || code == efHtmlNetscape || code == efHtml40; }
 
@@ -196,6 +199,18 @@ QByteArray html(const Report &r, const Table &t)
     return bytes;
 }
 
+office::TextTable textTable(const Report &r, const Table &t)
+{
+    office::TextTable out{r.title(), t.headings, {}};
+    for (const QVariantList &row : t.values) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c)
+            cells.append(cell(t, c, row[c], true));
+        out.rows.append(cells);
+    }
+    return out;
+}
+
 QByteArray xml(const Report &r, const Table &t)
 {
     QByteArray bytes;
@@ -293,10 +308,10 @@ bool exportFormatSupported(int code)
 {
     switch (code) {
     case efCsv: case efTabSeparated: case efCharSeparated: case efText: case efTabText: case efPaginatedText:
-    case efPdf: case efXml:
+    case efPdf: case efXml: case efWord:
         return true;
     default:
-        return isHtml(code) || isExcel(code);
+        return isHtml(code) || isExcel(code) || isRichText(code);
     }
 }
 
@@ -306,7 +321,10 @@ QString exportFormatExtension(int code)
         return QStringLiteral(".xlsx");
     if (isHtml(code))
         return QStringLiteral(".html");
+    if (isRichText(code))
+        return QStringLiteral(".rtf");
     switch (code) {
+    case efWord: return QStringLiteral(".docx");
     case efCsv: return QStringLiteral(".csv");
     case efPdf: return QStringLiteral(".pdf");
     case efXml: return QStringLiteral(".xml");
@@ -324,10 +342,12 @@ void Report::exportReport()
     QString path = isHtml(o.formatType) && !o.htmlFileName.isEmpty() ? o.htmlFileName : o.diskFileName;
     if (path.trimmed().isEmpty())
         throw ReportError(QStringLiteral("No file is named for the export of %1.").arg(fileName()));
-    if (isExcel(o.formatType)) {
+    if (isExcel(o.formatType) || o.formatType == efWord) {
+        // the workbook and the Word document are written in their present forms
+        const QString suffix = isExcel(o.formatType) ? QStringLiteral("xlsx") : QStringLiteral("docx");
         const QFileInfo fi(path);
-        if (fi.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
-            path = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".xlsx");
+        if (fi.suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+            path = fi.path() + u'/' + fi.completeBaseName() + u'.' + suffix;
             o.diskFileName = path;
         }
     }
@@ -373,7 +393,17 @@ void Report::exportReport()
     case efText: bytes = plainText(t, 0); break;
     case efPaginatedText: bytes = plainText(t, std::max(2, o.linesPerPage)); break;
     case efXml: bytes = xml(*this, t); break;
+    case efWord: {
+        QString error;
+        if (!office::writeWordDocument(path, textTable(*this, t), &error))
+            throw ReportError(QStringLiteral("Unable to write %1: %2").arg(path, error));
+        return;
+    }
     default:
+        if (isRichText(o.formatType)) {
+            bytes = office::richText(textTable(*this, t));
+            break;
+        }
         if (isHtml(o.formatType))
             bytes = html(*this, t);
         else

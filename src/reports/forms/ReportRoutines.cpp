@@ -1,6 +1,13 @@
 #include "reports/forms/ReportRoutines.h"
 
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "mail/MailTransports.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "platform/db/DbError.h"
+#include "reports/ReportCentre.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,6 +24,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QListWidget>
+
+#include <QFileInfo>
 
 namespace pennant {
 
@@ -95,6 +104,38 @@ void PrintGameReport(int matchId, const QString &matchIdList)
     crpe.SetWindowState(Qt::WindowMaximized);
     crpe.Report()->setRecordSelectionFormula(selection);
     crpe.Show();
+}
+
+void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
+{
+    const QString folder = ReportFolder(row.IsCustom, QStringLiteral("EN"));
+    const QString path = folder + row.FileName;
+    if (row.FileName.isEmpty() || !QFileInfo(path).isFile()) {
+        ui::dialogs().message(ReportMissingText(folder), ui::Icon::Error);
+        return;
+    }
+    const QFileInfo file(path);
+    const QString mask = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".*");
+    try {
+        if (!mail::ZipAttachmentFiles(mask, QStringLiteral("New"), QStringLiteral("Files.zip")))
+            return;
+        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
+        if (id.typeId() == QMetaType::QString)
+            throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
+        const QString association = GetSQLValue(QStringLiteral("Select Real_Registration_Name from IDCTRL")).toString();
+        mail::TMessageEditorForm editor(owner);
+        editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
+                            ZipReportSubject(row, association), QString(),
+                            mail::ZipAttachmentPath(mask, QStringLiteral("Files.zip")), false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("zipping and emailing the report"));
+    } catch (const std::exception &e) {
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+    }
 }
 
 } // namespace pennant

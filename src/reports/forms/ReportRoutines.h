@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace pennant {
 
 // The user picks one of the member reports (Reports.MemberReport = 'T'):
@@ -15,5 +17,12 @@ void ChooseMemberReport(QString &title, QString &fileName);
 // The user picks a game report (Reports.GameReport = 'T'), which is previewed
 // for one match or a list of matches ("12,15").
 void PrintGameReport(int matchId, const QString &matchIdList);
+
+struct TReportCentreRow;
+// "Zip and Email this report": the template's files (its name with any
+// extension, in its English folder) zipped beside it and a new message to
+// the support address with the zip attached. The "not present" box when the
+// template is missing; failures are shown.
+void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row);
 
 } // namespace pennant

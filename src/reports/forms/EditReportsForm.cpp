@@ -1,0 +1,499 @@
+#include "reports/forms/EditReportsForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/UserRights.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/GridLayout.h"
+#include "reports/DefinitionFiles.h"
+#include "reports/PrepareReport.h"
+#include "reports/ReportSupport.h"
+#include "reports/forms/AddReportForm.h"
+#include "reports/forms/ReportParametersForm.h"
+#include "reports/forms/ReportRoutines.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+
+const QString GridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\ReportFormGrid");
+const QString GridLayoutName = QStringLiteral("Report Grid Layout");
+
+// The rows shown: all, or only those whose template is present.
+class PresentRows : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    int presentColumn = -1;
+    bool hideMissing = false;
+    void refilter() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        if (!hideMissing || presentColumn < 0)
+            return true;
+        return sourceModel()->index(row, presentColumn, parent).data(Qt::EditRole).toString() == QStringLiteral("T");
+    }
+};
+
+QString language()
+{
+    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
+    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
+}
+
+} // namespace
+
+TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
+    : ui::FormWidget(parent), conn_(conn),
+      FIBReportDisplayQuery(std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted())),
+      FIBReportQuery(std::make_unique<db::DataSet>(conn))
+{
+    setObjectName(QStringLiteral("EditReportsForm"));
+    setWindowTitle(QStringLiteral("Report Maintenance"));
+    FIBReportDisplayQuery->setName(QStringLiteral("FIBReportDisplayQuery"));
+    FIBReportDisplayQuery->setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBReportDisplayQuery->setCalculatedFields(
+        {QStringLiteral("PRESENT")},
+        [](db::CalcRow &r) {
+            const bool present = ReportPresent(r.value(QStringLiteral("ISCUSTOM")).toString().trimmed() == u'T',
+                                               r.value(QStringLiteral("REPORTFILENAME")).toString(), language());
+            r.setValue(QStringLiteral("PRESENT"), present ? QStringLiteral("T") : QStringLiteral("F"));
+        },
+        db::FieldType::VarChar, 1);
+    // the editable row: every column of REPORTS, keyed by REPORT_ID
+    FIBReportQuery->setName(QStringLiteral("FIBReportQuery"));
+    FIBReportQuery->setSelectSql(QStringLiteral("Select r.* from Reports r where r.Report_ID=:ReportID"));
+    FIBReportQuery->setUpdateTable(QStringLiteral("REPORTS"), {QStringLiteral("REPORT_ID")});
+    registerDataSet(QStringLiteral("FIBReportDisplayQuery"), *FIBReportDisplayQuery);
+    registerDataSet(QStringLiteral("FIBReportQuery"), *FIBReportQuery);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *tools = new QHBoxLayout;
+    const auto button = [&](QPushButton *&b, const char *name, const QString &caption) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        tools->addWidget(b);
+    };
+    button(btnAdd, "btnAdd", QStringLiteral("Add"));
+    button(btnEdit, "btnEdit", QStringLiteral("Edit"));
+    button(btnDelete, "btnDelete", QStringLiteral("Delete"));
+    button(btnPrint, "btnPrint", QStringLiteral("Print"));
+    button(btnPreview, "btnPreview", QStringLiteral("Preview"));
+    button(btnExport, "btnExport", QStringLiteral("Export"));
+    tools->addStretch(1);
+    CheckBox1 = new QCheckBox(QStringLiteral("List All Reports"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    tools->addWidget(CheckBox1);
+    button(btnHelp, "btnHelp", QStringLiteral("Help"));
+    button(btnClose, "btnClose", QStringLiteral("Close"));
+    layout->addLayout(tools);
+
+    model_ = new ui::DataSetModel(*FIBReportDisplayQuery,
+                                  {{"REPORTNAME", "Report Name"},
+                                   {"REPORTTITLE", "Report Title"},
+                                   {"REPORT_ID", "ID"},
+                                   {"REPORTFILENAME", "Report Filename"},
+                                   {"REPORTCATEGORY", "Category"},
+                                   {"PARAM_REQD", "Uses Parameters", ui::FieldKind::Check},
+                                   {"ISCUSTOM", "Custom", ui::FieldKind::Check},
+                                   {"PRESENT", "Present"}},
+                                  this);
+    auto *rows = new PresentRows(this);
+    rows->setSourceModel(model_);
+    rows->presentColumn = model_->columnOf(QStringLiteral("PRESENT"));
+    proxy_ = rows;
+    cxReportGridView = new QTableView(this);
+    cxReportGridView->setObjectName(QStringLiteral("cxReportGridView"));
+    cxReportGridView->setModel(proxy_);
+    cxReportGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxReportGridView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxReportGridView->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxReportGridView->verticalHeader()->setVisible(false);
+    cxReportGridView->horizontalHeader()->setStretchLastSection(true);
+    cxReportGridView->setContextMenuPolicy(Qt::CustomContextMenu);
+    cxReportGridView->setColumnHidden(model_->columnOf(QStringLiteral("PRESENT")), true);
+    layout->addWidget(cxReportGridView, 1);
+    lblReportNo = new QLabel(QStringLiteral("0 reports"), this);
+    lblReportNo->setObjectName(QStringLiteral("lblReportNo"));
+    layout->addWidget(lblReportNo);
+
+    GridMenu = new QMenu(this);
+    ExportReportDefinitionFile1 = GridMenu->addAction(QStringLiteral("&Export Report Definition File"));
+    ZipandEmailthisreport1 = GridMenu->addAction(QStringLiteral("Zip and Email this report"));
+    ExportTextfromthisReport1 = GridMenu->addAction(QStringLiteral("Export Text from this Report"));
+    HideMissingReports1 = GridMenu->addAction(QStringLiteral("Hide Missing Reports"));
+    HideMissingReports1->setCheckable(true);
+    ExportTextfromthisReport1->setVisible(ReportDeveloperMode());
+    HideMissingReports1->setVisible(ReportDeveloperMode());
+
+    connect(btnAdd, &QPushButton::clicked, this, &TEditReportsForm::AddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditReportsForm::EditClick);
+    connect(cxReportGridView, &QTableView::doubleClicked, this, &TEditReportsForm::EditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditReportsForm::DeleteClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { RunReport(toPrinter); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { RunReport(toWindow); });
+    connect(btnExport, &QPushButton::clicked, this, [this] {
+        try {
+            CheckRight(raExport);
+        } catch (const EPYCException &e) {
+            showError(e);
+            return;
+        }
+        RunReport(toExport);
+    });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Reports")); });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TEditReportsForm::ListAllClick);
+    connect(ExportReportDefinitionFile1, &QAction::triggered, this, &TEditReportsForm::ExportReportDefinitionFileClick);
+    connect(ZipandEmailthisreport1, &QAction::triggered, this, &TEditReportsForm::ZipAndEmailClick);
+    connect(ExportTextfromthisReport1, &QAction::triggered, this, &TEditReportsForm::ExportTextClick);
+    connect(HideMissingReports1, &QAction::triggered, this, &TEditReportsForm::HideMissingReportsClick);
+    connect(cxReportGridView, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (CurrentReportID() != 0 || ShownRowCount() == 0)
+            GridMenu->popup(cxReportGridView->viewport()->mapToGlobal(p));
+    });
+    connect(cxReportGridView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const int row = proxy_->mapToSource(current).row();
+                if (row >= 0 && FIBReportDisplayQuery->isOpen())
+                    FIBReportDisplayQuery->setRecNo(row + 1);
+            });
+    resize(980, 560);
+}
+
+TEditReportsForm::~TEditReportsForm()
+{
+    cxReportGridView->setModel(nullptr);
+}
+
+void TEditReportsForm::showEvent(QShowEvent *event)
+{
+    ui::FormWidget::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    RefreshReportList();
+    RestoreGridLayout(cxReportGridView, GridKey, GridLayoutName);
+}
+
+void TEditReportsForm::closeEvent(QCloseEvent *event)
+{
+    SaveGridLayout(cxReportGridView, GridKey, GridLayoutName);
+    try {
+        if (FIBReportQuery->transaction().isActive())
+            FIBReportQuery->transaction().rollback();
+    } catch (...) {
+    }
+    if (!Globals().ClientID.trimmed().isEmpty())
+        SaveMenuReportList();
+    ui::FormWidget::closeEvent(event);
+}
+
+void TEditReportsForm::RefreshReportList()
+{
+    try {
+        FIBReportDisplayQuery->close();
+        if (FIBReportDisplayQuery->transaction().isActive())
+            FIBReportDisplayQuery->transaction().commit();
+        FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(language(), listAll_));
+        FIBReportDisplayQuery->open();
+    } catch (const std::exception &e) {
+        showError(e, QStringLiteral("listing the reports"));
+    }
+    auto *rows = static_cast<PresentRows *>(proxy_);
+    rows->hideMissing = Globals().HideMissingReports;
+    HideMissingReports1->setChecked(rows->hideMissing);
+    rows->refilter();
+    lblReportNo->setText(QStringLiteral("%1 reports").arg(proxy_->rowCount()));
+    if (proxy_->rowCount() > 0)
+        SelectShownRow(0);
+    updateButtons();
+}
+
+int TEditReportsForm::ShownRowCount() const
+{
+    return proxy_->rowCount();
+}
+
+void TEditReportsForm::SelectShownRow(int row)
+{
+    const QModelIndex index = proxy_->index(row, 0);
+    if (!index.isValid())
+        return;
+    cxReportGridView->selectionModel()->setCurrentIndex(index,
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FIBReportDisplayQuery->setRecNo(proxy_->mapToSource(index).row() + 1);
+}
+
+bool TEditReportsForm::LocateReport(int reportId)
+{
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        const int source = proxy_->mapToSource(proxy_->index(r, 0)).row();
+        if (FIBReportDisplayQuery->value(source, FIBReportDisplayQuery->fieldIndex(QStringLiteral("REPORT_ID"))).toInt()
+            == reportId) {
+            SelectShownRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TEditReportsForm::CurrentReportID() const
+{
+    if (!FIBReportDisplayQuery->isOpen() || proxy_->rowCount() == 0)
+        return 0;
+    return FIBReportDisplayQuery->value(QStringLiteral("REPORT_ID")).toInt();
+}
+
+void TEditReportsForm::updateButtons()
+{
+    const bool rows = proxy_->rowCount() > 0;
+    for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnExport, btnPreview})
+        b->setEnabled(rows);
+}
+
+void TEditReportsForm::showError(const std::exception &e, const QString &what)
+{
+    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
+        ui::dialogs().message(refusal->message(), ui::Icon::Error);
+    else if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
+        ShowErrorMessage(dbe->message(), what.isEmpty() ? QStringLiteral("updating report") : what);
+    else if (const auto *re = dynamic_cast<const report::ReportError *>(&e))
+        ui::dialogs().message(re->text(), ui::Icon::Error);
+    else
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+}
+
+void TEditReportsForm::openEditable(int reportId)
+{
+    FIBReportQuery->close();
+    if (FIBReportQuery->transaction().isActive())
+        FIBReportQuery->transaction().rollback();
+    FIBReportQuery->setParam(QStringLiteral("ReportID"), reportId);
+    FIBReportQuery->open();
+}
+
+void TEditReportsForm::RunReport(int mode)
+{
+    const int id = CurrentReportID();
+    if (id == 0)
+        return;
+    const TReportCentreRow row = CatalogueReportRow(*FIBReportDisplayQuery);
+    TReportRunContext context = ReportRunContextOfProgram();
+    // cancelled parameters leave the selection empty and the report still runs
+    context.AskParameters = [](const TReportCentreRow &r, QString &selection) {
+        if (!AskReportParameters(selection, r.paramRow()))
+            selection.clear();
+        return true;
+    };
+    context.RecordUsage = [this, id] { RecordCatalogueReportUsage(conn_, id); };
+    bool ran = false;
+    try {
+        ran = RunCatalogueReport(ReportEngine(), row, mode, context) >= ReportRunOutcome::Cancelled;
+    } catch (const std::exception &e) {
+        ran = true;
+        showError(e);
+    }
+    if (ran) {
+        RefreshReportList();
+        LocateReport(id);
+    }
+}
+
+void TEditReportsForm::AddClick()
+{
+    try {
+        CheckAddRight();
+    } catch (const EPYCException &e) {
+        showError(e);
+        return;
+    }
+    const QVariant id = NextTableID(QStringLiteral("Reports"), true);
+    if (id.typeId() == QMetaType::QString) {
+        ui::dialogs().message(QStringLiteral("No report number could be taken from the Reports counter."),
+                              ui::Icon::Error);
+        return;
+    }
+    bool saved = false;
+    try {
+        openEditable(-1);
+        FIBReportQuery->append();
+        SetNewReportDefaults(*FIBReportQuery, id.toInt());
+        TAddReportForm form(conn_, this);
+        form.SetReportDataSet(*FIBReportQuery);
+        if (form.ChooseReportFile())
+            saved = form.exec() == QDialog::Accepted;
+        if (!saved) {
+            if (FIBReportQuery->state() != db::DataSetState::Browse)
+                FIBReportQuery->cancel();
+            if (FIBReportQuery->transaction().isActive())
+                FIBReportQuery->transaction().rollback();
+        }
+    } catch (const std::exception &e) {
+        showError(e, QStringLiteral("adding a report"));
+        if (FIBReportQuery->transaction().isActive())
+            FIBReportQuery->transaction().rollback();
+    }
+    if (saved) {
+        RefreshReportList();
+        LocateReport(id.toInt());
+    }
+}
+
+void TEditReportsForm::EditClick()
+{
+    const int id = CurrentReportID();
+    if (id == 0)
+        return;
+    try {
+        CheckEditRight();
+    } catch (const EPYCException &e) {
+        showError(e);
+        return;
+    }
+    const TReportCentreRow row = CatalogueReportRow(*FIBReportDisplayQuery);
+    const QString folder = ReportFolder(row.IsCustom, QStringLiteral("EN"));
+    if (row.FileName.isEmpty() || !QFileInfo(folder + row.FileName).isFile()) {
+        ui::dialogs().message(ReportMissingText(folder), ui::Icon::Error);
+        return;
+    }
+    bool saved = false;
+    try {
+        openEditable(id);
+        if (FIBReportQuery->recordCount() == 0)
+            return;
+        FIBReportQuery->edit();
+        TAddReportForm form(conn_, this);
+        form.SetReportDataSet(*FIBReportQuery);
+        saved = form.exec() == QDialog::Accepted;
+    } catch (const std::exception &e) {
+        showError(e, QStringLiteral("updating report information"));
+        if (FIBReportQuery->transaction().isActive())
+            FIBReportQuery->transaction().rollback();
+    }
+    if (saved) {
+        RefreshReportList();
+        LocateReport(id);
+    }
+}
+
+void TEditReportsForm::DeleteClick()
+{
+    const int id = CurrentReportID();
+    if (id == 0)
+        return;
+    try {
+        CheckDeleteRight();
+    } catch (const EPYCException &e) {
+        showError(e);
+        return;
+    }
+    const ui::Button answer =
+        ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this report and all its associated data?"),
+                          ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning);
+    if (answer == ui::Button::Help)
+        ShowHelpTopic(this, 0, QStringLiteral("Reports"));
+    if (answer != ui::Button::Yes)
+        return;
+    db::Transaction tr(conn_);
+    try {
+        DeleteCatalogueReport(tr, id);
+        tr.commit();
+        ui::dialogs().message(QStringLiteral("Report deleted"));
+    } catch (const std::exception &e) {
+        if (tr.isActive())
+            tr.rollback();
+        showError(e, QStringLiteral("deleting report"));
+    }
+    RefreshReportList();
+}
+
+void TEditReportsForm::ExportReportDefinitionFileClick()
+{
+    const int id = CurrentReportID();
+    if (id == 0)
+        return;
+    try {
+        CheckRight(raExport);
+    } catch (const EPYCException &e) {
+        showError(e);
+        return;
+    }
+    const QString fileName = FIBReportDisplayQuery->value(QStringLiteral("REPORTFILENAME")).toString().trimmed();
+    const QString proposed = QDir(Globals().ReportDir).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".cfg"));
+    QString file = ui::dialogs().saveFileName(QStringLiteral("Export Report Definition File"), proposed,
+                                              QStringLiteral("Report Configuration files|*.cfg"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().compare(QLatin1String("cfg"), Qt::CaseInsensitive) != 0)
+        file = QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".cfg");
+    try {
+        if (reports::ExportReportDefinition(conn_, id, file, true))
+            ui::dialogs().message(QStringLiteral("Report definition has been exported to the file %1").arg(file));
+    } catch (const std::exception &e) {
+        showError(e, QStringLiteral("exporting the report definition"));
+    }
+}
+
+void TEditReportsForm::ZipAndEmailClick()
+{
+    if (CurrentReportID() == 0)
+        return;
+    ZipAndEmailReport(this, CatalogueReportRow(*FIBReportDisplayQuery));
+}
+
+void TEditReportsForm::ExportTextClick()
+{
+    if (CurrentReportID() == 0)
+        return;
+    const TReportCentreRow row = CatalogueReportRow(*FIBReportDisplayQuery);
+    try {
+        if (!ReportPreparationValues().TranslationAvailable || !ReportPreparationValues().TranslationAvailable())
+            throw EPYCException(QStringLiteral("Unable to connect to language database"));
+        CollectReportWords(ReportEngine(), ReportFolder(row.IsCustom, QStringLiteral("EN")) + row.FileName, QString());
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void TEditReportsForm::HideMissingReportsClick()
+{
+    auto *rows = static_cast<PresentRows *>(proxy_);
+    rows->hideMissing = HideMissingReports1->isChecked();
+    rows->refilter();
+    lblReportNo->setText(QStringLiteral("%1 reports").arg(proxy_->rowCount()));
+    if (proxy_->rowCount() > 0)
+        SelectShownRow(0);
+    updateButtons();
+}
+
+void TEditReportsForm::ListAllClick(bool checked)
+{
+    listAll_ = checked;
+    setWindowTitle(checked ? QStringLiteral("All Reports") : QStringLiteral("Report Maintenance"));
+    RefreshReportList();
+}
+
+} // namespace pennant

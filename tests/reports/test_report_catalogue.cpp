@@ -1,0 +1,464 @@
+// The report catalogue: its logic (export option checks, the view filter's
+// helpers, deletion, the template copy) and its windows on a real database:
+// adding a report with views and sports, cancelling, editing, running.
+#include "RunFixture.h"
+
+#include "core/SqlHelpers.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/FieldBindings.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/forms/AddReportForm.h"
+#include "reports/forms/EditReportsForm.h"
+#include "reports/forms/ReportFilterForm.h"
+#include "reports/forms/ReportParametersForm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace pennant;
+using namespace pennant::testing;
+using ui::Button;
+
+namespace {
+
+const char *kMemberListTemplate = R"(# members
+[report]
+title = Member List
+comments = Every member by surname.
+table = Playraw p
+from = PLAYRAW p
+selection = {Playraw.Player_ID} > 0
+order = {Playraw.Surname}
+
+[section Details]
+type = details
+height = 14
+
+[object Surname]
+kind = 1
+field = 1
+source = {Playraw.Surname}
+heading = Surname
+left = 0
+top = 0
+width = 120
+height = 14
+)";
+
+class Catalogue : public RunTest {
+public:
+    void SetUp() override
+    {
+        test::writeFile(reports.filePath(QStringLiteral("Member List_O.rpt")), QString::fromUtf8(kMemberListTemplate));
+        exec("update IDCTRL set REPORTS = 500");
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return row(sql, params).value(0).toInt(); }
+};
+
+// ---- logic
+
+TEST_F(Catalogue, TheDefinitionsOkChecksTheExportOptionsInOrder)
+{
+    using L = TReportExportOptions;
+    struct Case {
+        QList<QPair<L::Line, QString>> set;
+        const char *message; // empty: accepted
+    } cases[] = {
+        {{{L::Destination, "1"}, {L::FileName, ""}}, "You are exporting to a disk file but have not specified a file name"},
+        {{{L::Destination, "2"}, {L::MailRecipients, "a@b.c"}},
+         "You must specify a recipient list and message subject if exporting to Microsoft Mail or Lotus Notes"},
+        {{{L::Destination, "3"}, {L::MailSubject, "Weekly"}},
+         "You must specify a recipient list and message subject if exporting to Microsoft Mail or Lotus Notes"},
+        {{{L::Destination, "4"}, {L::ExchangeProfile, "p"}, {L::ExchangeFolder, "f"}},
+         "You must specify a user, password and folder if exporting to Exchange"},
+        {{{L::Destination, "2"}, {L::MailRecipients, "a@b.c"}, {L::MailSubject, "s"}, {L::Format, "24"}},
+         "You must supply a file name for HTML exporting"},
+        {{{L::Destination, "1"}, {L::FileName, "/tmp/x"}, {L::Format, "23"}},
+         "ODBC is not supported as yet.  Contact technical support if it is a requirement"},
+        {{{L::Destination, "1"}, {L::FileName, "/tmp/x"}, {L::Format, "10"}, {L::LinesPerPage, "x"}},
+         "Lines per page must be a number for paginated text.  Choose zero for no pagination"},
+        {{{L::Destination, "1"}, {L::FileName, "/tmp/x"}, {L::Format, "10"}, {L::LinesPerPage, "-1"}},
+         "Lines per page must be a number for paginated text.  Choose zero for no pagination"},
+        {{{L::Destination, "1"}, {L::FileName, "/tmp/x"}, {L::Format, "10"}, {L::LinesPerPage, "0"}}, ""},
+        {{{L::Destination, "4"}, {L::ExchangeProfile, "p"}, {L::ExchangePassword, "pw"}, {L::ExchangeFolder, "f"},
+          {L::Format, "5"}},
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        TReportExportOptions o;
+        for (const auto &[line, value] : c.set)
+            o.set(line, value);
+        QString refused;
+        try {
+            CheckReportExportOptions(o);
+        } catch (const EPYCException &e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(Catalogue, PasswordsAreStoredEmptyAndUsedParametersAskForParameters)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME, PARAM_REQD) values (1, 'R', 'F')");
+    db::DataSet ds(module.MainFIBDatabase);
+    ds.setSelectSql("select * from REPORTS where REPORT_ID = 1");
+    ds.setUpdateTable("REPORTS", {"REPORT_ID"});
+    ds.open();
+    ds.edit();
+    TReportDefinitionInput in;
+    in.MailMerge = true;
+    in.Options.set(TReportExportOptions::Destination, "4");
+    in.Options.set(TReportExportOptions::ExchangeProfile, "profile");
+    in.Options.set(TReportExportOptions::ExchangePassword, "exchange-secret");
+    in.Options.set(TReportExportOptions::ExchangeFolder, "folder");
+    in.Options.set(TReportExportOptions::OdbcPassword, "odbc-secret");
+    in.UsedParameters = {"3", "12"};
+    EXPECT_TRUE(ApplyReportDefinition(ds, in));
+    ds.post();
+    ds.transaction().commit();
+    const QVariantList r = row("select EXPORT_OPTIONS, PARAM_DETAILS, PARAM_REQD from REPORTS where REPORT_ID = 1");
+    const QStringList lines = r.value(0).toString().split('\n');
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[15], "");
+    EXPECT_EQ(lines[14], "profile");
+    EXPECT_FALSE(r.value(0).toString().contains("secret"));
+    EXPECT_EQ(r.value(1).toString(), "3\r\n12");
+    EXPECT_EQ(r.value(2).toString(), "T");
+    // More than ten used parameters read as none.
+    EXPECT_TRUE(UsedReportParameters("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11").isEmpty());
+    EXPECT_EQ(UsedReportParameters("4\r\n7\r\n"), (QStringList{"4", "7"}));
+}
+
+TEST_F(Catalogue, FilterValuesAreQuotedByTheirType)
+{
+    struct Case {
+        int type;
+        const char *value, *text;
+    } cases[] = {
+        {12, "O'Brien", "'O''Brien'"}, {14, "memo", "'memo'"}, {16, "07/03/2026", "#07/03/2026#"}, {7, "12", "12"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FilterValueText(c.value, c.type), QString::fromUtf8(c.text)) << c.type;
+    EXPECT_EQ(FilterEntityOfField("Player_ID"), FilterEntity::Member);
+    EXPECT_EQ(FilterEntityOfField("team_2"), FilterEntity::Team);
+    EXPECT_EQ(FilterEntityOfField("Surname"), FilterEntity::None);
+}
+
+TEST_F(Catalogue, TheFilterReadsOnlyTheTemplatesTablesAndFields)
+{
+    db::Transaction tr(module.MainFIBDatabase);
+    const QStringList tables = {"Playraw", "Nosuch"};
+    EXPECT_TRUE(FilterTableFields(tr, tables, "playraw").contains("SURNAME"));
+    const struct {
+        const char *table, *field, *refusal;
+    } refused[] = {
+        {"Users", nullptr, "The table Users is not one of the report's tables"},
+        {"Playraw;drop table Users", nullptr, "is not one of the report's tables"},
+        {"Nosuch", nullptr, "The table Nosuch is not in the database"},
+        {"Playraw", "Surname) from Users --", "is not a field of the table Playraw"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.table);
+        try {
+            if (c.field)
+                FilterFieldValues(tr, tables, c.table, c.field);
+            else
+                FilterTableFields(tr, tables, c.table);
+            ADD_FAILURE() << "not refused";
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+        }
+    }
+    const TFilterValues surnames = FilterFieldValues(tr, tables, "Playraw", "surname");
+    EXPECT_EQ(surnames.ValueType, 12);
+    EXPECT_TRUE(surnames.Values.contains("O'Brien"));
+    EXPECT_EQ(FilterFieldValues(tr, tables, "Playraw", "Date_of_Birth").ValueType, 16);
+    EXPECT_EQ(FilterFieldValues(tr, tables, "Playraw", "Player_ID").ValueType, 7);
+    EXPECT_EQ(FilterDisplayName(tr, FilterEntity::Member, "1"), "1 : Pat O'Brien");
+    EXPECT_EQ(FilterDisplayName(tr, FilterEntity::Member, "99"), "99 : ");
+    EXPECT_THROW(FilterDisplayName(tr, FilterEntity::Member, "1 or 1=1"), EPYCException);
+}
+
+TEST_F(Catalogue, AViewFormulaIsAcceptedOnlyWhenTheEngineCanRunIt)
+{
+    const QString path = reports.filePath("Member List_O.rpt");
+    struct Case {
+        const char *formula;
+        bool ok;
+        int position;
+    } cases[] = {
+        {"{Playraw.Surname} = 'O''Brien'", true, 0},
+        {"", true, 0},
+        {"{Playraw.Surname} = ", false, 21},
+        {"{Playraw.Surname} in ['a', 'b'", false, 31},
+        {"{Playraw.Nosuch} = 1", false, 1},
+        {"{Users.Password_} = 'x'", false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        const TFilterCheck check = CheckViewFormula(path, &module.MainFIBDatabase, c.formula);
+        EXPECT_EQ(check.Ok, c.ok) << check.Message.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(check.Position, c.position) << check.Message.toStdString();
+            EXPECT_TRUE(check.Message.contains(QStringLiteral("position %1").arg(c.position)));
+        }
+    }
+}
+
+TEST_F(Catalogue, DeletingAReportTakesItsSportsAndViewsInOneTransaction)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME) values (7, 'Gone')");
+    exec("insert into REPORTSPORTS (REPORTID, SPORTID) values (7, 1)");
+    db::Transaction tr(module.MainFIBDatabase);
+    EXPECT_EQ(AddReportView(tr, 7), 1);
+    EXPECT_EQ(AddReportView(tr, 7), 2);
+    tr.commit();
+    EXPECT_EQ(row("select NAME, PARAMSREQD from REPORTVIEWS where REPORTID = 7 and VIEWNO = 2"),
+              (QVariantList{"View 2", "T"}));
+    db::Transaction del(module.MainFIBDatabase);
+    DeleteCatalogueReport(del, 7);
+    del.rollback();
+    EXPECT_EQ(count("select count(*) from REPORTVIEWS where REPORTID = 7"), 2);
+    db::Transaction del2(module.MainFIBDatabase);
+    DeleteCatalogueReport(del2, 7);
+    del2.commit();
+    for (const char *sql : {"select count(*) from REPORTS where REPORT_ID = 7",
+                            "select count(*) from REPORTSPORTS where REPORTID = 7",
+                            "select count(*) from REPORTVIEWS where REPORTID = 7"})
+        EXPECT_EQ(count(sql), 0) << sql;
+}
+
+TEST_F(Catalogue, AChosenTemplateIsCopiedAndADifferentOneReplacedOnlyAfterAsking)
+{
+    EXPECT_EQ(ReportNameFromFile("/x/Member List_O.rpt"), "Member List");
+    EXPECT_EQ(ReportNameFromFile("A_O_Ob_o.rpt"), "Ab_o");
+    const QString chosen = reports.filePath("Member List_O.rpt");
+    const QString target = custom.filePath("Member List_O.rpt");
+    EXPECT_TRUE(CopyTemplateToCustomFolder(chosen, custom.path()));
+    EXPECT_EQ(test::readFile(target), QString::fromUtf8(kMemberListTemplate));
+    // the same file again, or one chosen in the custom folder itself: no question
+    EXPECT_TRUE(CopyTemplateToCustomFolder(chosen, custom.path()));
+    EXPECT_TRUE(CopyTemplateToCustomFolder(target, custom.path()));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    test::writeFile(target, "# changed\n");
+    dialogs.answer(Button::No, "already in the custom report folder");
+    EXPECT_FALSE(CopyTemplateToCustomFolder(chosen, custom.path()));
+    EXPECT_EQ(test::readFile(target), "# changed\n");
+    dialogs.answer(Button::Yes, "already in the custom report folder");
+    EXPECT_TRUE(CopyTemplateToCustomFolder(chosen, custom.path()));
+    EXPECT_EQ(test::readFile(target), QString::fromUtf8(kMemberListTemplate));
+    // a copy that fails is said
+    EXPECT_THROW(CopyTemplateToCustomFolder(chosen, "/proc/no-such-folder"), EPYCException);
+}
+
+// ---- windows
+
+TEST_F(Catalogue, AReportAddedWithViewsAndASportComesBackWhole)
+{
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    dialogs.answerText(reports.filePath("Member List_O.rpt"));
+    ModalDriver driver;
+    driver
+        .then<TAddReportForm>([](TAddReportForm &f) {
+            TAddReportForm *add = &f;
+            QTimer::singleShot(0, add, [add] {
+                add->AddViewClick();
+                add->AddViewClick();
+                // Netball
+                for (int r = 0; r < add->InactiveSports->model()->rowCount(); ++r)
+                    if (add->InactiveSports->model()->index(r, 0).data().toString() == "Netball")
+                        add->InactiveSports->selectRow(r);
+                add->AddSportsClick();
+                clickLater(add->btnOk);
+            });
+        })
+        .then<TReportFilterForm>([](TReportFilterForm &f) {
+            f.View().setValue("NAME", "Everyone");
+            clickLater(f.btnOk);
+        })
+        .then<TReportFilterForm>([](TReportFilterForm &f) {
+            ASSERT_EQ(f.ReportTables->count(), 1);
+            f.ReportTables->setCurrentRow(0);
+            f.TableFields->setCurrentItem(f.TableFields->findItems("SURNAME", Qt::MatchExactly).value(0));
+            f.AddFieldClick();
+            f.Operators->setCurrentRow(0); // " = "
+            f.AddOperatorClick();
+            f.TableData->setCurrentItem(f.TableData->findItems("O'Brien", Qt::MatchExactly).value(0));
+            f.AddDataClick();
+            f.View().setValue("NAME", "The O'Briens");
+            clickLater(f.btnOk);
+        });
+    form.AddClick();
+    EXPECT_TRUE(driver.done());
+
+    const int id = 500;
+    EXPECT_TRUE(QFile::exists(custom.filePath("Member List_O.rpt")));
+    const QVariantList r = row("select NAME, NAME_EN, TITLE, TITLE_EN, FILENAME, ISCUSTOM, CATEGORY, SECURITY_LEVEL, "
+                               "PARAM_REQD, SHOWONMENU, EXPORT, MAIL_MERGE, MEMBERREPORT, MYREPORT, END_OF_DAY, "
+                               "TIMES_ACCESSED, NOTES_EN from REPORTS where REPORT_ID = ?",
+                               {id});
+    EXPECT_EQ(r, (QVariantList{"Member List", "Member List", "Member List", "Member List", "Member List_O.rpt", "T", 1,
+                               50, "T", "T", "F", "F", "F", "F", "F", 0, "Every member by surname."}));
+    EXPECT_EQ(row("select list(SPORTID) from (select SPORTID from REPORTSPORTS where REPORTID = ? order by SPORTID)",
+                  {id}),
+              (QVariantList{"1,5"}));
+    EXPECT_EQ(row("select NAME, REPORTFILTER from REPORTVIEWS where REPORTID = ? and VIEWNO = 2", {id}),
+              (QVariantList{"The O'Briens", "{Playraw.SURNAME} = 'O''Brien'"}));
+    EXPECT_EQ(count("select count(*) from REPORTVIEWS where REPORTID = ?", {id}), 2);
+    EXPECT_EQ(form.CurrentReportID(), id);
+
+    // Reopened: every column back in its editor, the views and sports listed.
+    ModalDriver again;
+    again.then<TAddReportForm>([](TAddReportForm &f) {
+        EXPECT_EQ(f.windowTitle(), "Editing a Report");
+        EXPECT_EQ(qobject_cast<QLineEdit *>(f.Fields()->editor("NAME_EN"))->text(), "Member List");
+        EXPECT_EQ(qobject_cast<QLineEdit *>(f.Fields()->editor("FILENAME"))->text(), "Member List_O.rpt");
+        EXPECT_TRUE(qobject_cast<QCheckBox *>(f.Fields()->editor("SHOWONMENU"))->isChecked());
+        EXPECT_EQ(f.ViewGrid->model()->rowCount(), 2);
+        EXPECT_EQ(f.ActiveSports->model()->rowCount(), 2);
+        EXPECT_EQ(f.BuiltInFilters->toPlainText(), "{Playraw.Player_ID} > 0");
+        EXPECT_EQ(f.ReportTables->count(), 1);
+        clickLater(f.btnCancel);
+    });
+    form.EditClick();
+    EXPECT_TRUE(again.done());
+    form.close();
+}
+
+TEST_F(Catalogue, ACancelledNewReportLeavesNothing)
+{
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    dialogs.answerText(reports.filePath("Member List_O.rpt"));
+    ModalDriver driver;
+    driver
+        .then<TAddReportForm>([](TAddReportForm &f) {
+            TAddReportForm *add = &f;
+            QTimer::singleShot(0, add, [add] {
+                add->AddViewClick();
+                clickLater(add->btnCancel);
+            });
+        })
+        .then<TReportFilterForm>([](TReportFilterForm &f) { clickLater(f.btnOk); });
+    form.AddClick();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(count("select count(*) from REPORTS where REPORT_ID = 500"), 0);
+    EXPECT_EQ(count("select count(*) from REPORTSPORTS where REPORTID = 500"), 0);
+    EXPECT_EQ(count("select count(*) from REPORTVIEWS where REPORTID = 500"), 0);
+    // the counter value stays used
+    EXPECT_EQ(count("select REPORTS from IDCTRL"), 501);
+
+    // No file chosen: no dialog, nothing written.
+    dialogs.answerCancel();
+    form.AddClick();
+    EXPECT_EQ(count("select count(*) from REPORTS where REPORT_ID = 501"), 0);
+    form.close();
+}
+
+TEST_F(Catalogue, AFilterThatCannotRunIsRefusedAtItsPosition)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME, FILENAME, ISCUSTOM) values (8, 'Members', 'Member List_O.rpt', 'F')");
+    db::Transaction tr(module.MainFIBDatabase);
+    {
+        TReportFilterForm f(module.MainFIBDatabase);
+        ASSERT_TRUE(f.OpenView(tr, 8, 3, "Member List_O.rpt"));
+        f.show();
+        EXPECT_EQ(f.View().value("PARAMSREQD").toString(), "F");
+        f.FilterMemo()->setPlainText("{Playraw.Surname} = ");
+        dialogs.answer(Button::No, "Your selection formula is incorrect");
+        f.OkClick();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(dialogs.asked().last().text.contains("position 21"));
+        EXPECT_EQ(f.FilterMemo()->textCursor().position(), 20);
+        f.FilterMemo()->setPlainText("{Playraw.Surname} startswith 'O'");
+        f.OkClick();
+        EXPECT_FALSE(f.isVisible());
+    }
+    tr.commit();
+    EXPECT_EQ(row("select REPORTFILTER, PARAMSREQD from REPORTVIEWS where REPORTID = 8 and VIEWNO = 3"),
+              (QVariantList{"{Playraw.Surname} startswith 'O'", "F"}));
+}
+
+TEST_F(Catalogue, RunsCountAsTheReportCentresDo)
+{
+    test::writeFile(reports.filePath("Broken.rpt"), "[report]\ntitle = Broken\ntable = NOSUCH n\nfrom = NOSUCH n\n"
+                                                    "[section Details]\ntype = details\nheight = 14\n"
+                                                    "[object X]\nkind = 1\nfield = 1\nsource = {Nosuch.X}\nleft = 0\n"
+                                                    "top = 0\nwidth = 10\nheight = 10\n");
+    exec("insert into REPORTPARAMS (PARAMID, DISPLAYNAME, DISPLAYTYPE, TABLENAME, FIELDNAME) values "
+         "(902, 'Born', 'D', 'Playraw', 'Date_of_Birth')");
+    exec("insert into REPORTS (REPORT_ID, NAME, TITLE, FILENAME, ISCUSTOM, PARAM_REQD, PARAM_DETAILS, "
+         "SECURITY_LEVEL, SHOWONMENU) values (1, 'Members', 'Members', 'Member List_O.rpt', 'F', 'F', null, 10, 'T')");
+    exec("insert into REPORTS (REPORT_ID, NAME, TITLE, FILENAME, ISCUSTOM, PARAM_REQD, SECURITY_LEVEL, SHOWONMENU) "
+         "values (2, 'Broken', 'Broken', 'Broken.rpt', 'F', 'F', 10, 'T')");
+    exec("insert into REPORTSPORTS (REPORTID, SPORTID) values (1, 1)");
+    exec("insert into REPORTSPORTS (REPORTID, SPORTID) values (2, 1)");
+    const auto times = [this](int id) {
+        return row("select TIMES_ACCESSED, FIRST_ACCESSED from REPORTS where REPORT_ID = ?", {id});
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        int report;
+        int previews, count;
+    } cases[] = {
+        {"French with only the English file: No", [&] {
+             Globals().InterfaceLanguage = "FR";
+             dialogs.answer(Button::No, "no translated version");
+         }, 1, 0, 0},
+        {"French with only the English file: Yes", [&] {
+             Globals().InterfaceLanguage = "FR";
+             dialogs.answer(Button::Yes, "no translated version");
+         }, 1, 1, 1},
+        {"a level above the user's", [&] { exec("update REPORTS set SECURITY_LEVEL = 60 where REPORT_ID = 1"); }, 1, 0, 0},
+        {"Param_Reqd null asks (cancelled: runs without)", [&] {
+             exec("update REPORTS set PARAM_REQD = null, PARAM_DETAILS = '902' where REPORT_ID = 1");
+         }, 1, 1, 1},
+        {"an engine error still counts", [] {}, 2, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update REPORTS set TIMES_ACCESSED = 0, FIRST_ACCESSED = null, SECURITY_LEVEL = 10, PARAM_REQD = 'F', "
+             "PARAM_DETAILS = null");
+        Globals().InterfaceLanguage = "EN";
+        Globals().HideMissingReports = false;
+        previews = 0;
+        dialogs.clear();
+        c.arrange();
+        TEditReportsForm form(module.MainFIBDatabase);
+        form.show();
+        ASSERT_TRUE(form.LocateReport(c.report));
+        ModalDriver driver;
+        const bool asks = QString(c.name).startsWith("Param_Reqd");
+        if (asks)
+            driver.then<TReportParametersForm>([](TReportParametersForm &f) { clickLater(f.btnCancel); });
+        form.RunReport(toWindow);
+        if (asks)
+            EXPECT_TRUE(driver.done());
+        EXPECT_EQ(previews, c.previews);
+        EXPECT_EQ(times(c.report).value(0).toInt(), c.count);
+        EXPECT_EQ(times(c.report).value(1).isNull(), c.count == 0);
+        EXPECT_EQ(dialogs.pending(), 0);
+        form.close();
+    }
+    // a later run moves only the last use and the count
+    exec("update REPORTS set FIRST_ACCESSED = '2001-01-01 10:00', TIMES_ACCESSED = 4 where REPORT_ID = 1");
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    ASSERT_TRUE(form.LocateReport(1));
+    form.RunReport(toWindow);
+    EXPECT_EQ(times(1), (QVariantList{5, QDateTime(QDate(2001, 1, 1), QTime(10, 0))}));
+    form.close();
+}
+
+} // namespace
