@@ -68,6 +68,7 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
     registerDataSet(QStringLiteral("FIBOfficialTypesQuery"), positions_);
 
     QVBoxLayout *root = buildRecord(official_);
+    setSavePhrase(QStringLiteral("updating official data"));
     btnOK->setText(QStringLiteral("OK"));
 
     // Member selection.
