@@ -446,7 +446,10 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         // Taller than the screen, its pages scroll.
         EXPECT_NE(club.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
         EXPECT_TRUE(buttonsInSight(&club));
-        club.grab().save(settings.path(QStringLiteral("club.png")));
+        // PENNANT_SHOT_DIR set: the windows as they look, for a person to see.
+        const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
+        if (!shots.isEmpty())
+            club.grab().save(shots + QStringLiteral("/club-window.png"));
         club.reject();
     }
     {
@@ -457,6 +460,8 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
         EXPECT_LE(wizard.frameGeometry().height(), 768);
         EXPECT_NE(wizard.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            wizard.grab().save(shots + QStringLiteral("/competition-wizard.png"));
         EXPECT_TRUE(buttonsInSight(&wizard));
         wizard.hide();
     }
