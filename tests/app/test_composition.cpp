@@ -46,7 +46,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iostream>
 #include <optional>
 
 using namespace pennant;
@@ -306,35 +305,35 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
     build();
     const struct Case {
         const char *command;
-        const char *windowClass; // empty: any
-        const char *caption;     // empty: any
+        const char *windowClass;
+        const char *caption;
     } cases[] = {
-        {"View1Click", "", "Current Club Championship Points"},
-        {"UseTeamWins1Click", "", "Current Club Championship Points"},
-        {"UseTeamPoints1Click", "", "Current Club Championship Points"},
-        {"ByesForfeitsAdjustment1Click", "", ""},
-        {"Archive1Click", "", ""},
-        {"Clubs1Click", "", ""},
-        {"Leagues1Click", "", ""},
-        {"Teams1Click", "", ""},
-        {"VenueAdministrationClick", "", ""},
-        {"Sports1Click", "", ""},
-        {"SeasonsClick", "", ""},
-        {"AgeGroupsOnline1Click", "", ""},
-        {"Codes1Click", "", ""},
-        {"PostalCodeAdministration1Click", "", ""},
-        {"EditSeedTemplates1Click", "", ""},
-        {"CustomFixtures1Click", "", ""},
-        {"FinalsSystems1Click", "", ""},
-        {"EditRoundDescriptions1Click", "", ""},
-        {"Grades1Click", "", ""},
-        {"VotingSystems1Click", "", ""},
-        {"ChangePassword1Click", "", ""},
-        {"WorkstationConfiguration1Click", "", ""},
-        {"ConfigureStatsProfiles1Click", "", ""},
-        {"LadderDesignClick", "", ""},
-        {"btnReportCentreClick", "", ""},
-        {"GenerateFixture1Click", "", ""},
+        {"View1Click", "pennant::TParamExpertForm", "Current Club Championship Points"},
+        {"UseTeamWins1Click", "pennant::TParamExpertForm", "Current Club Championship Points"},
+        {"UseTeamPoints1Click", "pennant::TParamExpertForm", "Current Club Championship Points"},
+        {"ByesForfeitsAdjustment1Click", "pennant::competitions::TGroupSelectCompsForm", "Competition Selection"},
+        {"Archive1Click", "pennant::competitions::TCompArchiveForm", "Competition Archiving"},
+        {"Clubs1Click", "pennant::organisation::TEditClubForm", "Club Administration"},
+        {"Leagues1Click", "pennant::organisation::TEditLeaguesForm", "League/Association Administration"},
+        {"Teams1Click", "pennant::competitions::TEditTeamForm", "Team Administration"},
+        {"VenueAdministrationClick", "pennant::competitions::TEditGroundForm", "Venue Administration"},
+        {"Sports1Click", "pennant::organisation::TEditSportForm", "Sports Administration"},
+        {"SeasonsClick", "pennant::organisation::TEditSeasonsForm", "Season Administration"},
+        {"AgeGroupsOnline1Click", "pennant::organisation::TEditAgeGroupsForm", "Age Group Administration"},
+        {"Codes1Click", "pennant::organisation::TEditCodesForm", "Edit System Codes"},
+        {"PostalCodeAdministration1Click", "pennant::organisation::TEditPostcodeForm", "Postal Code Administration"},
+        {"EditSeedTemplates1Click", "pennant::competitions::TEditSeedForm", "Seeding Administration"},
+        {"CustomFixtures1Click", "pennant::TEditFixturesForm", "Fixtures Administration"},
+        {"FinalsSystems1Click", "pennant::TEditFixturesForm", "Fixtures Administration"},
+        {"EditRoundDescriptions1Click", "pennant::competitions::TEditRoundDescForm", "Round Descriptor Administration"},
+        {"Grades1Click", "pennant::competitions::TEditGradeForm", "Grades Administration"},
+        {"VotingSystems1Click", "pennant::competitions::TEditVoteSysForm", "Voting System Administration"},
+        {"ChangePassword1Click", "pennant::organisation::TChangePasswordForm", "Change Password"},
+        {"WorkstationConfiguration1Click", "pennant::mail::TWorkstationSetupForm", "Workstation Configuration"},
+        {"ConfigureStatsProfiles1Click", "pennant::TEditStatsProfileForm", "Statistics Profile Administration"},
+        {"LadderDesignClick", "pennant::TLadderTemplates", "Ladder Templates"},
+        {"btnReportCentreClick", "pennant::TReportsForm", "Report Centre"},
+        {"GenerateFixture1Click", "pennant::competitions::TPickCompForm", "Fixture Generation"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
@@ -343,12 +342,12 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
         ASSERT_TRUE(opened.has_value()) << "nothing opened; asked: "
                                         << (dialogs.asked().isEmpty() ? std::string()
                                                                       : dialogs.asked().last().text.toStdString());
-        std::cout << c.command << " -> " << opened->className.toStdString() << " \"" << opened->caption.toStdString()
-                  << "\"\n";
-        if (*c.windowClass)
+        if (*c.windowClass) {
             EXPECT_EQ(opened->className, QString::fromUtf8(c.windowClass));
-        if (*c.caption)
+        }
+        if (*c.caption) {
             EXPECT_EQ(opened->caption, QString::fromUtf8(c.caption));
+        }
         EXPECT_TRUE(opened->fits) << opened->className.toStdString() << " " << opened->size.width() << "x"
                                   << opened->size.height();
         for (const auto &q : dialogs.asked())
@@ -416,6 +415,9 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
 {
     build();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screenChosen) {
+        EXPECT_EQ(screen.size(), QSize(1366, 768));
+    }
     const auto buttonsInSight = [&](QWidget *window) {
         for (QPushButton *b : window->findChildren<QPushButton *>()) {
             if (!b->isVisible() || b->text().isEmpty() || b->text() == QLatin1String("..."))
@@ -441,8 +443,13 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         EXPECT_TRUE(ui::fitsScreen(&club)) << club.width() << "x" << club.height() << " on " << screen.width() << "x"
                                            << screen.height();
         EXPECT_LE(club.frameGeometry().height(), 768);
+        // Taller than the screen, its pages scroll.
+        EXPECT_NE(club.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
         EXPECT_TRUE(buttonsInSight(&club));
-        club.grab().save(settings.path(QStringLiteral("club.png")));
+        // PENNANT_SHOT_DIR set: the windows as they look, for a person to see.
+        const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
+        if (!shots.isEmpty())
+            club.grab().save(shots + QStringLiteral("/club-window.png"));
         club.reject();
     }
     {
@@ -452,6 +459,9 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         QCoreApplication::processEvents();
         EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
         EXPECT_LE(wizard.frameGeometry().height(), 768);
+        EXPECT_NE(wizard.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            wizard.grab().save(shots + QStringLiteral("/competition-wizard.png"));
         EXPECT_TRUE(buttonsInSight(&wizard));
         wizard.hide();
     }

@@ -210,6 +210,7 @@ TEST_F(CompsFormTest, EveryEditableColumnGoesBackAsEntered)
 
 TEST_F(CompsFormTest, CancelWithoutTheExpectedFixtureIsConfirmed)
 {
+    addComp(1, {{"NAME", "Summer League"}});
     // Opened to draw a fixture: No keeps the form open, Yes closes it.
     auto form = std::make_unique<TCompsForm>(conn());
     form->CompID = 1;

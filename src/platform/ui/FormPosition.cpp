@@ -213,8 +213,8 @@ bool fitToScreen(QWidget *form)
     const QSize room = roomOnScreen(form);
     bool wrapped = false;
     // The size it would take: the one given to it, else what its contents want.
-    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size()
-                                                              : form->sizeHint().expandedTo(form->minimumSize());
+    const QSize hinted = form->sizeHint().expandedTo(form->minimumSize());
+    QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : hinted;
     const auto boundMinimum = [&] {
         // Only a minimum that does not fit is touched: the layout keeps its own otherwise.
         if (form->minimumSize().width() > room.width() || form->minimumSize().height() > room.height())
@@ -224,6 +224,9 @@ bool fitToScreen(QWidget *form)
     if (needed.width() > room.width() || needed.height() > room.height()) {
         boundMinimum();
         wrapped = wrapInScrollArea(form);
+        // Scrolling, it takes what its contents want, as far as the room goes.
+        if (wrapped)
+            wanted = wanted.expandedTo(hinted);
         if (QLayout *layout = form->layout())
             layout->activate();
     }
