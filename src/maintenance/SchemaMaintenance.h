@@ -63,7 +63,9 @@ int ActiveUserCount(db::Connection &connection);
 // ends, they stay without their table. A table made later under the same
 // relation id would take them over, and the DDL of that commit, run again,
 // fails ("context not defined", "cannot create index"). Each leftover id is
-// taken by a short-lived view, whose drop removes the leftovers with it.
+// taken by a short-lived table, whose drop removes the leftovers with it, also
+// a page list naming a page the commit never wrote; such a table that a
+// clearing cut off in its turn left behind is dropped first.
 // Returns the number of relation ids cleared (0: nothing was left); throws
 // db::DbError when the database cannot be changed.
 int ClearInterruptedSchemaChanges(db::Connection &connection);
