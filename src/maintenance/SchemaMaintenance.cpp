@@ -268,6 +268,34 @@ int ClearInterruptedSchemaChanges(db::Connection &connection)
     return before - left.count;
 }
 
+int CollectKilledTransactionGarbage(db::Connection &connection)
+{
+    QStringList tables;
+    {
+        db::Transaction tr(connection);
+        // Stored tables, the engine's own among them; not views, not the
+        // monitoring tables and not temporary tables (nothing of them lasts).
+        db::Query q(tr, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$VIEW_BLR is null "
+                                       "and coalesce(RDB$RELATION_TYPE, 0) = 0 and RDB$RELATION_NAME not starting with 'MON$'"));
+        for (q.open(); !q.eof(); q.next())
+            tables << q.asString(0);
+        q.close();
+        tr.commit();
+    }
+    // Reading a record version of a transaction that can no longer commit
+    // removes it, with its index entries.
+    db::Transaction tr(connection);
+    for (const QString &table : tables) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        db::Query q(tr, QStringLiteral("select count(*) from \"") + quoted + QLatin1Char('"'));
+        q.open();
+        q.close();
+    }
+    tr.commit();
+    return int(tables.size());
+}
+
 int ActiveUserCount(db::Connection &connection)
 {
     try {

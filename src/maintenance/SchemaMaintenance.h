@@ -72,6 +72,14 @@ int ClearInterruptedSchemaChanges(db::Connection &connection);
 // The number of relation ids with such leftovers.
 int InterruptedSchemaChangeLeftovers(db::Connection &connection);
 
+// Collects what a transaction cut off by a killed program left in the tables
+// (its record versions, some without the index entries the engine had not
+// yet written): reads every stored table whole, which removes them. The
+// engine does so for any record it reads; a table that nothing reads keeps
+// them until a sweep, and validation counts them as errors meanwhile.
+// Returns the number of tables read; throws db::DbError.
+int CollectKilledTransactionGarbage(db::Connection &connection);
+
 // Sets the sweep interval of Database through the services manager
 // (Service.server empty: the embedded engine). False on any error, without a
 // message.

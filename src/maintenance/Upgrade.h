@@ -205,7 +205,8 @@ private:
     void setUpgrading(bool on);
     void setSweepInterval(int interval);
     void processEvents();
-    void clearInterruptedSchemaChanges();
+    static bool previousRunCutOff();
+    void clearInterruptedSchemaChanges(bool previousRunCutOff);
 
     UpgradeOptions m_opt;
     int m_errorCount = 0;

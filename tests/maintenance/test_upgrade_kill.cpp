@@ -18,6 +18,7 @@
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
+#include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
 #include "../support/KillableRun.h"
@@ -629,6 +630,60 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
         return;
     }
     GTEST_SKIP() << "no kill of " << tries << " landed in the commit of the new tables";
+}
+
+// A database that a kill left in the commit of a new table, saved once
+// (data/killed_in_commit.zip): the upgrade of an early database killed while
+// the line that makes table TEMPCOMPETITORS committed, so that the table's
+// page list names pages the commit never wrote. Validation finds errors in
+// it, and a view claiming the table's id could not be dropped again (its
+// drop read the unwritten page): the clearing stayed behind as a view of its
+// own and the errors stayed. The next run clears the leftovers, finishes the
+// upgrade, and the database validates clean.
+TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfterTheNextRun)
+{
+    const QString database = work.filePath(QStringLiteral("killed_in_commit.fdb"));
+    {
+        archive::ZipReader zip;
+        archive::ZipError error;
+        ASSERT_TRUE(zip.open(QDir(sourceSchema()).filePath(QStringLiteral("../tests/maintenance/data/killed_in_commit.zip")),
+                             &error))
+            << error.message.toStdString();
+        QFile out(database);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zip.extract(zip.firstFileIndex(), out, &error)) << error.message.toStdString();
+    }
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    auto leftovers = [&] {
+        db::Connection c;
+        c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+        return InterruptedSchemaChangeLeftovers(c);
+    };
+    // What the kill left: the killed transaction's rows (validation reads
+    // them, and their table's page list names pages never written) until an
+    // attachment reads them away; the page list itself stays without its table.
+    EXPECT_NE(validationErrors(database).toStdString(), std::string());
+    ASSERT_EQ(leftovers(), 1);
+    const int killedAt = builtToOf(database);
+
+    writeProgram(program.path(), shipped);
+    const HelperRun run = runHelper(program.path(), database);
+    const QString log = readText(program.filePath(QStringLiteral("bootstrap.log")));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Cleared what an interrupted schema change left behind: 1 relation id(s)")))
+        << log.toStdString();
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+    EXPECT_EQ(unreadableThroughIndices(database).toStdString(), std::string());
+    const DatabaseState now = stateOf(database);
+    EXPECT_GT(now.builtTo, killedAt);
+    EXPECT_EQ(now.builtTo, shipped.last().section(QLatin1Char(','), 0, 0).toInt());
+    EXPECT_EQ(now.errorRows, 0);
+    // Nothing of the clearing stays: no claim of its own, and the table the
+    // killed line made is there as its line makes it.
+    const QStringList relations = now.schema.value(QStringLiteral("relations"));
+    EXPECT_FALSE(relations.filter(QStringLiteral("PENNANT_RELATION_ID_CLAIM")).size() > 0) << relations.join('\n').toStdString();
+    EXPECT_EQ(relations.filter(QRegularExpression(QStringLiteral("^TEMPCOMPETITORS\\|"))).size(), 1);
 }
 
 } // namespace
