@@ -17,7 +17,9 @@
 // its old UpgradeErrors rows, and a failing line is rolled back. So a run cut
 // off at any moment (a killed process, a lost connection) leaves BUILT_TO
 // before every line that has not committed, and the next run does that line
-// again. The shipped scripts are each one transaction (schema/README.md); an
+// again. Before its first line that run clears what the cut-off one left: the
+// leftovers of a schema change cut off in its commit, and (when the database
+// is still marked as upgrading) the cut-off transaction's record versions. The shipped scripts are each one transaction (schema/README.md); an
 // R line's routine commits on its own and must be safe to run again.
 //
 // UpgradeRunner runs the lines on the main data module's connection
