@@ -218,9 +218,33 @@ int InterruptedSchemaChangeLeftovers(db::Connection &connection)
     return leftoverRelationIds(connection).count;
 }
 
+namespace {
+
+const QString kClaim = QStringLiteral("PENNANT_RELATION_ID_CLAIM");
+
+// Drops the claim that a clearing cut off between its create and its drop
+// left behind (a table; a view where an older clearing left one).
+void dropLeftClaim(db::Connection &connection)
+{
+    db::Transaction tr(connection);
+    db::Query q(tr, QStringLiteral("select RDB$VIEW_BLR is not null from RDB$RELATIONS where RDB$RELATION_NAME = :N"));
+    q.setParam(QStringLiteral("N"), kClaim);
+    q.open();
+    const bool exists = !q.eof();
+    const bool view = exists && q.asBool(0);
+    q.close();
+    tr.commit();
+    if (exists)
+        runDdl(connection, (view ? QStringLiteral("drop view ") : QStringLiteral("drop table ")) + kClaim);
+}
+
+} // namespace
+
 int ClearInterruptedSchemaChanges(db::Connection &connection)
 {
-    static const QString claim = QStringLiteral("PENNANT_RELATION_ID_CLAIM");
+    // The claim of a clearing that was itself cut off goes first, even when
+    // that clearing had reached every leftover id before it was cut off.
+    dropLeftClaim(connection);
     LeftoverIds left = leftoverRelationIds(connection);
     if (left.count == 0)
         return 0;
@@ -230,27 +254,46 @@ int ClearInterruptedSchemaChanges(db::Connection &connection)
     // there are ids in their range reach all of them.
     int rounds = (left.highest - left.lowest + 1) * 2 + 8;
     while (left.count > 0 && rounds-- > 0) {
-        {
-            // The claim view of a run that was itself cut off goes first.
-            db::Transaction tr(connection);
-            db::Query q(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :N"));
-            q.setParam(QStringLiteral("N"), claim);
-            q.open();
-            const bool exists = q.asInt(0) > 0;
-            q.close();
-            tr.commit();
-            if (exists)
-                runDdl(connection, QStringLiteral("drop view ") + claim);
-        }
-        // A view: it has no pages of its own to free when it goes, and its
-        // column comes from an existing one, so it makes no domain either
-        // (a dropped table's own domains would leave their owner's right to
-        // use them behind).
-        runDdl(connection, QStringLiteral("create view ") + claim + QStringLiteral(" (X) as select RDB$RELATION_ID from RDB$DATABASE"));
-        runDdl(connection, QStringLiteral("drop view ") + claim);
+        // A table: it gets pages of its own, and its drop frees what it
+        // holds and removes every page list and record format of its id,
+        // also where the leftover list names a page that the cut-off commit
+        // never wrote (dropping a view would have to read that page and
+        // fails). Its column is of a domain of the engine's, so it makes no
+        // domain of its own (the owner's right to use a dropped table's own
+        // domain would stay behind).
+        runDdl(connection, QStringLiteral("create table ") + kClaim + QStringLiteral(" (X RDB$RELATION_ID)"));
+        runDdl(connection, QStringLiteral("drop table ") + kClaim);
         left = leftoverRelationIds(connection);
     }
     return before - left.count;
+}
+
+int CollectKilledTransactionGarbage(db::Connection &connection)
+{
+    QStringList tables;
+    {
+        db::Transaction tr(connection);
+        // Stored tables, the engine's own among them; not views, not the
+        // monitoring tables and not temporary tables (nothing of them lasts).
+        db::Query q(tr, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$VIEW_BLR is null "
+                                       "and coalesce(RDB$RELATION_TYPE, 0) = 0 and RDB$RELATION_NAME not starting with 'MON$'"));
+        for (q.open(); !q.eof(); q.next())
+            tables << q.asString(0);
+        q.close();
+        tr.commit();
+    }
+    // Reading a record version of a transaction that can no longer commit
+    // removes it, with its index entries.
+    db::Transaction tr(connection);
+    for (const QString &table : tables) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        db::Query q(tr, QStringLiteral("select count(*) from \"") + quoted + QLatin1Char('"'));
+        q.open();
+        q.close();
+    }
+    tr.commit();
+    return int(tables.size());
 }
 
 int ActiveUserCount(db::Connection &connection)

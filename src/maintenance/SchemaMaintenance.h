@@ -63,12 +63,22 @@ int ActiveUserCount(db::Connection &connection);
 // ends, they stay without their table. A table made later under the same
 // relation id would take them over, and the DDL of that commit, run again,
 // fails ("context not defined", "cannot create index"). Each leftover id is
-// taken by a short-lived view, whose drop removes the leftovers with it.
+// taken by a short-lived table, whose drop removes the leftovers with it, also
+// a page list naming a page the commit never wrote; such a table that a
+// clearing cut off in its turn left behind is dropped first.
 // Returns the number of relation ids cleared (0: nothing was left); throws
 // db::DbError when the database cannot be changed.
 int ClearInterruptedSchemaChanges(db::Connection &connection);
 // The number of relation ids with such leftovers.
 int InterruptedSchemaChangeLeftovers(db::Connection &connection);
+
+// Collects what a transaction cut off by a killed program left in the tables
+// (its record versions, some without the index entries the engine had not
+// yet written): reads every stored table whole, which removes them. The
+// engine does so for any record it reads; a table that nothing reads keeps
+// them until a sweep, and validation counts them as errors meanwhile.
+// Returns the number of tables read; throws db::DbError.
+int CollectKilledTransactionGarbage(db::Connection &connection);
 
 // Sets the sweep interval of Database through the services manager
 // (Service.server empty: the embedded engine). False on any error, without a

@@ -297,7 +297,19 @@ void UpgradeRunner::setSweepInterval(int interval)
         log(QStringLiteral("The sweep interval of %1 could not be set to %2.").arg(database).arg(interval));
 }
 
-void UpgradeRunner::clearInterruptedSchemaChanges()
+bool UpgradeRunner::previousRunCutOff()
+{
+    // A run marks the database while it works and unmarks it when it ends,
+    // whatever happened: a mark found before this run sets it is one that a
+    // run cut off left.
+    try {
+        return GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T");
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void UpgradeRunner::clearInterruptedSchemaChanges(bool previousRunCutOff)
 {
     // A run cut off while a line's DDL committed leaves what would make that
     // line fail when it runs again: cleared before any line runs.
@@ -307,6 +319,16 @@ void UpgradeRunner::clearInterruptedSchemaChanges()
             log(QStringLiteral("Cleared what an interrupted schema change left behind: %1 relation id(s)").arg(cleared));
     } catch (const std::exception &e) {
         log(QStringLiteral("Could not clear what an interrupted schema change left behind: ") + messageOf(e));
+    }
+    // The cut-off run's own transaction left its record versions behind;
+    // they go before the database is worked on again.
+    if (!previousRunCutOff)
+        return;
+    try {
+        CollectKilledTransactionGarbage(MaindataModule().MainFIBDatabase);
+        log(QStringLiteral("Collected what the run that was cut off left in the tables"));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Could not collect what the run that was cut off left in the tables: ") + messageOf(e));
     }
 }
 
@@ -440,11 +462,12 @@ bool UpgradeRunner::UpgradeDatabase()
         progress->show();
         windowShown = true;
     }
+    const bool cutOff = previousRunCutOff();
     setUpgrading(true);
     if (h.setStatusText)
         h.setStatusText(QStringLiteral("Running updates..."));
     setSweepInterval(0);
-    clearInterruptedSchemaChanges();
+    clearInterruptedSchemaChanges(cutOff);
 
     bool first = true;
     bool stopped = false;
@@ -603,8 +626,9 @@ bool UpgradeRunner::BootstrapDatabase()
     if (h.setCrashReporter)
         h.setCrashReporter(false);
     const QStringList lines = readListFile(path);
+    const bool cutOff = previousRunCutOff();
     setUpgrading(true);
-    clearInterruptedSchemaChanges();
+    clearInterruptedSchemaChanges(cutOff);
     for (int index = 0; index < lines.size(); ++index) {
         const QString &line = lines.at(index);
         if (line.trimmed().isEmpty())

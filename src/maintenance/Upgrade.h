@@ -17,7 +17,9 @@
 // its old UpgradeErrors rows, and a failing line is rolled back. So a run cut
 // off at any moment (a killed process, a lost connection) leaves BUILT_TO
 // before every line that has not committed, and the next run does that line
-// again. The shipped scripts are each one transaction (schema/README.md); an
+// again. Before its first line that run clears what the cut-off one left: the
+// leftovers of a schema change cut off in its commit, and (when the database
+// is still marked as upgrading) the cut-off transaction's record versions. The shipped scripts are each one transaction (schema/README.md); an
 // R line's routine commits on its own and must be safe to run again.
 //
 // UpgradeRunner runs the lines on the main data module's connection
@@ -205,7 +207,8 @@ private:
     void setUpgrading(bool on);
     void setSweepInterval(int interval);
     void processEvents();
-    void clearInterruptedSchemaChanges();
+    static bool previousRunCutOff();
+    void clearInterruptedSchemaChanges(bool previousRunCutOff);
 
     UpgradeOptions m_opt;
     int m_errorCount = 0;

@@ -1,6 +1,13 @@
-// An upgrade killed (SIGKILL) at random moments, 20 times: every run after a
-// kill goes on and finishes it, validation finds no error, and the end is the
-// same database as an upgrade that was never cut off (objects, rights, rows).
+// An upgrade killed (SIGKILL) at random moments, 20 times: the database a
+// killed run leaves opens at a level from the start to the end of the list,
+// every table readable through each of its indices; every run after a kill
+// goes on and finishes the upgrade, and a database the program has finished
+// validates clean and is the same database as an upgrade that was never cut
+// off (objects, rights, rows).
+//
+// Validation right after a kill is not a promise: the engine sees the killed
+// transaction's system rows and page lists (a new table's pages that its
+// commit never wrote) until the next run clears them.
 //
 // One test brings a database from an early level of the shipped list to its
 // end. The other adds lines of the test's own after the shipped list: a
@@ -11,6 +18,7 @@
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
+#include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
 #include "../support/KillableRun.h"
@@ -244,8 +252,9 @@ void expectSameDatabase(const DatabaseState &now, const DatabaseState &reference
     EXPECT_EQ(now.errorRows, 0);
 }
 
-// "gfix -v -full": the engine's full validation, its output (empty when the
-// database is sound).
+// "gfix -v -full -n": the engine's full validation, its output (empty when
+// the database is sound). It only reads: a validation that mends (frees the
+// pages it finds unused) would change the database the next run works on.
 QString gfixValidate(const QString &database)
 {
     QTemporaryDir lockFolder;  // see runHelper
@@ -253,8 +262,8 @@ QString gfixValidate(const QString &database)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
     gfix.setProcessEnvironment(environment);
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), database});
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
     if (!gfix.waitForFinished(120000))
         return QStringLiteral("gfix did not finish");
     const QString out = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
@@ -265,8 +274,8 @@ QString gfixValidate(const QString &database)
 
 // What validation finds wrong: its errors. A process killed while it wrote
 // leaves what the engine itself reports as warnings and treats as harmless:
-// pages that nothing points to (orphan pages, freed by the validation) and
-// index levels that miss a node of an interrupted page split.
+// pages that nothing points to (orphan pages) and index levels that miss a
+// node of an interrupted page split.
 QString validationErrors(const QString &database)
 {
     QStringList problems;
@@ -276,6 +285,77 @@ QString validationErrors(const QString &database)
             (text.startsWith(QLatin1String("Number of")) && text.contains(QLatin1String(" warnings"))))
             continue;
         problems << text;
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+// Every table's rows read through each of its indices (walked in the index's
+// order) against the rows read in storage order: what differs, one line per
+// index ("" when every table reads the same through all of them).
+QString unreadableThroughIndices(const QString &database)
+{
+    db::Connection c;
+    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    struct Index
+    {
+        QString table, name;
+        bool descending = false;
+        QStringList columns;
+    };
+    QList<Index> indices;
+    QStringList tables;
+    {
+        db::Transaction tr(c);
+        db::Query q(tr, QStringLiteral("select trim(r.rdb$relation_name), trim(i.rdb$index_name), coalesce(i.rdb$index_type, 0), "
+                                       "trim(s.rdb$field_name) from rdb$relations r "
+                                       "left join rdb$indices i on i.rdb$relation_name = r.rdb$relation_name "
+                                       "and i.rdb$expression_blr is null and coalesce(i.rdb$index_inactive, 0) = 0 "
+                                       "left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
+                                       "where coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null "
+                                       "and coalesce(r.rdb$relation_type, 0) = 0 "
+                                       "order by 1, 2, s.rdb$field_position"));
+        for (q.open(); !q.eof(); q.next()) {
+            if (!tables.contains(q.asString(0)))
+                tables << q.asString(0);
+            if (q.isNull(1))
+                continue;
+            if (indices.isEmpty() || indices.last().name != q.asString(1))
+                indices.append({q.asString(0), q.asString(1), q.asInt(2) == 1, {}});
+            indices.last().columns << QLatin1Char('"') + q.asString(3) + QLatin1Char('"');
+        }
+    }
+    auto count = [&](const QString &sql) {
+        db::Transaction tr(c);
+        db::Query q(tr, sql);
+        int n = 0;
+        for (q.open(); !q.eof(); q.next())
+            ++n;
+        return n;
+    };
+    QStringList problems;
+    QMap<QString, int> natural;
+    for (const QString &table : tables) {
+        try {
+            natural[table] = count(QStringLiteral("select 1 from \"%1\" plan (\"%1\" natural)").arg(table));
+        } catch (const std::exception &e) {
+            problems << QStringLiteral("%1 cannot be read: %2").arg(table, QString::fromLocal8Bit(e.what()));
+        }
+    }
+    for (const Index &index : indices) {
+        const QString order = index.columns.join(index.descending ? QStringLiteral(" desc, ") : QStringLiteral(", ")) +
+                              (index.descending ? QStringLiteral(" desc") : QString());
+        try {
+            const int n = count(QStringLiteral("select 1 from \"%1\" plan (\"%1\" order \"%2\") order by %3")
+                                    .arg(index.table, index.name, order));
+            if (natural.contains(index.table) && n != natural.value(index.table))
+                problems << QStringLiteral("%1 through %2: %3 rows, not %4")
+                                .arg(index.table, index.name)
+                                .arg(n)
+                                .arg(natural.value(index.table));
+        } catch (const std::exception &e) {
+            problems << QStringLiteral("%1 cannot be read through %2: %3")
+                            .arg(index.table, index.name, QString::fromLocal8Bit(e.what()));
+        }
     }
     return problems.join(QLatin1Char('\n'));
 }
@@ -349,18 +429,6 @@ QString rowsScript()
     return s;
 }
 
-// What validation can report after a kill in the commit of new tables: the
-// engine writes their record formats outside the transaction, and a format
-// stored just before the kill may lack its index entry ("Index 1 is corrupt
-// {missing entries for record ...} in table RDB$FORMATS" in the engine's
-// log; "index page errors" in the summary). Such a record belongs to no
-// table; a backup and restore drops it.
-bool engineFormatResidue(const QString &error)
-{
-    static const QRegularExpression residue(QStringLiteral(R"(^Number of index page errors : \d+$)"));
-    return residue.match(error).hasMatch();
-}
-
 class UpgradeKillTest : public ::testing::Test
 {
 protected:
@@ -396,9 +464,10 @@ protected:
     }
 
     // Kills the upgrade of a copy of Start at random moments; after each kill
-    // the next run goes on from where the killed one stopped. Every run that
-    // ends must end with the database of an uninterrupted upgrade, and
-    // validation must find no error after any kill and at the end.
+    // the next run goes on from where the killed one stopped. After a kill
+    // the database opens at a level from the start to the end and every table
+    // reads whole through its indices; every run that ends must end with the
+    // database of an uninterrupted upgrade, which validation finds no error in.
     void killLoop(const QString &start, int startLevel)
     {
         auto errorsOf = [](const QString &database) { return validationErrors(database).toStdString(); };
@@ -429,18 +498,21 @@ protected:
             SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
             if (run.killed) {
                 ++killed;
-                // The database opens, at a level from the start up.
+                // The database opens, at a level from the start up, and every
+                // table reads whole through each of its indices.
                 const int level = builtToOf(workDatabase);
                 EXPECT_GE(level, startLevel);
                 EXPECT_LE(level, reference.builtTo);
-                EXPECT_EQ(errorsOf(workDatabase), std::string());
+                EXPECT_EQ(unreadableThroughIndices(workDatabase).toStdString(), std::string());
                 continue;
             }
-            // Not killed: the run (maybe after earlier kills) finished the upgrade.
+            // Not killed: the run (maybe after earlier kills) finished the
+            // upgrade, and made whole what the kills left.
             ++finished;
             ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString()
                                        << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
             expectSameDatabase(stateOf(workDatabase), reference);
+            EXPECT_EQ(errorsOf(workDatabase), std::string());
             resetWork();
         }
 
@@ -507,7 +579,8 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledAnywhereIsFinishedByTheNextRun)
 // of the shipped list, killed until a kill lands while the tables commit: the
 // engine then leaves their record formats and page lists behind, outside the
 // transaction, and running the line again would fail on them. The next run
-// clears them first and makes the tables whole.
+// clears them first and makes the tables whole; validation then finds no
+// error.
 TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
 {
     const QString templ = qEnvironmentVariable("PENNANT_TEMPLATE_DB", QStringLiteral(PENNANT_TEST_TEMPLATE_DB));
@@ -531,12 +604,10 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
         c.open({workDatabase, QStringLiteral("SYSDBA"), {}, {}, 15});
         return InterruptedSchemaChangeLeftovers(c);
     };
-    // Some kills leave page lists whose pages the engine had not yet
-    // allocated for good: those cannot be cleared in place (the runner says
-    // so in its log, and the line fails again; a restore from the backup is
-    // the remedy). The test looks for a kill that left clearable leftovers.
+    // A kill lands in the commit of the new tables when it leaves leftovers;
+    // whatever they are (record formats, page lists, page lists naming pages
+    // the commit never wrote), the next run clears them all.
     int tries = 0;
-    int beyondRepair = 0;
     for (; tries < 30; ++tries) {
         copyTemplate(workDatabase);
         const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs) + 1)(rng);
@@ -545,28 +616,74 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
         const int left = leftovers();
         if (left == 0)
             continue;
+        std::printf("a kill in the commit of the new tables left %d relation id(s) behind (try %d)\n", left, tries + 1);
         QFile::remove(program.filePath(QStringLiteral("bootstrap.log")));
         const HelperRun run = runHelper(program.path(), workDatabase);
         const QString log = readText(program.filePath(QStringLiteral("bootstrap.log")));
-        if (log.contains(QStringLiteral("Could not clear what an interrupted schema change left behind"))) {
-            ++beyondRepair;
-            continue;
-        }
-        std::printf("a kill in the commit of the new tables left %d relation id(s) behind (try %d, %d beyond repair "
-                    "before)\n",
-                    left, tries + 1, beyondRepair);
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Cleared what an interrupted schema change left behind: %1 relation id(s)")
                                      .arg(left)))
             << log.toStdString();
         EXPECT_EQ(leftovers(), 0);
         expectSameDatabase(stateOf(workDatabase), reference);
-        QStringList errors = validationErrors(workDatabase).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        errors.removeIf(engineFormatResidue);
-        EXPECT_EQ(errors.join(QLatin1Char('\n')).toStdString(), std::string());
+        EXPECT_EQ(validationErrors(workDatabase).toStdString(), std::string());
         return;
     }
-    GTEST_SKIP() << "no kill of " << tries << " left clearable leftovers (" << beyondRepair << " beyond repair in place)";
+    GTEST_SKIP() << "no kill of " << tries << " landed in the commit of the new tables";
+}
+
+// A database that a kill left in the commit of a new table, saved once
+// (data/killed_in_commit.zip): the upgrade of an early database killed while
+// the line that makes table TEMPCOMPETITORS committed, so that the table's
+// page list names pages the commit never wrote. Validation finds errors in
+// it, and a view claiming the table's id could not be dropped again (its
+// drop read the unwritten page): the clearing stayed behind as a view of its
+// own and the errors stayed. The next run clears the leftovers, finishes the
+// upgrade, and the database validates clean.
+TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfterTheNextRun)
+{
+    const QString database = work.filePath(QStringLiteral("killed_in_commit.fdb"));
+    {
+        archive::ZipReader zip;
+        archive::ZipError error;
+        ASSERT_TRUE(zip.open(QDir(sourceSchema()).filePath(QStringLiteral("../tests/maintenance/data/killed_in_commit.zip")),
+                             &error))
+            << error.message.toStdString();
+        QFile out(database);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zip.extract(zip.firstFileIndex(), out, &error)) << error.message.toStdString();
+    }
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    auto leftovers = [&] {
+        db::Connection c;
+        c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+        return InterruptedSchemaChangeLeftovers(c);
+    };
+    // What the kill left: the killed transaction's rows (validation reads
+    // them, and their table's page list names pages never written) until an
+    // attachment reads them away; the page list itself stays without its table.
+    EXPECT_NE(validationErrors(database).toStdString(), std::string());
+    ASSERT_EQ(leftovers(), 1);
+    const int killedAt = builtToOf(database);
+
+    writeProgram(program.path(), shipped);
+    const HelperRun run = runHelper(program.path(), database);
+    const QString log = readText(program.filePath(QStringLiteral("bootstrap.log")));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString() << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Cleared what an interrupted schema change left behind: 1 relation id(s)")))
+        << log.toStdString();
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+    EXPECT_EQ(unreadableThroughIndices(database).toStdString(), std::string());
+    const DatabaseState now = stateOf(database);
+    EXPECT_GT(now.builtTo, killedAt);
+    EXPECT_EQ(now.builtTo, shipped.last().section(QLatin1Char(','), 0, 0).toInt());
+    EXPECT_EQ(now.errorRows, 0);
+    // Nothing of the clearing stays: no claim of its own, and the table the
+    // killed line made is there as its line makes it.
+    const QStringList relations = now.schema.value(QStringLiteral("relations"));
+    EXPECT_FALSE(relations.filter(QStringLiteral("PENNANT_RELATION_ID_CLAIM")).size() > 0) << relations.join('\n').toStdString();
+    EXPECT_EQ(relations.filter(QRegularExpression(QStringLiteral("^TEMPCOMPETITORS\\|"))).size(), 1);
 }
 
 } // namespace

@@ -77,14 +77,19 @@ protected:
 
 TEST_F(UpdaterRunTest, WaitsForTheProgramUnpacksEveryArchiveAndRestartsItWithItsLanguage)
 {
+    // The program ends when the updater has waited for it twice, however
+    // slow the machine.
     QProcess waited;
-    waited.start("sleep", {"1"});
+    waited.start("sleep", {"60"});
     ASSERT_TRUE(waited.waitForStarted());
 
     ScriptedPrompts prompts;
     prompts.answerTimeoutYes = true; // a slow machine may take ten ticks
     bool unpackedWhileRunning = false;
+    int waits = 0;
     prompts.onStatus = [&](const QString &s) {
+        if (s == "Waiting for Pennantry to finish" && ++waits == 2)
+            waited.kill();
         if (s == "Upgrading Pennantry" && !isProcessClosed(waited.processId()))
             unpackedWhileRunning = true;
     };
