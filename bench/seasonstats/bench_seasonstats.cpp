@@ -118,7 +118,10 @@ void BM_SeasonStats(benchmark::State &state)
     TStatsModule stats(*g_conn);
     for (auto _ : state) {
         clearRows(state);
-        stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false);
+        if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false)) {
+            state.SkipWithError("the season statistics rebuild failed");
+            return;
+        }
     }
 }
 
@@ -202,7 +205,10 @@ int main(int argc, char **argv)
         g_conn = &conn;
         {
             TStatsModule stats(conn);
-            stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false);
+            if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false)) {
+                std::fprintf(stderr, "the season statistics rebuild failed\n");
+                return 1;
+            }
             Transaction tr(conn, TransactionOptions::readOnlyCommitted());
             Query n(tr, "select (select count(*) from GAMEPLAYERS), (select count(*) from SEASONSTATS) from rdb$database");
             n.open();
@@ -213,7 +219,7 @@ int main(int argc, char **argv)
             return pennant::bench::CompareCounters(
                 conn, {{QStringLiteral("season-stats"), [] { clearRows(); },
                         [] {
-                            TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true,
+                            (void)TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true,
                                                                      false, false);
                         },
                         floorRebuild,

@@ -121,12 +121,12 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("TFixtureWizardForm::SetTeamHomeVenuesWindow"), [](std::function<void(int)> w) {
             return TFixtureWizardForm::SetTeamHomeVenuesWindow(std::move(w));
         });
-        p << refProbe(QStringLiteral("VenueWindowHooks().editCodes"), [] -> auto & { return VenueWindowHooks().editCodes; });
+        p << refProbe(QStringLiteral("VenueWindowHooks().editCodes"), []() -> auto & { return VenueWindowHooks().editCodes; });
         p << refProbe(QStringLiteral("VenueWindowHooks().editOfficial"),
-                      [] -> auto & { return VenueWindowHooks().editOfficial; });
-        p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), [] -> auto & { return VenueWindowHooks().showMember; });
+                      []() -> auto & { return VenueWindowHooks().editOfficial; });
+        p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), []() -> auto & { return VenueWindowHooks().showMember; });
         p << refProbe(QStringLiteral("VenueWindowHooks().pickFromList"),
-                      [] -> auto & { return VenueWindowHooks().pickFromList; });
+                      []() -> auto & { return VenueWindowHooks().pickFromList; });
         p << swapProbe(QStringLiteral("SetRegisterPlayerWindow"), [](organisation::RegisterPlayerWindow w) {
             return organisation::SetRegisterPlayerWindow(std::move(w));
         });
@@ -152,11 +152,12 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
                        [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
         p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
-                      [] -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
+                      []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

@@ -286,8 +286,9 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             } else {
                 g.ClientConfigPath.clear();
             }
-            // The client configuration may have changed the levels.
-            UserRights().LoadFromLevel(conn);
+            // The client configuration may have changed the levels. A level
+            // that cannot be read refuses every area, which is what holds then.
+            (void)UserRights().LoadFromLevel(conn);
             runHook(hooks_.expireOfficials, "The expiry of officials and accreditations", conn);
 
             if (!FirstTimeRun) {

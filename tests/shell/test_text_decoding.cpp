@@ -24,7 +24,7 @@ TEST(DecodeText, Utf8ElseWindows1252)
         // what Latin-1 gets wrong: the euro sign, curly quotes and dashes
         {"Windows-1252 typography", "\x80 \x93quoted\x94 \x96 \x85",
          QString::fromUtf8("\xe2\x82\xac \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x80\x93 \xe2\x80\xa6")},
-        {"an unassigned code keeps its value", "a\x81z", QString(u"a\u0081z")},
+        {"an unassigned code keeps its value", "a\x81z", QString::fromUtf16(u"a\u0081z")},
         {"empty", QByteArray(), QString()},
     };
     for (const Case &c : cases) {

@@ -106,7 +106,7 @@ void TLevelsForm::afterSave()
 {
     // The signed-in user's own level may have changed: its rights hold at once.
     if (db::Connection *c = levels_.transaction().connection(); c && !UserRights().UserID.isEmpty())
-        UserRights().LoadFromLevel(*c);
+        (void)UserRights().LoadFromLevel(*c);  // unreadable: every area refused, the safe side
 }
 
 QString TLevelsForm::failureText(const QString &message) const
