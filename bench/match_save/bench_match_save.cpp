@@ -106,10 +106,14 @@ struct EditedLineup
     }
     results::TMatchSaveResult save()
     {
-        return results::SaveMatchResult(
+        // The window's action: the save in its transaction, then one commit.
+        results::TMatchSaveResult r = results::SaveMatchResult(
             lineup.transaction(), kMatch,
             {{"TEAM_1_SCORE", 60 + g_round % 5}, {"TEAM_2_SCORE", 50}, {"WINNER", kTeam1}, {"PLAYED", "T"}},
             [&](Transaction &) { lineup.applyUpdates(); });
+        if (r.ok)
+            lineup.transaction().commit();
+        return r;
     }
 };
 

@@ -101,7 +101,7 @@ TEST_F(PlayersFormTest, SelectedSuspendedPlayerRefusedAndTheSaveFlagsSeasonStati
     form->AddRegisteredPlayer(2, {0, 1, 2});
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_EQ(script.asked()[0].text,
-              "First80201 Sur80201 is under suspension until " + QDate::currentDate().addDays(7).toString(Qt::ISODate) +
+              "First80201 Sur80201 is under suspension until " + QDate::currentDate().addDays(7).toString(QStringLiteral("dd/MM/yyyy")) +
                   " and will not be added to the match.");
     EXPECT_EQ(lineupPlayers(*form, 2), QStringList({"80202/", "80203/"}));
     form->teamStats(1).setValue("STAT7", 3);
