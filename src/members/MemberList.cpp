@@ -390,10 +390,10 @@ QStringList SortChoiceList(const QStringList &searchEntries)
     return list;
 }
 
-TSortSpec SortSpecFromFields(const TSortFields &levels, const QList<int> &entryFields)
+TSortChoice SortChoiceFromFields(const TSortFields &levels, const QList<int> &entryFields)
 {
     auto choice = [&](int fieldNo) { return fieldNo == 0 ? 0 : int(entryFields.indexOf(fieldNo)) + 1; };
-    TSortSpec s;
+    TSortChoice s;
     s.Field1 = choice(levels[0].FieldNo);
     s.Order1 = levels[0].Descending;
     s.Field2 = choice(levels[1].FieldNo);
@@ -403,13 +403,13 @@ TSortSpec SortSpecFromFields(const TSortFields &levels, const QList<int> &entryF
     return s;
 }
 
-TSortFields SortFieldsFromSpec(const TSortSpec &spec, const QList<int> &entryFields)
+TSortFields SortFieldsFromChoice(const TSortChoice &sortChoice, const QList<int> &entryFields)
 {
     auto field = [&](int choice) { return choice <= 0 ? 0 : entryFields.value(choice - 1, 0); };
     TSortFields l;
-    l[0] = {field(spec.Field1), spec.Order1};
-    l[1] = {field(spec.Field2), spec.Order2};
-    l[2] = {field(spec.Field3), spec.Order3};
+    l[0] = {field(sortChoice.Field1), sortChoice.Order1};
+    l[1] = {field(sortChoice.Field2), sortChoice.Order2};
+    l[2] = {field(sortChoice.Field3), sortChoice.Order3};
     return l;
 }
 

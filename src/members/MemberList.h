@@ -96,17 +96,17 @@ void SaveSortOrder(const TSortFields &levels);
 
 // The record the "Sort by" dialog edits: fields are indexes of its choice
 // list (entry 0 "(None)"), orders 0 ascending, 1 descending.
-struct TSortSpec {
+struct TSortChoice {
     qint32 Field1 = 0, Order1 = 0, Field2 = 0, Order2 = 0, Field3 = 0, Order3 = 0;
-    bool operator==(const TSortSpec &) const = default;
+    bool operator==(const TSortChoice &) const = default;
 };
 // The dialog's choice list: "(None)" then the search-field entries without
 // their last 21 (the key fields after RECSTATUS).
 QStringList SortChoiceList(const QStringList &searchEntries);
 // Sort levels <-> the dialog's record. EntryFields gives the field number of
 // each search-field entry (the entries skip undefined extra IDs).
-TSortSpec SortSpecFromFields(const TSortFields &levels, const QList<int> &entryFields);
-TSortFields SortFieldsFromSpec(const TSortSpec &spec, const QList<int> &entryFields);
+TSortChoice SortChoiceFromFields(const TSortFields &levels, const QList<int> &entryFields);
+TSortFields SortFieldsFromChoice(const TSortChoice &sortChoice, const QList<int> &entryFields);
 
 // ----------------------------------------------------------------- where line
 

@@ -413,10 +413,10 @@ TEST(MemberListSort, HeaderClicksAndOrderClauses)
     EXPECT_EQ(choices.last(), "Status");
     EXPECT_EQ(choices.size(), 1 + 136 - 21);
     TSortFields s{TSortLevel{119, 1}, TSortLevel{3, 0}, TSortLevel{0, 0}};
-    const TSortSpec spec = SortSpecFromFields(s, fields);
-    EXPECT_EQ(spec, (TSortSpec{115, 1, 3, 0, 0, 0}));
-    EXPECT_EQ(choices.at(spec.Field1), "Status");
-    EXPECT_EQ(SortFieldsFromSpec(spec, fields), s);
+    const TSortChoice sortChoice = SortChoiceFromFields(s, fields);
+    EXPECT_EQ(sortChoice, (TSortChoice{115, 1, 3, 0, 0, 0}));
+    EXPECT_EQ(choices.at(sortChoice.Field1), "Status");
+    EXPECT_EQ(SortFieldsFromChoice(sortChoice, fields), s);
 }
 
 TEST(MemberListSort, SortOrderAndGridColumnsPersist)

@@ -287,12 +287,12 @@ TEST_F(MemberListForm, SortOrderAndGridArePersisted)
         EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 DESC"));
         EXPECT_EQ(ids(*form).first(), 12); // Zed
         // The sort dialog: the second level by First Name.
-        form->editSortOrder = [](const QStringList &choices, members::TSortSpec &spec) {
+        form->editSortOrder = [](const QStringList &choices, members::TSortChoice &sortChoice) {
             EXPECT_EQ(choices.first(), "(None)");
             EXPECT_EQ(choices.last(), "Status");
-            EXPECT_EQ(spec.Field1, 3);
-            EXPECT_EQ(spec.Order1, 1);
-            spec.Field2 = 4;
+            EXPECT_EQ(sortChoice.Field1, 3);
+            EXPECT_EQ(sortChoice.Order1, 1);
+            sortChoice.Field2 = 4;
             return true;
         };
         form->EditSortOrderClick();
@@ -324,7 +324,7 @@ TEST_F(MemberListForm, CustomFieldCaptionsShowInTheGridAndTheSortDialog)
     auto form = open();
     EXPECT_EQ(form->model()->headerData(36, Qt::Horizontal).toString(), "Shirt Size");
     QStringList offered;
-    form->editSortOrder = [&](const QStringList &choices, members::TSortSpec &) {
+    form->editSortOrder = [&](const QStringList &choices, members::TSortChoice &) {
         offered = choices;
         return false;
     };
@@ -388,13 +388,13 @@ TEST_F(MemberListForm, SortDialogReturnsItsChoices)
     dialog.OpenSortOrder(choices, {0, 0, 2, 1, 1, 0});
     EXPECT_EQ(dialog.fieldBox(0)->currentIndex(), -1); // no first field yet
     EXPECT_EQ(dialog.fieldBox(0)->count(), 3);
-    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortSpec{0, 0, 2, 1, 1, 0}));
+    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortChoice{0, 0, 2, 1, 1, 0}));
     dialog.OpenSortOrder(choices, {1, 1, 3, 0, 0, 0});
     EXPECT_EQ(dialog.fieldBox(0)->currentText(), "Member ID");
     EXPECT_TRUE(dialog.descendingButton(0)->isChecked());
     dialog.fieldBox(1)->setCurrentIndex(0);
     emit dialog.fieldBox(1)->activated(0);
-    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortSpec{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(dialog.GetSortOrder(), (members::TSortChoice{1, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(MemberListForm, LabelsOfTheListedMembers)

@@ -82,12 +82,12 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
         return editor.Text();
     };
     showMember = [](int id) { ShowMemberForm(id); };
-    editSortOrder = [this](const QStringList &choices, TSortSpec &spec) {
+    editSortOrder = [this](const QStringList &choices, TSortChoice &sortChoice) {
         TSortbyForm dialog(this);
-        dialog.OpenSortOrder(choices, spec);
+        dialog.OpenSortOrder(choices, sortChoice);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        spec = dialog.GetSortOrder();
+        sortChoice = dialog.GetSortOrder();
         return true;
     };
     showLabels = [this](const QString &select, const TBoundSql &where) {
@@ -1206,11 +1206,11 @@ void TEditPlayerForm::HeaderClicked(int column)
 
 void TEditPlayerForm::EditSortOrderClick()
 {
-    TSortSpec spec = SortSpecFromFields(SortFields, entryFields_);
-    if (!editSortOrder(SortChoiceList(searchEntries_), spec))
+    TSortChoice sortChoice = SortChoiceFromFields(SortFields, entryFields_);
+    if (!editSortOrder(SortChoiceList(searchEntries_), sortChoice))
         return;
-    runListCommand([this, spec] {
-        SortFields = SortFieldsFromSpec(spec, entryFields_);
+    runListCommand([this, sortChoice] {
+        SortFields = SortFieldsFromChoice(sortChoice, entryFields_);
         RefreshMemberList(filters_.MemberListWhere, false);
     });
 }

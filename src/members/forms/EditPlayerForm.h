@@ -54,8 +54,8 @@ public:
     std::function<std::optional<QString>(const QString &queryText, const QString &where)> editFilter;
     // Opens a member in the Member Details window.
     std::function<void(int memberId)> showMember;
-    // The "Sort by" dialog: true (and Spec changed) after OK.
-    std::function<bool(const QStringList &choices, TSortSpec &spec)> editSortOrder;
+    // The "Sort by" dialog: true (and the choice changed) after OK.
+    std::function<bool(const QStringList &choices, TSortChoice &sortChoice)> editSortOrder;
     // The label printer with the list's select text and where line.
     std::function<void(const QString &selectText, const TBoundSql &where)> showLabels;
 

@@ -56,24 +56,24 @@ TSortbyForm::TSortbyForm(QWidget *parent) : ui::Form(parent)
 
 TSortbyForm::~TSortbyForm() = default;
 
-void TSortbyForm::OpenSortOrder(const QStringList &fieldList, const TSortSpec &spec)
+void TSortbyForm::OpenSortOrder(const QStringList &fieldList, const TSortChoice &sortChoice)
 {
     for (QComboBox *box : fields_)
         box->clear();
     fields_[0]->addItems(fieldList.mid(1)); // the first level is never "(None)"
     fields_[1]->addItems(fieldList);
     fields_[2]->addItems(fieldList);
-    fields_[0]->setCurrentIndex(spec.Field1 - 1); // 0 shows no choice
-    fields_[1]->setCurrentIndex(spec.Field2);
-    fields_[2]->setCurrentIndex(spec.Field3);
-    const qint32 orders[] = {spec.Order1, spec.Order2, spec.Order3};
+    fields_[0]->setCurrentIndex(sortChoice.Field1 - 1); // 0 shows no choice
+    fields_[1]->setCurrentIndex(sortChoice.Field2);
+    fields_[2]->setCurrentIndex(sortChoice.Field3);
+    const qint32 orders[] = {sortChoice.Order1, sortChoice.Order2, sortChoice.Order3};
     for (int l = 0; l < 3; ++l)
         (orders[l] == 1 ? desc_ : asc_)[std::size_t(l)]->setChecked(true);
 }
 
-TSortSpec TSortbyForm::GetSortOrder() const
+TSortChoice TSortbyForm::GetSortOrder() const
 {
-    TSortSpec s;
+    TSortChoice s;
     s.Field1 = fields_[0]->currentIndex() + 1;
     s.Field2 = std::max(0, fields_[1]->currentIndex());
     s.Field3 = std::max(0, fields_[2]->currentIndex());

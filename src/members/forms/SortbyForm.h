@@ -20,8 +20,8 @@ public:
     explicit TSortbyForm(QWidget *parent = nullptr);
     ~TSortbyForm() override;
 
-    void OpenSortOrder(const QStringList &fieldList, const TSortSpec &spec);
-    TSortSpec GetSortOrder() const;
+    void OpenSortOrder(const QStringList &fieldList, const TSortChoice &sortChoice);
+    TSortChoice GetSortOrder() const;
 
     QComboBox *fieldBox(int level) const { return fields_[std::size_t(level)]; }
     QRadioButton *descendingButton(int level) const { return desc_[std::size_t(level)]; }

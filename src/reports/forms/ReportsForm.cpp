@@ -1,4 +1,5 @@
 #include "reports/forms/ReportsForm.h"
+#include "reports/forms/ReportRoutines.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -421,31 +422,7 @@ void TReportsForm::ZipAndEmailClick()
     syncCurrent();
     if (!hasRows())
         return;
-    const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
-    const QString folder = ReportFolder(row.IsCustom, QStringLiteral("EN"));
-    const QString path = folder + row.FileName;
-    if (row.FileName.isEmpty() || !QFileInfo(path).isFile()) {
-        ui::dialogs().message(ReportMissingText(folder), ui::Icon::Error);
-        return;
-    }
-    const QFileInfo file(path);
-    const QString mask = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".*");
-    try {
-        if (!mail::ZipAttachmentFiles(mask, QStringLiteral("New"), QStringLiteral("Files.zip")))
-            return;
-        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString)
-            throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        const QString association = GetSQLValue(QStringLiteral("Select Real_Registration_Name from IDCTRL")).toString();
-        mail::TMessageEditorForm editor(this);
-        editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
-                            ZipReportSubject(row, association), QString(),
-                            mail::ZipAttachmentPath(mask, QStringLiteral("Files.zip")), false, QString(),
-                            QStringLiteral("MailBox"));
-        editor.exec();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    ZipAndEmailReport(this, ReportCentreRow(*FIBReportQuery));
 }
 
 void TReportsForm::HideAdsClick()
