@@ -45,7 +45,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <optional>
 
 using namespace pennant;
@@ -59,9 +61,17 @@ const bool screenChosen = [] {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return false;
+    // Every test process of this program writes the file as it starts; it is
+    // written aside and renamed into place, so that a process starting at the
+    // same moment never reads it half-written (the platform aborts on that).
     const std::string file = (QDir::tempPath() + QStringLiteral("/pennant-screen-1366x768.json")).toStdString();
-    std::ofstream(file) << R"({"screens":[{"name":"Screen","x":0,"y":0,"width":1366,"height":768,)"
-                           R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    const std::string aside = file + "." + std::to_string(::getpid());
+    {
+        std::ofstream out(aside);
+        out << R"({"screens":[{"name":"Screen","x":0,"y":0,"width":1366,"height":768,)"
+               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    }
+    std::rename(aside.c_str(), file.c_str());
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file));
     return true;
 }();
