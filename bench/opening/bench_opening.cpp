@@ -1,7 +1,10 @@
-// Opening the working database: one tick of the opening timer through to the
-// Navigation Centre (connect, sign in with "/u=" "/p=", rights, settings-row
-// copies, default sport, Navigation Centre created), on a copy of the blank
-// template database, beside the floor of that work: attaching to the same file,
+// Opening the working database as the program does: the main window that the
+// program's composition builds (every window installed, the program's own
+// opening hooks), one tick of its opening timer through to the Navigation
+// Centre shown in it (connect, sign in with "/u=" "/p=", rights, settings-row
+// copies, default sport, definitions, Navigation Centre), on a copy of the
+// blank template holding a full season (20 teams, 380 played matches), beside
+// the floor of that work: attaching to the same file,
 // reading its settings row IDCTRL and checking the user's password once against
 // the same stored digest (the digest is slow on purpose, so the floor carries
 // it as the opening does). Both run in this process with the embedded engine;
@@ -14,13 +17,17 @@
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
-#include "app/DatabaseOpening.h"
+#include "app/Composition.h"
+#include "app/MainForm.h"
 #include "app/NavCentreForm.h"
 #include "app/Startup.h"
+#include "ladders/StatsModule.h"
+#include "SeasonData.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include <platform/dialogs/ScriptedDialogs.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QApplication>
@@ -63,27 +70,23 @@ void BM_AttachAndReadIdctrl(benchmark::State &state)
     }
 }
 
+TPennantryMainForm *g_main = nullptr;
+
 void BM_Opening(benchmark::State &state)
 {
-    TMaindataModule module;
-    std::unique_ptr<TNavCentreForm> nav;
-    OpeningHooks hooks;
-    hooks.showNavCentre = [&] {
-        nav = std::make_unique<TNavCentreForm>();
-        nav->show();
-    };
-    TDatabaseOpening opening(module, hooks);
     for (auto _ : state) {
         Globals().CommandLine.CommandLineDBName = g_database;
-        opening.Tick();
+        g_main->opening().Tick();
+        TNavCentreForm *nav = g_main->navCentre();
         if (!nav) {
             state.SkipWithError("the opening did not reach the Navigation Centre");
             break;
         }
         state.PauseTiming();
-        nav.reset();
-        module.Disconnect();
-        UserRights().Clear();
+        // Closed as its Close button closes it: the database disconnected,
+        // nobody signed in, the window gone.
+        emit nav->databaseClosed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
@@ -131,12 +134,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    InstallTerminology({});
+    try {
+        // A whole season in the database; the first settings made, so that
+        // the start-up wizard is not due.
+        db::Connection c;
+        c.open({g_database, {}, {}, {}});
+        const testing::Season season =
+            testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
+        testing::enterSeason(c, season, 1);
+        db::Transaction tr(c);
+        db::Query(tr, QStringLiteral("Update IDCtrl set RunSetupWizard='F'")).execute();
+        tr.commit();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     Globals().CommandLine.CommandLineUser = QStringLiteral("bench");
     Globals().CommandLine.CommandLinePassword = QStringLiteral("Bench123");
 
+    // Anything the opening asks is answered as a person who wants to go on
+    // would; the opening asks nothing on this database.
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+    TMaindataModule module;
+    TStatsModule stats{module.MainFIBDatabase};
+    std::unique_ptr<TPennantryMainForm> main = BuildComposition(module, stats);
+    g_main = main.get();
+
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    g_main = nullptr;
+    main.reset();
+    module.Disconnect();
     const double floor = collector.best["BM_AttachAndReadIdctrl"];
     const double opening = collector.best["BM_Opening"];
     std::printf("attach, read IDCTRL, check password: %.1f ms\n", floor * 1000);
