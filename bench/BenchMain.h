@@ -21,6 +21,22 @@
 
 namespace pennant::bench {
 
+// Runs Body; a database error or any other exception is printed on standard
+// error and gives exit code 1, otherwise 0.
+inline int RunGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTemplate, db::Connection *&target,
                                 const std::function<void(db::Connection &)> &enterData,
                                 const std::function<void(BestTimeReporter &)> &report)
@@ -31,7 +47,7 @@ inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTempl
     const QString path = CopyTemplateDatabase(dir, builtTemplate);
     if (path.isEmpty())
         return 1;
-    try {
+    return RunGuarded([&] {
         db::Connection conn;
         conn.open({path, "SYSDBA", {}, {}, 15});
         enterData(conn);
@@ -41,14 +57,7 @@ inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTempl
         target = nullptr;
         conn.close();
         report(collector);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }
 
 } // namespace pennant::bench

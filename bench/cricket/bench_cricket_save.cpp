@@ -16,7 +16,7 @@
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
-#include "../ScratchDatabase.h"
+#include "../ModuleBenchMain.h"
 
 #include <core/MaindataModule.h>
 #include <ladders/StatsModule.h>
@@ -221,46 +221,25 @@ BENCHMARK(BM_CricketSave)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        Connection &conn = module.MainFIBDatabase;
-        seed(conn);
-        TStatsModule stats(conn);
-        g_conn = &conn;
-        PrepareCricketMatch(conn, kMatch);
-        {
-            // One save before the timing: what it writes is what the floor writes.
-            TCricketMatch m = typedCard();
-            save(m);
-            captureSaved();
-        }
-        if (counters)
-            return bench::CompareCounters(conn, {likeForLike()});
-        bench::BestTimeReporter collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        const double saved = collector.best["BM_CricketSave"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("cricket scorecard save:  %.2f ms (4 innings rows, points, texts, season rows, ladder points)\n",
-                    saved * 1000);
-        std::printf("floor (prepared writes): %.2f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio cricket-save: %.2f\n", saved / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunModuleBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        {[](Connection &conn) {
+             seed(conn);
+             PrepareCricketMatch(conn, kMatch);
+         },
+         [] {
+             TCricketMatch m = typedCard();
+             save(m);
+             captureSaved();
+         },
+         likeForLike,
+         [](bench::BestTimeReporter &collector) {
+             const double saved = collector.best["BM_CricketSave"];
+             const double floor = collector.best["BM_Floor"];
+             std::printf("cricket scorecard save:  %.2f ms (4 innings rows, points, texts, season rows, ladder points)\n",
+                         saved * 1000);
+             std::printf("floor (prepared writes): %.2f ms\n", floor * 1000);
+             if (floor > 0)
+                 std::printf("ratio cricket-save: %.2f\n", saved / floor);
+         }});
 }

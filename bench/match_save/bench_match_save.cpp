@@ -16,7 +16,7 @@
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
-#include "../ScratchDatabase.h"
+#include "../ModuleBenchMain.h"
 
 #include <core/MaindataModule.h>
 #include <ladders/StatsModule.h>
@@ -277,7 +277,6 @@ pennant::bench::LikeForLike likeForLike()
              {"KBYUPLOADERPROFILES", "reads", "the upload trigger runs once per update: the save updates more often"}}};
 }
 
-using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 
@@ -286,48 +285,25 @@ BENCHMARK(BM_MatchSave)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = pennant::bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        Connection &conn = module.MainFIBDatabase;
-        seed(conn);
-        TStatsModule stats(conn);
-        g_conn = &conn;
-        {
-            // One save before the timing: what it writes is what the floor writes.
-            ++g_round;
-            EditedLineup edited(conn);
-            const results::TMatchSaveResult r = edited.save();
-            if (!r.ok)
-                throw std::runtime_error(r.error.toStdString());
-            captureSaved();
-        }
-        if (counters)
-            return pennant::bench::CompareCounters(conn, {likeForLike()});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        const double save = collector.best["BM_MatchSave"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("match save:              %.2f ms (%d line-up rows, %d statistics each)\n", save * 1000,
-                    2 * kPlayers, kStats);
-        std::printf("floor (prepared writes): %.2f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio match-save: %.2f\n", save / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunModuleBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        {seed,
+         [] {
+             ++g_round;
+             EditedLineup edited(*g_conn);
+             const results::TMatchSaveResult r = edited.save();
+             if (!r.ok)
+                 throw std::runtime_error(r.error.toStdString());
+             captureSaved();
+         },
+         likeForLike,
+         [](bench::BestTimeReporter &collector) {
+             const double save = collector.best["BM_MatchSave"];
+             const double floor = collector.best["BM_Floor"];
+             std::printf("match save:              %.2f ms (%d line-up rows, %d statistics each)\n", save * 1000,
+                         2 * kPlayers, kStats);
+             std::printf("floor (prepared writes): %.2f ms\n", floor * 1000);
+             if (floor > 0)
+                 std::printf("ratio match-save: %.2f\n", save / floor);
+         }});
 }

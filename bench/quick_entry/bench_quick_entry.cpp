@@ -11,7 +11,7 @@
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
-#include "../ScratchDatabase.h"
+#include "../ModuleBenchMain.h"
 
 #include <core/MaindataModule.h>
 #include <ladders/StatsModule.h>
@@ -325,7 +325,6 @@ bench::LikeForLike likeForLike()
                                   " which costs the engine a short transaction of its own (two loads)"}}};
 }
 
-using Collector = pennant::bench::BestTimeReporter;
 
 } // namespace
 
@@ -334,47 +333,24 @@ BENCHMARK(BM_QuickEntry)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        Connection &conn = module.MainFIBDatabase;
-        seed(conn);
-        TStatsModule stats(conn);
-        g_conn = &conn;
-        {
-            // One day entered before the timing: what it writes is what the floor writes.
-            ++g_round;
-            reopenDay();
-            const QString error = enterDay();
-            if (!error.isEmpty())
-                throw std::runtime_error(error.toStdString());
-            captureDay();
-        }
-        if (counters)
-            return bench::CompareCounters(conn, {likeForLike()});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        const double path = collector.best["BM_QuickEntry"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("quick entry:             %.1f ms (%d matches loaded and saved)\n", path * 1000, 2 * kPerSport);
-        std::printf("floor (prepared writes): %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio quick-entry: %.2f\n", path / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunModuleBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        {seed,
+         [] {
+             ++g_round;
+             reopenDay();
+             const QString error = enterDay();
+             if (!error.isEmpty())
+                 throw std::runtime_error(error.toStdString());
+             captureDay();
+         },
+         likeForLike,
+         [](bench::BestTimeReporter &collector) {
+             const double path = collector.best["BM_QuickEntry"];
+             const double floor = collector.best["BM_Floor"];
+             std::printf("quick entry:             %.1f ms (%d matches loaded and saved)\n", path * 1000, 2 * kPerSport);
+             std::printf("floor (prepared writes): %.1f ms\n", floor * 1000);
+             if (floor > 0)
+                 std::printf("ratio quick-entry: %.2f\n", path / floor);
+         }});
 }
