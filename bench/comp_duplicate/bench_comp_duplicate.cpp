@@ -1,13 +1,17 @@
 // A season-rollover copy (the same teams with their registered players) of a
 // 20-team competition with 500 registrations, against the floor of its work:
+// the source competition, its groups, competitors and registrations read, and
 // the same competition, group, competitor and registration rows inserted by
-// prepared statements in one transaction. Ends with
+// prepared statements, in one transaction (--counters compares the engine's
+// counters of both). Ends with
 // "ratio comp-duplicate: <copy / floor>".
 //
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchMain.h"
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "../ScratchDatabase.h"
 #include "competitions/CompetitionList.h"
 
@@ -64,47 +68,94 @@ void prepareDatabase()
     tr.commit();
 }
 
-void BM_Duplicate(benchmark::State &state)
+TDuplicateOptions duplicateOptions()
 {
     TDuplicateOptions o;
     o.duplicateTeams = true;
     o.teamMode = 2;
     o.duplicateRegisteredPlayers = true;
     o.duplicateRoundDates = true;
+    return o;
+}
+
+void BM_Duplicate(benchmark::State &state)
+{
+    const TDuplicateOptions o = duplicateOptions();
     for (auto _ : state)
         benchmark::DoNotOptimize(DuplicateComp(*g_conn, kSource, o));
 }
 
+// Reads Sql's rows for the source competition, one list of values a row.
+QList<QVariantList> readSource(db::Transaction &tr, const char *sql)
+{
+    QList<QVariantList> rows;
+    db::Query q(tr, sql);
+    q.setParams({kSource});
+    for (q.open(); !q.eof(); q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row << q.asVariant(i);
+        rows << row;
+    }
+    return rows;
+}
+
+void floorCopy()
+{
+    const int comp = ++g_floorComp;
+    db::Transaction tr(*g_conn);
+    tr.start();
+    const QList<QVariantList> source =
+        readSource(tr, "select Name, Sport_ID, Num_Teams, CompStyle, CompetitorType, NumGroups from Comp where Comp_ID=?");
+    const QList<QVariantList> groupRows = readSource(tr, "select GroupNo, Status, GroupName from CompGroups where CompID=?");
+    const QList<QVariantList> competitors = readSource(
+        tr, "select CompetitorID, CompetitorNo, GroupNo, GroupCompetitorNo from Competitors where CompID=? and Recstatus=1");
+    const QList<QVariantList> registrations =
+        readSource(tr, "select Player_ID, Team_ID, PlayNo from RegPlay where Comp_ID=? and Recstatus=1");
+    if (source.isEmpty())
+        throw std::runtime_error("the source competition is missing");
+    exec(tr, "Insert into Comp (Comp_ID,Name,Sport_ID,Num_Teams,CompStyle,CompetitorType,NumGroups,Recstatus) "
+             "values (?,?,?,?,?,?,?,1)",
+         {comp, QStringLiteral("Copy of ") + source[0][0].toString(), source[0][1], source[0][2], source[0][3],
+          source[0][4], source[0][5]});
+    db::Query groups(tr, "Insert into CompGroups (CompID,GroupNo,Status,GroupName) values (?,?,?,?)");
+    groups.prepare();
+    for (const QVariantList &g : groupRows) {
+        groups.setParams({comp, g[0], g[1], g[2]});
+        groups.run();
+    }
+    db::Query comps(tr, "Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
+                        "Recstatus) values (?,?,?,?,?,1)");
+    comps.prepare();
+    for (const QVariantList &c : competitors) {
+        comps.setParams({comp, c[0], c[1], c[2], c[3]});
+        comps.run();
+    }
+    db::Query regs(tr, "Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Status,Recstatus) values (?,?,?,?,0,1)");
+    regs.prepare();
+    for (const QVariantList &r : registrations) {
+        regs.setParams({r[0], r[1], comp, r[2]});
+        regs.run();
+    }
+    tr.commit();
+}
+
 void BM_Floor(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const int comp = ++g_floorComp;
-        db::Transaction tr(*g_conn);
-        exec(tr, "Insert into Comp (Comp_ID,Name,Sport_ID,Num_Teams,CompStyle,CompetitorType,NumGroups,Recstatus) "
-                 "values (?,'Copy of Bench',1,20,3,1,2,1)",
-             {comp});
-        db::Query groups(tr, "Insert into CompGroups (CompID,GroupNo,Status,GroupName) values (?,?,'I',?)");
-        groups.prepare();
-        for (int g = 1; g <= 2; ++g) {
-            groups.setParams({comp, g, QStringLiteral("Pool %1").arg(g)});
-            groups.execute();
-        }
-        db::Query comps(tr, "Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
-                            "Recstatus) values (?,?,?,?,?,1)");
-        comps.prepare();
-        for (int t = 1; t <= kTeams; ++t) {
-            comps.setParams({comp, 800000 + t, t, 1 + t % 2, (t + 1) / 2});
-            comps.execute();
-        }
-        db::Query regs(tr, "Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Status,Recstatus) "
-                           "values (?,?,?,?,0,1)");
-        regs.prepare();
-        for (int r = 1; r <= kRegistrations; ++r) {
-            regs.setParams({600000 + r, 800000 + 1 + r % kTeams, comp, r % 40});
-            regs.execute();
-        }
-        tr.commit();
-    }
+    for (auto _ : state)
+        floorCopy();
+}
+
+bench::LikeForLike likeForLike()
+{
+    return {QStringLiteral("comp-duplicate"), {},
+            [] { benchmark::DoNotOptimize(DuplicateComp(*g_conn, kSource, duplicateOptions())); }, floorCopy,
+            {{"REGPLAY", "reads", "the copy also looks for a registration of the new competition that already holds"
+                                  " the player and team (it may copy into an existing one) and for the highest key,"
+                                  " to keep the generator ahead; the floor, writing into a new competition, needs"
+                                  " neither"},
+             {"KBYUPLOADERPROFILES", "reads", "the copy writes the competition row with the upload triggers switched off"
+                                             " (it is no change a user made); the floor's insert fires them"}}};
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -117,6 +168,7 @@ BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
@@ -127,6 +179,8 @@ int main(int argc, char **argv)
         conn.open({path, "SYSDBA", {}, {}, 15});
         g_conn = &conn;
         prepareDatabase();
+        if (counters)
+            return bench::CompareCounters(conn, {likeForLike()});
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;

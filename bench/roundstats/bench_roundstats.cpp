@@ -1,11 +1,14 @@
 // The round leaders of every round of the real 20-team season (38 rounds, 380
 // matches, eleven generated game lines a side, two round statistics keeping
-// five leaders each) against the floor of that work: one select of those game
-// lines and the same ROUNDSTATS rows through one prepared insert, in one
-// transaction. Both start every repetition with no leader rows. Ends with
+// five leaders each) against the floor of that work: the competition, its
+// groups and its leader statistics read, one select of those game lines and
+// the same ROUNDSTATS rows through one prepared insert, in one transaction
+// (--counters compares the engine's counters of both). Both start every repetition with no leader rows. Ends with
 // "ratio round-stats: <rebuild / floor>".
 
+#include "../BenchMain.h"
 #include "../BestTimeReporter.h"
+#include "../EngineCounters.h"
 #include "BenchSeason.h"
 #include "../ScratchDatabase.h"
 
@@ -49,29 +52,61 @@ void BM_RoundStats(benchmark::State &state)
     }
 }
 
+void floorRebuild()
+{
+    Transaction tr(*g_conn);
+    tr.start();
+    {
+        // What the rebuild needs to know first: the competition's sport, its
+        // groups and the statistics that keep leaders.
+        int n = 0;
+        for (const char *sql : {"select SPORT_ID, NAME from COMP where COMP_ID=?",
+                                "select GROUPNO, GROUPNAME from COMPGROUPS where COMPID=?",
+                                "select a.UNIQUEID, a.DISPLAYNO, s.STATID, s.FIELDSIZE from ACTIVESTATS a join STATCODES s"
+                                " on a.UNIQUEID=s.UNIQUEID where a.COMPID=? and a.CODETYPE=-6"}) {
+            Query q(tr, sql);
+            q.setParams({kComp});
+            for (q.open(); !q.eof(); q.next())
+                n += q.asInt(0);
+        }
+        Query lines(tr, "select g.PLAYERID, g.TEAMID, g.MATCHID, m.ROUNDNO, g.STAT1, g.STAT2 from GAMEPLAYERS g"
+                        " join MATCHES m on m.MATCH_ID+0=g.MATCHID and m.RECSTATUS=1 where m.COMP_ID=? and m.GROUPNO=-1");
+        lines.setParams({kComp});
+        for (lines.open(); !lines.eof(); lines.next())
+            n += lines.asInt(0) > 0;
+        benchmark::DoNotOptimize(n);
+        Query ins(tr, "insert into ROUNDSTATS (COMPID,GROUPNO,ROUNDNO,STATID,POSN,PLAYERID,TEAMID,MATCHID,STATVALUE,"
+                      "DISPLAYVALUE) values (?,?,?,?,?,?,?,?,?,?)");
+        ins.prepare();
+        for (const QVariantList &row : g_leaders) {
+            ins.setParams(row);
+            ins.run();
+        }
+    }
+    tr.commit();
+}
+
 void BM_Floor(benchmark::State &state)
 {
     for (auto _ : state) {
         clear(state);
-        Transaction tr(*g_conn);
-        {
-            Query lines(tr, "select g.PLAYERID, g.TEAMID, g.MATCHID, m.ROUNDNO, g.STAT1, g.STAT2 from GAMEPLAYERS g"
-                            " join MATCHES m on m.MATCH_ID+0=g.MATCHID and m.RECSTATUS=1 where m.COMP_ID=? and m.GROUPNO=-1");
-            lines.setParams({kComp});
-            int n = 0;
-            for (lines.open(); !lines.eof(); lines.next())
-                n += lines.asInt(0) > 0;
-            benchmark::DoNotOptimize(n);
-            Query ins(tr, "insert into ROUNDSTATS (COMPID,GROUPNO,ROUNDNO,STATID,POSN,PLAYERID,TEAMID,MATCHID,STATVALUE,"
-                          "DISPLAYVALUE) values (?,?,?,?,?,?,?,?,?,?)");
-            ins.prepare();
-            for (const QVariantList &row : g_leaders) {
-                ins.setParams(row);
-                ins.run();
-            }
-        }
-        tr.commit();
+        floorRebuild();
     }
+}
+
+bench::LikeForLike likeForLike()
+{
+    return {QStringLiteral("round-stats"), [] { bench::clearRebuiltRows(*g_conn); },
+            [] {
+                TStatsModule stats(*g_conn);
+                stats.RebuildRoundStats(kComp, -1, 0);
+            },
+            floorRebuild,
+            {{"GAMEPLAYERS", "reads", "the rebuild reads each round's game lines once per statistic (two); the floor"
+                                      " reads every line once with both statistics"},
+             {"MATCHES", "reads", "the rebuild finds the last played round first and reads the matches again for each"
+                                  " statistic; the floor joins them once"},
+             {"COMP", "reads", "the rebuild's last-played-round query joins the competition row once more"}}};
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -84,6 +119,7 @@ BENCHMARK(BM_RoundStats)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillis
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool counters = bench::TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
@@ -113,6 +149,8 @@ int main(int argc, char **argv)
             n.open();
             g_lines = n.asInt(0);
         }
+        if (counters)
+            return bench::CompareCounters(conn, {likeForLike()});
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         g_conn = nullptr;

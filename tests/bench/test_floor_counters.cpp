@@ -46,11 +46,13 @@ TEST_P(FloorCounters, FloorDoesThePathsDatabaseWork)
 
 INSTANTIATE_TEST_SUITE_P(
     Benchmarks, FloorCounters,
-    ::testing::Values(FloorCase{"cricket", PENNANT_BENCH_CRICKET_SAVE, {"cricket-save"}},
+    ::testing::Values(FloorCase{"comp_duplicate", PENNANT_BENCH_COMP_DUPLICATE, {"comp-duplicate"}},
+                      FloorCase{"cricket", PENNANT_BENCH_CRICKET_SAVE, {"cricket-save"}},
                       FloorCase{"draws", PENNANT_BENCH_DRAWS, {"draw-round-robin"}},
                       FloorCase{"ladder", PENNANT_BENCH_LADDER, {"ladder-rebuild-sql", "flagged-rebuild"}},
                       FloorCase{"match_save", PENNANT_BENCH_MATCH_SAVE, {"match-save"}},
                       FloorCase{"quick_entry", PENNANT_BENCH_QUICK_ENTRY, {"quick-entry"}},
+                      FloorCase{"roundstats", PENNANT_BENCH_ROUNDSTATS, {"round-stats"}},
                       FloorCase{"seasonstats", PENNANT_BENCH_SEASONSTATS, {"season-stats"}},
                       FloorCase{"venue_clashes", PENNANT_BENCH_VENUE_CLASHES, {"venue-clash-scan"}}),
     [](const ::testing::TestParamInfo<FloorCase> &info) { return std::string(info.param.name); });
