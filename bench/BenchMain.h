@@ -6,6 +6,7 @@
 // with the reason on standard error, when the copy, the data or a run fails.
 
 #include "BestTimeReporter.h"
+#include "EngineCounters.h"
 #include "ScratchDatabase.h"
 
 #include <platform/db/Connection.h>
@@ -37,27 +38,38 @@ inline int RunGuarded(const std::function<void()> &body)
     return 0;
 }
 
+// With --counters and a LikeForLike, the path and the floor are run once each
+// and the engine's counters compared instead (CompareCounters).
 inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTemplate, db::Connection *&target,
                                 const std::function<void(db::Connection &)> &enterData,
-                                const std::function<void(BestTimeReporter &)> &report)
+                                const std::function<void(BestTimeReporter &)> &report,
+                                const std::function<LikeForLike()> &likeForLike = {})
 {
     QCoreApplication app(argc, argv);
+    const bool counters = likeForLike && TakeCountersOption(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     const QString path = CopyTemplateDatabase(dir, builtTemplate);
     if (path.isEmpty())
         return 1;
-    return RunGuarded([&] {
+    int code = 0;
+    const int failed = RunGuarded([&] {
         db::Connection conn;
         conn.open({path, "SYSDBA", {}, {}, 15});
         enterData(conn);
         target = &conn;
+        if (counters) {
+            code = CompareCounters(conn, {likeForLike()});
+            target = nullptr;
+            return;
+        }
         BestTimeReporter collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         target = nullptr;
         conn.close();
         report(collector);
     });
+    return failed ? failed : code;
 }
 
 } // namespace pennant::bench

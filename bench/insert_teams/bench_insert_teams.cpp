@@ -1,7 +1,10 @@
 // Entering 40 teams of 25 registered players each into a competition through
 // the insert routine (numbers, counts, competitor rows, registrations copied),
-// against the floor of its work: the same COMPETITORS and REGPLAY rows through
-// two prepared inserts in one transaction. Ends with
+// against the floor of its work: the competition row, each team with its club,
+// its current competition and its registrations read; the same COMPETITORS,
+// team number and REGPLAY rows written through prepared statements and the
+// competition's count once, in one transaction (--counters compares the
+// engine's counters of both). Ends with
 // "ratio insert-teams: <insert / floor>".
 //
 // Needs the blank database template (the build's pennant.fdb, or the file
@@ -95,30 +98,93 @@ void BM_InsertTeams(benchmark::State &state)
     }
 }
 
+void floorInsert(int comp)
+{
+    db::Transaction tr(*g_conn);
+    tr.start();
+    db::Query compRow(tr, "Select Abbreviation, Finals_Quals, Started, Num_Teams, Teams_Registered, CompStyle from Comp"
+                          " where Comp_ID=?");
+    compRow.setParams({comp});
+    compRow.open();
+    const QString abbreviation = compRow.asString(0).trimmed();
+    const int registered = compRow.isNull(4) ? 0 : compRow.asInt(4);
+    compRow.close();
+    db::Query team(tr, "Select t.Name, c.Abbreviation from Teams t left join Clubs c on c.Club_ID=t.Club_ID"
+                       " where t.Team_ID=?");
+    db::Query other(tr, "Select c1.CompID from Competitors c1 join Comp c2 on c1.CompID=c2.Comp_ID where"
+                        " c1.Recstatus=1 and c2.Recstatus in (0,1) and c2.CompetitorType=1 and c1.CompetitorID=?");
+    db::Query players(tr, "Select Player_ID, PlayNo from RegPlay where Team_ID=? and Comp_ID=0");
+    db::Query competitor(tr, "Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
+                             "Alternate_ID,RecStatus) values (?,?,?,-1,-1,?,1)");
+    db::Query number(tr, "Update Teams set Team_Number=? where Team_ID=?");
+    db::Query reg(tr, "Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,PlayPos,Status,Is_Active,FinalsQual,"
+                      "RecStatus,Finals) values (?,?,?,?,0,0,'T',0,1,'T')");
+    for (int t = 0; t < kTeams; ++t) {
+        const int teamId = kFirstTeam + t;
+        team.setParams({teamId});
+        team.open();
+        const QString club = team.asString(1).trimmed();
+        team.close();
+        other.setParams({teamId});
+        other.open();
+        benchmark::DoNotOptimize(other.eof());
+        other.close();
+        competitor.setParams({comp, teamId, t + 1, (club + abbreviation).left(20)});
+        competitor.run();
+        number.setParams({t + 1, teamId});
+        number.run();
+        QList<QVariantList> rows;
+        players.setParams({teamId});
+        for (players.open(); !players.eof(); players.next())
+            rows << QVariantList{players.asVariant(0), players.asVariant(1)};
+        players.close();
+        for (const QVariantList &r : rows) {
+            reg.setParams({r[0], teamId, comp, r[1]});
+            reg.run();
+        }
+    }
+    db::Query count(tr, "Update Comp set Teams_Registered=? where Comp_ID=?");
+    count.setParams({registered + kTeams, comp});
+    count.run();
+    tr.commit();
+}
+
 void BM_Floor(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const int comp = newComp();
         state.ResumeTiming();
-        db::Transaction tr(*g_conn);
-        db::Query competitor(tr, "Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
-                                 "Alternate_ID,RecStatus) values (?,?,?,-1,-1,'HBBN',1)");
-        db::Query reg(tr, "Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,PlayPos,Status,Is_Active,FinalsQual,"
-                          "RecStatus,Finals) values (?,?,?,?,0,0,'T',0,1,'T')");
-        for (int t = 0; t < kTeams; ++t) {
-            competitor.setParams({comp, kFirstTeam + t, t + 1});
-            competitor.execute();
-            for (int p = 0; p < kPlayers; ++p) {
-                reg.setParams({600000 + t * kPlayers + p, kFirstTeam + t, comp, QString::number(p + 1)});
-                reg.execute();
-            }
-        }
-        tr.commit();
+        floorInsert(comp);
         state.PauseTiming();
         releaseTeams(comp);
         state.ResumeTiming();
     }
+}
+
+int g_countedComp = 0;
+
+bench::LikeForLike likeForLike()
+{
+    return {QStringLiteral("insert-teams"),
+            [] {
+                if (g_countedComp)
+                    releaseTeams(g_countedComp);
+                g_countedComp = newComp();
+            },
+            [] {
+                const TInsertTeamsResult r = InsertTeams(*g_conn, g_countedComp, allTeams(), true);
+                if (r.inserted.size() != kTeams)
+                    throw std::runtime_error("not every team was inserted");
+            },
+            [] { floorInsert(g_countedComp); },
+            {{"COMPETITORS", "reads", "the insert finds each team's first free number by reading the competitors"
+                                      " entered so far (0 + 1 + ... + 39 rows); the floor numbers them in order"},
+             {"COMP", "updates", "the insert counts each team into the competition as it enters; the floor writes"
+                                 " the count once"},
+             {"COMP", "reads", "the insert reads the competition row again for each team (size, style, count)"},
+             {"KBYUPLOADERPROFILES", "reads", "the upload trigger reads its profiles once per written competition row:"
+                                             " the insert writes it once per team"}}};
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -140,5 +206,6 @@ int main(int argc, char **argv)
             std::printf("floor (two prepared inserts): %.1f ms\n", floor * 1000);
             if (floor > 0)
                 std::printf("ratio insert-teams: %.2f\n", insert / floor);
-        });
+        },
+        likeForLike);
 }

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FloorCase{"comp_duplicate", PENNANT_BENCH_COMP_DUPLICATE, {"comp-duplicate"}},
                       FloorCase{"cricket", PENNANT_BENCH_CRICKET_SAVE, {"cricket-save"}},
                       FloorCase{"draws", PENNANT_BENCH_DRAWS, {"draw-round-robin"}},
+                      FloorCase{"insert_teams", PENNANT_BENCH_INSERT_TEAMS, {"insert-teams"}},
                       FloorCase{"ladder", PENNANT_BENCH_LADDER, {"ladder-rebuild-sql", "flagged-rebuild"}},
                       FloorCase{"match_save", PENNANT_BENCH_MATCH_SAVE, {"match-save"}},
                       FloorCase{"quick_entry", PENNANT_BENCH_QUICK_ENTRY, {"quick-entry"}},
