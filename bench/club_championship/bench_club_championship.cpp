@@ -1,13 +1,13 @@
 // The club championship of 40 clubs of 8 teams (one team of each club in each
 // of 8 competitions, 18 rounds of ladder rows each), in wins mode, against the
-// floor of its work: the final ladder rows of the included competitors read
-// in one select and the team and club points written through prepared
-// updates, in one transaction. Both run in the same process on the same
+// floor of its work: the current clubs read, the latest ladder rows of the
+// included competitors of current clubs read in one select, and the team and
+// club points written through prepared updates, in one transaction
+// (--counters compares the engine's counters of both). Both run in the same process on the same
 // embedded database (a copy of the database template). Ends with
 // "ratio club-championship: <championship / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../BenchMain.h"
 
 #include <ladders/StatsModule.h>
 #include <platform/db/Connection.h>
@@ -78,36 +78,69 @@ void BM_ClubChampionship(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kClubs * kComps);
 }
 
+void floorChampionship()
+{
+    Transaction tr(*g_conn);
+    tr.start();
+    {
+        // The current clubs (each gets its points, also none), then every
+        // included competitor of a current club with its latest ladder row.
+        Query clubList(tr, "select CLUB_ID from CLUBS where RECSTATUS = 1 and CLUB_ID > -1");
+        QHash<int, double> clubs;
+        for (clubList.open(); !clubList.eof(); clubList.next())
+            clubs.insert(clubList.asInt(0), 0.0);
+        Query q(tr, "select x.CLUB_ID, x.COMPID, x.COMPETITORID, x.GROUPNO, l.WON * x.POINTSPERWIN + "
+                    "l.DRAWN * x.POINTSPERDRAW + l.LOST * x.POINTSPERLOSS + l.BYES * x.POINTSPERBYE "
+                    "from (select t.CLUB_ID, c.COMPID, c.COMPETITORID, c.GROUPNO, c.POINTSPERWIN, c.POINTSPERDRAW, "
+                    "c.POINTSPERLOSS, c.POINTSPERBYE, (select max(l2.ROUNDNO) from LADDERS2 l2 where "
+                    "l2.COMPID = c.COMPID and l2.TEAMID = c.COMPETITORID and l2.GROUPNO + 0 = c.GROUPNO) as LASTROUND "
+                    "from COMPETITORS c join COMP cp on cp.COMP_ID = c.COMPID and cp.RECSTATUS = 1 and "
+                    "cp.COMPETITORTYPE = 1 join TEAMS t on t.TEAM_ID = c.COMPETITORID "
+                    "join CLUBS cl on cl.CLUB_ID = t.CLUB_ID and cl.RECSTATUS = 1 and cl.CLUB_ID > -1 "
+                    "where c.INCLUDEINCHAMP = 'T' and c.RECSTATUS = 1 and c.GROUPNO < 1000) x "
+                    "join LADDERS2 l on l.COMPID = x.COMPID and l.TEAMID = x.COMPETITORID and "
+                    "l.ROUNDNO = x.LASTROUND and l.GROUPNO = x.GROUPNO");
+        Query team(tr, "update COMPETITORS set TEAMCHAMPPTS = ? where COMPID = ? and COMPETITORID = ? and GROUPNO = ?");
+        Query club(tr, "update CLUBS set CHAMPPTS = ? where CLUB_ID = ?");
+        team.prepare();
+        club.prepare();
+        struct Entry
+        {
+            int club, comp, team, group;
+            double points;
+        };
+        QList<Entry> entries;
+        for (q.open(); !q.eof(); q.next())
+            entries.append({q.asInt(0), q.asInt(1), q.asInt(2), q.asInt(3), q.asDouble(4)});
+        q.close();
+        for (const Entry &e : entries) {
+            team.setParams({e.points, e.comp, e.team, e.group});
+            team.run();
+            clubs[e.club] += e.points;
+        }
+        for (auto it = clubs.constBegin(); it != clubs.constEnd(); ++it) {
+            club.setParams({it.value(), it.key()});
+            club.run();
+        }
+    }
+    tr.commit();
+}
+
 void BM_Floor(benchmark::State &state)
 {
-    for (auto _ : state) {
-        Transaction tr(*g_conn);
-        {
-            Query q(tr, "select t.CLUB_ID, c.COMPID, c.COMPETITORID, c.GROUPNO, l.WON * c.POINTSPERWIN + "
-                        "l.DRAWN * c.POINTSPERDRAW + l.LOST * c.POINTSPERLOSS + l.BYES * c.POINTSPERBYE "
-                        "from COMPETITORS c join TEAMS t on t.TEAM_ID = c.COMPETITORID "
-                        "join COMP cp on cp.COMP_ID = c.COMPID "
-                        "join LADDERS2 l on l.COMPID = c.COMPID and l.TEAMID = c.COMPETITORID "
-                        "and l.GROUPNO = c.GROUPNO and l.ROUNDNO = cp.NUM_ROUNDS "
-                        "where c.INCLUDEINCHAMP = 'T' and c.RECSTATUS = 1");
-            Query team(tr, "update COMPETITORS set TEAMCHAMPPTS = ? where COMPID = ? and COMPETITORID = ? and GROUPNO = ?");
-            Query club(tr, "update CLUBS set CHAMPPTS = ? where CLUB_ID = ?");
-            team.prepare();
-            club.prepare();
-            QHash<int, double> clubs;
-            for (q.open(); !q.eof(); q.next()) {
-                team.setParams({q.asDouble(4), q.asInt(1), q.asInt(2), q.asInt(3)});
-                team.run();
-                clubs[q.asInt(0)] += q.asDouble(4);
-            }
-            for (auto it = clubs.constBegin(); it != clubs.constEnd(); ++it) {
-                club.setParams({it.value(), it.key()});
-                club.run();
-            }
-        }
-        tr.commit();
-    }
+    for (auto _ : state)
+        floorChampionship();
     state.SetItemsProcessed(state.iterations() * kClubs * kComps);
+}
+
+bench::LikeForLike likeForLike()
+{
+    return {QStringLiteral("club-championship"), {},
+            [] {
+                TStatsModule stats(*g_conn);
+                stats.CalculateClubChampionship(QStringLiteral("Wins"));
+            },
+            floorChampionship, {}};
 }
 
 using Collector = pennant::bench::BestTimeReporter;
@@ -119,35 +152,16 @@ BENCHMARK(BM_ClubChampionship)->Iterations(1)->Repetitions(7)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        enterClubs(conn);
-        g_conn = &conn;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double champ = collector.best["BM_ClubChampionship"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("club championship:           %.1f ms (%d clubs, %d teams, %d ladder rows)\n", champ * 1000, kClubs,
-                    kClubs * kComps, kClubs * kComps * kRounds);
-        std::printf("floor (one select, updates): %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio club-championship: %.2f\n", champ / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, enterClubs,
+        [](Collector &collector) {
+            const double champ = collector.best["BM_ClubChampionship"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("club championship:           %.1f ms (%d clubs, %d teams, %d ladder rows)\n", champ * 1000,
+                        kClubs, kClubs * kComps, kClubs * kComps * kRounds);
+            std::printf("floor (one select, updates): %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio club-championship: %.2f\n", champ / floor);
+        },
+        likeForLike);
 }
