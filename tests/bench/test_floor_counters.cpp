@@ -46,7 +46,8 @@ TEST_P(FloorCounters, FloorDoesThePathsDatabaseWork)
 
 INSTANTIATE_TEST_SUITE_P(
     Benchmarks, FloorCounters,
-    ::testing::Values(FloorCase{"club_championship", PENNANT_BENCH_CLUB_CHAMPIONSHIP, {"club-championship"}},
+    ::testing::Values(FloorCase{"client_config", PENNANT_BENCH_CLIENT_CONFIG, {"client-config"}},
+                      FloorCase{"club_championship", PENNANT_BENCH_CLUB_CHAMPIONSHIP, {"club-championship"}},
                       FloorCase{"comp_duplicate", PENNANT_BENCH_COMP_DUPLICATE, {"comp-duplicate"}},
                       FloorCase{"cricket", PENNANT_BENCH_CRICKET_SAVE, {"cricket-save"}},
                       FloorCase{"draws", PENNANT_BENCH_DRAWS, {"draw-round-robin"}},
