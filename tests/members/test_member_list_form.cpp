@@ -225,6 +225,8 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
     };
     type(cell, "o");
     EXPECT_EQ(form->shownRowCount(), 3); // O'Brien, Obst, Old
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/member-list-filter-row.png"));
     EXPECT_EQ(form->countLabel()->text(), "3 members");
     EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
     EXPECT_EQ(form->MemberCount, 12);
