@@ -1,11 +1,14 @@
 #include "members/MemberList.h"
 
 #include "core/SqlHelpers.h"
+#include "core/Terminology.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -264,6 +267,20 @@ QString MemberFieldColumn(int fieldNo, const QString &language)
     if (e.endsWith(QLatin1String(" Status")))
         return e.chopped(7);
     return e;
+}
+
+QString MemberSeasonRowsSql()
+{
+    return QStringLiteral(
+        "Select ms.*,s.SeasonName,Coalesce(c.Name,'League') as Clubname,mt.Description as Memberpackage,a.Name as AgeGroup,\n"
+        "Case ms.Recstatus when 0 then 'Historical' when 1 then 'Current' end Status\n"
+        "from MemberSeasons ms\n"
+        "join Seasons s on ms.Season_ID=s.Season_ID and s.Recstatus in (0,1)\n"
+        "left outer join Clubs c on ms.Club_ID=c.Club_ID and c.Recstatus in (0,1)\n"
+        "left outer join membertype mt on ms.Member_Package_ID=mt.MemberTypeID\n"
+        "left outer join ageGroups a on ms.Age_Group_ID=a.AgeGroup_ID\n"
+        "where ms.Recstatus in (0,1) and ms.Player_ID=:PID\n"
+        "order by ms.Player_ID");
 }
 
 QString MemberStatusExpression(bool withAlias)
@@ -914,6 +931,161 @@ QList<TCustomFieldCaption> ReadCustomFieldCaptions(db::Transaction &tr)
         list << c;
     }
     return list;
+}
+
+// ----------------------------------------------------------------- the grid's filter row
+
+namespace {
+
+const char *const MajorAreaCodes[] = {"P", "O", "C", "U", "M"};
+
+QDate typedDate(const QString &text)
+{
+    for (const char *format : {"d/M/yyyy", "dd/MM/yyyy", "d/M/yy"}) {
+        QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (d.isValid()) {
+            if (d.year() < 1930 && QByteArray(format).endsWith("yy") && !QByteArray(format).endsWith("yyyy"))
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+bool hasWildcard(const QString &text)
+{
+    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+}
+
+// The typed "like" pattern as a regular expression over the whole value.
+QRegularExpression likePattern(const QString &text)
+{
+    QString re;
+    for (const QChar c : text) {
+        if (c == u'%')
+            re += QStringLiteral(".*");
+        else if (c == u'_')
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool yesText(const QString &t)
+{
+    return QStringLiteral("Yes").startsWith(t.trimmed(), Qt::CaseInsensitive);
+}
+
+bool noText(const QString &t)
+{
+    return QStringLiteral("No").startsWith(t.trimmed(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString MajorAreaText(const QString &code)
+{
+    const char *text = code == QLatin1String("P")   ? "Player"
+                       : code == QLatin1String("O") ? "Official"
+                       : code == QLatin1String("C") ? "Coach"
+                       : code == QLatin1String("U") ? "Match Official"
+                       : code == QLatin1String("M") ? "Miscellaneous"
+                                                    : "Unknown";
+    return ApplyTerminology(QString::fromLatin1(text));
+}
+
+TBoundSql GridFilterCondition(const QList<TGridFilterCell> &cells, const QString &language)
+{
+    TBoundSql all;
+    for (const TGridFilterCell &cell : cells) {
+        const int no = cell.fieldNo;
+        if (no < 1 || no > MemberListFieldCount || cell.text.trimmed().isEmpty())
+            continue;
+        const QString e = no == 1 ? QStringLiteral("p.Player_ID") : MemberFieldColumn(no, language);
+        const QString t = cell.text;
+        TBoundSql c;
+        if (no == 69) { // Financial: 'T' shows "Yes", anything else "No"
+            if (yesText(t) && !noText(t))
+                c.Text = e + QStringLiteral("=") + c.bind(QStringLiteral("GF"), QStringLiteral("T"));
+            else if (noText(t) && !yesText(t))
+                c.Text = QStringLiteral("(") + e + QStringLiteral(" is null or ") + e + QStringLiteral("<>") +
+                         c.bind(QStringLiteral("GF"), QStringLiteral("T")) + QLatin1Char(')');
+        } else if (no == 71) { // Has Photo: above 0 shows "Yes"
+            if (yesText(t) && !noText(t))
+                c.Text = e + QStringLiteral(">0");
+            else if (noText(t) && !yesText(t))
+                c.Text = QStringLiteral("(") + e + QStringLiteral(" is null or ") + e + QStringLiteral("<=0)");
+        } else if (no == 26) { // Major Area: the codes whose shown name starts with the text
+            QStringList names;
+            for (const char *code : MajorAreaCodes)
+                if (MajorAreaText(QString::fromLatin1(code)).startsWith(t.trimmed(), Qt::CaseInsensitive))
+                    names << c.bind(QStringLiteral("GF"), QString::fromLatin1(code));
+            const bool unknown = MajorAreaText(QString()).startsWith(t.trimmed(), Qt::CaseInsensitive);
+            QStringList parts;
+            if (!names.isEmpty())
+                parts << e + QStringLiteral(" in (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (unknown)
+                parts << QStringLiteral("(") + e + QStringLiteral(" is null or ") + e +
+                             QStringLiteral(" not in ('P','O','C','U','M'))");
+            c.Text = parts.isEmpty() ? QStringLiteral("1=0") : QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        } else if (IsDateField(no)) {
+            const QDate d = typedDate(t);
+            if (d.isValid())
+                c.Text = (MemberListField(no).type == MF::DateTime ? QStringLiteral("Cast(") + e + QStringLiteral(" as Date)") : e) +
+                         QStringLiteral("=") + c.bind(QStringLiteral("GF"), d);
+        } else if (IsNumberField(no)) {
+            const QVariant n = typedNumber(t.trimmed());
+            if (n.isValid())
+                c.Text = e + QStringLiteral("=") + c.bind(QStringLiteral("GF"), n);
+        } else {
+            // Text: the value as typed, compared without regard to case.
+            const QString p = c.bind(QStringLiteral("GF"), t);
+            c.Text = QStringLiteral("Upper(") + e + (hasWildcard(t) ? QStringLiteral(") like ") : QStringLiteral(") starting with ")) +
+                     QStringLiteral("Upper(Cast(") + p + QStringLiteral(" as Varchar(255)))");
+        }
+        if (!c.isEmpty())
+            all.append(c, all.isEmpty() ? QString() : QStringLiteral(" and "));
+    }
+    if (!all.isEmpty())
+        all.wrap(QStringLiteral("("), QStringLiteral(")"));
+    return all;
+}
+
+bool GridFilterCellMatches(const TGridFilterCell &cell, const QVariant &value)
+{
+    const int no = cell.fieldNo;
+    const QString t = cell.text;
+    if (no < 1 || no > MemberListFieldCount || t.trimmed().isEmpty())
+        return true;
+    if (no == 69 || no == 71) {
+        const bool yes = no == 69 ? value.toString() == QLatin1String("T") : (!isEmptyValue(value) && value.toInt() > 0);
+        if (yesText(t) && !noText(t))
+            return yes;
+        if (noText(t) && !yesText(t))
+            return !yes;
+        return true;
+    }
+    if (no == 26)
+        return MajorAreaText(value.toString()).startsWith(t.trimmed(), Qt::CaseInsensitive);
+    if (IsDateField(no)) {
+        const QDate d = typedDate(t);
+        if (!d.isValid())
+            return true;
+        const QDate v = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        return v == d;
+    }
+    if (IsNumberField(no)) {
+        const QVariant n = typedNumber(t.trimmed());
+        if (!n.isValid())
+            return true;
+        return !isEmptyValue(value) && value.toDouble() == n.toDouble();
+    }
+    const QString v = isEmptyValue(value) ? QString() : value.toString();
+    if (hasWildcard(t))
+        return likePattern(t).match(v).hasMatch();
+    return !isEmptyValue(value) && v.startsWith(t, Qt::CaseInsensitive);
 }
 
 } // namespace pennant::members

@@ -75,6 +75,11 @@ QString MemberListJoinsText(bool seasonView);
 QString MemberListSelectText(const QString &selectList, const QString &joins, const QString &where,
                              const QString &orderBy);
 
+// The member-season rows shown under a member in the single-member view:
+// every current and historical season row of member :PID with its season,
+// club ("League" for the league's row), package, age group and status.
+QString MemberSeasonRowsSql();
+
 // ----------------------------------------------------------------- sort order
 
 struct TSortLevel {
@@ -215,6 +220,29 @@ QString CheckReadOnlySql(db::Connection &conn, const QString &sql);
 // ConfirmMergeNames' question for two members' names, empty when the names match.
 QString MergeNamesMessage(const QString &surname1, const QString &firstName1, const QString &surname2,
                           const QString &firstName2);
+
+// ----------------------------------------------------------------- the grid's filter row
+
+// What the grid shows for a major area code (MAI): "Player" for 'P' and so on,
+// "Unknown" for any other, through the terminology.
+QString MajorAreaText(const QString &code);
+
+// One cell of the grid's filter row: the text typed under the column of FieldNo.
+// Text columns keep the rows whose value starts with it (any case; with "%" or
+// "_" in it, that matches the pattern as "like" does); numbers and dates
+// (dd/mm/yyyy) must be equal; "Yes"/"No" under Financial and Has Photo, and
+// the shown name under Major Area. A text that does not fit the column's type
+// filters nothing.
+struct TGridFilterCell {
+    int fieldNo = 0;
+    QString text;
+};
+// The condition of the filter row: the cells' conditions joined with " and ",
+// the typed values bound as typed; empty when no cell filters.
+TBoundSql GridFilterCondition(const QList<TGridFilterCell> &cells, const QString &language);
+// Whether a row passes one cell, as the condition decides on the server
+// (Value: the row's value of the field).
+bool GridFilterCellMatches(const TGridFilterCell &cell, const QVariant &value);
 
 // ----------------------------------------------------------------- grid
 

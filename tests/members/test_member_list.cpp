@@ -376,6 +376,67 @@ TEST_F(MemberListTest, BoundPiecesAppendAndShowLiterals)
     EXPECT_EQ(c.literalText(), "w=':FF1' and v=5");
 }
 
+// The grid's filter row: what the server lists for the condition, and what
+// the grid keeps of the rows it holds, agree case by case.
+TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
+{
+    const QList<int> everyone{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    struct Case {
+        QList<TGridFilterCell> cells;
+        QList<int> expected;
+    };
+    const QList<Case> cases{
+        {{{3, "o"}}, {1, 5, 11}},                 // starts with, any case
+        {{{3, "o'Br"}}, {1}},                     // an apostrophe as typed
+        {{{3, "%e%"}}, {1, 3, 6, 7, 9}},          // a pattern keeps its meaning
+        {{{3, "_r%"}}, {4, 7, 9}},
+        {{{5, "club 2"}}, {2, 5, 8, 11}},         // a joined column
+        {{{43, "3"}}, {3}},                       // a number field
+        {{{43, "three"}}, everyone},              // not a number: no filter
+        {{{1, "7"}}, {7}},                        // the member ID
+        {{{11, "03/01/1990"}}, {3}},              // a date, dd/mm/yyyy
+        {{{11, "31/02/1990"}}, everyone},         // not a date: no filter
+        {{{69, "yes"}}, {1, 2, 3, 4}},            // Financial shows Yes for 'T'
+        {{{69, "N"}}, {5, 6, 7, 8, 9, 10, 11}},   // and No for 'F' and empty
+        {{{3, "o"}, {5, "Club 2"}}, {5, 11}},     // cells combine with "and"
+        {{{3, ""}, {4, "  "}}, everyone},         // empty cells filter nothing
+    };
+    // Every row of the list with the values of the fields the cells name.
+    db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+    const TBoundSql all = MemberQueryWhere({}, {});
+    db::Query rows(tr, MemberListSelectText(BuildMemberSelectList(false, "EN"), MemberListJoinsText(false), all.Text,
+                                            "Order by 1"));
+    all.bindTo(rows);
+    QList<QVariantList> values; // PLAYER_ID, then the value of each field 1..MemberGridFieldCount
+    for (rows.open(); !rows.eof(); rows.next()) {
+        QVariantList row;
+        for (int no = 1; no <= MemberGridFieldCount; ++no)
+            row << rows.asVariant(QString::fromUtf8(MemberListField(no).name));
+        values << row;
+    }
+    for (const Case &c : cases) {
+        const TBoundSql condition = GridFilterCondition(c.cells, "EN");
+        TBoundSql where = condition;
+        if (!where.isEmpty())
+            where.wrap("where ", {});
+        EXPECT_EQ(ids(where), c.expected) << condition.Text.toStdString();
+        // Values travel as typed, never in the text.
+        for (const TGridFilterCell &cell : c.cells)
+            if (!cell.text.trimmed().isEmpty() && cell.fieldNo == 3)
+                EXPECT_TRUE(condition.Params.values().contains(QVariant(cell.text))) << cell.text.toStdString();
+        QList<int> kept;
+        for (const QVariantList &row : values) {
+            bool pass = true;
+            for (const TGridFilterCell &cell : c.cells)
+                pass = pass && GridFilterCellMatches(cell, row[cell.fieldNo - 1]);
+            if (pass)
+                kept << row[0].toInt();
+        }
+        EXPECT_EQ(kept, c.expected) << condition.Text.toStdString();
+    }
+    EXPECT_TRUE(GridFilterCondition({{3, "x"}}, "EN").literalText().contains("'x'"));
+}
+
 TEST_F(MemberListTest, MergeNameQuestions)
 {
     EXPECT_EQ(MergeNamesMessage("SMITH", "JO", "SMITH", "JO"), "");

@@ -3,6 +3,7 @@
 // the stored grid and sort order, the sort dialog and the label printer, and
 // the opening from the main window.
 #include "MemberFormFixture.h"
+#include "OnModal.h"
 
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
@@ -11,7 +12,11 @@
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/SortbyForm.h"
+#include "members/forms/MemberSeasonForm.h"
+#include "members/MemberDetails.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/FilterHeader.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,6 +24,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -200,6 +206,130 @@ TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
     EXPECT_EQ(form->SelectedMemberIDs, (QStringList{QString::number(before[0]), QString::number(before[5])}));
     EXPECT_EQ(ids(*form).size(), 2);
     EXPECT_EQ(form->filters().FieldFilterText, "Filtering by the 2 selected member(s)");
+}
+
+// The filter row under the headers: the grid keeps the rows that pass while
+// it holds them all; with rows on demand the row becomes a custom clause
+// over the where line in force, which Remove Filter drops.
+TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
+{
+    auto form = open();
+    ui::TFilterHeader *header = form->filterHeader();
+    const int surname = form->model()->columnOf("SURNAME");
+    QLineEdit *cell = header->filterEdit(surname);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isVisible());
+    auto type = [](QLineEdit *edit, const QString &text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    };
+    type(cell, "o");
+    EXPECT_EQ(form->shownRowCount(), 3); // O'Brien, Obst, Old
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/member-list-filter-row.png"));
+    EXPECT_EQ(form->countLabel()->text(), "3 members");
+    EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
+    EXPECT_EQ(form->MemberCount, 12);
+    // The filter editor starts from the where line with the row's condition written out.
+    QString editorWhere;
+    form->editFilter = [&](const QString &, const QString &where) -> std::optional<QString> {
+        editorWhere = where;
+        return std::nullopt;
+    };
+    form->ShowEditFilterClick();
+    EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(255)))"))
+        << editorWhere.toStdString();
+    // A second cell narrows further; emptying both shows every row again.
+    type(header->filterEdit(form->model()->columnOf("CLUBNAME")), "club 2");
+    EXPECT_EQ(form->countLabel()->text(), "2 members"); // Obst and Old
+    type(header->filterEdit(form->model()->columnOf("CLUBNAME")), "");
+    cell->clear();
+    EXPECT_EQ(form->countLabel()->text(), "12 members");
+    // Grid mode: a custom clause with the value bound as typed.
+    addMany(100, 600);
+    form->RefreshMemberList(form->filters().MemberListWhere, false);
+    ASSERT_TRUE(form->GridModeActive);
+    EXPECT_TRUE(cell->isVisible());
+    type(cell, "many10");
+    EXPECT_EQ(form->MemberCount, 10); // Many100 .. Many109
+    EXPECT_EQ(form->countLabel()->text(), "10 members");
+    EXPECT_TRUE(form->filters().CustomWhere.Params.values().contains(QVariant("many10")));
+    EXPECT_FALSE(form->filters().CustomWhere.Text.contains("many10"));
+    // A new text replaces the old one rather than narrowing the list further.
+    type(cell, "many20");
+    EXPECT_EQ(form->MemberCount, 10);
+    EXPECT_EQ(form->model()->value(0, "SURNAME").toString(), "Many200");
+    form->RemoveFilterClick();
+    EXPECT_TRUE(cell->text().isEmpty());
+    EXPECT_EQ(form->MemberCount, 612);
+    // Emptying the cell in grid mode brings back the filters that were in force.
+    form->HeaderClicked(surname);
+    form->searchBox()->setText("Many");
+    form->ApplyFilterSearch();
+    ASSERT_EQ(form->MemberCount, 600);
+    ASSERT_TRUE(form->GridModeActive);
+    type(cell, "many15");
+    EXPECT_EQ(form->MemberCount, 10);
+    type(cell, "");
+    EXPECT_EQ(form->MemberCount, 600);
+    EXPECT_EQ(form->filters().SearchWhere.Params.values(), (QVariantList{"MANY%"}));
+    EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
+}
+
+// The season rows under the current member (single-member view only), and
+// "Edit Member Season Record" through the member-season dialog.
+TEST_F(MemberListForm, SeasonRowsOfTheCurrentMember)
+{
+    auto form = open();
+    ui::DataGrid *seasons = form->seasonGrid();
+    EXPECT_FALSE(seasons->isHidden());
+    form->grid()->setCurrentIndex(form->model()->index(int(ids(*form).indexOf(2)), 2));
+    EXPECT_EQ(form->memberSeasonRows().recordCount(), 2);
+    EXPECT_EQ(seasons->model()->index(0, 0).data().toString(), "Club 1");
+    EXPECT_EQ(seasons->model()->index(0, 1).data().toString(), "2024");
+    EXPECT_EQ(seasons->model()->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(seasons->model()->index(0, 7).data().toString(), "Current");
+    form->grid()->setCurrentIndex(form->model()->index(int(ids(*form).indexOf(5)), 2));
+    EXPECT_EQ(form->memberSeasonRows().recordCount(), 0);
+    // Edit: the dialog's OK keeps the change.
+    form->grid()->setCurrentIndex(form->model()->index(int(ids(*form).indexOf(3)), 2));
+    ASSERT_EQ(form->memberSeasonRows().recordCount(), 1);
+    OnModal<TMemberSeasonForm> editing([](TMemberSeasonForm &dialog) {
+        dialog.memberSeasonQuery().edit();
+        dialog.memberSeasonQuery().setValue(QStringLiteral("COACH"), QStringLiteral("T"));
+        dialog.OKBtnClick();
+    });
+    form->EditMemberSeasonClick();
+    EXPECT_EQ(editing.count, 1);
+    EXPECT_EQ(count("select count(*) from MEMBERSEASONS where MEMBERSEASON_ID = 3 and COACH = 'T'"), 1);
+    EXPECT_EQ(form->memberSeasonRows().value("COACH").toString(), "T");
+    // The season view lists the rows themselves: no rows under them.
+    form->seasonViewButton()->click();
+    EXPECT_TRUE(seasons->isHidden());
+}
+
+// Add: the wizard, the member window for a new member, OK+ the wizard again;
+// the list shows the last member added.
+TEST_F(MemberListForm, AddRunsTheWizardAndTheMemberWindowUntilNoMoreAreAdded)
+{
+    auto form = open();
+    int wizards = 0, windows = 0;
+    form->addMemberWizard = [&](NewMemberRecord &) { return ++wizards <= 2; };
+    form->addMemberDetails = [&](const NewMemberRecord &, int &newId) {
+        newId = 20 + (++windows);
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, 'New', 'N', 1)", {newId});
+        AddAnotherFlag() = windows == 1; // OK+ the first time
+        return 1;
+    };
+    form->AddClick();
+    EXPECT_EQ(wizards, 2);
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(form->MemberCount, 14);
+    EXPECT_EQ(form->currentMemberId(), 22);
+    // Cancelled in the wizard: nothing opens.
+    wizards = 5;
+    form->AddClick();
+    EXPECT_EQ(windows, 2);
 }
 
 TEST_F(MemberListForm, ViewsWithPickListsAndTheirFailures)

@@ -4,6 +4,7 @@
 #include "RunFixture.h"
 
 #include "core/SqlHelpers.h"
+#include "core/Terminology.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FieldBindings.h"
 #include "reports/ReportCatalogue.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
@@ -387,6 +389,83 @@ TEST_F(Catalogue, AFilterThatCannotRunIsRefusedAtItsPosition)
     tr.commit();
     EXPECT_EQ(row("select REPORTFILTER, PARAMSREQD from REPORTVIEWS where REPORTID = 8 and VIEWNO = 3"),
               (QVariantList{"{Playraw.Surname} startswith 'O'", "F"}));
+}
+
+// Preview runs the template (a new view of a shipped report: from the report
+// folder) with the formula being written joined to the template's own; a
+// template that cannot be opened is reported and nothing is shown.
+TEST_F(Catalogue, PreviewShowsTheReportWithTheFormulaBeingWritten)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME, FILENAME, ISCUSTOM) values (8, 'Members', 'Member List_O.rpt', 'F')");
+    const int obriens = count("select count(*) from PLAYRAW where SURNAME = 'O''Brien' and PLAYER_ID > 0");
+    ASSERT_GT(obriens, 0);
+    db::Transaction tr(module.MainFIBDatabase);
+    {
+        TReportFilterForm f(module.MainFIBDatabase);
+        ASSERT_TRUE(f.OpenView(tr, 8, 3, "Member List_O.rpt"));
+        f.show();
+        f.FilterMemo()->setPlainText("{Playraw.Surname} = 'O''Brien'");
+        previews = 0;
+        dialogs.clear();
+        f.btnPreview->click();
+        EXPECT_EQ(dialogs.asked().size(), 0);
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(shownFormula, "({Playraw.Player_ID} > 0) and ({Playraw.Surname} = 'O''Brien')");
+        EXPECT_EQ(shownRows, obriens);
+        // An empty formula previews the template as it is.
+        f.FilterMemo()->setPlainText("");
+        f.btnPreview->click();
+        EXPECT_EQ(previews, 2);
+        EXPECT_EQ(shownFormula, "{Playraw.Player_ID} > 0");
+        // The template gone: the failure is shown, nothing previewed.
+        QFile::remove(reports.filePath("Member List_O.rpt"));
+        dialogs.clear();
+        f.btnPreview->click();
+        EXPECT_EQ(previews, 2);
+        EXPECT_EQ(dialogs.asked().size(), 1);
+        f.close();
+    }
+    tr.rollback();
+}
+
+// The list shows a report's category in the customer's words; in a
+// client's installation the definition dialog offers the Sports page only
+// when the client has sports.
+TEST_F(Catalogue, CategoriesInTheCustomersWordsAndTheSportsPageOfAClient)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME, TITLE, FILENAME, ISCUSTOM, CATEGORY, SHOWONMENU) values "
+         "(8, 'Members', 'Members', 'Member List_O.rpt', 'F', 1, 'T')");
+    exec("insert into REPORTSPORTS (REPORTID, SPORTID) values (8, 1)");
+    InstallTerminology({"Players=Athletes"});
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    ASSERT_TRUE(form.LocateReport(8));
+    const QModelIndex current = form.cxReportGridView->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(form.cxReportGridView->model()->index(current.row(), 4).data().toString(), "Members/Athletes");
+    InstallTerminology({});
+    struct Case {
+        const char *client, *sportFilter;
+        bool shown;
+    } cases[] = {{"", "where ID < 0", true}, {"C1", "where ID < 0", false}, {"C1", "where ID = 5", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.client) + " " + c.sportFilter);
+        Globals().ClientID = QString::fromUtf8(c.client);
+        Globals().ClientSportFilter = QString::fromUtf8(c.sportFilter);
+        bool shown = !c.shown;
+        ModalDriver driver;
+        driver.then<TAddReportForm>([&shown](TAddReportForm &f) {
+            for (int i = 0; i < f.Pages->count(); ++i)
+                if (f.Pages->tabText(i) == "Sports")
+                    shown = f.Pages->isTabVisible(i);
+            clickLater(f.btnCancel);
+        });
+        ASSERT_TRUE(form.LocateReport(8));
+        form.EditClick();
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(shown, c.shown);
+    }
+    form.close();
 }
 
 TEST_F(Catalogue, RunsCountAsTheReportCentresDo)

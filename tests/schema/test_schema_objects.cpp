@@ -333,3 +333,38 @@ TEST(SchemaObjects, ScriptListNumbersUpwardsAndSetsTheSchemaLevel)
     EXPECT_EQ(count(conn, "select count(*) from versionib"), 1);
     EXPECT_EQ(count(conn, "select built_to from versionib"), last);
 }
+
+// The upgrade lines of the built-in member views: a view that still holds the
+// text it was shipped with gets the text that names the member table's
+// columns; a view someone changed keeps theirs; running them again changes
+// nothing.
+TEST(SchemaObjects, BuiltInMemberViewsOfOlderDatabasesNameTheirTable)
+{
+    QFile list(schemaSourceDir() + "/primerlistIB.cfg");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList statements;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        const int first = line.indexOf(','), second = line.indexOf(',', first + 1);
+        if (second > 0 && line.mid(second + 1).startsWith("UPDATE VIEWS SET FILTERTEXT"))
+            statements << line.mid(second + 1);
+    }
+    ASSERT_EQ(statements.size(), 4);
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    auto text = [&](int view) { return scalar(conn, "select FILTERTEXT from VIEWS where VIEWID = ?", {view}).toString(); };
+    const QString shipped[] = {text(2), text(3), text(4), text(31)};
+    for (const QString &t : shipped)
+        ASSERT_TRUE(t.startsWith("p.")) << t.toStdString();
+    // An older database: views 2, 3 and 31 as they were shipped, 4 changed by its users.
+    exec(conn, "update VIEWS set FILTERTEXT = substring(FILTERTEXT from 3) where VIEWID in (2, 3, 31)");
+    exec(conn, "update VIEWS set FILTERTEXT = 'Player_ID < 100' where VIEWID = 4");
+    ASSERT_EQ(text(31), "Is_Active='T'");
+    for (int run = 0; run < 2; ++run)
+        for (const QString &sql : statements)
+            exec(conn, sql);
+    EXPECT_EQ(text(2), shipped[0]);
+    EXPECT_EQ(text(3), shipped[1]);
+    EXPECT_EQ(text(4), "Player_ID < 100");
+    EXPECT_EQ(text(31), shipped[3]);
+}

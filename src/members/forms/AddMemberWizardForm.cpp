@@ -325,22 +325,30 @@ bool ShowAddMemberWizard(NewMemberRecord &rec)
     return ok;
 }
 
-int AddMemberWithWizard(int clubId)
+bool InitNewMemberDefaults(NewMemberRecord &rec, int clubId, bool matchOfficialMode)
 {
-    CheckAddRight();
-    NewMemberRecord rec;
     NewMemberSettings settings;
     settings.RegistrationSeasonID = Globals().Idctrl.NewRegSeasonID;
+    settings.MatchOfficialMode = matchOfficialMode;
     try {
         db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
         ReadNewMemberSettings(tr, settings);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the defaults of a new member"));
-        return 0;
+        return false;
     }
     InitNewMemberRecord(rec, settings);
     if (clubId > 0)
         rec.ClubID = clubId;
+    return true;
+}
+
+int AddMemberWithWizard(int clubId)
+{
+    CheckAddRight();
+    NewMemberRecord rec;
+    if (!InitNewMemberDefaults(rec, clubId))
+        return 0;
     if (!ShowAddMemberWizard(rec))
         return 0;
     TMemberForm form;

@@ -60,6 +60,10 @@ private:
 // and unchanged after Cancel (false).
 bool ShowAddMemberWizard(NewMemberRecord &rec);
 
+// The defaults of a new member (InitNewMemberRecord over the settings), with
+// ClubID when it is above 0; false when the settings cannot be read (shown).
+bool InitNewMemberDefaults(NewMemberRecord &rec, int clubId = -1, bool matchOfficialMode = false);
+
 // How a window adds a member: the add right (a refusal passes to the
 // caller), the defaults of a new member with ClubID when it is above 0, the
 // wizard, and after its OK the Member Details window for a new member with

@@ -6,6 +6,8 @@
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/WorkstationSettings.h"
+#include "members/MemberDetails.h"
+#include "members/forms/AddMemberWizardForm.h"
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/SortbyForm.h"
@@ -14,7 +16,11 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "core/UserRights.h"
+#include "members/forms/MemberSeasonForm.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/FilterHeader.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
 
@@ -36,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,8 +73,12 @@ QString errorText(const std::exception &e)
 } // namespace
 
 TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, QWidget *parent)
-    : ui::Form(parent), conn_(conn), matchOfficialMode_(matchOfficialMode)
+    : ui::Form(parent), conn_(conn), matchOfficialMode_(matchOfficialMode),
+      seasonRows_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    seasonRows_.setUpdateMode(db::UpdateMode::ReadOnly);
+    seasonRows_.setSelectSql(MemberSeasonRowsSql());
+    seasonRows_.setParam(QStringLiteral("PID"), -1);
     setObjectName(QStringLiteral("EditPlayerForm"));
     setWindowTitle(QStringLiteral("Members Administration"));
     pickFromList = [](const QString &sql, const QString &sortColumn, const QString &captions, QString &description,
@@ -81,7 +92,14 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
             return std::nullopt;
         return editor.Text();
     };
-    showMember = [](int id) { ShowMemberForm(id); };
+    showMember = [this](int id) { ShowMemberForm(id, matchOfficialMode_); };
+    addMemberWizard = [](NewMemberRecord &rec) { return ShowAddMemberWizard(rec); };
+    addMemberDetails = [this](const NewMemberRecord &rec, int &newId) {
+        TMemberForm form;
+        form.NewMember = rec;
+        newId = form.OpenMember(-9999);
+        return form.exec();
+    };
     editSortOrder = [this](const QStringList &choices, TSortChoice &sortChoice) {
         TSortbyForm dialog(this);
         dialog.OpenSortOrder(choices, sortChoice);
@@ -135,7 +153,10 @@ void TEditPlayerForm::buildControls()
     IdCardButton = button(QStringLiteral("ID cards"), QStringLiteral("IdCardButton"));
     PhotoButton = button(QStringLiteral("Photo"), QStringLiteral("PhotoButton"));
     PhotoButton->setVisible(false);
-    connect(AddButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Adding a member from the list")); });
+    AddButton->setToolTip(QStringLiteral("Add a new member\nBy default the member is added to the new registration season "
+                                         "selected in preferences"));
+    EditButton->setToolTip(QStringLiteral("Edit the full details for the selected member"));
+    connect(AddButton, &QPushButton::clicked, this, &TEditPlayerForm::AddClick);
     connect(EditButton, &QPushButton::clicked, this, &TEditPlayerForm::EditClick);
     connect(DeleteButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Deleting members from the list")); });
     connect(IdCardButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing ID cards")); });
@@ -287,16 +308,8 @@ void TEditPlayerForm::buildControls()
     Model = new ui::TFetchingQueryModel(conn_, this);
     Model->displayHook = [](int column, const QVariant &v) -> std::optional<QString> {
         switch (column + 1) {
-        case 26: { // MAI
-            const QString c = v.toString();
-            const char *text = c == QLatin1String("P")   ? "Player"
-                               : c == QLatin1String("O") ? "Official"
-                               : c == QLatin1String("C") ? "Coach"
-                               : c == QLatin1String("U") ? "Match Official"
-                               : c == QLatin1String("M") ? "Miscellaneous"
-                                                         : "Unknown";
-            return ApplyTerminology(QString::fromLatin1(text));
-        }
+        case 26: // MAI
+            return MajorAreaText(v.toString());
         case 69: // IS_ACTIVE
             return v.toString() == QLatin1String("T") ? QStringLiteral("Yes") : QStringLiteral("No");
         case 71: // IMAGETYPE
@@ -307,6 +320,9 @@ void TEditPlayerForm::buildControls()
     };
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("MemberGrid"));
+    Header = new ui::TFilterHeader(Grid);
+    Grid->setHorizontalHeader(Header);
+    connect(Header, &ui::TFilterHeader::filterChanged, this, [this] { GridFilterChanged(); });
     Grid->setModel(Model);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -369,10 +385,36 @@ void TEditPlayerForm::buildControls()
     bottom->addWidget(close);
     bottom->addWidget(help);
 
+    // The season rows of the current member, under the list (single-member view).
+    SeasonGrid = new ui::DataGrid(seasonRows_,
+                                  {{"CLUBNAME", "Club"},
+                                   {"SEASONNAME", "Season"},
+                                   {"PLAYER", "Player", ui::FieldKind::Check},
+                                   {"UMPIRE", "Match Official", ui::FieldKind::Check},
+                                   {"COACH", "Coach", ui::FieldKind::Check},
+                                   {"MEMBERPACKAGE", "Member Package"},
+                                   {"AGEGROUP", "Age Group"},
+                                   {"STATUS", "Status"}},
+                                  this);
+    SeasonGrid->setObjectName(QStringLiteral("GridViewMemberSeasons"));
+    SeasonGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *editSeason = new QAction(QStringLiteral("Edit Member Season Record"), SeasonGrid);
+    editSeason->setObjectName(QStringLiteral("Edit Member Season Record"));
+    SeasonGrid->addAction(editSeason);
+    connect(editSeason, &QAction::triggered, this, &TEditPlayerForm::EditMemberSeasonClick);
+    connect(SeasonGrid, &ui::DataGrid::rowActivated, this, &TEditPlayerForm::EditMemberSeasonClick);
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadMemberSeasonRows(); });
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(Grid);
+    split->addWidget(SeasonGrid);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addLayout(search);
-    layout->addWidget(Grid, 1);
+    layout->addWidget(split, 1);
     layout->addLayout(bottom);
     resize(1100, 600);
 }
@@ -617,6 +659,7 @@ void TEditPlayerForm::SetClubView(bool seasonView)
     MemberSelectList = BuildMemberSelectList(seasonView, InterfaceLanguageCode());
     Globals().MemberListJoins = TBoundSql(MemberListJoinsText(seasonView));
     GridEdit->setEnabled(!seasonView);
+    SeasonGrid->setVisible(!seasonView);
     SingleView->setChecked(!seasonView);
     SeasonView->setChecked(seasonView);
 }
@@ -657,9 +700,11 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
     ApplyGridMode();
     applyHidingRules();
     setCaptions();
+    applyGridFilterRows();
     Grid->clearSelection();
     if (MemberCount > 0)
         selectRow(0);
+    LoadMemberSeasonRows();
     const bool rows = MemberCount > 0;
     const TClientRights &r = Globals().ClientMemberRights;
     EditButton->setEnabled(rows && r.CanEdit);
@@ -679,7 +724,105 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
 
 void TEditPlayerForm::updateCounts()
 {
-    CountLabel->setText(QString::number(MemberCount) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("members")));
+    // The rows passing the grid's own filter while it filters, else every row of the query.
+    const int n = !GridModeActive && Header->hasFilter() ? shownRowCount() : MemberCount;
+    CountLabel->setText(QString::number(n) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("members")));
+}
+
+int TEditPlayerForm::shownRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < Model->rowCount(); ++r)
+        if (!Grid->isRowHidden(r))
+            ++n;
+    return n;
+}
+
+QList<TGridFilterCell> TEditPlayerForm::GridFilterCells() const
+{
+    QList<TGridFilterCell> cells;
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        const QString text = Header->filterText(c);
+        const int no = MemberFieldNo(Model->field(c).name);
+        if (!text.isEmpty() && no > 0)
+            cells << TGridFilterCell{no, text};
+    }
+    return cells;
+}
+
+void TEditPlayerForm::applyGridFilterRows()
+{
+    // In grid mode the rows come on demand and the grid filters none itself.
+    const QList<TGridFilterCell> cells = GridModeActive ? QList<TGridFilterCell>() : GridFilterCells();
+    QList<int> columns;
+    for (const TGridFilterCell &cell : cells)
+        columns << Model->columnOf(QString::fromUtf8(MemberListField(cell.fieldNo).name));
+    for (int r = 0; r < Model->rowCount(); ++r) {
+        bool pass = true;
+        for (int k = 0; k < cells.size() && pass; ++k)
+            pass = GridFilterCellMatches(cells[k], Model->value(r, columns[k]));
+        Grid->setRowHidden(r, !pass);
+    }
+}
+
+void TEditPlayerForm::clearGridFilter()
+{
+    Header->clearFilters();
+    beforeGridFilter_.reset();
+    gridFilterBase_.clear();
+}
+
+TBoundSql TEditPlayerForm::GridFilterWhere(bool withGridFilter) const
+{
+    TBoundSql w = Globals().CurrentMemberWhere;
+    if (withGridFilter && !GridModeActive && !beforeGridFilter_) {
+        const TBoundSql c = GridFilterCondition(GridFilterCells(), InterfaceLanguageCode());
+        if (!c.isEmpty())
+            w.append(c, w.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and "));
+    }
+    return w;
+}
+
+void TEditPlayerForm::GridFilterChanged()
+{
+    if (!GridModeActive && !beforeGridFilter_) {
+        // The grid filters the rows it holds.
+        applyGridFilterRows();
+        updateCounts();
+        return;
+    }
+    const std::optional<TMemberFilterState> before = beforeGridFilter_;
+    const TBoundSql base = gridFilterBase_;
+    runListCommand([this, before, base] {
+        try {
+            if (!beforeGridFilter_) {
+                beforeGridFilter_ = filters_;
+                gridFilterBase_ = Globals().CurrentMemberWhere;
+            }
+            const TBoundSql c = GridFilterCondition(GridFilterCells(), InterfaceLanguageCode());
+            if (c.isEmpty()) {
+                // No cell filters any more: the filters as they were before.
+                filters_ = *beforeGridFilter_;
+                beforeGridFilter_.reset();
+                gridFilterBase_.clear();
+                if (filters_.ViewKind > 0) {
+                    const QSignalBlocker block(ViewBox);
+                    ViewBox->setCurrentIndex(ViewBox->findData(filters_.ViewKind));
+                }
+            } else {
+                TBoundSql w = gridFilterBase_;
+                w.append(c, w.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and "));
+                filters_.CustomWhere = w;
+                ResetViewAndTagFilters();
+            }
+            ComposeMemberFilter();
+            RefreshMemberList(filters_.MemberListWhere, true);
+        } catch (...) {
+            beforeGridFilter_ = before;
+            gridFilterBase_ = base;
+            throw;
+        }
+    });
 }
 
 void TEditPlayerForm::updateSelectedLabel()
@@ -1144,6 +1287,7 @@ void TEditPlayerForm::FilterBySelectedClick()
         filters_.CustomWhere.clear();
         ComposeMemberFilter();
         CollectSelectedMemberIDs();
+        clearGridFilter();
         TBoundSql w;
         QStringList names;
         for (const QString &id : SelectedMemberIDs)
@@ -1159,6 +1303,7 @@ void TEditPlayerForm::FilterBySelectedClick()
 void TEditPlayerForm::RemoveFilterClick()
 {
     runListCommand([this] {
+        clearGridFilter();
         filters_.FieldFilterWhere.clear();
         filters_.FieldFilterText.clear();
         filters_.CustomWhere.clear();
@@ -1170,12 +1315,14 @@ void TEditPlayerForm::RemoveFilterClick()
 void TEditPlayerForm::ShowEditFilterClick()
 {
     // The editor shows the where line in force with its values written out.
-    const QString where = Globals().CurrentMemberWhere.literalText() + QLatin1Char(' ');
+    const QString where = GridFilterWhere(true).literalText() + QLatin1Char(' ');
     const std::optional<QString> edited = editFilter(MemberSelectList + QLatin1Char(' ') + Globals().MemberListJoins.Text, where);
     if (!edited)
         return;
     runListCommand([this, edited] {
         filters_.CustomWhere = TBoundSql(edited->trimmed());
+        // The edited clause holds the filter row's condition already.
+        clearGridFilter();
         ResetViewAndTagFilters();
         filters_.MemberListWhere = filters_.CustomWhere;
         filters_.FieldFilterText = QStringLiteral("Custom User Filter");
@@ -1318,6 +1465,63 @@ bool TEditPlayerForm::ConfirmMergeNames()
 
 // ------------------------------------------------------------------ commands
 
+void TEditPlayerForm::AddClick()
+{
+    try {
+        CheckAddRight();
+        NewMemberRecord rec;
+        if (!InitNewMemberDefaults(rec, -1, matchOfficialMode_) || !addMemberWizard(rec))
+            return;
+        bool unusedIds = false;
+        {
+            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+            db::Query q(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl"));
+            q.open();
+            unusedIds = !q.eof() && q.asString(0) == QLatin1String("T");
+        }
+        // OK+ in the member window adds another: the wizard again on the same record.
+        int lastId = 0;
+        bool lastSaved = false;
+        AddAnotherFlag() = false;
+        do {
+            int id = 0;
+            lastSaved = addMemberDetails(rec, id) == 1;
+            if (lastSaved) {
+                lastId = id;
+                if (unusedIds) {
+                    // A member may take an id from anywhere in the list: show it now.
+                    RefreshMemberList(filters_.MemberListWhere, true);
+                    selectMember(lastId);
+                }
+            }
+            if (AddAnotherFlag())
+                AddAnotherFlag() = addMemberWizard(rec);
+        } while (AddAnotherFlag());
+        if (lastSaved && !unusedIds) {
+            RefreshMemberList(filters_.MemberListWhere, false);
+            selectMember(lastId);
+        }
+    } catch (const std::exception &e) {
+        AddAnotherFlag() = false;
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TEditPlayerForm::selectMember(int memberId)
+{
+    for (int row = 0;; ++row) {
+        Model->fetchUpTo(row);
+        if (row >= Model->rowCount())
+            return;
+        if (Model->value(row, QStringLiteral("PLAYER_ID")).toInt() == memberId) {
+            Grid->clearSelection();
+            selectRow(row);
+            Grid->scrollTo(Grid->currentIndex());
+            return;
+        }
+    }
+}
+
 void TEditPlayerForm::EditClick()
 {
     if (GridEdit->isChecked() || !EditButton->isEnabled())
@@ -1332,6 +1536,59 @@ void TEditPlayerForm::EditClick()
         return;
     }
     runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+}
+
+void TEditPlayerForm::LoadMemberSeasonRows()
+{
+    const int id = seasonView_ ? -1 : currentMemberId();
+    if (seasonRows_.isOpen() && seasonRows_.param(QStringLiteral("PID")).toInt() == id)
+        return;
+    try {
+        if (seasonRows_.isOpen())
+            seasonRows_.close();
+        if (seasonRows_.transaction().isActive())
+            seasonRows_.transaction().commit();
+        seasonRows_.setParam(QStringLiteral("PID"), id);
+        seasonRows_.open();
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TEditPlayerForm::EditMemberSeasonClick()
+{
+    if (!seasonRows_.isOpen() || seasonRows_.isEmpty())
+        return;
+    const qint64 id = seasonRows_.value(QStringLiteral("MEMBERSEASON_ID")).toLongLong();
+    if (id == 0)
+        return;
+    try {
+        CheckEditRight();
+        const QModelIndex current = Grid->currentIndex();
+        const QString name = current.isValid() ? rowValue(current.row(), QStringLiteral("FIRST_NAME")).toString() +
+                                                     QLatin1Char(' ') +
+                                                     rowValue(current.row(), QStringLiteral("SURNAME")).toString()
+                                               : QString();
+        // The dialog's OK keeps the row: its transaction commits here.
+        db::Transaction tr(conn_);
+        int result = 0;
+        {
+            TMemberSeasonForm dialog(tr, this);
+            dialog.OpenMemberSeason(false, name, id);
+            result = dialog.exec();
+        }
+        if (result != QDialog::Accepted)
+            return;
+        tr.commit();
+        seasonRows_.close();
+        if (seasonRows_.transaction().isActive())
+            seasonRows_.transaction().commit();
+        seasonRows_.open();
+        seasonRows_.locate(QStringLiteral("MEMBERSEASON_ID"), id);
+        SeasonGrid->selectCurrentRow();
+    } catch (const std::exception &e) {
+        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    }
 }
 
 void TEditPlayerForm::MemberLabelsClick()

@@ -8,6 +8,8 @@
 // members/MemberList.h; this window holds their state and shows the rows.
 
 #include "members/MemberList.h"
+#include "members/MemberRecord.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/Form.h"
 
 #include <QHash>
@@ -32,8 +34,10 @@ namespace pennant::db {
 class Connection;
 }
 namespace pennant::ui {
+class DataGrid;
 class TFetchingQueryModel;
-}
+class TFilterHeader;
+} // namespace pennant::ui
 
 namespace pennant::members {
 
@@ -54,6 +58,11 @@ public:
     std::function<std::optional<QString>(const QString &queryText, const QString &where)> editFilter;
     // Opens a member in the Member Details window.
     std::function<void(int memberId)> showMember;
+    // The Add Member Wizard on a new member's defaults: true after OK.
+    std::function<bool(NewMemberRecord &rec)> addMemberWizard;
+    // The Member Details window for a new member with the wizard's record:
+    // its modal result (1 saved), NewId the member's id.
+    std::function<int(const NewMemberRecord &rec, int &newId)> addMemberDetails;
     // The "Sort by" dialog: true (and the choice changed) after OK.
     std::function<bool(const QStringList &choices, TSortChoice &sortChoice)> editSortOrder;
     // The label printer with the list's select text and where line.
@@ -90,6 +99,15 @@ public:
     void FilterBySelectedClick();
     void RemoveFilterClick();
     void ShowEditFilterClick();
+    // The grid's filter row changed: the grid hides the rows that do not
+    // pass; while rows come on demand (grid mode) the filter becomes a custom
+    // clause over the where line then in force.
+    void GridFilterChanged();
+    // The filter row's cells that hold a text.
+    QList<TGridFilterCell> GridFilterCells() const;
+    // The where line in force, with the filter row's condition when the grid
+    // filters its rows itself.
+    TBoundSql GridFilterWhere(bool withGridFilter) const;
     // Records the field of the column last right-clicked (a model column).
     void ColumnClicked(int column);
 
@@ -111,7 +129,12 @@ public:
     QStringList SelectedMemberIDs;
 
     // --- commands
+    void AddClick();
     void EditClick();
+    // "Edit Member Season Record" (also a double-click on a season row).
+    void EditMemberSeasonClick();
+    // The season rows of the current member (single-member view).
+    void LoadMemberSeasonRows();
     void MemberLabelsClick();
     void MenuClick();
 
@@ -134,6 +157,11 @@ public:
 
     // Widgets (named after what they do), for the tests.
     QTableView *grid() const { return Grid; }
+    ui::TFilterHeader *filterHeader() const { return Header; }
+    ui::DataGrid *seasonGrid() const { return SeasonGrid; }
+    db::DataSet &memberSeasonRows() { return seasonRows_; }
+    // Rows the grid shows (those passing its own filter).
+    int shownRowCount() const;
     ui::TFetchingQueryModel *model() const { return Model; }
     QComboBox *statusFilter() const { return MemFilter; }
     QComboBox *seasonChooser() const { return SeasonBox; }
@@ -176,7 +204,10 @@ private:
     void updateSelectedLabel();
     void applyDateDefaults(bool bothForDates);
     void applyHidingRules();
+    void applyGridFilterRows();
+    void clearGridFilter();
     void selectRow(int row);
+    void selectMember(int memberId);
     void typingTimeout();
     // Runs a command that changes the filters or the sort: on failure the
     // message is shown and the filters, the sort and the rows are as they were.
@@ -208,9 +239,15 @@ private:
     };
     QList<ViewRow> views_;
     QTimer typing_;
+    // While the filter row is a custom clause: the filters and the where line before it.
+    std::optional<TMemberFilterState> beforeGridFilter_;
+    TBoundSql gridFilterBase_;
 
     ui::TFetchingQueryModel *Model = nullptr;
     QTableView *Grid = nullptr;
+    ui::TFilterHeader *Header = nullptr;
+    db::DataSet seasonRows_;
+    ui::DataGrid *SeasonGrid = nullptr;
     QPushButton *AddButton = nullptr, *EditButton = nullptr, *DeleteButton = nullptr, *IdCardButton = nullptr,
                 *PhotoButton = nullptr;
     QComboBox *MemFilter = nullptr, *SeasonBox = nullptr, *ViewBox = nullptr, *SearchTypeBox = nullptr;

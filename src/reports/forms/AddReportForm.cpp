@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/StatCounts.h"
 #include "core/SharedLookups.h"
 #include "core/ShellHelpers.h"
 #include "core/UserRights.h"
@@ -465,6 +466,18 @@ void TAddReportForm::SetupDialog()
     reportId_ = row_->value(QStringLiteral("REPORT_ID")).toInt();
     usedParameters_ = UsedReportParameters(row_->value(QStringLiteral("PARAM_DETAILS")).toString());
     openLists();
+    // A client's installation offers the sports page only when it has sports.
+    if (!Globals().ClientID.isEmpty()) {
+        int sports = 0;
+        try {
+            sports = CountSports();
+        } catch (const std::exception &) {
+            sports = 0; // a client sport filter that does not fit: no sports
+        }
+        for (int i = 0; i < Pages->count(); ++i)
+            if (Pages->widget(i)->objectName() == QLatin1String("SportsPage"))
+                Pages->setTabVisible(i, sports > 0);
+    }
     if (!adding_)
         setWindowTitle(QStringLiteral("Editing a Report"));
     loadExportOptions();

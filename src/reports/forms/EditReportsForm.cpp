@@ -1,5 +1,7 @@
 #include "reports/forms/EditReportsForm.h"
 
+#include "core/Terminology.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -45,8 +47,16 @@ class PresentRows : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     int presentColumn = -1;
+    int categoryColumn = -1; // shown in the customer's words
     bool hideMissing = false;
     void refilter() { invalidateFilter(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant v = QSortFilterProxyModel::data(index, role);
+        if (role == Qt::DisplayRole && index.column() == categoryColumn && !v.toString().isEmpty())
+            return ApplyTerminology(v.toString());
+        return v;
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
@@ -123,6 +133,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     auto *rows = new PresentRows(this);
     rows->setSourceModel(model_);
     rows->presentColumn = model_->columnOf(QStringLiteral("PRESENT"));
+    rows->categoryColumn = model_->columnOf(QStringLiteral("REPORTCATEGORY"));
     proxy_ = rows;
     cxReportGridView = new QTableView(this);
     cxReportGridView->setObjectName(QStringLiteral("cxReportGridView"));

@@ -1,4 +1,5 @@
 #include "reports/forms/ReportFilterForm.h"
+#include "platform/db/Query.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -171,6 +172,14 @@ bool TReportFilterForm::OpenView(db::Transaction &tr, int reportId, int viewNo, 
         view_->setParam(QStringLiteral("ViewNo"), viewNo);
         view_->open();
         if (view_->recordCount() == 0) {
+            // A new view: the template lies where its report's does; a report
+            // not stored yet is a new one, whose template is in the custom folder.
+            db::Query report(tr, QStringLiteral("Select IsCustom from Reports where Report_ID=:ReportID"));
+            report.setParam(QStringLiteral("ReportID"), reportId);
+            report.open();
+            if (!report.eof())
+                custom = ui::isTrueValue(report.asVariant(0));
+            report.close();
             view_->append();
             view_->setValue(QStringLiteral("REPORTID"), reportId);
             view_->setValue(QStringLiteral("VIEWNO"), viewNo);

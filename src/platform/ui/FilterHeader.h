@@ -1,0 +1,56 @@
+#pragma once
+// A grid's column headers with a filter row under them: one line edit per
+// column, kept under its column as columns move, resize, hide and scroll.
+// What the texts mean is the window's business: it hears filterChanged when
+// a text was changed and confirmed (Enter or leaving the cell).
+//
+//     auto *header = new TFilterHeader(grid);
+//     grid->setHorizontalHeader(header);
+//     connect(header, &TFilterHeader::filterChanged, ...);
+
+#include <QHeaderView>
+#include <QList>
+#include <QStringList>
+
+class QLineEdit;
+
+namespace pennant::ui {
+
+class TFilterHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TFilterHeader(QWidget *parent = nullptr);
+
+    // The filter row shown or not (the texts stay).
+    void setFilterRowVisible(bool visible);
+    bool filterRowVisible() const { return visible_; }
+    // The text under logical column Column ("" when none).
+    QString filterText(int column) const;
+    // Sets a text without saying so.
+    void setFilterText(int column, const QString &text);
+    void clearFilters();
+    bool hasFilter() const;
+    // The line edit of a column (for tests), null when none.
+    QLineEdit *filterEdit(int column) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void filterChanged(int column, const QString &text);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void updateGeometries() override;
+
+private:
+    void makeEditors();
+    void placeEditors();
+    int editorHeight() const;
+
+    QList<QLineEdit *> editors_;
+    QStringList confirmed_; // the texts last announced
+    bool visible_ = true;
+};
+
+} // namespace pennant::ui
