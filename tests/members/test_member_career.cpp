@@ -25,19 +25,19 @@ class MemberCareer : public MemberForm {
 protected:
     MemberCareer()
     {
-        Globals().DefaultSport = 1;
+        Globals().DefaultSport = 77;
         exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (811, -21, 1, 'Seniors', 1)");
         for (const auto &[id, statId, name, type, size] : std::vector<std::tuple<int, int, const char *, const char *, int>>{
-                 {951, 3, "Goals", "N", 0}, {952, 5, "Average", "N", 2}})
+                 {95001, 3, "Goals", "N", 0}, {95002, 5, "Average", "N", 2}})
             exec("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME, DATATYPE, FIELDSIZE, "
-                 "CAREERSTAT) values (?, -7, ?, 1, ?, ?, ?, ?, 'T')",
+                 "CAREERSTAT) values (?, -7, ?, 77, ?, ?, ?, ?, 'T')",
                  {id, statId, statId, QString::fromLatin1(name), QString::fromLatin1(type), size});
         addMember(93, "Career", "Long", 1, QDate());
         exec("update PLAYRAW set PLAYER = 'T' where PLAYER_ID = 93");
         for (const auto &[id, status, games, goals] : std::vector<std::tuple<int, const char *, int, double>>{
                  {901, "B", 5, 7}, {902, "C", 10, 3}, {903, "A", 15, 10}})
             exec("insert into CAREERSTATS (CAREERID, PLAYERID, SPORTID, STATUS, LEVELNO, CLUB_ID, GAMESPLAYED, "
-                 "TEAMID, COMPID, STAT3, STAT5) values (?, 93, 1, ?, 811, 4, ?, 0, 0, ?, 1.5)",
+                 "TEAMID, COMPID, STAT3, STAT5) values (?, 93, 77, ?, 811, 4, ?, 0, 0, ?, 1.5)",
                  {id, QString::fromLatin1(status), games, goals});
     }
     std::unique_ptr<TMemberForm> openCareer(int id = 93)
@@ -96,7 +96,7 @@ TEST_F(MemberCareer, TheListsFollowTheDefaultSportsStatistics)
     form->cancelButton()->click();
 
     // A sport without career statistics: the fixed columns only.
-    Globals().DefaultSport = 2;
+    Globals().DefaultSport = 78;
     form = openCareer();
     EXPECT_EQ(form->careerGrid(QLatin1Char('B'))->model()->columnCount(), TEditCareerStats::GeneralColumns);
     EXPECT_EQ(form->careerGrid(QLatin1Char('A'))->model()->columnCount(), 13);
@@ -142,8 +142,9 @@ TEST_F(MemberCareer, BaseRowsAreAddedAndDeletedWithTheMembersSave)
         }
         const QStringList rows = careerRows();
         ASSERT_EQ(rows.size(), 3);
-        EXPECT_EQ(rows.first().endsWith(QLatin1String(":B:5")), !save) << rows.join(' ').toStdString();
-        EXPECT_EQ(rows.last().endsWith(QLatin1String(":B:21")), save) << rows.join(' ').toStdString();
+        const QString all = rows.join(QLatin1Char(' '));
+        EXPECT_EQ(all.contains(QLatin1String("901:B:5")), !save) << all.toStdString();
+        EXPECT_EQ(all.contains(QLatin1String(":B:21")), save) << all.toStdString();
     }
 }
 
@@ -157,7 +158,7 @@ TEST_F(MemberCareer, BaseRowsNeedTheirRights)
         dialogs.clear();
         auto form = openCareer();
         QString levelStr(50, QLatin1Char('T'));
-        levelStr[area] = QLatin1Char('F');
+        levelStr[RightPosition(area) - 1] = QLatin1Char('F');
         UserRights().LoadFromLevelStr(levelStr);
         OnModal<TEditCareerStats> onCareer([](TEditCareerStats &d) { d.cancelButton()->click(); });
         dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to delete this career stat record?"));

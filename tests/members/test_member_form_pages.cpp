@@ -687,7 +687,7 @@ TEST_F(MemberPages, ClearancesAndTribunalRecordsAreListedWithTheirReports)
     QTemporaryDir reports;
     Globals().ReportDir = reports.path();
     QString levelStr(50, QLatin1Char('T'));
-    levelStr[26] = QLatin1Char('F');
+    levelStr[RightPosition(raReports) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(levelStr);
     ASSERT_FALSE(UserRights().HasRight(26));
     dialogs.clear();
