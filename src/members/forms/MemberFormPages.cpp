@@ -1353,6 +1353,8 @@ void TMemberForm::LoadClearances()
         FIBClearanceQuery.close();
         FIBClearanceQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBClearanceQuery.open();
+        if (clearancesGrid_)
+            clearancesGrid_->resizeColumnsToContents();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's clearances"));
     }
@@ -1366,6 +1368,8 @@ void TMemberForm::LoadTribunal()
         FIBTribunalQuery.close();
         FIBTribunalQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBTribunalQuery.open();
+        if (tribunalGrid_)
+            tribunalGrid_->resizeColumnsToContents();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's tribunal records"));
     }
