@@ -88,6 +88,18 @@ const char *const NumberedFamilies[4] = {"FIBLookup%1Query", "FIBNatLookup%1Quer
 
 } // namespace
 
+QString MemberClearanceSelect()
+{
+    return QLatin1String("Select ") + QLatin1String(ClearanceTexts) + QLatin1String(ClearanceNames)
+           + QStringLiteral("c.Application_Date,c.Finalisation_Date,c.ID,c.RecStatus\n"
+                            "from Clearanc c\n"
+                            "left outer join Clubs c2 on c.Source=c2.Club_ID\n"
+                            "left outer join Clubs c3 on c.Destination=c3.Club_ID\n"
+                            "left outer join TransferClubs c4 on c4.Club_ID=c.ToFromClub\n"
+                            "left outer join TransferLeagues l on l.ID=c.ToFrom\n"
+                            "where c.Player_ID=:PlayerID and c.RecStatus in (0,1)");
+}
+
 // ---------------------------------------------------------------- TDSContainer
 
 void TDSContainer::Attach(db::DataSet &dataSet, const QString &componentName)

@@ -147,4 +147,9 @@ private:
     void addLookup(db::DataSet &ds, const QString &name);
 };
 
+// The current and archived clearances of one member (parameter PlayerID),
+// with the names of their kind, decision, clubs and associations as the
+// clearance lists show them.
+QString MemberClearanceSelect();
+
 } // namespace pennant

@@ -4,6 +4,8 @@
 #include "MemberFormFixture.h"
 #include "OnModal.h"
 
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/MemberSeasonForm.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -527,6 +530,175 @@ TEST_F(MemberPages, ThePlayerPageListsTeamsGamesAndPermits)
             form->cancelButton()->click();
         EXPECT_EQ(column("select RECSTATUS from PERMITS where PERMITID = 61"), QStringList{save ? "-1" : "1"});
     }
+}
+
+TEST_F(MemberPages, EachTeamsGamesFollowItsSportAndARegistrationIsListedOnce)
+{
+    addMember(91, "Two", "Sports", 1, QDate());
+    exec("update PLAYRAW set PLAYER = 'T' where PLAYER_ID = 91");
+    exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (6, 'Club C', 1)");
+    // Football: current, historical, one in a deleted competition, and a
+    // deleted registration that two permits explain; the latest is cricket.
+    for (const auto &[comp, name, sport, start, status] : std::vector<std::tuple<int, const char *, int, const char *, int>>{
+             {31, "Spring Cup", 1, "2024-09-01", 1}, {32, "Old League", 1, "2020-03-01", 0},
+             {33, "Gone", 1, "2021-03-01", -1}, {34, "Loan League", 1, "2022-03-01", 1},
+             {35, "Summer Bash", 7, "2025-01-01", 1}})
+        exec("insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (?, ?, ?, ?, 'M', ?)",
+             {comp, QString::fromLatin1(name), sport, QString::fromLatin1(start), status});
+    for (const auto &[team, name, club] : std::vector<std::tuple<int, const char *, int>>{
+             {41, "Club A Firsts", 4}, {42, "Club B Reserves", 5}, {43, "Club A Colts", 4}, {44, "Club C Loan", 6},
+             {45, "Club A Cricket", 4}})
+        exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (?, ?, ?)", {team, QString::fromLatin1(name), club});
+    for (const auto &[team, comp, status] : std::vector<std::tuple<int, int, int>>{
+             {41, 31, 1}, {42, 32, 0}, {43, 33, 1}, {44, 34, -1}, {45, 35, 1}})
+        exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS, IS_ACTIVE) values (91, ?, ?, ?, 'T')",
+             {team, comp, status});
+    exec("insert into PERMITS (PERMITID, PLAYERID, CLUBID, DESCRIPTION, STARTDATE, ENDDATE, RECSTATUS) "
+         "values (71, 91, 6, 'First', '2022-01-01', '2022-06-30', 1)");
+    exec("insert into PERMITS (PERMITID, PLAYERID, CLUBID, DESCRIPTION, STARTDATE, ENDDATE, RECSTATUS) "
+         "values (72, 91, 6, 'Second', '2022-07-01', '2022-12-31', 1)");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (501, 31, 41, 42, '2024-09-07', 1, 'T')");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (503, 32, 42, 41, '2020-03-14', 1, 'T')");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (504, 35, 45, 41, '2025-01-11', 1, 'T')");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) values (505, 35, 41, 45, '2025-01-18', 2, 'T')");
+    for (const auto &[match, team] : std::vector<std::pair<int, int>>{{501, 41}, {503, 42}, {504, 45}})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 91, ?)", {match, team});
+    // Both innings of the first cricket match, the first of the second.
+    for (const auto &[match, innings] : std::vector<std::pair<int, int>>{{504, 1}, {504, 2}, {505, 1}})
+        exec("insert into PLAYERINNINGS (MATCH_ID, PLAYER_ID, TEAM_ID, INNINGS_NUM) values (?, 91, 45, ?)", {match, innings});
+
+    auto form = makeForm();
+    form->OpenMember(91);
+    form->show();
+    showPage(*form, "Player");
+    auto table = [](QTableView *grid, std::initializer_list<int> columns) {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : columns)
+                cells << grid->model()->index(r, c).data().toString().trimmed();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    EXPECT_EQ(table(form->teamsGrid(), {0, 2, 6}),
+              (QStringList{"Summer Bash|Club A Cricket|Current", "Spring Cup|Club A Firsts|Current",
+                           "Loan League|Club C Loan|Current", "Old League|Club B Reserves|Historical"}));
+    ASSERT_TRUE(form->teamsGrid()->model()->rowCount() == 4);
+    const QStringList games[] = {{"18/01/2025|2", "11/01/2025|1"}, {"07/09/2024|1"}, {}, {"14/03/2020|1"}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        form->teamsGrid()->setCurrentIndex(form->teamsGrid()->model()->index(row, 0));
+        EXPECT_EQ(table(form->gamesGrid(), {0, 2}), games[row]);
+    }
+    // The deleted registration keeps the later of its two permits.
+    QStringList permitRows;
+    for (form->playerTeamsQuery().first(); !form->playerTeamsQuery().eof(); form->playerTeamsQuery().next())
+        permitRows << form->playerTeamsQuery().value(QStringLiteral("ONPERMIT")).toString() + QLatin1Char('|')
+                          + form->playerTeamsQuery().value(QStringLiteral("ENDDATE")).toDate().toString(Qt::ISODate);
+    EXPECT_EQ(permitRows, (QStringList{"F|", "F|", "T|2022-12-31", "F|"}));
+
+    // The games shown are exported: every row to the clipboard, XML to a file.
+    form->teamsGrid()->setCurrentIndex(form->teamsGrid()->model()->index(0, 0));
+    QApplication::clipboard()->clear();
+    form->ExportMemberGrid(form->gamesGrid(), QStringLiteral("Games played by"), 0);
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_TRUE(copied.at(0).startsWith(QLatin1String("Date\tTime\tRound"))) << copied.at(0).toStdString();
+    EXPECT_TRUE(copied.at(2).startsWith(QLatin1String("11/01/2025"))) << copied.at(2).toStdString();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("games.xml"));
+    dialogs.clear();
+    dialogs.answerText(path).answer(Button::No, QStringLiteral("has been exported"));
+    form->ExportMemberGrid(form->gamesGrid(), QStringLiteral("Games played by"), 4);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().first().initial.endsWith(QLatin1String("Games played by Sports Two.xml"))
+                || dialogs.asked().first().initial.endsWith(QLatin1String("Games played by Two Sports.xml")))
+        << dialogs.asked().first().initial.toStdString();
+    QFile xml(path);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("18/01/2025"));
+}
+
+TEST_F(MemberPages, ClearancesAndTribunalRecordsAreListedWithTheirReports)
+{
+    addMember(92, "Moved", "On", 1, QDate());
+    exec("update PLAYRAW set PLAYER = 'T' where PLAYER_ID = 92");
+    exec("update IDCTRL set REAL_REGISTRATION_NAME = 'Home Association'");
+    exec("insert into TRANSFERCLUBS (CLUB_ID, NAME) values (7, 'Faraway Rovers')");
+    // Internal from a known club without a source association; inward from an
+    // outside club that is gone; of an unknown kind; one deleted.
+    for (const auto &[id, type, status, source, toFromClub, sourceName, recStatus] :
+         std::vector<std::tuple<int, int, int, QVariant, QVariant, const char *, int>>{
+             {81, 0, 1, 4, QVariant(), "Stored A", 1},
+             {82, 1, 0, QVariant(), 99, "Stored Outside", 0},
+             {83, 5, 2, 4, 7, "Stored Odd", 1},
+             {84, 2, 3, 4, 7, "Deleted", -1}})
+        exec("insert into CLEARANC (ID, PLAYER_ID, CTYPE, CSTATUS, SOURCE, DESTINATION, TOFROMCLUB, SOURCECLUBNAME, "
+             "DESTINATIONCLUBNAME, APPLICATION_DATE, RECSTATUS) values (?, 92, ?, ?, ?, 5, ?, ?, 'Stored B', ?, ?)",
+             {id, type, status, source, toFromClub, QString::fromLatin1(sourceName),
+              QDate(2024, 1, id - 80), recStatus});
+    for (const auto &[id, date, offence, recStatus] : std::vector<std::tuple<int, const char *, const char *, int>>{
+             {1, "2023-05-01", "Striking", 1}, {2, "2024-02-01", "Abuse", 0}, {3, "2024-03-01", "Deleted", -1}})
+        exec("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, CHARGE_DATE, OFFENCE, RECSTATUS) values (?, 92, ?, ?, ?)",
+             {id, QString::fromLatin1(date), QString::fromLatin1(offence), recStatus});
+
+    auto form = makeForm();
+    form->OpenMember(92);
+    form->show();
+    showPage(*form, "Player");
+    auto table = [](QTableView *grid, std::initializer_list<int> columns) {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : columns)
+                cells << grid->model()->index(r, c).data().toString().trimmed();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    auto showTab = [&](const char *caption) {
+        for (int i = 0; i < form->playerInfo()->count(); ++i)
+            if (form->playerInfo()->tabText(i) == QLatin1String(caption))
+                form->playerInfo()->setCurrentIndex(i);
+        ASSERT_EQ(form->playerInfo()->tabText(form->playerInfo()->currentIndex()), QLatin1String(caption));
+    };
+    showTab("Clearances");
+    QStringList clearances = table(form->clearancesGrid(), {0, 3, 4, 5, 6, 7});
+    clearances.sort();
+    EXPECT_EQ(clearances, (QStringList{"Internal|Approved|Club A|Club B|Home Association|Home Association",
+                                       "Inward|Pending|Stored Outside|Club B||Home Association",
+                                       "|Refused|Stored Odd|Stored B||"}));
+    showTab("Tribunal");
+    EXPECT_EQ(table(form->tribunalGrid(), {0, 2, 7}),
+              (QStringList{"01/02/2024|Abuse|Record Inactive", "01/05/2023|Striking|Record Active"}));
+
+    // Each list offers only its own report.
+    auto actionTexts = [](QTableView *grid) {
+        QStringList out;
+        for (QAction *a : grid->actions())
+            out << a->text();
+        return out;
+    };
+    EXPECT_EQ(actionTexts(form->clearancesGrid()), QStringList{"Clearance Report"});
+    EXPECT_EQ(actionTexts(form->tribunalGrid()), QStringList{"Tribunal Report"});
+
+    // The clearance report needs the reports right, then its file.
+    QTemporaryDir reports;
+    Globals().ReportDir = reports.path();
+    QString levelStr(50, QLatin1Char('T'));
+    levelStr[RightPosition(raReports) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(levelStr);
+    ASSERT_FALSE(UserRights().HasRight(26));
+    dialogs.clear();
+    form->clearancesGrid()->actions().first()->trigger();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_FALSE(dialogs.asked().first().text.contains(QLatin1String("Clearances_O.rpt")));
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    dialogs.clear();
+    form->clearancesGrid()->actions().first()->trigger();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().first().text.contains(QLatin1String("Clearances_O.rpt")));
 }
 
 } // namespace

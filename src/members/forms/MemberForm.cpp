@@ -3,6 +3,7 @@
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/GlobalState.h"
+#include "core/SharedDataSets.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
@@ -133,6 +134,11 @@ TMemberForm::TMemberForm(QWidget *parent)
       FIBPlayerGameQuery(tr_),
       FIBPermitQuery(tr_),
       FIBPermitHistoryQuery(tr_),
+      FIBClearanceQuery(tr_),
+      FIBTribunalQuery(tr_),
+      FIBBaseCareerQuery(tr_),
+      FIBCompCareerQuery(tr_),
+      FIBAggregateCareerQuery(tr_),
       FIBClubNameQuery(tr_),
       FIBClubSeasonQuery(tr_),
       FIBLeagueSeasonQuery(tr_)
@@ -221,7 +227,7 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBPlayerTeamsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPlayerTeamsQuery"), FIBPlayerTeamsQuery);
     FIBPlayerGameQuery.setName(QStringLiteral("FIBPlayerGameQuery"));
-    FIBPlayerGameQuery.setSelectSql(PlayerGamesSql(false));
+    FIBPlayerGameQuery.setSelectSql(PlayerGamesSql());
     FIBPlayerGameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPlayerGameQuery"), FIBPlayerGameQuery);
     FIBPermitQuery.setName(QStringLiteral("FIBPermitQuery"));
@@ -234,6 +240,16 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBPermitHistoryQuery.setSelectSql(QStringLiteral("select * from PermitHi where Player_id = :PlayerID"));
     FIBPermitHistoryQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPermitHistoryQuery"), FIBPermitHistoryQuery);
+    FIBClearanceQuery.setName(QStringLiteral("FIBClearanceQuery"));
+    FIBClearanceQuery.setSelectSql(MemberClearanceSelect());
+    FIBClearanceQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBClearanceQuery"), FIBClearanceQuery);
+    FIBTribunalQuery.setName(QStringLiteral("FIBTribunalQuery"));
+    FIBTribunalQuery.setSelectSql(QStringLiteral(
+        "select t.*, case t.Recstatus when 1 then 'Record Active' when 0 then 'Record Inactive' end Status "
+        "from Tribunal t where t.Player_ID = :PlayerID and t.Recstatus in (0, 1) order by t.Charge_Date desc"));
+    FIBTribunalQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    registerDataSet(QStringLiteral("FIBTribunalQuery"), FIBTribunalQuery);
     FIBClubNameQuery.setSelectSql(QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"));
     FIBClubNameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubSeasonQuery.setName(QStringLiteral("FIBClubSeasonQuery"));
@@ -648,7 +664,8 @@ int TMemberForm::OpenMember(int playerId)
     RefreshCustomLookups();
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
                             &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
-                            &FIBPermitQuery, &FIBPermitHistoryQuery})
+                            &FIBPermitQuery, &FIBPermitHistoryQuery, &FIBClearanceQuery, &FIBTribunalQuery,
+                            &FIBBaseCareerQuery, &FIBCompCareerQuery, &FIBAggregateCareerQuery})
         ds->close();
     teamsLoaded_ = false;
     baseballLoaded_ = false;
@@ -805,6 +822,22 @@ void TMemberForm::FormShow()
     ApplyFieldLists();
     if (QWidget *first = editor(Globals().Idctrl.NameOrder != 0 ? QStringLiteral("FIRST_NAME") : QStringLiteral("SURNAME")))
         first->setFocus();
+    snapshotMember();
+}
+
+void TMemberForm::snapshotMember()
+{
+    loadedMember_ = rowValues(FIBMemberQuery);
+    loadedDetails_ = rowValues(FIBPlayerDetailsQuery);
+}
+
+bool TMemberForm::hasUnsavedChanges()
+{
+    if (!submitAll().isEmpty())
+        return true;
+    if (tr_.isActive() && !tr_.options().readOnly)
+        return true;
+    return rowValues(FIBMemberQuery) != loadedMember_ || rowValues(FIBPlayerDetailsQuery) != loadedDetails_;
 }
 
 void TMemberForm::ApplyFieldLists()

@@ -151,7 +151,39 @@ public:
     QTableView *teamsGrid() const { return teamsGrid_; }
     QTableView *gamesGrid() const { return gamesGrid_; }
     QTableView *permitsGrid() const { return permitsGrid_; }
+    db::DataSet &playerTeamsQuery() { return FIBPlayerTeamsQuery; }
     db::DataSet &permitQuery() { return FIBPermitQuery; }
+    // "Clearances" and "Tribunal" of the Player page: read only, loaded at
+    // their first showing; each list's context menu prints its own report.
+    void LoadClearances();
+    void LoadTribunal();
+    void ClearanceReportClick();
+    void TribunalReportClick();
+    QTableView *clearancesGrid() const { return clearancesGrid_; }
+    // The game lists' "Export" menu: Format 1 Excel, 2 HTML, 3 CSV, 4 XML
+    // through ExportGrid with the base name BaseText and the member's name;
+    // 0 copies every row to the clipboard.
+    void ExportMemberGrid(QTableView *grid, const QString &baseText, int format);
+    // "Career Stats" of the Player page: the base ('B'), competition ('C')
+    // and aggregate ('A') career rows of the default sport, each loaded at
+    // the first showing. Base rows are added, changed and deleted in the
+    // window's transaction. Rebuild rebuilds the member's statistics (a
+    // member with unsaved changes is saved through OK first, or nothing is
+    // done); the aggregate list's menu recalculates its rows.
+    void LoadCareerStats();
+    void CareerStatsQueryRefresh(QChar status);
+    void AddBaseCareerClick();
+    void EditBaseCareerClick();
+    void DeleteBaseCareerClick();
+    void RebuildStatsClick();
+    void RecalculateAggregateCareerStatsClick();
+    QTableView *careerGrid(QChar status) const { return careerGrids_[careerIndex(status)]; }
+    db::DataSet &careerQuery(QChar status) { return *careerQueries_[careerIndex(status)]; }
+    QPushButton *rebuildButton() const { return rebuild_; }
+    // Whether the member, its details or the window's transaction hold
+    // changes not yet saved.
+    bool hasUnsavedChanges();
+    QTableView *tribunalGrid() const { return tribunalGrid_; }
     void SetUpNationalCustomFields();
     void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
@@ -215,6 +247,24 @@ private:
     db::DataSet FIBPlayerGameQuery;
     db::DataSet FIBPermitQuery;
     db::DataSet FIBPermitHistoryQuery;
+    db::DataSet FIBClearanceQuery;
+    db::DataSet FIBTribunalQuery;
+    QTableView *clearancesGrid_ = nullptr, *tribunalGrid_ = nullptr;
+    void buildRecordPages(QTabWidget *tabs);
+    void addExportMenu(QTableView *grid, const QString &baseText);
+    void buildCareerPage(QTabWidget *tabs);
+    void editBaseCareer(bool adding);
+    bool rebuildMemberStats(int playerId);
+    void snapshotMember();
+    static int careerIndex(QChar status);
+    db::DataSet FIBBaseCareerQuery;
+    db::DataSet FIBCompCareerQuery;
+    db::DataSet FIBAggregateCareerQuery;
+    db::DataSet *careerQueries_[3] = {&FIBBaseCareerQuery, &FIBCompCareerQuery, &FIBAggregateCareerQuery};
+    QTableView *careerGrids_[3] = {};
+    QStringList careerFormats_[3], careerCaptions_[3];
+    QPushButton *rebuild_ = nullptr;
+    QVariantList loadedMember_, loadedDetails_;
     QTabWidget *playerInfo_ = nullptr;
     QTableView *teamsGrid_ = nullptr, *gamesGrid_ = nullptr, *permitsGrid_ = nullptr;
     std::function<void()> showTeamGames_;
@@ -285,11 +335,13 @@ QList<std::pair<QString, QString>> MemberCustomColumns(bool national);
 
 // The teams a member was registered in (parameter PlayerID), latest
 // competition first: current and historical registrations of current and
-// historical competitions, and deleted registrations that a permit explains.
+// historical competitions, and deleted registrations that a permit explains;
+// each registration once, with the latest end date of its club's permits.
 QString PlayerTeamsSql();
-// The member's games (parameter PlayerID): first-innings rows of
-// PLAYERINNINGS for cricket, else GAMEPLAYERS rows.
-QString PlayerGamesSql(bool cricket);
+// The member's games (parameter PlayerID), each by the sport of its
+// competition: first-innings rows of PLAYERINNINGS for cricket, else
+// GAMEPLAYERS rows.
+QString PlayerGamesSql();
 
 // Checks the edit right (the refusal passes to the caller), then shows the
 // window modally on the member; only the match-official allocation window

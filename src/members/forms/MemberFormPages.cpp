@@ -9,10 +9,13 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
+#include "core/Terminology.h"
+#include "reports/ReportSupport.h"
 #include "core/UserRights.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
+#include "shell/forms/ExportGrid.h"
 #include "shell/forms/PreviewForm.h"
 
 #include <platform/db/Connection.h>
@@ -22,7 +25,12 @@
 #include <platform/ui/DataSetModel.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QFrame>
 #include <QPixmap>
@@ -1088,43 +1096,45 @@ QTableView *readOnlyGrid(QWidget *parent, const QString &name, QAbstractItemMode
 
 QString PlayerTeamsSql()
 {
+    // A registration is listed once however many permits of the team's club
+    // the member holds; the latest permit end date is shown.
     const QString columns = QStringLiteral(
         "r.Player_ID, t.Team_ID, c.Comp_ID, t.Name as TeamName, c.Name as CompName, c.Sex, c.CompAgelevel, c.Sport_ID, "
         "c.Start_Date, r.finals, r.finalsqual, c.Recstatus, case c.Recstatus when 0 then 'Historical' when 1 then "
         "'Current' end Status");
-    return QStringLiteral("select %1, case when p.permitid is null then 'F' else 'T' end OnPermit, p.EndDate "
+    const QString permitOfClub = QStringLiteral("from permits p where p.PlayerID = r.Player_ID and p.ClubID = t.Club_ID");
+    return QStringLiteral("select %1, case when exists (select 1 %2) then 'T' else 'F' end OnPermit, "
+                          "(select max(p.EndDate) %2) as EndDate "
                           "from RegPlay r join teams t on r.Team_ID = t.Team_id "
                           "join comp c on r.comp_id = c.comp_id and c.Recstatus in (0, 1) "
-                          "left outer join permits p on r.Player_ID = p.PlayerID and p.clubid = t.Club_ID "
                           "where r.player_ID = :PlayerID and r.RecStatus in (0, 1) "
-                          "union select %1, 'T' as OnPermit, p.EndDate "
+                          "union select %1, 'T' as OnPermit, (select max(p.EndDate) %2) as EndDate "
                           "from RegPlay r join teams t on r.Team_ID = t.Team_id "
                           "join comp c on r.comp_id = c.comp_id "
-                          "join permits p on r.Player_ID = p.PlayerID and p.ClubID = t.Club_ID "
-                          "where r.player_ID = :PlayerID and r.RecStatus = -1 "
+                          "where r.player_ID = :PlayerID and r.RecStatus = -1 and exists (select 1 %2) "
                           "order by 9 desc")
-        .arg(columns);
+        .arg(columns, permitOfClub);
 }
 
-QString PlayerGamesSql(bool cricket)
+QString PlayerGamesSql()
 {
-    if (cricket)
-        return QStringLiteral(
-            "select m.Match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
-            "m.Played, m.ResultDesc1, g.Payment, g.Team_ID as TeamID, m.Comp_ID, g.Player_ID as PlayerID "
-            "from PlayerInnings g join Matches m on g.Match_ID = m.Match_ID and g.Innings_Num = 1 "
-            "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) "
-            "join teams t1 on m.Team_1 = t1.Team_ID join teams t2 on m.Team_2 = t2.Team_ID "
-            "left outer join Grounds v on m.Ground_ID = v.Ground_ID "
-            "where g.Player_ID = :PlayerID order by m.Match_Date desc");
+    // Each team's games follow the sport of its competition: first-innings
+    // PLAYERINNINGS rows for cricket, GAMEPLAYERS rows for every other sport.
     return QStringLiteral(
-        "select m.match_ID, m.Match_Time, m.Match_Date, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
+        "select m.Match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
+        "m.Played, m.ResultDesc1, g.Payment, g.Team_ID as TeamID, m.Comp_ID, g.Player_ID as PlayerID "
+        "from PlayerInnings g join Matches m on g.Match_ID = m.Match_ID and g.Innings_Num = 1 "
+        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID = 7 "
+        "join teams t1 on m.Team_1 = t1.Team_ID join teams t2 on m.Team_2 = t2.Team_ID "
+        "left outer join Grounds v on m.Ground_ID = v.Ground_ID "
+        "where g.Player_ID = :PlayerID "
+        "union all select m.match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name, t2.Name, v.Name, "
         "m.Played, m.ResultDesc1, g.Payment, g.TeamID, m.Comp_ID, g.PlayerID "
         "from GamePlayers g join Matches m on g.MatchID = m.Match_ID "
-        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) "
+        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID is distinct from 7 "
         "join Teams t1 on m.Team_1 = t1.Team_ID join Teams t2 on m.Team_2 = t2.Team_ID "
         "left outer join grounds v on v.Ground_ID = m.Ground_ID "
-        "where g.PlayerID = :PlayerID order by 13, 11, 12, 3 desc");
+        "where g.PlayerID = :PlayerID order by 13, 11, 12, 2 desc");
 }
 
 void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
@@ -1170,6 +1180,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
     gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("COMP_ID")), true);
     gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("PAYMENT")), !setting("UseUmpirePayments"));
     gl->addWidget(gamesGrid_);
+    addExportMenu(gamesGrid_, QStringLiteral("Games played by"));
     auto showGames = [this, filter] {
         const QModelIndex current = teamsGrid_->currentIndex();
         if (!current.isValid() || !FIBPlayerTeamsQuery.isOpen() || FIBPlayerTeamsQuery.isEmpty()) {
@@ -1183,13 +1194,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
     showTeamGames_ = showGames;
     tabs->addTab(games, QStringLiteral("Competition Games"));
 
-    for (const char *t : {"Clearances", "Tribunal"}) {
-        auto *w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->addWidget(new QLabel(QStringLiteral("The %1 page is not available yet.").arg(QString::fromLatin1(t)), w));
-        l->addStretch();
-        tabs->addTab(w, QString::fromLatin1(t));
-    }
+    buildRecordPages(tabs);
 
     // Permits: those applying to this player, and the earlier ones.
     auto *permits = new QWidget;
@@ -1231,11 +1236,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
             [this] { btnSmallDeletePermitClick(); });
     tabs->addTab(permits, QStringLiteral("Permits"));
 
-    auto *career = new QWidget;
-    auto *cl = new QVBoxLayout(career);
-    cl->addWidget(new QLabel(QStringLiteral("The Career Stats page is not available yet."), career));
-    cl->addStretch();
-    tabs->addTab(career, QStringLiteral("Career Stats"));
+    buildCareerPage(tabs);
 
     static_cast<QVBoxLayout *>(playerPage->layout())->addWidget(tabs, 1);
     connect(tabs, &QTabWidget::currentChanged, this, [this] { PageControlPlayerInfoChange(); });
@@ -1246,10 +1247,169 @@ void TMemberForm::PageControlPlayerInfoChange()
     if (!playerInfo_)
         return;
     const QString tab = playerInfo_->tabText(playerInfo_->currentIndex());
+    if (rebuild_)
+        rebuild_->setVisible(tab == QLatin1String("Competition Games") || tab == QLatin1String("Career Stats"));
     if (tab == QLatin1String("Competition Games") && !teamsLoaded_)
         LoadTeamHistory();
     else if (tab == QLatin1String("Permits"))
         LoadPermits();
+    else if (tab == QLatin1String("Career Stats"))
+        LoadCareerStats();
+    else if (tab == QLatin1String("Clearances") && !FIBClearanceQuery.isOpen())
+        LoadClearances();
+    else if (tab == QLatin1String("Tribunal") && !FIBTribunalQuery.isOpen())
+        LoadTribunal();
+}
+
+void TMemberForm::addExportMenu(QTableView *grid, const QString &baseText)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, baseText](const QPoint &pos) {
+        QMenu menu(grid);
+        QMenu *exports = menu.addMenu(QStringLiteral("Export"));
+        exports->addAction(QStringLiteral("Microsoft Word"))->setVisible(false);
+        const std::pair<const char *, int> items[] = {{"Excel", 1}, {"CSV File", 3}, {"XML File", 4}, {"HTML", 2}};
+        for (const auto &[text, format] : items) {
+            exports->addAction(QString::fromLatin1(text))->setData(format);
+        }
+        exports->addAction(QStringLiteral("Clipboard"))->setData(0);
+        if (QAction *chosen = menu.exec(grid->viewport()->mapToGlobal(pos)); chosen && chosen->data().isValid())
+            ExportMemberGrid(grid, baseText, chosen->data().toInt());
+    });
+}
+
+void TMemberForm::ExportMemberGrid(QTableView *grid, const QString &baseText, int format)
+{
+    if (format == 0) {
+        // Every row of the grid, captions first, as tab-separated lines.
+        QAbstractItemModel *m = grid->model();
+        QStringList lines, cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                cells << m->headerData(c, Qt::Horizontal).toString();
+        lines << cells.join(QLatin1Char('\t'));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            cells.clear();
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    cells << m->index(r, c).data().toString();
+            lines << cells.join(QLatin1Char('\t'));
+        }
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        return;
+    }
+    try {
+        ExportGrid(format, grid, baseText + QLatin1Char(' ') + memberNameText());
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TMemberForm::buildRecordPages(QTabWidget *tabs)
+{
+    using ui::FieldKind;
+    auto addPage = [&](const char *name, const char *caption, const char *gridName, db::DataSet &ds,
+                       QList<ui::FieldDef> columns, const char *reportItem,
+                       void (TMemberForm::*print)()) {
+        auto *page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(page);
+        QTableView *grid = readOnlyGrid(page, QString::fromLatin1(gridName), new ui::DataSetModel(ds, columns, page));
+        l->addWidget(grid);
+        // Each list's menu offers only its own report.
+        auto *report = new QAction(QString::fromLatin1(reportItem), grid);
+        connect(report, &QAction::triggered, this, print);
+        grid->addAction(report);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        tabs->addTab(page, QString::fromLatin1(caption));
+        return grid;
+    };
+    clearancesGrid_ = addPage("TabSheetClearances", "Clearances", "cxGridClearances", FIBClearanceQuery,
+                              {{"CLEARANCETYPE", "Type"},
+                               {"APPLICATION_DATE", "Application Date", FieldKind::Date},
+                               {"FINALISATION_DATE", "Finalisation Date", FieldKind::Date},
+                               {"CRESULT", "Result"},
+                               {"SOURCECLUB", "Club From"},
+                               {"DESTINATIONCLUB", "Club to"},
+                               {"SOURCELEAGUE", "Source League"},
+                               {"DESTINATIONLEAGUE", "Destination League"}},
+                              "Clearance Report", &TMemberForm::ClearanceReportClick);
+    tribunalGrid_ = addPage("TabSheetTribunal", "Tribunal", "cxGridTribunal", FIBTribunalQuery,
+                            {{"CHARGE_DATE", "Charge Date", FieldKind::Date},
+                             {"HEARING_DATE", "Hearing Date", FieldKind::Date},
+                             {"OFFENCE", "Offence"},
+                             {"RESULT", "Result"},
+                             {"REPORTER", "Reporter"},
+                             {"PENALTY_MATCHES", "Penalty", FieldKind::Number},
+                             {"PENALTY_TYPE", "Penalty Type"},
+                             {"STATUS", "Status"}},
+                            "Tribunal Report", &TMemberForm::TribunalReportClick);
+}
+
+void TMemberForm::LoadClearances()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        FIBClearanceQuery.close();
+        FIBClearanceQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBClearanceQuery.open();
+        if (clearancesGrid_)
+            clearancesGrid_->resizeColumnsToContents();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's clearances"));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMemberForm::LoadTribunal()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        FIBTribunalQuery.close();
+        FIBTribunalQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        FIBTribunalQuery.open();
+        if (tribunalGrid_)
+            tribunalGrid_->resizeColumnsToContents();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's tribunal records"));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMemberForm::TribunalReportClick()
+{
+    try {
+        PrintTribunalReport(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+void TMemberForm::ClearanceReportClick()
+{
+    // Printing needs the reports right and the report's file.
+    try {
+        CheckRight(raReports);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    const QString file = ReportFolder(false, Globals().InterfaceLanguage) + QStringLiteral("Clearances_O.rpt");
+    if (!QFileInfo(file).isFile()) {
+        ui::dialogs().message(
+            QStringLiteral("The clearance report \"Clearances_O.rpt\" is not in the report folder %1.")
+                .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())),
+            ui::Icon::Error);
+        return;
+    }
+    try {
+        ShowReportWithFilter(file,
+                             ApplyTerminology(QStringLiteral("Clearance Report for ")) + memberNameText(),
+                             QStringLiteral("{Clearanc.Player_ID}=%1").arg(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt()),
+                             false);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
 }
 
 void TMemberForm::LoadTeamHistory()
@@ -1268,12 +1428,8 @@ void TMemberForm::LoadTeamHistory()
 
 void TMemberForm::LoadGameHistory()
 {
-    // The sport of the latest competition chooses where the games come from.
-    const bool cricket = FIBPlayerTeamsQuery.isOpen() && !FIBPlayerTeamsQuery.isEmpty()
-                         && FIBPlayerTeamsQuery.value(QStringLiteral("SPORT_ID")).toInt() == 7;
     try {
         FIBPlayerGameQuery.close();
-        FIBPlayerGameQuery.setSelectSql(PlayerGamesSql(cricket));
         FIBPlayerGameQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBPlayerGameQuery.open();
     } catch (const db::DbError &e) {

@@ -1,0 +1,173 @@
+// The Player page's lists of the Member Details window (the teams the member
+// was registered in and the games under them, LoadTeamHistory on a window
+// with the member open, built outside the timing) in a database of 200,000
+// game lines, beside the floor of the same selects run directly. Ends with
+// "ratio member-history: <loading / floor>".
+
+#include "../BestTimeReporter.h"
+#include "../ScratchDatabase.h"
+
+#include <core/MaindataModule.h>
+#include <members/forms/MemberForm.h>
+#include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+using namespace pennant;
+using namespace pennant::db;
+
+namespace {
+
+constexpr int kMembers = 5000;
+constexpr int kMatches = 10000;
+constexpr int kPerSide = 10;  // players a team fields: 20 game lines a match
+constexpr int kTeams = 40;
+constexpr int kComps = 8;
+constexpr int kMember = 1234;
+Connection *g_conn = nullptr;
+TMemberForm *g_form = nullptr;
+
+// Teams t play in competition t % kComps; member m plays for team m % kTeams.
+void enterGames(Connection &conn)
+{
+    Transaction tr(conn);
+    Query club(tr, "insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (?, ?, 1)");
+    for (int c = 1; c <= kTeams; ++c) {
+        club.setParams({c, QStringLiteral("Club %1").arg(c)});
+        club.run();
+    }
+    Query comp(tr, "insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (?, ?, 1, ?, 'M', ?)");
+    for (int c = 0; c < kComps; ++c) {
+        comp.setParams({c + 1, QStringLiteral("Competition %1").arg(c + 1), QDate(2018 + c, 3, 1), c == kComps - 1 ? 1 : 0});
+        comp.run();
+    }
+    Query team(tr, "insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (?, ?, ?)");
+    for (int t = 1; t <= kTeams; ++t) {
+        team.setParams({t, QStringLiteral("Team %1").arg(t), t});
+        team.run();
+    }
+    Query member(tr, "insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, PLAYER, RECSTATUS) values (?, ?, ?, 'T', 1)");
+    Query reg(tr, "insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS, IS_ACTIVE) values (?, ?, ?, 1, 'T')");
+    member.prepare();
+    reg.prepare();
+    for (int m = 1; m <= kMembers; ++m) {
+        member.setParams({m, QStringLiteral("Surname %1").arg(m), QStringLiteral("First %1").arg(m % 97)});
+        member.run();
+        const int t = m % kTeams + 1;
+        reg.setParams({m, t, t % kComps + 1});
+        reg.run();
+    }
+    // The member also played for three more teams.
+    for (int extra = 1; extra <= 3; ++extra) {
+        const int t = (kMember + extra * 7) % kTeams + 1;
+        reg.setParams({kMember, t, t % kComps + 1});
+        reg.run();
+    }
+    Query match(tr, "insert into MATCHES (MATCH_ID, COMP_ID, TEAM_1, TEAM_2, MATCH_DATE, ROUNDNO, PLAYED) "
+                    "values (?, ?, ?, ?, ?, ?, 'T')");
+    Query line(tr, "insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, ?, ?)");
+    match.prepare();
+    line.prepare();
+    for (int id = 1; id <= kMatches; ++id) {
+        // Two teams of the same competition.
+        const int c = id % kComps;
+        const int t1 = (id / kComps) % (kTeams / kComps) * kComps + (c + kComps - 1) % kComps + 1;
+        const int t2 = ((id / kComps) + 1) % (kTeams / kComps) * kComps + (c + kComps - 1) % kComps + 1;
+        match.setParams({id, c + 1, t1, t2, QDate(2018, 1, 1).addDays(id % 3000), id % 22 + 1});
+        match.run();
+        for (int side : {t1, t2})
+            for (int p = 0; p < kPerSide; ++p) {
+                // Members of the team, in turn; the member in every match of his team.
+                int m = ((id * kPerSide + p) % (kMembers / kTeams)) * kTeams + side - 1;
+                if (p == 0 && kMember % kTeams + 1 == side)
+                    m = kMember;
+                else if (m == kMember || m < 1)
+                    m = side;
+                line.setParams({id, m, side});
+                line.run();
+            }
+    }
+    tr.commit();
+}
+
+void BM_History(benchmark::State &state)
+{
+    for (auto _ : state)
+        g_form->LoadTeamHistory();
+}
+
+// The floor: the two selects prepared once, one read-only transaction a loading.
+void BM_Floor(benchmark::State &state)
+{
+    Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
+    Query teams(tr, PlayerTeamsSql());
+    Query games(tr, PlayerGamesSql());
+    for (auto _ : state) {
+        for (Query *q : {&teams, &games}) {
+            q->setParam(QStringLiteral("PlayerID"), kMember);
+            for (q->open(); !q->eof(); q->next())
+                benchmark::DoNotOptimize(q->asVariant(0));
+            q->close();
+        }
+        tr.commit();
+    }
+}
+
+using Collector = pennant::bench::BestTimeReporter;
+
+} // namespace
+
+BENCHMARK(BM_Floor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_History)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
+    if (path.isEmpty())
+        return 1;
+    try {
+        TMaindataModule module;
+        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
+        enterGames(module.MainFIBDatabase);
+        g_conn = &module.MainFIBDatabase;
+        {
+            TMemberForm form;
+            form.OpenMember(kMember);
+            g_form = &form;
+            form.LoadTeamHistory();
+            const int teams = form.playerTeamsQuery().recordCount();
+            Collector collector;
+            benchmark::RunSpecifiedBenchmarks(&collector);
+            g_form = nullptr;
+            const double history = collector.best["BM_History"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("member history:               %.3f ms (%d teams, %d game lines)\n", history * 1000, teams,
+                        kMatches * 2 * kPerSide);
+            std::printf("floor (the same selects):     %.3f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio member-history: %.2f\n", history / floor);
+        }
+        g_conn = nullptr;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
