@@ -267,20 +267,17 @@ public:
     {
         if (!form_) {
             form_ = std::make_unique<TWaitForm>();
-            form_->showNow();
+            form_->show();
         }
         form_->setLine(line, text);
         form_->raise();
+        // Painted at once; no events are processed while the opening runs.
+        form_->repaint();
     }
     void setRange(int) override {}
     void setPosition(int) override {}
     void setCancellable(const QString &) override {}
     bool cancelled() const override { return false; }
-    void processEvents() override
-    {
-        if (form_)
-            form_->processEvents();
-    }
 
 private:
     std::unique_ptr<TWaitForm> form_;
