@@ -609,9 +609,9 @@ void reportFailure(const QString &fileName, const QString &why)
 }
 
 // Files are stamped to the millisecond; the database keeps that.
-QDateTime fileDateOf(const QString &fileName)
+QDateTime fileDateOf(const QFileInfo &file)
 {
-    QDateTime t = QFileInfo(fileName).lastModified();
+    QDateTime t = file.lastModified();
     if (!t.isValid())
         return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     return t;
@@ -654,40 +654,47 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
                                          WaitProgress &progress)
 {
     DefinitionImportResult result;
-    // The fixture counter follows the templates already stored, only upwards.
-    try {
-        db::Transaction tr(conn);
-        tr.start();
-        exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
-                                "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
-        tr.commit();
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
-
     const QFileInfo mask(pathMask);
     const QDir folder = mask.dir();
-    const QStringList names =
-        folder.entryList(QStringList{mask.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    if (names.isEmpty())
-        return result;
+    const QFileInfoList files = folder.entryInfoList(QStringList{mask.fileName()},
+                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 
-    // The latest processing of every name, read at once.
+    // The latest processing of every name, read at once, and whether the
+    // fixture counter is behind the templates already stored.
     QHash<QString, QDateTime> latest;
+    bool counterBehind = false;
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         tr.start();
-        db::Query q(tr, QStringLiteral("Select Upper(ReportFile),Max(ImportDate) from ReportImports group by 1"));
-        for (q.open(); !q.eof(); q.next())
-            if (!q.isNull(0) && !q.isNull(1))
-                latest.insert(q.asString(0).trimmed(), q.asDateTime(1));
+        counterBehind = scalar(tr, QStringLiteral("Select 1 from IDCtrl where Fixtures is null or Fixtures<(Select "
+                                                  "Max(FixtureID)+1 from Fixtures)"))
+                            .isValid();
+        if (!files.isEmpty()) {
+            db::Query q(tr, QStringLiteral("Select Upper(ReportFile),Max(ImportDate) from ReportImports group by 1"));
+            for (q.open(); !q.eof(); q.next())
+                if (!q.isNull(0) && !q.isNull(1))
+                    latest.insert(q.asString(0).trimmed(), q.asDateTime(1));
+        }
+        tr.commit();
+    }
+    // The fixture counter follows the templates already stored, only upwards.
+    if (counterBehind) {
+        try {
+            db::Transaction tr(conn);
+            tr.start();
+            exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
+                                    "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
+            tr.commit();
+        } catch (const db::DbError &e) {
+            ui::dialogs().message(e.message(), ui::Icon::Error);
+        }
     }
 
     bool shown = false;
-    for (const QString &name : names) {
-        const QString full = folder.filePath(name);
-        const QString history = DefinitionHistoryName(historyPrefix, name);
-        const QDateTime date = fileDateOf(full);
+    for (const QFileInfo &info : files) {
+        const QString full = folder.filePath(info.fileName());
+        const QString history = DefinitionHistoryName(historyPrefix, info.fileName());
+        const QDateTime date = fileDateOf(info);
         const auto last = latest.constFind(history);
         if (last != latest.constEnd() && last->isValid() && *last >= date)
             continue;

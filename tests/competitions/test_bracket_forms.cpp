@@ -100,13 +100,16 @@ TEST_F(BracketFormTest, TheWordExportWritesTheBracketAsADocument)
     ASSERT_TRUE(zip.open(path, &error));
     QByteArray xml;
     for (int i = 0; i < zip.entries().size(); ++i)
-        if (zip.entries().at(i).name == QLatin1String("word/document.xml"))
+        if (zip.entries().at(i).name == QLatin1String("word/document.xml")) {
             ASSERT_TRUE(zip.read(i, &xml, &error));
+        }
     const QString text = QString::fromUtf8(xml);
     for (const char *cell : {">Grand Final<", ">1. Team 1 vs Team 2<", ">Unplayed<", ">7. W5 vs W6<"})
         EXPECT_TRUE(text.contains(QLatin1String(cell))) << cell;
-    // no column numbers above the round names
-    EXPECT_FALSE(text.contains(QLatin1String(">2<"))) << text.toStdString();
+    // the round names are the table's first row: no column numbers above them
+    const int firstRow = int(text.indexOf(QLatin1String("</w:tr>")));
+    EXPECT_GT(firstRow, int(text.indexOf(QLatin1String(">Grand Final<"))));
+    EXPECT_FALSE(text.left(firstRow).contains(QLatin1String(">2<")));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
