@@ -64,7 +64,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         // The opening of the working database.
         {QStringLiteral("OpeningHooks::startupFixups"),
          QStringLiteral("the start-up fix-ups (players on permit, deleted matches)")},
-        {QStringLiteral("OpeningHooks::importDefinitions"), QStringLiteral("the import of the definition files")},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/Upgrade.h"
 #include "shell/forms/WaitForm.h"
+#include "reports/DefinitionImport.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/sys/CrashReport.h"
 #include "core/ErrorBox.h"
@@ -256,6 +257,53 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
 
 } // namespace
 
+namespace {
+
+// The wait window of the definition import, created once a file needs
+// processing.
+class DefinitionImportWait : public WaitProgress {
+public:
+    void setLine(int line, const QString &text) override
+    {
+        if (!form_) {
+            form_ = std::make_unique<TWaitForm>();
+            form_->show();
+        }
+        form_->setLine(line, text);
+        form_->raise();
+        // Painted at once; no events are processed while the opening runs.
+        form_->repaint();
+    }
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    void setCancellable(const QString &) override {}
+    bool cancelled() const override { return false; }
+
+private:
+    std::unique_ptr<TWaitForm> form_;
+};
+
+// The definition files of one folder of the opening: the report folder's own
+// names keep the history older databases hold; the language subfolder and
+// the custom folder keep their own.
+void ImportDefinitionsAtOpening(const QString &pattern)
+{
+    const TGlobalState &g = Globals();
+    const QString folder = QDir::cleanPath(QFileInfo(pattern).path());
+    const auto same = [&](const QString &other) { return !other.isEmpty() && folder == QDir::cleanPath(other); };
+    QString prefix;
+    if (same(g.ReportDir))
+        prefix.clear();
+    else if (same(QDir(g.ReportDir).filePath(g.InterfaceLanguage)))
+        prefix = g.InterfaceLanguage.toUpper() + QLatin1Char('\\');
+    else if (same(g.CustomReportDir))
+        prefix = QStringLiteral("CUSTOM\\");
+    DefinitionImportWait wait;
+    (void)reports::ImportDefinitions(MaindataModule().MainFIBDatabase, pattern, prefix, wait);
+}
+
+} // namespace
+
 OpeningHooks DefaultOpeningHooks(QWidget *parent)
 {
     OpeningHooks hooks;
@@ -278,6 +326,7 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };
     hooks.refreshStatsProductPaths = [](db::Connection &conn) { RefreshStatsProductPaths(conn); };
     hooks.startupWizard = [parent] { RunStartupWizard(parent); };
+    hooks.importDefinitions = [](const QString &pattern) { ImportDefinitionsAtOpening(pattern); };
     return hooks;
 }
 

@@ -6,6 +6,7 @@
 #include <competitions/forms/TournamentGridForm.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
+#include <platform/archive/Zip.h>
 #include <reports/KBYCrpe.h>
 
 #include <QFile>
@@ -88,21 +89,27 @@ TEST_F(BracketFormTest, TheWordExportWritesTheBracketAsADocument)
 {
     eightTeamKnockout();
     auto grid = openGrid();
-    const QString path = dir.filePath("cup.rtf");
+    const QString path = dir.filePath("cup.docx");
     dialogs.answerText(path).answer(Button::No, "has been exported");
     grid->ExportTo(0);
     ASSERT_GE(dialogs.asked().size(), 1);
     // proposed under the competition's name
-    EXPECT_EQ(dialogs.asked().first().initial, dir.filePath("Spring Cup.rtf"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromLatin1(f.readAll());
-    EXPECT_TRUE(text.startsWith("{\\rtf1"));
-    EXPECT_TRUE(text.contains("\\intbl Grand Final\\cell"));
-    EXPECT_TRUE(text.contains("\\intbl 1. Team 1 vs Team 2\\line Unplayed\\cell")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\\intbl 7. W5 vs W6\\line Unplayed\\cell"));
-    // no column numbers above the round names
-    EXPECT_FALSE(text.contains("\\intbl{\\b 2}\\cell"));
+    EXPECT_EQ(dialogs.asked().first().initial, dir.filePath("Spring Cup.docx"));
+    archive::ZipReader zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.open(path, &error));
+    QByteArray xml;
+    for (int i = 0; i < zip.entries().size(); ++i)
+        if (zip.entries().at(i).name == QLatin1String("word/document.xml")) {
+            ASSERT_TRUE(zip.read(i, &xml, &error));
+        }
+    const QString text = QString::fromUtf8(xml);
+    for (const char *cell : {">Grand Final<", ">1. Team 1 vs Team 2<", ">Unplayed<", ">7. W5 vs W6<"})
+        EXPECT_TRUE(text.contains(QLatin1String(cell))) << cell;
+    // the round names are the table's first row: no column numbers above them
+    const int firstRow = int(text.indexOf(QLatin1String("</w:tr>")));
+    EXPECT_GT(firstRow, int(text.indexOf(QLatin1String(">Grand Final<"))));
+    EXPECT_FALSE(text.left(firstRow).contains(QLatin1String(">2<")));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

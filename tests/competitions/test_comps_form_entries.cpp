@@ -257,15 +257,17 @@ TEST_F(CompsFormEntriesTest, TheDrawGridIsWrittenAndCopiedUnderItsTitle)
         const char *contains;
     };
     const QList<Case> cases{
-        {TCompsForm::GridOutput::Document, "grid.rtf", "Knockout Grid for Spring Cup.rtf", "\\intbl Hawks"},
-        {TCompsForm::GridOutput::Html, "grid.html", "Knockout Grid for Spring Cup.html", "Hawks"},
+        {TCompsForm::GridOutput::Document, "grid.docx", "Knockout Grid for Spring Cup.docx", "PK"},
+        {TCompsForm::GridOutput::Html, "grid.htm", "Knockout Grid for Spring Cup.htm", "Hawks"},
         {TCompsForm::GridOutput::Excel, "grid.xlsx", "Knockout Grid for Spring Cup.xlsx", "PK"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         dialogs.clear();
         const QString path = exportDir.filePath(c.file);
-        dialogs.answerText(path).answer(ui::Button::No, "has been exported");
+        dialogs.answerText(path);
+        if (c.output != TCompsForm::GridOutput::Excel)  // a workbook is never offered to open
+            dialogs.answer(ui::Button::No, "has been exported");
         form->KnockoutGridOutput(c.output);
         ASSERT_GE(dialogs.asked().size(), 1);
         EXPECT_EQ(dialogs.asked().first().initial, QDir(exportDir.path()).filePath(c.proposed));

@@ -10,8 +10,13 @@
 #include <platform/sys/Desktop.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 
+#include <platform/archive/Zip.h>
+
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTableWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -160,4 +165,129 @@ TEST_F(ExportGridTest, TheDocumentExportWritesATitledTableOfTheShownColumns)
     grant(false);
     EXPECT_THROW(ExportGridAsDocument(&view, "X"), EPYCException);
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+namespace {
+
+QByteArray documentXml(const QString &docx)
+{
+    archive::ZipReader zip;
+    archive::ZipError error;
+    QByteArray xml;
+    if (!zip.open(docx, &error))
+        return {};
+    for (int i = 0; i < zip.entries().size(); ++i)
+        if (zip.entries().at(i).name == QLatin1String("word/document.xml"))
+            zip.read(i, &xml, &error);
+    return xml;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(ExportGridTest, GridExportToFilesByFormat)
+{
+    model.appendRow({new QStandardItem("Ash & Elm"), new QStandardItem("7")});
+    struct Case {
+        int format;
+        const char *typed;     // the name answered in the save dialog
+        const char *written;   // the file then written
+        const char *filter;
+    } cases[] = {
+        {0, "grid.docx", "grid.docx", "Word document (*.docx)|*.DOCX"},
+        {1, "grid.xlsx", "grid.xlsx", "Excel SpreadSheet|*.xlsx"},
+        {2, "grid.txt", "grid.htm", "HTML files (*.htm)|*.HTM"},
+        {5, "labels", "labels.lbl", "Label Files|*.lbl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        dialogs.clear();
+        opened.clear();
+        dialogs.answerText(dir.filePath(c.typed));
+        if (c.format != 1)
+            dialogs.answer(Button::Yes, "has been exported");
+        EXPECT_TRUE(ExportGridToFile(c.format, &view, "Cup: U12/U14 \"A\"?", true, true));
+        ASSERT_GE(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().first().title, "Select Export Filename");
+        EXPECT_EQ(dialogs.asked().first().initial,
+                  QDir(dir.path()).filePath("Cup U12U14 A" + QString::fromLatin1(c.written).mid(
+                                                                 QString::fromLatin1(c.written).lastIndexOf('.'))));
+        EXPECT_EQ(dialogs.asked().first().filter, c.filter);
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written)));
+        // The workbook is never offered to open; the others are, and opened on Yes.
+        EXPECT_EQ(dialogs.asked().size(), c.format == 1 ? 1 : 2);
+        EXPECT_EQ(opened.size(), c.format == 1 ? 0 : 1);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    // The Word document holds every shown cell.
+    const QByteArray xml = documentXml(dir.filePath("grid.docx"));
+    for (const char *cell : {"Club", "Teams", "Rovers", "4", "Ash &amp; Elm", "7"})
+        EXPECT_TRUE(xml.contains(QByteArray(">") + cell + "<")) << cell;
+    EXPECT_TRUE(bytesOf(dir.filePath("grid.htm")).contains("Ash &amp; Elm"));
+
+    // Format 6 asks nothing and copies every cell, whatever the flags say.
+    dialogs.clear();
+    EXPECT_TRUE(ExportGridToFile(6, &view, "x", true, true));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Club\tTeams\nRovers\t4\nAsh & Elm\t7");
+
+    // Without asking, the name is used as given; without the offer nothing is asked.
+    EXPECT_TRUE(ExportGridToFile(5, &view, dir.filePath("quiet.txt"), false, false));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("quiet.lbl")));
+
+    // A workbook replaces a file the dialog did not confirm only on Yes.
+    QFile::remove(dir.filePath("book.xlsx"));
+    { QFile f(dir.filePath("book.xlsx")); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("old"); }
+    dialogs.answer(Button::No, "already exists");
+    EXPECT_FALSE(ExportGridToFile(1, &view, dir.filePath("book.xls"), true, false));
+    EXPECT_EQ(bytesOf(dir.filePath("book.xlsx")), "old");
+
+    // Cancelling the dialog writes nothing; the export right is asked for first.
+    dialogs.clear();
+    dialogs.answerCancel();
+    EXPECT_FALSE(ExportGridToFile(2, &view, "none", true, true));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.htm")));
+    grant(false);
+    dialogs.clear();
+    EXPECT_THROW(ExportGridToFile(0, &view, "x", true, true), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    // A grid file is the label printer's own: no export right needed.
+    EXPECT_TRUE(ExportGridToFile(5, &view, dir.filePath("labels2"), false, false));
+}
+
+TEST_F(ExportGridTest, AGridFileReadsBackAsItWasWritten)
+{
+    QTableWidget source(2, 3);
+    const QString cells[2][3] = {{"Mr A O'Brien\n12 High St", "tab\there", "back\\slash"}, {"", "Zoë", "\r\n"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            source.setItem(r, c, new QTableWidgetItem(cells[r][c]));
+    source.setColumnWidth(1, 140);
+    const QString path = dir.filePath("labels.lbl");
+    ASSERT_TRUE(SaveGridFile(source, path));
+
+    QTableWidget loaded(1, 1);
+    QString error;
+    ASSERT_TRUE(LoadGridFile(loaded, path, &error)) << error.toStdString();
+    ASSERT_EQ(loaded.rowCount(), 2);
+    ASSERT_EQ(loaded.columnCount(), 3);
+    EXPECT_EQ(loaded.columnWidth(1), 140);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(loaded.item(r, c)->text(), cells[r][c]) << r << "," << c;
+
+    // A file of another layout is refused and the grid keeps what it had.
+    for (const char *bad : {"not a grid", "LBL 1\r\n2 1\r\n10\r\na\tb\r\n", "LBL 1\r\n1 2\r\n10\r\na\r\n"}) {
+        SCOPED_TRACE(bad);
+        { QFile f(dir.filePath("bad.lbl")); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(bad); }
+        EXPECT_FALSE(LoadGridFile(loaded, dir.filePath("bad.lbl"), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(loaded.rowCount(), 2);
+    }
 }

@@ -2472,16 +2472,16 @@ void TCompsForm::KnockoutGridOutput(GridOutput output)
             statforms::printPreview(this, knockoutGrid_, title);
             break;
         case GridOutput::Document:
-            ExportGridAsDocument(knockoutGrid_, title, title);
+            ExportGridToFile(0, knockoutGrid_, title, true, true);
             break;
         case GridOutput::Html:
-            ExportGrid(2, knockoutGrid_, title);
+            ExportGridToFile(2, knockoutGrid_, title, true, true);
             break;
         case GridOutput::Excel:
-            ExportGrid(1, knockoutGrid_, title);
+            ExportGridToFile(1, knockoutGrid_, title, true, true);
             break;
         case GridOutput::Clipboard:
-            statforms::copyGrid(knockoutGrid_, false);
+            ExportGridToFile(6, knockoutGrid_, title, false, false);
             break;
         }
     } catch (const std::exception &e) {

@@ -261,10 +261,7 @@ void TTournamentGridForm::ExportTo(int format)
     // The file is proposed under the competition's name.
     const QString name = CompName.isEmpty() ? ui::applyTerminology(QStringLiteral("Tournament Grid")) : CompName;
     try {
-        if (format == 0)
-            ExportGridAsDocument(TournamentGrid, name);
-        else
-            ExportGrid(format, TournamentGrid, name);
+        ExportGridToFile(format, TournamentGrid, name, true, true);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     }

@@ -23,6 +23,7 @@
 #include "platform/ui/FilterHeader.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
+#include "reports/forms/MemberImportFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -472,8 +473,9 @@ void TEditPlayerForm::buildListMenu()
     add(ListMenu, QStringLiteral("Member Labels"), [this] { MemberLabelsClick(); });
     add(ListMenu, QStringLiteral("Print"), later(QStringLiteral("Printing the member list")));
     QMenu *importFile = ListMenu->addMenu(QStringLiteral("Make member import file"));
-    add(importFile, QStringLiteral("With currently displayed members"), later(QStringLiteral("Making a member import file")));
-    add(importFile, QStringLiteral("With all Members"), later(QStringLiteral("Making a member import file")));
+    add(importFile, QStringLiteral("With currently displayed members"), [this] { makeImportFile(Globals().CurrentMemberWhere); });
+    add(importFile, QStringLiteral("With all Members"), [this] { makeImportFile(TBoundSql(QStringLiteral("where p.Recstatus in (0,1)"))); });
+    add(importFile, QStringLiteral("Make a blank file"), [this] { makeImportFile(TBoundSql(QStringLiteral("where 0>1"))); });
     add(ListMenu, QStringLiteral("Tags, Groups and E-mail"), later(QStringLiteral("Tags, groups and e-mail from the list")));
     for (QAction *a : ListMenu->actions())
         addAction(a);
@@ -482,6 +484,18 @@ void TEditPlayerForm::buildListMenu()
 QAction *TEditPlayerForm::menuAction(const QString &name) const
 {
     return actions_.value(name);
+}
+
+// "Make member import file": the import spreadsheet of the members Where selects.
+void TEditPlayerForm::makeImportFile(const TBoundSql &where)
+{
+    try {
+        ExportMemberImportFile(conn_, where);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    }
 }
 
 void TEditPlayerForm::notAvailable(const QString &what)

@@ -212,6 +212,7 @@ private:
     // Runs a command that changes the filters or the sort: on failure the
     // message is shown and the filters, the sort and the rows are as they were.
     void runListCommand(const std::function<void()> &command);
+    void makeImportFile(const TBoundSql &where);
     int searchFieldEntry() const; // index of SearchFieldNo in the search-field list, -1 none
     QString fieldCaption(int fieldNo) const;
     QVariant rowValue(int row, const QString &field) const;

@@ -1,6 +1,8 @@
 #include "members/forms/LabelPrinter.h"
 
 #include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "shell/forms/ExportGrid.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -42,8 +45,8 @@ TLabelPrinter::TLabelPrinter(db::Connection &conn, QWidget *parent)
     button(QStringLiteral("Preview"), QStringLiteral("Preview the labels"), &TLabelPrinter::PreviewClick);
     button(QStringLiteral("PDF"), QStringLiteral("Save the labels as a PDF file"), &TLabelPrinter::PdfClick);
     button(QStringLiteral("Font"), QStringLiteral("Choose the labels' font"), &TLabelPrinter::FontClick);
-    button(QStringLiteral("Load"), QStringLiteral("Load labels from a file"), [this] { notAvailable(QStringLiteral("Loading label files")); });
-    button(QStringLiteral("Save"), QStringLiteral("Save the labels to a file"), [this] { notAvailable(QStringLiteral("Saving label files")); });
+    button(QStringLiteral("Load"), QStringLiteral("Load labels from a file"), &TLabelPrinter::LoadClick);
+    button(QStringLiteral("Save"), QStringLiteral("Save the labels to a file"), &TLabelPrinter::SaveClick);
     top->addStretch();
 
     auto edit = [this](const QString &value) {
@@ -89,8 +92,8 @@ TLabelPrinter::TLabelPrinter(db::Connection &conn, QWidget *parent)
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         QMenu *exportMenu = menu.addMenu(QStringLiteral("Export"));
-        exportMenu->addAction(QStringLiteral("Microsoft Excel"), this, [this] { notAvailable(QStringLiteral("Exporting labels")); });
-        exportMenu->addAction(QStringLiteral("Microsoft Word"), this, [this] { notAvailable(QStringLiteral("Exporting labels")); });
+        exportMenu->addAction(QStringLiteral("Microsoft Excel"), this, [this] { ExportClick(1); });
+        exportMenu->addAction(QStringLiteral("Microsoft Word"), this, [this] { ExportClick(0); });
         menu.addAction(QStringLiteral("Insert Row"), this, [this] { Grid->insertRow(std::max(0, Grid->currentRow())); });
         menu.addAction(QStringLiteral("Delete Row"), this, [this] {
             if (Grid->currentRow() >= 0)
@@ -117,9 +120,32 @@ TLabelPrinter::TLabelPrinter(db::Connection &conn, QWidget *parent)
 
 TLabelPrinter::~TLabelPrinter() = default;
 
-void TLabelPrinter::notAvailable(const QString &what)
+// ------------------------------------------------------------ label files
+
+void TLabelPrinter::SaveClick()
 {
-    ui::dialogs().message(what + QStringLiteral(" is not available yet."));
+    ExportGridToFile(5, Grid, QStringLiteral("Address Labels"), false, true);
+}
+
+void TLabelPrinter::LoadClick()
+{
+    const QString file = ui::dialogs().openFileName(QString(), Globals().ExportFolder, QStringLiteral("Label Files|*.lbl"));
+    QString error;
+    if (!file.isEmpty() && !LoadGridFile(*Grid, file, &error))
+        ui::dialogs().message(QStringLiteral("The labels could not be loaded: %1").arg(error), ui::Icon::Error);
+    // The sheet is the file's now: its columns stay as loaded.
+    const QSignalBlocker quiet(Horizontal);
+    Horizontal->setValue(Grid->columnCount());
+    Horizontal->setEnabled(false);
+}
+
+void TLabelPrinter::ExportClick(int format)
+{
+    try {
+        ExportGridToFile(format, Grid, QStringLiteral("Address Labels"), true, true);
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+    }
 }
 
 void TLabelPrinter::LoadLabels(const QString &selectText, const TBoundSql &whereText, int columns)

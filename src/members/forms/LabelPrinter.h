@@ -42,6 +42,10 @@ public:
     void PreviewClick();
     void PdfClick();
     void FontClick();
+    // The sheet as a label grid file (".lbl"), and back; Export: 1 Excel, 0 Word.
+    void SaveClick();
+    void LoadClick();
+    void ExportClick(int format);
     // Writes the sheet to File as PDF; false (with the message shown) when
     // the settings are refused.
     bool WritePdf(const QString &file);
@@ -54,7 +58,6 @@ public:
 
 private:
     int paint(QPagedPaintDevice &device);
-    void notAvailable(const QString &what);
 
     db::Connection &conn_;
     QStringList labels_;
