@@ -103,9 +103,9 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     button(btnPreview, "btnPreview", QStringLiteral("Preview"));
     button(btnExport, "btnExport", QStringLiteral("Export"));
     tools->addStretch(1);
-    CheckBox1 = new QCheckBox(QStringLiteral("List All Reports"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    tools->addWidget(CheckBox1);
+    ListAllReports = new QCheckBox(QStringLiteral("List All Reports"), this);
+    ListAllReports->setObjectName(QStringLiteral("ListAllReports"));
+    tools->addWidget(ListAllReports);
     button(btnHelp, "btnHelp", QStringLiteral("Help"));
     button(btnClose, "btnClose", QStringLiteral("Close"));
     layout->addLayout(tools);
@@ -165,7 +165,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     });
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Reports")); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TEditReportsForm::ListAllClick);
+    connect(ListAllReports, &QCheckBox::toggled, this, &TEditReportsForm::ListAllClick);
     connect(ExportReportDefinitionFile1, &QAction::triggered, this, &TEditReportsForm::ExportReportDefinitionFileClick);
     connect(ZipandEmailthisreport1, &QAction::triggered, this, &TEditReportsForm::ZipAndEmailClick);
     connect(ExportTextfromthisReport1, &QAction::triggered, this, &TEditReportsForm::ExportTextClick);
