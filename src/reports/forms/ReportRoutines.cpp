@@ -53,16 +53,16 @@ void ChooseMemberReport(QString &title, QString &fileName)
     QHash<int, Row> reports;
     TPickTeamNumberForm form(QApplication::activeWindow());
     form.setWindowTitle(QStringLiteral("Player Report Selection"));
-    form.Label1->setText(QStringLiteral("Please select the report."));
+    form.PromptLabel->setText(QStringLiteral("Please select the report."));
     form.FreeChoice = true;
     for (; !q.eof(); q.next()) {
         reports.insert(q.asInt(0), {q.asString(1), q.asString(2)});
-        form.ListBox1->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
+        form.NumberList->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
     }
     tr.commit();
-    if (form.exec() != QDialog::Accepted || !form.ListBox1->currentItem())
+    if (form.exec() != QDialog::Accepted || !form.NumberList->currentItem())
         return;
-    const int id = form.ListBox1->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
+    const int id = form.NumberList->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
     const auto found = reports.constFind(id);
     if (found == reports.cend())
         return;

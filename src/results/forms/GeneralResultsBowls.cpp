@@ -113,7 +113,7 @@ void TGeneralResultsForm::buildRinkPages()
         periods->addWidget(periodGrid_[s]);
     }
     auto *button = new QPushButton(QStringLiteral("Add/Edit Match Periods"), page_[TeamsPage]);
-    button->setObjectName(QStringLiteral("EsMenuButton1"));
+    button->setObjectName(QStringLiteral("MatchPeriodsButton"));
     auto *menu = new QMenu(button);
     QAction *quarters = menu->addAction(QStringLiteral("Add 4 Quarters"), this, [this] { Add4Quarters(); });
     QAction *halves = menu->addAction(QStringLiteral("Add 2 Halves"), this, [this] { Add2Halves(); });

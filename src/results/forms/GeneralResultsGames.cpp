@@ -480,7 +480,7 @@ void TGeneralResultsForm::LoadGameGrid()
         auto *row = new QHBoxLayout;
         row->addWidget(templateFields_->panel(), 1);
         templateButton_ = new QPushButton(QStringLiteral("..."), page_[IndividualPage]);
-        templateButton_->setObjectName(QStringLiteral("SpeedButton7"));
+        templateButton_->setObjectName(QStringLiteral("EditTemplatesButton"));
         templateButton_->setToolTip(QStringLiteral("Edit/Add Templates"));
         row->addWidget(templateButton_);
         connect(templateButton_, &QPushButton::clicked, this, [this] { QuickEditTemplates(); });
