@@ -14,6 +14,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
+#include <core/Language.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -180,12 +181,6 @@ TCompsForm::~TCompsForm()
     qDeleteAll(bindings_);
 }
 
-QString TCompsForm::languageCode() const
-{
-    const QString lang = Globals().InterfaceLanguage.toUpper();
-    return lang == QLatin1String("FR") || lang == QLatin1String("ES") ? lang : QStringLiteral("EN");
-}
-
 QString TCompsForm::compValue(const QString &field) const
 {
     return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toString().trimmed() : QString();
@@ -207,7 +202,7 @@ void TCompsForm::showEvent(QShowEvent *event)
 
 void TCompsForm::openLookups()
 {
-    const QString lang = languageCode();
+    const QString lang = InterfaceLanguageCode();
     auto codes = [&](db::DataSet &ds, int type, const QString &extra = {}) {
         openLookup(ds, QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
                                       "where CodeType=%2%3 order by 2")
@@ -1209,7 +1204,7 @@ void TCompsForm::react(const QString &field)
             {
                 db::Transaction tr(conn_);
                 tr.start();
-                InitActiveStats(tr, CompID, compInt(field), languageCode());
+                InitActiveStats(tr, CompID, compInt(field), InterfaceLanguageCode());
                 tr.commit();
             }
             ShowSportTabs(compInt(field), CompStyle);
@@ -1479,8 +1474,9 @@ void TCompsForm::OpenTeamLists()
                                           "left outer join Codes c3 on t.TeamLevel=c3.UniqueID and c3.Recstatus=1 where "
                                           "t.Team_ID>0 and t.Recstatus in %2 and t.Team_ID not in (Select CompetitorID "
                                           "from Competitors where Recstatus=1 and CompID=:CompID)")
-                               .arg(languageCode(), compInt(QStringLiteral("RECSTATUS")) == 0 ? QStringLiteral("(0,1)")
-                                                                                             : QStringLiteral("(1)"));
+                               .arg(InterfaceLanguageCode(), compInt(QStringLiteral("RECSTATUS")) == 0
+                                                                 ? QStringLiteral("(0,1)")
+                                                                 : QStringLiteral("(1)"));
             if (compInt(QStringLiteral("COMPETITORTYPE")) == 2) {
                 availableSql += QStringLiteral(" and t.TeamisPlayer='T' and t.PlayerID>0");
                 availableSql += compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D")

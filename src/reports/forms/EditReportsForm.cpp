@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/UserRights.h"
@@ -57,12 +58,6 @@ protected:
     }
 };
 
-QString language()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
-
 } // namespace
 
 TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
@@ -78,7 +73,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
         {QStringLiteral("PRESENT")},
         [](db::CalcRow &r) {
             const bool present = ReportPresent(r.value(QStringLiteral("ISCUSTOM")).toString().trimmed() == u'T',
-                                               r.value(QStringLiteral("REPORTFILENAME")).toString(), language());
+                                               r.value(QStringLiteral("REPORTFILENAME")).toString(), InterfaceLanguageCode());
             r.setValue(QStringLiteral("PRESENT"), present ? QStringLiteral("T") : QStringLiteral("F"));
         },
         db::FieldType::VarChar, 1);
@@ -217,7 +212,7 @@ void TEditReportsForm::RefreshReportList()
         FIBReportDisplayQuery->close();
         if (FIBReportDisplayQuery->transaction().isActive())
             FIBReportDisplayQuery->transaction().commit();
-        FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(language(), listAll_));
+        FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(InterfaceLanguageCode(), listAll_));
         FIBReportDisplayQuery->open();
     } catch (const std::exception &e) {
         showError(e, QStringLiteral("listing the reports"));
