@@ -28,7 +28,6 @@ const QSet<QString> NotYetMoved = {
     QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
-    QStringLiteral("results/forms/GeneralResultsGames.cpp"),
     QStringLiteral("results/forms/PlayerMatchForms.cpp"),
     QStringLiteral("results/forms/RoundDescForm.cpp"),
     QStringLiteral("shell/forms/IDControlForm.cpp"),

@@ -3,6 +3,7 @@
 // window.
 #include "results/forms/GeneralResultsForm.h"
 
+#include "results/GeneralResultsQueries.h"
 #include "results/Lineups.h"
 #include "results/PeriodStats.h"
 
@@ -164,7 +165,7 @@ void TGeneralResultsForm::ShowBowlsResult()
         db::DataSet &d = bowlsRinks(side);
         rinkSubs_[side - 1].reset();
         d.close();
-        d.setSelectSql(QStringLiteral("Select * from TeamStatBowls where Match_ID=:MatchID and Team_ID=:TeamID"));
+        d.setSelectSql(TeamStatBowlsStatement());
         d.setUpdateTable(QStringLiteral("TEAMSTATBOWLS"), {QStringLiteral("MATCH_ID"), QStringLiteral("TEAM_ID")});
         d.setCachedUpdates(true);
         d.setParam(QStringLiteral("MatchID"), MatchID);
