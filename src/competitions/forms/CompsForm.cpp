@@ -1352,6 +1352,7 @@ void TCompsForm::OpenTeamLists()
         CompetitorListStatement(CompID, singlesOfMembers(), stage, ViewLevel, pools);
     competitors_.close();
     competitors_.setSelectSql(competitorList.sql);
+    competitors_.clearParams();
     for (auto it = competitorList.params.cbegin(); it != competitorList.params.cend(); ++it)
         competitors_.setParam(it.key(), it.value());
     OpenDataSet(competitors_);
@@ -1406,6 +1407,7 @@ void TCompsForm::OpenTeamLists()
     auto *oldAvailable = availableGrid_->model();
     if (!available.sql.isEmpty()) {
         available_.setSelectSql(available.sql);
+        available_.clearParams();  // those of the list shown before
         for (auto it = available.params.cbegin(); it != available.params.cend(); ++it)
             available_.setParam(it.key(), it.value());
         OpenDataSet(available_);
