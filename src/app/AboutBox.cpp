@@ -59,7 +59,7 @@ TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime
     setWindowTitle(QStringLiteral("About ") + QApplication::applicationDisplayName());
     auto *layout = new QVBoxLayout(this);
     auto *image = new QLabel(QApplication::applicationDisplayName(), this);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QStringLiteral("ProgramName"));
     image->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1d4f91;"));
     layout->addWidget(image);
     const auto label = [&](const char *name, const QString &text) {
@@ -70,7 +70,7 @@ TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime
     };
     label("ProductName", AboutProductLine(sportDisplayName));
     label("Version", AboutVersionLine(QApplication::applicationVersion(), beta));
-    label("Label3", AboutUserLine(UserRights().UserID, loginTime));
+    label("UserLine", AboutUserLine(UserRights().UserID, loginTime));
     label("Copyright", QStringLiteral("Copyright Kestrelby"));
     // The maker's web site.
     QLabel *link = label("WebLink", QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutWebAddress));
@@ -170,7 +170,7 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     setWindowTitle(QStringLiteral("System Information for computer - ") + QHostInfo::localHostName());
     auto *layout = new QVBoxLayout(this);
     auto *pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->setObjectName(QStringLiteral("InfoPages"));
     const auto factsPage = [&](const QList<QPair<QString, QString>> &facts, const QString &caption) {
         auto *table = new QTableWidget(int(facts.size()), 2, pages);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);

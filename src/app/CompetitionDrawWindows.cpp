@@ -46,7 +46,7 @@ void InstallCompetitionDrawWindows()
             q.setParams({form.CompID});
             q.open();
             if (!q.eof())
-                form.StatusPanel1->setText(
+                form.CountStatus->setText(
                     ApplyTerminology(QStringLiteral(" %1 of %2 teams required").arg(q.asInt(0)).arg(q.asInt(1))));
         }
         return form.exec() == QDialog::Accepted;

@@ -2,7 +2,7 @@
 // Opening the working database, without any window of its own.
 //
 // TDatabaseOpening::Tick is one tick of the main window's one-shot timer
-// (Timer2, one second, armed when the main window is shown and each time the
+// (one second, armed when the main window is shown and each time the
 // Navigation Centre closes the database):
 //   - a database named on the command line ("/db=") is opened, once: whatever
 //     happens it is forgotten, so that a retry goes through the Data Manager;
@@ -39,7 +39,7 @@ public:
     TDatabaseOpening(TMaindataModule &module, OpeningHooks hooks, QObject *parent = nullptr);
 
     OpeningHooks &hooks() { return hooks_; }
-    // The one-shot timer (Timer2); 1000 ms.
+    // The one-shot opening timer; 1000 ms.
     QTimer &timer() { return timer_; }
     void arm() { timer_.start(); }
 

@@ -98,9 +98,9 @@ void InstallDrawWindows()
         if (!request.Caption.isEmpty())
             form.setWindowTitle(request.Caption);
         if (!request.Prompt.isEmpty())
-            form.Label1->setText(request.Prompt);
+            form.PromptLabel->setText(request.Prompt);
         if (!numbers.empty())
-            form.ListBox1->setCurrentRow(0);
+            form.NumberList->setCurrentRow(0);
         TPickNumberResult result;
         result.Ok = form.exec() == QDialog::Accepted;
         result.Tag = form.Tag;

@@ -384,7 +384,7 @@ const MenuLine MainMenuLines[] = {
         {2, "VotingSystems1", "&Voting Systems"},
         {2, "ChangeVotingPassword1", "C&hange Voting Password", true},
       {1, "TeamSheetProcessing1", "Team &Sheet Processing", true, "none"},
-      {1, "N1", "-"},
+      {1, "ContractsSeparator", "-"},
       {1, "ContractTemplates1", "&Contract Templates"},
     {0, "EndofSeason1", "S&eason Rollover"},
       {1, "Archive1", "Archive &Competitions"},
@@ -406,7 +406,7 @@ const MenuLine MainMenuLines[] = {
 // Items whose state the default sport decides.
 const char *const SportItems[] = {"ByesForfeitsAdjustment1", "UmpirePaymentsMainteance1", "Voting2",
                                   "TeamSheetProcessing1",    "RebuildPlayerStatistics1",  "FairPlayTable1",
-                                  "ContractTemplates1",      "N1",                        "TavrixRoster1"};
+                                  "ContractTemplates1",      "ContractsSeparator",        "TavrixRoster1"};
 
 // The window-open flag of each window that exists at most once (null: the
 // window's existence is its flag).
@@ -526,7 +526,7 @@ void TPennantryMainForm::SetSportMenus()
     if (QAction *courtwise = items_.value(QStringLiteral("CourtwiseOptions1")))
         courtwise->setEnabled(kind == 6);
     show("ContractTemplates1", true);
-    show("N1", true);
+    show("ContractsSeparator", true);
     show("FairPlayTable1", kind == 10);
     switch (kind) {
     case 1:

@@ -111,13 +111,13 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : ui::FormWidget(parent)
     // The association's logo sits in its own box (PlaceLogo).
     auto *logoBox = new QWidget(sidePanel);
     logoBox->setFixedSize(170, 130);
-    Shape2 = new QFrame(logoBox);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setFrameShape(QFrame::Box);
-    Shape2->hide();
-    Image17 = new QLabel(logoBox);
-    Image17->setObjectName(QStringLiteral("Image17"));
-    Image17->hide();
+    LogoFrame = new QFrame(logoBox);
+    LogoFrame->setObjectName(QStringLiteral("LogoFrame"));
+    LogoFrame->setFrameShape(QFrame::Box);
+    LogoFrame->hide();
+    AssociationLogo = new QLabel(logoBox);
+    AssociationLogo->setObjectName(QStringLiteral("AssociationLogo"));
+    AssociationLogo->hide();
     side->addWidget(logoBox);
     lblPnlHeader2 = new QLabel(this);
     lblPnlHeader2->setAlignment(Qt::AlignCenter);
@@ -203,20 +203,20 @@ void TNavCentreForm::PlaceLogo(const QPixmap &picture)
 {
     const QRect box(24, 90, 150, 120);
     if (picture.isNull()) {
-        Image17->clear();
-        Image17->hide();
-        Shape2->hide();
+        AssociationLogo->clear();
+        AssociationLogo->hide();
+        LogoFrame->hide();
         return;
     }
     const QRect placed = FitImageInBox(picture.size(), box, QStringLiteral("Centre"), box);
     const QPixmap fitted = picture.scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The box is drawn in the side panel's logo area.
     const QPoint origin(-box.left() + 10, -box.top() + 5);
-    Image17->setPixmap(fitted);
-    Image17->setGeometry(placed.translated(origin));
-    Shape2->setGeometry(placed.adjusted(-1, -1, 1, 1).translated(origin));
-    Image17->show();
-    Shape2->show();
+    AssociationLogo->setPixmap(fitted);
+    AssociationLogo->setGeometry(placed.translated(origin));
+    LogoFrame->setGeometry(placed.adjusted(-1, -1, 1, 1).translated(origin));
+    AssociationLogo->show();
+    LogoFrame->show();
 }
 
 void TNavCentreForm::FormActivate()

@@ -29,8 +29,8 @@ public:
 
     QTabWidget *cxPCNavCentre = nullptr;
     QLabel *lblPnlHeader2 = nullptr;
-    QLabel *Image17 = nullptr; // the association's logo
-    QFrame *Shape2 = nullptr;  // its frame
+    QLabel *AssociationLogo = nullptr; // the association's logo
+    QFrame *LogoFrame = nullptr;  // its frame
 
     // Fits Picture into the box at top 90, left 24, 150 wide and 120 high,
     // centred, and draws the frame one pixel round it.

@@ -38,7 +38,7 @@ TSplashScreen::TSplashScreen(bool betaVersion, QWidget *parent)
 
     // The raised and lowered bevel around the pictures.
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("SplashBevel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(2);
     panel->setGeometry(0, 0, SplashWidth, SplashHeight);
@@ -48,19 +48,19 @@ TSplashScreen::TSplashScreen(bool betaVersion, QWidget *parent)
     inner->setGeometry(panel->contentsRect());
 
     const QString title = QApplication::applicationDisplayName();
-    Image1 = makePicture(inner, "Image1", title,
+    NormalPicture = makePicture(inner, "NormalPicture", title,
                          "background: #1d4f91; color: white; font-size: 22pt; font-weight: bold;");
-    Image2 = makePicture(inner, "Image2", title + QStringLiteral("\nBeta"),
+    BetaPicture = makePicture(inner, "BetaPicture", title + QStringLiteral("\nBeta"),
                          "background: #5a2a82; color: white; font-size: 22pt; font-weight: bold;");
-    Image2->hide();
+    BetaPicture->hide();
 
     LabelBeta = new QLabel(this);
     LabelBeta->setObjectName(QStringLiteral("LabelBeta"));
     LabelBeta->setStyleSheet(QStringLiteral("color: red; font: bold 21px Tahoma; background: transparent;"));
 
-    Timer1.setInterval(5000);
-    connect(&Timer1, &QTimer::timeout, this, [this] {
-        Timer1.stop();
+    CloseTimer.setInterval(5000);
+    connect(&CloseTimer, &QTimer::timeout, this, [this] {
+        CloseTimer.stop();
         close();
     });
     FormCreate(betaVersion);
@@ -72,11 +72,11 @@ void TSplashScreen::FormCreate(bool betaVersion)
     if (g.ClientID == QLatin1String("0003")) {
         if (betaVersion)
             LabelBeta->setText(QStringLiteral("Beta Version"));
-        Image2->hide();
+        BetaPicture->hide();
         LabelBeta->move(125, 200);
     } else if (betaVersion) {
-        Image1->hide();
-        Image2->show();
+        NormalPicture->hide();
+        BetaPicture->show();
     }
     LabelBeta->adjustSize();
     LabelBeta->setVisible(!LabelBeta->text().isEmpty());
@@ -85,12 +85,12 @@ void TSplashScreen::FormCreate(bool betaVersion)
         const QString logo = ClientLogoPath(0);
         QPixmap picture;
         if (!logo.isEmpty() && QFileInfo::exists(logo) && picture.load(logo)) {
-            Image1->setText({});
-            Image1->setStyleSheet({});
-            Image1->setPixmap(picture);
+            NormalPicture->setText({});
+            NormalPicture->setStyleSheet({});
+            NormalPicture->setPixmap(picture);
         }
     }
-    Timer1.start();
+    CloseTimer.start();
 }
 
 void TSplashScreen::showEvent(QShowEvent *event)

@@ -202,13 +202,13 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
 
 TWaitFormUpgradeProgress::TWaitFormUpgradeProgress(QWidget *parent) : m_form(parent) {}
 
-void TWaitFormUpgradeProgress::setLabel1(const QString &text) { m_form.setLine(0, text); }
-void TWaitFormUpgradeProgress::setLabel2(const QString &text) { m_form.setLine(1, text); }
+void TWaitFormUpgradeProgress::setFirstLine(const QString &text) { m_form.setLine(0, text); }
+void TWaitFormUpgradeProgress::setSecondLine(const QString &text) { m_form.setLine(1, text); }
 
 void TWaitFormUpgradeProgress::showProgressBar(int minimum, int maximum)
 {
     m_form.setRange(maximum); // shows the bar and makes room for it
-    m_form.Progressbar2->setMinimum(minimum);
+    m_form.ProgressBar->setMinimum(minimum);
 }
 
 void TWaitFormUpgradeProgress::setProgressPosition(int position) { m_form.setPosition(position); }

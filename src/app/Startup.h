@@ -54,8 +54,8 @@ void ShowHintsIn(QWidget *mainWindow, QLabel *hintPanel);
 class TWaitFormUpgradeProgress : public maintenance::UpgradeProgress {
 public:
     explicit TWaitFormUpgradeProgress(QWidget *parent = nullptr);
-    void setLabel1(const QString &text) override;
-    void setLabel2(const QString &text) override;
+    void setFirstLine(const QString &text) override;
+    void setSecondLine(const QString &text) override;
     void showProgressBar(int minimum, int maximum) override;
     void setProgressPosition(int position) override;
     void show() override;

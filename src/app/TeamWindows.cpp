@@ -53,7 +53,7 @@ void InstallTeamWindows()
     lists.insertTeams = [](int compId, const QString &status) {
         competitions::TInsertTeamForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.CompID = compId;
-        form.StatusPanel1->setText(status);
+        form.CountStatus->setText(status);
         form.exec();
     };
     competitions::SetTeamListWindows(lists);

@@ -1,18 +1,13 @@
 #include "core/SharedLookups.h"
 
 #include "core/EPYCException.h"
+#include "core/Language.h"
 
 #include <QMap>
 
 namespace pennant {
 
 namespace {
-QString lang(const QString &language)
-{
-    const QString l = language.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
-
 struct CodeLookup {
     int codeType;
     bool emptyRow;
@@ -47,7 +42,7 @@ const QMap<QString, CodeLookup> &codeLookups()
 
 QString BuildCodeLookupSQL(int codeType, bool withEmptyRow, const QString &language)
 {
-    const QString L = lang(language);
+    const QString L = LanguageCode(language);
     QString sql = QStringLiteral("Select UniqueID,CodeID,Coalesce(Name_%1,Name) as DisplayName,Coalesce(Abbrev_%1,Abbrev) "
                                  "as DisplayAbbrev,SportID\nfrom Codes\nwhere CodeType=%2 and RecStatus=1\n")
                       .arg(L)
@@ -60,7 +55,7 @@ QString BuildCodeLookupSQL(int codeType, bool withEmptyRow, const QString &langu
 QString LookupSelectText(const QString &componentName, const QString &language, const QString &clientSportFilter)
 {
     const QString name = componentName.toUpper();
-    const QString L = lang(language);
+    const QString L = LanguageCode(language);
     const auto code = codeLookups().constFind(name);
     if (code != codeLookups().constEnd())
         return BuildCodeLookupSQL(code->codeType, code->emptyRow, L);

@@ -1,25 +1,16 @@
 // The selects of the statistics views (see StatsViewSQL.h).
 #include "ladders/StatsViewSQL.h"
 
+#include <core/Language.h>
 #include <platform/db/Query.h>
 
 #include <stdexcept>
 
 namespace pennant {
 
-namespace {
-
-QString safeLang(const QString &lang)
-{
-    const QString l = lang.toUpper();
-    return (l == QLatin1String("FR") || l == QLatin1String("ES")) ? l : QStringLiteral("EN");
-}
-
-} // namespace
-
 QList<TActiveStatColumn> ReadActiveStatColumns(db::Transaction &tr, int compId, int kind, const QString &lang)
 {
-    const QString sfx = safeLang(lang);
+    const QString sfx = LanguageCode(lang);
     db::Query q(tr, QStringLiteral("Select d1.CompID,d1.CodeType,d1.CodeID,d.StatID,Coalesce(d.Name_%1,d.Name) as "
                                    "StatName,Coalesce(d.Abbrev_%1,d.abbrev) as StatAbbrev,d.datatype,d.Fieldsize,"
                                    "d1.DisplayOrder,d1.DefaultSort,d1.SortDir\nfrom Statcodes d\n"
@@ -151,7 +142,7 @@ TStatsViewSQL BuildTopNSQL(db::Transaction &tr, int compId, int sportId, int sta
     {
         db::Query q(tr, QStringLiteral("Select Coalesce(Abbrev_%1,Abbrev),DataType,FieldSize from Statcodes where "
                                        "SportID=:SID and CodeType=-7 and StatID=:SNo")
-                            .arg(safeLang(lang)));
+                            .arg(LanguageCode(lang)));
         q.setParams({sportId, statNo});
         q.open();
         if (!q.eof()) {

@@ -477,15 +477,15 @@ bool UpgradeRunner::UpgradeDatabase()
         const int number = lineNumber(line, listFileName(), index + 1);
         if (!(number > builtTo || m_opt.forceAll))
             continue;
-        const QString label2 = kProcessing + QLatin1Char(' ') + QString::number(number);
+        const QString step = kProcessing + QLatin1Char(' ') + QString::number(number);
         if (progress) {
             if (first) {
                 progress->bringToFront();
-                progress->setLabel1(kUpdating.arg(m_opt.applicationTitle));
+                progress->setFirstLine(kUpdating.arg(m_opt.applicationTitle));
             } else {
                 progress->setProgressPosition(number - builtTo);
             }
-            progress->setLabel2(label2);
+            progress->setSecondLine(step);
         }
         first = false;
         QChar letter;
@@ -620,7 +620,7 @@ bool UpgradeRunner::BootstrapDatabase()
     } afterRun{this, path, folder.filePath(QStringLiteral("specstrap.bak")), reporterWasOn};
 
     if (m_opt.progress) {
-        m_opt.progress->setLabel1(kUpdating.arg(m_opt.applicationTitle));
+        m_opt.progress->setFirstLine(kUpdating.arg(m_opt.applicationTitle));
         m_opt.progress->show();
     }
     if (h.setCrashReporter)
@@ -636,7 +636,7 @@ bool UpgradeRunner::BootstrapDatabase()
         processEvents();
         const int number = lineNumber(line, bootstrapFileName(), index + 1);
         if (m_opt.progress)
-            m_opt.progress->setLabel2(kProcessing + QLatin1Char(' ') + QString::number(number));
+            m_opt.progress->setSecondLine(kProcessing + QLatin1Char(' ') + QString::number(number));
         QChar letter;
         QString text;
         splitLine(line, &letter, &text);

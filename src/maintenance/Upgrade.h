@@ -46,15 +46,15 @@
 namespace pennant::maintenance {
 
 // What the wait window shows while a runner works. The shell's TWaitForm
-// implements it (its Label1, Label2 and Progressbar2); every call may be
+// implements it (its FirstLine, SecondLine and ProgressBar); every call may be
 // ignored. The runner creates nothing itself: it calls show() when it starts
 // showing progress and close() when it is done.
 class UpgradeProgress
 {
 public:
     virtual ~UpgradeProgress() = default;
-    virtual void setLabel1(const QString &text) = 0;
-    virtual void setLabel2(const QString &text) = 0;
+    virtual void setFirstLine(const QString &text) = 0;
+    virtual void setSecondLine(const QString &text) = 0;
     // Makes the progress bar visible with that range.
     virtual void showProgressBar(int minimum, int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;

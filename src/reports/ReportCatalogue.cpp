@@ -1,6 +1,7 @@
 #include "reports/ReportCatalogue.h"
 
 #include "core/EPYCException.h"
+#include "core/Language.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -19,12 +20,6 @@
 namespace pennant {
 
 namespace {
-
-QString language(const QString &lang)
-{
-    const QString l = lang.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
 
 QByteArray fileHash(const QString &path)
 {
@@ -93,7 +88,7 @@ bool ReportDeveloperMode()
 
 QString ReportCatalogueSql(const QString &lang, bool listAll)
 {
-    const QString code = language(lang);
+    const QString code = LanguageCode(lang);
     QStringList sql;
     sql << QStringLiteral("SELECT Coalesce(R.Name_%1,R.Name) as Reportname,Coalesce(R.Title_%1,r.Title) as ReportTitle,"
                           "R.Report_ID,r.FileName as ReportFileName,Upper(R.FileName) as UpperFileName,R.Category")

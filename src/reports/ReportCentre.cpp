@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/UserRights.h"
 #include "platform/db/DataSet.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,12 +18,6 @@
 namespace pennant {
 
 namespace {
-
-QString language(const QString &lang)
-{
-    const QString l = lang.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
 
 QString categoryCondition(int category)
 {
@@ -119,7 +114,7 @@ const QList<QPair<QString, int>> &ReportCentreTabs()
 
 QString ReportCentreSql(int category, const QString &lang)
 {
-    const QString l = language(lang);
+    const QString l = LanguageCode(lang);
     const QString name = QStringLiteral("Coalesce(r.Name_%1,r.Name)").arg(l);
     const QString title = QStringLiteral("Coalesce(r.Title_%1,r.Title)").arg(l);
     const QString notes = QStringLiteral("Coalesce(r.Notes_%1,r.Notes)").arg(l);
@@ -200,7 +195,7 @@ bool ReportPresent(bool isCustom, const QString &fileName, const QString &lang)
 {
     if (fileName.trimmed().isEmpty())
         return false;
-    return QFileInfo(ReportFolder(isCustom, language(lang)) + fileName.trimmed()).isFile();
+    return QFileInfo(ReportFolder(isCustom, LanguageCode(lang)) + fileName.trimmed()).isFile();
 }
 
 QString ReportMissingText(const QString &folder)
@@ -216,7 +211,7 @@ QString ReportMissingText(const QString &folder)
 TReportRunContext ReportRunContextOfProgram()
 {
     TReportRunContext c;
-    c.Language = language(Globals().InterfaceLanguage);
+    c.Language = LanguageCode(Globals().InterfaceLanguage);
     c.SecurityLevel = UserRights().Level;
     c.Prepare = [](TKBYCrpe &crpe, const QString &path, const QString &title, int output, bool fallback) {
         PrepareReport(crpe, path, title, output, fallback);
@@ -227,7 +222,7 @@ TReportRunContext ReportRunContextOfProgram()
 ReportRunOutcome RunCatalogueReport(TKBYCrpe &crpe, const TReportCentreRow &row, int mode,
                                     const TReportRunContext &context)
 {
-    const QString lang = language(context.Language);
+    const QString lang = LanguageCode(context.Language);
     QString folder = ReportFolder(row.IsCustom, lang);
     QString path = folder + row.FileName;
     bool englishFallback = false;

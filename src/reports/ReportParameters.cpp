@@ -1,6 +1,7 @@
 #include "reports/ReportParameters.h"
 
 #include "core/EPYCException.h"
+#include "core/Language.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -10,14 +11,6 @@
 namespace pennant {
 
 namespace {
-
-QString languageSuffix(const QString &language)
-{
-    const QString l = language.trimmed().toUpper();
-    if (l == QStringLiteral("EN") || l == QStringLiteral("FR") || l == QStringLiteral("ES"))
-        return l;
-    return {};
-}
 
 QDate readDate(const QString &text)
 {
@@ -63,11 +56,9 @@ QStringList ReportParamList(db::Connection &connection, int reportId)
 
 QMap<int, TReportParam> ReadReportParams(db::Connection &connection, const QString &language)
 {
-    const QString l = languageSuffix(language);
-    const QString name = l.isEmpty() ? QStringLiteral("r.DisplayName")
-                                     : QStringLiteral("Coalesce(r.Displayname_%1,r.DisplayName)").arg(l);
-    const QString sel = l.isEmpty() ? QStringLiteral("r.Selection_Type")
-                                    : QStringLiteral("Coalesce(r.Selection_Type_%1,r.Selection_Type)").arg(l);
+    const QString l = LanguageCode(language);
+    const QString name = QStringLiteral("Coalesce(r.Displayname_%1,r.DisplayName)").arg(l);
+    const QString sel = QStringLiteral("Coalesce(r.Selection_Type_%1,r.Selection_Type)").arg(l);
     db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
     db::Query q(tr, QStringLiteral("Select %1 as ParamName,%2 as SelType,r.* from ReportParams r").arg(name, sel));
     QMap<int, TReportParam> params;

@@ -3,6 +3,7 @@
 #include "core/ChooseOption.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "ladders/StatValues.h"
@@ -14,12 +15,6 @@
 namespace pennant::results {
 
 namespace {
-
-QString languageOf(const QString &lang)
-{
-    const QString l = lang.trimmed().toUpper();
-    return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
-}
 
 bool isTrue(const QVariant &v)
 {
@@ -43,7 +38,7 @@ void TActiveStatsEditor::Open(int compId, int statKind)
     CompID = compId;
     StatKind = statKind;
     Changed = false;
-    lang_ = languageOf(Globals().InterfaceLanguage);
+    lang_ = LanguageCode(Globals().InterfaceLanguage);
     SportID = fixtures::GetCompFieldValue(conn_, compId, QStringLiteral("Sport_ID")).toInt();
     Active.setSelectSql(
         QStringLiteral("Select d1.CompID,d1.CodeType,d1.CodeID,Coalesce(d.Name_%1,d.Name) as Codename,"

@@ -2,6 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/UserRights.h"
 
 #include <platform/db/Query.h>
@@ -10,16 +11,6 @@
 #include <platform/dialogs/Hooks.h>
 
 namespace pennant::results {
-
-namespace {
-
-QString language()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
-}
-
-} // namespace
 
 TMatchOfficials::TMatchOfficials(db::Connection &conn)
     : Officials(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn)
@@ -41,7 +32,7 @@ void TMatchOfficials::OpenMatchOfficials(int matchId)
     if (Officials.isOpen() && matchId == matchId_)
         return;
     matchId_ = matchId;
-    const QString lang = language();
+    const QString lang = InterfaceLanguageCode();
     Officials.close();
     Officials.setSelectSql(
         QStringLiteral(
@@ -115,7 +106,7 @@ void TMatchOfficials::OpenTeamOfficials(int matchId, int team1, int team2)
 {
     matchId_ = matchId;
     teams_ = {team1, team2};
-    const QString lang = language();
+    const QString lang = InterfaceLanguageCode();
     for (int s = 0; s < 2; ++s) {
         db::DataSet &m = *inMatch_[size_t(s)];
         m.close();

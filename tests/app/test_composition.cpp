@@ -408,9 +408,9 @@ TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)
         auto *insert = qobject_cast<competitions::TInsertTeamForm *>(w);
         if (!insert)
             return;
-        status = insert->StatusPanel1->text();
+        status = insert->CountStatus->text();
         insert->selectTeams({5001});
-        insert->Button2Click();
+        insert->InsertTeamsClick();
     });
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->className, QStringLiteral("pennant::competitions::TInsertTeamForm"));

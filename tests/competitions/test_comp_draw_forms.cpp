@@ -178,7 +178,7 @@ TEST_F(CompDrawFormsTest, AutofillDialogShowsAndReturnsItsValues)
         EXPECT_EQ(form.ToEdit->value(), 256);  // the boxes take 1 to 256
         EXPECT_EQ(form.EveryEdit->value(), 1);
         form.NoExceptionDates->setChecked(true);
-        ASSERT_TRUE(form.Button1Click());
+        ASSERT_TRUE(form.OkClick());
         EXPECT_EQ(form.Params.Frequency, c.returned);
         EXPECT_EQ(form.Params.StartDate, QDate(2025, 3, 1));
         EXPECT_TRUE(form.Params.NoExceptionDates);
@@ -186,7 +186,7 @@ TEST_F(CompDrawFormsTest, AutofillDialogShowsAndReturnsItsValues)
     TAutofillForm form;
     form.OpenFormWith({1, 10, QDate(2025, 3, 1), 7, 1, true});
     form.StartingEdit->setText("31/02/2025");
-    EXPECT_FALSE(form.Button1Click());
+    EXPECT_FALSE(form.OkClick());
     EXPECT_EQ(form.result(), 0);
     EXPECT_EQ(form.Params.StartDate, QDate(2025, 3, 1));
 }
@@ -201,15 +201,15 @@ TEST_F(CompDrawFormsTest, InsertTeamFormEntersTheSelectedTeams)
     form.FormShow();
     ASSERT_EQ(form.FIBTeamQuery.recordCount(), 3);
     // OK with nothing selected closes and writes nothing.
-    form.Button2Click();
+    form.InsertTeamsClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(count("select count(*) from Competitors where CompID=1"), 0);
 
     form.setResult(0);
     form.selectTeams({11, 13});
-    EXPECT_EQ(form.StatusPanel2->text(), "2 team(s) selected");
+    EXPECT_EQ(form.SelectionStatus->text(), "2 team(s) selected");
     form.IncludePlayers->setChecked(false);
-    form.Button2Click();
+    form.InsertTeamsClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(rows("select CompetitorID, CompetitorNo from Competitors where CompID=1 order by 1"),
               (QStringList{"11/1", "13/2"}));

@@ -217,7 +217,7 @@ TEST_F(EditCompFormTest, CopyOfAPlayerCompetitionAnsweredNoCopiesNoCompetitors)
 TEST_F(EditCompFormTest, AnEmptyArchiveDialogOffersNoOK)
 {
     TCompArchiveForm form(conn(), 0);
-    EXPECT_EQ(form.ListBox1->count(), 0);
+    EXPECT_EQ(form.OfferedList->count(), 0);
     EXPECT_FALSE(form.btnOK->isVisibleTo(&form));
     for (QPushButton *b : {form.btnAdd, form.btnAddAll, form.btnRemove, form.btnRemoveAll})
         EXPECT_FALSE(b->isEnabled());
@@ -231,21 +231,21 @@ TEST_F(EditCompFormTest, ArchivingTheChosenCompetitionsByTheirIds)
     addComp(2, {{"NAME", "Beta"}});
     addComp(3, {{"NAME", "Gamma"}});
     TCompArchiveForm form(conn(), 0);
-    ASSERT_EQ(form.ListBox1->count(), 3);
-    form.ListBox1->item(2)->setSelected(true);   // the last item moved: the new last is selected
-    form.MoveSelected(form.ListBox1, form.ListBox2);
-    EXPECT_EQ(form.ListBox1->currentRow(), 1);
-    EXPECT_TRUE(form.ListBox1->item(1)->isSelected());
-    form.ListBox1->clearSelection();
-    form.ListBox1->item(0)->setSelected(true);
-    form.MoveSelected(form.ListBox1, form.ListBox2);
+    ASSERT_EQ(form.OfferedList->count(), 3);
+    form.OfferedList->item(2)->setSelected(true);   // the last item moved: the new last is selected
+    form.MoveSelected(form.OfferedList, form.ChosenList);
+    EXPECT_EQ(form.OfferedList->currentRow(), 1);
+    EXPECT_TRUE(form.OfferedList->item(1)->isSelected());
+    form.OfferedList->clearSelection();
+    form.OfferedList->item(0)->setSelected(true);
+    form.MoveSelected(form.OfferedList, form.ChosenList);
     EXPECT_TRUE(form.btnOK->isVisibleTo(&form));
     MemberCompetitionArchiver archiver(conn());
     ArchiveCompetitionList(form.chosenLines(), "Archive", archiver);
     EXPECT_EQ(rows("select COMP_ID, RECSTATUS from COMP order by 1"), (QStringList{"1/0", "2/1", "3/0"}));
     TCompArchiveForm back(conn(), 1);
     EXPECT_EQ(back.windowTitle(), "Competition Unarchiving");
-    EXPECT_EQ(back.ListBox1->count(), 2);
+    EXPECT_EQ(back.OfferedList->count(), 2);
 }
 
 TEST_F(EditCompFormTest, TheGroupSelectionHandsOverIds)
@@ -253,9 +253,9 @@ TEST_F(EditCompFormTest, TheGroupSelectionHandsOverIds)
     addComp(1, {{"NAME", "Zeta"}});
     addComp(2, {{"NAME", "Alpha, Second"}, {"RECSTATUS", -1}});
     TGroupSelectCompsForm form(conn());
-    ASSERT_EQ(form.ListBox1->count(), 2);
-    EXPECT_TRUE(form.ListBox1->item(0)->text().startsWith("Alpha, Second,"));
-    form.MoveAll(form.ListBox1, form.ListBox2);
+    ASSERT_EQ(form.OfferedList->count(), 2);
+    EXPECT_TRUE(form.OfferedList->item(0)->text().startsWith("Alpha, Second,"));
+    form.MoveAll(form.OfferedList, form.ChosenList);
     EXPECT_EQ(form.chosenIds(), (QList<int>{2, 1}));
 }
 

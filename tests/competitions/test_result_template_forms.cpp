@@ -84,10 +84,10 @@ TEST_F(ResultTemplateFormsTest, AddCopiesPointsAndOtherResultNotScoresAndCancelK
     exec("delete from ResultCtrl where Result_ID=10");
     auto form = open(10);
     pickUnused(*form, "Win");
-    form->SpeedButton2Click();
+    form->AddTypeClick();
     EXPECT_EQ(ctrl().first(), "10/1/2.5/2/null/null");  // the fraction stays
     pickUnused(*form, "Loss");
-    form->SpeedButton2Click();
+    form->AddTypeClick();
     EXPECT_EQ(ctrl().at(1), "10/2/0/0/null/null");    // no other result: 0
     // A later point edit is dropped by Cancel; the added rows stay.
     form->TemplateGrid->model()->setData(form->TemplateGrid->model()->index(0, 2), 9);
@@ -98,9 +98,9 @@ TEST_F(ResultTemplateFormsTest, AddCopiesPointsAndOtherResultNotScoresAndCancelK
     // With every type in the template Add does nothing.
     form = open(10);
     pickUnused(*form, "Draw");
-    form->SpeedButton2Click();
+    form->AddTypeClick();
     ASSERT_EQ(form->UnusedTypes.recordCount(), 0);
-    form->SpeedButton2Click();
+    form->AddTypeClick();
     EXPECT_EQ(count("select count(*) from ResultCtrl where Result_ID=10"), 3);
 }
 
@@ -109,17 +109,17 @@ TEST_F(ResultTemplateFormsTest, RemoveAsksAndNeedsTheDeleteRight)
     auto form = open(10);
     form->TemplateGrid->setCurrentIndex(form->TemplateGrid->model()->index(0, 0));
     dialogs.answer(ui::Button::No, "Are you sure you wish to remove Win from the template?");
-    form->SpeedButton3Click();
+    form->RemoveRowClick();
     EXPECT_EQ(ctrl().size(), 2);
     QString noDelete(50, QLatin1Char('T'));
     noDelete[RightPosition(raDelete) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(noDelete);
-    form->SpeedButton3Click();
+    form->RemoveRowClick();
     EXPECT_EQ(ctrl().size(), 2);
     EXPECT_EQ(dialogs.asked().size(), 2);  // the refusal, no question
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     dialogs.answer(ui::Button::Yes);
-    form->SpeedButton3Click();
+    form->RemoveRowClick();
     EXPECT_EQ(ctrl(), QStringList{"11/1/3/2/null/null"});
     EXPECT_EQ(form->TemplateRows.recordCount(), 0);
 }
@@ -142,10 +142,10 @@ TEST_F(ResultTemplateFormsTest, NewTemplateAndNewTypeTakeCounterKeys)
         dialog.ResultTypeID = id;
         dialog.FormShow();
         qobject_cast<QLineEdit *>(dialog.Fields->editor("NAME"))->setText("Forfeit");
-        dialog.Button2Click();
+        dialog.CancelClick();
         return dialog.result() == QDialog::Accepted;
     };
-    form->SpeedButton1Click();
+    form->NewTypeClick();
     EXPECT_EQ(opened, 30);
     EXPECT_EQ(rows("select Name from ResultTypes where Result_Type_ID=30"), QStringList{"Result Field 30"});
     EXPECT_EQ(form->UnusedTypes.recordCount(), 3);  // not reread after Cancel
@@ -158,7 +158,7 @@ TEST_F(ResultTemplateFormsTest, ResultTypeDialogWritesOnOkWithEmptyScoresNull)
     dialog.FormShow();
     qobject_cast<QLineEdit *>(dialog.Fields->editor("NAME"))->setText("Home Win");
     qobject_cast<QLineEdit *>(dialog.Fields->editor("SCOREFOR"))->setText("");
-    EXPECT_TRUE(dialog.Button1Click());
+    EXPECT_TRUE(dialog.OkClick());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(rows("select Name, Points, ScoreFor, ScoreAg from ResultTypes where Result_Type_ID=1"),
               QStringList{"Home Win/2.5/null/0"});

@@ -66,7 +66,7 @@ TEST_F(SeedFormsTest, ANewSystemHasTheDefaultsAndCanTakeSeeds)
         qobject_cast<QLineEdit *>(form.editor("NUMSEEDS"))->setText("1");
         EXPECT_TRUE(form.btnOKClick());
     };
-    list.SpeedButton5Click();
+    list.AddSeedClick();
     EXPECT_TRUE(shown);
     EXPECT_EQ(rows("select ID, NAME, NUMCOMPETITORS, NUMSEEDS from SEEDINGSYSTEMS"), QStringList{"1/Sixteen/256/1"});
     EXPECT_EQ(rows("select ID, SEEDNO, DRAWPOS from SEEDSTRUCT"), QStringList{"1/0/0"});
@@ -95,7 +95,7 @@ TEST_F(SeedFormsTest, SeedNumberChoiceOffersOnlyTheGaps)
             form.btnAddClick();
             form.btnOKClick();
         };
-        list.SpeedButton7Click();
+        list.EditSeedClick();
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=? and SEEDNO=?", {id, c.added}), 1);
         EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=?", {id}), c.held.size() + 1);
@@ -108,7 +108,7 @@ TEST_F(SeedFormsTest, ADeletedOrCancelledSystemLeavesNoSeeds)
     {
         TEditSeedForm list(conn());
         dialogs.answer(ui::Button::Yes, "delete this seeding system");
-        list.SpeedButton6Click();
+        list.DeleteSeedClick();
         EXPECT_EQ(list.countText(), "0 seeding systems");
     }
     EXPECT_EQ(count("select count(*) from SEEDSTRUCT"), 0);
@@ -121,7 +121,7 @@ TEST_F(SeedFormsTest, ADeletedOrCancelledSystemLeavesNoSeeds)
         EXPECT_EQ(count("select count(*) from SEEDSTRUCT where ID=1"), 1);
         form.btnCancelClick();
     };
-    list.SpeedButton5Click();
+    list.AddSeedClick();
     EXPECT_EQ(count("select count(*) from SEEDSTRUCT"), 0);
     EXPECT_EQ(count("select count(*) from SEEDINGSYSTEMS"), 0);
 }
@@ -135,7 +135,7 @@ TEST_F(SeedFormsTest, SavingWithAnotherSeedCountOffersTheRowCount)
             dialogs.answer(answer, "does not match");
             form.btnOKClick();
         };
-        list.SpeedButton7Click();
+        list.EditSeedClick();
         EXPECT_EQ(count("select NUMSEEDS from SEEDINGSYSTEMS where ID=1"), answer == ui::Button::Yes ? 2 : 5);
     }
 }
@@ -172,7 +172,7 @@ TEST_F(SeedFormsTest, AFailingSystemRowKeepsTheSeedsUnwrittenAndTheWindowOpen)
         qobject_cast<QLineEdit *>(form.editor("NAME"))->setText("Renamed");
         EXPECT_TRUE(form.btnOKClick());
     };
-    list.SpeedButton7Click();
+    list.EditSeedClick();
     EXPECT_EQ(rows("select NAME from SEEDINGSYSTEMS where ID=1"), QStringList{"Renamed"});
     EXPECT_EQ(count("select DRAWPOS from SEEDSTRUCT where ID=1 and SEEDNO=2"), 5);
 }

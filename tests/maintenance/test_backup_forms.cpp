@@ -50,8 +50,8 @@ TEST(BackupWindow, EachModeShowsItsOwnButton)
         EXPECT_EQ(!form.BackupButton->isHidden(), c.backup);
         EXPECT_EQ(!form.RestoreButton->isHidden(), c.restore);
         EXPECT_EQ(!form.ValidateButton->isHidden(), c.validate);
-        EXPECT_EQ(form.Edit1->text(), "/data/north/pennant.fdb");
-        EXPECT_EQ(form.Edit2->text(), "/data/north/pennant.fbk");
+        EXPECT_EQ(form.DatabaseEdit->text(), "/data/north/pennant.fdb");
+        EXPECT_EQ(form.BackupFileEdit->text(), "/data/north/pennant.fbk");
         EXPECT_TRUE(form.GroupBoxValidate->isHidden()); // "Show Validation Settings" is off
         EXPECT_TRUE(form.CheckKeepSyncCode->isHidden());
     }
@@ -60,9 +60,9 @@ TEST(BackupWindow, EachModeShowsItsOwnButton)
     BackupRestoreIBForm validation;
     validation.SetupForValidation(location, env, location.Location);
     EXPECT_EQ(validation.windowTitle(), "Database Validation");
-    EXPECT_TRUE(validation.Edit2->isHidden());
+    EXPECT_TRUE(validation.BackupFileEdit->isHidden());
     EXPECT_FALSE(validation.GroupBoxValidate->isHidden());
-    EXPECT_EQ(validation.Memo1->maximumHeight(), 113);
+    EXPECT_EQ(validation.EngineLog->maximumHeight(), 113);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(validation.CheckBox[i]->isChecked(), i >= 6) << i;
 
@@ -110,8 +110,8 @@ TEST_F(BackupWindowsTest, AQuietRestoreRunsAndClosesTheWindowByItself)
     BackupRestoreIBForm form;
     form.SetupForLocation(location, env, backup.backupName, 1, false);
     dialogs.answerText(zip);
-    form.Edit2PropertiesButtonClick();
-    const QFileInfo unpacked(form.Edit2->text());
+    form.BrowseBackupFileClick();
+    const QFileInfo unpacked(form.BackupFileEdit->text());
     EXPECT_EQ(unpacked.absolutePath(), QFileInfo(db.folder()).absoluteFilePath());
     EXPECT_TRUE(unpacked.fileName().startsWith(QStringLiteral("saved.")) && unpacked.suffix() == QStringLiteral("fbk"))
         << unpacked.fileName().toStdString();
@@ -190,7 +190,7 @@ TEST_F(BackupWindowsTest, ARunMovesTheBarKeepsCloseDisabledAndEndsWithItsResult)
         EXPECT_FALSE(form.closeEnabled) << c.what;
         EXPECT_TRUE(form.stillOpen) << c.what;
         EXPECT_LE(form.widest, width) << c.what;
-        EXPECT_TRUE(form.Memo1->isHidden()) << c.what; // the engine's lines are not what is shown
+        EXPECT_TRUE(form.EngineLog->isHidden()) << c.what; // the engine's lines are not what is shown
         if (c.result.endsWith(QLatin1String("not completed")))
             continue;
         // The bar moved on with the engine's work, never back, and is full at the end.

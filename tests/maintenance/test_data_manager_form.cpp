@@ -100,7 +100,7 @@ TEST_F(FormTest, LaunchingALocationHandsItOver)
     EXPECT_EQ(form.selectedNumber(), 2);
     EXPECT_EQ(form.lblDataLocation->text(), league + QStringLiteral(" (Local)"));
     EXPECT_EQ(form.lblLastBackupDate->text(), QStringLiteral("No recorded backup date"));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Select your location and press the Launch button"));
+    EXPECT_EQ(form.InstructionLabel->text(), QStringLiteral("Select your location and press the Launch button"));
     EXPECT_TRUE(form.Launch->isEnabled());
     EXPECT_EQ(form.Launch->toolTip(), QStringLiteral("Launch Albion League"));
     // Commands of windows that are not given are not offered.
@@ -163,7 +163,7 @@ TEST_F(FormTest, ANewcomerIsTakenFromTheEmptyListToTheNewDatabase)
     form.show();
     EXPECT_FALSE(form.Launch->isEnabled());
     EXPECT_EQ(form.lblDataLocation->text(), QStringLiteral("Unknown"));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Select File --> Add Location to add to list"));
+    EXPECT_EQ(form.InstructionLabel->text(), QStringLiteral("Select File --> Add Location to add to list"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.LocationGrid, &enter); // nothing to launch
     EXPECT_FALSE(form.launchResult().has_value());
@@ -306,8 +306,8 @@ TEST_F(FormTest, TheServerLoginModeWritesTheCredentialsFile)
                                  return serverAccepts;
                              },
                              programFolder(), QStringLiteral("pennantry.ini"));
-    EXPECT_EQ(login.Label1->text(), QStringLiteral("Enter the Firebird System Login Details"));
-    EXPECT_EQ(login.Label2->text(), QStringLiteral("Firebird System User:"));
+    EXPECT_EQ(login.InstructionLabel->text(), QStringLiteral("Enter the Firebird System Login Details"));
+    EXPECT_EQ(login.UserIDLabel->text(), QStringLiteral("Firebird System User:"));
     login.PasswordEdit->setText(QStringLiteral("n3w"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(login.PasswordEdit, &enter); // Enter runs the server test

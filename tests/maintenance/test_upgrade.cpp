@@ -44,8 +44,8 @@ struct RecordedProgress : UpgradeProgress
     QString label1, label2;
     int minimum = -1, maximum = -1, position = -1;
     int shown = 0, closed = 0;
-    void setLabel1(const QString &t) override { label1 = t; }
-    void setLabel2(const QString &t) override { label2 = t; }
+    void setFirstLine(const QString &t) override { label1 = t; }
+    void setSecondLine(const QString &t) override { label2 = t; }
     void showProgressBar(int mn, int mx) override { minimum = mn; maximum = mx; }
     void setProgressPosition(int p) override { position = p; }
     void show() override { ++shown; }
@@ -468,7 +468,7 @@ TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
 
     // No selection: all rows are offered.
     dialogs.answer(Button::Yes, QStringLiteral("A specstrap file containing the 3 selected line(s) will be created."));
-    form.Button1Click();
+    form.RepairErrorsClick();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(dialogs.asked().last().text,
               QStringLiteral("A specstrap file has been created. Please run the data location to see if the error(s) can be repaired."));
@@ -485,7 +485,7 @@ TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
     // Declined: no file.
     QFile::remove(target.filePath(QStringLiteral("specstrap.cfg")));
     dialogs.answer(Button::No);
-    form.Button1Click();
+    form.RepairErrorsClick();
     EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("specstrap.cfg"))));
 
     // An empty list leaves Repair Errors off.

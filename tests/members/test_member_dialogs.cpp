@@ -191,7 +191,7 @@ TEST_F(MemberDialogs, TheMemberClubsWindowKeepsOneClubRevivesRemovedRowsAndCheck
             steps << QStringLiteral("left %1").arg(mine.recordCount());
             w.accept();
         });
-        form->findChild<QPushButton *>(QStringLiteral("SpeedButton2"))->click();
+        form->findChild<QPushButton *>(QStringLiteral("ClubsButton"))->click();
         ASSERT_EQ(onClubs.count, 1);
         EXPECT_EQ(steps, (QStringList{"revived 3", "refused", "Adding member to new club", "added 4", "left 1"}));
         EXPECT_TRUE(errors().contains(QStringLiteral("The end date must be after the start date")));

@@ -258,8 +258,8 @@ TEST_F(MemberPages, TheBaseballRowIsMadeWhenShownAndSavedWithTheMember)
         showPage(*form, "Baseball/Softball");
         ASSERT_EQ(form->playbaseQuery().state(), db::DataSetState::Insert);
         qobject_cast<QCheckBox *>(form->editor(QStringLiteral("LH_PITCHER")))->click();
-        form->DBRadioGroup3Click(QLatin1Char('S'));
-        form->DBRadioGroup3Click(QLatin1Char('A'));
+        form->MainRoleClick(QLatin1Char('S'));
+        form->MainRoleClick(QLatin1Char('A'));
         EXPECT_EQ(form->memberQuery().value(QStringLiteral("OFFICIAL")).toString(), QStringLiteral("T"));
         if (save)
             ok(*form);
@@ -362,13 +362,13 @@ TEST_F(MemberPages, APhotoLoadedFromAFileIsSavedWithTheMember)
         form->ClearPhoto1Click();
         EXPECT_TRUE(dialogs.asked().isEmpty());
         dialogs.answerText(broken);
-        form->SpeedButton28Click();
+        form->LoadPhotoClick();
         ASSERT_EQ(dialogs.asked().size(), 2);
         EXPECT_TRUE(dialogs.asked().at(1).text.startsWith(QStringLiteral("Image file is corrupted.")));
         EXPECT_FALSE(form->HasPhoto);
         dialogs.answerText(file);
         OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
-        form->SpeedButton28Click();
+        form->LoadPhotoClick();
         EXPECT_EQ(preview.count, 1);
         EXPECT_TRUE(form->HasPhoto);
         EXPECT_EQ(form->photo().size(), QSize(60, 90));

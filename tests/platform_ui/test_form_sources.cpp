@@ -1,14 +1,17 @@
-// The windows leave saving to the form foundation: no window under
-// src/*/forms posts a row, commits and rolls back on failure by itself any
-// more; ui::RecordDialog (and ui::ListEditForm) own that sequence.
+// Checks over the sources of the windows. They leave saving to the form
+// foundation: no window under src/*/forms posts a row, commits and rolls back
+// on failure by itself any more; ui::RecordDialog (and ui::ListEditForm) own
+// that sequence. And their widgets and handlers are named for what they do.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMultiHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -25,7 +28,6 @@ const QSet<QString> NotYetMoved = {
     QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
-    QStringLiteral("results/forms/GeneralResultsGames.cpp"),
     QStringLiteral("results/forms/PlayerMatchForms.cpp"),
     QStringLiteral("results/forms/RoundDescForm.cpp"),
     QStringLiteral("shell/forms/IDControlForm.cpp"),
@@ -57,6 +59,66 @@ TEST(FormSources, NoWindowHoldsItsOwnPostCommitRollbackSequence)
         EXPECT_TRUE(found.contains(file)) << file.toStdString() << " no longer saves by itself: take it off the list";
     // The foundation's own windows hold the sequence in the platform, not in a window.
     EXPECT_FALSE(found.contains(QStringLiteral("organisation/forms/LevelsForms.cpp")));
+}
+
+// A widget or handler named only by its kind and a number (Button4Click,
+// Timer1, StringGrid2, N12Click) says nothing of what it does; such names are
+// given by what the control does. The menu items that are named, like all
+// their neighbours, by their caption and a number stay.
+const QRegularExpression NumberedName(
+    QStringLiteral(R"((?<![A-Za-z0-9_:])(?:m_|LMD|LMDDock|cx|Es|DB|Rz)?)"
+                   R"(((?i:Button|SpeedButton|BitBtn|Timer|Label|StringGrid|DrawGrid|Grid|ComboBox|TabSheet|Edit|)"
+                   R"(MaskEdit|SpinEdit|ButtonEdit|CheckBox|Panel|GroupBox|RadioButton|RadioGroup|Memo|Image|Bevel|)"
+                   R"(PageControl|TabControl|Shape|ShapeButton|MenuButton|ListBox|CheckListBox|PopupMenu|MainMenu|)"
+                   R"(MenuItem|Splitter|StatusBar|StatusPanel|ToolBar|ToolButton|DateTimePicker|ProgressBar|TreeView|)"
+                   R"(ListView|UpDown|ScrollBox|StaticText|Chart|Series)|N)[0-9]+)"
+                   R"((?:Click|DblClick|Enter|Exit|Change|Timer|Popup|PropertiesButtonClick|Button|KeyPress|KeyDown|)"
+                   R"(Show|Close|DrawCell|SelectCell|MouseDown|MouseUp|DragDrop|DragOver|Select)?(?![A-Za-z0-9_]))"));
+
+// file (under src/) -> names the scan may meet there
+const QMultiHash<QString, QString> NumberedNameAllowed = {
+    // the Edit menu, named by its caption like every other main menu item
+    {QStringLiteral("app/MainForm.cpp"), QStringLiteral("Edit1")},
+    // the stored stage code of a normal season, not a control
+    {QStringLiteral("competitions/forms/CompsForm.cpp"), QStringLiteral("N0")},
+};
+
+TEST(FormSources, NoWidgetOrHandlerIsNamedOnlyByItsKindAndANumber)
+{
+    const QDir src(QStringLiteral(PENNANT_SOURCE_DIR));
+    ASSERT_TRUE(src.exists()) << PENNANT_SOURCE_DIR;
+    ASSERT_TRUE(NumberedName.isValid()) << NumberedName.errorString().toStdString();
+    // The pattern itself: what it must catch and what it must leave.
+    for (const char *caught : {"Button4Click", "SpeedButton7Click", "Timer1", "StringGrid2", "ComboBox13",
+                               "TabSheet3Enter", "N12Click", "m_edit2Button", "LMDShapeButton1Click",
+                               "Edit1PropertiesButtonClick", "Progressbar2", "label2"})
+        EXPECT_TRUE(NumberedName.match(QString::fromLatin1(caught)).hasMatch()) << caught;
+    for (const char *left : {"MemberTypes1Click", "Reports1Click", "FixtureGrid1Click", "btnEdit2", "FIBPlayerQuery2",
+                             "Calendar1stHalf", ":N2", "n1", "Team_1_Number", "ResultDesc1"})
+        EXPECT_FALSE(NumberedName.match(QString::fromLatin1(left)).hasMatch()) << left;
+
+    int scanned = 0;
+    QStringList offending;
+    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = src.relativeFilePath(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        ++scanned;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = NumberedName.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch hit = m.next();
+            if (NumberedNameAllowed.contains(relative, hit.captured(0)))
+                continue;
+            const auto line = text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1;
+            offending << QStringLiteral("%1:%2 %3").arg(relative).arg(line).arg(hit.captured(0));
+        }
+    }
+    EXPECT_GT(scanned, 200);
+    EXPECT_TRUE(offending.isEmpty()) << "named only by a widget kind and a number:\n"
+                                     << offending.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

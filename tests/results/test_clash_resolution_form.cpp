@@ -162,7 +162,7 @@ TEST_F(ClashFormTest, OnlyAFreeSlotResolvesAndNeedsTheEditRight)
     rights[1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(rights);
     script.clear();
-    form->LMDShapeButton1Click();
+    form->ResolveClashClick();
     EXPECT_EQ(script.asked().value(0).text, "You do not have access rights to edit data");
     EXPECT_EQ(stored(9002), before);
     EXPECT_EQ(form->clashesList()->count(), 3);
@@ -170,7 +170,7 @@ TEST_F(ClashFormTest, OnlyAFreeSlotResolvesAndNeedsTheEditRight)
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     moveTo(*form, 9002, "MATCH_TIME", QTime(16, 30));
     ASSERT_TRUE(form->resolveButton()->isEnabled());
-    form->LMDShapeButton1Click();
+    form->ResolveClashClick();
     EXPECT_EQ(stored(9002), "2024-04-13|16:30:00|18:00:00|801");
     EXPECT_EQ(stored(9001), "2024-04-13|10:00:00|11:30:00|801");
     EXPECT_EQ(form->clashIds(), (QStringList{"9003,9004", "9006,9007"}));
@@ -189,7 +189,7 @@ TEST_F(ClashFormTest, ResolvingTheLastClashClearsTheGrid)
     ASSERT_EQ(form->clashIds(), QStringList{"9006,9007"});
     moveTo(*form, 9007, "MATCH_TIME", QTime(12, 0));
     ASSERT_TRUE(form->resolveButton()->isEnabled());
-    form->LMDShapeButton1Click();
+    form->ResolveClashClick();
     EXPECT_EQ(form->clashesList()->count(), 0);
     EXPECT_EQ(form->clashesList()->currentRow(), -1);
     EXPECT_EQ(form->gameHeader(0), "");

@@ -96,7 +96,7 @@ TEST_F(CricketFormTest, SavingShowsTheWaitWindowUntilDone)
         QStringList texts;
         for (TWaitForm *w : form.findChildren<TWaitForm *>())
             if (w->isVisible())
-                texts << w->Label1->text();
+                texts << w->FirstLine->text();
         return texts;
     };
     QStringList whileSaving;

@@ -441,7 +441,7 @@ TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
     EXPECT_EQ(templatesShown, 0);
     ASSERT_EQ(script.asked().size(), 1);
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-    form->findChild<QPushButton *>("SpeedButton7")->click();
+    form->findChild<QPushButton *>("EditTemplatesButton")->click();
     EXPECT_EQ(templatesShown, 1);
     EXPECT_EQ(form->gameTemplates().recordCount(), templates + 1);
 }

@@ -152,7 +152,7 @@ TEST(SystemInfo, TheWindowShowsTheMemoryFiguresAndTheCurrentUser)
     EXPECT_EQ(current->second, user);
 
     // Memory: a bar and "free/ total kBytes" for each of the three kinds.
-    auto *pages = info.findChild<QTabWidget *>("PageControl1");
+    auto *pages = info.findChild<QTabWidget *>("InfoPages");
     ASSERT_NE(pages, nullptr);
     QWidget *memory = info.findChild<QWidget *>("MemoryPage");
     ASSERT_NE(memory, nullptr);

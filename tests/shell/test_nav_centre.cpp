@@ -199,15 +199,15 @@ TEST_F(NavCentre, TheLogoOfTheSettingsRowFollowsTheDisplayMode)
     module.MainFIBDatabase.open(database.params());
     TNavCentreForm nav;
     nav.FormActivate();
-    ASSERT_FALSE(nav.Image17->pixmap().isNull());
-    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(150, 50)); // fitted into 150 x 120
-    EXPECT_EQ(nav.Shape2->size(), QSize(152, 52));
+    ASSERT_FALSE(nav.AssociationLogo->pixmap().isNull());
+    EXPECT_EQ(nav.AssociationLogo->pixmap().size(), QSize(150, 50)); // fitted into 150 x 120
+    EXPECT_EQ(nav.LogoFrame->size(), QSize(152, 52));
     DisplayLogoMode() = 2;
     nav.FormActivate();
-    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(60, 120));
+    EXPECT_EQ(nav.AssociationLogo->pixmap().size(), QSize(60, 120));
     module.MainFIBDatabase.close();
     nav.FormActivate(); // no database: nothing changes
-    EXPECT_EQ(nav.Image17->pixmap().size(), QSize(60, 120));
+    EXPECT_EQ(nav.AssociationLogo->pixmap().size(), QSize(60, 120));
 }
 
 } // namespace

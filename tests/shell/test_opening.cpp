@@ -586,18 +586,18 @@ namespace {
 TEST_F(Opening, UpgradeRunnersWriteTheWaitWindowsFirstTwoLinesAndItsBar)
 {
     TWaitFormUpgradeProgress progress;
-    progress.setLabel1("Upgrading the database");
-    progress.setLabel2("Script 12 of 40");
+    progress.setFirstLine("Upgrading the database");
+    progress.setSecondLine("Script 12 of 40");
     progress.showProgressBar(0, 40);
     progress.setProgressPosition(12);
     progress.show();
     TWaitForm &w = progress.form();
-    EXPECT_EQ(w.Label1->text(), "Upgrading the database");
-    EXPECT_EQ(w.Label2->text(), "Script 12 of 40");
-    EXPECT_TRUE(w.Label3->isHidden());
-    EXPECT_TRUE(w.Progressbar2->isVisible());
-    EXPECT_EQ(w.Progressbar2->maximum(), 40);
-    EXPECT_EQ(w.Progressbar2->value(), 12);
+    EXPECT_EQ(w.FirstLine->text(), "Upgrading the database");
+    EXPECT_EQ(w.SecondLine->text(), "Script 12 of 40");
+    EXPECT_TRUE(w.ThirdLine->isHidden());
+    EXPECT_TRUE(w.ProgressBar->isVisible());
+    EXPECT_EQ(w.ProgressBar->maximum(), 40);
+    EXPECT_EQ(w.ProgressBar->value(), 12);
     EXPECT_EQ(w.height(), TWaitForm::clientHeight(false, true)); // room made for the bar
     progress.close();
     EXPECT_FALSE(w.isVisible());

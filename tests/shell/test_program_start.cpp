@@ -79,22 +79,22 @@ TEST(ProgramStart, SplashPicturesAndBetaLabel)
         TSplashScreen splash(c.beta);
         const QString what = QStringLiteral("client '%1' beta %2").arg(c.clientId).arg(c.beta);
         EXPECT_EQ(splash.size(), QSize(402, 252));
-        EXPECT_EQ(!splash.Image1->isHidden(), c.image1) << what.toStdString();
-        EXPECT_EQ(!splash.Image2->isHidden(), c.image2) << what.toStdString();
+        EXPECT_EQ(!splash.NormalPicture->isHidden(), c.image1) << what.toStdString();
+        EXPECT_EQ(!splash.BetaPicture->isHidden(), c.image2) << what.toStdString();
         EXPECT_EQ(!splash.LabelBeta->isHidden(), c.label) << what.toStdString();
         if (c.label) {
             EXPECT_EQ(splash.LabelBeta->text(), "Beta Version");
             EXPECT_EQ(splash.LabelBeta->pos(), QPoint(125, 200));
         }
         // The splash closes itself when its timer runs out.
-        EXPECT_TRUE(splash.Timer1.isActive());
-        EXPECT_EQ(splash.Timer1.interval(), 5000);
+        EXPECT_TRUE(splash.CloseTimer.isActive());
+        EXPECT_EQ(splash.CloseTimer.interval(), 5000);
         splash.show();
-        splash.Timer1.start(0);
+        splash.CloseTimer.start(0);
         for (int i = 0; i < 200 && splash.isVisible(); ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_FALSE(splash.isVisible());
-        EXPECT_FALSE(splash.Timer1.isActive());
+        EXPECT_FALSE(splash.CloseTimer.isActive());
     }
 }
 
@@ -108,17 +108,17 @@ TEST(ProgramStart, SplashShowsTheEditionsPictureOnlyWithAClientConfiguration)
     Globals().ClientLogo.Splash = "edition.png";
     {
         TSplashScreen splash(false);
-        EXPECT_TRUE(splash.Image1->pixmap().isNull()); // no configuration in use
+        EXPECT_TRUE(splash.NormalPicture->pixmap().isNull()); // no configuration in use
     }
     Globals().ClientConfigPath = settings.path("program/client.cfg");
     {
         TSplashScreen splash(false);
-        EXPECT_EQ(splash.Image1->pixmap().size(), QSize(40, 20));
+        EXPECT_EQ(splash.NormalPicture->pixmap().size(), QSize(40, 20));
     }
     Globals().ClientLogo.Splash = "missing.png";
     {
         TSplashScreen splash(false);
-        EXPECT_TRUE(splash.Image1->pixmap().isNull());
+        EXPECT_TRUE(splash.NormalPicture->pixmap().isNull());
     }
 }
 

@@ -64,7 +64,7 @@ TAutofillForm::TAutofillForm(QWidget *parent) : ui::Form(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -83,7 +83,7 @@ void TAutofillForm::OpenFormWith(const TAutofillParams &params)
     Params = params;
 }
 
-bool TAutofillForm::Button1Click()
+bool TAutofillForm::OkClick()
 {
     const QDate start = readDate(StartingEdit->text());
     if (!start.isValid()) {

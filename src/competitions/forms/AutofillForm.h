@@ -38,7 +38,7 @@ public:
     void OpenFormWith(const TAutofillParams &params);
     // OK: copies the controls into Params and closes; false (the dialog stays
     // open, the date box's error shown) when the date cannot be read.
-    bool Button1Click();
+    bool OkClick();
 
     TAutofillParams Params;
 

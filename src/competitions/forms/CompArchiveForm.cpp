@@ -18,12 +18,12 @@ TCompPickForm::TCompPickForm(bool sortLeft, bool okAlways, QWidget *parent) : Fo
     auto *lists = new QGridLayout;
     lblLeft = new QLabel(this);
     lblRight = new QLabel(this);
-    ListBox1 = new QListWidget(this);
-    ListBox2 = new QListWidget(this);
-    for (QListWidget *l : {ListBox1, ListBox2})
+    OfferedList = new QListWidget(this);
+    ChosenList = new QListWidget(this);
+    for (QListWidget *l : {OfferedList, ChosenList})
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListBox1->setSortingEnabled(sortLeft);
-    ListBox2->setSortingEnabled(true);
+    OfferedList->setSortingEnabled(sortLeft);
+    ChosenList->setSortingEnabled(true);
     auto *moves = new QVBoxLayout;
     btnAdd = new QPushButton(QStringLiteral(">"), this);
     btnAddAll = new QPushButton(QStringLiteral(">>"), this);
@@ -33,9 +33,9 @@ TCompPickForm::TCompPickForm(bool sortLeft, bool okAlways, QWidget *parent) : Fo
         moves->addWidget(b);
     lists->addWidget(lblLeft, 0, 0);
     lists->addWidget(lblRight, 0, 2);
-    lists->addWidget(ListBox1, 1, 0);
+    lists->addWidget(OfferedList, 1, 0);
     lists->addLayout(moves, 1, 1);
-    lists->addWidget(ListBox2, 1, 2);
+    lists->addWidget(ChosenList, 1, 2);
     top->addLayout(lists);
     auto *buttons = new QHBoxLayout;
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -46,11 +46,11 @@ TCompPickForm::TCompPickForm(bool sortLeft, bool okAlways, QWidget *parent) : Fo
     buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     top->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, [this] { MoveSelected(ListBox1, ListBox2); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { MoveSelected(ListBox2, ListBox1); });
-    connect(btnAddAll, &QPushButton::clicked, this, [this] { MoveAll(ListBox1, ListBox2); });
-    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { MoveAll(ListBox2, ListBox1); });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { MoveSelected(ListBox2, ListBox1); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { MoveSelected(OfferedList, ChosenList); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { MoveSelected(ChosenList, OfferedList); });
+    connect(btnAddAll, &QPushButton::clicked, this, [this] { MoveAll(OfferedList, ChosenList); });
+    connect(btnRemoveAll, &QPushButton::clicked, this, [this] { MoveAll(ChosenList, OfferedList); });
+    connect(ChosenList, &QListWidget::itemDoubleClicked, this, [this] { MoveSelected(ChosenList, OfferedList); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
@@ -59,18 +59,18 @@ TCompPickForm::TCompPickForm(bool sortLeft, bool okAlways, QWidget *parent) : Fo
 void TCompPickForm::fill(const QList<TCompChoice> &choices)
 {
     int widest = 0;
-    const QFontMetrics metrics(ListBox1->font());
+    const QFontMetrics metrics(OfferedList->font());
     for (const TCompChoice &c : choices) {
         auto *item = new QListWidgetItem(c.text);
         item->setData(Qt::UserRole, c.compId);
-        ListBox1->addItem(item);
+        OfferedList->addItem(item);
         widest = qMax(widest, metrics.horizontalAdvance(c.text));
     }
-    if (widest + 5 > ListBox1->width())
-        for (QListWidget *l : {ListBox1, ListBox2})
+    if (widest + 5 > OfferedList->width())
+        for (QListWidget *l : {OfferedList, ChosenList})
             l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetButtons();
-    ListBox1->setFocus();
+    OfferedList->setFocus();
 }
 
 void TCompPickForm::MoveSelected(QListWidget *from, QListWidget *to)
@@ -101,26 +101,26 @@ void TCompPickForm::MoveAll(QListWidget *from, QListWidget *to)
 
 void TCompPickForm::SetButtons()
 {
-    btnAdd->setEnabled(ListBox1->count() > 0);
-    btnAddAll->setEnabled(ListBox1->count() > 0);
-    btnRemove->setEnabled(ListBox2->count() > 0);
-    btnRemoveAll->setEnabled(ListBox2->count() > 0);
-    btnOK->setVisible(okAlways_ || ListBox2->count() > 0);
+    btnAdd->setEnabled(OfferedList->count() > 0);
+    btnAddAll->setEnabled(OfferedList->count() > 0);
+    btnRemove->setEnabled(ChosenList->count() > 0);
+    btnRemoveAll->setEnabled(ChosenList->count() > 0);
+    btnOK->setVisible(okAlways_ || ChosenList->count() > 0);
 }
 
 QStringList TCompPickForm::chosenLines() const
 {
     QStringList lines;
-    for (int i = 0; i < ListBox2->count(); ++i)
-        lines << ListBox2->item(i)->text();
+    for (int i = 0; i < ChosenList->count(); ++i)
+        lines << ChosenList->item(i)->text();
     return lines;
 }
 
 QList<int> TCompPickForm::chosenIds() const
 {
     QList<int> ids;
-    for (int i = 0; i < ListBox2->count(); ++i)
-        ids << ListBox2->item(i)->data(Qt::UserRole).toInt();
+    for (int i = 0; i < ChosenList->count(); ++i)
+        ids << ChosenList->item(i)->data(Qt::UserRole).toInt();
     return ids;
 }
 
@@ -145,7 +145,7 @@ TGroupSelectCompsForm::TGroupSelectCompsForm(db::Connection &conn, QWidget *pare
 {
     setObjectName(QStringLiteral("GroupSelectCompsForm"));
     setWindowTitle(QStringLiteral("Competition Selection"));
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { MoveSelected(ListBox1, ListBox2); });
+    connect(OfferedList, &QListWidget::itemDoubleClicked, this, [this] { MoveSelected(OfferedList, ChosenList); });
     fill(GroupSelectionChoices(conn));
 }
 

@@ -22,8 +22,8 @@ class TCompPickForm : public ui::Form
 {
     Q_OBJECT
 public:
-    QListWidget *ListBox1 = nullptr;   // offered
-    QListWidget *ListBox2 = nullptr;   // chosen
+    QListWidget *OfferedList = nullptr;   // offered
+    QListWidget *ChosenList = nullptr;   // chosen
     QLabel *lblLeft = nullptr, *lblRight = nullptr;
     QPushButton *btnAdd = nullptr, *btnAddAll = nullptr, *btnRemove = nullptr, *btnRemoveAll = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;

@@ -4,7 +4,9 @@
 
 #include "competitions/forms/EditSeedForm.h"
 
+#include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
+#include "competitions/CompSql.h"
 #include "competitions/Competitors.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/KnockoutDraw.h"
@@ -14,6 +16,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
+#include <core/Language.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -70,24 +73,6 @@ bool isTrue(const QVariant &v)
     return v.toString().trimmed().toUpper() == QLatin1String("T");
 }
 
-QVariant sqlValue(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-}
-
-void execSql(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    tr.commit();
-}
-
 void openLookup(db::DataSet &ds, const QString &sql)
 {
     ds.setSelectSql(sql);
@@ -140,7 +125,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     };
 
     comp_.setName(QStringLiteral("CompQuery"));
-    comp_.setSelectSql(QStringLiteral("Select * from Comp where Comp_ID=:CompID"));
+    comp_.setSelectSql(CompRecordStatement());
     comp_.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
     comp_.setUpdateMode(db::UpdateMode::Edit);
     // Written when the action commits: a failed save keeps what was typed
@@ -148,14 +133,14 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     comp_.setCachedUpdates(true);
     comp_.beforePost = [this](db::DataSet &ds) { CompBeforePost(ds, FinalsQualsAtLoad); };
     registerDataSet(QStringLiteral("CompQuery"), comp_);
-    levels_.setSelectSql(QStringLiteral("Select * from CompGroupLevels where CompID=:CompID and LevelNo=:LevelNo"));
+    levels_.setSelectSql(CompLevelStatement());
     levels_.setUpdateTable(QStringLiteral("COMPGROUPLEVELS"), {QStringLiteral("COMPID"), QStringLiteral("LEVELNO")});
     levels_.setCachedUpdates(true);
     registerDataSet(QStringLiteral("CompGroupLevelsQuery"), levels_);
-    pools_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID order by GroupNo"));
+    pools_.setSelectSql(CompPoolsStatement());
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
-    poolRow_.setSelectSql(QStringLiteral("Select * from CompGroups where CompID=:CompID and GroupNo=:GroupNo"));
+    poolRow_.setSelectSql(CompPoolStatement());
     poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     poolRow_.setUpdateMode(db::UpdateMode::Edit);
     poolRow_.setCachedUpdates(true);
@@ -180,12 +165,6 @@ TCompsForm::~TCompsForm()
     qDeleteAll(bindings_);
 }
 
-QString TCompsForm::languageCode() const
-{
-    const QString lang = Globals().InterfaceLanguage.toUpper();
-    return lang == QLatin1String("FR") || lang == QLatin1String("ES") ? lang : QStringLiteral("EN");
-}
-
 QString TCompsForm::compValue(const QString &field) const
 {
     return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toString().trimmed() : QString();
@@ -207,58 +186,32 @@ void TCompsForm::showEvent(QShowEvent *event)
 
 void TCompsForm::openLookups()
 {
-    const QString lang = languageCode();
-    auto codes = [&](db::DataSet &ds, int type, const QString &extra = {}) {
-        openLookup(ds, QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
-                                      "where CodeType=%2%3 order by 2")
-                           .arg(lang)
-                           .arg(type)
-                           .arg(extra));
-    };
-    codes(compTypes_, -36);
-    codes(compLevels_, -21, QStringLiteral(" and CodeID>0"));
-    codes(venueLevels_, -37);
-    openLookup(sponsors_, QStringLiteral("Select 0 as UniqueID, ' No Sponsor' as DisplayName from RDB$DATABASE union all "
-                                         "Select UniqueID, Coalesce(Name_%1, Name) from Codes where CodeType=-4 "
-                                         "order by 2")
-                              .arg(lang));
-    openLookup(grades_, QStringLiteral("Select Grade_ID, Name from Grades where Recstatus=1 order by Name"));
-    openLookup(votingSystems_, QStringLiteral("Select 0 as ID, 'No Voting System' as Name from RDB$DATABASE union all "
-                                              "Select ID, Name from VoteSys order by 1"));
-    openLookup(leagues_, QStringLiteral("Select ID, Name from League order by Name"));
-    openLookup(sports_, QStringLiteral("Select ID, Coalesce(Name_%1, Name) as DisplayName from Sports order by ID").arg(lang));
-    openLookup(profiles_, QStringLiteral("Select ProfileID, Coalesce(Description_EN, Description) as DisplayName from "
-                                         "KbyUploaderProfiles where UploaderType=0 order by 1"));
-    openLookup(resultTemplates_, QStringLiteral("Select Result_ID, Name from ResultTemplates order by 1"));
-    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName from Seasons where (Recstatus in (0,1) and "
-                                         "Locked='F') or Season_ID=:OwnSeason order by SeasonOrder, SeasonName"));
+    const TCompFormLookups sql = CompFormLookupStatements(InterfaceLanguageCode());
+    openLookup(compTypes_, sql.compTypes);
+    openLookup(compLevels_, sql.compLevels);
+    openLookup(venueLevels_, sql.venueLevels);
+    openLookup(sponsors_, sql.sponsors);
+    openLookup(grades_, sql.grades);
+    openLookup(votingSystems_, sql.votingSystems);
+    openLookup(leagues_, sql.leagues);
+    openLookup(sports_, sql.sports);
+    openLookup(profiles_, sql.profiles);
+    openLookup(resultTemplates_, sql.resultTemplates);
+    seasons_.setSelectSql(sql.seasons);
     seasons_.setUpdateMode(db::UpdateMode::ReadOnly);
     seasons_.setParam(QStringLiteral("OwnSeason"), comp_.value(QStringLiteral("SEASON_ID_NEW")));
     OpenDataSet(seasons_);
-    openLookup(ageGroups_, QStringLiteral("Select AgeGroup_ID, Name from AgeGroups where Recstatus=1 order by Name"));
-    openLookup(gameFixtures_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from "
-                                             "Fixtures f where f.CompStyle=3 union all Select 0, '' from RDB$DATABASE "
-                                             "order by 2")
-                                  .arg(lang));
-    openLookup(finalsSystems_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from "
-                                              "Fixtures f where f.CompStyle in (2,4) order by 2")
-                                   .arg(lang));
-    openLookup(fixtures_, QStringLiteral("Select f.FixtureID, Coalesce(f.Name_%1, f.Name) as DisplayName from Fixtures f "
-                                         "order by 2")
-                              .arg(lang));
-    seedSystems_.setSelectSql(QStringLiteral("Select ID, Name from SeedingSystems where NumCompetitors=:N union all "
-                                             "Select 0, '' from RDB$DATABASE order by 2"));
+    openLookup(ageGroups_, sql.ageGroups);
+    openLookup(gameFixtures_, sql.gameFixtures);
+    openLookup(finalsSystems_, sql.finalsSystems);
+    openLookup(fixtures_, sql.fixtures);
+    seedSystems_.setSelectSql(sql.seedSystems);
     seedSystems_.setUpdateMode(db::UpdateMode::ReadOnly);
-    ladderTypes_.setSelectSql(QStringLiteral("Select l.Ladder_ID, Coalesce(l.Description_%1, l.Description) as "
-                                             "DisplayName from LadderTypes l where l.Ladder_ID in (Select LadderID from "
-                                             "LadderSports where SportID=:SportID)")
-                                  .arg(lang));
+    ladderTypes_.setSelectSql(sql.ladderTypes);
     ladderTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
-    statProfiles_.setSelectSql(QStringLiteral("Select ProfileID, Coalesce(Name_%1, Name) as DisplayName from StatProfile "
-                                              "where SportID=:SportID ")
-                                   .arg(lang));
+    statProfiles_.setSelectSql(sql.statProfiles);
     statProfiles_.setUpdateMode(db::UpdateMode::ReadOnly);
-    standards_.setSelectSql(QStringLiteral("Select StandardID, Name from CompStandards where RepresentationType=:Rep"));
+    standards_.setSelectSql(sql.standards);
     standards_.setUpdateMode(db::UpdateMode::ReadOnly);
     openLadderLists();
     openSeedSystems();
@@ -334,8 +287,7 @@ void TCompsForm::buildTabs()
             {"LADDER_NAME", "Ladder Name"},
             {"SPORT_ID", "Sport", K::Lookup, Lookup::fromDataSet(sports_, "ID", "DISPLAYNAME")},
             {"PROFILEID", "Uploader Profile:", K::Lookup, Lookup::fromDataSet(profiles_, "PROFILEID", "DISPLAYNAME")},
-            {"LEAGUE_ID", isTrue(sqlValue(conn_, QStringLiteral("Select Enable3x3 from Idctrl"), {})) ? "Tournament"
-                                                                                                       : "League/Association",
+            {"LEAGUE_ID", ThreeByThreeEnabled(conn_) ? "Tournament" : "League/Association",
              K::Lookup, Lookup::fromDataSet(leagues_, "ID", "NAME")},
             {"SEASON_ID_NEW", "Season - Online", K::Lookup, Lookup::fromDataSet(seasons_, "SEASON_ID", "SEASONNAME")},
             {"GRADE", "Grade", K::Lookup, Lookup::fromDataSet(grades_, "GRADE_ID", "NAME")},
@@ -636,9 +588,7 @@ void TCompsForm::buildTabs()
                     CheckEditRight();
                     const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
                     ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm),
-                                          {team, sqlValue(conn_, QStringLiteral("Select first 1 CompID from Competitors "
-                                                                                "where CompetitorID=:T and Recstatus=1"),
-                                                          {team})});
+                                          {team, CompetitionOfTeam(conn_, team)});
                     OpenTeamLists();
                 } catch (const std::exception &e) {
                     showRefusal(e);
@@ -778,10 +728,7 @@ void TCompsForm::buildTabs()
             // The competitor's entries: not on a separator or a bye.
             if (idItem && !idItem->text().isEmpty()) {
                 const int id = idItem->text().toInt();
-                const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where "
-                                                                "CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-                                          {CompID, id, knockoutGroup()})
-                                     .toInt();
+                const int seed = CompetitorSeed(conn_, CompID, knockoutGroup(), id);
                 const bool seeding =
                     isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
                 if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
@@ -859,8 +806,7 @@ void TCompsForm::FormShow()
     openLookups();
     if (CompStyle == 1 || CompStyle == 3) {
         ViewStage = CompStyle == 1 ? QLatin1Char('N') : QLatin1Char('I');
-        const int groupRows = sqlValue(conn_, QStringLiteral("Select Count(*) from CompGroups where CompID=:C"), {CompID})
-                                  .toInt();
+        const int groupRows = CompGroupCount(conn_, CompID);
         if (groupRows == 0 || compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0)
             SyncCompGroups(conn_, CompID, CompStyle);
     } else {
@@ -893,9 +839,7 @@ void TCompsForm::FormShow()
         if ((CompStyle == 1 || CompStyle == 3) && ViewStage == QLatin1Char('F'))
             Pages->setCurrentIndex(compInt(QStringLiteral("FINALSCOMPTYPE")) == 2 ? KnockoutTab : TeamsTab);
         else if (CompStyle == 2)
-            Pages->setCurrentIndex(sqlValue(conn_, QStringLiteral("Select CompStyle from Fixtures where FixtureID=:F"),
-                                            {comp_.value(QStringLiteral("FIXTURE_ID"))})
-                                               .toInt() == 2
+            Pages->setCurrentIndex(ReadFixtureFacts(conn_, comp_.value(QStringLiteral("FIXTURE_ID"))).compStyle.toInt() == 2
                                        ? KnockoutTab
                                        : TeamsTab);
         else
@@ -994,7 +938,7 @@ void TCompsForm::SetupForStyle(int style)
     const bool halves = compValue(QStringLiteral("TIMEOUTSTYLE")) == QLatin1String("H");
     showBox(QStringLiteral("Halves"), (sport == 5 || sport == 6) && halves);
     showBox(QStringLiteral("Quarters"), (sport == 5 || sport == 6) && !halves);
-    showBox(QStringLiteral("3x3 Settings"), isTrue(sqlValue(conn_, QStringLiteral("Select Enable3x3 from Idctrl"), {})));
+    showBox(QStringLiteral("3x3 Settings"), ThreeByThreeEnabled(conn_));
     showBox(QStringLiteral("Super Goals"), sport == 1);
     regradeButton_->setEnabled(style == 1 && isTrue(comp_.value(QStringLiteral("STARTED"))) &&
                                !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))));
@@ -1044,10 +988,7 @@ void TCompsForm::SetupForStyle(int style)
     addPoolButton_->setVisible(style == 3);
     moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !isTrue(comp_.value(QStringLiteral("STARTED")))) ||
                             (ViewStage == QLatin1Char('P') &&
-                             sqlValue(conn_, QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 "
-                                                            "and GroupNo<1000"),
-                                      {CompID})
-                                     .toInt() == 0));
+                             PoolStageMatchCount(conn_, CompID) == 0));
     addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
     addPoolButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('P'));
     const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
@@ -1118,12 +1059,9 @@ void TCompsForm::fillStatus()
     if (ViewStage == QLatin1Char('F') || ViewStage == QLatin1Char('P')) {
         const int group = ViewStage == QLatin1Char('F') ? 1001 : 101;
         started = fixtures::IsGroupStarted(conn_, CompID, group);
-        last = sqlValue(conn_, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and GroupNo=:G"),
-                        {CompID, group})
-                   .toInt();
-        rounds = sqlValue(conn_, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"),
-                          {CompID, group})
-                     .toInt();
+        const TGroupRounds groupRounds = ReadGroupRounds(conn_, CompID, group);
+        last = groupRounds.lastRoundPlayed;
+        rounds = groupRounds.numRounds;
     }
     status_->setText(ApplyTerminology(QStringLiteral("Competition Status :")) + QLatin1Char(' ') +
                      (started ? QStringLiteral("Started") : QStringLiteral("Not Started")) + QLatin1Char('\n') +
@@ -1209,23 +1147,20 @@ void TCompsForm::react(const QString &field)
             {
                 db::Transaction tr(conn_);
                 tr.start();
-                InitActiveStats(tr, CompID, compInt(field), languageCode());
+                InitActiveStats(tr, CompID, compInt(field), InterfaceLanguageCode());
                 tr.commit();
             }
             ShowSportTabs(compInt(field), CompStyle);
         } else if (field == QLatin1String("COMP_TYPE_ID")) {
-            const QVariant players =
-                sqlValue(conn_, QStringLiteral("Select CodeID from Codes where UniqueID=:U"), {comp_.value(field)});
+            const QVariant players = CodeOfUniqueId(conn_, comp_.value(field));
             if (players.isValid() && comp_.state() == db::DataSetState::Edit)
                 comp_.setValue(QStringLiteral("PLAYERS_IN_A_SIDE"), players);
         } else if (field == QLatin1String("FINALS_SYSTEM")) {
             if (CompStyle != 1)
                 return;
-            const QVariant id = comp_.value(field);
-            comp_.setValue(QStringLiteral("TEAMSTOPROGRESS"),
-                           sqlValue(conn_, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {id}));
-            comp_.setValue(QStringLiteral("FINALSCOMPTYPE"),
-                           sqlValue(conn_, QStringLiteral("Select CompStyle from Fixtures where FixtureID=:F"), {id}));
+            const TFixtureFacts finals = ReadFixtureFacts(conn_, comp_.value(field));
+            comp_.setValue(QStringLiteral("TEAMSTOPROGRESS"), finals.competitorNumber);
+            comp_.setValue(QStringLiteral("FINALSCOMPTYPE"), finals.compStyle);
         } else if (field == QLatin1String("INTERMEDIATELEVELS")) {
             if (!commitComp(QStringLiteral("updating competition information")))
                 return;
@@ -1250,10 +1185,9 @@ void TCompsForm::react(const QString &field)
             // A knockout takes its size and rounds from the template chosen.
             if (CompStyle != 2)
                 return;
-            const QVariant id = comp_.value(field);
-            const QVariant rounds = sqlValue(conn_, QStringLiteral("Select RoundInc from Fixtures where FixtureID=:F"), {id});
-            const QVariant size =
-                sqlValue(conn_, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {id});
+            const TFixtureFacts fixture = ReadFixtureFacts(conn_, comp_.value(field));
+            const QVariant rounds = fixture.roundInc;
+            const QVariant size = fixture.competitorNumber;
             if (rounds.isValid())
                 comp_.setValue(QStringLiteral("NUM_ROUNDS"), rounds);
             if (size.isValid())
@@ -1306,9 +1240,7 @@ bool TCompsForm::SaveCloseButtonClick()
     context.roundsAtLoad = RoundsAtLoad;
     context.teamsAtLoad = TeamsAtLoad;
     context.roundDatesOpen = true;
-    context.firstRoundDate = sqlValue(conn_, QStringLiteral("Select min(RoundDate) from CompDates where CompID=:C"),
-                                      {CompID})
-                                 .toDate();
+    context.firstRoundDate = FirstRoundDate(conn_, CompID);
     try {
         if (const auto refusal = PrepareCompForSave(comp_, context)) {
             ui::dialogs().message(refusal->message, refusal->errorBox ? ui::Icon::Error : ui::Icon::Warning);
@@ -1416,25 +1348,13 @@ void TCompsForm::OpenTeamLists()
         }
     }
     const bool pools = CompStyle == 3;
-    QString sql;
-    if (singlesOfMembers()) {
-        sql = QStringLiteral("Select c1.*, Coalesce(p.Surname || ',' || p.First_Name, p.Surname) as Name, "
-                             "Coalesce(p.Surname || ',' || p.First_Name, p.Surname) as NameAndClub, "
-                             "Coalesce(c1.GroupNo||'. '||cg.GroupName, c1.GroupNo) as PoolName from Competitors c1 "
-                             "join Playraw p on c1.CompetitorID=p.Player_ID left outer join CompGroups cg on "
-                             "cg.CompID=c1.CompID and cg.GroupNo=c1.GroupNo where c1.CompID=:CompID and c1.Recstatus=1");
-    } else {
-        sql = QStringLiteral("Select c1.*, t.Name, Coalesce(t.Name||'('||c.Abbreviation||')', t.Name||'('||c.Name||')', "
-                             "t.Name) as NameAndClub, Coalesce(c1.GroupNo||'. '||cg.GroupName, c1.GroupNo) as PoolName "
-                             "from Competitors c1 join Teams t on c1.CompetitorID=t.Team_ID left outer join Clubs c on "
-                             "t.Club_ID=c.Club_ID left outer join CompGroups cg on cg.CompID=c1.CompID and "
-                             "cg.GroupNo=c1.GroupNo where c1.CompID=:CompID and c1.Recstatus=1");
-    }
-    sql += StageCondition(stage, ViewLevel);
-    sql += pools ? QStringLiteral(" order by c1.GroupNo, c1.CompetitorNo ASC") : QStringLiteral(" order by c1.CompetitorNo");
+    const TCompFormStatement competitorList =
+        CompetitorListStatement(CompID, singlesOfMembers(), stage, ViewLevel, pools);
     competitors_.close();
-    competitors_.setSelectSql(sql);
-    competitors_.setParam(QStringLiteral("CompID"), CompID);
+    competitors_.setSelectSql(competitorList.sql);
+    competitors_.clearParams();
+    for (auto it = competitorList.params.cbegin(); it != competitorList.params.cend(); ++it)
+        competitors_.setParam(it.key(), it.value());
     OpenDataSet(competitors_);
     followPoolRow();
     const bool players = singlesOfMembers();
@@ -1457,82 +1377,39 @@ void TCompsForm::OpenTeamLists()
             });
 
     // Available teams or members (stages I and N of knockouts and pools).
-    QString availableSql;
+    TCompFormStatement available;
     QList<FieldDef> availableColumns;
     if (CompStyle != 1 && (stage == QLatin1Char('I') || stage == QLatin1Char('N'))) {
         if (players) {
-            availableSql = QStringLiteral("Select p.Player_ID, p.Surname, p.First_Name, p.Date_of_Birth, p.Sex, cl.Name "
-                                          "from Playraw p left outer join Clubs cl on p.Club_ID=cl.Club_ID where "
-                                          "p.Recstatus=1 and not Exists(Select c.CompetitorID from Competitors c where "
-                                          "c.Recstatus=1 and c.CompetitorID=p.Player_ID and c.CompID=:CompID)");
-            const QString sex = compValue(QStringLiteral("SEX"));
-            if (sex == QLatin1String("Men"))
-                availableSql += QStringLiteral(" and (Coalesce(p.Sex,'M')='M')");
-            else if (sex == QLatin1String("Women"))
-                availableSql += QStringLiteral(" and (Coalesce(p.Sex,'F')='F')");
+            available = AvailableMembersStatement(CompID, compValue(QStringLiteral("SEX")));
             availableColumns = {{"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"DATE_OF_BIRTH", "Date of Birth"},
                                 {"SEX", "Sex"}, {"PLAYER_ID", "ID"}};
         } else {
-            availableSql = QStringLiteral("Select distinct t.Team_ID, t.Name as Team_Name, c2.Name as Club_Name, t.Sex, "
-                                          "t.TeamLevel, t.Nickname, t.Alternate_ID, t.TeamCode, c3.Name_%1 as "
-                                          "TeamLevelName from Teams t left outer join Clubs c2 on t.Club_ID=c2.Club_ID "
-                                          "left outer join Codes c3 on t.TeamLevel=c3.UniqueID and c3.Recstatus=1 where "
-                                          "t.Team_ID>0 and t.Recstatus in %2 and t.Team_ID not in (Select CompetitorID "
-                                          "from Competitors where Recstatus=1 and CompID=:CompID)")
-                               .arg(languageCode(), compInt(QStringLiteral("RECSTATUS")) == 0 ? QStringLiteral("(0,1)")
-                                                                                             : QStringLiteral("(1)"));
-            if (compInt(QStringLiteral("COMPETITORTYPE")) == 2) {
-                availableSql += QStringLiteral(" and t.TeamisPlayer='T' and t.PlayerID>0");
-                availableSql += compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D")
-                    ? QStringLiteral(" and t.Player2ID>0")
-                    : QStringLiteral(" and (t.Player2ID is Null or t.Player2ID=0)");
-            } else {
-                availableSql += QStringLiteral(" and t.TeamisPlayer='F'");
-            }
+            TAvailableTeamsFilter filter;
+            filter.inactiveToo = compInt(QStringLiteral("RECSTATUS")) == 0;
+            filter.playerTeams = compInt(QStringLiteral("COMPETITORTYPE")) == 2;
+            filter.doubles = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
             // One of the three fixed values of the popup (FilterBySex admits no other).
-            if (!sexFilter_.isEmpty())
-                availableSql += QStringLiteral(" and t.Sex='%1'").arg(sexFilter_);
-            availableSql += QStringLiteral(" order by 2");
+            filter.sex = sexFilter_;
+            available = AvailableTeamsStatement(CompID, filter, InterfaceLanguageCode());
             availableColumns = {{"TEAM_NAME", "Team Name"}, {"CLUB_NAME", "Club Name"}, {"TEAM_ID", "Team ID"},
                                 {"SEX", "Sex"},             {"ALTERNATE_ID", "Alternate ID"}, {"TEAMCODE", "Team Code"},
                                 {"TEAMLEVELNAME", "Team Level"}, {"NICKNAME", "NIckName"}};
         }
     } else if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
         // Promotion candidates: the source stage's ladder at its last round.
-        const bool finals = stage == QLatin1Char('F');
-        const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
-        QString source, target;
-        if (CompStyle == 1) {
-            source = QStringLiteral(" and c.GroupNo=-1");
-        } else if (finals && levels > 0) {
-            source = QStringLiteral(" and c.GroupNo between %1 and %2").arg(levels * 100 + 1).arg(levels * 100 + 99);
-        } else if (finals || ViewLevel <= 1) {
-            source = QStringLiteral(" and c.GroupNo between 1 and 100");
-        } else {
-            source = QStringLiteral(" and c.GroupNo between %1 and %2").arg((ViewLevel - 1) * 100 + 1).arg((ViewLevel - 1) * 100 + 99);
-        }
-        target = finals ? QStringLiteral(" and c2.GroupNo>1000")
-                        : QStringLiteral(" and c2.GroupNo between %1 and %2").arg(ViewLevel * 100 + 1).arg(ViewLevel * 100 + 99);
-        availableSql = QStringLiteral("Select t.Name, c.GroupNo, l.Posn, l.Won, l.Lost, l.Drawn, l.Percentage, l.Points, "
-                                      "c.CompetitorID from Ladders2 l join Competitors c on c.CompetitorID=l.TeamID and "
-                                      "l.CompID=c.CompID and c.Recstatus=1 join Teams t on l.TeamID=t.Team_ID and "
-                                      "t.Recstatus in (0,1) where c.CompID=:CompID and l.GroupNo=c.GroupNo and "
-                                      "l.RoundNo=(Select Coalesce(max(m.RoundNo),0) from Matches m where "
-                                      "m.Comp_ID=c.CompID and m.GroupNo=c.GroupNo)") +
-            source +
-            QStringLiteral(" and c.CompetitorID not in (Select c2.CompetitorID from Competitors c2 where c2.Recstatus=1 "
-                           "and c2.CompID=:CompID2") +
-            target + QStringLiteral(") order by 8 DESC, 7 DESC, 6 DESC");
+        available = PromotionCandidatesStatement(CompID, CompStyle, stage == QLatin1Char('F'),
+                                                 compInt(QStringLiteral("INTERMEDIATELEVELS")), ViewLevel);
         availableColumns = {{"NAME", "Name"}, {"GROUPNO", "Group"}, {"POSN", "Posn"}, {"WON", "Won"}, {"LOST", "Lost"},
                             {"DRAWN", "Drawn"}, {"PERCENTAGE", "Percentage"}, {"POINTS", "Points"}};
     }
     available_.close();
     auto *oldAvailable = availableGrid_->model();
-    if (!availableSql.isEmpty()) {
-        available_.setSelectSql(availableSql);
-        available_.setParam(QStringLiteral("CompID"), CompID);
-        if (availableSql.contains(QLatin1String(":CompID2")))
-            available_.setParam(QStringLiteral("CompID2"), CompID);
+    if (!available.sql.isEmpty()) {
+        available_.setSelectSql(available.sql);
+        available_.clearParams();  // those of the list shown before
+        for (auto it = available.params.cbegin(); it != available.params.cend(); ++it)
+            available_.setParam(it.key(), it.value());
         OpenDataSet(available_);
         availableGrid_->setModel(new ui::DataSetModel(available_, availableColumns, availableGrid_));
         connect(availableGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -1548,8 +1425,8 @@ void TCompsForm::OpenTeamLists()
         availableGrid_->setModel(nullptr);
     }
     delete oldAvailable;
-    availableGrid_->setVisible(!availableSql.isEmpty());
-    availableSelected_->setVisible(!availableSql.isEmpty());
+    availableGrid_->setVisible(!available.sql.isEmpty());
+    availableSelected_->setVisible(!available.sql.isEmpty());
     availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
     const int listed = competitors_.recordCount();
     const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
@@ -1656,15 +1533,11 @@ void TCompsForm::CompetitionInfoClick()
         return;
     const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
     QString text = available_.value(QStringLiteral("TEAM_NAME")).toString();
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select c.*, c1.Name, c1.Start_Date from Competitors c join Comp c1 on "
-                                   "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) where c.Recstatus=1 and "
-                                   "c.CompetitorID=:T"));
-    q.setParam(0, team);
-    int found = 0;
-    for (q.open(); !q.eof(); q.next(), ++found)
-        text += QLatin1Char('\n') + q.asString(QStringLiteral("NAME")) + QLatin1Char('\t') +
-            QStringLiteral("Start Date") + QLatin1Char(':') + q.asDate(QStringLiteral("START_DATE")).toString(QStringLiteral("dd/MM/yyyy"));
+    const QList<TTeamCompetition> competitions = TeamCompetitions(conn_, team);
+    const int found = int(competitions.size());
+    for (const TTeamCompetition &c : competitions)
+        text += QLatin1Char('\n') + c.name + QLatin1Char('\t') + QStringLiteral("Start Date") + QLatin1Char(':') +
+            c.startDate.toString(QStringLiteral("dd/MM/yyyy"));
     if (found == 0)
         text += QLatin1Char('\n') + QStringLiteral("No current Competitions");
     ui::dialogs().message(text);
@@ -2032,9 +1905,7 @@ int TCompsForm::drawSize() const
     if (ViewStage == QLatin1Char('F') && CompStyle == 3) {
         const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
         if (levels > 0)
-            return sqlValue(conn_, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                            {CompID, levels})
-                .toInt();
+            return LevelTeamsToProgress(conn_, CompID, levels);
         return compInt(QStringLiteral("TEAMSTOPROGRESS"));
     }
     return compInt(QStringLiteral("NUM_TEAMS"));
@@ -2055,40 +1926,9 @@ void TCompsForm::RefreshKnockout()
     const int group = knockoutGroup();
     const bool seeds = isTrue(comp_.value(QStringLiteral("USESEEDS")));
     const int seedId = compInt(QStringLiteral("SEEDID"));
-    const QString nameSql = singlesOfMembers()
-        ? QStringLiteral("Coalesce(p.First_Name||' '||p.Surname, p.Surname)")
-        : QStringLiteral("t.Name");
-    const QString joins = singlesOfMembers()
-        ? QStringLiteral(" join Playraw p on c.CompetitorID=p.Player_ID left outer join Clubs c2 on c2.Club_ID=p.Club_ID")
-        : QStringLiteral(" join Teams t on c.CompetitorID=t.Team_ID left outer join Clubs c2 on c2.Club_ID=t.Club_ID");
-    struct Entry
-    {
-        int id, no, seed;
-        QString name;
-    };
-    QList<Entry> entries;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select c.CompetitorID, c.CompetitorNo, Coalesce(c.SeedNo,0), ") + nameSql +
-                            QStringLiteral(", c2.Abbreviation from Competitors c") + joins +
-                            QStringLiteral(" where c.Recstatus=1 and c.CompID=:CompID and c.GroupNo=:GroupNo order by "
-                                           "c.CompetitorNo"));
-        q.setParams({CompID, group});
-        for (q.open(); !q.eof(); q.next()) {
-            QString name = q.asString(3);
-            if (!q.asString(4).isEmpty())
-                name += QStringLiteral("(") + q.asString(4) + QStringLiteral(")");
-            entries << Entry{q.asInt(0), q.asInt(1), q.asInt(2), name};
-        }
-    }
-    QMap<int, int> seedAt;   // draw position -> seed
-    if (seeds && seedId != 0) {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select SeedNo, DrawPos from SeedStruct where ID=:SeedID"));
-        q.setParam(0, seedId);
-        for (q.open(); !q.eof(); q.next())
-            seedAt.insert(q.asInt(1), q.asInt(0));
-    }
+    const QList<TKnockoutEntry> entries = KnockoutEntries(conn_, CompID, group, singlesOfMembers());
+    // draw position -> seed
+    const QMap<int, int> seedAt = seeds && seedId != 0 ? SeedPositions(conn_, seedId) : QMap<int, int>();
     const int pairs = (size + 1) / 2;
     knockoutGrid_->clearContents();
     knockoutGrid_->setRowCount(3 * pairs);
@@ -2111,18 +1951,18 @@ void TCompsForm::RefreshKnockout()
         }
         knockoutGrid_->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Bye")));
     }
-    for (const Entry &e : entries) {
-        if (e.no >= 1 && e.no <= size) {
-            const int row = 3 * ((e.no + 1) / 2 - 1) + (e.no % 2 == 1 ? 0 : 1);
+    for (const TKnockoutEntry &e : entries) {
+        if (e.position >= 1 && e.position <= size) {
+            const int row = 3 * ((e.position + 1) / 2 - 1) + (e.position % 2 == 1 ? 0 : 1);
             QString text = e.name;
             if (e.seed > 0)
                 text += QStringLiteral(" (%1)").arg(e.seed);
-            knockoutGrid_->setItem(row, 0, new QTableWidgetItem(QString::number(e.id)));
+            knockoutGrid_->setItem(row, 0, new QTableWidgetItem(QString::number(e.competitorId)));
             knockoutGrid_->setItem(row, 3, new QTableWidgetItem(text));
             ++assigned;
-        } else if (e.no <= 0) {
+        } else if (e.position <= 0) {
             auto *item = new QListWidgetItem(e.seed > 0 ? QStringLiteral("%1\t%2").arg(e.name).arg(e.seed) : e.name);
-            item->setData(Qt::UserRole, e.id);
+            item->setData(Qt::UserRole, e.competitorId);
             item->setData(Qt::UserRole + 1, e.seed);
             unplaced_->addItem(item);
         }
@@ -2306,14 +2146,11 @@ bool TCompsForm::DropOnPosition(int competitorId, int position)
 {
     if (!knockoutEditable() || position < 1 || position > drawSize())
         return false;
-    const int holder = sqlValue(conn_, QStringLiteral("Select Count(*) from Competitors where CompID=:C and GroupNo=:G and "
-                                                      "Recstatus=1 and CompetitorNo=:N"),
-                                {CompID, knockoutGroup(), position})
-                           .toInt();
-    if (holder > 0)
+    if (PositionTaken(conn_, CompID, knockoutGroup(), position))
         return false;
-    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-            {position, competitorId, knockoutGroup(), CompID});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+        PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, position);
+    });
     OpenTeamLists();
     RefreshKnockout();
     return true;
@@ -2323,9 +2160,7 @@ void TCompsForm::UnplaceAtPosition(int position)
 {
     if (!knockoutEditable() || position < 1)
         return;
-    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorNo=:N and GroupNo=:G and "
-                                  "CompID=:C and Recstatus=1"),
-            {position, knockoutGroup(), CompID});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) { ClearPosition(tr, CompID, knockoutGroup(), position); });
     OpenTeamLists();
     RefreshKnockout();
 }
@@ -2335,44 +2170,34 @@ void TCompsForm::PlaceUnplaced(int competitorId)
     if (!knockoutEditable())
         return;
     const int group = knockoutGroup();
-    const int seed = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
-                                                    "CompetitorID=:ID and GroupNo=:G"),
-                              {CompID, competitorId, group})
-                         .toInt();
+    const int seed = CompetitorSeed(conn_, CompID, group, competitorId);
     const int seedId = compInt(QStringLiteral("SEEDID"));
     int position = 0;
     if (seed > 0 && seedId != 0)
-        position = sqlValue(conn_, QStringLiteral("Select DrawPos from SeedStruct where ID=:S and SeedNo=:N"), {seedId, seed})
-                       .toInt();
+        position = SeedDrawPosition(conn_, seedId, seed);
+    QVariant replaced;
     if (position > 0 && position <= drawSize()) {
-        const QVariant holder = sqlValue(conn_, QStringLiteral("Select CompetitorID from Competitors where CompID=:C and "
-                                                               "GroupNo=:G and Recstatus=1 and CompetitorNo=:N"),
-                                         {CompID, group, position});
+        const QVariant holder = PositionHolder(conn_, CompID, group, position);
         if (holder.isValid()) {
             if (!ui::dialogs().confirm(QStringLiteral("There is an existing competitor in  seed position %1, would you "
                                                       "like to replace this competitor?")
                                            .arg(seed)))
                 return;
-            execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and "
-                                          "CompID=:C"),
-                    {holder, group, CompID});
+            replaced = holder;
         }
     } else {
-        position = 0;
-        for (int p = 1; p <= drawSize() && position == 0; ++p)
-            if (sqlValue(conn_, QStringLiteral("Select Count(*) from Competitors where CompID=:C and GroupNo=:G and "
-                                               "Recstatus=1 and CompetitorNo=:N"),
-                         {CompID, group, p})
-                    .toInt() == 0)
-                position = p;
+        position = FirstVacantPosition(conn_, CompID, group, drawSize());
         if (position == 0) {
             ui::dialogs().message(QStringLiteral("There are no vacant positions in this section of the draw."),
                                   ui::Icon::Warning);
             return;
         }
     }
-    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-            {position, competitorId, group, CompID});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+        if (replaced.isValid())
+            ClearCompetitorPosition(tr, CompID, group, replaced);
+        PlaceCompetitor(tr, CompID, group, competitorId, position);
+    });
     OpenTeamLists();
     RefreshKnockout();
 }
@@ -2387,10 +2212,7 @@ void TCompsForm::AssignSeedClick(int competitorId)
         ui::dialogs().message(QStringLiteral("All seeds are currently assigned."), ui::Icon::Warning);
         return;
     }
-    const int current = sqlValue(conn_, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
-                                                       "CompetitorID=:ID and GroupNo=:G"),
-                                 {CompID, competitorId, knockoutGroup()})
-                            .toInt();
+    const int current = CompetitorSeed(conn_, CompID, knockoutGroup(), competitorId);
     TPickNumberRequest request;
     request.Numbers = free;
     request.Caption = QStringLiteral("Select Seed Number");
@@ -2399,8 +2221,9 @@ void TCompsForm::AssignSeedClick(int competitorId)
     const TPickNumberResult picked = ShowPickNumberDialog(request);
     if (!picked.Ok || picked.Tag <= 0)
         return;
-    execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-            {picked.Tag, CompID, competitorId, knockoutGroup()});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+        SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
+    });
     OpenTeamLists();
 }
 
@@ -2432,10 +2255,7 @@ void TCompsForm::MoveToPositionClick(int competitorId)
     const TPickNumberResult picked = ShowPickNumberDialog(request);
     if (!picked.Ok || !byes.contains(picked.Tag))
         return;
-    const int old = sqlValue(conn_, QStringLiteral("Select CompetitorNo from Competitors where CompID=:C and "
-                                                   "CompetitorID=:ID and GroupNo=:G"),
-                             {CompID, competitorId, knockoutGroup()})
-                        .toInt();
+    const int old = CompetitorPosition(conn_, CompID, knockoutGroup(), competitorId);
     QString name;
     for (int r = 0; r < knockoutGrid_->rowCount(); ++r)
         if (QTableWidgetItem *id = knockoutGrid_->item(r, 0); id && id->text().toInt() == competitorId && knockoutGrid_->item(r, 3))
@@ -2445,16 +2265,17 @@ void TCompsForm::MoveToPositionClick(int competitorId)
                                    .arg(old)
                                    .arg(picked.Tag)))
         return;
-    execSql(conn_, QStringLiteral("Update Competitors Set CompetitorNo=:NewNo where GroupNo=:GNO and CompID=:CompID and "
-                                  "CompetitorID=:CID"),
-            {picked.Tag, knockoutGroup(), CompID, competitorId});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+        PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
+    });
     OpenTeamLists();
 }
 
 void TCompsForm::RemoveSeedClick(int competitorId)
 {
-    execSql(conn_, QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-            {CompID, competitorId, knockoutGroup()});
+    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+        SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, QVariant());
+    });
     OpenTeamLists();
 }
 

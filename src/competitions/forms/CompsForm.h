@@ -164,7 +164,6 @@ private:
     bool commitComp(const QString &phrase);
     void setTab(Tab tab, bool shown);
     void showBox(const QString &name, bool shown);
-    QString languageCode() const;
     QString compValue(const QString &field) const;
     int compInt(const QString &field) const;
     int knockoutGroup() const;

@@ -103,7 +103,7 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, H
         }
         btnActivateProfile = new QPushButton(QStringLiteral("Activate this stats Profile"));
         box->layout()->addWidget(btnActivateProfile);
-        connect(btnActivateProfile, &QPushButton::clicked, this, &TCompOfficialsTabs::Button4Click);
+        connect(btnActivateProfile, &QPushButton::clicked, this, &TCompOfficialsTabs::ActivateStatsProfileClick);
     }
 
     // Cricket result types.
@@ -198,7 +198,7 @@ void TCompOfficialsTabs::EditCompStats(int kind)
                            form_.compData().value(QStringLiteral("NAME")), kind});
 }
 
-void TCompOfficialsTabs::Button4Click()
+void TCompOfficialsTabs::ActivateStatsProfileClick()
 {
     if (!Allowed(&CheckEditRight))
         return;

@@ -41,7 +41,7 @@ public:
     void EditMemberDetailsClick();
     // Kind -4 .. -8.
     void EditCompStats(int kind);
-    void Button4Click();  // "Activate this stats Profile"
+    void ActivateStatsProfileClick();  // "Activate this stats Profile"
     void OpenCricketResultTypes(int templateId);
     // Posts the cricket rows; false (shown) when that failed.
     bool SaveCricketTemplate();

@@ -61,10 +61,10 @@ TEditSeedForm::TEditSeedForm(db::Connection &conn, QWidget *parent) : Form(paren
     bottom->addWidget(close);
     bottom->addWidget(help);
     root->addLayout(bottom);
-    connect(add_, &QPushButton::clicked, this, &TEditSeedForm::SpeedButton5Click);
-    connect(edit_, &QPushButton::clicked, this, &TEditSeedForm::SpeedButton7Click);
-    connect(delete_, &QPushButton::clicked, this, &TEditSeedForm::SpeedButton6Click);
-    connect(grid_, &QTableView::doubleClicked, this, &TEditSeedForm::SpeedButton7Click);
+    connect(add_, &QPushButton::clicked, this, &TEditSeedForm::AddSeedClick);
+    connect(edit_, &QPushButton::clicked, this, &TEditSeedForm::EditSeedClick);
+    connect(delete_, &QPushButton::clicked, this, &TEditSeedForm::DeleteSeedClick);
+    connect(grid_, &QTableView::doubleClicked, this, &TEditSeedForm::EditSeedClick);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && current.row() + 1 != systems_.recNo())
@@ -101,7 +101,7 @@ int TEditSeedForm::runSeedForm(int id, bool isNew)
     return form.exec();
 }
 
-void TEditSeedForm::SpeedButton5Click()
+void TEditSeedForm::AddSeedClick()
 {
     try {
         CheckAddRight();
@@ -121,7 +121,7 @@ void TEditSeedForm::SpeedButton5Click()
     afterOpen();
 }
 
-void TEditSeedForm::SpeedButton7Click()
+void TEditSeedForm::EditSeedClick()
 {
     if (systems_.isEmpty())
         return;
@@ -138,7 +138,7 @@ void TEditSeedForm::SpeedButton7Click()
     afterOpen();
 }
 
-void TEditSeedForm::SpeedButton6Click()
+void TEditSeedForm::DeleteSeedClick()
 {
     if (systems_.isEmpty())
         return;

@@ -29,9 +29,9 @@ public:
     QPushButton *deleteButton() const { return delete_; }
 
     // New system (add button), edit the current one, delete the current one.
-    void SpeedButton5Click();
-    void SpeedButton7Click();
-    void SpeedButton6Click();
+    void AddSeedClick();
+    void EditSeedClick();
+    void DeleteSeedClick();
 
     // Called with the system editor before it is shown modally (tests drive it there).
     std::function<void(TSeedForm &)> onSeedFormShown;

@@ -69,10 +69,10 @@ TInsertTeamForm::TInsertTeamForm(db::Connection &conn, QWidget *parent)
     IncludePlayers->setChecked(true);
     layout->addWidget(IncludePlayers);
     auto *buttons = new QHBoxLayout;
-    StatusPanel1 = new QLabel;
-    StatusPanel2 = new QLabel;
-    buttons->addWidget(StatusPanel1);
-    buttons->addWidget(StatusPanel2);
+    CountStatus = new QLabel;
+    SelectionStatus = new QLabel;
+    buttons->addWidget(CountStatus);
+    buttons->addWidget(SelectionStatus);
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("OK"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"));
@@ -85,7 +85,7 @@ TInsertTeamForm::TInsertTeamForm(db::Connection &conn, QWidget *parent)
         if (shown_)
             RefreshTeamList();
     });
-    connect(btnOK, &QPushButton::clicked, this, &TInsertTeamForm::Button2Click);
+    connect(btnOK, &QPushButton::clicked, this, &TInsertTeamForm::InsertTeamsClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
     connect(TeamGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { countSelected(); });
@@ -160,10 +160,10 @@ void TInsertTeamForm::selectTeams(const QList<int> &ids)
 void TInsertTeamForm::countSelected()
 {
     const int n = TeamGrid->selectionModel() ? int(TeamGrid->selectionModel()->selectedRows().size()) : 0;
-    StatusPanel2->setText(QStringLiteral("%1 %2").arg(n).arg(ApplyTerminology(QStringLiteral("team(s) selected"))));
+    SelectionStatus->setText(QStringLiteral("%1 %2").arg(n).arg(ApplyTerminology(QStringLiteral("team(s) selected"))));
 }
 
-void TInsertTeamForm::Button2Click()
+void TInsertTeamForm::InsertTeamsClick()
 {
     if (!FIBTeamQuery.isOpen() || FIBTeamQuery.isEmpty())
         return;

@@ -32,7 +32,7 @@ public:
     void FormShow();
     void RefreshTeamList();
     // OK: enters the selected teams and closes; nothing happens while the list is empty.
-    void Button2Click();
+    void InsertTeamsClick();
     // Selects the rows of the teams Ids in the grid.
     void selectTeams(const QList<int> &ids);
     const TInsertTeamsResult &lastResult() const { return result_; }
@@ -41,7 +41,7 @@ public:
     QComboBox *StatusFilter = nullptr;
     QTableView *TeamGrid = nullptr;
     QCheckBox *IncludePlayers = nullptr;
-    QLabel *StatusPanel1 = nullptr, *StatusPanel2 = nullptr;
+    QLabel *CountStatus = nullptr, *SelectionStatus = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *HelpBtn = nullptr;
 
 protected:

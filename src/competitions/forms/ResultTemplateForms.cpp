@@ -115,9 +115,9 @@ TEditResultsTemplate::TEditResultsTemplate(db::Connection &conn, QWidget *parent
 
     connect(TemplateCombo, &QComboBox::activated, this, &TEditResultsTemplate::TemplateComboClick);
     connect(btnAddTemplate, &QPushButton::clicked, this, &TEditResultsTemplate::SpeedButtonAddClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TEditResultsTemplate::SpeedButton2Click);
-    connect(btnRemove, &QPushButton::clicked, this, &TEditResultsTemplate::SpeedButton3Click);
-    connect(btnNewType, &QPushButton::clicked, this, &TEditResultsTemplate::SpeedButton1Click);
+    connect(btnAdd, &QPushButton::clicked, this, &TEditResultsTemplate::AddTypeClick);
+    connect(btnRemove, &QPushButton::clicked, this, &TEditResultsTemplate::RemoveRowClick);
+    connect(btnNewType, &QPushButton::clicked, this, &TEditResultsTemplate::NewTypeClick);
     connect(btnSmallEdit, &QPushButton::clicked, this, &TEditResultsTemplate::btnSmallEditClick);
     connect(btnSmallEdit2, &QPushButton::clicked, this, &TEditResultsTemplate::btnSmallEdit2Click);
     connect(SaveButton, &QPushButton::clicked, this, &TEditResultsTemplate::SaveButtonClick);
@@ -204,7 +204,7 @@ void TEditResultsTemplate::SpeedButtonAddClick()
     TemplateComboClick();
 }
 
-void TEditResultsTemplate::SpeedButton2Click()
+void TEditResultsTemplate::AddTypeClick()
 {
     syncCurrentRows();
     // Nothing to add: the command does nothing.
@@ -223,7 +223,7 @@ void TEditResultsTemplate::SpeedButton2Click()
     UpdateGrid(TemplateID);
 }
 
-void TEditResultsTemplate::SpeedButton3Click()
+void TEditResultsTemplate::RemoveRowClick()
 {
     syncCurrentRows();
     if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckDeleteRight))
@@ -248,7 +248,7 @@ void TEditResultsTemplate::SpeedButton3Click()
     UpdateGrid(TemplateID);
 }
 
-void TEditResultsTemplate::SpeedButton1Click()
+void TEditResultsTemplate::NewTypeClick()
 {
     if (!Allowed(&CheckAddRight))
         return;
@@ -342,9 +342,9 @@ TAddResultFieldForm::TAddResultFieldForm(db::Connection &conn, QWidget *parent)
     buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TAddResultFieldForm::Button1Click);
-    connect(btnCancel, &QPushButton::clicked, this, &TAddResultFieldForm::Button2Click);
-    connect(btnHelp, &QPushButton::clicked, this, &TAddResultFieldForm::Button2Click);
+    connect(btnOK, &QPushButton::clicked, this, &TAddResultFieldForm::OkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TAddResultFieldForm::CancelClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TAddResultFieldForm::CancelClick);
 }
 
 TAddResultFieldForm::~TAddResultFieldForm() = default;
@@ -367,7 +367,7 @@ void TAddResultFieldForm::FormShow()
         ResultType.edit();
 }
 
-bool TAddResultFieldForm::Button1Click()
+bool TAddResultFieldForm::OkClick()
 {
     if (const QString problem = Fields->submit(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);
@@ -384,7 +384,7 @@ bool TAddResultFieldForm::Button1Click()
     return true;
 }
 
-void TAddResultFieldForm::Button2Click()
+void TAddResultFieldForm::CancelClick()
 {
     if (ResultType.isOpen()) {
         if (ResultType.state() != db::DataSetState::Browse)

@@ -40,9 +40,9 @@ public:
     void UpdateGrid(int templateId);
     void TemplateComboClick();
     void SpeedButtonAddClick();   // new template
-    void SpeedButton2Click();     // Add the selected unused type
-    void SpeedButton3Click();     // Remove the selected template row
-    void SpeedButton1Click();     // new result type
+    void AddTypeClick();     // Add the selected unused type
+    void RemoveRowClick();     // Remove the selected template row
+    void NewTypeClick();     // new result type
     void btnSmallEditClick();     // the selected unused type
     void btnSmallEdit2Click();    // the type of the selected template row
     bool SaveButtonClick();       // OK
@@ -83,8 +83,8 @@ public:
 
     void FormShow();
     // OK: writes the type and closes; false (open, the error shown) when the save failed.
-    bool Button1Click();
-    void Button2Click();  // Cancel and Help: nothing written
+    bool OkClick();
+    void CancelClick();  // Cancel and Help: nothing written
 
     db::DataSet ResultType;
     db::DataSet AllTypes;

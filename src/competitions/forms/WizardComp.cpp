@@ -3,6 +3,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
+#include <core/Language.h>
 #include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
@@ -251,8 +252,7 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     setObjectName(QStringLiteral("WizardComp"));
     setWindowTitle(QStringLiteral("Competition Wizard"));
     lblTitle->setText(QStringLiteral("Competition Setup"));
-    const QString lang = Globals().InterfaceLanguage.toUpper();
-    lang_ = lang == QLatin1String("FR") || lang == QLatin1String("ES") ? lang : QStringLiteral("EN");
+    lang_ = InterfaceLanguageCode();
 
     comp_.setName(QStringLiteral("FIBCompQuery"));
     comp_.setSelectSql(QStringLiteral("Select * from comp c where c.comp_ID=:ParamCompID"));

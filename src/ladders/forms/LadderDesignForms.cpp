@@ -9,6 +9,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/SharedLookups.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
@@ -42,12 +43,6 @@
 namespace pennant {
 
 namespace {
-
-QString language()
-{
-    const QString up = Globals().InterfaceLanguage.toUpper();
-    return up == QLatin1String("FR") || up == QLatin1String("ES") ? up : QStringLiteral("EN");
-}
 
 // Runs a command; a refusal or a database error is shown, Where naming the work.
 bool guarded(const QString &where, const std::function<void()> &work)
@@ -112,7 +107,7 @@ TLadderDesign::TLadderDesign(db::Connection &conn, QWidget *parent)
       FIBActiveSports(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBInactiveSports(conn, db::TransactionOptions::readOnlyCommitted()),
       conn_(conn),
-      lang_(language())
+      lang_(InterfaceLanguageCode())
 {
     setObjectName(QStringLiteral("LadderDesign"));
     setWindowTitle(QStringLiteral("Ladder Template Designer"));
@@ -650,7 +645,7 @@ TLadderTemplates::TLadderTemplates(db::Connection &conn, QWidget *parent)
       FIBSports(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBTemplates(conn, db::TransactionOptions::readOnlyCommitted()),
       conn_(conn),
-      lang_(language())
+      lang_(InterfaceLanguageCode())
 {
     setObjectName(QStringLiteral("LadderTemplates"));
     setWindowTitle(QStringLiteral("Ladder Templates"));

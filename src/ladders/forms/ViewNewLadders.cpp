@@ -101,8 +101,8 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     printMenu->addAction(QStringLiteral("With Last Round Results"), this, [this] { PrintClick(1); });
     printMenu->addAction(QStringLiteral("With All Results"), this, [this] { PrintClick(0); });
     btnPrint->setMenu(printMenu);
-    SpeedButton4 = new QPushButton(QStringLiteral("Results"), this);
-    SpeedButton4->setToolTip(QStringLiteral("Enter the results of this round"));
+    ResultsButton = new QPushButton(QStringLiteral("Results"), this);
+    ResultsButton->setToolTip(QStringLiteral("Enter the results of this round"));
     Notesbutton = new QPushButton(QStringLiteral("Notes"), this);
     SpeedbuttonView = new QToolButton(this);
     SpeedbuttonView->setText(QStringLiteral("View"));
@@ -168,7 +168,7 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     auto *help = new QPushButton(QStringLiteral("Help"), this);
     auto *tools = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnRebuild, btnBuildAll, btnPrint, SpeedButton4, Notesbutton,
+    for (QWidget *w : std::initializer_list<QWidget *>{btnRebuild, btnBuildAll, btnPrint, ResultsButton, Notesbutton,
                                                        SpeedbuttonView})
         tools->addWidget(w);
     tools->addWidget(new QLabel(QStringLiteral("Round"), this));
@@ -189,7 +189,7 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
 
     connect(btnRebuild, &QPushButton::clicked, this, [this] { RebuildClick(); });
     connect(btnBuildAll, &QPushButton::clicked, this, [this] { BuildAllClick(); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { ResultEntryClick(); });
+    connect(ResultsButton, &QPushButton::clicked, this, [this] { ResultEntryClick(); });
     connect(Notesbutton, &QPushButton::clicked, this, [this] { NotesClick(); });
     connect(SpinEditRound, &QSpinBox::valueChanged, this, [this](int r) {
         if (!loading_)

@@ -92,7 +92,7 @@ public:
     QPushButton *btnRebuild = nullptr;
     QPushButton *btnBuildAll = nullptr;
     QToolButton *btnPrint = nullptr;
-    QPushButton *SpeedButton4 = nullptr;
+    QPushButton *ResultsButton = nullptr;
     QPushButton *Notesbutton = nullptr;
 
     db::DataSet FIBLadders;

@@ -63,19 +63,19 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
 
     auto *options = new QGroupBox(QStringLiteral("Options"), this);
     auto *grid = new QGridLayout(options);
-    Edit1 = new QLineEdit(options);
-    auto *edit1Button = new QToolButton(options);
-    edit1Button->setText(QStringLiteral("..."));
+    DatabaseEdit = new QLineEdit(options);
+    auto *browseDatabase = new QToolButton(options);
+    browseDatabase->setText(QStringLiteral("..."));
     grid->addWidget(new QLabel(QStringLiteral("Database Name"), options), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(edit1Button, 0, 2);
+    grid->addWidget(DatabaseEdit, 0, 1);
+    grid->addWidget(browseDatabase, 0, 2);
     m_backupFileLabel = new QLabel(QStringLiteral("BackupFile Name"), options);
-    Edit2 = new QLineEdit(options);
-    m_edit2Button = new QToolButton(options);
-    m_edit2Button->setText(QStringLiteral("..."));
+    BackupFileEdit = new QLineEdit(options);
+    m_browseBackupFile = new QToolButton(options);
+    m_browseBackupFile->setText(QStringLiteral("..."));
     grid->addWidget(m_backupFileLabel, 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(m_edit2Button, 1, 2);
+    grid->addWidget(BackupFileEdit, 1, 1);
+    grid->addWidget(m_browseBackupFile, 1, 2);
     root->addWidget(options);
 
     m_statusHeading = new QLabel(QStringLiteral("Status"), this);
@@ -92,9 +92,9 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
     m_progressBar->setValue(0);
     m_progressBar->hide();
     root->addWidget(m_progressBar);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    root->addWidget(Memo1, 1);
+    EngineLog = new QPlainTextEdit(this);
+    EngineLog->setReadOnly(true);
+    root->addWidget(EngineLog, 1);
 
     GroupBoxValidate = new QGroupBox(QStringLiteral("Validation Options"), this);
     auto *checks = new QGridLayout(GroupBoxValidate);
@@ -128,8 +128,8 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
     connect(BackupButton, &QPushButton::clicked, this, &BackupRestoreIBForm::BackupButtonClick);
     connect(RestoreButton, &QPushButton::clicked, this, &BackupRestoreIBForm::RestoreButtonClick);
     connect(ValidateButton, &QPushButton::clicked, this, &BackupRestoreIBForm::ValidateButtonClick);
-    connect(edit1Button, &QToolButton::clicked, this, &BackupRestoreIBForm::Edit1PropertiesButtonClick);
-    connect(m_edit2Button, &QToolButton::clicked, this, &BackupRestoreIBForm::Edit2PropertiesButtonClick);
+    connect(browseDatabase, &QToolButton::clicked, this, &BackupRestoreIBForm::BrowseDatabaseClick);
+    connect(m_browseBackupFile, &QToolButton::clicked, this, &BackupRestoreIBForm::BrowseBackupFileClick);
     connect(CloseButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 
@@ -152,15 +152,15 @@ void BackupRestoreIBForm::SetupForLocation(const BackupLocation &location, const
     m_work = std::make_unique<BackupRestoreIB>(location, environment, this);
     m_work->Quiet = quiet;
     m_mode = mode;
-    Edit1->setText(location.Location);
-    Edit2->setText(backupFile);
+    DatabaseEdit->setText(location.Location);
+    BackupFileEdit->setText(backupFile);
     CheckKeepSyncCode->setVisible(mode == 1 && BackupRestoreIB::isDevelopmentProgram(environment.programPath));
     static const char *captions[3] = {"Database Backup", "Database Restore", "Database Validation"};
     setCaption(QString::fromLatin1(captions[qBound(0, mode, 2)]));
     GroupBoxValidate->setVisible(mode == 2 && environment.showValidationSettings);
     // The engine's lines are the validation's result; backup and restore show
     // their progress instead.
-    Memo1->setVisible(mode == 2);
+    EngineLog->setVisible(mode == 2);
     fitToLog();
     setStatus(QString());
     placeButtons();
@@ -174,16 +174,16 @@ void BackupRestoreIBForm::SetupForValidation(const BackupLocation &location, con
     m_work->Quiet = false;
     m_mode = 2;
     m_backupFileLabel->hide();
-    Edit2->hide();
-    m_edit2Button->hide();
-    Edit1->setText(databaseName);
+    BackupFileEdit->hide();
+    m_browseBackupFile->hide();
+    DatabaseEdit->setText(databaseName);
     GroupBoxValidate->setVisible(environment.showValidationSettings);
     if (environment.showValidationSettings)
-        Memo1->setFixedHeight(113);
+        EngineLog->setFixedHeight(113);
     CheckBox[6]->setChecked(true);
     CheckBox[7]->setChecked(true);
     setCaption(QStringLiteral("Database Validation"));
-    Memo1->setVisible(true);
+    EngineLog->setVisible(true);
     fitToLog();
     setStatus(QString());
     placeButtons();
@@ -192,7 +192,7 @@ void BackupRestoreIBForm::SetupForValidation(const BackupLocation &location, con
 
 void BackupRestoreIBForm::fitToLog()
 {
-    const bool log = !Memo1->isHidden();
+    const bool log = !EngineLog->isHidden();
     m_spacer->changeSize(0, 0, QSizePolicy::Minimum, log ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     layout()->invalidate();
     resize(width(), log ? 463 : qMax(220, layout()->sizeHint().height()));
@@ -246,7 +246,7 @@ bool BackupRestoreIBForm::RunValidation()
 {
     if (!m_work)
         return false;
-    Memo1->clear();
+    EngineLog->clear();
     ValidationChoices c;
     c.limboTransactions = CheckBox[0]->isChecked();
     c.checkDb = CheckBox[1]->isChecked();
@@ -256,10 +256,10 @@ bool BackupRestoreIBForm::RunValidation()
     c.sweepDb = CheckBox[5]->isChecked();
     c.validateDb = CheckBox[6]->isChecked();
     c.validateFull = CheckBox[7]->isChecked();
-    BeginRun(QStringLiteral("Validating %1").arg(Edit1->text()));
+    BeginRun(QStringLiteral("Validating %1").arg(DatabaseEdit->text()));
     {
         BusyCursor busy;
-        m_healthy = m_work->runValidation(Edit1->text(), c);
+        m_healthy = m_work->runValidation(DatabaseEdit->text(), c);
     }
     if (!m_work->validationCompleted())
         EndRun(QStringLiteral("Validation not completed"), false);
@@ -282,7 +282,7 @@ void BackupRestoreIBForm::BackupButtonClick()
             ~Enable() { b->setEnabled(true); }
         } enable{BackupButton};
         bool ok = false;
-        BeginRun(QStringLiteral("Backing up %1").arg(Edit1->text()));
+        BeginRun(QStringLiteral("Backing up %1").arg(DatabaseEdit->text()));
         struct End
         {
             BackupRestoreIBForm *f;
@@ -290,7 +290,7 @@ void BackupRestoreIBForm::BackupButtonClick()
             ~End() { f->EndRun(*ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), *ok); }
         } end{this, &ok};
         BusyCursor busy;
-        ok = m_work->backupButton(Edit1->text(), Edit2->text());
+        ok = m_work->backupButton(DatabaseEdit->text(), BackupFileEdit->text());
         if (CloseAfterBackup)
             TimerClose->start();
     });
@@ -303,8 +303,8 @@ void BackupRestoreIBForm::RestoreButtonClick()
     guarded([this] {
         RestoreButton->setEnabled(false);
         CloseButton->setEnabled(false);
-        Edit1->setEnabled(false);
-        Edit2->setEnabled(false);
+        DatabaseEdit->setEnabled(false);
+        BackupFileEdit->setEnabled(false);
         CheckKeepSyncCode->setEnabled(false);
         struct Enable
         {
@@ -313,13 +313,13 @@ void BackupRestoreIBForm::RestoreButtonClick()
             {
                 f->RestoreButton->setEnabled(true);
                 f->CloseButton->setEnabled(true);
-                f->Edit1->setEnabled(true);
-                f->Edit2->setEnabled(true);
+                f->DatabaseEdit->setEnabled(true);
+                f->BackupFileEdit->setEnabled(true);
                 f->CheckKeepSyncCode->setEnabled(true);
             }
         } enable{this};
         bool ok = false;
-        BeginRun(QStringLiteral("Restoring %1").arg(Edit1->text()));
+        BeginRun(QStringLiteral("Restoring %1").arg(DatabaseEdit->text()));
         struct End
         {
             BackupRestoreIBForm *f;
@@ -330,7 +330,7 @@ void BackupRestoreIBForm::RestoreButtonClick()
             }
         } end{this, &ok};
         BusyCursor busy;
-        ok = m_work->restore(Edit1->text(), Edit2->text(),
+        ok = m_work->restore(DatabaseEdit->text(), BackupFileEdit->text(),
                              CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
         if (m_work->closeRequested())
             TimerClose->start();
@@ -358,25 +358,25 @@ void BackupRestoreIBForm::ValidateButtonClick()
     ValidateButton->setEnabled(true);
 }
 
-void BackupRestoreIBForm::Edit1PropertiesButtonClick()
+void BackupRestoreIBForm::BrowseDatabaseClick()
 {
-    const QString start = Edit1->text().isEmpty() ? QString() : FolderOf(Edit1->text());
+    const QString start = DatabaseEdit->text().isEmpty() ? QString() : FolderOf(DatabaseEdit->text());
     const QString chosen =
         ui::dialogs().openFileName(QStringLiteral("Locating Database"), start, BackupRestoreIB::databaseFilter());
     if (!chosen.isEmpty())
-        Edit1->setText(chosen);
+        DatabaseEdit->setText(chosen);
 }
 
-void BackupRestoreIBForm::Edit2PropertiesButtonClick()
+void BackupRestoreIBForm::BrowseBackupFileClick()
 {
     const bool restoreMode = m_mode == 1;
-    const QString start = !Edit2->text().isEmpty() ? FolderOf(Edit2->text()) : FolderOf(Edit1->text());
+    const QString start = !BackupFileEdit->text().isEmpty() ? FolderOf(BackupFileEdit->text()) : FolderOf(DatabaseEdit->text());
     const QString chosen =
         ui::dialogs().openFileName(QStringLiteral("Locating Database"), start, BackupRestoreIB::backupFilter(restoreMode));
     if (chosen.isEmpty())
         return;
     if (!chosen.toLower().contains(QLatin1String(".zip"))) {
-        Edit2->setText(chosen);
+        BackupFileEdit->setText(chosen);
         return;
     }
     guarded([&] {
@@ -385,9 +385,9 @@ void BackupRestoreIBForm::Edit2PropertiesButtonClick()
             BusyCursor busy;
             backup = m_work->backupFileFromZip(chosen);
         }
-        Memo1->clear();
+        EngineLog->clear();
         if (!backup.isEmpty())
-            Edit2->setText(backup);
+            BackupFileEdit->setText(backup);
     });
 }
 
@@ -425,7 +425,7 @@ void BackupRestoreIBForm::setText(int line, const QString &text)
 
 void BackupRestoreIBForm::addLogLine(const QString &line)
 {
-    Memo1->appendPlainText(line);
+    EngineLog->appendPlainText(line);
     meterLine(line);
     QCoreApplication::processEvents();
 }
@@ -575,7 +575,7 @@ void BackupRestoreIBForm::removeStalePartials(const QString &backupFile)
         return;
     for (const QString &file : StalePartialFiles(m_work->location(), m_work->environment(), backupFile))
         if (QFile::remove(file))
-            Memo1->appendPlainText(QStringLiteral("Removed %1, left by a run that did not finish").arg(file));
+            EngineLog->appendPlainText(QStringLiteral("Removed %1, left by a run that did not finish").arg(file));
 }
 
 } // namespace pennant::maintenance

@@ -7,7 +7,7 @@
 // long path is shortened in the middle, the window never widens for it) and
 // a progress bar: the engine's output moves it (tables written or restored
 // out of the tables announced), the zip reports its own percentage. The
-// engine's lines themselves are kept in the log (Memo1), which the
+// engine's lines themselves are kept in the log (EngineLog), which the
 // validation shows and backup and restore keep hidden. When the run ends the
 // status line ends with its result. Close is disabled meanwhile, and the
 // window cannot be closed.
@@ -63,9 +63,9 @@ public:
     int mode() const { return m_mode; }
 
     // The window's controls, for the opener and for tests.
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    QLineEdit *DatabaseEdit = nullptr;
+    QLineEdit *BackupFileEdit = nullptr;
+    QPlainTextEdit *EngineLog = nullptr;
     QCheckBox *CheckKeepSyncCode = nullptr;
     QGroupBox *GroupBoxValidate = nullptr;
     QPushButton *BackupButton = nullptr;
@@ -105,8 +105,8 @@ public slots:
     void BackupButtonClick();
     void RestoreButtonClick();
     void ValidateButtonClick();
-    void Edit1PropertiesButtonClick();
-    void Edit2PropertiesButtonClick();
+    void BrowseDatabaseClick();
+    void BrowseBackupFileClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,7 +142,7 @@ private:
     bool m_activated = false;
     bool m_healthy = false;
     QLabel *m_backupFileLabel = nullptr;
-    QToolButton *m_edit2Button = nullptr;
+    QToolButton *m_browseBackupFile = nullptr;
     QLabel *m_statusText = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QTimer *TimerClose = nullptr;

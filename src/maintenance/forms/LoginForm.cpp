@@ -23,9 +23,9 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : Form(paren
     setRemembersPosition(false);
     setWindowTitle(QStringLiteral("Login"));
     resize(318, 150);
-    Label1 = new QLabel(QStringLiteral("Enter your Pennantry user identification"), this);
-    Label2 = new QLabel(QStringLiteral("User ID:"), this);
-    Label3 = new QLabel(QStringLiteral("Password:"), this);
+    InstructionLabel = new QLabel(QStringLiteral("Enter your Pennantry user identification"), this);
+    UserIDLabel = new QLabel(QStringLiteral("User ID:"), this);
+    PasswordLabel = new QLabel(QStringLiteral("Password:"), this);
     lblLeague = new QLabel(this);
     lblLeague->hide();
     UserIDEdit = new QLineEdit(this);
@@ -40,9 +40,9 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : Form(paren
     btnOK->setDefault(true);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(Label2, 0, 0);
+    grid->addWidget(UserIDLabel, 0, 0);
     grid->addWidget(UserIDEdit, 0, 1);
-    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(PasswordLabel, 1, 0);
     grid->addWidget(PasswordEdit, 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -50,7 +50,7 @@ TLoginForm::TLoginForm(db::Connection *connection, QWidget *parent) : Form(paren
     buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(InstructionLabel);
     layout->addLayout(grid);
     layout->addWidget(lblLeague);
     layout->addLayout(buttons);
@@ -67,8 +67,8 @@ void TLoginForm::SetServerLoginMode(const QString &user, const QString &password
                                     const QString &folder, const QString &fileName)
 {
     serverMode_ = true;
-    Label1->setText(QStringLiteral("Enter the Firebird System Login Details"));
-    Label2->setText(QStringLiteral("Firebird System User") + QStringLiteral(":"));
+    InstructionLabel->setText(QStringLiteral("Enter the Firebird System Login Details"));
+    UserIDLabel->setText(QStringLiteral("Firebird System User") + QStringLiteral(":"));
     UserIDEdit->setMaxLength(32767);
     UserIDEdit->setText(user);
     PasswordEdit->setText(password);
@@ -91,10 +91,10 @@ void TLoginForm::okClicked()
     if (serverMode_)
         ChangeSystemPasswordClick();
     else
-        Button1Click();
+        SignInClick();
 }
 
-void TLoginForm::Button1Click()
+void TLoginForm::SignInClick()
 {
     if (!connection_)
         return;

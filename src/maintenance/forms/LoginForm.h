@@ -36,16 +36,16 @@ public:
 
     QLineEdit *UserIDEdit = nullptr;
     QLineEdit *PasswordEdit = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
+    QLabel *InstructionLabel = nullptr;
+    QLabel *UserIDLabel = nullptr;
+    QLabel *PasswordLabel = nullptr;
     QLabel *lblLeague = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QPushButton *btnHelp = nullptr;
 
 public slots:
-    void Button1Click();
+    void SignInClick();
     void ChangeSystemPasswordClick();
 
 protected:

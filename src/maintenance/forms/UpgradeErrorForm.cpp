@@ -63,7 +63,7 @@ TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent
     RepairButton->setEnabled(false);
     connect(RepairButton, &QPushButton::clicked, this, [this] {
         try {
-            Button1Click();
+            RepairErrorsClick();
         } catch (const EPYCException &e) {  // the file could not be written
             ui::dialogs().message(e.message(), ui::Icon::Error);
         }
@@ -114,7 +114,7 @@ void TUpgradeErrorForm::FormShow()
     RepairButton->setEnabled(m_model->rowCount() > 0);
 }
 
-void TUpgradeErrorForm::Button1Click()
+void TUpgradeErrorForm::RepairErrorsClick()
 {
     QItemSelectionModel *selection = cxUpgradeErrorGridView->selectionModel();
     if (!selection->hasSelection())

@@ -32,7 +32,7 @@ public:
     // list empty and the heading as it was.
     void FormShow();
     // "Repair Errors".
-    void Button1Click();
+    void RepairErrorsClick();
 
     QTableView *cxUpgradeErrorGridView = nullptr;
     QLabel *LabelErrors = nullptr;

@@ -189,7 +189,7 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
     });
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
-            TabSheet3Enter();
+            UpgradePageEnter();
     });
     FormShow();
 }
@@ -306,7 +306,7 @@ void WorkstationSetupForm2::RadioGroupUpgradeVersionClick()
     DevCodeText->setEnabled(dev);
 }
 
-void WorkstationSetupForm2::TabSheet3Enter()
+void WorkstationSetupForm2::UpgradePageEnter()
 {
     CheckBoxAllowUpdatesClick();
     RadioGroupUpgrademethodClick();

@@ -69,7 +69,7 @@ public slots:
     void RadioGroupUpgradeVersionClick();
     void CheckBoxGoogleClick();
     void ProxyCheckButtonClick();
-    void TabSheet3Enter();
+    void UpgradePageEnter();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -35,37 +35,37 @@ ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &enviro
         grid->addWidget(label, row, 1);
         return button;
     };
-    Button1 = addCommand(0, QStringLiteral("Backup"),
+    BackupButton = addCommand(0, QStringLiteral("Backup"),
                          {QStringLiteral("Back up your data."),
                           QStringLiteral("It is recommended that you backup your data regularly")});
-    Button3 = addCommand(1, QStringLiteral("Restore"), {QStringLiteral("Restore a previously backed up database")});
+    RestoreButton = addCommand(1, QStringLiteral("Restore"), {QStringLiteral("Restore a previously backed up database")});
     btnCompact = addCommand(2, QStringLiteral("Compact"), {QStringLiteral("Cleans up and compacts the current database")});
     root->addLayout(grid);
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     root->addWidget(btnClose, 0, Qt::AlignRight);
 
-    connect(Button1, &QPushButton::clicked, this, &ZipForm::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &ZipForm::Button3Click);
+    connect(BackupButton, &QPushButton::clicked, this, &ZipForm::BackupClick);
+    connect(RestoreButton, &QPushButton::clicked, this, &ZipForm::RestoreClick);
     connect(btnCompact, &QPushButton::clicked, this, [this] { btnCompactClick(true); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 
 void ZipForm::setButtonsEnabled(bool on)
 {
-    Button1->setEnabled(on);
-    Button3->setEnabled(on);
+    BackupButton->setEnabled(on);
+    RestoreButton->setEnabled(on);
     btnCompact->setEnabled(on);
     btnClose->setEnabled(on);
 }
 
-void ZipForm::Button1Click()
+void ZipForm::BackupClick()
 {
     setButtonsEnabled(false);
     BackupDatabase(m_location, m_env, true, false, false, this);
     setButtonsEnabled(true);
 }
 
-void ZipForm::Button3Click()
+void ZipForm::RestoreClick()
 {
     RestoreData(false);
 }

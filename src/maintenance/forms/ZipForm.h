@@ -25,14 +25,14 @@ public:
     CompactResult btnCompactClick(bool fromButton = true);
 
     QLabel *LabelLocation = nullptr;
-    QPushButton *Button1 = nullptr;    // Backup
-    QPushButton *Button3 = nullptr;    // Restore
+    QPushButton *BackupButton = nullptr;    // Backup
+    QPushButton *RestoreButton = nullptr;    // Restore
     QPushButton *btnCompact = nullptr; // Compact
     QPushButton *btnClose = nullptr;   // Close
 
 public slots:
-    void Button1Click();
-    void Button3Click();
+    void BackupClick();
+    void RestoreClick();
 
 private:
     void setButtonsEnabled(bool on);

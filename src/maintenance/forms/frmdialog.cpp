@@ -103,7 +103,7 @@ Tfrmdialog::Tfrmdialog(QWidget *parent) : Form(parent, Qt::Dialog | Qt::Customiz
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboType, &QComboBox::activated, this, &Tfrmdialog::ComboTypeClick);
     connect(btnTestConn, &QPushButton::clicked, this, &Tfrmdialog::btnTestConnClick);
-    connect(browseExe, &QToolButton::clicked, this, &Tfrmdialog::cxButtonEdit1PropertiesButtonClick);
+    connect(browseExe, &QToolButton::clicked, this, &Tfrmdialog::BrowseNetworkExeClick);
     connect(browseWSPath, &QToolButton::clicked, this, &Tfrmdialog::EditWSPathPropertiesButtonClick);
 }
 
@@ -184,7 +184,7 @@ void Tfrmdialog::btnTestConnClick()
     ui::dialogs().message(r.message, r.error ? ui::Icon::Error : ui::Icon::Information);
 }
 
-void Tfrmdialog::cxButtonEdit1PropertiesButtonClick()
+void Tfrmdialog::BrowseNetworkExeClick()
 {
     const QString previous = windowTitle();
     setWindowTitle(t("Locating Network Exe file"));

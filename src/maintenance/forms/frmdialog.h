@@ -60,7 +60,7 @@ public slots:
     void OKButtonClick();
     void ComboTypeClick();
     void btnTestConnClick();
-    void cxButtonEdit1PropertiesButtonClick();
+    void BrowseNetworkExeClick();
     void EditWSPathPropertiesButtonClick();
 
 private:

@@ -72,17 +72,17 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     auto *headerLeft = new QLabel(manager_.environment().applicationTitle, header);
     lblpnlheader2 = new QLabel(header);
     lblpnlheader2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Image1 = new QLabel(header);
+    Logo = new QLabel(header);
     const QString logo = manager_.environment().dataManagerLogo;
     if (!logo.isEmpty() && QFileInfo(logo).isFile())
-        Image1->setPixmap(QPixmap(logo).scaledToHeight(48, Qt::SmoothTransformation));
+        Logo->setPixmap(QPixmap(logo).scaledToHeight(48, Qt::SmoothTransformation));
     headerLayout->addWidget(headerLeft);
     headerLayout->addStretch();
     headerLayout->addWidget(lblpnlheader2);
-    headerLayout->addWidget(Image1);
+    headerLayout->addWidget(Logo);
 
-    Label1 = new QLabel(this);
-    Label5 = new QLabel(QStringLiteral("Right mouse click to edit location details"), this);
+    InstructionLabel = new QLabel(this);
+    EditHintLabel = new QLabel(QStringLiteral("Right mouse click to edit location details"), this);
     LabelLocations = new QLabel(this);
 
     LocationGrid = new QTableWidget(0, 2, this);
@@ -107,7 +107,7 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     btnExit = new QPushButton(QStringLiteral("Exit"), this);
 
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setObjectName(QStringLiteral("LocationPanel"));
     auto *panelLayout = new QFormLayout(panel);
     lblDataLocation = new QLabel(QStringLiteral("Unknown"), panel);
     lblBackupLocation = new QLabel(QStringLiteral("Unknown"), panel);
@@ -129,22 +129,22 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     auto *listColumn = new QVBoxLayout;
     listColumn->addWidget(LabelLocations);
     listColumn->addWidget(LocationGrid);
-    listColumn->addWidget(Label5);
+    listColumn->addWidget(EditHintLabel);
     middle->addLayout(listColumn);
     middle->addLayout(buttons);
 
-    MainMenu1 = new QMenuBar(this);
-    PopupMenu1 = new QMenu(this);
+    MenuBar = new QMenuBar(this);
+    LocationMenu = new QMenu(this);
     auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu1);
+    layout->setMenuBar(MenuBar);
     layout->addWidget(header);
-    layout->addWidget(Label1);
+    layout->addWidget(InstructionLabel);
     layout->addLayout(middle);
     layout->addWidget(panel);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    Timer1->setSingleShot(true);
+    UpdateCheckTimer = new QTimer(this);
+    UpdateCheckTimer->setInterval(1000);
+    UpdateCheckTimer->setSingleShot(true);
     TimerLaunch = new QTimer(this);
     TimerLaunch->setInterval(10);
     TimerLaunch->setSingleShot(true);
@@ -159,11 +159,11 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     connect(LocationGrid, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { LaunchClick(); }); });
     connect(LocationGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         guarded([this, p] {
-            PopupMenu1Popup();
-            PopupMenu1->popup(LocationGrid->viewport()->mapToGlobal(p));
+            LocationMenuPopup();
+            LocationMenu->popup(LocationGrid->viewport()->mapToGlobal(p));
         });
     });
-    connect(Timer1, &QTimer::timeout, this, [this] {
+    connect(UpdateCheckTimer, &QTimer::timeout, this, [this] {
         // One question at a time: while another command or question of this
         // window is open the check waits; a launch on its way closes the
         // window, and the check is not asked at all.
@@ -171,7 +171,7 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
             return;
         QWidget *modal = QApplication::activeModalWidget();
         if (busy_ > 0 || (modal && modal != this)) {
-            Timer1->start();
+            UpdateCheckTimer->start();
             return;
         }
         guarded([this] {
@@ -216,7 +216,7 @@ void Tfrmpnylaunch::buildMenus()
     const DataManagerEnvironment &env = manager_.environment();
     const auto hook = [](const std::function<void()> &f) { return f ? f : std::function<void()>(); };
 
-    QMenu *file = MainMenu1->addMenu(QStringLiteral("&File"));
+    QMenu *file = MenuBar->addMenu(QStringLiteral("&File"));
     addItem(file, QStringLiteral("Language"),
             [this] {
                 const DataManagerEnvironment &e = manager_.environment();
@@ -248,7 +248,7 @@ void Tfrmpnylaunch::buildMenus()
     file->addSeparator();
     addItem(file, QStringLiteral("E&xit"), [this] { reject(); });
 
-    QMenu *support = MainMenu1->addMenu(QStringLiteral(" &Support"));
+    QMenu *support = MenuBar->addMenu(QStringLiteral(" &Support"));
     connect(support, &QMenu::aboutToShow, this, [this] { guarded([this] { PennantrySupport1Click(); }); });
     addItem(support, QStringLiteral("&Zip and Email..."), hook(env.zipAndEmail), bool(env.zipAndEmail));
     addItem(support, QStringLiteral("&Upgrade Pennantry Vudorer..."), [this] { upgrade(); }, bool(env.upgradeNow));
@@ -256,7 +256,7 @@ void Tfrmpnylaunch::buildMenus()
     addItem(support, QStringLiteral("&Support Website"), [this] { ShellOpenFile(manager_.environment().supportWebsite); });
     addItem(support, QStringLiteral("Change Master Password"), [this] { changeMasterPassword(); }, false);
 
-    QMenu *setup = MainMenu1->addMenu(QStringLiteral("S&etup"));
+    QMenu *setup = MenuBar->addMenu(QStringLiteral("S&etup"));
     addItem(setup, QStringLiteral("&Manager Settings..."), {}, false);
     addItem(setup, QStringLiteral("&Workstation Settings..."),
             [this] {
@@ -265,7 +265,7 @@ void Tfrmpnylaunch::buildMenus()
             },
             bool(env.workstationSettings));
 
-    QMenu *help = MainMenu1->addMenu(QStringLiteral("&Help"));
+    QMenu *help = MenuBar->addMenu(QStringLiteral("&Help"));
     addItem(help, QStringLiteral("&Version Check..."), hook(env.versionCheck), bool(env.versionCheck));
     addItem(help, QStringLiteral("&User Guide..."), [this] { ShowHelpTopic(this, 0, QStringLiteral("Data Manager")); });
     addItem(help, QStringLiteral("&Release Notes..."), env.releaseNotes ? env.releaseNotes : std::function<void()>(ShowReleaseNotes));
@@ -282,10 +282,10 @@ void Tfrmpnylaunch::buildMenus()
             false);
     addItem(help, QStringLiteral("Show Active Forms"), hook(env.showActiveForms), false);
 
-    addItem(PopupMenu1, QStringLiteral("&Edit Details"), [this] { EditDetailsClick(); });
-    addItem(PopupMenu1, QStringLiteral("Exp&lore Location"), [this] { exploreLocation(); });
-    addItem(PopupMenu1, QStringLiteral("Change Master &Password"), {}, false);
-    addItem(PopupMenu1, QStringLiteral("Remove Custom Reports"), [this] { manager_.removeCustomReports(); }, false);
+    addItem(LocationMenu, QStringLiteral("&Edit Details"), [this] { EditDetailsClick(); });
+    addItem(LocationMenu, QStringLiteral("Exp&lore Location"), [this] { exploreLocation(); });
+    addItem(LocationMenu, QStringLiteral("Change Master &Password"), {}, false);
+    addItem(LocationMenu, QStringLiteral("Remove Custom Reports"), [this] { manager_.removeCustomReports(); }, false);
 }
 
 void Tfrmpnylaunch::showEvent(QShowEvent *event)
@@ -326,7 +326,7 @@ void Tfrmpnylaunch::FormShow()
     if (manager_.environment().updateStatusBar)
         manager_.environment().updateStatusBar();
     if (manager_.updateCheckWanted())
-        Timer1->start();
+        UpdateCheckTimer->start();
 }
 
 void Tfrmpnylaunch::fillList()
@@ -390,7 +390,7 @@ void Tfrmpnylaunch::showSelected()
 
 void Tfrmpnylaunch::showView(const DataManager::LocationView &view)
 {
-    Label1->setText(t(view.instruction));
+    InstructionLabel->setText(t(view.instruction));
     lblDataLocation->setText(view.dataLocation);
     lblBackupLocation->setText(view.backupLocation);
     lblLastBackupDate->setText(t(view.lastBackup));
@@ -480,7 +480,7 @@ void Tfrmpnylaunch::exploreLocation()
         ShowErrorMessage(QStringLiteral("There seems to be a problem opening the folder, %1").arg(folder));
 }
 
-void Tfrmpnylaunch::PopupMenu1Popup()
+void Tfrmpnylaunch::LocationMenuPopup()
 {
     const bool any = manager_.table().count() > 0;
     action(QStringLiteral("&Edit Details"))->setVisible(any);
@@ -582,7 +582,7 @@ void Tfrmpnylaunch::guarded(const std::function<void()> &work)
 
 void Tfrmpnylaunch::done(int result)
 {
-    Timer1->stop();
+    UpdateCheckTimer->stop();
     TimerLaunch->stop();
     manager_.closing();
     ui::Form::done(result);

@@ -35,11 +35,11 @@ public:
     int selectedNumber() const;
     void selectNumber(int number);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label5 = nullptr;
+    QLabel *InstructionLabel = nullptr;
+    QLabel *EditHintLabel = nullptr;
     QLabel *LabelLocations = nullptr;
     QLabel *lblpnlheader2 = nullptr;
-    QLabel *Image1 = nullptr;
+    QLabel *Logo = nullptr;
     QLabel *lblDataLocation = nullptr;
     QLabel *lblBackupLocation = nullptr;
     QLabel *lblLastBackupDate = nullptr;
@@ -48,9 +48,9 @@ public:
     QPushButton *Launch = nullptr;
     QPushButton *btnHelp = nullptr;
     QPushButton *btnExit = nullptr;
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QMenuBar *MenuBar = nullptr;
+    QMenu *LocationMenu = nullptr;
+    QTimer *UpdateCheckTimer = nullptr;
     QTimer *TimerLaunch = nullptr;
 
     // Menu items, by their captions.
@@ -81,7 +81,7 @@ private:
     void changeMasterPassword();
     void viewUpgradeLog();
     void upgrade();
-    void PopupMenu1Popup();
+    void LocationMenuPopup();
     void PennantrySupport1Click();
     // Runs a handler's work; what it throws is shown, never passed on.
     void guarded(const std::function<void()> &work);

@@ -474,10 +474,10 @@ void TMemberForm::buildHeader(QWidget *host)
     clubName_->setObjectName(QStringLiteral("lblClubName"));
     cl->addWidget(clubName_);
     auto *clubs = new QPushButton(QStringLiteral("Add/Edit Clubs"), club);
-    clubs->setObjectName(QStringLiteral("SpeedButton2"));
+    clubs->setObjectName(QStringLiteral("ClubsButton"));
     clubs->setAutoDefault(false);
     cl->addWidget(clubs);
-    connect(clubs, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(clubs, &QPushButton::clicked, this, [this] { MemberClubsClick(); });
     // The warning of a member not registered in the registration season.
     notCurrentBox_ = new QWidget(club);
     notCurrentBox_->setObjectName(QStringLiteral("cxGroupBoxNotCurrent"));
@@ -505,7 +505,7 @@ void TMemberForm::buildWindow()
     main->addWidget(header);
 
     pages_ = new QTabWidget(this);
-    pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setObjectName(QStringLiteral("MemberPages"));
     pages_->setTabPosition(QTabWidget::West);
     main->addWidget(pages_, 1);
 
@@ -533,13 +533,13 @@ void TMemberForm::buildWindow()
         postcode->setObjectName(QStringLiteral("btnQuickAddPostCode"));
         postcode->setToolTip(QStringLiteral("Lookup postal code data"));
         auto *mail = new QPushButton(QStringLiteral("Send Email..."), contact);
-        mail->setObjectName(QStringLiteral("BitBtn1"));
+        mail->setObjectName(QStringLiteral("EmailButton"));
         row->addWidget(postcode);
         row->addWidget(mail);
         row->addStretch();
         static_cast<QVBoxLayout *>(contact->layout())->addLayout(row);
         connect(postcode, &QPushButton::clicked, this, [this] { btnQuickAddPostCodeClick(); });
-        connect(mail, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+        connect(mail, &QPushButton::clicked, this, [this] { EmailMemberClick(); });
     }
     buildMembershipPage();
     QList<ui::FieldDef> parents;
@@ -1173,7 +1173,7 @@ bool TMemberForm::handleKey(QObject *target, int key)
 bool TMemberForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == photo_ && event->type() == QEvent::MouseButtonDblClick) {
-        Image1DblClick();
+        PhotoDblClick();
         return true;
     }
     // Key preview: the window sees the keys of its editors first.
@@ -1226,7 +1226,7 @@ void TMemberForm::btnQuickAddPostCodeClick()
         FIBMemberQuery.setValue(QStringLiteral("SUBURB"), kept);
 }
 
-void TMemberForm::BitBtn1Click()
+void TMemberForm::EmailMemberClick()
 {
     if (const QString problem = submitAll(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);

@@ -86,7 +86,7 @@ public:
     void QuickEditCodes(int list);
     void btnQuickAddPostCodeClick();
     // Send an e-mail to the member's address.
-    void BitBtn1Click();
+    void EmailMemberClick();
     // The exits of the name and birth date editors: the duplicate check of a
     // new member (Sender: the editor left).
     void DB_FirstnameExit(QWidget *sender);
@@ -101,7 +101,7 @@ public:
     // "Baseball/Softball": the member's PLAYBASE row (opened at the page's
     // first showing) and its main area of interest.
     void TabSheetSoftBaseShow();
-    void DBRadioGroup3Click(QChar choice);
+    void MainRoleClick(QChar choice);
     db::DataSet &playbaseQuery() { return FIBPlaybaseQuery; }
 
     // The club of the header and the "Seasons" page.
@@ -116,7 +116,7 @@ public:
     void EditSeason(bool league, bool showClubChoice = false);
     void btnSmallAddClubSeasonClick();
     void btnAddtoCurrentSeasonClick();
-    void SpeedButton2Click();
+    void MemberClubsClick();
     // The grade button of the Player page and the package button of the
     // Membership Details page: the main window's commands, then the list read again.
     void GradeButtonClick();
@@ -128,9 +128,9 @@ public:
     // image preview, re-cropping, removing.
     void LoadMemberPhoto(int playerId);
     void ShowMemberPhoto();
-    void SpeedButton28Click();
-    void BitBtn2Click();
-    void Image1DblClick();
+    void LoadPhotoClick();
+    void CameraPhotoClick();
+    void PhotoDblClick();
     void ClearPhoto1Click();
     db::DataSet &photoQuery() { return FIBPhotoQuery; }
 

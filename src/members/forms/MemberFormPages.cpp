@@ -278,13 +278,13 @@ void TMemberForm::buildBaseballPage()
     auto binding = std::make_unique<ui::FieldBindings>(FIBMemberQuery, mai, inner);
     static_cast<QVBoxLayout *>(inner->layout())->addWidget(binding->panel());
     if (auto *combo = qobject_cast<QComboBox *>(binding->editor(QStringLiteral("MAI")))) {
-        combo->setObjectName(QStringLiteral("DBRadioGroup3"));
+        combo->setObjectName(QStringLiteral("MainRoleChoice"));
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             if (!editing(FIBMemberQuery) || fieldReadOnly(QStringLiteral("MAI")))
                 return;
             const QString key = index >= 0 ? combo->itemData(index).toString() : QString();
             FIBMemberQuery.setValue(QStringLiteral("MAI"), key.isEmpty() ? QVariant() : QVariant(key));
-            DBRadioGroup3Click(key.isEmpty() ? QChar() : key.at(0));
+            MainRoleClick(key.isEmpty() ? QChar() : key.at(0));
         });
     }
     bindings_.push_back(std::move(binding));
@@ -314,7 +314,7 @@ void TMemberForm::TabSheetSoftBaseShow()
     }
 }
 
-void TMemberForm::DBRadioGroup3Click(QChar choice)
+void TMemberForm::MainRoleClick(QChar choice)
 {
     if (!editing(FIBMemberQuery))
         return;
@@ -626,7 +626,7 @@ void TMemberForm::btnAddtoCurrentSeasonClick()
     addSeason(Globals().Idctrl.NewRegSeasonID, true);
 }
 
-void TMemberForm::SpeedButton2Click()
+void TMemberForm::MemberClubsClick()
 {
     // The member clubs window lists, adds and ends the member's clubs, in
     // this window's transaction.
@@ -697,7 +697,7 @@ void TMemberForm::buildPhotoBox(QWidget *group)
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     photo_ = new QLabel(box);
-    photo_->setObjectName(QStringLiteral("Image1"));
+    photo_->setObjectName(QStringLiteral("Photo"));
     photo_->setFixedSize(122, 122);
     photo_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     photo_->setFrameShape(QFrame::Box);
@@ -712,8 +712,8 @@ void TMemberForm::buildPhotoBox(QWidget *group)
     l->addWidget(photo_);
     auto *buttons = new QHBoxLayout;
     const std::tuple<const char *, const char *, const char *> defs[] = {
-        {"BitBtn2", "Camera...", "Take a photo from Camera/Scanner"},
-        {"SpeedButton28", "Load...", "Load a photo from a saved graphics file"},
+        {"CameraButton", "Camera...", "Take a photo from Camera/Scanner"},
+        {"LoadPhotoButton", "Load...", "Load a photo from a saved graphics file"},
         {"btnClearPhoto", "Clear", "Clear the existing photo"}};
     for (const auto &[name, text, hint] : defs) {
         auto *b = new QPushButton(QString::fromLatin1(text), box);
@@ -723,9 +723,9 @@ void TMemberForm::buildPhotoBox(QWidget *group)
         buttons->addWidget(b);
     }
     l->addLayout(buttons);
-    connect(box->findChild<QPushButton *>(QStringLiteral("BitBtn2")), &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(box->findChild<QPushButton *>(QStringLiteral("SpeedButton28")), &QPushButton::clicked, this,
-            [this] { SpeedButton28Click(); });
+    connect(box->findChild<QPushButton *>(QStringLiteral("CameraButton")), &QPushButton::clicked, this, [this] { CameraPhotoClick(); });
+    connect(box->findChild<QPushButton *>(QStringLiteral("LoadPhotoButton")), &QPushButton::clicked, this,
+            [this] { LoadPhotoClick(); });
     connect(box->findChild<QPushButton *>(QStringLiteral("btnClearPhoto")), &QPushButton::clicked, this,
             [this] { ClearPhoto1Click(); });
     group->layout()->addWidget(box);
@@ -783,12 +783,12 @@ void TMemberForm::storePhoto(const QImage &picture)
     ShowMemberPhoto();
 }
 
-void TMemberForm::BitBtn2Click()
+void TMemberForm::CameraPhotoClick()
 {
     ui::dialogs().message(QStringLiteral("The camera is not available yet: load the photo from a file."));
 }
 
-void TMemberForm::SpeedButton28Click()
+void TMemberForm::LoadPhotoClick()
 {
     if (!editing(FIBPhotoQuery))
         return;
@@ -811,7 +811,7 @@ void TMemberForm::SpeedButton28Click()
     }
 }
 
-void TMemberForm::Image1DblClick()
+void TMemberForm::PhotoDblClick()
 {
     if (!HasPhoto || !editing(FIBPhotoQuery))
         return;

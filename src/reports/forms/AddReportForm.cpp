@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/StatCounts.h"
 #include "core/SharedLookups.h"
 #include "core/ShellHelpers.h"
@@ -36,12 +37,6 @@ namespace pennant {
 
 namespace {
 
-QString lang()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
-
 QTableView *grid(QWidget *parent, const char *name)
 {
     auto *v = new QTableView(parent);
@@ -66,7 +61,7 @@ TAddReportForm::TAddReportForm(db::Connection &conn, QWidget *parent) : ui::Form
 {
     setObjectName(QStringLiteral("AddReportForm"));
     setWindowTitle(QStringLiteral("Add a Report"));
-    lang_ = lang();
+    lang_ = InterfaceLanguageCode();
     categories_ = std::make_unique<db::DataSet>(conn_, db::TransactionOptions::readOnlyCommitted());
     categories_->setName(QStringLiteral("FIBRepcatQuery"));
     categories_->setSelectSql(LookupSelectText(QStringLiteral("FIBRepcatQuery"), lang_));

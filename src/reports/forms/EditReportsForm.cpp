@@ -6,6 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/UserRights.h"
@@ -67,12 +68,6 @@ protected:
     }
 };
 
-QString language()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
-
 } // namespace
 
 TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
@@ -88,7 +83,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
         {QStringLiteral("PRESENT")},
         [](db::CalcRow &r) {
             const bool present = ReportPresent(r.value(QStringLiteral("ISCUSTOM")).toString().trimmed() == u'T',
-                                               r.value(QStringLiteral("REPORTFILENAME")).toString(), language());
+                                               r.value(QStringLiteral("REPORTFILENAME")).toString(), InterfaceLanguageCode());
             r.setValue(QStringLiteral("PRESENT"), present ? QStringLiteral("T") : QStringLiteral("F"));
         },
         db::FieldType::VarChar, 1);
@@ -113,9 +108,9 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     button(btnPreview, "btnPreview", QStringLiteral("Preview"));
     button(btnExport, "btnExport", QStringLiteral("Export"));
     tools->addStretch(1);
-    CheckBox1 = new QCheckBox(QStringLiteral("List All Reports"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    tools->addWidget(CheckBox1);
+    ListAllReports = new QCheckBox(QStringLiteral("List All Reports"), this);
+    ListAllReports->setObjectName(QStringLiteral("ListAllReports"));
+    tools->addWidget(ListAllReports);
     button(btnHelp, "btnHelp", QStringLiteral("Help"));
     button(btnClose, "btnClose", QStringLiteral("Close"));
     layout->addLayout(tools);
@@ -176,7 +171,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     });
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Reports")); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TEditReportsForm::ListAllClick);
+    connect(ListAllReports, &QCheckBox::toggled, this, &TEditReportsForm::ListAllClick);
     connect(ExportReportDefinitionFile1, &QAction::triggered, this, &TEditReportsForm::ExportReportDefinitionFileClick);
     connect(ZipandEmailthisreport1, &QAction::triggered, this, &TEditReportsForm::ZipAndEmailClick);
     connect(ExportTextfromthisReport1, &QAction::triggered, this, &TEditReportsForm::ExportTextClick);
@@ -228,7 +223,7 @@ void TEditReportsForm::RefreshReportList()
         FIBReportDisplayQuery->close();
         if (FIBReportDisplayQuery->transaction().isActive())
             FIBReportDisplayQuery->transaction().commit();
-        FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(language(), listAll_));
+        FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(InterfaceLanguageCode(), listAll_));
         FIBReportDisplayQuery->open();
     } catch (const std::exception &e) {
         showError(e, QStringLiteral("listing the reports"));

@@ -55,7 +55,7 @@ public:
 
     QTableView *cxReportGridView = nullptr;
     QLabel *lblReportNo = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *ListAllReports = nullptr;
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnPrint = nullptr,
                 *btnPreview = nullptr, *btnExport = nullptr, *btnHelp = nullptr, *btnClose = nullptr;
     QMenu *GridMenu = nullptr;

@@ -52,43 +52,30 @@ TReportParametersForm::TReportParametersForm(QWidget *parent) : ui::Form(parent)
     setWindowTitle(QStringLiteral("Select Report Parameters"));
     auto *layout = new QVBoxLayout(this);
 
-    // the object names of the boxes and buttons of each slot, in slot order
-    const char *const listNames[5][10] = {
-        {"ComboBox4", "ComboBox5", "LMDComboBox1", "Label1", "LMDDockSpeedButton1", "LMDDockSpeedButton2",
-         "LMDSpeedButton1", "LMDSpeedButton2"},
-        {"ComboBox6", "ComboBox7", "LMDComboBox2", "Label2", "LMDDockSpeedButton3", "LMDDockSpeedButton4",
-         "LMDSpeedButton3", "LMDSpeedButton4"},
-        {"ComboBox8", "ComboBox9", "LMDComboBox3", "Label3", "LMDDockSpeedButton5", "LMDDockSpeedButton6",
-         "LMDSpeedButton5", "LMDSpeedButton6"},
-        {"ComboBox11", "ComboBox10", "LMDComboBox4", "Label4", "LMDDockSpeedButton7", "LMDDockSpeedButton8",
-         "LMDSpeedButton10", "LMDSpeedButton11"},
-        {"ComboBox13", "ComboBox12", "LMDComboBox5", "Label6", "LMDDockSpeedButton9", "LMDDockSpeedButton10",
-         "LMDSpeedButton12", "LMDSpeedButton13"},
-    };
     for (int i = 0; i < ListSlotCount; ++i) {
         ListSlot s;
-        const auto *n = listNames[i];
+        const QString n = QStringLiteral("TextParam%1").arg(i + 1);
         s.Group = new QGroupBox(this);
         s.Group->setObjectName(QStringLiteral("GroupBoxTextParam%1").arg(i + 1));
         auto *g = new QGridLayout(s.Group);
         s.Label = new QLabel(s.Group);
         s.Label->setObjectName(QStringLiteral("LabelTextParam%1").arg(i + 1));
         s.First = new QComboBox(s.Group);
-        s.First->setObjectName(QString::fromLatin1(n[0]));
+        s.First->setObjectName(n + QStringLiteral("First"));
         s.Second = new QComboBox(s.Group);
-        s.Second->setObjectName(QString::fromLatin1(n[1]));
+        s.Second->setObjectName(n + QStringLiteral("Second"));
         s.Descriptions = new QComboBox(s.Group);
-        s.Descriptions->setObjectName(QString::fromLatin1(n[2]));
+        s.Descriptions->setObjectName(n + QStringLiteral("Descriptions"));
         s.Count = new QLabel(QStringLiteral("0 selected"), s.Group);
-        s.Count->setObjectName(QString::fromLatin1(n[3]));
+        s.Count->setObjectName(n + QStringLiteral("Count"));
         s.PickFirst = new QPushButton(QStringLiteral("..."), s.Group);
-        s.PickFirst->setObjectName(QString::fromLatin1(n[4]));
+        s.PickFirst->setObjectName(n + QStringLiteral("PickFirst"));
         s.PickSecond = new QPushButton(QStringLiteral("..."), s.Group);
-        s.PickSecond->setObjectName(QString::fromLatin1(n[5]));
+        s.PickSecond->setObjectName(n + QStringLiteral("PickSecond"));
         s.ClearFirst = new QPushButton(QStringLiteral("X"), s.Group);
-        s.ClearFirst->setObjectName(QString::fromLatin1(n[6]));
+        s.ClearFirst->setObjectName(n + QStringLiteral("ClearFirst"));
         s.ClearSecond = new QPushButton(QStringLiteral("X"), s.Group);
-        s.ClearSecond->setObjectName(QString::fromLatin1(n[7]));
+        s.ClearSecond->setObjectName(n + QStringLiteral("ClearSecond"));
         g->addWidget(s.Label, 0, 0, 1, 4);
         g->addWidget(s.Descriptions, 1, 0);
         g->addWidget(s.First, 1, 1);
@@ -110,10 +97,10 @@ TReportParametersForm::TReportParametersForm(QWidget *parent) : ui::Form(parent)
         s.Label = new QLabel(s.Group);
         s.Label->setObjectName(QStringLiteral("LabelComboParam%1").arg(i + 1));
         s.Box = new QComboBox(s.Group);
-        s.Box->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
+        s.Box->setObjectName(QStringLiteral("ComboParam%1").arg(i + 1));
         s.Box->setEditable(true);
         s.Clear = new QPushButton(QStringLiteral("X"), s.Group);
-        s.Clear->setObjectName(QStringLiteral("LMDSpeedButton%1").arg(i + 7));
+        s.Clear->setObjectName(QStringLiteral("ComboParam%1Clear").arg(i + 1));
         h->addWidget(s.Label);
         h->addWidget(s.Box, 1);
         h->addWidget(s.Clear);

@@ -8,6 +8,7 @@
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/db/DbError.h"
 #include "reports/ReportCentre.h"
+#include "core/Language.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "platform/dialogs/Dialogs.h"
@@ -29,16 +30,6 @@
 
 namespace pennant {
 
-namespace {
-
-QString language()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QStringLiteral("FR") || l == QStringLiteral("ES") ? l : QStringLiteral("EN");
-}
-
-} // namespace
-
 void ChooseMemberReport(QString &title, QString &fileName)
 {
     title.clear();
@@ -47,22 +38,22 @@ void ChooseMemberReport(QString &title, QString &fileName)
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
     db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
                                    "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
-                        .arg(language()));
+                        .arg(InterfaceLanguageCode()));
     q.open();
     struct Row { QString fileName, title; };
     QHash<int, Row> reports;
     TPickTeamNumberForm form(QApplication::activeWindow());
     form.setWindowTitle(QStringLiteral("Player Report Selection"));
-    form.Label1->setText(QStringLiteral("Please select the report."));
+    form.PromptLabel->setText(QStringLiteral("Please select the report."));
     form.FreeChoice = true;
     for (; !q.eof(); q.next()) {
         reports.insert(q.asInt(0), {q.asString(1), q.asString(2)});
-        form.ListBox1->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
+        form.NumberList->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
     }
     tr.commit();
-    if (form.exec() != QDialog::Accepted || !form.ListBox1->currentItem())
+    if (form.exec() != QDialog::Accepted || !form.NumberList->currentItem())
         return;
-    const int id = form.ListBox1->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
+    const int id = form.NumberList->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
     const auto found = reports.constFind(id);
     if (found == reports.cend())
         return;
@@ -82,7 +73,7 @@ void PrintGameReport(int matchId, const QString &matchIdList)
     const QString selection = GameReportSelection(matchId, matchIdList);
     QString description = ApplyTerminology(QStringLiteral("Please select the report to use for this match?"));
     const QVariant key = PickFromSQLList(
-        QStringLiteral("Select Report_ID,Name_%1,IsCustom,Notes from Reports where GameReport='T'").arg(language()),
+        QStringLiteral("Select Report_ID,Name_%1,IsCustom,Notes from Reports where GameReport='T'").arg(InterfaceLanguageCode()),
         QStringLiteral("2"), QStringLiteral("Report ID\nReport Name\nCustom Report\nReport Notes"), description, {},
         true, false);
     if (key.toInt() <= 0)

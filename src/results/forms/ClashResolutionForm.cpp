@@ -93,7 +93,7 @@ TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *
         details_);
     UpdateButton = new QPushButton(QStringLiteral("Resolve Clash"), details_);
     UpdateButton->setEnabled(false);
-    connect(UpdateButton, &QPushButton::clicked, this, [this] { LMDShapeButton1Click(); });
+    connect(UpdateButton, &QPushButton::clicked, this, [this] { ResolveClashClick(); });
     auto *detailsLay = new QVBoxLayout(details_);
     detailsLay->addWidget(fields_->panel());
     detailsLay->addWidget(UpdateButton);
@@ -103,11 +103,11 @@ TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *
     ComboGrounds = new QComboBox(availability);
     ComboGrounds->setObjectName(QStringLiteral("ComboGrounds"));
     connect(ComboGrounds, &QComboBox::currentIndexChanged, this, [this](int) { showVenueTimes(); });
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), availability);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    DateTimePicker1->setCalendarPopup(true);
+    DayPicker = new QDateEdit(QDate::currentDate(), availability);
+    DayPicker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DayPicker->setCalendarPopup(true);
     auto *updateTimes = new QPushButton(QStringLiteral("Update Times"), availability);
-    connect(updateTimes, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(updateTimes, &QPushButton::clicked, this, [this] { UpdateTimesClick(); });
     cxMatchesGrid = new QTableView(availability);
     cxMatchesGrid->setObjectName(QStringLiteral("cxMatchesGrid"));
     cxMatchesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -123,7 +123,7 @@ TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *
     cxMatchesGrid->setModel(timesModel_);
     auto *venueRow = new QHBoxLayout;
     venueRow->addWidget(ComboGrounds, 1);
-    venueRow->addWidget(DateTimePicker1);
+    venueRow->addWidget(DayPicker);
     venueRow->addWidget(updateTimes);
     auto *availLay = new QVBoxLayout(availability);
     availLay->addLayout(venueRow);
@@ -155,11 +155,11 @@ TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        Timer1->stop();
+    CloseTimer = new QTimer(this);
+    CloseTimer->setSingleShot(true);
+    CloseTimer->setInterval(1);
+    connect(CloseTimer, &QTimer::timeout, this, [this] {
+        CloseTimer->stop();
         reject();
     });
     clearGrid();
@@ -216,7 +216,7 @@ void TClashResolutionForm::FormShow()
         }
         ComboGrounds->setCurrentIndex(-1);
     }
-    DateTimePicker1->setDate(QDate::currentDate());
+    DayPicker->setDate(QDate::currentDate());
 
     QString choice = QStringLiteral("Please select an option");
     const int option = ChooseOption(QStringLiteral("Select Start Date"), choice,
@@ -227,7 +227,7 @@ void TClashResolutionForm::FormShow()
     switch (option) {
     case 0:
         closing_ = true;
-        Timer1->start();
+        CloseTimer->start();
         return;
     case 2: {
         QDate picked;
@@ -376,7 +376,7 @@ void TClashResolutionForm::matchScrolled()
 {
     if (!FIBMatchQuery.isOpen() || FIBMatchQuery.isEmpty())
         return;
-    DateTimePicker1->setDate(FIBMatchQuery.value(QStringLiteral("MATCH_DATE")).toDate());
+    DayPicker->setDate(FIBMatchQuery.value(QStringLiteral("MATCH_DATE")).toDate());
     selectVenue(FIBMatchQuery.value(QStringLiteral("GROUND_ID")).toInt());
     showVenueTimes();
     // The current match is open for a new date, start or venue.
@@ -404,7 +404,7 @@ void TClashResolutionForm::fieldChanged(int field)
         showVenueTimes();
     } else if (name == QLatin1String("MATCH_DATE")) {
         checkSlot();
-        DateTimePicker1->setDate(FIBMatchQuery.value(field).toDate());
+        DayPicker->setDate(FIBMatchQuery.value(field).toDate());
         showVenueTimes();
     } else if (name == QLatin1String("MATCH_TIME")) {
         checkSlot();
@@ -437,7 +437,7 @@ void TClashResolutionForm::checkSlot()
     UpdateButton->setEnabled(clashes == 0);
 }
 
-void TClashResolutionForm::LMDShapeButton1Click()
+void TClashResolutionForm::ResolveClashClick()
 {
     try {
         CheckEditRight();
@@ -469,7 +469,7 @@ void TClashResolutionForm::LMDShapeButton1Click()
     }
 }
 
-void TClashResolutionForm::Button1Click()
+void TClashResolutionForm::UpdateTimesClick()
 {
     showVenueTimes();
 }
@@ -494,7 +494,7 @@ void TClashResolutionForm::showVenueTimes()
         cxMatchesQuery.close();
         cxMatchesQuery.setSelectSql(VenueAvailabilitySql(special_, Globals().InterfaceLanguage));
         cxMatchesQuery.setParam(QStringLiteral("GID"), ComboGroundIDs.at(index));
-        cxMatchesQuery.setParam(QStringLiteral("MDate"), DateTimePicker1->date());
+        cxMatchesQuery.setParam(QStringLiteral("MDate"), DayPicker->date());
         OpenDataSet(cxMatchesQuery);
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e));

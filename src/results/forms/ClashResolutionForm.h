@@ -50,8 +50,8 @@ public:
     void btnRefreshClick();
     void ClashesListClick(int row);
     void GridMatchesClickCell(int column);
-    void LMDShapeButton1Click(); // "Resolve Clash"
-    void Button1Click();         // "Update Times"
+    void ResolveClashClick(); // "Resolve Clash"
+    void UpdateTimesClick();  // "Update Times"
     void ChooseVenue(int index); // ComboGrounds
 
     QDate startDate() const { return startDate_; }
@@ -65,7 +65,7 @@ public:
     QString gameText(int column) const;
     QComboBox *venueCombo() const { return ComboGrounds; }
     const QList<int> &venueIds() const { return ComboGroundIDs; }
-    QDateEdit *dayPicker() const { return DateTimePicker1; }
+    QDateEdit *dayPicker() const { return DayPicker; }
     QTableView *timesGrid() const { return cxMatchesGrid; }
     bool timesColumnHidden(const QString &field) const;
     ui::FieldBindings &fields() { return *fields_; }
@@ -108,10 +108,10 @@ private:
     QStringList gameHeaders_, gameTexts_;
     QComboBox *ComboGrounds = nullptr;
     QList<int> ComboGroundIDs;
-    QDateEdit *DateTimePicker1 = nullptr;
+    QDateEdit *DayPicker = nullptr;
     QTableView *cxMatchesGrid = nullptr;
     ui::DataSetModel *timesModel_ = nullptr;
-    QTimer *Timer1 = nullptr;
+    QTimer *CloseTimer = nullptr;
     db::DataSetSubscription matchWatch_;
 };
 

@@ -3,6 +3,7 @@
 // window.
 #include "results/forms/GeneralResultsForm.h"
 
+#include "results/GeneralResultsQueries.h"
 #include "results/Lineups.h"
 #include "results/PeriodStats.h"
 
@@ -113,7 +114,7 @@ void TGeneralResultsForm::buildRinkPages()
         periods->addWidget(periodGrid_[s]);
     }
     auto *button = new QPushButton(QStringLiteral("Add/Edit Match Periods"), page_[TeamsPage]);
-    button->setObjectName(QStringLiteral("EsMenuButton1"));
+    button->setObjectName(QStringLiteral("MatchPeriodsButton"));
     auto *menu = new QMenu(button);
     QAction *quarters = menu->addAction(QStringLiteral("Add 4 Quarters"), this, [this] { Add4Quarters(); });
     QAction *halves = menu->addAction(QStringLiteral("Add 2 Halves"), this, [this] { Add2Halves(); });
@@ -164,7 +165,7 @@ void TGeneralResultsForm::ShowBowlsResult()
         db::DataSet &d = bowlsRinks(side);
         rinkSubs_[side - 1].reset();
         d.close();
-        d.setSelectSql(QStringLiteral("Select * from TeamStatBowls where Match_ID=:MatchID and Team_ID=:TeamID"));
+        d.setSelectSql(TeamStatBowlsStatement());
         d.setUpdateTable(QStringLiteral("TEAMSTATBOWLS"), {QStringLiteral("MATCH_ID"), QStringLiteral("TEAM_ID")});
         d.setCachedUpdates(true);
         d.setParam(QStringLiteral("MatchID"), MatchID);

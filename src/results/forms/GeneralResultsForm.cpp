@@ -1,6 +1,7 @@
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
 
+#include "results/GeneralResultsQueries.h"
 #include "results/MatchCommands.h"
 #include "results/MatchSave.h"
 #include "results/PeriodStats.h"
@@ -137,12 +138,8 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
                            &FIBGameLineup2Query})
         d->setCachedUpdates(true);
-    FIBGroundQuery.setSelectSql(QStringLiteral(
-        "Select g.Ground_ID,g.VenueName,Coalesce(g.Car_Park_Spaces,0) LevelNo from grounds g "
-        "left outer join grounds g2 on g.ParentID=g2.Ground_ID where g.Recstatus=1 order by 2,3"));
-    FIBFinalsTypeQuery.setSelectSql(QStringLiteral(
-        "Select UniqueID, Coalesce(Name_EN, Name) as DisplayName from Codes where CodeType=-20 "
-        "union Select Cast(0 as Integer), Cast('' as Varchar(50)) from rdb$database order by 2"));
+    FIBGroundQuery.setSelectSql(MatchGroundsStatement());
+    FIBFinalsTypeQuery.setSelectSql(FinalsTypesStatement());
     buildPages();
     buildPlayerPages();
     buildRinkPages();
@@ -311,45 +308,8 @@ void TGeneralResultsForm::setResultChoice(MatchChoice choice)
 
 void TGeneralResultsForm::openMatch()
 {
-    const QString lang = Globals().InterfaceLanguage.isEmpty() ? QStringLiteral("EN") : Globals().InterfaceLanguage;
-    QString high;
-    for (int i = 1; i <= 4; ++i)
-        high += QStringLiteral("Coalesce(s.HighLights%1_Caption_%2,s.Highlights%1_Caption) as High%1%3")
-                    .arg(i)
-                    .arg(lang)
-                    .arg(i < 4 ? QStringLiteral(",") : QString());
-    QString sql;
-    if (CompetitorKind == 1)
-        sql = QStringLiteral(
-                  "SELECT d.*,d1.Bonus1,d1.Bonus2,d1.ScoreStyle,d1.Sport_ID,d1.Name as CompName,d2.SeasonName as "
-                  "Season,t1.Name as Team1Name,t2.Name as Team2Name,d1.Forfeit_Win_For,d1.Forfeit_Win_Agst,d1.Sex,"
-                  "d1.Compstyle,d1.CompetitorType,d1.UsePlayerPosn,d1.AutoAddPlayers,d1.AutoRebuild,t1.Club_ID as "
-                  "Club1,t2.Club_ID as Club2,d1.HasResults,d1.Bonus_pts_innings_sep,d1.UseCourtwise,d1.Num_Rinks,"
-                  "d1.Forfeit_pts,d1.Forfeit_pts_ag,d1.Rink_Win_Pts,d1.Rink_Loss_pts,d1.Rink_Tie_Pts,d1.Draw_Pts,"
-                  "d1.Loss_pts,d1.Win_Pts,d1.Voting_System_ID,d1.VoteAfterGame,d1.Season_ID_New,d1.SetsPerMatch,"
-                  "d1.SinglesorDoubles,d1.WinningScore,d1.UseSuperGoals,d1.SuperGoalPts,d1.MatchDuration,s.ID,"
-                  "s.HighLights1,s.Highlights2,s.Highlights3,s.HighLights4,") +
-              high +
-              QStringLiteral(" FROM matches d join Teams t1 on d.Team_1=t1.Team_ID Join Teams t2 on "
-                             "d.Team_2=t2.Team_ID join Comp d1 on (d.Comp_ID=d1.Comp_ID) join Sports s on "
-                             "(s.ID=d1.Sport_ID) Left outer join Seasons d2 on d2.Season_ID=d1.Season_ID_New "
-                             "WHERE d.Match_ID = :MatchID");
-    else
-        sql = QStringLiteral(
-                  "SELECT d.*,d1.Bonus1,d1.Bonus2,d1.ScoreStyle,d1.Sport_ID,d1.Name as CompName,d2.SeasonName as "
-                  "Season,t1.Surname as Team1Name,t2.Surname as Team2Name,d1.Forfeit_Win_For,d1.Forfeit_Win_Agst,"
-                  "d1.Compstyle,d1.CompetitorType,d1.UsePlayerPosn,d1.AutoAddPlayers,d1.AutoRebuild,t1.Club_ID as "
-                  "Club1,t2.Club_ID as Club2,d1.HasResults,d1.Bonus_pts_innings_sep,d1.Num_Rinks,d1.Draw_Pts,"
-                  "d1.Loss_pts,d1.Win_Pts,d1.Season_ID_New,d1.SetsPerMatch,d1.SinglesorDoubles,d1.WinningScore,"
-                  "d1.UseSuperGoals,d1.SuperGoalPts,d1.MatchDuration,s.ID,s.HighLights1,s.Highlights2,"
-                  "s.Highlights3,s.HighLights4,") +
-              high +
-              QStringLiteral(" FROM matches d join Comp d1 on d1.Comp_ID=d.Comp_ID join Sports s on "
-                             "(s.ID=d1.Sport_ID) Left outer join Playraw t1 on (d.Team_1=t1.Player_ID) Left outer "
-                             "join Playraw t2 on (d.Team_2=t2.Player_ID) left outer join Seasons d2 on "
-                             "d2.Season_ID=d1.Season_ID_New WHERE d.Match_ID = :MatchID");
     FIBMatchesQuery.close();
-    FIBMatchesQuery.setSelectSql(sql);
+    FIBMatchesQuery.setSelectSql(MatchEntryStatement(CompetitorKind, Globals().InterfaceLanguage));
     FIBMatchesQuery.setUpdateTable(QStringLiteral("MATCHES"), {QStringLiteral("MATCH_ID")});
     FIBMatchesQuery.setUpdateMode(db::UpdateMode::Edit);
     FIBMatchesQuery.setParam(QStringLiteral("MatchID"), MatchID);
@@ -405,17 +365,7 @@ void TGeneralResultsForm::openLineup(int side)
     db::DataSet &d = lineup(side);
     const int team = side == 1 ? Team1ID : Team2ID;
     d.close();
-    QString sql = QStringLiteral(
-        "Select Case g.PlayerID when -999 then '~TEAM~' else Coalesce(p.Surname||', '||p.First_Name,p.Surname) end "
-        "Player,p.SurName,p.First_Name,g.MatchID,g.PlayerID,g.TeamID,");
-    for (int i = 1; i <= 36; ++i)
-        sql += QStringLiteral("g.Stat%1,").arg(i);
-    sql += QStringLiteral(
-        "g.PlayNo,g.Started,g.Payment,case when g.PlayNo is Null then '00' when CHAR_LENGTH(g.PlayNo)=1 and g.PlayNo "
-        "in ('0','1','2','3','4','5','6','7','8','9') then '0'||g.PlayNo else g.PlayNo end PlayerNo from Gameplayers "
-        "g left outer Join Playraw p on g.PlayerID=p.Player_ID and p.RecStatus in (0,1) where g.TeamID=:TeamID and "
-        "g.MatchID=:Matchid Order by 1 ASC");
-    d.setSelectSql(sql);
+    d.setSelectSql(LineupStatement());
     d.setUpdateTable(QStringLiteral("GAMEPLAYERS"),
                      {QStringLiteral("MATCHID"), QStringLiteral("PLAYERID"), QStringLiteral("TEAMID")});
     d.setParam(QStringLiteral("TeamID"), team);
@@ -694,12 +644,7 @@ void TGeneralResultsForm::FormShow()
         BowlsSetStyle = SportID == 3 && m.value("SCORESTYLE").toString().trimmed().toUpper() == QLatin1String("S");
 
         FIBPlayerRolesQuery.close();
-        FIBPlayerRolesQuery.setSelectSql(QStringLiteral(
-            "Select g.*,Coalesce(c.Name_%1,c.Name) as Role_Name,Coalesce(c.Abbrev_%1,c.Abbrev) as Role_Abbrev from "
-            "GamePlayerRoles g Left outer Join Codes c on (g.UniqueID=c.UniqueID) where MatchID=:MatchID")
-                                              .arg(Globals().InterfaceLanguage.isEmpty()
-                                                       ? QStringLiteral("EN")
-                                                       : Globals().InterfaceLanguage));
+        FIBPlayerRolesQuery.setSelectSql(PlayerRolesStatement(Globals().InterfaceLanguage));
         FIBPlayerRolesQuery.setParam(QStringLiteral("MatchID"), MatchID);
         FIBPlayerRolesQuery.open();
 
@@ -1006,11 +951,8 @@ void TGeneralResultsForm::applyAll(db::Transaction &tr)
             d->post();
         d->applyUpdates();
     }
-    for (const auto &[team, player] : removedPlayers_) {
-        db::Query q(tr, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
-        q.setParams({player, MatchID, team});
-        q.execute();
-    }
+    for (const auto &[team, player] : removedPlayers_)
+        DeletePlayerRole(tr, MatchID, team, player);
     for (db::DataSet *d : {&FIBGameLineup1Query, &FIBGameLineup2Query}) {
         if (!d->isOpen())
             continue;
@@ -1210,20 +1152,12 @@ int OpenGeneralResultsForm(int matchId, int competitorKind, QWidget *parent)
 
 int OpenMatchEntryForm(int matchId, QWidget *parent)
 {
-    int sport = 0, kind = 1;
-    {
-        db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select c.Sport_ID, c.CompetitorType from Matches m join Comp c on "
-                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
-        q.setParams({matchId});
-        q.open();
-        if (q.eof()) {
-            ui::dialogs().message(QStringLiteral("Match %1 does not exist.").arg(matchId), ui::Icon::Error);
-            return TGeneralResultsForm::mrCancel;
-        }
-        sport = q.asInt(0);
-        kind = q.asInt(1);
+    const TMatchKind match = ReadMatchKind(MaindataModule().MainFIBDatabase, matchId);
+    if (!match.found) {
+        ui::dialogs().message(QStringLiteral("Match %1 does not exist.").arg(matchId), ui::Icon::Error);
+        return TGeneralResultsForm::mrCancel;
     }
+    const int sport = match.sport, kind = match.competitorType;
     if (sport == 7)
         return ShowCricketResults(matchId, parent) ? TGeneralResultsForm::mrOk : TGeneralResultsForm::mrCancel;
     if (sport < 0 || sport > 22)

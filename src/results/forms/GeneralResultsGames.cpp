@@ -19,6 +19,7 @@
 #include "fixtures/GameTexts.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
+#include "results/GeneralResultsQueries.h"
 #include "results/MatchCommands.h"
 #include "results/MatchSave.h"
 
@@ -460,11 +461,10 @@ void TGeneralResultsForm::LoadGameGrid()
     if (!gamesGrid_)
         buildGamesPage();
     if (!FIBCompQuery.isOpen()) {
-        FIBMatchFixtureQuery.setSelectSql(QStringLiteral("Select * from fixtures f where f.CompStyle=3"));
+        FIBMatchFixtureQuery.setSelectSql(GameFixturesStatement());
         FIBMatchFixtureQuery.setUpdateMode(db::UpdateMode::ReadOnly);
         FIBMatchFixtureQuery.open();
-        FIBCompQuery.setSelectSql(
-            QStringLiteral("Select comp_ID,MatchFixtureID,MatchDuration from Comp c where c.Comp_ID=:CompID"));
+        FIBCompQuery.setSelectSql(CompMatchFixtureStatement());
         FIBCompQuery.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
         FIBCompQuery.setUpdateMode(db::UpdateMode::Edit);
         FIBCompQuery.setCachedUpdates(true);
@@ -480,7 +480,7 @@ void TGeneralResultsForm::LoadGameGrid()
         auto *row = new QHBoxLayout;
         row->addWidget(templateFields_->panel(), 1);
         templateButton_ = new QPushButton(QStringLiteral("..."), page_[IndividualPage]);
-        templateButton_->setObjectName(QStringLiteral("SpeedButton7"));
+        templateButton_->setObjectName(QStringLiteral("EditTemplatesButton"));
         templateButton_->setToolTip(QStringLiteral("Edit/Add Templates"));
         row->addWidget(templateButton_);
         connect(templateButton_, &QPushButton::clicked, this, [this] { QuickEditTemplates(); });
@@ -488,7 +488,7 @@ void TGeneralResultsForm::LoadGameGrid()
     }
     db::DataSet &d = FIBPlayerMatchQuery;
     d.close();
-    d.setSelectSql(QStringLiteral("Select * from MatchScores where MatchID=:MatchID order by Gameno"));
+    d.setSelectSql(MatchScoresStatement());
     d.setUpdateTable(QStringLiteral("MATCHSCORES"), {QStringLiteral("MATCHID"), QStringLiteral("GAMENO")});
     d.setCachedUpdates(true);
     d.setParam(QStringLiteral("MatchID"), MatchID);
@@ -600,16 +600,23 @@ bool TGeneralResultsForm::SaveGameGrid()
                 g.sets[s][k] = CellText(d.value(r, d.fieldIndex(QStringLiteral("S%1T%2").arg(k + 1).arg(s + 1))));
         IndividualMatchesProblems += GameEntryProblems(g, gameWinningScore(), racquet);
     }
-    try {
-        // Kept when the action that stores the grid commits (a guard holds tr_).
+    std::optional<QString> error;
+    {
+        // Kept when the action that stores the grid commits (a guard holds tr_;
+        // it rolls the action back when the commit fails).
         db::TransactionGuard action(tr_);
-        d.applyUpdates();
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
+        error = WriteGames(tr_, d);
+        if (!error) {
+            try {
+                action.commit();
+            } catch (const db::DbError &e) {
+                error = e.message();
+            }
+        }
+    }
+    if (error) {
         IndividualMatchesProblems.clear();  // not stored: no problem list to offer
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
+        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + *error,
                               ui::Icon::Error);
         return false;
     }
@@ -635,11 +642,8 @@ void TGeneralResultsForm::applyLineups(db::Transaction &tr)
             d.post();
         d.applyUpdates();
     }
-    for (const auto &[team, player] : std::as_const(removedPlayers_)) {
-        db::Query q(tr, QStringLiteral("Delete from GamePlayerRoles where PlayerID=? and MatchID=? and TeamID=?"));
-        q.setParams({player, MatchID, team});
-        q.execute();
-    }
+    for (const auto &[team, player] : std::as_const(removedPlayers_))
+        DeletePlayerRole(tr, MatchID, team, player);
     const int season = FIBMatchesQuery.value("SEASON_ID_NEW").toInt();
     for (const auto &[team, player] : std::as_const(seasonFlags_))
         MarkPlayerSeasonStatsForRebuild(tr, team, player, CompID, season);
@@ -731,13 +735,8 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
     try {
         applyLineups(tr_);
         // The sides' match totals the roll-up writes into (reloaded below).
-        for (int team : {Team1ID, Team2ID}) {
-            db::Query q(tr_, QStringLiteral("Insert into TeamStat (MatchID,TeamID,PeriodNo) Select ?,?,0 from "
-                                                 "rdb$database where not exists (Select 1 from TeamStat where "
-                                                 "MatchID=? and TeamID=? and PeriodNo=0)"));
-            q.setParams({MatchID, team, MatchID, team});
-            q.execute();
-        }
+        for (int team : {Team1ID, Team2ID})
+            EnsureMatchTotalsRow(tr_, MatchID, team);
         where = QStringLiteral("updating game player data");
         fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID);
         where = QStringLiteral("updating team stats");
@@ -815,9 +814,7 @@ void TGeneralResultsForm::RemoveGames()
         return;
     try {
         db::TransactionGuard action(tr_);
-        db::Query q(tr_, QStringLiteral("Delete from MatchScores where MatchID=?"));
-        q.setParams({MatchID});
-        q.execute();
+        DeleteMatchGames(tr_, MatchID);
         action.commit();
     } catch (const db::DbError &e) {
         if (tr_.isActive())
@@ -928,33 +925,25 @@ bool TGeneralResultsForm::SaveSingleGame()
     m.setValue("PLAYED", decided ? "T" : "F");
     const bool changed = m.value("WINNER") != opened_.value(QStringLiteral("WINNER")) ||
                          m.value("PLAYED") != opened_.value(QStringLiteral("PLAYED"));
-    try {
-        applyLineups(tr_);
-        fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID);
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating game player data\n") + e.message(),
-                              ui::Icon::Error);
-        if (m.state() == db::DataSetState::Browse)
-            m.edit();
-        return false;
+    TSingleGameSave saved = SaveSingleGameResult(
+        tr_, MatchID, [this](db::Transaction &tr) { applyLineups(tr); },
+        [this, &m, decided](db::Transaction &tr) {
+            TStatsModule stats(conn_);
+            m.setValue("RESULTDESC1", decided ? QVariant(stats.GetMatchScoreText(tr, MatchID, 1)) : QVariant());
+            m.setValue("RESULTDESC2", decided ? QVariant(stats.GetMatchScoreText(tr, MatchID, 2)) : QVariant());
+            if (m.state() != db::DataSetState::Browse)
+                m.post();
+            m.applyUpdates();
+        });
+    if (saved.ok) {
+        try {
+            action.commit();
+        } catch (const db::DbError &e) {
+            saved = {false, QStringLiteral("An error has occurred in updating game data\n") + e.message()};
+        }
     }
-    try {
-        TStatsModule stats(conn_);
-        m.setValue("RESULTDESC1", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 1)) : QVariant());
-        m.setValue("RESULTDESC2", decided ? QVariant(stats.GetMatchScoreText(tr_, MatchID, 2)) : QVariant());
-        if (m.state() != db::DataSetState::Browse)
-            m.post();
-        m.applyUpdates();
-        fixtures::AdvanceKnockoutTeams(tr_, MatchID);
-        fixtures::SetTournamentFinishPositions(tr_, MatchID);
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
-                              ui::Icon::Error);
+    if (!saved.ok) {
+        ui::dialogs().message(saved.error, ui::Icon::Error);
         if (m.state() == db::DataSetState::Browse)
             m.edit();
         return false;

@@ -28,28 +28,28 @@ TWaitForm::TWaitForm(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    Image1 = new QLabel(this);
-    Image1->setGeometry(40, 4, 344, 146);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setText(QApplication::applicationDisplayName());
+    Picture = new QLabel(this);
+    Picture->setGeometry(40, 4, 344, 146);
+    Picture->setAlignment(Qt::AlignCenter);
+    Picture->setText(QApplication::applicationDisplayName());
     QFont f(QStringLiteral("Verdana"));
     f.setPointSize(8);
     const int tops[3] = {152, 167, 184};
-    QLabel **labels[3] = {&Label1, &Label2, &Label3};
+    QLabel **labels[3] = {&FirstLine, &SecondLine, &ThirdLine};
     for (int i = 0; i < 3; ++i) {
         *labels[i] = new QLabel(QStringLiteral("Initialising ..."), this);
         (*labels[i])->setGeometry(0, tops[i], 424, 15);
         (*labels[i])->setAlignment(Qt::AlignCenter);
         (*labels[i])->setFont(f);
     }
-    Label3->hide();
+    ThirdLine->hide();
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelButton->setGeometry(311, ButtonTop, 90, ButtonHeight);
     CancelButton->hide();
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
-    Progressbar2 = new QProgressBar(this);
-    Progressbar2->setTextVisible(false);
-    Progressbar2->hide();
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
     layoutForm();
 }
 
@@ -61,28 +61,28 @@ int TWaitForm::clientHeight(bool cancelVisible, bool barVisible)
 
 void TWaitForm::layoutForm()
 {
-    const bool cancel = !CancelButton->isHidden(), bar = !Progressbar2->isHidden();
+    const bool cancel = !CancelButton->isHidden(), bar = !ProgressBar->isHidden();
     const int h = clientHeight(cancel, bar);
-    Progressbar2->setGeometry(0, cancel ? ButtonTop + 28 : ButtonTop, 420, BarHeight);
+    ProgressBar->setGeometry(0, cancel ? ButtonTop + 28 : ButtonTop, 420, BarHeight);
     setFixedSize(420, h);
 }
 
 void TWaitForm::setLine(int line, const QString &text)
 {
-    QLabel *label = line == 0 ? Label1 : line == 1 ? Label2 : Label3;
+    QLabel *label = line == 0 ? FirstLine : line == 1 ? SecondLine : ThirdLine;
     label->setText(ui::applyTerminology(text));
     if (line == 2)
-        Label3->show();
+        ThirdLine->show();
 }
 
 void TWaitForm::setRange(int maximum)
 {
-    Progressbar2->setRange(0, maximum);
-    Progressbar2->show();
+    ProgressBar->setRange(0, maximum);
+    ProgressBar->show();
     layoutForm();
 }
 
-void TWaitForm::setPosition(int position) { Progressbar2->setValue(position); }
+void TWaitForm::setPosition(int position) { ProgressBar->setValue(position); }
 
 void TWaitForm::setCancellable(const QString &question)
 {

@@ -36,9 +36,9 @@ public:
     // Cancel: asks the operation's question; Yes sets the cancel flag.
     void CancelButtonClick();
 
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Image1 = nullptr;
+    QLabel *FirstLine = nullptr, *SecondLine = nullptr, *ThirdLine = nullptr, *Picture = nullptr;
     QPushButton *CancelButton = nullptr;
-    QProgressBar *Progressbar2 = nullptr;
+    QProgressBar *ProgressBar = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

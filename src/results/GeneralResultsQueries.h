@@ -1,0 +1,73 @@
+#pragma once
+// The statements of full match entry (TGeneralResultsForm): the selects of its
+// data sets, the few rows it writes by itself and the save of a single game.
+// Values go in as parameters; only the language code ("EN", "FR" or "ES") is
+// part of a statement's text.
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/db/Transaction.h>
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pennant::results {
+
+// The match with its competition, season, sides' names and the sport's
+// highlight captions (CompetitorKind 1: teams, else members). :MatchID
+QString MatchEntryStatement(int competitorKind, const QString &language);
+// A side's line-up with its statistics. :TeamID, :Matchid
+QString LineupStatement();
+// The match's player roles with the role's name. :MatchID
+QString PlayerRolesStatement(const QString &language);
+QString MatchGroundsStatement();
+QString FinalsTypesStatement();
+// The game templates (fixtures of style 3).
+QString GameFixturesStatement();
+// The competition's game template and match length. :CompID
+QString CompMatchFixtureStatement();
+// The match's games. :MatchID
+QString MatchScoresStatement();
+// A side's rinks. :MatchID, :TeamID
+QString TeamStatBowlsStatement();
+
+// A player's role in the match for a side, removed.
+void DeletePlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId);
+// The side's match totals row (period 0), added when missing.
+void EnsureMatchTotalsRow(db::Transaction &tr, int matchId, int teamId);
+// All the match's games, removed.
+void DeleteMatchGames(db::Transaction &tr, int matchId);
+
+// The sport and competitor type of a match's competition; Found false when
+// the match does not exist.
+struct TMatchKind
+{
+    bool found = false;
+    int sport = 0;
+    int competitorType = 1;
+};
+TMatchKind ReadMatchKind(db::Connection &conn, int matchId);
+
+// The cached changes of the match's games (MatchScores) written in the
+// caller's transaction; on a failure it is rolled back whole and the database's
+// message returned.
+[[nodiscard]] std::optional<QString> WriteGames(db::Transaction &tr, db::DataSet &games);
+
+// The save of a match played as one game (a player competition's match), in
+// the caller's transaction: WriteLineups writes the line-ups, the players'
+// statistics follow from the game's scores, WriteMatch writes the match row,
+// then the knockout sides and tournament places follow. Nothing is committed:
+// the caller commits its action once. On a failure the caller's transaction
+// is rolled back whole and the result's error says where and why.
+struct TSingleGameSave
+{
+    bool ok = false;
+    QString error;
+};
+TSingleGameSave SaveSingleGameResult(db::Transaction &tr, int matchId,
+                                     const std::function<void(db::Transaction &)> &writeLineups,
+                                     const std::function<void(db::Transaction &)> &writeMatch);
+
+} // namespace pennant::results
