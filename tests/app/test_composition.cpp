@@ -589,7 +589,12 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         CommandOutcome outcome;
         std::optional<Opened> modal;
         try {
-            modal = openThrough([&] { MainCommands().Run(command); });
+            // PENNANT_SHOT_DIR set: each window as it looks, for a person to see.
+            const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
+            modal = openThrough([&] { MainCommands().Run(command); }, [&](QWidget *w) {
+                if (!shots.isEmpty())
+                    w->grab().save(QStringLiteral("%1/%2.png").arg(shots, command));
+            });
         } catch (const std::exception &e) {
             outcome.what = QStringLiteral("threw: ") + QString::fromUtf8(e.what());
             return outcome;

@@ -205,11 +205,12 @@ TEST(FormPosition, NothingStoredOpensAtWhatTheContentsWantOrTheDesignSizeWithinT
     EXPECT_GE(big->width(), large.width());
     EXPECT_GE(big->height(), large.height());
 
-    // Small contents: no larger than they want.
+    // Small contents: the size a new window starts with.
     auto small = window("SmallForm", QSize(200, 120));
-    const QSize smallHint = small->sizeHint();
+    const QSize start = small->size();
+    ASSERT_GT(start.width(), small->sizeHint().width());
     RestoreFormPosition(small.get());
-    EXPECT_EQ(small->size(), smallHint);
+    EXPECT_EQ(small->size(), start.boundedTo(room));
 
     // Contents larger than the screen: the room.
     auto huge = window("HugeForm", room * 2);

@@ -250,8 +250,11 @@ bool fitToScreen(QWidget *form)
 QSize firstSize(const QWidget *form)
 {
     // A size the window was given (its design size) stands; otherwise what
-    // its contents want, never below its minimum.
-    QSize size = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint().expandedTo(form->minimumSize());
+    // its contents want, never below its minimum nor below the size a new
+    // window starts with (pages that scroll want less than they show).
+    QSize size = form->testAttribute(Qt::WA_Resized)
+                     ? form->size()
+                     : form->sizeHint().expandedTo(form->minimumSize()).expandedTo(form->size());
     if (!size.isValid())
         size = form->size();
     if (!form->isWindow())

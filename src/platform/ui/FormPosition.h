@@ -68,7 +68,8 @@ QSize roomOnScreen(const QWidget *form);
 bool fitToScreen(QWidget *form);
 // The size a window opens at when none was kept for it: the size it was
 // given (its design size), else what its contents want (its size hint, not
-// below its minimum), no larger than the room on its screen.
+// below its minimum nor below the size a new window starts with), no larger
+// than the room on its screen.
 QSize firstSize(const QWidget *form);
 // Whether the window, as it stands, fits the room of its screen and lies on it.
 bool fitsScreen(const QWidget *form);
