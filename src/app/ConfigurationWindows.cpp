@@ -30,7 +30,7 @@ void RunStartupWizard(QWidget *parent)
     wizard.listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     wizard.reloadMailSettings = [] { LoadSmtpSettings(); };
     // The desktop's mail program can be chosen only where there is one.
-    wizard.mailProgramFound = mail::OutlookInstalled();
+    wizard.SetMailProgramFound(mail::OutlookInstalled());
     wizard.openSmtpAuthentication = [&wizard] {
         mail::TSMTPAuthenticationForm form(&wizard);
         form.exec();

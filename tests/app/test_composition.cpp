@@ -26,11 +26,13 @@
 #include "fixtures/forms/GroundsForm.h"
 #include "members/forms/MemberForm.h"
 #include "shell/forms/FormHooks.h"
+#include "shell/forms/WizardStartup.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 #include <platform/ui/FormPosition.h>
+#include <platform/sys/Desktop.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -38,14 +40,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+#include <QUrl>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <unistd.h>
 #include <optional>
@@ -163,6 +172,10 @@ protected:
                     d->reject();
                 else
                     w->close();
+                // A window that asks before it closes and is told to stay
+                // is put away all the same.
+                if (w->isVisible())
+                    w->hide();
             } catch (const std::exception &) {
                 w->hide();
             }
@@ -365,6 +378,36 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
     }
 }
 
+TEST_F(Composition, TheStartupWizardKnowsWhetherTheDesktopHasAMailProgram)
+{
+    build();
+    QTemporaryDir withMail, withoutMail;
+    {
+        QFile program(withMail.filePath(QStringLiteral("xdg-email")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nexit 0\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found);
+        qputenv("PATH", (found ? withMail : withoutMail).path().toUtf8());
+        std::optional<bool> seen;
+        const std::optional<Opened> opened =
+            openThrough([&] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); },
+                        [&](QWidget *w) {
+                            if (auto *wizard = qobject_cast<TWizardStartup *>(w))
+                                seen = wizard->mailProgramFound();
+                        });
+        qputenv("PATH", path);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->className, QStringLiteral("pennant::TWizardStartup"));
+        EXPECT_TRUE(opened->fits);
+        EXPECT_EQ(seen, std::optional<bool>(found));
+    }
+}
+
 TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
 {
     build();
@@ -475,6 +518,313 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         EXPECT_TRUE(buttonsInSight(&wizard));
         wizard.hide();
     }
+}
+
+// A person at the program: every message acknowledged, every question
+// answered with its way out (Cancel, else No), nothing typed or chosen.
+class PersonDialogs : public ui::Dialogs {
+public:
+    QList<ui::Question> asked;
+
+protected:
+    ui::Answer present(const ui::Question &q) override
+    {
+        asked << q;
+        ui::Answer a;
+        if (q.kind == ui::Question::Kind::Message || q.kind == ui::Question::Kind::Ask) {
+            for (ui::Button b : {ui::Button::Cancel, ui::Button::No, ui::Button::Close, ui::Button::Ok})
+                if (q.buttons.testFlag(b)) {
+                    a.button = b;
+                    break;
+                }
+        }
+        return a;
+    }
+};
+
+// What running a command came to, in words: the window it opened (its class
+// and caption), else the first thing it said, else the address it opened.
+struct CommandOutcome {
+    QString what;
+    bool fits = true;
+    QSize size;
+};
+
+TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
+{
+    build();
+    // What a person would have: a competition with its teams.
+    const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
+    ASSERT_GT(compId, 0);
+    PersonDialogs person;
+    ui::ScopedDialogs usePerson(person);
+    QList<QUrl> opened;
+    const sys::UrlOpener previousOpener = sys::setUrlOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+
+    const QStringList arranging{QStringLiteral("Cascade1Click"), QStringLiteral("Tile1Click"),
+                                QStringLiteral("ArrangeIcons1Click")};
+    const auto run = [&](const QString &command) {
+        // The window arrangements have two windows to arrange, one on the other.
+        const QRect stacked(0, 0, 300, 200);
+        if (arranging.contains(command)) {
+            main->show();
+            for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+                delete sub;
+            MainCommands().Run(QStringLiteral("Details1Click"));
+            MainCommands().Run(QStringLiteral("UserAdministration1Click"));
+            for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+                sub->setGeometry(stacked);
+        }
+        person.asked.clear();
+        opened.clear();
+        QSet<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            before.insert(sub);
+        CommandOutcome outcome;
+        std::optional<Opened> modal;
+        try {
+            // PENNANT_SHOT_DIR set: each window as it looks, for a person to see.
+            const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
+            modal = openThrough([&] { MainCommands().Run(command); }, [&](QWidget *w) {
+                if (!shots.isEmpty())
+                    w->grab().save(QStringLiteral("%1/%2.png").arg(shots, command));
+            });
+        } catch (const std::exception &e) {
+            outcome.what = QStringLiteral("threw: ") + QString::fromUtf8(e.what());
+            return outcome;
+        }
+        QCoreApplication::processEvents();
+        if (arranging.contains(command)) {
+            const QList<QMdiSubWindow *> subs = main->mdiArea()->subWindowList();
+            if (subs.size() == 2 && std::any_of(subs.cbegin(), subs.cend(), [&](QMdiSubWindow *sub) {
+                    return sub->geometry() != stacked;
+                }))
+                outcome.what = QStringLiteral("arranges the open windows");
+            else
+                outcome.what = QStringLiteral("left %1 windows as they were").arg(subs.size());
+            for (QMdiSubWindow *sub : subs)
+                sub->close();
+            QCoreApplication::processEvents();
+            return outcome;
+        }
+        if (modal) {
+            outcome = {QStringLiteral("window %1 \"%2\"").arg(modal->className, modal->caption), modal->fits,
+                       modal->size};
+        } else {
+            // A window of its own, or one inside the main window.
+            QList<QWidget *> shown;
+            for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+                if (!before.contains(sub))
+                    shown << sub;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w))
+                    shown << w;
+            if (!shown.isEmpty()) {
+                QWidget *frame = shown.first();
+                QWidget *inner = frame;
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && sub->widget())
+                    inner = sub->widget();
+                outcome = {QStringLiteral("window %1 \"%2\"")
+                               .arg(QString::fromLatin1(inner->metaObject()->className()), inner->windowTitle()),
+                           frame->isWindow() ? ui::fitsScreen(frame)
+                                             : frame->width() <= 1366 && frame->height() <= 768,
+                           frame->size()};
+            }
+            for (QWidget *w : shown)
+                w->close();
+            QCoreApplication::processEvents();
+        }
+        if (outcome.what.isEmpty() && !person.asked.isEmpty())
+            outcome.what = QStringLiteral("says \"%1\"").arg(person.asked.first().text);
+        if (outcome.what.isEmpty() && !opened.isEmpty())
+            outcome.what = QStringLiteral("opens %1").arg(opened.first().toString());
+        return outcome;
+    };
+
+    // What each command comes to, run from the main menu as the composition
+    // leaves it. A window's caption is checked as the person sees it; a
+    // message by its opening words.
+    const std::map<QString, QString> expected = {
+        {"Language1Click", R"(says "Select the language of the program")"},
+        {"ImportfromWebExport1Click", R"(says "Use this option only under instruction from Kestrelby staff. If you are trying to synchronise with the online member database, then select the "Membership Synchronisation" profile instead.Do you wish to proceed?")"},
+        {"MemberImporter1Click", R"(says "The Members from Excel import window is not available yet.")"},
+        {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
+        {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
+        {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},
+        {"SeasonsClick", R"(window pennant::organisation::TEditSeasonsForm "Season Administration")"},
+        {"AgeGroupsOnline1Click", R"(window pennant::organisation::TEditAgeGroupsForm "Age Group Administration")"},
+        {"Sports1Click", R"(window pennant::organisation::TEditSportForm "Sports Administration")"},
+        {"Sponsors1Click", R"(window pennant::organisation::TEditCodesForm "Editing Sponsor Name")"},
+        {"Preferences1Click", R"(window pennant::TIDControlForm "Preferences")"},
+        {"WorkstationConfiguration1Click", R"(window pennant::mail::TWorkstationSetupForm "Workstation Configuration")"},
+        {"KestrelbyUploaderConfiguration1Click", R"(says "The Uploader Profiles window is not available yet.")"},
+        {"PennantryStartupWizard1Click", R"(window pennant::TWizardStartup "Welcome to the )"},
+        {"PostalCodeAdministration1Click", R"(window pennant::organisation::TEditPostcodeForm "Postal Code Administration")"},
+        {"Reports1Click", R"(window pennant::TEditReportsForm "Report Maintenance")"},
+        {"SecurityLevelAdministration1Click", R"(window pennant::organisation::TEditLevelsForm "Security Levels Administration")"},
+        {"UserAdministration1Click", R"(window pennant::organisation::TEditUserForm "User Administration")"},
+        {"NextNumberControl1Click", R"(window pennant::TIDControlForm "Next Number Control")"},
+        {"Codes1Click", R"(window pennant::organisation::TEditCodesForm "Edit System Codes")"},
+        {"ChangePassword1Click", R"(window pennant::organisation::TChangePasswordForm "Change Password")"},
+        {"RegionsZones1Click", R"(window pennant::organisation::TEditCodesForm "Editing Zone Name")"},
+        {"Leagues1Click", R"(window pennant::organisation::TEditLeaguesForm "League/Association Administration")"},
+        {"Clubs1Click", R"(window pennant::organisation::TEditClubForm "Club Administration")"},
+        {"Teams1Click", R"(window pennant::competitions::TEditTeamForm "Team Administration")"},
+        {"MemberAdminClick", R"(window pennant::members::TEditPlayerForm "Members Administration")"},
+        {"MemberTypes1Click", R"(window pennant::TEditMemberTypeForm "Member Package Administration")"},
+        {"Categories1Click", R"(says "The Groups window is not available yet.")"},
+        {"EmailMembersGroups1Click", R"(says "The Email Centre window is not available yet.")"},
+        {"OutwardClearances1Click", R"(says "The Clearances window is not available yet.")"},
+        {"Associations1Click", R"(window pennant::organisation::TEditLeaguesForm "Leagues for Clearance Administration")"},
+        {"ClubsforClearances1Click", R"(window pennant::organisation::TEditClubForm "Club Administration")"},
+        {"PlayerTribunalAdministration1Click", R"(says "The Tribunal window is not available yet.")"},
+        {"Details1Click", R"(window pennant::competitions::TEditCompForm "Competition Details")"},
+        {"VenueAdministrationClick", R"(window pennant::competitions::TEditGroundForm "Venue Administration")"},
+        {"VenueTypes1Click", R"(window pennant::organisation::TEditCodesForm "Editing Venue Type")"},
+        {"CustomFixtures1Click", R"(window pennant::TEditFixturesForm "Fixtures Administration")"},
+        {"ExceptionDates1Click", R"(window pennant::competitions::TEditExDateForm "Exception Dates")"},
+        {"GenerateFixture1Click", R"(window pennant::competitions::TPickCompForm "Fixture Generation")"},
+        {"EditaRound1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"CompetitionTypes1Click", R"(window pennant::organisation::TEditCodesForm "Editing Competition Type")"},
+        {"Grades1Click", R"(window pennant::competitions::TEditGradeForm "Grades Administration")"},
+        {"Seasons1Click", R"(window pennant::organisation::TEditCodesForm "Editing Season Name")"},
+        {"RedrawFixture1Click", R"(window pennant::competitions::TPickCompForm "Fixture Re-draw")"},
+        {"Undofixture1Click", R"(window pennant::competitions::TPickCompForm "Undoing Fixture")"},
+        {"AddaRound1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"DeleteaRound1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"EditSeedTemplates1Click", R"(window pennant::competitions::TEditSeedForm "Seeding Administration")"},
+        {"EditRoundDescriptions1Click", R"(window pennant::competitions::TEditRoundDescForm "Round Descriptor Administration")"},
+        {"FinalsSystems1Click", R"(window pennant::TEditFixturesForm "Fixtures Administration")"},
+        {"Finals1Click", R"(window pennant::competitions::TPickCompForm "Generate Finals Fixture")"},
+        {"EditFixture1Click", R"(window pennant::competitions::TPickCompForm "Edit Finals Matches")"},
+        {"EditFinalsTypes1Click", R"(window pennant::organisation::TEditCodesForm "Editing Match Type")"},
+        {"ClashResolution1Click", R"(says "Please select an option")"},
+        {"FixtureGrid1Click", R"(window pennant::TParamExpertForm "Select Date for Fixture Grid")"},
+        {"Regrading1Click", R"(says "The Regrading window is not available yet.")"},
+        {"CareerStatsConfig1Click", R"(window pennant::TCareerStatsSetupForm "Career Statistics Administration")"},
+        {"ConfigureStatsProfiles1Click", R"(window pennant::TEditStatsProfileForm "Statistics Profile Administration")"},
+        {"Configuration1Click", R"(says "The Courtwise interface is available only when the default sport is Basketball.")"},
+        {"CreateTeamGameFiles1Click", R"(says "The Courtwise interface is available only when the default sport is Basketball.")"},
+        {"ImportMatches1Click", R"(says "The Courtwise interface is available only when the default sport is Basketball.")"},
+        {"LaunchCourtwise1Click", R"(says "The Courtwise interface is available only when the default sport is Basketball.")"},
+        {"FullMatchEntry1Click", R"(window pennant::competitions::TPickCompForm "Entering Match Results")"},
+        {"QuickEntrybyDate1Click", R"(says "There are no matches in your data that support quick entry, quick entry applies only to team events.")"},
+        {"MatchResults1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"ViewLadder1Click", R"(window pennant::competitions::TPickCompForm "Ladder Administration")"},
+        {"LadderAdjustments1Click", R"(window pennant::TEditLaddAdjForm2 "Ladder Adjustment Administration")"},
+        {"LadderDesignClick", R"(window pennant::TLadderTemplates "Ladder Templates")"},
+        {"ByesForfeitsAdjustment1Click", R"(window pennant::competitions::TGroupSelectCompsForm "Competition Selection")"},
+        {"FairPlayTable1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"CompetitionStatistics1Click", R"(window pennant::competitions::TPickCompForm "Player Statistics Administration")"},
+        {"AggregateCareerStatistics1Click", R"(window pennant::TViewCareerStats "Player Career Statistics")"},
+        {"RoundStatistics1Click", R"(window pennant::competitions::TPickCompForm "Player Round Statistics Administration")"},
+        {"TeamStatistics1Click", R"(window pennant::competitions::TPickCompForm "Team Season Statistics")"},
+        {"UploadTavrix3on3dataClick", R"(says "The Tavrix 3on3 upload window is not available yet.")"},
+        {"UploadtoKestrelby1Click", R"(says "You have no current active profiles, would you like to go to configuration setup now to activate a profile?")"},
+        {"UseTeamWins1Click", R"(window pennant::TParamExpertForm "Current Club Championship Points")"},
+        {"UseTeamPoints1Click", R"(window pennant::TParamExpertForm "Current Club Championship Points")"},
+        {"View1Click", R"(window pennant::TParamExpertForm "Current Club Championship Points")"},
+        {"UmpireAllocation1Click", R"(says "Match Official Allocation cannot be done until you have scheduled some matches")"},
+        {"UmpireAllocationByDate", R"(window pennant::TParamExpertForm "Select Date for Fixture Grid")"},
+        {"UmpireAllocationByCompetition", R"(says "The Match Official Allocation by Competition window is not available yet.")"},
+        {"UmpirePaymentsClick", R"(says "The Match Official Payments window is not available yet.")"},
+        {"Voting1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"Viewtally1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"EnterSponsorVotes1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"ViewSponsorVoteTally1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
+        {"VotingSystems1Click", R"(window pennant::competitions::TEditVoteSysForm "Voting System Administration")"},
+        {"ContractTemplates1Click", R"(says "The Contract Templates window is not available yet.")"},
+        {"Archive1Click", R"(window pennant::competitions::TCompArchiveForm "Competition Archiving")"},
+        {"UnarchiveCompetitions1Click", R"(says "There are no competitions to unarchive.")"},
+        {"Contents1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"Searchforhelpon1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"ReleaseNotesClick", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"OnlineOrderForm1Click", R"(opens https://www.kestrelby.com/pricing/)"},
+        {"LicenceAgreement1Click", R"(says "The licence file is not present, please contact Kestrelby support to obtain this document.")"},
+        {"SystemInfo1Click", R"(window pennant::TSystemInfoForm "System Information for computer - )"},
+        {"CrystalReportsVersion1Click", R"(says "The Report Engine Version window is not available yet.")"},
+        {"About1Click", R"(window pennant::TAboutBox "About )"},
+        {"btnKestrelbySetupClick", R"(says "The Uploader Profiles window is not available yet.")"},
+        {"btnReportCentreClick", R"(window pennant::TReportsForm "Report Centre")"},
+        {"Administration2Click", R"(window pennant::competitions::TEditTeamForm "Team Administration")"},
+        {"TournEditFixClick", R"(window pennant::TTournamentFixtureForm "Edit Fixture Template")"},
+        {"ReportsHelpClick", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"HelpClick", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"Introduction1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"Setup1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"Membership1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"CompetitionSetup1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"DailyAdministration1Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"EndofSeason2Click", R"(opens https://help.kestrelby.com/pennantry/)"},
+        {"Cascade1Click", R"(arranges the open windows)"},
+        {"Tile1Click", R"(arranges the open windows)"},
+        {"ArrangeIcons1Click", R"(arranges the open windows)"},
+    };
+    QStringList walked, faults;
+    QString report;
+    for (const TMainCommand &command : MainCommands().commands()) {
+        if (command.name == QLatin1String("Exit1Click"))
+            continue; // last: it closes the main window
+        walked << command.name;
+        if (command.doesNothing) {
+            EXPECT_EQ(expected.count(command.name), 0u) << command.name.toStdString() << " does nothing by design";
+            continue;
+        }
+        const CommandOutcome outcome = run(command.name);
+        report += QStringLiteral("    {\"%1\", R\"(%2)\"},\n").arg(command.name, outcome.what);
+        const bool notYet = outcome.what.contains(QLatin1String("is not available yet"));
+        // Awaited: its own window, or the awaited window of the command it runs.
+        const bool awaited = std::any_of(AwaitedWindows().cbegin(), AwaitedWindows().cend(), [&](const TAwaitedWindow &a) {
+            if (!a.hook.startsWith(QLatin1String("MainCommands: ")))
+                return false;
+            const TMainCommand *waiting = MainCommands().find(a.hook.mid(14));
+            return a.hook == QStringLiteral("MainCommands: ") + command.name ||
+                   (waiting && outcome.what == QStringLiteral("says \"The %1 window is not available yet.\"")
+                                                   .arg(waiting->caption));
+        });
+        if (outcome.what.isEmpty())
+            faults << command.name + QStringLiteral(": nothing happened");
+        else if (outcome.what.startsWith(QLatin1String("threw")))
+            faults << command.name + QStringLiteral(": ") + outcome.what;
+        if (!outcome.fits)
+            faults << QStringLiteral("%1: %2 does not fit (%3x%4)")
+                          .arg(command.name, outcome.what)
+                          .arg(outcome.size.width())
+                          .arg(outcome.size.height());
+        if (notYet && !awaited)
+            faults << command.name + QStringLiteral(": says not available yet but is not awaited");
+        const auto it = expected.find(command.name);
+        if (it == expected.end())
+            faults << command.name + QStringLiteral(": not in the table: ") + outcome.what;
+        else if (!outcome.what.startsWith(it->second))
+            faults << QStringLiteral("%1: expected %2, came to %3").arg(command.name, it->second, outcome.what);
+    }
+    // Exit closes the main window.
+    main->show();
+    QCoreApplication::processEvents();
+    person.asked.clear();
+    MainCommands().Run(QStringLiteral("Exit1Click"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isVisible()) << (person.asked.isEmpty() ? "" : person.asked.first().text.toStdString());
+    sys::setUrlOpener(previousOpener);
+
+    for (const auto &[name, what] : expected)
+        if (!walked.contains(name))
+            faults << name + QStringLiteral(": in the table but no such command");
+    // PENNANT_COMMAND_OUTCOMES names a file: what each command came to,
+    // written as the table's lines (for a person updating the table).
+    if (!qEnvironmentVariableIsEmpty("PENNANT_COMMAND_OUTCOMES")) {
+        QFile out(qEnvironmentVariable("PENNANT_COMMAND_OUTCOMES"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text))
+            out.write(report.toUtf8());
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
+
 using namespace pennant;
 using pennant::test::ScratchSettings;
 
@@ -172,6 +175,64 @@ TEST(FormPosition, AStoreThatCannotBeWrittenIsReported)
     EXPECT_NO_THROW(SaveFormPosition(form.get()));
     ASSERT_EQ(s.reported.size(), 1);
     EXPECT_TRUE(s.reported.first().contains("cannot be written"));
+}
+
+TEST(FormPosition, NothingStoredOpensAtWhatTheContentsWantOrTheDesignSizeWithinTheScreen)
+{
+    ScratchSettings s;
+    // A window whose contents need Wanted, never resized by its maker.
+    const auto window = [](const QString &name, QSize wanted) {
+        auto form = std::make_unique<QDialog>();
+        form->setObjectName(name);
+        auto *layout = new QVBoxLayout(form.get());
+        auto *contents = new QWidget(form.get());
+        contents->setMinimumSize(wanted);
+        layout->addWidget(contents);
+        return form;
+    };
+    QDialog probe;
+    const QSize room = ui::roomOnScreen(&probe);
+    ASSERT_GT(room.width(), 300);
+    ASSERT_GT(room.height(), 300);
+
+    // More than the 640x480 a new window starts with, less than the room: all of it.
+    const QSize large(std::min(room.width() - 40, 700), std::min(room.height() - 40, 520));
+    auto big = window("BigForm", large);
+    const QSize hint = big->sizeHint();
+    ASSERT_GE(hint.width(), large.width());
+    RestoreFormPosition(big.get());
+    EXPECT_EQ(big->size(), hint.boundedTo(room));
+    EXPECT_GE(big->width(), large.width());
+    EXPECT_GE(big->height(), large.height());
+
+    // Small contents: the size a new window starts with.
+    auto small = window("SmallForm", QSize(200, 120));
+    const QSize start = small->size();
+    ASSERT_GT(start.width(), small->sizeHint().width());
+    RestoreFormPosition(small.get());
+    EXPECT_EQ(small->size(), start.boundedTo(room));
+
+    // Contents larger than the screen: the room.
+    auto huge = window("HugeForm", room * 2);
+    RestoreFormPosition(huge.get());
+    EXPECT_EQ(huge->size(), room);
+
+    // A size its maker gave it stands, within the room.
+    auto designed = window("DesignedForm", QSize(100, 100));
+    designed->resize(420, 300);
+    RestoreFormPosition(designed.get());
+    EXPECT_EQ(designed->size(), QSize(420, 300));
+    auto designedTooLarge = window("DesignedForm", QSize(100, 100));
+    designedTooLarge->resize(room.width() + 300, room.height() + 300);
+    RestoreFormPosition(designedTooLarge.get());
+    EXPECT_EQ(designedTooLarge->size(), room);
+
+    // A size kept for the window wins over all of these.
+    WriteSetting("BigForm\\Width", 333, "I", false, ProductKey);
+    WriteSetting("BigForm\\Height", 222, "I", false, ProductKey);
+    auto kept = window("BigForm", QSize(100, 100));
+    RestoreFormPosition(kept.get());
+    EXPECT_EQ(kept->size(), QSize(333, 222));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,4 +286,55 @@ TEST_F(CricketFormTest, RunsBoxWithoutANumberStopsTheSave)
     EXPECT_TRUE(script.asked()[0].text.startsWith("Runs")) << script.asked()[0].text.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(runs->text(), "12a");
+}
+
+TEST_F(CricketFormTest, ShowAlternateIdBoxesFollowEachOtherAndSwapTheIdColumnOfEveryInningsGrid)
+{
+    exec("update PLAYRAW set ALTERNATE_ID='ALT-'||PLAYER_ID");
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 2);
+    ASSERT_NE(form.ShowAlternateID[0], nullptr);
+    ASSERT_NE(form.ShowAlternateID[1], nullptr);
+    EXPECT_EQ(form.ShowAlternateID[0]->text(), "Show Alternate ID");
+    QTableView *grid = form.playerInningsGrid(1, 1);
+    const auto header = [grid](int column) {
+        return grid->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    };
+    EXPECT_EQ(header(TCricketResultsForm::IdColumn), "ID No");
+    EXPECT_EQ(header(TCricketResultsForm::AltIdColumn), "ALT ID");
+    // The id column shown second, the member number at first.
+    const auto shownSecond = [grid] { return grid->horizontalHeader()->logicalIndex(1); };
+    const auto firstVisibleAfterName = [grid] {
+        for (int v = 1; v < grid->horizontalHeader()->count(); ++v)
+            if (!grid->isColumnHidden(grid->horizontalHeader()->logicalIndex(v)))
+                return grid->horizontalHeader()->logicalIndex(v);
+        return -1;
+    };
+    EXPECT_EQ(shownSecond(), TCricketResultsForm::IdColumn);
+    EXPECT_EQ(firstVisibleAfterName(), TCricketResultsForm::IdColumn);
+
+    // Ticking the second team's box ticks the first and every grid shows the alternate id in its place.
+    form.ShowAlternateID[1]->click();
+    EXPECT_TRUE(form.ShowAlternateID[0]->isChecked());
+    for (int team : {1, 2})
+        for (int innings : {1, 2}) {
+            SCOPED_TRACE(team * 10 + innings);
+            QTableView *g = form.playerInningsGrid(team, innings);
+            EXPECT_TRUE(g->isColumnHidden(TCricketResultsForm::IdColumn));
+            EXPECT_FALSE(g->isColumnHidden(TCricketResultsForm::AltIdColumn));
+        }
+    EXPECT_EQ(firstVisibleAfterName(), TCricketResultsForm::AltIdColumn);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    db::DataSet &rows = form.playerInningsData(1, 1);
+    for (int r = 0; r < 2; ++r) {
+        rows.setRecNo(r + 1);
+        EXPECT_EQ(grid->model()->index(r, TCricketResultsForm::AltIdColumn).data().toString(),
+                  "ALT-" + rows.value("PLAYER_ID").toString());
+    }
+
+    // Unticking the first team's box turns both back.
+    form.ShowAlternateID[0]->click();
+    EXPECT_FALSE(form.ShowAlternateID[1]->isChecked());
+    EXPECT_FALSE(grid->isColumnHidden(TCricketResultsForm::IdColumn));
+    EXPECT_TRUE(grid->isColumnHidden(TCricketResultsForm::AltIdColumn));
 }

@@ -320,6 +320,56 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
     EXPECT_EQ(wizard.currentPage(), 5);
 }
 
+TEST_F(StartupWizard, WithoutADesktopMailProgramOutlookMailCannotBeChosenNorStartedOn)
+{
+    const auto setUp = [](int lastClient) {
+        DeleteSetting("Last Mail Client", true, ProductKey);
+        if (lastClient >= 0)
+            WriteSetting("Last Mail Client", lastClient, "I", true, ProductKey);
+        WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
+        WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
+    };
+    // Never set up: the desktop's mail program where there is one, internal mail where there is none.
+    for (bool found : {true, false}) {
+        SCOPED_TRACE(found);
+        setUp(-1);
+        TWizardStartup wizard(conn());
+        wizard.SetMailProgramFound(found);
+        EXPECT_EQ(wizard.mailProgramFound(), found);
+        EXPECT_EQ(wizard.MailClient->currentIndex(), found ? 1 : 0);
+        EXPECT_EQ(wizard.Google->isEnabled(), !found);
+    }
+    // Chosen before, the choice is kept as stored.
+    setUp(1);
+    {
+        TWizardStartup wizard(conn());
+        wizard.SetMailProgramFound(false);
+        EXPECT_EQ(wizard.MailClient->currentIndex(), 1);
+    }
+    // Choosing "Outlook Mail" without a mail program is refused and returns to internal mail.
+    setUp(0);
+    TWizardStartup wizard(conn());
+    wizard.SetMailProgramFound(false);
+    dialogs.clear();
+    wizard.MailClient->setCurrentIndex(1);
+    emit wizard.MailClient->activated(1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().text,
+              "Neither Microsoft Outlook nor Outlook Express appear to be installed on your computer. You need to "
+              "install one of these in order to use this feature.");
+    EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
+    EXPECT_EQ(wizard.MailClient->currentIndex(), 0);
+    EXPECT_TRUE(wizard.Google->isEnabled());
+    // With one, the choice stands and nothing is said.
+    wizard.SetMailProgramFound(true);
+    dialogs.clear();
+    wizard.MailClient->setCurrentIndex(1);
+    emit wizard.MailClient->activated(1);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(wizard.MailClient->currentIndex(), 1);
+    EXPECT_FALSE(wizard.Google->isEnabled());
+}
+
 TEST_F(StartupWizard, TheHintLineShowsTheHelpOfTheControlUnderTheMouse)
 {
     QGuiApplication::setApplicationDisplayName("Pennantry");

@@ -247,6 +247,21 @@ bool fitToScreen(QWidget *form)
     return wrapped;
 }
 
+QSize firstSize(const QWidget *form)
+{
+    // A size the window was given (its design size) stands; otherwise what
+    // its contents want, never below its minimum nor below the size a new
+    // window starts with (pages that scroll want less than they show).
+    QSize size = form->testAttribute(Qt::WA_Resized)
+                     ? form->size()
+                     : form->sizeHint().expandedTo(form->minimumSize()).expandedTo(form->size());
+    if (!size.isValid())
+        size = form->size();
+    if (!form->isWindow())
+        return size;
+    return size.boundedTo(roomOnScreen(form));
+}
+
 bool fitsScreen(const QWidget *form)
 {
     const QSize room = roomOnScreen(form);
@@ -291,8 +306,9 @@ void RestoreFormPosition(QWidget *form)
         return;
     }
     const int left = store.read(name + QStringLiteral("\\Left"), form->x(), I, ProductKey).toInt();
-    const int width = store.read(name + QStringLiteral("\\Width"), form->width(), I, ProductKey).toInt();
-    const int height = store.read(name + QStringLiteral("\\Height"), form->height(), I, ProductKey).toInt();
+    const QSize first = ui::firstSize(form);
+    const int width = store.read(name + QStringLiteral("\\Width"), first.width(), I, ProductKey).toInt();
+    const int height = store.read(name + QStringLiteral("\\Height"), first.height(), I, ProductKey).toInt();
     const int top = store.read(name + QStringLiteral("\\Top"), form->y(), I, ProductKey).toInt();
     form->resize(width, height);
     // A window that would open in the corner or where nobody can see it

@@ -23,8 +23,9 @@ namespace pennant {
 // error reporter (the caller is a close handler).
 void SaveFormPosition(QWidget *form);
 // Maximises the window when it was saved maximised; otherwise applies the
-// stored Width and Height, and the stored Left and Top (each defaulting to the
-// current value). A position of 0,0, or one where the start of the title bar
+// stored Width and Height (without them, the window's first size: see
+// ui::firstSize) and the stored Left and Top (each defaulting to the current
+// value). A position of 0,0, or one where the start of the title bar
 // is on no screen (inside no parent, for a window within another), opens the
 // window centred on its owner instead.
 void RestoreFormPosition(QWidget *form);
@@ -65,6 +66,11 @@ QSize roomOnScreen(const QWidget *form);
 // screen. Windows inside another window are left alone. True when the
 // contents were put into a scroll area.
 bool fitToScreen(QWidget *form);
+// The size a window opens at when none was kept for it: the size it was
+// given (its design size), else what its contents want (its size hint, not
+// below its minimum nor below the size a new window starts with), no larger
+// than the room on its screen.
+QSize firstSize(const QWidget *form);
 // Whether the window, as it stands, fits the room of its screen and lies on it.
 bool fitsScreen(const QWidget *form);
 

@@ -274,13 +274,13 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
     // program, which needs nothing from this page; internal mail keeps its
     // checks whenever it is chosen.
     const int lastClient = Machine("Last Mail Client", -1, "I").toInt();
-    const bool mailNeverSetUp =
+    mailNeverSetUp_ =
         lastClient < 0 && SmtpServer->text().trimmed().isEmpty() && EmailAddress->text().trimmed().isEmpty();
-    MailClient->setCurrentIndex(lastClient == 1 || mailNeverSetUp ? 1 : 0);
+    MailClient->setCurrentIndex(lastClient == 1 || mailNeverSetUp_ ? 1 : 0);
     Google->setChecked(Machine("GMail", false, "B").toBool());
     Google->setEnabled(MailClient->currentIndex() == 0);
     connect(MailClient, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (index == 1 && !mailProgramFound) {
+        if (index == 1 && !mailProgramFound_) {
             ui::dialogs().message(QStringLiteral("Neither Microsoft Outlook nor Outlook Express appear to be installed "
                                                  "on your computer. You need to install one of these in order to use "
                                                  "this feature."),
@@ -460,6 +460,15 @@ QString TWizardStartup::checkUploads()
                               "user name and password.");
     }
     return {};
+}
+
+void TWizardStartup::SetMailProgramFound(bool found)
+{
+    mailProgramFound_ = found;
+    if (!found && mailNeverSetUp_ && MailClient->currentIndex() == 1) {
+        MailClient->setCurrentIndex(0);
+        Google->setEnabled(true);
+    }
 }
 
 QString TWizardStartup::checkMail()

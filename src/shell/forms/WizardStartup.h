@@ -43,9 +43,13 @@ public:
 
     // The mail servers of the workstation's mail programs (none: empty).
     std::function<QStringList()> listSmtpServers;
-    // The installed printers, and whether a desktop mail program was found.
+    // The installed printers.
     std::function<QStringList()> listPrinters;
-    bool mailProgramFound = true;
+    // Whether a desktop mail program was found. Without one, "Outlook Mail"
+    // cannot be chosen, and a workstation whose mail was never set up starts
+    // on internal mail instead.
+    void SetMailProgramFound(bool found);
+    bool mailProgramFound() const { return mailProgramFound_; }
     // The main window reloads its mail settings.
     std::function<void()> reloadMailSettings;
     // "SMTP Authentication" (the workstation's mail sign-in, modal); empty:
@@ -87,6 +91,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool mailProgramFound_ = true;
+    bool mailNeverSetUp_ = false;
     QString checkOrganisation();
     QString checkUploads();
     QString checkMail();
