@@ -647,10 +647,12 @@ TEST_F(CompsFormTest, AFailingStepOfSaveAndCloseWritesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(c.trigger);
-        const QStringList before = tables();
         {
+            // Opening brings the groups and levels up to date as an action of
+            // its own; the refusal meets the save only.
             auto form = open(1);
+            const QStringList before = tables();
+            exec(c.trigger);
             type(*form, "NAME", "Pools Renamed");
             type(*form, "MATCHDURATION", "90");
             dialogs.clear();
