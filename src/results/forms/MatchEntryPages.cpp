@@ -313,7 +313,8 @@ void TMatchOfficialsPage::EditClick()
 
 void TMatchOfficialsPage::DeleteClick()
 {
-    guarded([this] { officials_.DeleteMatchOfficial(); });
+    // False when declined or failed (the failure is shown); the officials are read again either way.
+    guarded([this] { (void)officials_.DeleteMatchOfficial(); });
 }
 
 // ------------------------------------------------------------------ Team officials
