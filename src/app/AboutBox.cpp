@@ -2,6 +2,7 @@
 
 #include "core/UserRights.h"
 #include "core/ShellHelpers.h"
+#include "core/TextDecoding.h"
 
 #include <platform/dialogs/Hooks.h>
 
@@ -131,7 +132,7 @@ QList<TSystemInfoForm::MemoryFigure> TSystemInfoForm::MemoryFigures(const QStrin
     QFile f(meminfoPath);
     // The kernel's files have no size: they are read whole, not up to a size.
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = DecodeText(f.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const int colon = int(line.indexOf(QLatin1Char(':')));
             if (colon > 0)

@@ -172,9 +172,8 @@ QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId)
     return out;
 }
 
-void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds)
+void StoreSelectedCandidates(db::Transaction &t, int compId, const QList<int> &competitorIds)
 {
-    db::Transaction t(conn);
     db::Query(t, QStringLiteral("Delete from TEMPCOMPETITORS")).execute();
     db::Query ins(t, QStringLiteral("Insert into TEMPCOMPETITORS (CompID,CompetitorID,GroupNo,CompetitorNo,"
                                     "GroupCompetitorNo,Alternate_ID,TournFinPos,SeedNo) Values (?,?,1001,?,?,Null,"
@@ -185,7 +184,14 @@ void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> 
         ins.setParams({compId, id, k, k});
         ins.execute();
     }
-    t.commit();
+}
+
+void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds)
+{
+    db::Transaction t(conn);
+    db::TransactionGuard action(t);
+    StoreSelectedCandidates(t, compId, competitorIds);
+    action.commit();
 }
 
 QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId)
@@ -200,9 +206,8 @@ QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId)
     return out;
 }
 
-void ReloadTemporaryFinalists(db::Connection &conn, int compId)
+void ReloadTemporaryFinalists(db::Transaction &t, int compId)
 {
-    db::Transaction t(conn);
     db::Query(t, QStringLiteral("Delete from TEMPCOMPETITORS")).execute();
     db::Query ins(t, QStringLiteral("Insert into TEMPCOMPETITORS (CompID,CompetitorID,GroupNo,CompetitorNo,"
                                     "GroupCompetitorNo,Alternate_ID,TournFinPos,SeedNo) Select CompID,CompetitorID,"
@@ -210,7 +215,14 @@ void ReloadTemporaryFinalists(db::Connection &conn, int compId)
                                     "Competitors where CompID=? and GroupNo=1001 and RecStatus=1"));
     ins.setParams({compId});
     ins.execute();
-    t.commit();
+}
+
+void ReloadTemporaryFinalists(db::Connection &conn, int compId)
+{
+    db::Transaction t(conn);
+    db::TransactionGuard action(t);
+    ReloadTemporaryFinalists(t, compId);
+    action.commit();
 }
 
 void WriteFinalists(db::Transaction &tr, int compId, bool resetNumbers)
@@ -238,13 +250,19 @@ void WriteFinalists(db::Connection &conn, int compId, bool resetNumbers)
     t.commit();
 }
 
-void DeleteFinalists(db::Connection &conn, int compId)
+void DeleteFinalists(db::Transaction &t, int compId)
 {
-    db::Transaction t(conn);
     db::Query del(t, QStringLiteral("Delete from Competitors where CompID=? and GroupNo=1001"));
     del.setParams({compId});
     del.execute();
-    t.commit();
+}
+
+void DeleteFinalists(db::Connection &conn, int compId)
+{
+    db::Transaction t(conn);
+    db::TransactionGuard action(t);
+    DeleteFinalists(t, compId);
+    action.commit();
 }
 
 int DrawFinals(db::Connection &conn, int compId, int competitorType)

@@ -70,16 +70,19 @@ QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId);
 
 // Replaces the connection's temporary finalists with CompetitorIds, numbered
 // 1, 2, ... in order (group 1001).
+void StoreSelectedCandidates(db::Transaction &tr, int compId, const QList<int> &competitorIds);
 void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds);
 // The connection's temporary finalists: "number/team id" texts by number.
 QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId);
 // Reloads the temporary finalists from the competition's group 1001.
+void ReloadTemporaryFinalists(db::Transaction &tr, int compId);
 void ReloadTemporaryFinalists(db::Connection &conn, int compId);
 
 // Writes the temporary finalists into COMPETITORS group 1001 (replacing what
 // it held); ResetNumbers sets their numbers to 0 (the knockout editor places them).
 void WriteFinalists(db::Transaction &tr, int compId, bool resetNumbers);
 void WriteFinalists(db::Connection &conn, int compId, bool resetNumbers);
+void DeleteFinalists(db::Transaction &tr, int compId);
 void DeleteFinalists(db::Connection &conn, int compId);
 
 // Draws the finals (group 1001, draw mode 2) through the fixture generation

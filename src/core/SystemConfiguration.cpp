@@ -117,6 +117,12 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
 {
     db::Transaction tr(connection);
     db::TransactionGuard guard(tr);
+    ApplyDefaultSportChoice(tr, sport);
+    guard.commit();
+}
+
+void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
+{
     db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
     db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
     on.setParam(QStringLiteral("ID"), sport);
@@ -124,13 +130,18 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
     db::Query profiles(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"));
     profiles.setParam(QStringLiteral("DS"), sport);
     profiles.execute();
-    guard.commit();
 }
 
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind)
 {
     db::Transaction tr(connection);
     db::TransactionGuard guard(tr);
+    UpdateCareerGames(tr, level, sport, sportKind);
+    guard.commit();
+}
+
+void UpdateCareerGames(db::Transaction &tr, int level, int sport, int sportKind)
+{
     QString stat;
     if (sportKind == 1 || sportKind == 10 || sportKind == 22)
         stat = QStringLiteral("Stat1");
@@ -147,7 +158,6 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
         q.setParam(QStringLiteral("DS"), sport);
         q.execute();
     }
-    guard.commit();
 }
 
 QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &uploadAddress)

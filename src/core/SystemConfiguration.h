@@ -12,7 +12,7 @@
 
 namespace pennant {
 
-namespace db { class Connection; }
+namespace db { class Connection; class Transaction; }
 
 // The five postal code lookup options of IDCTRL PostCodeOptions: a missing
 // value reads as "TTTTT", a shorter one is filled up with 'T'; a character
@@ -37,10 +37,14 @@ std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QStr
 // The default sport chosen: every sport's View_Reports 'F', the chosen one
 // 'T', and the competition uploader's default sport; one transaction,
 // committed at once. Failures pass to the caller.
+void ApplyDefaultSportChoice(db::Transaction &tr, int sport);
 void ApplyDefaultSportChoice(db::Connection &connection, int sport);
 
 // The members' career games for the career level and default sport, by the
-// sport's kind (1, 10, 22: Stat1; 5: Stat3; others: 0). Failures pass to the caller.
+// sport's kind (1, 10, 22: Stat1; 5: Stat3; others: 0), written in the
+// caller's transaction. Failures pass to the caller.
+void UpdateCareerGames(db::Transaction &tr, int level, int sport, int sportKind);
+// The same as an action of its own.
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind);
 
 // Uploader profiles 1 ("Competition Uploader") and 2 ("Membership

@@ -108,12 +108,18 @@ void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeI
                                 double pointsPerDraw, double pointsPerLoss, double pointsPerBye)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    SetCompetitorPointSettings(tr, compId, includeInChamp, pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye);
+    action.commit();
+}
+
+void SetCompetitorPointSettings(db::Transaction &tr, int compId, QChar includeInChamp, double pointsPerWin,
+                                double pointsPerDraw, double pointsPerLoss, double pointsPerBye)
+{
     exec(tr,
          QStringLiteral("Update Competitors Set IncludeinChamp=:IC,PointsPerWin=:Pts,PointsPerDraw=:PPD,"
                         "PointsPerLoss=:PPL,PointsperBye=:PPB where CompID=:CID and GroupNo<100 and RecStatus=1"),
          {QString(includeInChamp), pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye, compId});
-    guard.commit();
 }
 
 namespace {

@@ -33,6 +33,8 @@ int CalculateClubChampionship(db::Transaction &tr, TClubChampMode mode, WaitProg
 // Sets the five championship columns of every current first-phase competitor
 // (groups below 100) of the competition. Committed; a failure is rolled back
 // and passes to the caller as db::DbError.
+void SetCompetitorPointSettings(db::Transaction &tr, int compId, QChar includeInChamp, double pointsPerWin,
+                                double pointsPerDraw, double pointsPerLoss, double pointsPerBye);
 void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeInChamp, double pointsPerWin,
                                 double pointsPerDraw, double pointsPerLoss, double pointsPerBye);
 

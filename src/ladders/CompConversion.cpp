@@ -48,9 +48,14 @@ void ConvertCompToRoundRobin(db::Transaction &tr, int compId)
 void ConvertCompToKnockout(db::Connection &conn, int compId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    ConvertCompToKnockout(tr, compId);
+    action.commit();
+}
+
+void ConvertCompToKnockout(db::Transaction &tr, int compId)
+{
     exec(tr, QStringLiteral("Update Comp Set CompStyle=2 where Comp_ID=:C"), {compId});
-    guard.commit();
 }
 
 namespace {

@@ -18,6 +18,7 @@ void ConvertCompToRoundRobin(db::Connection &conn, int compId);
 void ConvertCompToRoundRobin(db::Transaction &tr, int compId);
 
 // CompStyle 2; nothing else changes.
+void ConvertCompToKnockout(db::Transaction &tr, int compId);
 void ConvertCompToKnockout(db::Connection &conn, int compId);
 
 // Fills the existing COMP row (Comp_ID, Num_Teams and optionally Start_Date

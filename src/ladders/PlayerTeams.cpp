@@ -236,12 +236,17 @@ QString LastTenRecord(db::Connection &conn, int teamId)
 void RecountMatchUmpires(db::Connection &conn, int matchId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    RecountMatchUmpires(tr, matchId);
+    action.commit();
+}
+
+void RecountMatchUmpires(db::Transaction &tr, int matchId)
+{
     exec(tr,
          QStringLiteral("Update Matches m Set m.UmpiresAllocated=(Select Count(MatchID) from Matchumpires "
                         "where MatchID=m.Match_ID) where m.Match_ID=:MID"),
          {matchId});
-    guard.commit();
 }
 
 QString GetCustomFieldName(db::Connection &conn, const QString &fieldName)

@@ -46,6 +46,7 @@ QString LastTenRecord(db::Connection &conn, int teamId);
 
 // MATCHES.UmpiresAllocated := the match's MATCHUMPIRES rows. Committed;
 // a failure is rolled back and passes to the caller.
+void RecountMatchUmpires(db::Transaction &tr, int matchId);
 void RecountMatchUmpires(db::Connection &conn, int matchId);
 
 // The user's caption of a custom field (FieldName given in upper case);

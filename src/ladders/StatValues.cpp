@@ -134,11 +134,15 @@ void ApplyStatProfileToComp(db::Transaction &tr, int profileId, int compId, cons
         ins.setParams({compId, codeType, rows.isNull("UNIQUEID") ? 0 : rows.asInt("UNIQUEID"), codeId,
                        rows.asVariant("DISPLAYORDER"), rows.asVariant("DISPLAYNO"), rows.asVariant("DISPLAYNAME"), calc,
                        rows.asVariant("DEFAULTSORT"), rows.asVariant("SORTDIR"), rows.asVariant("UPLOADTOWEB")});
-        // A row the table refuses (e.g. a second code without a statistic of
-        // the sport) is left out; the others still go in.
+        // A second code without a statistic of the sport takes a key already
+        // taken: that row is left out, the others still go in. Any other
+        // refusal (a trigger, a lock) fails the whole action.
         try {
             ins.execute();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // isc_unique_key_violation, isc_no_dup
+            if (e.gdsCode() != 335544665 && e.gdsCode() != 335544349)
+                throw;
         }
     }
 }

@@ -572,7 +572,15 @@ int TitleCaseColumn(db::Connection &conn, const QString &table, const QString &c
                     WaitProgress *progress)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = TitleCaseColumn(tr, table, column, keyColumn, progress);
+    action.commit();
+    return result;
+}
+
+int TitleCaseColumn(db::Transaction &tr, const QString &table, const QString &column, const QString &keyColumn,
+                    WaitProgress *progress)
+{
     const QString t = schemaTable(tr, table);
     if (t.isEmpty())
         throw EPYCException(QStringLiteral("The table %1 does not exist.").arg(table));
@@ -619,7 +627,6 @@ int TitleCaseColumn(db::Connection &conn, const QString &table, const QString &c
         upd.run();
         ++written;
     }
-    guard.commit();
     return written;
 }
 

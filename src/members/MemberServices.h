@@ -156,6 +156,8 @@ void UpperCaseCharAt(int position, const QString &text, QString &result);
 // Table and columns must exist in the schema (EPYCException naming the one
 // that does not). A database failure rolls back everything and passes to the
 // caller as db::DbError. Returns the rows rewritten.
+int TitleCaseColumn(db::Transaction &tr, const QString &table, const QString &column, const QString &keyColumn,
+                    WaitProgress *progress = nullptr);
 int TitleCaseColumn(db::Connection &conn, const QString &table, const QString &column, const QString &keyColumn,
                     WaitProgress *progress = nullptr);
 

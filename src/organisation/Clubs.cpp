@@ -212,14 +212,19 @@ int CountClubMembers(db::Connection &conn, int clubId)
 void DeleteClub(db::Connection &conn, bool transfer, int clubId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    DeleteClub(tr, transfer, clubId);
+    action.commit();
+}
+
+void DeleteClub(db::Transaction &tr, bool transfer, int clubId)
+{
     if (transfer) {
         run(tr, QStringLiteral("Delete from TransferClubs where Club_ID=:ID"), clubId);
     } else {
         run(tr, QStringLiteral("Update Clubs set RecStatus=-1 where Club_ID=:ID"), clubId);
         run(tr, QStringLiteral("Update Officials set RecStatus=-1 where EntityType=2 and EntityID=:ID"), clubId);
     }
-    guard.commit();
 }
 
 QString LeagueListSql(bool transfer, int sport)
@@ -245,12 +250,17 @@ QString LeagueSportChoiceSql(const QString &language, const QString &sportFilter
 void DeleteLeague(db::Connection &conn, bool transfer, int leagueId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    DeleteLeague(tr, transfer, leagueId);
+    action.commit();
+}
+
+void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId)
+{
     if (!transfer)
         run(tr, QStringLiteral("Delete from Officials where EntityType=1 and EntityID=:ID"), leagueId);
     run(tr, QStringLiteral("Update %1 set League_ID=null where League_ID=:ID").arg(ClubTable(transfer)), leagueId);
     run(tr, QStringLiteral("Delete from %1 where ID=:ID").arg(LeagueTable(transfer)), leagueId);
-    guard.commit();
 }
 
 void ApplyNewLeagueDefaults(db::DataSet &league)

@@ -63,6 +63,7 @@ int CountCurrentClubMembers(db::Connection &conn, int clubId);
 int CountClubMembers(db::Connection &conn, int clubId);
 // Deletes a club: the association's club gets RECSTATUS -1 and its officials
 // RECSTATUS -1; another association's club is removed. One transaction.
+void DeleteClub(db::Transaction &tr, bool transfer, int clubId);
 void DeleteClub(db::Connection &conn, bool transfer, int clubId);
 
 // The league list (TEditLeaguesForm) for a sport (0: all sports).
@@ -71,6 +72,7 @@ QString LeagueListSql(bool transfer, int sport);
 QString LeagueSportChoiceSql(const QString &language, const QString &sportFilter);
 // Deletes a league in one transaction: the association's league's officials
 // (kind 1) go with it, and the clubs of the league keep no league (NULL).
+void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId);
 void DeleteLeague(db::Connection &conn, bool transfer, int leagueId);
 // Fills a new league row: SPORT the default sport, INCORPORATED 'F',
 // WORKINGDAYS 'F', STATE and COUNTRY from the settings row.

@@ -66,6 +66,8 @@ void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool co
 // and on Yes ends the official's row (RECSTATUS -1, the row is kept) in a
 // transaction of its own. True when the row was ended; failures pass to the
 // caller.
+bool AskAndEndOfficial(db::Transaction &tr, int officialId, const QString &name, const QString &position,
+                       const QString &verb = QStringLiteral("delete"));
 bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
                        const QString &verb = QStringLiteral("delete"));
 

@@ -163,7 +163,14 @@ int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compI
 TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = DeregisterTeamPlayer(tr, regPlayId, memberId, teamId, compId);
+    action.commit();
+    return result;
+}
+
+TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int memberId, int teamId, int compId)
+{
     TDeregistration outcome = TDeregistration::Removed;
     if (compId > 0 && TeamGameRecordCount(tr, memberId, teamId, compId) > 0) {
         if (!ui::dialogs().confirm(QStringLiteral("This player has current game records with this team and cannot be "
@@ -175,7 +182,6 @@ TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int me
     } else {
         exec(tr, QStringLiteral("Update RegPlay set RecStatus=-1 where RegPlay_ID=:R"), {regPlayId});
     }
-    guard.commit();
     return outcome;
 }
 
@@ -202,10 +208,17 @@ QString TeamHomeVenuesSql()
 
 int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    auto result = SetTeamsStartTime(tr, teamIds, time);
+    action.commit();
+    return result;
+}
+
+int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTime &time)
+{
     if (!time.isValid())
         return 0;
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     db::Query q(tr, QStringLiteral("Update Teams Set Start_Pref=:ST where Team_ID=:TID and "
                                    "(Start_Pref is null or Start_Pref<>:ST2)"));
     int changed = 0;
@@ -213,7 +226,6 @@ int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTi
         q.setParams({time, team, time});
         changed += int(q.execute());
     }
-    guard.commit();
     return changed;
 }
 

@@ -83,6 +83,7 @@ enum class TDeregistration { Removed, MadeInactive, Kept };
 // its own transaction. In a competition (CompID > 0) a member with game
 // records there is only made inactive, when the user agrees; outside a
 // competition the registration is always removed (RECSTATUS -1).
+TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int memberId, int teamId, int compId);
 TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId);
 
 // The current competitors of a competition with their three home venues and
@@ -91,6 +92,7 @@ QString TeamHomeVenuesSql();
 
 // START_PREF of each team that does not have Time already; one transaction.
 // Returns the teams changed.
+int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTime &time);
 int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time);
 
 } // namespace pennant::organisation

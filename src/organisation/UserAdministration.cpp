@@ -42,16 +42,22 @@ bool IsSignedInLevel(int level)
 
 int DeleteUser(db::Connection &connection, const QString &userId)
 {
+    db::Transaction tr(connection);
+    db::TransactionGuard action(tr);
+    auto result = DeleteUser(tr, userId);
+    action.commit();
+    return result;
+}
+
+int DeleteUser(db::Transaction &tr, const QString &userId)
+{
     if (IsSignedInUser(userId))
         throw EPYCException(QStringLiteral("You cannot delete the currently logged in user!"));
     if (userId.isEmpty() || userId.size() > UserIdLength)
         return 0;  // no user has such an id
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
     db::Query q(tr, QStringLiteral("Delete from Users\nWhere User_ID=:UserID"));
     q.setParam(QStringLiteral("UserID"), userId);
     const qint64 rows = q.execute();
-    guard.commit();
     return int(rows);
 }
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 namespace pennant {
-namespace db { class Connection; }
+namespace db { class Connection; class Transaction; }
 }
 
 namespace pennant::organisation {
@@ -50,6 +50,7 @@ bool IsSignedInLevel(int level);
 // transaction of its own. Returns the rows deleted. The signed-in user is
 // refused with EPYCException "You cannot delete the currently logged in
 // user!". Database failures pass as db::DbError (nothing deleted).
+int DeleteUser(db::Transaction &tr, const QString &userId);
 int DeleteUser(db::Connection &connection, const QString &userId);
 
 // The checks of the password change, in order: Current equals the password

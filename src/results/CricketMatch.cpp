@@ -74,7 +74,14 @@ const QStringList &CricketDetailColumns()
 bool PrepareCricketMatch(db::Connection &conn, int matchId)
 {
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = PrepareCricketMatch(tr, matchId);
+    action.commit();
+    return result;
+}
+
+bool PrepareCricketMatch(db::Transaction &tr, int matchId)
+{
     int team[2] = {0, 0};
     {
         db::Query q(tr, "Select Team_1, Team_2 from Matches where Match_ID=?");
@@ -103,7 +110,6 @@ bool PrepareCricketMatch(db::Connection &conn, int matchId)
                  {matchId, team[t], innings});
             created = true;
         }
-    guard.commit();
     return created;
 }
 
@@ -361,9 +367,16 @@ QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
 
 int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds)
 {
-    CheckAddRight();
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = AddPlayersToMatch(tr, matchId, teamId, playerIds);
+    action.commit();
+    return result;
+}
+
+int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds)
+{
+    CheckAddRight();
     QStringList already;
     int added = 0;
     for (int player : playerIds) {
@@ -387,7 +400,6 @@ int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList
                      {matchId, player, teamId, innings});
         ++added;
     }
-    guard.commit();
     for (const QString &name : already)
         ui::dialogs().message(QStringLiteral("%1 is already in the game.").arg(name), ui::Icon::Error);
     return added;
@@ -395,9 +407,15 @@ int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList
 
 void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId)
 {
-    CheckDeleteRight();
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    RemovePlayerFromMatch(tr, matchId, teamId, compId, playerId);
+    action.commit();
+}
+
+void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int compId, int playerId)
+{
+    CheckDeleteRight();
     if (Count(tr,
               "Select count(g.Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID"
               " where g.Player_ID=? and g.Team_ID=? and m.Comp_ID=? and g.Innings_Num=1",
@@ -406,14 +424,20 @@ void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int co
              {playerId, teamId, compId});
     Exec(tr, "Delete from PlayerInnings where Match_ID=? and Player_ID=? and Team_ID=? and Innings_Num in (1, 2)",
          {matchId, playerId, teamId});
-    guard.commit();
 }
 
 int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
 {
-    CheckAddRight();
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = AddFirstInningsPlayers(tr, matchId, teamId);
+    action.commit();
+    return result;
+}
+
+int AddFirstInningsPlayers(db::Transaction &tr, int matchId, int teamId)
+{
+    CheckAddRight();
     db::Query q(tr,
                 "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num)"
                 " Select p.Match_ID, p.Player_ID, p.Team_ID, 2 from PlayerInnings p"
@@ -422,7 +446,6 @@ int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
                 " and q.Innings_Num=2)");
     q.setParams({matchId, teamId});
     const int added = int(q.execute());
-    guard.commit();
     return added;
 }
 

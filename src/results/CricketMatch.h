@@ -45,6 +45,7 @@ const QStringList &CricketDetailColumns();
 // Creates the four innings rows ("N/I", no runs) the match does not have yet,
 // and on a match never entered before zeroes its points, penalty overs and
 // result types. True when anything was created. One action; throws db::DbError.
+bool PrepareCricketMatch(db::Transaction &tr, int matchId);
 bool PrepareCricketMatch(db::Connection &conn, int matchId);
 
 // Reads the match, its competition's bonus settings and its innings.
@@ -88,16 +89,19 @@ QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match);
 // (how out 'D', not out 'F'). Players already in get "%s is already in the game."
 // through the dialogs service; the others are added. Needs the add right.
 // Returns how many were added.
+int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds);
 int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds);
 
 // Takes the player out of the match (both innings). When this was his only
 // match for the team in the competition his season row goes too. Needs the
 // delete right.
+void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int compId, int playerId);
 void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId);
 
 // Gives every player of Team with a first-innings row in the match a
 // second-innings row ("Add 1st Innings Players"). Needs the add right.
 // Returns how many rows were added.
+int AddFirstInningsPlayers(db::Transaction &tr, int matchId, int teamId);
 int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId);
 
 // Marks the player's season row of the team and competition for rebuilding

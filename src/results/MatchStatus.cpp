@@ -72,6 +72,14 @@ QString LadderPointsText(double points)
 
 void UpdateMatchStatus(db::Connection &conn, const QList<int> &matchIds, const TMatchStatusChange &change)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    UpdateMatchStatus(tr, matchIds, change);
+    action.commit();
+}
+
+void UpdateMatchStatus(db::Transaction &tr, const QList<int> &matchIds, const TMatchStatusChange &change)
+{
     // Every number first: a bad one leaves the matches as they were.
     const bool onePoints = matchIds.size() == 1;
     std::optional<double> points1, points2;
@@ -82,8 +90,6 @@ void UpdateMatchStatus(db::Connection &conn, const QList<int> &matchIds, const T
     if (matchIds.isEmpty() || !change.any())
         return;
 
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     for (int i = 0; i < MatchStatusFlagCount; ++i) {
         const auto &flag = change.flags[size_t(i)];
         if (!flag)
@@ -109,7 +115,6 @@ void UpdateMatchStatus(db::Connection &conn, const QList<int> &matchIds, const T
         q.setParam(QStringLiteral("MID"), matchIds.first());
         q.execute();
     }
-    guard.commit();
 }
 
 } // namespace pennant::results

@@ -11,6 +11,7 @@
 // every match named, also where it is empty (NULL).
 
 #include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
 
 #include <QList>
 #include <QString>
@@ -57,6 +58,7 @@ QString LadderPointsText(double points);
 // Writes Change to the matches, one transaction. Throws EPYCException for a
 // points text that is not a number (nothing written); a database failure
 // rolls everything back and passes to the caller (db::DbError).
+void UpdateMatchStatus(db::Transaction &tr, const QList<int> &matchIds, const TMatchStatusChange &change);
 void UpdateMatchStatus(db::Connection &conn, const QList<int> &matchIds, const TMatchStatusChange &change);
 
 } // namespace pennant::results

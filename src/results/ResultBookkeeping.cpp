@@ -74,9 +74,17 @@ void rebuildRound(db::Transaction &tr, TStatsModule &stats, int compId, int roun
 TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &o,
                                         WaitProgress *progress)
 {
-    TBookkeepingResult r;
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    auto result = RunResultBookkeeping(tr, stats, o, progress);
+    action.commit();
+    return result;
+}
+
+TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats, const TEntryOutcome &o,
+                                        WaitProgress *progress)
+{
+    TBookkeepingResult r;
     const CompFacts comp = readComp(tr, o.compId);
 
     // 1. The last played round.
@@ -106,7 +114,6 @@ TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stat
                 rebuildRound(tr, stats, o.compId, o.roundNo, o.groupNo, progress, r);
         }
     }
-    guard.commit();
     return r;
 }
 

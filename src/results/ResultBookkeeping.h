@@ -9,6 +9,7 @@
 //
 // The bye commands of the picker's rows are here too, each one action.
 #include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
 
 #include <QString>
 
@@ -44,6 +45,8 @@ struct TBookkeepingResult
 inline const QString RebuildingLadderText = QStringLiteral("Round completed. Rebuilding ladder....");
 inline const QString RebuildingRoundStatsText = QStringLiteral("Round completed. Rebuilding round stats...");
 
+TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats, const TEntryOutcome &outcome,
+                                        WaitProgress *progress = nullptr);
 TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &outcome,
                                         WaitProgress *progress = nullptr);
 

@@ -132,11 +132,17 @@ bool PlayerHasVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerI
 
 void GiveVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId, int teamId, int votes)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    GiveVotes(tr, kind, matchId, playerId, teamId, votes);
+    action.commit();
+}
+
+void GiveVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId, int teamId, int votes)
+{
     CheckAddRight();
     if (votes < 1)
         throw EPYCException(QStringLiteral("You must enter a positive whole number"));
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     if (PlayerHasVotes(tr, kind, matchId, playerId))
         throw EPYCException(QStringLiteral("This player already has votes in this match."));
     db::Query q(tr, QStringLiteral("Insert into %1 (Match_ID,Player_ID,Votes,Comp_ID,Team_ID) select m.Match_ID,:P,:V,"
@@ -144,18 +150,22 @@ void GiveVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId, i
                         .arg(VoteTable(kind)));
     q.setParams({playerId, votes, teamId, matchId});
     q.execute();
-    guard.commit();
 }
 
 void TakeVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId)
 {
-    CheckDeleteRight();
     db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
+    db::TransactionGuard action(tr);
+    TakeVotes(tr, kind, matchId, playerId);
+    action.commit();
+}
+
+void TakeVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId)
+{
+    CheckDeleteRight();
     db::Query q(tr, QStringLiteral("Delete from %1 where Match_ID=:M and Player_ID=:P").arg(VoteTable(kind)));
     q.setParams({matchId, playerId});
     q.execute();
-    guard.commit();
 }
 
 } // namespace pennant::results

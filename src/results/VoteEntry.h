@@ -53,8 +53,10 @@ bool PlayerHasVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerI
 // One vote row. Throws EPYCException without the add right, for a player who
 // already has votes ("This player already has votes in this match."), or for
 // a count below 1; db::DbError on a database failure (nothing written).
+void GiveVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId, int teamId, int votes);
 void GiveVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId, int teamId, int votes);
 // Deletes the player's row; throws EPYCException without the delete right.
+void TakeVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId);
 void TakeVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId);
 
 } // namespace pennant::results

@@ -623,8 +623,7 @@ TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
 // Save & Close is one action: the competition row, the pool row, the groups,
 // the matches' end times (the last step). When a step fails, every table is as
 // it was and the window stays open with the message and what was typed.
-// Off until the refusing trigger is seen by the form's save; the save still commits once.
-TEST_F(CompsFormTest, DISABLED_AFailingStepOfSaveAndCloseWritesNothing)
+TEST_F(CompsFormTest, AFailingStepOfSaveAndCloseWritesNothing)
 {
     struct Case
     {
@@ -633,7 +632,9 @@ TEST_F(CompsFormTest, DISABLED_AFailingStepOfSaveAndCloseWritesNothing)
     } cases[] = {
         {"the end times of the matches (the last step)",
          "create trigger T_REFUSE for MATCHES before update as begin exception E_REFUSED; end"},
-        {"the competition's groups", "create trigger T_REFUSE for COMPGROUPS before insert as begin exception E_REFUSED; end"},
+        // The groups already exist: the step brings each up to date from its matches.
+        {"the competition's groups",
+         "create trigger T_REFUSE for COMPGROUPS before insert or update as begin exception E_REFUSED; end"},
     };
     exec("create exception E_REFUSED 'refused by the database'");
     addComp(1, {{"NAME", "Pools"}, {"COMPSTYLE", 3}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}, {"NUM_TEAMS", 8},
@@ -646,10 +647,12 @@ TEST_F(CompsFormTest, DISABLED_AFailingStepOfSaveAndCloseWritesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(c.trigger);
-        const QStringList before = tables();
         {
+            // Opening brings the groups and levels up to date as an action of
+            // its own; the refusal meets the save only.
             auto form = open(1);
+            const QStringList before = tables();
+            exec(c.trigger);
             type(*form, "NAME", "Pools Renamed");
             type(*form, "MATCHDURATION", "90");
             dialogs.clear();

@@ -499,8 +499,7 @@ TEST_F(WizardCompTest, StatisticsActivation)
 // The row and the profile's statistics are one action: when applying the
 // profile fails, the row is not saved either and the wizard keeps what was
 // entered.
-// Off until the refusing trigger is seen by the profile step.
-TEST_F(WizardCompTest, DISABLED_AFailingProfileKeepsTheRowUnsaved)
+TEST_F(WizardCompTest, AFailingProfileKeepsTheRowUnsaved)
 {
     const int id = newRow();
     TWizardComp w(conn(), id);

@@ -233,7 +233,8 @@ TEST_F(StatsViewTest, RemoveStatsAsksAndDeletesThatRowOnly)
 
     // Without the delete right nothing is asked and nothing deleted.
     const int asked = dialogs.asked().size();
-    EXPECT_THROW(RemovePlayerSeasonStats(stats, rightsWithout({raDelete}), 1, 1, 502), EPYCException);
+    // The call throws: there is no result to look at.
+    EXPECT_THROW((void)RemovePlayerSeasonStats(stats, rightsWithout({raDelete}), 1, 1, 502), EPYCException);
     EXPECT_EQ(dialogs.asked().size(), asked);
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 3);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -243,7 +244,8 @@ TEST_F(StatsViewTest, RebuildPlayerStatsNeedsStatisticsAddAndDeleteRights)
 {
     exec("update SEASONSTATS set STAT1=0 where PLAYERID=501");
     for (int refused : {int(raPlayerStats), int(raAdd), int(raDelete)}) {
-        EXPECT_THROW(RebuildPlayerStatsFromView(stats, rightsWithout({refused}), 501), EPYCException) << refused;
+        // The call throws: there is no result to look at.
+        EXPECT_THROW((void)RebuildPlayerStatsFromView(stats, rightsWithout({refused}), 501), EPYCException) << refused;
         EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), 0);
     }
     EXPECT_TRUE(RebuildPlayerStatsFromView(stats, rightsWithout({raEdit}), 501));

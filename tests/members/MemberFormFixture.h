@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(CheckUserLogin(conn(), QStringLiteral("admin"), QStringLiteral("tulivexo"), &user), LoginSignedIn);
         UserRights().SetUserID(user.userId);
         UserRights().SetLevel(user.level);
-        UserRights().LoadFromLevel(conn());
+        EXPECT_TRUE(UserRights().LoadFromLevel(conn()));
         module.UserID = user.userId;
         exec("update IDCTRL set JUNIORAGE = 18, JUNIORDATE = '2024-06-30', CHECKFORDUPLICATES = 'T'");
         exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (4, 'Club A', 1)");

@@ -52,7 +52,7 @@ protected:
         UserRights().SetUserID(user.userId);
         UserRights().SetPassword(user.password);
         UserRights().SetLevel(user.level);
-        UserRights().LoadFromLevel(conn());
+        ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
     }
     // The first user of every new database.
     void signInAsAdmin() { signIn(QStringLiteral("admin"), QStringLiteral("tulivexo")); }

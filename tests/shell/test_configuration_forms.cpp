@@ -110,6 +110,37 @@ TEST_F(ConfigurationForms, ANewSportThenCancelKeepsTheSportsButNotTheSettingsRow
     EXPECT_EQ(value("select Default_Sport from KBYUploaderProfiles where ProfileID=1").toInt(), 6);
 }
 
+// Updating the career games saves the settings row and the members' career
+// games as one action: when the members' update is refused, the settings row
+// keeps what it had, the window what was chosen, and the user is told.
+TEST_F(ConfigurationForms, ARefusedCareerGamesUpdateLeavesTheSettingsRowAsItWas)
+{
+    exec("update IDCtrl set Comp_Types=1, Default_Sport=1");
+    exec("insert into Playraw (Player_ID, First_Name, Surname) values (41, 'A', 'B')");
+    exec("update or insert into PlayerDetails (Player_ID, CareerGoals) values (41, 7) matching (Player_ID)");
+    exec("create exception E_REFUSED 'refused by the database'");
+    exec("create trigger T_REFUSE for PLAYERDETAILS before update as begin exception E_REFUSED; end");
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    form.settingsRow().setValue("COMP_TYPES", 2);
+    dialogs.answer(ui::Button::Yes, "update all Career Games");
+    form.UpdateCareerGamesClick();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("refused by the database"))
+        << dialogs.asked().last().text.toStdString();
+    EXPECT_EQ(value("select Comp_Types from IDCtrl").toInt(), 1);
+    EXPECT_EQ(value("select CareerGoals from PlayerDetails where Player_ID=41").toInt(), 7);
+    EXPECT_EQ(form.settingsRow().value("COMP_TYPES").toInt(), 2);
+
+    // Without the refusal both are written.
+    exec("drop trigger T_REFUSE");
+    dialogs.answer(ui::Button::Yes, "update all Career Games");
+    form.UpdateCareerGamesClick();
+    EXPECT_EQ(dialogs.asked().last().text, "Career games update is now complete");
+    EXPECT_EQ(value("select Comp_Types from IDCtrl").toInt(), 2);
+    EXPECT_NE(value("select CareerGoals from PlayerDetails where Player_ID=41").toInt(), 7);
+    form.CancelBtnClick();
+}
+
 TEST_F(ConfigurationForms, UploaderProfilesAreMadeOnceWithTheDefaults)
 {
     exec("delete from KBYUploaderProfiles where ProfileID in (1, 2)");

@@ -219,8 +219,10 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     editor().rowActivated = [this] { GridDoubleClick(); };
     // The code's own question comes from its deletion.
     editor().beforeDelete = [this] { return rules_.showDelete() && btnDelete->isEnabled(); };
+    // False when the user kept the code or the deletion failed (shown as
+    // "deleting code"); either way the list is read again as it stands.
     editor().removeCurrent = [this] {
-        DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
+        (void)DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
                    codes_.value(QStringLiteral("SHOWNAME")).toString());
     };
     build(def);

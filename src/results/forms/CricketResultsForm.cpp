@@ -876,7 +876,8 @@ void TCricketResultsForm::EditVotes()
 
 void TCricketResultsForm::DeleteVotes()
 {
-    runCommand([this] { votes_->DeleteVotes(); });
+    // False when declined or failed (the failure is shown); the votes are read again either way.
+    runCommand([this] { (void)votes_->DeleteVotes(); });
 }
 
 void TCricketResultsForm::buildOfficialsTab(QWidget *page)

@@ -371,7 +371,8 @@ void TEditRoundForm::AddGameClick()
 
 void TEditRoundForm::RemoveGameClick()
 {
-    guarded([&] { editor_.RemoveGame(); });
+    // False when the user kept the game: nothing changed, nothing to show.
+    guarded([&] { (void)editor_.RemoveGame(); });
 }
 
 void TEditRoundForm::EditDateClick()

@@ -221,7 +221,8 @@ void TMatchVotesPage::EditClick()
 
 void TMatchVotesPage::DeleteClick()
 {
-    guarded([this] { votes_.DeleteVotes(); });
+    // False when declined or failed (the failure is shown); the votes are read again either way.
+    guarded([this] { (void)votes_.DeleteVotes(); });
 }
 
 // ------------------------------------------------------------------ Match officials
@@ -312,7 +313,8 @@ void TMatchOfficialsPage::EditClick()
 
 void TMatchOfficialsPage::DeleteClick()
 {
-    guarded([this] { officials_.DeleteMatchOfficial(); });
+    // False when declined or failed (the failure is shown); the officials are read again either way.
+    guarded([this] { (void)officials_.DeleteMatchOfficial(); });
 }
 
 // ------------------------------------------------------------------ Team officials

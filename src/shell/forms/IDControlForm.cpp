@@ -481,16 +481,30 @@ void TIDControlForm::UpdateCareerGamesClick()
                   .arg(levelName);
     if (!ui::dialogs().confirm(question))
         return;
+    // One action: the settings row and the members' career games are
+    // written together, or neither is.
+    const int careerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
+    const int defaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
     try {
+        db::Transaction &tr = idctrl_.transaction();
+        db::TransactionGuard action(tr);
         idctrl_.post();
-        idctrl_.transaction().commit();
+        UpdateCareerGames(tr, careerLevel, defaultSport, SportKind(defaultSport));
+        action.commit();
     } catch (const std::exception &e) {
         if (idctrl_.transaction().isActive())
             idctrl_.transaction().rollback();
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the career games"));
+        // The row is read again and what was typed is kept to be saved again.
+        QVariantMap typed;
+        for (int i = 0; i < idctrl_.fieldCount(); ++i)
+            typed.insert(idctrl_.field(i).name, idctrl_.value(i));
         idctrl_.close();
         idctrl_.open();
         idctrl_.edit();
+        for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
+            if (!idctrl_.isCalculated(idctrl_.fieldIndex(it.key())))
+                idctrl_.setValue(it.key(), it.value());
         return;
     }
     idctrl_.close();
@@ -500,11 +514,6 @@ void TIDControlForm::UpdateCareerGamesClick()
     g.DefaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
     shownCareerLevel_ = idctrl_.value(QStringLiteral("COMP_TYPES"));
     idctrl_.edit();
-    try {
-        UpdateCareerGames(conn_, g.Idctrl.CareerLevel, g.DefaultSport, SportKind(g.DefaultSport));
-    } catch (const std::exception &e) {
-        qWarning("The career games were not updated: %s", e.what());
-    }
     ui::dialogs().message(QStringLiteral("Career games update is now complete"));
 }
 
