@@ -215,7 +215,12 @@ void TCompsForm::openLookups()
                            .arg(type)
                            .arg(extra));
     };
-    codes(compTypes_, -36);
+    // Competition types are kept per sport: the competition's sport's types
+    // (and the type it holds), not every sport's "Standard".
+    compTypes_.setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
+                                           "where CodeType=-36 and (SportID=:SportID or UniqueID=:OwnType) order by 2")
+                                .arg(lang));
+    compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     codes(compLevels_, -21, QStringLiteral(" and CodeID>0"));
     codes(venueLevels_, -37);
     openLookup(sponsors_, QStringLiteral("Select 0 as UniqueID, ' No Sponsor' as DisplayName from RDB$DATABASE union all "
@@ -269,6 +274,9 @@ void TCompsForm::openLadderLists()
 {
     ladderTypes_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
     OpenDataSet(ladderTypes_);
+    compTypes_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
+    compTypes_.setParam(QStringLiteral("OwnType"), comp_.value(QStringLiteral("COMP_TYPE_ID")));
+    OpenDataSet(compTypes_);
     statProfiles_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
     OpenDataSet(statProfiles_);
 }
