@@ -140,6 +140,7 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         image->setFrameShape(QFrame::Box);
         (which == 1 ? Logo1Image : Logo2Image) = image;
         auto *choose = new QPushButton(QStringLiteral("..."), logos);
+        choose->setToolTip(QStringLiteral("Choose the logo's picture"));
         auto *clear = new QPushButton(QStringLiteral("Clear"), logos);
         const TGlobalState &g = Globals();
         const bool fixed =
