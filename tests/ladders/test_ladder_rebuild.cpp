@@ -119,8 +119,12 @@ TEST_F(RebuildTest, FractionalBonusPointsAreStoredToTheHundredth)
     addTeam(4, 2);
     for (int r = 1; r <= 2; ++r)
         addMatch(4, r, 1, 2, 60 + r, 50);
-    exec("insert into LADDADJ (TEAM_ID, COMP_ID, GROUPNO, ROUNDNO, POINTS, BONUSPOINTS, PENALTY_POINTS) values (1, 4, -1, 1, 0, 0.1, 0)");
-    exec("insert into LADDADJ (TEAM_ID, COMP_ID, GROUPNO, ROUNDNO, POINTS, BONUSPOINTS, PENALTY_POINTS) values (1, 4, -1, 2, 0, 0.2, 0)");
+    // A bonus added up from fractions carries what binary fractions leave over.
+    const double added = 0.1 + 0.2;
+    ASSERT_NE(added, 0.3);
+    exec("insert into LADDADJ (TEAM_ID, COMP_ID, GROUPNO, ROUNDNO, POINTS, BONUSPOINTS, PENALTY_POINTS) "
+         "values (1, 4, -1, 1, 0, ?, 0)",
+         {added});
     stats.RebuildLadderRounds(4, 2, -1);
     EXPECT_EQ(row(4, 2, 1).value("BONUSPOINTS").toDouble(), 0.3);
     EXPECT_EQ(row(4, 2, 1).value("POINTS").toDouble(), 8.3);
