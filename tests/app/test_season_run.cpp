@@ -126,7 +126,7 @@ protected:
         UserRights().SetUserID(user.userId);
         UserRights().SetPassword(user.password);
         UserRights().SetLevel(user.level);
-        UserRights().LoadFromLevel(module.MainFIBDatabase);
+        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
     }
     ~SeasonRun() override
     {
