@@ -42,6 +42,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>

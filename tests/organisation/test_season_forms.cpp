@@ -207,7 +207,7 @@ TEST(SeasonChecks, TheClearancePeriodDoesNotEndBeforeItStarts)
         {QVariant(), d, false},   {d, QVariant(), false}, {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(-9), QTime(0, 0)), true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.start.toString() + " - " + c.end.toString());
+        SCOPED_TRACE((c.start.toString() + " - " + c.end.toString()).toStdString());
         const auto refusal = CheckSeasonRecord(QStringLiteral("Winter"), c.start, c.end);
         ASSERT_EQ(refusal.has_value(), c.refused);
         if (refusal)
