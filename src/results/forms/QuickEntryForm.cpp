@@ -233,7 +233,7 @@ QWidget *QuickEntryDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 void QuickEntryDelegate::commitOpenEditor()
 {
     QWidget *editor = openEditor_.data();
-    if (!editor || !editor->isVisible())
+    if (!editor)
         return;
     openEditor_.clear();
     emit commitData(editor);
