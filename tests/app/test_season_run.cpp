@@ -238,6 +238,7 @@ TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
         c.setValue("START_DATE", saturday);
         c.setValue("DEF_START_TIME", QTime(9, 0));
         c.setValue("COMPLEVEL", scalar("select first 1 UniqueID from Codes where CodeType=-21 and CodeID>0"));
+        dialogs.answer(ui::Button::Yes, "activate the default Statistics profile");
         while (wizard.btnNext->isEnabled()) {
             if (wizard.currentPage() == competitions::TWizardComp::FixturePage) {
                 c.setValue("NUM_TEAMS", 0);
