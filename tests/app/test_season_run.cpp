@@ -289,7 +289,7 @@ TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
     }
     EXPECT_EQ(scalar("select count(*) from Matches where Comp_ID=? and Recstatus=1", {comp}).toInt(), 30);
     // Each pair meets twice; every team plays every round.
-    EXPECT_EQ(scalar("select count(*) from (select distinct minvalue(Team_1, Team_2), maxvalue(Team_1, Team_2) "
+    EXPECT_EQ(scalar("select count(*) from (select distinct minvalue(Team_1, Team_2) as T1, maxvalue(Team_1, Team_2) as T2 "
                      "from Matches where Comp_ID=? and Recstatus=1)",
                      {comp})
                   .toInt(),
