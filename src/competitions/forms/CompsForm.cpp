@@ -218,7 +218,7 @@ void TCompsForm::openLookups()
     // Competition types are kept per sport: the competition's sport's types
     // (and the type it holds), not every sport's "Standard".
     compTypes_.setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
-                                           "where CodeType=-36 and (SportID=:SportID or SportID is null or UniqueID=:OwnType) order by 2")
+                                           "where CodeType=-36 and (SportID=:SportID or Coalesce(SportID, -1) < 0 or UniqueID=:OwnType) order by 2")
                                 .arg(lang));
     compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     codes(compLevels_, -21, QStringLiteral(" and CodeID>0"));

@@ -344,7 +344,7 @@ void TWizardComp::openLookups()
                                .arg(lang_));
     // Competition types are kept per sport: the chosen sport's types only.
     compTypes_.setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
-                                           "where CodeType=-36 and Recstatus=1 and (SportID=:SportID or SportID is null) order by 2")
+                                           "where CodeType=-36 and Recstatus=1 and (SportID=:SportID or Coalesce(SportID, -1) < 0) order by 2")
                                 .arg(lang_));
     compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     compTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
