@@ -27,33 +27,33 @@ def write(name, header, body):
     (HERE / name).write_text(f"/* {header} */\n\n{body}\nCOMMIT;\n")
 
 # --------------------------------------------------------------------------
-# Sports 0..22: (id, name, win, loss, draw, bye, forfeit pts (forfeiting side),
-# forfeit pts against (side forfeited against), forfeit score for/against,
-# highlight captions)
+# Sports 0..22: (id, name, win, loss, draw, bye, forfeit pts (the side that wins
+# by forfeit: the win's points), forfeit pts against (the side that forfeits),
+# forfeit score for/against, highlight captions)
 SPORTS = [
-    (0, "User Defined Sport", 4, 0, 2, 4, 0, 4, 0, 0, ["HighLights"]),
-    (1, "Football", 4, 0, 2, 4, 0, 4, 60, 0, ["Goal Kickers", "Best Players"]),
-    (2, "Baseball", 2, 0, 1, 2, 0, 2, 9, 0, ["Line Score", "Best Players"]),
-    (3, "Lawn Bowls", 10, 0, 5, 10, 0, 10, 84, 0, ["Highlights"]),
-    (4, "Softball", 2, 0, 1, 2, 0, 2, 7, 0, ["Line Score", "Best Players"]),
-    (5, "Netball", 4, 0, 2, 4, 0, 4, 10, 0, ["Goal Shooters", "Best Players"]),
-    (6, "Basketball", 2, 1, 1, 2, 0, 2, 20, 0, ["Top Scorers", "Best Players"]),
-    (7, "Cricket", 6, 0, 3, 6, 0, 6, 0, 0, ["Highlights"]),
-    (8, "Rugby League", 2, 0, 1, 2, 0, 2, 20, 0, ["Try Scorers", "Goal Kickers", "Best Players"]),
-    (9, "Rugby", 4, 0, 2, 4, 0, 4, 28, 0, ["Try Scorers", "Goal Kickers", "Best Players"]),
-    (10, "Soccer", 3, 0, 1, 3, 0, 3, 3, 0, ["Goal Scorers", "Best Players"]),
-    (11, "Volleyball", 3, 0, 1, 3, 0, 3, 3, 0, ["Highlights"]),
-    (12, "Touch Football", 3, 1, 2, 3, 0, 3, 5, 0, ["Touchdown Scorers", "Best Players"]),
-    (13, "Table Tennis", 2, 0, 1, 2, 0, 2, 3, 0, ["Highlights"]),
-    (14, "Gaelic Football", 2, 0, 1, 2, 0, 2, 0, 0, ["Scorers", "Best Players"]),
-    (15, "Tennis", 2, 0, 1, 2, 0, 2, 2, 0, ["Highlights"]),
-    (16, "Badminton", 2, 0, 1, 2, 0, 2, 2, 0, ["Highlights"]),
-    (17, "Squash", 2, 0, 1, 2, 0, 2, 3, 0, ["Highlights"]),
-    (18, "Hockey", 3, 0, 1, 3, 0, 3, 5, 0, ["Goal Scorers", "Best Players"]),
-    (19, "Water Polo", 3, 0, 1, 3, 0, 3, 5, 0, ["Goal Scorers", "Best Players"]),
-    (20, "Lacrosse", 4, 0, 2, 4, 0, 4, 10, 0, ["Goal Scorers", "Best Players"]),
-    (21, "Beach Volleyball", 2, 1, 1, 2, 0, 2, 2, 0, ["Highlights"]),
-    (22, "Handball", 2, 0, 1, 2, 0, 2, 10, 0, ["Goal Scorers", "Best Players"]),
+    (0, "User Defined Sport", 4, 0, 2, 4, 4, 0, 0, 0, ["HighLights"]),
+    (1, "Football", 4, 0, 2, 4, 4, 0, 60, 0, ["Goal Kickers", "Best Players"]),
+    (2, "Baseball", 2, 0, 1, 2, 2, 0, 9, 0, ["Line Score", "Best Players"]),
+    (3, "Lawn Bowls", 10, 0, 5, 10, 10, 0, 84, 0, ["Highlights"]),
+    (4, "Softball", 2, 0, 1, 2, 2, 0, 7, 0, ["Line Score", "Best Players"]),
+    (5, "Netball", 4, 0, 2, 4, 4, 0, 10, 0, ["Goal Shooters", "Best Players"]),
+    (6, "Basketball", 2, 1, 1, 2, 2, 0, 20, 0, ["Top Scorers", "Best Players"]),
+    (7, "Cricket", 6, 0, 3, 6, 6, 0, 0, 0, ["Highlights"]),
+    (8, "Rugby League", 2, 0, 1, 2, 2, 0, 20, 0, ["Try Scorers", "Goal Kickers", "Best Players"]),
+    (9, "Rugby", 4, 0, 2, 4, 4, 0, 28, 0, ["Try Scorers", "Goal Kickers", "Best Players"]),
+    (10, "Soccer", 3, 0, 1, 3, 3, 0, 3, 0, ["Goal Scorers", "Best Players"]),
+    (11, "Volleyball", 3, 0, 1, 3, 3, 0, 3, 0, ["Highlights"]),
+    (12, "Touch Football", 3, 1, 2, 3, 3, 0, 5, 0, ["Touchdown Scorers", "Best Players"]),
+    (13, "Table Tennis", 2, 0, 1, 2, 2, 0, 3, 0, ["Highlights"]),
+    (14, "Gaelic Football", 2, 0, 1, 2, 2, 0, 0, 0, ["Scorers", "Best Players"]),
+    (15, "Tennis", 2, 0, 1, 2, 2, 0, 2, 0, ["Highlights"]),
+    (16, "Badminton", 2, 0, 1, 2, 2, 0, 2, 0, ["Highlights"]),
+    (17, "Squash", 2, 0, 1, 2, 2, 0, 3, 0, ["Highlights"]),
+    (18, "Hockey", 3, 0, 1, 3, 3, 0, 5, 0, ["Goal Scorers", "Best Players"]),
+    (19, "Water Polo", 3, 0, 1, 3, 3, 0, 5, 0, ["Goal Scorers", "Best Players"]),
+    (20, "Lacrosse", 4, 0, 2, 4, 4, 0, 10, 0, ["Goal Scorers", "Best Players"]),
+    (21, "Beach Volleyball", 2, 1, 1, 2, 2, 0, 2, 0, ["Highlights"]),
+    (22, "Handball", 2, 0, 1, 2, 2, 0, 10, 0, ["Goal Scorers", "Best Players"]),
 ]
 DEFAULT_SPORT = 1
 SPORT_IDS = [s[0] for s in SPORTS]
@@ -561,10 +561,16 @@ def seed_stats():
             for i, (n, name, ab, dt, fs, ssql, csql) in enumerate(CRICKET_SEASON, 1):
                 add(-7, i, sport, n, name, ab, dt, fs, evaluation="S" if dt == "N" else "", career=True,
                     season_sql=ssql, career_sql=csql)
+            innings = ("from TeamInnings i join Matches m on m.Match_ID=i.Match_ID "
+                       "where i.Team_ID=:TEAMID and m.Comp_ID=:COMPID and m.Played='T' and m.Recstatus=1")
             for i, (n, name, ab, k, col) in enumerate([t for t in CRICKET_T if t[3] != "A"], 1):
-                add(-8, i, sport, n, name, ab, kind(k)[0], kind(k)[1],
-                    season_sql=f"Select Sum(i.{col}) from TeamInnings i join Matches m on m.Match_ID=i.Match_ID "
-                               f"where i.Team_ID=:TEAMID and m.Comp_ID=:COMPID and m.Played='T' and m.Recstatus=1")
+                if col == "OVERS":
+                    # overs.balls do not add as decimals: add the balls, show overs.balls
+                    sql = ("Select Trunc(Sum(b)/6)+Mod(Sum(b),6)/10.0 from (Select Cast(Trunc(i.OVERS)*6+"
+                           f"Round((i.OVERS-Trunc(i.OVERS))*10) as Integer) as b {innings})")
+                else:
+                    sql = f"Select Sum(i.{col}) {innings}"
+                add(-8, i, sport, n, name, ab, kind(k)[0], kind(k)[1], season_sql=sql)
             continue
         pstats = PLAYER_STATS.get(sport, [])
         for n, name, ab, k in pstats:

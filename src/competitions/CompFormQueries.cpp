@@ -37,7 +37,11 @@ TCompFormLookups CompFormLookupStatements(const QString &language)
             .arg(extra);
     };
     TCompFormLookups l;
-    l.compTypes = codes(-36);
+    // The competition's sport's types, the types kept without a sport, and the type it holds.
+    l.compTypes = QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
+                                 "where CodeType=-36 and (SportID=:SportID or Coalesce(SportID, -1) < 0 or "
+                                 "UniqueID=:OwnType) order by 2")
+                      .arg(lang);
     l.compLevels = codes(-21, QStringLiteral(" and CodeID>0"));
     l.venueLevels = codes(-37);
     l.sponsors = QStringLiteral("Select 0 as UniqueID, ' No Sponsor' as DisplayName from RDB$DATABASE union all "

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -505,11 +506,14 @@ void insertRows(RebuildContext &c, bool finished)
         vals += (i ? QStringLiteral(",?") : QStringLiteral("?"));
     db::Query &ins = c.ss.q(QStringLiteral("Insert into Ladders2 (") + cols + QStringLiteral(") Values (") + vals +
                             QLatin1Char(')'));
+    // Points add up in fractions (0.1 a block of runs): stored to the hundredth the
+    // points are kept to, not with what adding binary fractions leaves over.
+    const auto points = [](double v) { return std::round(v * 100.0) / 100.0; };
     for (const auto &[team, r] : c.rows) {
         const QVariantList v = {r.TeamID, r.CompID, r.RoundNo, r.GroupNo, r.Played, r.Won, r.Lost, r.Drawn,
-                                r.For_, r.Against, r.For2, r.Against2, r.Byes, r.Forfeits, r.PenaltyPoints,
-                                r.Percentage, r.InningsFor, r.InningsAgst, r.Points, r.Posn,
-                                r.IncludeinLadder ? QStringLiteral("T") : QStringLiteral("F"), r.BonusPoints,
+                                r.For_, r.Against, r.For2, r.Against2, r.Byes, r.Forfeits, points(r.PenaltyPoints),
+                                r.Percentage, r.InningsFor, r.InningsAgst, points(r.Points), r.Posn,
+                                r.IncludeinLadder ? QStringLiteral("T") : QStringLiteral("F"), points(r.BonusPoints),
                                 r.ForfeitWins, r.HomeWins, r.HomeLosses, r.AwayWins, r.AwayLosses, r.Last5Wins,
                                 r.Last5Draws, r.Last5Losses, r.Streak, r.WDLRecord, r.ConfWins, r.ConfLosses,
                                 r.SetsForBowls, r.SetsAgstBowls, r.Washouts, r.Last5, r.GroupPosition};

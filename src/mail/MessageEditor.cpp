@@ -326,16 +326,19 @@ EditorOutcome MessageEditor::Send()
     restoreCursor.dismiss();
     if (busyCursor)
         busyCursor(false);
-    if (sent)
-        ui::dialogs().message(QStringLiteral("Message appears to have been successfully sent"));
-    else
-        ui::dialogs().message(QStringLiteral("Message does not appear to have been sent for some reason"),
+    if (!sent) {
+        // One message with the cause; the editor stays open with the message
+        // (kept in the outbox) so that it can be corrected and sent again.
+        ui::dialogs().message(routeError.isEmpty()
+                                  ? QStringLiteral("Message does not appear to have been sent for some reason")
+                                  : QStringLiteral("The message was not sent: %1").arg(routeError),
                               ui::Icon::Error);
-    if (!routeError.isEmpty())
-        ui::dialogs().message(routeError, ui::Icon::Error);
+        reopen();
+        return stay();
+    }
+    ui::dialogs().message(QStringLiteral("Message appears to have been successfully sent"));
     // 9. the route that worked is remembered
-    if (sent)
-        SaveLastMailClient(m_route);
+    SaveLastMailClient(m_route);
     return close(ui::Button::Ok);
 }
 

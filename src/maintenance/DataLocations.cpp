@@ -301,6 +301,33 @@ void RefreshLocations(const LocationTable &table)
     writePasswords(table);
 }
 
+int FollowPasswordChange(const QString &userId, const QString &newPassword)
+{
+    LocationState &state = DataLocations();
+    const PennantRec *current = state.currentRec();
+    if (!current)
+        return 0;
+    const QString location = current->Location;
+    const auto keepsSignIn = [&](const PennantRec &r) {
+        return r.Location.compare(location, Qt::CaseInsensitive) == 0 &&
+               r.Username.trimmed().compare(userId.trimmed(), Qt::CaseInsensitive) == 0 && !r.Password.isEmpty();
+    };
+    LocationTable stored;
+    LoadLocations(stored);
+    int changed = 0;
+    for (int n = 1; n <= stored.count(); ++n)
+        if (keepsSignIn(stored[n])) {
+            stored[n].Password = newPassword;
+            ++changed;
+        }
+    if (changed > 0)
+        SaveLocations(stored);
+    for (int n = 1; n <= state.table.count(); ++n)
+        if (keepsSignIn(state.table[n]))
+            state.table[n].Password = newPassword;
+    return changed;
+}
+
 void WriteLocationValue(const QString &name, const QVariant &v, const QString &kind)
 {
     if (name.startsWith(QLatin1String("Password"), Qt::CaseInsensitive))

@@ -129,6 +129,14 @@ void DeleteLocationKeys();
 // Makes the stored list equal the table in one write: erase, then save.
 void RefreshLocations(const LocationTable &table);
 
+// After the signed-in user changed his password: the locations of the
+// database the program runs on (the current location's file) that keep a
+// sign-in of that user (UserId compared without regard to case, a password
+// kept) keep the new password instead, in the stored list and in
+// DataLocations(). Returns the locations changed; nothing when no location
+// is current.
+int FollowPasswordChange(const QString &userId, const QString &newPassword);
+
 // One stored value of the list (name e.g. "Location7"), kind "S" or "I".
 void WriteLocationValue(const QString &name, const QVariant &value, const QString &kind);
 // A user value "Pennantry\" + Name under the launcher key.

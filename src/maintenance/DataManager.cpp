@@ -919,8 +919,6 @@ bool DataManager::createFirstDatabase(QString organisationName)
                 firstRunOff();
             return false;
         }
-        if (organisationName.isEmpty())
-            organisationName = *entered;
         const QString name = cleanFolderName(*entered).trimmed();
         if (name.isEmpty()) {
             errorBox(QStringLiteral("Please enter your organisation name."));
@@ -934,6 +932,10 @@ bool DataManager::createFirstDatabase(QString organisationName)
         if (QDir().mkpath(folder)) {
             folderName = name;
             made = true;
+            // The name typed is the organisation's, unless the installation
+            // gave it one of its own (not the placeholder).
+            if (organisationName.isEmpty() || organisationName == QLatin1String("My Organisation"))
+                organisationName = entered->trimmed();
         }
     }
     QString madeFolder;

@@ -252,6 +252,60 @@ QStringList readListFile(const QString &path)
 
 } // namespace
 
+// --- fix-ups of the shipped schema ----------------------------------------------------
+//
+// An R line naming one of these runs it whatever routines the program has
+// published (the template tool publishes none). Each commits its own work,
+// writes what it changed to the run's log and is safe to run again.
+
+namespace {
+
+using SchemaLog = std::function<void(const QString &)>;
+
+// Databases made before the sports' seed was mended hold the forfeit points
+// the wrong way round: nothing for the side that wins by forfeit and the
+// win's points for the side that forfeits. A shipped sport still holding that
+// pair gets the win's points for the winner and nothing for the side that
+// forfeits; a sport whose points the user has set keeps them, and so does
+// every competition.
+void MendSeededForfeitPoints(db::Connection &connection, const SchemaLog &log)
+{
+    db::Transaction tr(connection);
+    tr.start();
+    QList<int> ids;
+    QStringList changed;
+    {
+        db::Query q(tr, QStringLiteral("Select ID, NAME, WIN_PTS from SPORTS where ID between 0 and 22 and "
+                                       "FORFEIT_PTS = 0 and FORFEIT_PTS_AG = WIN_PTS and WIN_PTS <> 0 order by ID"));
+        for (q.open(); !q.eof(); q.next()) {
+            ids << q.asInt(0);
+            changed << QStringLiteral("%1 (%2: %3 for a forfeit win, 0 for a forfeit)")
+                           .arg(q.asString(1).trimmed())
+                           .arg(q.asInt(0))
+                           .arg(q.asDouble(2));
+        }
+    }
+    db::Query upd(tr, QStringLiteral("Update SPORTS set FORFEIT_PTS = WIN_PTS, FORFEIT_PTS_AG = 0 where ID = ?"));
+    for (int id : ids) {
+        upd.setParams({id});
+        upd.execute();
+    }
+    tr.commit();
+    log(changed.isEmpty() ? QStringLiteral("Forfeit points: no sport held the points first shipped")
+                          : QStringLiteral("Forfeit points mended for sports ") + changed.join(QStringLiteral(", ")));
+}
+
+using SchemaRoutine = void (*)(db::Connection &, const SchemaLog &);
+
+SchemaRoutine schemaRoutine(const QString &name)
+{
+    if (name.compare(QLatin1String("MendSeededForfeitPoints"), Qt::CaseInsensitive) == 0)
+        return &MendSeededForfeitPoints;
+    return nullptr;
+}
+
+} // namespace
+
 // --- the runner ---------------------------------------------------------------------
 
 UpgradeRunner::UpgradeRunner(UpgradeOptions options) : m_opt(std::move(options))
@@ -347,7 +401,10 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, co
     case 'R': {
         // A routine works in transactions of its own: the line's bookkeeping
         // follows once it has returned.
-        m_opt.routines->run(text.left(255));
+        if (const SchemaRoutine routine = schemaRoutine(text.trimmed()))
+            routine(connection, [this](const QString &entry) { log(entry); });
+        else
+            m_opt.routines->run(text.left(255));
         if (lastStep) {
             db::Transaction tr(connection);
             tr.start();

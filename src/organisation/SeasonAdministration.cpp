@@ -60,13 +60,6 @@ bool CanEditSeason(const TClientRights &rights, const QVariant &locked)
     return rights.CanEdit && SeasonUnlocked(locked);
 }
 
-std::optional<QString> CheckSeasonRecord(const QString &name)
-{
-    if (name.trimmed().isEmpty())
-        return QStringLiteral("You must enter a season name");
-    return std::nullopt;
-}
-
 namespace {
 QDate dateOf(const QVariant &v)
 {
@@ -77,6 +70,18 @@ QDate dateOf(const QVariant &v)
     return v.toDate();
 }
 } // namespace
+
+std::optional<QString> CheckSeasonRecord(const QString &name, const QVariant &clearanceStart,
+                                         const QVariant &clearanceEnd)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("You must enter a season name");
+    const QDate start = dateOf(clearanceStart);
+    const QDate end = dateOf(clearanceEnd);
+    if (start.isValid() && end.isValid() && end < start)
+        return QStringLiteral("Clearance End Date must not be before Clearance Start Date");
+    return std::nullopt;
+}
 
 std::optional<QString> CheckAgeGroupRecord(const QString &name, const QVariant &dobStart, const QVariant &dobEnd)
 {

@@ -38,8 +38,11 @@ bool SeasonUnlocked(const QVariant &locked);
 // Whether the season of that LOCKED may be edited under the edition's rights.
 bool CanEditSeason(const TClientRights &rights, const QVariant &locked);
 
-// The season form's check: a name. The message when refused, else nothing.
-std::optional<QString> CheckSeasonRecord(const QString &name);
+// The season form's checks: a name; a clearance period that does not end
+// before it starts (either date may be empty; the same day passes). The
+// message when refused, else nothing.
+std::optional<QString> CheckSeasonRecord(const QString &name, const QVariant &clearanceStart = {},
+                                         const QVariant &clearanceEnd = {});
 // The age group form's checks in order: a name, a start date, an end date,
 // the end not before the start (the same day passes).
 std::optional<QString> CheckAgeGroupRecord(const QString &name, const QVariant &dobStart, const QVariant &dobEnd);

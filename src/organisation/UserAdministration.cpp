@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/UserRights.h"
+#include "maintenance/DataLocations.h"
 #include "maintenance/PasswordHash.h"
 
 #include <platform/db/Connection.h>
@@ -38,6 +39,27 @@ bool IsSignedInUser(const QString &userId)
 bool IsSignedInLevel(int level)
 {
     return !UserRights().UserID.isEmpty() && level == UserRights().Level;
+}
+
+std::optional<UserRefusal> CheckUserIdFree(db::Connection &connection, const QString &userId,
+                                           const QString &ownUserId)
+{
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    tr.start();
+    db::Query q(tr, QStringLiteral("Select First 1 User_ID from Users where Upper(User_ID)=:UserID and "
+                                   "User_ID<>:OwnID"));
+    q.setParam(QStringLiteral("UserID"), userId.trimmed().toUpper());
+    q.setParam(QStringLiteral("OwnID"), ownUserId);
+    q.open();
+    const QString other = q.eof() ? QString() : q.asString(0).trimmed();
+    q.close();
+    tr.commit();
+    if (other.isEmpty())
+        return std::nullopt;
+    return UserRefusal{UserField::UserId,
+                       QStringLiteral("The user %1 already exists. User names are not case sensitive: choose "
+                                      "another name.")
+                           .arg(other)};
 }
 
 int DeleteUser(db::Connection &connection, const QString &userId)
@@ -93,6 +115,12 @@ void ChangeOwnPassword(db::Connection &connection, const QString &userId, const 
                                 .arg(userId));
     guard.commit();
     UserRights().SetPassword(newPassword);
+    // The Data Manager's kept sign-in follows, so the next start signs in.
+    try {
+        FollowPasswordChange(userId, newPassword);
+    } catch (const std::exception &e) {
+        qWarning("The kept sign-in of the data location could not follow the new password: %s", e.what());
+    }
 }
 
 } // namespace pennant::organisation

@@ -37,6 +37,13 @@ struct UserRefusal {
 std::optional<UserRefusal> CheckUserRecord(const QString &userId, const QVariant &level, const QString &password,
                                            const QString &loadedPassword);
 
+// Sign-in compares user ids in upper case, so a user id may be used by one
+// user only whatever its case: the refusal when another USERS row than the
+// one of OwnUserId (the id the form loaded; empty for a new user) has
+// UserID's upper case. Database failures pass as db::DbError.
+std::optional<UserRefusal> CheckUserIdFree(db::Connection &connection, const QString &userId,
+                                           const QString &ownUserId);
+
 // What PASSWORD_ gets: the loaded value when Password is still that value,
 // else HashPassword(Password).
 QString StoredPassword(const QString &password, const QString &loadedPassword);
@@ -61,7 +68,8 @@ std::optional<UserRefusal> CheckPasswordChange(const QString &current, const QSt
 
 // Stores HashPassword(NewPassword) for the USERS row whose id matches UserID
 // without regard to case, in a transaction of its own, and makes NewPassword
-// the one the signed-in user's rights keep. No such row: EPYCException,
+// the one the signed-in user's rights keep; the Data Manager's kept sign-in
+// of the current location follows (FollowPasswordChange). No such row: EPYCException,
 // nothing changed. Database failures pass as db::DbError (nothing changed).
 void ChangeOwnPassword(db::Connection &connection, const QString &userId, const QString &newPassword);
 

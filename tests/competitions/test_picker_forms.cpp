@@ -146,6 +146,37 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     fixtures::SetMatchPickerWindow(beforePicker);
 }
 
+TEST_F(PickerFormTest, ClickingARowAndMoveToSelectTheRowShown)
+{
+    // One row: clicking it then Select works the first time.
+    normal(1);
+    auto one = open(6, 8);
+    ASSERT_EQ(one->RowCount(), 1);
+    const QModelIndex only = one->cxCompGrid->model()->index(0, 2);
+    one->cxCompGrid->selectionModel()->select(only, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit one->cxCompGrid->clicked(only);
+    EXPECT_EQ(one->CurrentRow().compId, 1);
+
+    // Three rows: the clicked row is the current record, MoveTo selects the row of its competition.
+    normal(2);
+    normal(3);
+    auto three = open(6, 8);
+    ASSERT_EQ(three->ListedIds(), (QList<int>{1, 2, 3}));
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = three->cxCompGrid->model()->index(row, 2);
+        three->cxCompGrid->selectionModel()->select(index,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit three->cxCompGrid->clicked(index);
+        EXPECT_EQ(three->CurrentRow().compId, row + 1) << row;
+    }
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(three->MoveTo(id));
+        EXPECT_EQ(three->cxCompGrid->currentIndex().row(), id - 1) << id;
+        EXPECT_EQ(three->CurrentRow().compId, id) << id;
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
 {
     normal(1, {{"NAME", "Winter League"}});

@@ -349,6 +349,13 @@ TEST_F(WizardCompTest, RulesBetweenFields)
     EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
     EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 9);
     EXPECT_TRUE(w.fixtureTemplates().locate(QStringList{"FIXTUREID"}, QVariantList{9}));
+    // A new competition holds 0 teams and rounds: blank as well.
+    w.comp().setValue("FIXTURE_ID", QVariant());
+    w.comp().setValue("NUM_TEAMS", 0);
+    w.comp().setValue("NUM_ROUNDS", 0);
+    w.comp().setValue("FIXTURE_ID", 9);
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 9);
 
     // Round robin templates by pool style.
     struct PoolCase
@@ -378,6 +385,38 @@ TEST_F(WizardCompTest, RulesBetweenFields)
     }
     EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 16);
     w.Unfinished = false;
+}
+
+// Competition types are kept per sport: the list offers the sport's own
+// types, each once, and follows a change of sport.
+TEST_F(WizardCompTest, TheCompetitionTypesAreTheSportsOwn)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    const auto offered = [&] {
+        QStringList names;
+        if (auto *box = qobject_cast<QComboBox *>(w.editor("COMP_TYPE_ID")))
+            for (int i = 0; i < box->count(); ++i)
+                if (!box->itemText(i).isEmpty())
+                    names << box->itemText(i);
+        return names;
+    };
+    for (int sport : {5, 15}) {
+        SCOPED_TRACE(sport);
+        w.comp().setValue("SPORT_ID", sport);
+        const QStringList names = offered();
+        const QStringList expected =
+            scalar("select list(Name, '|') from (select Name from Codes where CodeType=-36 and Recstatus=1 and "
+                  "SportID=? order by Name)",
+                  {sport})
+                .toString()
+                .split('|', Qt::SkipEmptyParts);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(names, expected);
+        QStringList once = names;
+        EXPECT_EQ(once.removeDuplicates(), 0);
+    }
 }
 
 TEST_F(WizardCompTest, HelpTextsByTopic)

@@ -110,6 +110,26 @@ TEST_F(RebuildTest, AdjustmentFromRoundFiveAppliesOnce)
     EXPECT_DOUBLE_EQ(row(2, 6, 1).value("POINTS").toDouble(), 6 * win - 4);
 }
 
+// Bonus points come in fractions (0.1, 0.2): the ladder holds their sum to the
+// hundredth, as 0.3 and not 0.30000000000000004.
+TEST_F(RebuildTest, FractionalBonusPointsAreStoredToTheHundredth)
+{
+    addComp(4, 1, 1);
+    addTeam(4, 1);
+    addTeam(4, 2);
+    for (int r = 1; r <= 2; ++r)
+        addMatch(4, r, 1, 2, 60 + r, 50);
+    // A bonus added up from fractions carries what binary fractions leave over.
+    const double added = 0.1 + 0.2;
+    ASSERT_NE(added, 0.3);
+    exec("insert into LADDADJ (TEAM_ID, COMP_ID, GROUPNO, ROUNDNO, POINTS, BONUSPOINTS, PENALTY_POINTS) "
+         "values (1, 4, -1, 1, 0, ?, 0)",
+         {added});
+    stats.RebuildLadderRounds(4, 2, -1);
+    EXPECT_EQ(row(4, 2, 1).value("BONUSPOINTS").toDouble(), 0.3);
+    EXPECT_EQ(row(4, 2, 1).value("POINTS").toDouble(), 8.3);
+}
+
 TEST_F(RebuildTest, AdjustmentReachesRowSeededFromAnOlderRound)
 {
     // Team 3 first plays in round 4 (no rows before it); its adjustment starts in round 3.

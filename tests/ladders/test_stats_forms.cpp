@@ -533,6 +533,32 @@ TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSpo
     fixtures::SetInfoTextViewer(old);
 }
 
+// Printed columns are as wide as their values; on a page too narrow for all
+// of them the narrow ones keep their width and the wide ones share the rest.
+TEST(PrintedColumns, AsWideAsTheirValuesWithinThePage)
+{
+    struct Case {
+        QList<double> natural;
+        double page;
+        QList<double> expected;
+    } cases[] = {
+        {{50, 120, 30}, 1000, {50, 120, 30}},          // all fit: as they are
+        {{50, 900, 600}, 1000, {50, 475, 475}},        // two wide ones share what is left
+        {{100, 100, 100, 100}, 200, {50, 50, 50, 50}}, // all wide: even shares
+        {{}, 500, {}},
+    };
+    for (const Case &c : cases) {
+        const QList<double> got = statforms::fitColumnWidths(c.natural, c.page);
+        ASSERT_EQ(got.size(), c.expected.size());
+        double total = 0;
+        for (int i = 0; i < got.size(); ++i) {
+            EXPECT_DOUBLE_EQ(got[i], c.expected[i]) << i;
+            total += got[i];
+        }
+        EXPECT_LE(total, std::max(c.page, 0.0) + 1e-9);
+    }
+}
+
 TEST_F(StatsFormsTest, PrintingPaintsEveryRowOfTheGridOnAsManyPagesAsItNeeds)
 {
     QTemporaryDir dir;

@@ -135,10 +135,11 @@ TEST_F(DataManagerTest, ANewcomerGetsTheOrganisationsDatabaseFromTheTemplate)
     EXPECT_EQ(r.LocationType, QStringLiteral("SIN"));
     EXPECT_EQ(m.state().current, 1);
     EXPECT_TRUE(m.launchRequested());
-    // Stamped: the start-up wizard is due and the organisation named.
+    // Stamped: the start-up wizard is due and the organisation named as typed
+    // (the placeholder of the installation does not stay).
     EXPECT_EQ(idctrl(file, QStringLiteral("RunSetupWizard")), QStringLiteral("T"));
-    EXPECT_EQ(idctrl(file, QStringLiteral("Registration_Name")), QStringLiteral("My Organisation"));
-    EXPECT_EQ(idctrl(file, QStringLiteral("Real_Registration_Name")), QStringLiteral("My Organisation"));
+    EXPECT_EQ(idctrl(file, QStringLiteral("Registration_Name")), QStringLiteral("North & District. Club"));
+    EXPECT_EQ(idctrl(file, QStringLiteral("Real_Registration_Name")), QStringLiteral("North & District. Club"));
 
     // And the launch hands the new database over.
     const auto launched = m.launch();

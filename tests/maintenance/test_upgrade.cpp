@@ -787,4 +787,63 @@ TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
     EXPECT_EQ(others(), before);
 }
 
+// A database made before the sports' forfeit points were mended: a shipped
+// sport still holding (0, win) gets (win, 0) and is named in the log; a sport
+// whose points were set by the user, and every competition, keep theirs.
+TEST_F(UpgradeTest, ShippedForfeitPointsAreMendedOnlyWhereUnchanged)
+{
+    ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")),
+                            program.filePath(QStringLiteral("primerlistIB.cfg"))));
+    // The template holds the mended pair already.
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=5")).toString(),
+              QStringLiteral("4/0"));
+    struct Case
+    {
+        int sport;
+        const char *before;   // WIN_PTS, FORFEIT_PTS, FORFEIT_PTS_AG
+        const char *after;    // FORFEIT_PTS/FORFEIT_PTS_AG
+        bool named;
+    };
+    const Case cases[] = {
+        {5, "4,0,4", "4/0", true},     // netball as shipped
+        {10, "3,0,3", "3/0", true},    // soccer as shipped
+        {3, "10,2,1", "2/1", false},   // bowls: set by the user
+        {1, "3,0,4", "0/4", false},    // football: win points changed since
+        {6, "2,2,0", "2/0", false},    // basketball: already mended
+    };
+    for (const Case &c : cases) {
+        const QStringList v = QString::fromLatin1(c.before).split(',');
+        (void)ExecSQL(QStringLiteral("Update SPORTS set WIN_PTS=%1, FORFEIT_PTS=%2, FORFEIT_PTS_AG=%3 where ID=%4")
+                          .arg(v[0], v[1], v[2])
+                          .arg(c.sport),
+                      false);
+    }
+    (void)ExecSQL(QStringLiteral("Insert into COMP (COMP_ID, NAME, SPORT_ID, WIN_PTS, FORFEIT_PTS, FORFEIT_PTS_AG) "
+                                 "values (90, 'Kept', 5, 4, 0, 4)"),
+                  false);
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"), false);
+    dialogs.answer(Button::Yes);
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(builtTo(), lastListNumber());
+    EXPECT_EQ(errorRows(), 0);
+    const QString logText = log();
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=%1")
+                                  .arg(c.sport))
+                      .toString(),
+                  QString::fromLatin1(c.after))
+            << c.sport;
+        const QString name = GetSQLValue(QStringLiteral("Select trim(NAME) from SPORTS where ID=%1").arg(c.sport)).toString();
+        EXPECT_EQ(logText.contains(name + QStringLiteral(" (%1:").arg(c.sport)), c.named) << c.sport;
+    }
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from COMP where COMP_ID=90")).toString(),
+              QStringLiteral("0/4"));
+
+    // Run again: nothing left to change.
+    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"), false);
+    dialogs.answer(Button::Yes);
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_TRUE(log().contains(QStringLiteral("no sport held the points first shipped")));
+}
+
 } // namespace

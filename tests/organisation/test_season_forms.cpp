@@ -196,6 +196,45 @@ TEST(AgeGroupChecks, DatesInOrder)
     }
 }
 
+TEST(SeasonChecks, TheClearancePeriodDoesNotEndBeforeItStarts)
+{
+    const QDate d(2026, 4, 1);
+    struct Case {
+        QVariant start, end;
+        bool refused;
+    } cases[] = {
+        {d, d.addDays(-1), true}, {d, d, false}, {d, d.addMonths(2), false},
+        {QVariant(), d, false},   {d, QVariant(), false}, {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(-9), QTime(0, 0)), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.start.toString() + " - " + c.end.toString()).toStdString());
+        const auto refusal = CheckSeasonRecord(QStringLiteral("Winter"), c.start, c.end);
+        ASSERT_EQ(refusal.has_value(), c.refused);
+        if (refusal)
+            EXPECT_EQ(*refusal, QStringLiteral("Clearance End Date must not be before Clearance Start Date"));
+    }
+}
+
+TEST_F(SeasonForms, AClearancePeriodEndingBeforeItStartsIsRefusedAndNothingWritten)
+{
+    TEditSeasonsForm list(conn());
+    list.show();
+    bool stayedOpen = false;
+    list.showSeasonForm = [&](TSeasonForm &f) {
+        f.show();
+        type(f.fields(), "SEASONNAME", QStringLiteral("Winter 2027"));
+        type(f.fields(), "CLEARANCESTART", QStringLiteral("01/04/2027"));
+        type(f.fields(), "CLEARANCEEND", QStringLiteral("31/03/2027"));
+        stayedOpen = !f.OKBtnClick() && f.isVisible();
+        f.reject();
+        return f.result();
+    };
+    list.btnAdd->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(questionAsked(QStringLiteral("Clearance End Date must not be before Clearance Start Date")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Seasons where SeasonName='Winter 2027'")).toInt(), 0);
+}
+
 TEST_F(SeasonForms, AnAgeGroupWithBadDatesStaysOpenAndANewOneIsSaved)
 {
     TEditAgeGroupsForm list(conn());

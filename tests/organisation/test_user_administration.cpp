@@ -3,6 +3,7 @@
 #include "organisation/UserAdministration.h"
 
 #include "core/EPYCException.h"
+#include "maintenance/DataLocations.h"
 #include "maintenance/PasswordHash.h"
 
 using namespace pennant;
@@ -116,6 +117,27 @@ TEST_F(OrganisationTest, DeletingAUserTakesOnlyThatUserAndNeverTheSignedInOne)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Users where User_ID='admin'")), 1);
 }
 
+// Sign-in compares ids in upper case: a second "clerk" in another case could
+// never sign in, so it is refused; the user's own row does not count.
+TEST_F(OrganisationTest, AUserIdIsTakenWhateverItsCase)
+{
+    exec(QStringLiteral("insert into Users (User_ID, Password_, Level_) values ('clerk', 'x', 3)"));
+    struct Case {
+        const char *id, *own;
+        bool refused;
+    } cases[] = {{"CLERK", "", true}, {"Clerk", "", true}, {"clerk", "", true}, {" clerk ", "", true},
+                 {"clerk2", "", false}, {"CLERK", "clerk", false}, {"clerk", "clerk", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.own);
+        const auto refusal = CheckUserIdFree(conn(), QString::fromUtf8(c.id), QString::fromUtf8(c.own));
+        ASSERT_EQ(refusal.has_value(), c.refused);
+        if (refusal) {
+            EXPECT_EQ(refusal->field, UserField::UserId);
+            EXPECT_TRUE(refusal->message.startsWith(QStringLiteral("The user clerk already exists")));
+        }
+    }
+}
+
 TEST_F(OrganisationTest, ChangingTheOwnPasswordStoresItsDigestAndTheSignInTakesIt)
 {
     signInAsAdmin();
@@ -125,6 +147,42 @@ TEST_F(OrganisationTest, ChangingTheOwnPasswordStoresItsDigestAndTheSignInTakesI
     EXPECT_TRUE(IsCurrentPasswordHash(stored));
     EXPECT_EQ(CheckUserLogin(conn(), QStringLiteral("ADMIN"), QStringLiteral("newpass1")), LoginSignedIn);
     EXPECT_EQ(CheckUserLogin(conn(), QStringLiteral("admin"), QStringLiteral("tulivexo")), LoginWrongPassword);
+}
+
+// The Data Manager keeps the sign-in with the location: after the change the
+// next start signs in with the new password. Other users' and other
+// databases' kept sign-ins, and a location keeping no password, stay.
+TEST_F(OrganisationTest, APasswordChangeReachesTheKeptSignInOfTheLocation)
+{
+    signInAsAdmin();
+    LocationTable table;
+    const auto add = [&](const char *file, const char *user, const char *password) {
+        PennantRec r;
+        r.Location = QString::fromUtf8(file);
+        r.Description = r.Location;
+        r.Username = QString::fromUtf8(user);
+        r.Password = QString::fromUtf8(password);
+        table.append(r);
+    };
+    add("/data/league/pennant.fdb", "admin", "tulivexo");
+    add("/data/league/pennant.fdb", "clerk", "clerkpw");
+    add("/data/other/pennant.fdb", "admin", "tulivexo");
+    add("/DATA/league/pennant.fdb", "ADMIN", "");
+    RefreshLocations(table);
+    LocationState &state = DataLocations();
+    const LocationState before = state;
+    LoadLocations(state.table);
+    state.current = 1;
+    ChangeOwnPassword(conn(), UserRights().UserID, QStringLiteral("NewPass1"));
+    LocationTable stored;
+    LoadLocations(stored);
+    ASSERT_EQ(stored.count(), 4);
+    EXPECT_EQ(stored[1].Password, QStringLiteral("NewPass1"));
+    EXPECT_EQ(stored[2].Password, QStringLiteral("clerkpw"));
+    EXPECT_EQ(stored[3].Password, QStringLiteral("tulivexo"));
+    EXPECT_EQ(stored[4].Password, QString());
+    EXPECT_EQ(state.table[1].Password, QStringLiteral("NewPass1"));
+    state = before;
 }
 
 TEST_F(OrganisationTest, ChangingThePasswordOfAUserWithoutARowIsAClearErrorAndChangesNothing)

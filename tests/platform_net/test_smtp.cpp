@@ -179,4 +179,34 @@ TEST(SmtpCompose, NonAsciiSubjectAndFileNamesAreEncoded)
     EXPECT_FALSE(out.contains(QByteArray("\xc3")));
 }
 
+// The workstation's sender name heads the From header; a name that would
+// break the header (quotes, a line break) stays inside it.
+TEST(SmtpCompose, TheSenderNameGoesIntoFrom)
+{
+    struct Case {
+        QString name;
+        QString from;
+    } cases[] = {
+        {QString(), QStringLiteral("me@x.example")},
+        {QStringLiteral("Hills Netball"), QStringLiteral("\"Hills Netball\" <me@x.example>")},
+        {QStringLiteral("Smith, \"Jo\""), QStringLiteral("\"Smith, \\\"Jo\\\"\" <me@x.example>")},
+        {QStringLiteral("Evil\r\nBcc: x@y"), QStringLiteral("\"Evil Bcc: x@y\" <me@x.example>")},
+        {QStringLiteral("Zoë"), QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(QStringLiteral("Zoë").toUtf8().toBase64()) +
+                                    QStringLiteral("?= <me@x.example>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        net::MailMessage m;
+        m.fromAddress = QStringLiteral("me@x.example");
+        m.fromName = c.name;
+        m.to = {QStringLiteral("you@y.example")};
+        QByteArray out;
+        QString error;
+        ASSERT_TRUE(net::composeMessage(m, &out, &error));
+        const ParsedMail mail = ParsedMail::parse(out);
+        EXPECT_EQ(mail.headers.value(QStringLiteral("from")), c.from);
+        EXPECT_FALSE(mail.headers.contains(QStringLiteral("bcc")));
+    }
+}
+
 } // namespace

@@ -202,13 +202,22 @@ TEST_F(CricketFormTest, InningsGridRowsTakeTheirHowOutFlagsAndFlagTheSeasonRow)
          {Comp, Match});
     db::DataSet &grid = form.playerInningsData(1, 1);
     ASSERT_EQ(grid.recordCount(), 5);
-    struct Case { const char *code; const char *batted, *notOut; };
-    const Case cases[] = {{"D", "F", "F"}, {"", "F", "F"}, {"N", "T", "T"}, {"X", "T", "T"}, {"B", "T", "F"}};
+    // Bowling figures (overs or balls above 0) mark the player as having bowled.
+    struct Case { const char *code; const char *batted, *notOut; double overs; int balls, wkts, runs; const char *bowled; };
+    const Case cases[] = {{"D", "F", "F", 10, 0, 3, 41, "T"},
+                          {"", "F", "F", 0, 0, 0, 0, "F"},
+                          {"N", "T", "T", 0, 14, 1, 12, "T"},
+                          {"X", "T", "T", 0.4, 0, 0, 7, "T"},
+                          {"B", "T", "F", 0, 0, 0, 0, "F"}};
     for (int r = 0; r < 5; ++r) {
         grid.setRecNo(r + 1);  // moving on posts the row before
         grid.edit();
         grid.setValue("HOW_OUT_ID", QString(cases[r].code).isEmpty() ? QVariant() : QVariant(cases[r].code));
         grid.setValue("RUNS_SCORED", 10 * r + 1);
+        grid.setValue("OVERS", cases[r].overs);
+        grid.setValue("BALLS", cases[r].balls);
+        grid.setValue("WKTS", cases[r].wkts);
+        grid.setValue("RUNS_CONCEDED", cases[r].runs);
     }
     ASSERT_TRUE(form.PostPlayerInnings());
     for (int r = 0; r < 5; ++r) {
@@ -220,6 +229,24 @@ TEST_F(CricketFormTest, InningsGridRowsTakeTheirHowOutFlagsAndFlagTheSeasonRow)
         EXPECT_EQ(scalar("select NOT_OUT from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
                       .toString(),
                   cases[r].notOut);
+        EXPECT_EQ(scalar("select BOWLED from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and RUNS_SCORED=?", key)
+                      .toString(),
+                  cases[r].bowled);
+    }
+    // "Best Bowling" (the season statistic's select) over a bowler's innings: figures only where he bowled.
+    exec("update MATCHES set PLAYED='T', RECSTATUS=1, INCLUDE_PLAYER_STATS='T' where MATCH_ID=?", {Match});
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        const QVariant player = scalar("select PLAYER_ID from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1 and "
+                                       "RUNS_SCORED=?",
+                                       {Match, 10 * r + 1});
+        const QVariant best = scalar("select first 1 Wkts||'/'||Runs_Conceded from LINEUPTEMPPROCCRICKET(?, ?, ?) "
+                                     "where Bowled='T' order by Wkts desc, Runs_Conceded",
+                                     {player, Team1, Comp});
+        const QString expected = QString(cases[r].bowled) == "T"
+                                     ? QStringLiteral("%1/%2").arg(cases[r].wkts).arg(cases[r].runs)
+                                     : QString();
+        EXPECT_EQ(best.toString(), expected);
     }
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=? and NEEDSREBUILD='T'", {Comp}), 5);
 

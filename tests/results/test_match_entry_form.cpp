@@ -49,7 +49,12 @@ TEST_F(MatchFormTest, OpeningShowsWhatEachSportScores)
              EXPECT_FALSE(f.pageVisible(TGeneralResultsForm::BowlsPage));
          }},
         {"football with super goals", "SPORT_ID=1, USESUPERGOALS='T'",
-         [](TGeneralResultsForm &f) { EXPECT_TRUE(shown(f.scoreEditor(2, "STAT16"))); }},
+         [](TGeneralResultsForm &f) {
+             EXPECT_TRUE(shown(f.scoreEditor(2, "STAT16")));
+             // Each team statistics grid says whose it is.
+             EXPECT_EQ(f.teamStatsLabel(1)->text(), "Side 801");
+             EXPECT_EQ(f.teamStatsLabel(2)->text(), "Side 802");
+         }},
         {"soccer", "SPORT_ID=10",
          [](TGeneralResultsForm &f) {
              EXPECT_EQ(f.scoreLabel(1, "STAT1")->text(), "1st Half");
@@ -182,6 +187,10 @@ TEST_F(MatchFormTest, EmptyScoresSaveAnUnplayedMatchAndAFutureDateAsksFirst)
     ASSERT_TRUE(form->Save());
     EXPECT_TRUE(scalar("select WINNER from MATCHES where MATCH_ID=?", {Match}).isNull());
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+    // The save says why no result was kept.
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.startsWith("No scores have been entered for this match"))
+        << script.asked().last().text.toStdString();
 }
 
 TEST_F(MatchFormTest, AWashoutTakesTheConfiguredResult)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -221,6 +222,29 @@ TEST_F(QuickEntryTest, ThePrintedGridHoldsTheShownColumns)
     EXPECT_EQ(grid[1].first(), "Volley League");
     EXPECT_EQ(grid[1].last(), "No");
     EXPECT_EQ(form.PrintTitle(), "Match Results for 02/05/2026");
+}
+
+// OK counts every match the window wrote: a forfeit (written at once) and a
+// score still being typed when OK is pressed count with the typed rows.
+TEST_F(QuickEntryTest, TheUpdatedCountHoldsForfeitsAndTheCellBeingTyped)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const int plain = GridRowOf(form, 9001), super = GridRowOf(form, 9101);
+    form.ForfeitRow(plain, 1);
+    const QModelIndex goals = form.model()->indexOf(super, 4);
+    form.ResultsGrid->setCurrentIndex(goals);
+    form.ResultsGrid->edit(goals);
+    auto *editor = qobject_cast<QLineEdit *>(form.ResultsGrid->indexWidget(goals));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7"));  // typed, neither Enter nor Tab
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_EQ(script.asked().last().text, "The number of matches updated was 2");
+    EXPECT_EQ(scalar("select cast(TEAM_1_SCORE as integer) from MATCHES where MATCH_ID=9101").toInt(), 42);
 }
 
 TEST_F(QuickEntryTest, TypingInACellRefusesAMinusAndEnterCommitsAndMovesOn)

@@ -210,12 +210,30 @@ TEST_F(StartupWizard, FinishWritesTheRowTheProfilesAndSettingsAndClearsBothFlags
     wizard.EmailAddress->setText("office@example.org");
     ASSERT_TRUE(wizard.finish());
     EXPECT_EQ(value("select Real_Registration_Name from IDCtrl").toString(), "Northern League");
+    // Preferences > Organisation Details shows the same name.
+    EXPECT_EQ(value("select Registration_Name from IDCtrl").toString(), "Northern League");
     EXPECT_EQ(value("select IsActive||KBYUserName||KBYPassword from KBYUploaderProfiles where ProfileID=2").toString(),
               "Tnorths3cret");
     EXPECT_EQ(value("select RunSetupWizard from IDCtrl").toString(), "F");
     EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
     EXPECT_EQ(ReadSetting("SMTP Server", "", "S", true, ProductKey).toString(), "mail.example.org");
     EXPECT_EQ(ReadSetting("Sender E-Mail Address", "", "S", true, ProductKey).toString(), "office@example.org");
+}
+
+// A name set in Preferences of its own is kept when the wizard renames the organisation.
+TEST_F(StartupWizard, ANameSetInPreferencesOfItsOwnIsKept)
+{
+    exec("update IDCtrl set Real_Registration_Name='Hills League', Registration_Name='Hills Netball Inc.'");
+    TWizardStartup wizard(conn());
+    wizard.show();
+    qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Hills Netball League");
+    wizard.goToPage(5);
+    wizard.MailClient->setCurrentIndex(0);
+    wizard.SmtpServer->setText("mail.example.org");
+    wizard.EmailAddress->setText("office@example.org");
+    ASSERT_TRUE(wizard.finish());
+    EXPECT_EQ(value("select Real_Registration_Name from IDCtrl").toString(), "Hills Netball League");
+    EXPECT_EQ(value("select Registration_Name from IDCtrl").toString(), "Hills Netball Inc.");
 }
 
 TEST_F(StartupWizard, CancelWritesNothingAndTheWizardComesBack)

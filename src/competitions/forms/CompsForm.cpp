@@ -187,7 +187,10 @@ void TCompsForm::showEvent(QShowEvent *event)
 void TCompsForm::openLookups()
 {
     const TCompFormLookups sql = CompFormLookupStatements(InterfaceLanguageCode());
-    openLookup(compTypes_, sql.compTypes);
+    // Competition types are kept per sport: opened with the competition's
+    // sport (openLadderLists), not every sport's "Standard".
+    compTypes_.setSelectSql(sql.compTypes);
+    compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     openLookup(compLevels_, sql.compLevels);
     openLookup(venueLevels_, sql.venueLevels);
     openLookup(sponsors_, sql.sponsors);
@@ -222,6 +225,9 @@ void TCompsForm::openLadderLists()
 {
     ladderTypes_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
     OpenDataSet(ladderTypes_);
+    compTypes_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
+    compTypes_.setParam(QStringLiteral("OwnType"), comp_.value(QStringLiteral("COMP_TYPE_ID")));
+    OpenDataSet(compTypes_);
     statProfiles_.setParam(QStringLiteral("SportID"), comp_.value(QStringLiteral("SPORT_ID")));
     OpenDataSet(statProfiles_);
 }

@@ -89,6 +89,8 @@ TInsertTeamForm::TInsertTeamForm(db::Connection &conn, QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
     connect(TeamGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { countSelected(); });
+    // Opens showing the teams to choose from, not one row of them.
+    resize(820, 560);
 }
 
 TInsertTeamForm::~TInsertTeamForm() = default;

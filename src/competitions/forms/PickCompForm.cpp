@@ -266,7 +266,7 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
         if (index.isValid() && !cxCompGrid->selectionModel()->isSelected(index))
             return;
         if (index.isValid())
-            FIBCompQuery.setRecNo(index.row());
+            FIBCompQuery.setRecNo(index.row() + 1);  // the grid's rows count from 0, records from 1
         CellClicked();
         UpdateCounts();
     });
@@ -380,6 +380,8 @@ void TPickCompForm::ReopenList(int compId)
         for (int i = 0; i < s.params.size(); ++i)
             FIBCompQuery.setParam(i, s.params.at(i));
         FIBCompQuery.open();
+        // The names whole ("Open Netball", not "Open Net...").
+        cxCompGrid->resizeColumnToContents(2);
         if (compId != -1)
             MoveTo(compId);
     } catch (const db::DbError &e) {
@@ -426,7 +428,7 @@ bool TPickCompForm::MoveTo(int compId)
 {
     if (!FIBCompQuery.isOpen() || !FIBCompQuery.locate(QStringLiteral("COMP_ID"), compId))
         return false;
-    cxCompGrid->selectionModel()->setCurrentIndex(model_->index(FIBCompQuery.recNo(), 0),
+    cxCompGrid->selectionModel()->setCurrentIndex(model_->index(FIBCompQuery.recNo() - 1, 0),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
 }

@@ -132,6 +132,8 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     RefreshCompetitionList();
     const int last = LastChoices().LastCompID;
     setFilterValue(cbCompetition->findData(last) >= 0 ? last : cbCompetition->itemData(0).toInt());
+    // Opens showing a list of teams, not a row and a half.
+    resize(900, 600);
 }
 
 TEditTeamForm::~TEditTeamForm() = default;

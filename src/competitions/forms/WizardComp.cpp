@@ -342,7 +342,13 @@ void TWizardComp::openLookups()
     lookup(finalsSystems_, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as Fixturename,f.* from fixtures f where "
                                           "f.compstyle=4 or f.CompStyle=2 order by CompetitorNumber")
                                .arg(lang_));
-    codes(compTypes_, -36);
+    // Competition types are kept per sport: the chosen sport's types only.
+    compTypes_.setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
+                                           "where CodeType=-36 and Recstatus=1 and (SportID=:SportID or Coalesce(SportID, -1) < 0) order by 2")
+                                .arg(lang_));
+    compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
+    compTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
+    reopen(compTypes_);
     codes(compLevels_, -21);
     codes(venueLevels_, -37);
     lookup(votingSystems_, QStringLiteral("Select ID,Name from VoteSys union Select 0,Cast('No Voting System' as "
@@ -1097,9 +1103,10 @@ void TWizardComp::fieldChanged(const QString &field)
         const QVariant id = comp_.value(field);
         if (id.isNull())
             return;
-        if (currentPage() == FixturePage && comp_.isNull(QStringLiteral("NUM_TEAMS"))) {
+        // A blank number (a new competition holds 0) is taken from the template.
+        if (currentPage() == FixturePage && intValue(QStringLiteral("NUM_TEAMS")) == 0) {
             comp_.setValue(QStringLiteral("NUM_TEAMS"), fixtureValue(QStringLiteral("CompetitorNumber"), id));
-            if (comp_.isNull(QStringLiteral("NUM_ROUNDS")))
+            if (intValue(QStringLiteral("NUM_ROUNDS")) == 0)
                 comp_.setValue(QStringLiteral("NUM_ROUNDS"), fixtureValue(QStringLiteral("RoundInc"), id));
             FilterFixtureTemplates(intValue(QStringLiteral("NUM_TEAMS")));
         } else if (currentPage() == TournamentPage && compStyle() == 2) {
@@ -1138,6 +1145,10 @@ void TWizardComp::applySportRules()
     if (ladderTypes_.param(QStringLiteral("SportID")) != QVariant(sport)) {
         ladderTypes_.setParam(QStringLiteral("SportID"), sport);
         reopen(ladderTypes_);
+    }
+    if (compTypes_.param(QStringLiteral("SportID")) != QVariant(sport)) {
+        compTypes_.setParam(QStringLiteral("SportID"), sport);
+        reopen(compTypes_);
     }
     LoadStatProfiles();
     gbSuperGoals->setVisible(sport == 1);

@@ -140,6 +140,38 @@ struct PrintColumn
 
 } // namespace
 
+QList<double> fitColumnWidths(const QList<double> &natural, double available)
+{
+    double total = 0;
+    for (double w : natural)
+        total += w;
+    if (total <= available || natural.isEmpty())
+        return natural;
+    // Narrow columns keep their width; the page's rest is shared evenly by
+    // the wide ones, whose values wrap.
+    QList<double> out = natural;
+    QList<int> wide;
+    for (int i = 0; i < natural.size(); ++i)
+        wide << i;
+    double left = available;
+    bool changed = true;
+    while (changed && !wide.isEmpty()) {
+        changed = false;
+        const double share = left / wide.size();
+        for (int k = 0; k < wide.size(); ++k) {
+            if (natural[wide[k]] <= share) {
+                left -= natural[wide[k]];
+                wide.removeAt(k);
+                changed = true;
+                break;
+            }
+        }
+    }
+    for (int i : wide)
+        out[i] = left / wide.size();
+    return out;
+}
+
 int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
 {
     QAbstractItemModel *m = grid->model();
@@ -155,33 +187,56 @@ int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
     QFont head = font;
     head.setPointSizeF(11);
     head.setBold(true);
+    const QFontMetricsF plainMetrics(font, &printer), boldMetrics(bold, &printer);
+    const double lineHeight = plainMetrics.height();
+    const double pad = lineHeight * 0.3;
 
-    // The shown columns in the grid's order, their widths in proportion.
+    // The shown columns in the grid's order, each as wide as its widest
+    // value or caption; when together wider than the page, the wide ones
+    // share what is left and their values wrap.
     QList<PrintColumn> cols;
-    double shown = 0;
-    if (m) {
+    const int rows = m ? [m] {
         while (m->canFetchMore({}))
             m->fetchMore({});
+        return m->rowCount();
+    }() : 0;
+    if (m) {
         const QHeaderView *h = grid->horizontalHeader();
+        QList<double> natural;
         for (int v = 0; v < m->columnCount(); ++v) {
             const int c = h->logicalIndex(v);
             if (c < 0 || grid->isColumnHidden(c))
                 continue;
-            const double w = std::max(grid->columnWidth(c), 20);
-            shown += w;
+            double w = boldMetrics.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString());
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex idx = m->index(r, c);
+                w = std::max(w, idx.data(Qt::CheckStateRole).isValid()
+                                    ? lineHeight
+                                    : plainMetrics.horizontalAdvance(idx.data().toString()));
+            }
+            natural << w + 2 * pad;
             const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
-            cols.append({c, w, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
+            cols.append({c, 0, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
         }
+        const QList<double> widths = fitColumnWidths(natural, page.width());
+        for (int i = 0; i < cols.size(); ++i)
+            cols[i].width = widths[i];
     }
-    const double dpiScale = printer.resolution() / 96.0;
-    const double scale = shown * dpiScale > page.width() ? page.width() / shown : dpiScale;
-    for (PrintColumn &c : cols)
-        c.width *= scale;
+    double shown = 0;
+    for (const PrintColumn &c : cols)
+        shown += c.width;
+    const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    // The height of a line of cells: its tallest wrapped value.
+    const auto heightOf = [&](const std::function<QString(int column)> &text, const QFontMetricsF &metrics) {
+        double height = lineHeight;
+        for (const PrintColumn &c : cols) {
+            const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1.0, c.width - 2 * pad), 1e6),
+                                                     int(Qt::AlignLeft) | wrap, text(c.column));
+            height = std::max(height, need.height());
+        }
+        return height + 2 * pad;
+    };
 
-    painter.setFont(font);
-    const double rowHeight = QFontMetricsF(font, &printer).height() * 1.5;
-    const double pad = rowHeight * 0.2;
-    const int rows = m ? m->rowCount() : 0;
     int pages = 0;
     int row = 0;
     do {
@@ -197,28 +252,35 @@ int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
         y += titleHeight;
         // Captions.
         painter.setFont(bold);
+        const double captionHeight =
+            heightOf([m](int c) { return m->headerData(c, Qt::Horizontal).toString(); }, boldMetrics);
         double x = 0;
-        painter.fillRect(QRectF(0, y, std::min(page.width(), shown * scale), rowHeight), QColor(225, 225, 225));
+        painter.fillRect(QRectF(0, y, std::min(page.width(), shown), captionHeight), QColor(225, 225, 225));
         for (const PrintColumn &c : cols) {
-            const QRectF cell(x + pad, y, c.width - 2 * pad, rowHeight);
-            painter.drawText(cell, Qt::AlignVCenter | c.align,
-                             painter.fontMetrics().elidedText(m->headerData(c.column, Qt::Horizontal).toString(),
-                                                              Qt::ElideRight, int(cell.width())));
+            const QRectF cell(x + pad, y + pad, c.width - 2 * pad, captionHeight - 2 * pad);
+            painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrap,
+                             m->headerData(c.column, Qt::Horizontal).toString());
             x += c.width;
         }
-        y += rowHeight;
+        y += captionHeight;
         painter.drawLine(QPointF(0, y), QPointF(x, y));
         painter.setFont(font);
         // As many rows as the page holds (at least one, so every page moves on).
         int onPage = 0;
-        while (row < rows && (onPage == 0 || y + rowHeight <= page.height())) {
+        while (row < rows) {
+            const double rowHeight = heightOf([m, row](int c) {
+                const QModelIndex idx = m->index(row, c);
+                return idx.data(Qt::CheckStateRole).isValid() ? QString() : idx.data().toString();
+            }, plainMetrics);
+            if (onPage > 0 && y + rowHeight > page.height())
+                break;
             x = 0;
             for (const PrintColumn &c : cols) {
                 const QModelIndex idx = m->index(row, c.column);
                 const QVariant check = idx.data(Qt::CheckStateRole);
-                const QRectF cell(x + pad, y, c.width - 2 * pad, rowHeight);
+                const QRectF cell(x + pad, y + pad, c.width - 2 * pad, rowHeight - 2 * pad);
                 if (check.isValid()) {
-                    const double box = rowHeight * 0.55;
+                    const double box = lineHeight * 0.8;
                     const QRectF r(cell.center().x() - box / 2, cell.center().y() - box / 2, box, box);
                     painter.drawRect(r);
                     if (check.toInt() == Qt::Checked) {
@@ -228,9 +290,7 @@ int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
                         painter.drawPolyline(pts, 3);
                     }
                 } else {
-                    painter.drawText(cell, Qt::AlignVCenter | c.align,
-                                     painter.fontMetrics().elidedText(idx.data().toString(), Qt::ElideRight,
-                                                                      int(cell.width())));
+                    painter.drawText(cell, int(Qt::AlignTop | c.align) | wrap, idx.data().toString());
                 }
                 x += c.width;
             }

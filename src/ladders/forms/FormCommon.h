@@ -5,6 +5,7 @@
 
 #include <platform/db/DataSet.h>
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -47,11 +48,16 @@ QTableView *makeGrid(QWidget *parent);
 // The rows of a grid as tab-separated lines (captions first), all or the selected ones.
 QString gridText(QTableView *grid, bool selectionOnly);
 void copyGrid(QTableView *grid, bool selectionOnly);
-// Paints the grid as it is shown (its visible columns in their order and
-// proportions, captions repeated on every page, check boxes, alignment) under
-// Title on the printer's pages; every row, also those a fetching model has not
-// read yet. Returns the number of pages.
+// Paints the grid as it is shown (its visible columns in their order, each as
+// wide as its values, long values wrapped within the page's width, captions
+// repeated on every page, check boxes, alignment) under Title on the
+// printer's pages; every row, also those a fetching model has not read yet.
+// Returns the number of pages.
 int printGrid(QPrinter &printer, QTableView *grid, const QString &title);
+// The printed widths of columns whose values need Natural: as they are when
+// they fit Available; else the columns narrower than an even share keep their
+// width and the others share the rest (their values wrap).
+QList<double> fitColumnWidths(const QList<double> &natural, double available);
 // The print preview of the grid (page set-up and printing from the preview).
 // Printer: the window's printer with its page set-up; none: a new one.
 void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer = nullptr);

@@ -435,8 +435,12 @@ void TViewNewLadders::setupColumns()
         Grid->setColumnHidden(6, !poolColumns);
         if (poolColumns)
             Grid->setColumnWidth(6, 64);
-        Grid->setColumnWidth(5, std::max(80, (width() - 60) / 5));
     }
+    // The figures as wide as they need, so that the last ones (% and Pts) are
+    // in sight; the team's name as wide as the longest.
+    Grid->resizeColumnsToContents();
+    if (names.size() > 6)
+        Grid->setColumnWidth(5, std::max(80, Grid->columnWidth(5)));
 }
 
 void TViewNewLadders::openGames()

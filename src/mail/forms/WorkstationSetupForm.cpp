@@ -68,6 +68,7 @@ TWorkstationSetupForm::TWorkstationSetupForm(QWidget *parent, std::optional<QStr
     auto folderRow = [&](const char *caption, QLineEdit *&box, QPushButton *&button, const char *title) {
         box = new QLineEdit(paths);
         button = new QPushButton(QStringLiteral("..."), paths);
+        button->setToolTip(QStringLiteral("Choose the %1").arg(QString::fromUtf8(caption)));
         auto *row = new QHBoxLayout;
         row->addWidget(box, 1);
         row->addWidget(button);

@@ -93,6 +93,8 @@ TEditCustomFieldsForm::TEditCustomFieldsForm(db::Connection &connection, QWidget
     root->insertWidget(0, note);
     root->insertWidget(1, grid_, 1);
     btnHelp->hide();
+    // Opens showing the fields' list, not a corner of it.
+    resize(620, 460);
 }
 
 TEditCustomFieldsForm::~TEditCustomFieldsForm() = default;

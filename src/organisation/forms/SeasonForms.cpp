@@ -88,7 +88,10 @@ TSeasonForm::TSeasonForm(db::Connection &connection, QWidget *parent)
            {"SEASONORDER", "Order", ui::FieldKind::Number, {}, 0},
            {"CLEARANCESTART", "Clearance Start Date", ui::FieldKind::Date},
            {"CLEARANCEEND", "Clearance End Date", ui::FieldKind::Date}},
-          [](const db::DataSet &r) { return CheckSeasonRecord(r.value(QStringLiteral("SEASONNAME")).toString()); });
+          [](const db::DataSet &r) {
+              return CheckSeasonRecord(r.value(QStringLiteral("SEASONNAME")).toString(),
+                                       r.value(QStringLiteral("CLEARANCESTART")), r.value(QStringLiteral("CLEARANCEEND")));
+          });
 }
 
 TAgeGroupsForm::TAgeGroupsForm(db::Connection &connection, QWidget *parent)

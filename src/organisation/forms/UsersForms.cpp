@@ -28,7 +28,8 @@ const QString Password = QStringLiteral("PASSWORD_");
 // ---------------------------------------------------------------- TUsersForm
 
 TUsersForm::TUsersForm(db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), levels_(connection, db::TransactionOptions::readOnlyCommitted()), users_(connection)
+    : RecordDialog(parent), connection_(connection), levels_(connection, db::TransactionOptions::readOnlyCommitted()),
+      users_(connection)
 {
     setObjectName(QStringLiteral("UsersForm"));
     setWindowTitle(QStringLiteral("User Administration"));
@@ -70,10 +71,12 @@ void TUsersForm::OpenFormWith(const QString &userId)
     users_.setParam(QStringLiteral("UserID"), userId);
     users_.open();
     loadedPassword_.clear();
+    loadedUserId_.clear();
     if (users_.isEmpty() || userId.isEmpty()) {
         users_.append();
     } else {
         loadedPassword_ = users_.value(Password).toString();
+        loadedUserId_ = users_.value(QStringLiteral("USER_ID")).toString();
         users_.edit();
     }
 }
@@ -108,8 +111,10 @@ void TUsersForm::levelChosen()
 QString TUsersForm::validate()
 {
     const QString password = users_.value(Password).toString();
-    const auto refusal = CheckUserRecord(users_.value(QStringLiteral("USER_ID")).toString(),
-                                         users_.value(QStringLiteral("LEVEL_")), password, loadedPassword_);
+    const QString userId = users_.value(QStringLiteral("USER_ID")).toString();
+    auto refusal = CheckUserRecord(userId, users_.value(QStringLiteral("LEVEL_")), password, loadedPassword_);
+    if (!refusal)
+        refusal = CheckUserIdFree(connection_, userId, loadedUserId_);
     if (!refusal)
         return {};
     const QString field = refusal->field == UserField::UserId     ? QStringLiteral("USER_ID")

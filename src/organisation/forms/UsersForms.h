@@ -39,9 +39,11 @@ protected:
 
 private:
     void levelChosen();
+    db::Connection &connection_;
     db::DataSet levels_;
     db::DataSet users_;
     QString loadedPassword_;
+    QString loadedUserId_;   // the id of the user being edited; empty for a new one
     QString typedPassword_;
 };
 

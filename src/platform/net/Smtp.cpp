@@ -68,6 +68,21 @@ QByteArray headerAddress(const QString &item)
     return trimmed.toUtf8();
 }
 
+// The From header: the sender's display name (quoted, or encoded when it is
+// not ASCII; line breaks dropped) before the address, or the address alone.
+QByteArray fromHeader(const QString &name, const QString &address)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    n = n.simplified();
+    if (n.isEmpty())
+        return address.toUtf8();
+    if (!isAscii(n))
+        return headerText(n) + " <" + address.toUtf8() + '>';
+    n.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return '"' + n.toUtf8() + "\" <" + address.toUtf8() + '>';
+}
+
 QByteArray addressList(const QStringList &items)
 {
     QByteArray out;
@@ -208,7 +223,7 @@ bool composeMessage(const MailMessage &m, QByteArray *out, QString *error)
     const QString domain = from.contains(QLatin1Char('@')) ? from.section(QLatin1Char('@'), -1) : QStringLiteral("localhost");
     QByteArray msg;
     msg += "Date: " + dateHeader() + CRLF;
-    msg += "From: " + from.toUtf8() + CRLF;
+    msg += "From: " + fromHeader(m.fromName, from) + CRLF;
     if (!m.to.isEmpty())
         msg += "To: " + addressList(m.to) + CRLF;
     if (!m.cc.isEmpty())

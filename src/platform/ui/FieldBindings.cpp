@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QKeyEvent>
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
@@ -435,6 +436,16 @@ public:
     {
         if (FieldDelegate *d = byColumn.value(index.column()))
             d->setModelData(editor, model, index);
+    }
+
+protected:
+    // Escape in a bound field is the window's Cancel (as everywhere else in
+    // the window), not swallowed by the mapper as a grid editor's undo.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 };
 } // namespace

@@ -366,11 +366,14 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
         d.setParam(QStringLiteral("teamid"), teams[t]);
         d.setUpdateTable(QStringLiteral("PLAYERINNINGS"), {"MATCH_ID", "PLAYER_ID", "TEAM_ID", "INNINGS_NUM"});
         d.setUpdateMode(db::UpdateMode::Edit);
-        // The how-out code decides whether the player batted and was out.
+        // The how-out code decides whether the player batted and was out;
+        // bowling figures (overs or balls) that he bowled.
         d.beforePost = [](db::DataSet &ds) {
             const THowOutFlags flags = HowOutFlags(ds.value("HOW_OUT_ID").toString());
             ds.setValue("BATTED", flags.batted ? "T" : "F");
             ds.setValue("NOT_OUT", flags.notOut ? "T" : "F");
+            const bool bowled = ds.value("OVERS").toDouble() > 0 || ds.value("BALLS").toInt() > 0;
+            ds.setValue("BOWLED", bowled ? "T" : "F");
         };
         // The row and the flag on his season row are committed together.
         d.afterPost = [this](db::DataSet &ds) {

@@ -171,8 +171,16 @@ void TGeneralResultsForm::buildPages()
     // Teams: each side's team statistics grid; the highlight editors follow at the opening.
     auto *teams = new QVBoxLayout(page_[TeamsPage]);
     for (int s = 0; s < 2; ++s) {
+        // Each grid under the name of its team (set at the opening).
+        teamLabel_[s] = new QLabel(page_[TeamsPage]);
+        teamLabel_[s]->setObjectName(QStringLiteral("lblTeam%1Stats").arg(s + 1));
+        QFont bold = teamLabel_[s]->font();
+        bold.setBold(true);
+        teamLabel_[s]->setFont(bold);
+        teams->addWidget(teamLabel_[s]);
         teamGrid_[s] = new QTableView(page_[TeamsPage]);
         teamGrid_[s]->setObjectName(QStringLiteral("cxTeam%1StatsGrid").arg(s + 1));
+        teamLabel_[s]->setBuddy(teamGrid_[s]);
         teams->addWidget(teamGrid_[s], 1);  // each side half the page
     }
     // Players1 / Players2: the side's line-up with the players' statistics.
@@ -699,6 +707,7 @@ void TGeneralResultsForm::FormShow()
         }
         if (CompetitorKind == 1)
             for (int side = 1; side <= 2; ++side) {
+                teamLabel_[side - 1]->setText(m.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
                 openTeamStats(side);
                 SetupTeamStatColumns(side);
                 highlightFields_[side - 1] = std::make_unique<ui::FieldBindings>(
@@ -1061,6 +1070,12 @@ bool TGeneralResultsForm::Save()
     removedPlayers_.clear();
     seasonFlags_.clear();
     MatchResultChanged() = changed;
+    // Saved without a result: said, so that nobody takes it for a result kept.
+    if (SportID != 3 && m.value("WINNER").isNull() && !IsTrue(m.value("WASHOUT")) &&
+        m.value("TEAM_1_SCORE").isNull() && m.value("TEAM_2_SCORE").isNull())
+        ui::dialogs().message(QStringLiteral("No scores have been entered for this match, so it has been saved as "
+                                             "not played: it has no result and does not count in the ladder."),
+                              ui::Icon::Information);
     if (Globals().ClientID == QLatin1String("0003")) {
         QString p1, p2;
         RunFederationGameCheck(MatchID, p1, p2);

@@ -88,6 +88,7 @@ public:
     db::DataSet &roles() { return FIBPlayerRolesQuery; }
     QTableView *lineupGrid(int side) const { return lineupGrid_[side - 1]; }
     QTableView *teamStatsGrid(int side) const { return teamGrid_[side - 1]; }
+    QLabel *teamStatsLabel(int side) const { return teamLabel_[side - 1]; }
     // The editor of a score field of a side (its caption's label through scoreLabel).
     QWidget *scoreEditor(int side, const QString &field) const;
     QLabel *scoreLabel(int side, const QString &field) const;
@@ -309,6 +310,7 @@ private:
     QGroupBox *bowlsSets_[2] = {}, *bowlsRinks_[2] = {};
     QTableView *lineupGrid_[2] = {};
     QTableView *teamGrid_[2] = {};
+    QLabel *teamLabel_[2] = {};
     QLabel *playersLabel_[2] = {};
     QPushButton *undo_ = nullptr, *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
     std::unique_ptr<ui::FieldBindings> matchFields_, bowlsFields_, detailFields_, reportFields_;

@@ -226,7 +226,18 @@ QWidget *QuickEntryDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         editor->setProperty("quickRow", form_.model()->gridRow(index));
         editor->setProperty("quickColumn", index.column());
     }
+    openEditor_ = editor;
     return editor;
+}
+
+void QuickEntryDelegate::commitOpenEditor()
+{
+    QWidget *editor = openEditor_.data();
+    if (!editor)
+        return;
+    openEditor_.clear();
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool QuickEntryDelegate::eventFilter(QObject *object, QEvent *event)
@@ -488,7 +499,9 @@ bool TQuickEntryForm::SaveRow(int gridRow)
 
 bool TQuickEntryForm::SaveChanges()
 {
-    int count = 0;
+    if (auto *delegate = qobject_cast<QuickEntryDelegate *>(ResultsGrid->itemDelegate()))
+        delegate->commitOpenEditor();
+    int count = ForfeitsSinceSave;
     bool allSaved = true;
     for (int r = 1; r <= day_.rows.size(); ++r) {
         if (!day_.rows[r - 1].changed)
@@ -501,6 +514,7 @@ bool TQuickEntryForm::SaveChanges()
     }
     if (count > 0)
         ui::dialogs().message(QStringLiteral("The number of matches updated was %1").arg(count));
+    ForfeitsSinceSave = 0;
     ChangesPending = !allSaved;
     return allSaved;
 }
@@ -542,6 +556,8 @@ void TQuickEntryForm::ForfeitRow(int gridRow, int kind)
         result = ApplyForfeit(conn_, kind, r->matchId, r->compId);
     if (!result.ok)
         ui::dialogs().message(result.error, ui::Icon::Error);
+    else if (asked)
+        ++ForfeitsSinceSave;
     if (asked)
         refreshRow(gridRow);
 }
@@ -554,6 +570,8 @@ void TQuickEntryForm::UndoForfeitRow(int gridRow)
     const TQuickSaveResult result = UndoForfeit(conn_, r->matchId);
     if (!result.ok)
         ui::dialogs().message(result.error, ui::Icon::Error);
+    else
+        ++ForfeitsSinceSave;
     refreshRow(gridRow);
 }
 

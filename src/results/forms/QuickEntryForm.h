@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QDate>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QAction;
@@ -73,12 +74,15 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    // Ends the cell being typed, keeping what was typed.
+    void commitOpenEditor();
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     TQuickEntryForm &form_;
+    mutable QPointer<QWidget> openEditor_;
 };
 
 class TQuickEntryForm : public ui::Form
@@ -129,6 +133,7 @@ public:
     TQuickDay &day() { return day_; }
     const TQuickDay &day() const { return day_; }
     bool ChangesPending = false;
+    int ForfeitsSinceSave = 0;   // forfeits (and their undoing) are written at once: counted with the next save
     bool MouseHover = false;
     int CurrentSport = 0;
     db::Connection &connection() { return conn_; }

@@ -309,6 +309,7 @@ void TIDControlForm::buildTabs()
         info = new QLabel;
         auto *choose = new QPushButton(QStringLiteral("..."));
         choose->setObjectName(QStringLiteral("Logo%1Choose").arg(which));
+        choose->setToolTip(QStringLiteral("Choose the logo's picture"));
         auto *clear = new QPushButton(QStringLiteral("Clear"));
         clear->setObjectName(QStringLiteral("Logo%1Clear").arg(which));
         const TGlobalState &g = Globals();
@@ -346,6 +347,7 @@ void TIDControlForm::buildTabs()
     const auto pathButton = [&](const char *name) {
         auto *b = new QPushButton(QStringLiteral("..."));
         b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QStringLiteral("Choose the folder"));
         b->setAutoDefault(false);
         return b;
     };

@@ -91,6 +91,7 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
     }
     tr_.start();
     idctrl_.open();
+    openedName_ = idctrl_.value(QStringLiteral("REAL_REGISTRATION_NAME")).toString().trimmed();
     profile1_.open();
     profile2_.open();
     idctrl_.edit();
@@ -139,6 +140,7 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         image->setFrameShape(QFrame::Box);
         (which == 1 ? Logo1Image : Logo2Image) = image;
         auto *choose = new QPushButton(QStringLiteral("..."), logos);
+        choose->setToolTip(QStringLiteral("Choose the logo's picture"));
         auto *clear = new QPushButton(QStringLiteral("Clear"), logos);
         const TGlobalState &g = Globals();
         const bool fixed =
@@ -531,6 +533,12 @@ bool TWizardStartup::finishWizard()
         if (!profile1_.isEmpty() &&
             profile1_.value(QStringLiteral("DEFAULT_SPORT")) != idctrl_.value(QStringLiteral("DEFAULT_SPORT")))
             profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), idctrl_.value(QStringLiteral("DEFAULT_SPORT")));
+        // The name Preferences shows follows the one typed here unless it was
+        // set to something else of its own.
+        const QString shownName = idctrl_.value(QStringLiteral("REGISTRATION_NAME")).toString().trimmed();
+        if (shownName.isEmpty() || shownName == QLatin1String("My Organisation") || shownName == openedName_)
+            idctrl_.setValue(QStringLiteral("REGISTRATION_NAME"),
+                             idctrl_.value(QStringLiteral("REAL_REGISTRATION_NAME")).toString().trimmed());
         // The settings row and both profiles: one transaction.
         idctrl_.post();
         profile1_.post();

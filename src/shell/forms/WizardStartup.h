@@ -105,6 +105,7 @@ private:
     db::DataSet idctrl_, profile1_, profile2_, sports_, countries_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
     QString hint_;
+    QString openedName_;   // REAL_REGISTRATION_NAME when the wizard opened
 };
 
 } // namespace pennant
