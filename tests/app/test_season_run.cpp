@@ -271,7 +271,7 @@ TEST_F(SeasonRun, DISABLED_ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
         insert.handlers[QStringLiteral("pennant::competitions::TInsertTeamForm")] = [&](QWidget *w) {
             auto *form = static_cast<competitions::TInsertTeamForm *>(w);
             form->selectTeams(teams);
-            form->Button2Click();
+            form->InsertTeamsClick();
         };
         insert.run([&] { list.InsertClick(); });
         EXPECT_TRUE(insert.unexpected.isEmpty()) << insert.unexpected.join(", ").toStdString();
