@@ -1192,13 +1192,16 @@ void TTeamsForm::LoadCompetitions()
                           QStringLiteral("Where t2.Team_ID=:T2 and m.Comp_ID=:C2 order by 2,3"));
     matches_.setParam(QStringLiteral("T1"), TeamID);
     matches_.setParam(QStringLiteral("T2"), TeamID);
+    // The status words come from the client's terminology: bound, never part of the text.
     played_.setSelectSql(
         QStringLiteral("Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
-                       "then '%1' when 0 then '%2' when 1 then '%3' end  Status,Sport_ID from Comp "
+                       "then Cast(:WordDeleted as Varchar(100)) when 0 then Cast(:WordHistorical as Varchar(100)) "
+                       "when 1 then Cast(:WordCurrent as Varchar(100)) end  Status,Sport_ID from Comp "
                        "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
-                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))")
-            .arg(ApplyTerminology(QStringLiteral("Deleted")), ApplyTerminology(QStringLiteral("Historical")),
-                 ApplyTerminology(QStringLiteral("Current"))));
+                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))"));
+    played_.setParam(QStringLiteral("WordDeleted"), ApplyTerminology(QStringLiteral("Deleted")));
+    played_.setParam(QStringLiteral("WordHistorical"), ApplyTerminology(QStringLiteral("Historical")));
+    played_.setParam(QStringLiteral("WordCurrent"), ApplyTerminology(QStringLiteral("Current")));
     played_.setParam(QStringLiteral("TeamID"), TeamID);
     played_.setParam(QStringLiteral("TeamID2"), TeamID);
     reopen(played_);

@@ -150,6 +150,12 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
 
 TGeneralResultsForm::~TGeneralResultsForm()
 {
+    // The header hint filters call back into this window: they go before the
+    // grids, whose own destruction still sends events to their viewports.
+    for (QTableView *grid : {teamGrid_[0], teamGrid_[1], lineupGrid_[0], lineupGrid_[1]}) {
+        if (grid)
+            qDeleteAll(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter"), Qt::FindDirectChildrenOnly));
+    }
     for (auto &s : subs_)
         s.reset();
 }
