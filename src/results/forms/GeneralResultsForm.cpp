@@ -1049,6 +1049,9 @@ void TGeneralResultsForm::discardAll()
 
 bool TGeneralResultsForm::Save()
 {
+    // A result changes an existing match: the edit right, before anything is written.
+    if (!Allowed([] { CheckEditRight(); }))
+        return false;
     if (!submitAll())
         return false;
     db::DataSet &m = FIBMatchesQuery;
@@ -1164,9 +1167,9 @@ void TGeneralResultsForm::CancelEntry()
 void TGeneralResultsForm::Undo(bool fromCancel)
 {
     try {
-        // Undoing removes the match's player data: the delete right is needed
+        // Undoing changes the existing match back to unplayed: the edit right,
         // on the way through Cancel too.
-        CheckDeleteRight();
+        CheckEditRight();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return;
