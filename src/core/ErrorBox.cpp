@@ -44,4 +44,16 @@ bool RunCommand(const QString &where, const std::function<void()> &command)
 
 bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
 
+bool IsRecordChanged(const std::exception &e)
+{
+    return dynamic_cast<const db::RecordChangedError *>(&e) != nullptr;
+}
+
+bool AskReloadChangedRecord()
+{
+    return ui::dialogs().ask(db::RecordChangedError::text() + QStringLiteral("\n\nReload the record now?"),
+                             ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
+        == ui::Button::Yes;
+}
+
 } // namespace pennant

@@ -1366,6 +1366,28 @@ QString TTeamsForm::submitAll()
     return {};
 }
 
+void TTeamsForm::reloadTeam()
+{
+    try {
+        for (db::DataSet *ds : {&team_, &competitor_}) {
+            if (!ds->isOpen())
+                continue;
+            if (ds->state() != db::DataSetState::Browse)
+                ds->cancel();
+            ds->cancelUpdates();
+            ds->close();
+            ds->open();
+        }
+        lastName_ = team_.value(QStringLiteral("NAME"));
+        lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
+        clubOnEntry_ = team_.value(QStringLiteral("CLUB_ID"));
+        updateHeader();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the team"));
+    }
+    backToEditing();
+}
+
 void TTeamsForm::backToEditing()
 {
     try {
@@ -1455,6 +1477,15 @@ bool TTeamsForm::OKBtnClick(bool another)
             if (tr_.isActive())
                 tr_.rollback();
         } catch (const std::exception &) {
+        }
+        if (IsRecordChanged(e)) {
+            // Another user saved the team since this window read it: nothing
+            // was written; Reload shows what the team holds now.
+            if (AskReloadChangedRecord())
+                reloadTeam();
+            else
+                backToEditing();
+            return false;
         }
         backToEditing();
         if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
