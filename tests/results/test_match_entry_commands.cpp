@@ -347,7 +347,8 @@ TEST_F(LineupColumnsTest, ClosingTheWindowSendsNoHeaderEventsBackIntoIt)
     int reached = -1;
     QTableView *grid = form->lineupGrid(1);
     QObject::connect(grid->viewport(), &QObject::destroyed, [&reached, grid] {
-        reached = int(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter")).size());
+        // Direct children only: the grid is half taken apart by now.
+        reached = int(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter"), Qt::FindDirectChildrenOnly).size());
     });
     EXPECT_EQ(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter")).size(), 1);
     form.reset();
