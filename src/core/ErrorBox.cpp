@@ -1,8 +1,10 @@
 #include "core/ErrorBox.h"
 
 #include "core/EPYCException.h"
+#include "core/RecordChanged.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/RecordChangedError.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace pennant {

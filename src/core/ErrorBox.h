@@ -26,14 +26,6 @@ QString FailureMessage(const std::exception &e);
 // when it failed.
 bool RunCommand(const QString &where, const std::function<void()> &command);
 
-// True when E is a save refused because another user changed the record
-// since it was opened (db::RecordChangedError).
-bool IsRecordChanged(const std::exception &e);
-
-// Tells the user that another user changed the record since it was opened
-// (nothing was saved) and offers to reload it: true when they chose Reload.
-bool AskReloadChangedRecord();
-
 // A rights check (CheckAddRight, CheckRight(raClubs) ...): its refusal shown
 // in the error box; true when allowed.
 bool Allowed(const std::function<void()> &check);

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 

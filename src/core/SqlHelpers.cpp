@@ -4,6 +4,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>

@@ -7,12 +7,11 @@
 #include "FirebirdServer.h"
 #include "TestDatabase.h"
 
-#include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
-#include <platform/db/DbError.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/ScriptedDialogs.h>

@@ -1,6 +1,7 @@
 #include "members/forms/MemberForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 #include "core/KeyAllocation.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"

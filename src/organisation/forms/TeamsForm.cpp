@@ -10,6 +10,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "FbApi.h"
+#include "RecordChangedError.h"
 
 #include <QHash>
 

@@ -20,15 +20,9 @@
 //   INSERT INTO <table> (<columns that are not NULL>) VALUES (...)
 //   DELETE FROM <table> WHERE <key> = ?
 // Generated statements write only columns that come from that table (as the
-// engine describes the select's fields). An update of a row that was read
-// writes only while the row still holds, in every column it writes, the value
-// read (blobs excepted), in the write's own transaction; an update or delete
-// that finds no such row, or meets another transaction's change of the row
-// (committed meanwhile, or still uncommitted when the lock time-out ends),
-// throws RecordChangedError ("Another user has changed or deleted this
-// record since you opened it ..."), writes nothing, and no change is lost
-// silently. Reading the row again (refresh, or close and open) takes the
-// other user's values as the new starting point.
+// engine describes the select's fields); an update also compares the columns it
+// writes with their values as read: one that finds no such row throws
+// RecordChangedError (RecordChangedError.h), so no change is lost silently.
 //
 // Non-cached mode (default): post() and remove() run their statement at once in
 // the data set's transaction (started when needed); committing is the caller's.

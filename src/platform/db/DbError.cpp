@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "RecordChangedError.h"
 
 namespace pennant::db {
 

@@ -36,25 +36,4 @@ private:
     QString m_sqlState;
 };
 
-// A save refused because the row no longer holds what this workstation read:
-// another user changed it (committed, or still in the middle of a change)
-// since it was opened. Nothing was written; reading the row again shows the
-// other user's values.
-class RecordChangedError : public DbError
-{
-public:
-    // Table: the table written, for the detail line; may be empty.
-    explicit RecordChangedError(const QString &table, long long gdsCode = 0);
-    QString table() const { return m_table; }
-    // The words the user is told.
-    static QString text();
-
-private:
-    QString m_table;
-};
-
-// True for the engine's answers to a write that met another transaction's
-// change of the same row (update conflict, lock conflict or time-out, deadlock).
-bool isConcurrentChange(long long gdsCode);
-
 } // namespace pennant::db
