@@ -428,9 +428,9 @@ TEST_F(QuickEntryTest, WriteActionsFollowTheLevelsAddEditAndDeleteRights)
             script.clear();
             const QString refusal = act.run();
             if (l.allowed[a] == 'Y') {
-                EXPECT_FALSE(refusal.startsWith("You do not have")) << refusal.toStdString();
+                EXPECT_FALSE(refusal.contains("You do not have")) << refusal.toStdString();
             } else {
-                EXPECT_TRUE(refusal.startsWith("You do not have access rights to")) << refusal.toStdString();
+                EXPECT_TRUE(refusal.contains("You do not have access rights to")) << refusal.toStdString();
                 if (act.refusal)
                     EXPECT_TRUE(refusal.contains(QLatin1String(act.refusal))) << refusal.toStdString();
                 EXPECT_EQ(snapshot(), before);
