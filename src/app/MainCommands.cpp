@@ -215,13 +215,13 @@ void TMainCommands::define()
     cmd("VenueTypes1Click", "Venue Types");
     cmd("CustomFixtures1Click", "Custom Fixtures", {raCustomFixtures});
     cmd("ExceptionDates1Click", "Exception Dates", {raExceptionDates});
-    cmd("GenerateFixture1Click", "Fixture Generation", {raFixtures});
+    cmd("GenerateFixture1Click", "Fixture Generation", {raFixtures, A});
     cmd("EditaRound1Click", "Edit Fixture", {raFixtures});
     cmd("CompetitionTypes1Click", "Competition Types", {raCompetitionTypes});
     cmd("Grades1Click", "Grades", {raGrades});
     cmd("Seasons1Click", "Seasons", {raSeasons});
-    cmd("RedrawFixture1Click", "Fixture Re-draw", {raFixtures});
-    cmd("Undofixture1Click", "Undo Fixture", {raFixtures});
+    cmd("RedrawFixture1Click", "Fixture Re-draw", {raFixtures, A, D});
+    cmd("Undofixture1Click", "Undo Fixture", {raFixtures, D});
     cmd("AddaRound1Click", "Add a Round", {raFixtures, A});
     cmd("DeleteaRound1Click", "Delete a Round", {raFixtures, D});
     cmd("EditSeedTemplates1Click", "Seed Templates", {A});

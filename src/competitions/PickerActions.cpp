@@ -2,6 +2,8 @@
 
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/ChooseOption.h"
+#include "core/ErrorBox.h"
+#include "core/UserRights.h"
 #include "fixtures/DrawDriver.h"
 #include "fixtures/DrawReset.h"
 #include "fixtures/GameTexts.h"
@@ -264,6 +266,37 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
 
 bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen)
 {
+    // The fixtures area lets the picker open; what an action writes needs the
+    // level's add, edit or delete right as well (a refusal writes nothing).
+    const auto refused = [](std::initializer_list<void (*)()> checks) {
+        return !Allowed([checks] {
+            for (auto check : checks)
+                check();
+        });
+    };
+    switch (mode) {
+    case 1:
+        // Generating on a drawn competition of rounds redraws it: it deletes as well.
+        if (refused(row.compStyle == 1 && row.started ? std::initializer_list<void (*)()>{CheckAddRight, CheckDeleteRight}
+                                                      : std::initializer_list<void (*)()>{CheckAddRight}))
+            return true;
+        break;
+    case 2:
+        if (refused({CheckAddRight, CheckDeleteRight}))
+            return true;
+        break;
+    case 10:
+    case 16:
+        if (refused({CheckDeleteRight}))
+            return true;
+        break;
+    case 11:
+        if (refused({CheckAddRight}))
+            return true;
+        break;
+    default:
+        break;
+    }
     switch (mode) {
     case 1:
         PickerGenerateFixture(conn, row, reopen);

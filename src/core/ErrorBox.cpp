@@ -1,8 +1,10 @@
 #include "core/ErrorBox.h"
 
 #include "core/EPYCException.h"
+#include "core/RecordChanged.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/RecordChangedError.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace pennant {
@@ -43,5 +45,17 @@ bool RunCommand(const QString &where, const std::function<void()> &command)
 }
 
 bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
+
+bool IsRecordChanged(const std::exception &e)
+{
+    return dynamic_cast<const db::RecordChangedError *>(&e) != nullptr;
+}
+
+bool AskReloadChangedRecord()
+{
+    return ui::dialogs().ask(db::RecordChangedError::text() + QStringLiteral("\n\nReload the record now?"),
+                             ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
+        == ui::Button::Yes;
+}
 
 } // namespace pennant

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -88,15 +89,7 @@ QVariant nextGeneratorKey(const GeneratorCode &g)
 // value. Lock conflicts and lock time-outs count as well.
 bool isUpdateConflict(const db::DbError &e)
 {
-    switch (e.gdsCode()) {
-    case 335544336: // isc_deadlock (update conflict, lock time-out)
-    case 335544345: // isc_lock_conflict
-    case 335544451: // isc_update_conflict
-    case 335544510: // isc_lock_timeout
-        return true;
-    default:
-        return false;
-    }
+    return db::isConcurrentChange(e.gdsCode());
 }
 
 // Reads the counter and advances it in one statement; the value before the

@@ -4,6 +4,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
@@ -260,6 +261,22 @@ bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard)
         return true;
     } catch (const std::exception &e) {
         rollbackQuietly(dataSet.transaction(), hard);
+        if (IsRecordChanged(e)) {
+            // Another user saved the row since it was read: nothing was
+            // written; the user may read it again (their typing is dropped).
+            if (AskReloadChangedRecord()) {
+                try {
+                    if (dataSet.state() != db::DataSetState::Browse)
+                        dataSet.cancel();
+                    if (dataSet.cachedUpdates())
+                        dataSet.cancelUpdates();
+                    RefreshDataSet(dataSet, hard);
+                } catch (const std::exception &again) {
+                    ShowErrorMessage(FailureMessage(again), what);
+                }
+            }
+            return false;
+        }
         ShowErrorMessage(FailureMessage(e), what);
         return false;
     }

@@ -84,7 +84,7 @@ bool IsPlainIdentifier(const QString &name);
 // the data set's transaction: with Hard a hard commit (the transaction ends),
 // otherwise one that keeps it open. On failure rolls back the same way, shows
 // the standard error box with What (e.g. "updating match data") and returns
-// false.
+// false; another user's change of the record instead asks core/RecordChanged.h's.
 [[nodiscard]] bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard);
 
 // Closes the data set; with RestartTransaction ends its transaction without

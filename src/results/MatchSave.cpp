@@ -327,7 +327,8 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
 
 QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)
 {
-    CheckDeleteRight();
+    // Undoing a result changes an existing match back to unplayed: the edit right.
+    CheckEditRight();
     try {
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);

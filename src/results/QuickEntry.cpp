@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
@@ -351,6 +352,8 @@ TQuickSaveResult RunAction(db::Connection &conn, const QString &where, Work &&wo
 {
     TQuickSaveResult result;
     try {
+        // Every quick entry action changes an existing match: the edit right.
+        CheckEditRight();
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
         work(tr, result);

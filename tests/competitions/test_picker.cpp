@@ -390,6 +390,49 @@ TEST_F(PickerActionTest, APoolRoundIsChosenFromTheListAndDeletedFromItsPool)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+TEST_F(PickerActionTest, EachDrawActionAsksTheLevelsAddOrDeleteRight)
+{
+    addSix();
+    exec("insert into LEVELS (LEVEL_, LEVELDESC, LEVELSTR) values (6, 'Add Only', ?)",
+         {QStringLiteral("TFF") + QString(47, QLatin1Char('T'))});
+    for (int round = 1; round <= 4; ++round)
+        addMatch(2, -1, round, round <= 2);
+    drawResult = 2;  // the draw handler reached, nothing more asked
+    // generate (a redraw here: competition 2 is drawn), redraw, undo, delete a round, add a round
+    const int modes[] = {1, 2, 10, 16, 11};
+    const struct {
+        int level;
+        const char *allowed;
+    } levels[] = {
+        {1, "YYYYY"}, {2, "YYYYY"}, {3, "YYYYY"},
+        {4, "NNNNN"},  // Results Entry: edit only
+        {5, "NNNNN"},  // Read Only
+        {6, "NNNNY"},  // Add Only: adding a round, nothing that deletes
+    };
+    for (const auto &l : levels) {
+        UserRights().SetLevel(l.level);
+        ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            SCOPED_TRACE(QStringLiteral("level %1, mode %2").arg(l.level).arg(modes[m]).toStdString());
+            draws.clear();
+            dialogs.clear();
+            const QStringList before = rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1");
+            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen()));
+            const bool refused = !dialogs.asked().isEmpty()
+                && dialogs.asked().first().text.startsWith("You do not have access rights to");
+            EXPECT_EQ(refused, l.allowed[m] == 'N');
+            if (refused) {
+                EXPECT_EQ(dialogs.asked().size(), 1);
+                EXPECT_TRUE(draws.isEmpty());
+                EXPECT_EQ(rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1"), before);
+            } else if (modes[m] <= 2) {
+                EXPECT_EQ(draws.size(), 1);
+            }
+        }
+    }
+    UserRights().Clear();
+}
+
 TEST_F(PickerActionTest, UndoTheFinalsRefusedWhenPlayedAndAskedOtherwise)
 {
     addSix();

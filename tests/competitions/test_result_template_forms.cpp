@@ -169,10 +169,11 @@ TEST_F(ResultTemplateFormsTest, AFailedSaveKeepsTheDesignerOpen)
     auto form = open(10);
     form->TemplateGrid->model()->setData(form->TemplateGrid->model()->index(0, 2), 7);
     exec("delete from ResultCtrl where Result_ID=10");  // another workstation removed the row
+    dialogs.answer(ui::Button::No, "changed or deleted this record");  // no reload
     EXPECT_FALSE(form->SaveButtonClick());
     EXPECT_NE(form->result(), QDialog::Accepted);
     ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.startsWith("An error has occurred in updating template data."));
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("Another user has changed or deleted this record"));
 }
 
 } // namespace

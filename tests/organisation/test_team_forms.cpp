@@ -1,6 +1,7 @@
 #include "TeamFixture.h"
 
 #include "app/TeamWindows.h"
+#include "core/Terminology.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
@@ -604,6 +605,30 @@ TEST_F(TeamForms, TheCompetitionsPageLeavesOutSinglesKnockoutsOfPlayers)
     // Only the matches of the competition shown above.
     EXPECT_EQ(f->matches().recordCount(), 1);
     EXPECT_EQ(f->matches().value("MATCH_ID").toInt(), 9001);
+}
+
+TEST_F(TeamForms, TheCompetitionsPageStatusWordsAreValuesNotStatementText)
+{
+    // A word of the client's terminology holding quotes and SQL: shown as it
+    // stands, and the list still reads only this team's competitions.
+    comp({.id = 184, .style = 1});
+    comp({.id = 185, .style = 1});
+    team(1805, "Quoted");
+    team(1806, "Others");
+    team(1807, "Elsewhere");
+    match(9006, 184, 1805, 1806);
+    match(9007, 185, 1806, 1807);
+    exec("update Comp set RecStatus=0 where Comp_ID=184");
+    const QString hostile = QStringLiteral("Past' end, (select first 1 Name from USERS) from rdb$database --");
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Historical=") + hostile, QStringLiteral("Current=Club's own")});
+    auto f = open(TTeamsForm::ModeEdit, 0, 1805);
+    f->showPage(QStringLiteral("Competitions"));
+    InstallTerminology(saved);
+    ASSERT_TRUE(f->playedCompetitions().isOpen());
+    ASSERT_EQ(f->playedCompetitions().recordCount(), 1);
+    EXPECT_EQ(f->playedCompetitions().value("COMP_ID").toInt(), 184);
+    EXPECT_EQ(f->playedCompetitions().value("STATUS").toString(), hostile);
 }
 
 TEST_F(TeamForms, TheCompetitionsPageShowsTheMatchesOfTheChosenCompetition)

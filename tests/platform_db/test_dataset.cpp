@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 
 #include <platform/db/DataSet.h>
+#include <platform/db/RecordChangedError.h>
 
 namespace pennant::db::testing {
 namespace {
@@ -231,12 +232,44 @@ TEST_F(DataSetTest, RowChangedByAnotherUserIsNotOverwritten)
         ds.post();
         ADD_FAILURE() << "no error";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("changed or deleted by another user"))) << e.what();
+        EXPECT_NE(dynamic_cast<const RecordChangedError *>(&e), nullptr);
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("Another user has changed or deleted this record"))) << e.what();
     }
     EXPECT_EQ(ds.state(), DataSetState::Edit);
     EXPECT_FALSE(ds.transaction().isActive());  // the failed post started it and rolled it back
     ds.cancel();
     EXPECT_EQ(ds.value("NAME").toString(), QStringLiteral("Eagles"));
+}
+
+TEST_F(DataSetTest, AColumnChangedSinceItWasReadIsNotOverwritten)
+{
+    DataSet ds(conn());
+    ds.setSelectSql("select TEAM_ID, NAME, CLUB_ID from TEAMS where TEAM_ID = 2");
+    ds.setUpdateTable("TEAMS", {"TEAM_ID"});
+    ds.open();
+    ds.transaction().commit();
+    exec({"update TEAMS set NAME = 'Theirs' where TEAM_ID = 2"});  // another user, committed
+    ds.edit();
+    ds.setValue("NAME", "Mine");
+    EXPECT_THROW(ds.post(), RecordChangedError);
+    EXPECT_EQ(names(), (QStringList{"Eagles", "Theirs", "Owls"}));
+    // Read again, the same change goes through.
+    ds.cancel();
+    ds.close();
+    ds.open();
+    EXPECT_EQ(ds.value("NAME").toString(), "Theirs");
+    ds.edit();
+    ds.setValue("NAME", "Mine");
+    ds.post();
+    ds.transaction().commit();
+    EXPECT_EQ(names(), (QStringList{"Eagles", "Mine", "Owls"}));
+    // A column nobody else changed is written over another user's change of a different one.
+    exec({"update TEAMS set NAME = 'Theirs again' where TEAM_ID = 2"});
+    ds.edit();
+    ds.setValue("CLUB_ID", 7);
+    ds.post();
+    ds.transaction().commit();
+    EXPECT_EQ(names(), (QStringList{"Eagles", "Theirs again", "Owls"}));
 }
 
 TEST_F(DataSetTest, Locate)

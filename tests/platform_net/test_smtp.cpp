@@ -179,8 +179,8 @@ TEST(SmtpCompose, NonAsciiSubjectAndFileNamesAreEncoded)
     EXPECT_FALSE(out.contains(QByteArray("\xc3")));
 }
 
-// The workstation's sender name heads the From header; a name that would
-// break the header (quotes, a line break) stays inside it.
+// The workstation's sender name heads the From header; quotes in it stay
+// inside it (a line break is refused: see below).
 TEST(SmtpCompose, TheSenderNameGoesIntoFrom)
 {
     struct Case {
@@ -190,7 +190,6 @@ TEST(SmtpCompose, TheSenderNameGoesIntoFrom)
         {QString(), QStringLiteral("me@x.example")},
         {QStringLiteral("Hills Netball"), QStringLiteral("\"Hills Netball\" <me@x.example>")},
         {QStringLiteral("Smith, \"Jo\""), QStringLiteral("\"Smith, \\\"Jo\\\"\" <me@x.example>")},
-        {QStringLiteral("Evil\r\nBcc: x@y"), QStringLiteral("\"Evil Bcc: x@y\" <me@x.example>")},
         {QStringLiteral("Zoë"), QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(QStringLiteral("Zoë").toUtf8().toBase64()) +
                                     QStringLiteral("?= <me@x.example>")},
     };
@@ -207,6 +206,45 @@ TEST(SmtpCompose, TheSenderNameGoesIntoFrom)
         EXPECT_EQ(mail.headers.value(QStringLiteral("from")), c.from);
         EXPECT_FALSE(mail.headers.contains(QStringLiteral("bcc")));
     }
+}
+
+TEST(SmtpCompose, LineBreaksInAnyHeaderValueAreRefused)
+{
+    using Setter = void (*)(net::MailMessage &, const QString &);
+    const std::pair<Setter, const char *> fields[] = {
+        {[](net::MailMessage &m, const QString &v) { m.fromAddress = v; }, "sender address"},
+        {[](net::MailMessage &m, const QString &v) { m.fromName = v; }, "sender name"},
+        {[](net::MailMessage &m, const QString &v) { m.to = {QStringLiteral("a@x.example"), v}; }, "To address"},
+        {[](net::MailMessage &m, const QString &v) { m.cc = {v}; }, "Cc address"},
+        {[](net::MailMessage &m, const QString &v) { m.bcc = {v}; }, "Bcc address"},
+        {[](net::MailMessage &m, const QString &v) { m.subject = v; }, "subject"},
+        {[](net::MailMessage &m, const QString &v) { m.mailer = v; }, "mailer name"},
+    };
+    for (const QString &value : {QStringLiteral("b@y.example\r\nBcc: evil@z.example"),
+                                 QStringLiteral("b@y.example\nX-Injected: 1"), QStringLiteral("b@y.example\rX: 1")}) {
+        for (const auto &[set, what] : fields) {
+            net::MailMessage m;
+            m.fromAddress = QStringLiteral("me@x.example");
+            m.to = {QStringLiteral("you@y.example")};
+            set(m, value);
+            QByteArray out("untouched");
+            QString error;
+            EXPECT_FALSE(net::composeMessage(m, &out, &error)) << what;
+            EXPECT_TRUE(error.contains(QLatin1String(what)) && error.contains("line break")) << error.toStdString();
+            EXPECT_EQ(out, "untouched");
+        }
+    }
+    // The send refuses it before any connection is tried.
+    net::MailMessage m;
+    m.fromAddress = QStringLiteral("me@x.example");
+    m.to = {QStringLiteral("you@y.example")};
+    m.subject = QStringLiteral("Hi\r\nBcc: evil@z.example");
+    net::SmtpServer nowhere;
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = 1;
+    const net::SmtpResult r = net::sendMail(nowhere, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("line break")) << r.error.toStdString();
 }
 
 } // namespace

@@ -76,6 +76,10 @@ TEST(IniDocument, DamagedLinesAreSkippedAndReportedWithTheirLineNumbers)
         {"[A]\nx=1\nq=\"never closed\ny=2\n", 3, "closing double quote"},
         {"[A]\nx=1\nq=\"bad \\q escape\"\ny=2\n", 3, "escape"},
         {"[A]\nx=1\n=no name\ny=2\n", 3, "without a name"},
+        {"[A]\nx=1\nq=\"\\x-1\"\ny=2\n", 3, "\\x escape"},
+        {"[A]\nx=1\nq=\"\\x+f\"\ny=2\n", 3, "\\x escape"},
+        {"[A]\nx=1\nq=\"\\x 9\"\ny=2\n", 3, "\\x escape"},
+        {"[A]\nx=1\nq=\"\\x4\"\ny=2\n", 3, "\\x escape"},
     };
     for (const Case &c : cases) {
         QStringList problems;
@@ -90,7 +94,8 @@ TEST(IniDocument, DamagedLinesAreSkippedAndReportedWithTheirLineNumbers)
 
 TEST(IniDocument, BinaryDataIsNotReadAsSettings)
 {
-    QByteArray junk("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[A]\nx=1\n", 26);
+    static const char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR[A]\nx=1\n";
+    const QByteArray junk(bytes, sizeof bytes - 1);
     QStringList problems;
     const IniDocument doc = IniDocument::parse(junk, &problems);
     EXPECT_TRUE(doc.isEmpty());

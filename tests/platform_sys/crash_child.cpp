@@ -14,6 +14,14 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
+// The deliberate fault, kept from the undefined-behaviour sanitizer (which
+// would end the program itself instead of letting the fault happen).
+__attribute__((no_sanitize("undefined"))) static void writeNowhere()
+{
+    volatile int *nowhere = nullptr;
+    *nowhere = 1;
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 3)
@@ -33,8 +41,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const char *mode = argv[2];
     if (std::strcmp(mode, "segv") == 0) {
-        volatile int *nowhere = nullptr;
-        *nowhere = 1;
+        writeNowhere();
     } else if (std::strcmp(mode, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(mode, "terminate") == 0) {

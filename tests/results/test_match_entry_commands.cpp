@@ -339,6 +339,22 @@ TEST_F(LineupColumnsTest, HeaderHintsNameTheStatisticAndHideAfterTheirTime)
     EXPECT_TRUE(form->lineupGrid(2)->model()->index(0, kicks).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
+TEST_F(LineupColumnsTest, ClosingTheWindowSendsNoHeaderEventsBackIntoIt)
+{
+    // While a grid is destroyed its viewports still get events (leave, hide):
+    // by then no hint filter may call back into the window being destroyed.
+    auto form = open();
+    int reached = -1;
+    QTableView *grid = form->lineupGrid(1);
+    QObject::connect(grid->viewport(), &QObject::destroyed, [&reached, grid] {
+        // Direct children only: the grid is half taken apart by now.
+        reached = int(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter"), Qt::FindDirectChildrenOnly).size());
+    });
+    EXPECT_EQ(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter")).size(), 1);
+    form.reset();
+    EXPECT_EQ(reached, 0);
+}
+
 TEST_F(EntryCommandsTest, LineupExportOffersItsItemsAndNamesTheSidesTeam)
 {
     auto form = open();

@@ -176,6 +176,40 @@ TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
     EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 60);
 }
 
+TEST_F(MatchFormTest, ReadOnlyCannotSaveOrUndoAndResultsEntryCan)
+{
+    // The shipped levels read from the database: "Read Only" has no edit right,
+    // "Results Entry" has it (and neither add nor delete).
+    UserRights().SetLevel(5);
+    ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+    const QStringList before = snapshot();
+    {
+        auto form = open();
+        form->teamStats(1).setValue("STAT7", 10);
+        form->teamStats(2).setValue("STAT7", 2);
+        script.clear();
+        EXPECT_FALSE(form->Save());
+        ASSERT_EQ(script.asked().size(), 1);
+        EXPECT_EQ(script.asked().first().text, "You do not have access rights to edit data");
+        script.clear();
+        form->Undo(true);
+        ASSERT_EQ(script.asked().size(), 1);
+        EXPECT_EQ(script.asked().first().text, "You do not have access rights to edit data");
+        EXPECT_EQ(snapshot(), before);
+    }
+    UserRights().SetLevel(4);
+    ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+    auto form = open();
+    form->teamStats(1).setValue("STAT7", 10);
+    form->teamStats(2).setValue("STAT7", 2);
+    script.clear();
+    ASSERT_TRUE(form->Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "T");
+    auto again = open();
+    again->Undo(true);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+}
+
 TEST_F(MatchFormTest, EmptyScoresSaveAnUnplayedMatchAndAFutureDateAsksFirst)
 {
     exec("update MATCHES set MATCH_DATE=? where MATCH_ID=?", {QDate::currentDate().addDays(1), Match});

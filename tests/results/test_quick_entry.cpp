@@ -2,9 +2,14 @@
 // forfeit and undo as one action with its bookkeeping.
 #include "QuickFixture.h"
 
+#include <core/EPYCException.h>
+#include <fixtures/DrawDriver.h>
+#include <results/MatchSave.h>
 #include <results/QuickEntry.h>
 
 #include <QSet>
+
+#include <functional>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -337,4 +342,100 @@ TEST_F(QuickEntryTest, RoundRobinsOfPlayersShowThePlayersNames)
     const TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), FootballDay, false), 9501);
     EXPECT_EQ(row.cells[QuickCol::Team1], "Lee951, Pat951");
     EXPECT_EQ(row.cells[QuickCol::Team2], "Lee952, Pat952");
+}
+
+namespace {
+
+// Stops the draw at its wizard: reaching it means the rights let the draw through.
+class CancellingWizard : public fixtures::FixtureWizard
+{
+public:
+    bool Execute(const fixtures::FixtureWizardSetup &, fixtures::FixtureWizardChoice &) override
+    {
+        ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+} // namespace
+
+// Every action that writes asks the level's add, edit or delete right as well
+// as its area: over the five shipped levels and one with the add right only.
+TEST_F(QuickEntryTest, WriteActionsFollowTheLevelsAddEditAndDeleteRights)
+{
+    exec("insert into LEVELS (LEVEL_, LEVELDESC, LEVELSTR) values (6, 'Add Only', ?)",
+         {QStringLiteral("TFF") + QString(47, QLatin1Char('T'))});
+    const QString all(50, QLatin1Char('T'));
+    const auto typed = [&] {
+        TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), FootballDay, false), 9001);
+        Type(FootballDay, row, {{4, "10"}, {5, "8"}, {11, "7"}, {12, "3"}});
+        return row;
+    };
+    // Each action: its preparation (done with every right), then the action under the level; the
+    // refusal it gives when refused.
+    struct Action {
+        const char *name;
+        std::function<void()> prepare;
+        std::function<QString()> run;   // the refusal, empty when it went ahead
+        const char *refusal;
+    };
+    CancellingWizard wizard;
+    const auto thrown = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const Action actions[] = {
+        {"quick entry save", [] {}, [&] { return SaveMatchResult(conn(), FootballDay, typed()).error; }, "edit data"},
+        {"forfeit", [] {}, [&] { return ApplyForfeit(conn(), 1, 9101, Super).error; }, "edit data"},
+        {"undo forfeit", [&] { ASSERT_TRUE(ApplyForfeit(conn(), 1, 9401, Volley).ok); },
+         [&] { return UndoForfeit(conn(), 9401).error; }, "edit data"},
+        {"undo result", [&] { ASSERT_TRUE(SaveMatchResult(conn(), FootballDay, typed()).ok); },
+         [&] { return thrown([&] { (void)UndoMatchResult(conn(), 9001, 1); }); }, "edit data"},
+        {"new draw", [] {},
+         [&] { return thrown([&] { fixtures::CreateFixture(conn(), Football, -1, fixtures::DrawMode::NewDraw, 1, wizard); }); },
+         "add data"},
+        {"redraw", [] {},
+         [&] { return thrown([&] { fixtures::CreateFixture(conn(), Football, -1, fixtures::DrawMode::Redraw, 1, wizard); }); },
+         nullptr},
+    };
+    // Allowed actions per level, in the order above.
+    const struct {
+        int level;
+        const char *allowed;
+    } levels[] = {
+        {1, "YYYYYY"}, // Administrator
+        {2, "YYYYYY"}, // Competition Manager
+        {3, "YYYYYY"}, // Registrar
+        {4, "YYYYNN"}, // Results Entry: results yes, draws no
+        {5, "NNNNNN"}, // Read Only
+        {6, "NNNNYN"}, // Add Only: a new draw, but no redraw (it deletes) and no results
+    };
+    for (const auto &l : levels) {
+        for (size_t a = 0; a < std::size(actions); ++a) {
+            const Action &act = actions[a];
+            SCOPED_TRACE(QStringLiteral("level %1, %2").arg(l.level).arg(QLatin1String(act.name)).toStdString());
+            UserRights().LoadFromLevelStr(all);
+            act.prepare();
+            UserRights().SetLevel(l.level);
+            ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+            const QStringList before = snapshot();
+            const int shownBefore = wizard.shown;
+            script.clear();
+            const QString refusal = act.run();
+            if (l.allowed[a] == 'Y') {
+                EXPECT_FALSE(refusal.contains("You do not have")) << refusal.toStdString();
+            } else {
+                EXPECT_TRUE(refusal.contains("You do not have access rights to")) << refusal.toStdString();
+                if (act.refusal)
+                    EXPECT_TRUE(refusal.contains(QLatin1String(act.refusal))) << refusal.toStdString();
+                EXPECT_EQ(snapshot(), before);
+                EXPECT_EQ(wizard.shown, shownBefore);
+            }
+        }
+    }
 }

@@ -877,10 +877,11 @@ TEST_F(CourtAllocation, WithoutTheDialogTheUserIsToldAndNothingChanges)
 
 TEST(CourtAllocationLines, TimesInTheFormsTheDialogWrites)
 {
+    const QByteArray localShort = QLocale().toString(QTime(17, 10), QLocale::ShortFormat).toUtf8();
     const std::pair<const char *, QTime> cases[] = {
         {"14:00:00", QTime(14, 0)}, {"9:05", QTime(9, 5)},       {"2:00 PM", QTime(14, 0)},
         {"2:00:30 pm", QTime(14, 0, 30)}, {"12:15 AM", QTime(0, 15)}, {" 08:45 ", QTime(8, 45)},
-        {QLocale().toString(QTime(17, 10), QLocale::ShortFormat).toUtf8().constData(), QTime(17, 10)},
+        {localShort.constData(), QTime(17, 10)},
     };
     for (const auto &[text, time] : cases)
         EXPECT_EQ(ParseCourtTime(QString::fromUtf8(text)), time) << text;

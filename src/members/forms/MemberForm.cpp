@@ -1,6 +1,7 @@
 #include "members/forms/MemberForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 #include "core/KeyAllocation.h"
 #include "core/GlobalState.h"
 #include "core/SharedDataSets.h"
@@ -1070,6 +1071,14 @@ void TMemberForm::SaveBtnClick(bool plus)
     } catch (const std::exception &e) {
         const QString why = dynamic_cast<const db::DbError *>(&e) ? static_cast<const db::DbError &>(e).message()
                                                                   : QString::fromUtf8(e.what());
+        // Another user saved this member since the window read it: nothing
+        // was written. Reload shows what the member holds now; otherwise the
+        // window keeps what was typed, on top of the other user's values.
+        const bool changedMeanwhile = IsRecordChanged(e);
+        if (changedMeanwhile && AskReloadChangedRecord()) {
+            reloadMember();
+            return;
+        }
         restoreAfterFailedSave(memberValues, detailValues, detailsWereNew);
         restoring_ = true;
         for (const Kept &k : kept) {
@@ -1089,18 +1098,48 @@ void TMemberForm::SaveBtnClick(bool plus)
             }
         }
         restoring_ = false;
-        // The season lists are read again from what the database kept.
-        FIBClubSeasonQuery.close();
-        FIBLeagueSeasonQuery.close();
-        seasonsLoaded_ = false;
-        if (pages_->currentWidget() == page(QStringLiteral("Seasons")))
-            pageShown(pages_->currentIndex());
-        ShowErrorMessage(why, QStringLiteral("saving member data"));
+        rereadSeasons();
+        if (!changedMeanwhile)
+            ShowErrorMessage(why, QStringLiteral("saving member data"));
         return;
     }
     Closing = true;
     AddAnotherFlag() = plus;
     done(1);
+}
+
+void TMemberForm::reloadMember()
+{
+    // The member's rows as the database holds them now, in edit state.
+    restoring_ = true;
+    try {
+        readOnlyAgain();
+        for (db::DataSet *ds : {&FIBMemberQuery, &FIBPlayerDetailsQuery, &FIBPlaybaseQuery, &FIBPhotoQuery}) {
+            if (!ds->isOpen())
+                continue;
+            if (ds->state() != db::DataSetState::Browse)
+                ds->cancel();
+            ds->close();
+            ds->open();
+            if (!ds->isEmpty())
+                ds->edit();
+        }
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member"));
+    }
+    restoring_ = false;
+    rereadSeasons();
+    updateAge();
+}
+
+void TMemberForm::rereadSeasons()
+{
+    // The season lists are read again from what the database kept.
+    FIBClubSeasonQuery.close();
+    FIBLeagueSeasonQuery.close();
+    seasonsLoaded_ = false;
+    if (pages_->currentWidget() == page(QStringLiteral("Seasons")))
+        pageShown(pages_->currentIndex());
 }
 
 void TMemberForm::restoreAfterFailedSave(const QVariantList &memberValues, const QVariantList &detailValues,

@@ -208,6 +208,8 @@ private:
     void ApplyOtherRoleNames();
     bool runDuplicateCheck(bool *closed);
     QString submitAll();
+    void reloadMember();
+    void rereadSeasons();
     void restoreAfterFailedSave(const QVariantList &memberValues, const QVariantList &detailValues,
                                 bool detailsWereNew);
     bool fieldReadOnly(const QString &field) const;

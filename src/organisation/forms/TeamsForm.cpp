@@ -10,6 +10,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
@@ -1192,13 +1193,16 @@ void TTeamsForm::LoadCompetitions()
                           QStringLiteral("Where t2.Team_ID=:T2 and m.Comp_ID=:C2 order by 2,3"));
     matches_.setParam(QStringLiteral("T1"), TeamID);
     matches_.setParam(QStringLiteral("T2"), TeamID);
+    // The status words come from the client's terminology: bound, never part of the text.
     played_.setSelectSql(
         QStringLiteral("Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
-                       "then '%1' when 0 then '%2' when 1 then '%3' end  Status,Sport_ID from Comp "
+                       "then Cast(:WordDeleted as Varchar(100)) when 0 then Cast(:WordHistorical as Varchar(100)) "
+                       "when 1 then Cast(:WordCurrent as Varchar(100)) end  Status,Sport_ID from Comp "
                        "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
-                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))")
-            .arg(ApplyTerminology(QStringLiteral("Deleted")), ApplyTerminology(QStringLiteral("Historical")),
-                 ApplyTerminology(QStringLiteral("Current"))));
+                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))"));
+    played_.setParam(QStringLiteral("WordDeleted"), ApplyTerminology(QStringLiteral("Deleted")));
+    played_.setParam(QStringLiteral("WordHistorical"), ApplyTerminology(QStringLiteral("Historical")));
+    played_.setParam(QStringLiteral("WordCurrent"), ApplyTerminology(QStringLiteral("Current")));
     played_.setParam(QStringLiteral("TeamID"), TeamID);
     played_.setParam(QStringLiteral("TeamID2"), TeamID);
     reopen(played_);
@@ -1363,6 +1367,28 @@ QString TTeamsForm::submitAll()
     return {};
 }
 
+void TTeamsForm::reloadTeam()
+{
+    try {
+        for (db::DataSet *ds : {&team_, &competitor_}) {
+            if (!ds->isOpen())
+                continue;
+            if (ds->state() != db::DataSetState::Browse)
+                ds->cancel();
+            ds->cancelUpdates();
+            ds->close();
+            ds->open();
+        }
+        lastName_ = team_.value(QStringLiteral("NAME"));
+        lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
+        clubOnEntry_ = team_.value(QStringLiteral("CLUB_ID"));
+        updateHeader();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the team"));
+    }
+    backToEditing();
+}
+
 void TTeamsForm::backToEditing()
 {
     try {
@@ -1452,6 +1478,15 @@ bool TTeamsForm::OKBtnClick(bool another)
             if (tr_.isActive())
                 tr_.rollback();
         } catch (const std::exception &) {
+        }
+        if (IsRecordChanged(e)) {
+            // Another user saved the team since this window read it: nothing
+            // was written; Reload shows what the team holds now.
+            if (AskReloadChangedRecord())
+                reloadTeam();
+            else
+                backToEditing();
+            return false;
         }
         backToEditing();
         if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))

@@ -163,6 +163,7 @@ private:
     void openOfficialForm(int memberId, int entityId, int position, int officialId);
     void pageEntered(int index);
     bool commitRegistrationEdits(const QString &where);
+    void reloadTeam();
     void backToEditing();
     int sportIdForLists() const;
 

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "FbApi.h"
+#include "RecordChangedError.h"
 
 #include <QHash>
 
@@ -20,6 +21,7 @@ struct Row
     QVector<QVariant> original;  // as the database holds it (as read or last written)
     Status status = Unchanged;
     int deletedAt = -1;          // row index when it was deleted (cached mode)
+    bool read = false;           // read from the database (not a new row of this data set)
 };
 using RowPtr = std::shared_ptr<Row>;
 
@@ -309,9 +311,11 @@ struct DataSet::Private : fb::TransactionUser
         return *it->second;
     }
 
-    void write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    void write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before, bool wasRead);
     void writeExplicit(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before);
-    void writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    void writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before, bool wasRead);
+    // Runs a write statement; another transaction's change of the row becomes RecordChangedError.
+    qint64 executeWrite(Query &w, const QString &table);
     std::vector<int> keyIndexes() const;
     void restoreUnconfirmed();
     void fetchAll();
@@ -344,13 +348,14 @@ struct DataSet::Private : fb::TransactionUser
     }
 };
 
-void DataSet::Private::write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before)
+void DataSet::Private::write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before,
+                             bool wasRead)
 {
     const QString &sql = op == Row::Modified ? updateSql : op == Row::Inserted ? insertSql : deleteSql;
     if (!sql.isEmpty())
         writeExplicit(sql, now, before);
     else if (!table.isEmpty())
-        writeGenerated(op, now, before);
+        writeGenerated(op, now, before, wasRead);
     else
         throw DbError(QStringLiteral("The data set cannot write changes: it has no %1 statement and no update table.")
                           .arg(op == Row::Modified ? QStringLiteral("update")
@@ -379,7 +384,20 @@ void DataSet::Private::writeExplicit(const QString &sql, const QVector<QVariant>
                               .arg(name.isEmpty() ? QStringLiteral("?") : name, sql));
         w.setParam(i, old ? before[field] : now[field]);
     }
-    w.execute();
+    executeWrite(w, table);
+}
+
+qint64 DataSet::Private::executeWrite(Query &w, const QString &table)
+{
+    try {
+        return w.execute();
+    } catch (const DbError &e) {
+        // Another workstation changed the row (committed after this statement
+        // began, or still uncommitted when the lock time-out ran out).
+        if (isConcurrentChange(e.gdsCode()))
+            throw RecordChangedError(table, e.gdsCode());
+        throw;
+    }
 }
 
 std::vector<int> DataSet::Private::keyIndexes() const
@@ -397,7 +415,8 @@ std::vector<int> DataSet::Private::keyIndexes() const
     return idx;
 }
 
-void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before)
+void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before,
+                                      bool wasRead)
 {
     // Columns of the update table, as the engine describes the select's fields.
     QString realTable;
@@ -433,17 +452,32 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
     QVariantList params;
     if (op == Row::Modified) {
         QString set;
+        // A row read from the database is written only while it still holds,
+        // in each column written, the value this data set read: a change
+        // another user saved meanwhile is never overwritten unseen. (Blobs
+        // cannot be compared by the engine and are not checked.)
+        QString unchanged;
+        QVariantList unchangedParams;
         for (int f : own) {
             if (sameValue(now[f], before[f]))
                 continue;
-            set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields[size_t(f)].column)
-                   + QStringLiteral(" = ?");
+            const QString column = quoted(fields[size_t(f)].column);
+            set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
             params << now[f];
+            const FieldType type = fields[size_t(f)].type;
+            if (!wasRead || type == FieldType::TextBlob || type == FieldType::BinaryBlob)
+                continue;
+            if (isNullValue(before[f])) {
+                unchanged += QStringLiteral(" AND ") + column + QStringLiteral(" IS NULL");
+            } else {
+                unchanged += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+                unchangedParams << before[f];
+            }
         }
         if (set.isEmpty())
             return;  // nothing of this table changed
-        sql = QStringLiteral("UPDATE ") + quoted(realTable) + QStringLiteral(" SET ") + set + where;
-        params << keyParams;
+        sql = QStringLiteral("UPDATE ") + quoted(realTable) + QStringLiteral(" SET ") + set + where + unchanged;
+        params << keyParams << unchangedParams;
     } else if (op == Row::Inserted) {
         QString cols, marks;
         for (int f : own) {
@@ -461,10 +495,9 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
     }
     Query &w = writer(sql);
     w.setParams(params);
-    const qint64 affected = w.execute();
+    const qint64 affected = executeWrite(w, realTable);
     if (op != Row::Inserted && affected == 0)
-        throw DbError(QStringLiteral("The row of %1 was changed or deleted by another user; refresh and try again.")
-                          .arg(realTable));
+        throw RecordChangedError(realTable);
 }
 
 void DataSet::Private::restoreUnconfirmed()
@@ -516,6 +549,7 @@ void DataSet::Private::fetchAll()
             row->values[i] = s.asVariant(i);
         calculateRow(row->values);
         row->original = row->values;
+        row->read = true;
         rows.push_back(std::move(row));
     }
     s.close();
@@ -1021,7 +1055,9 @@ void DataSet::post()
     }
     if (!d->cached) {
         // Written at once; on failure the row stays in edit/insert with the values typed.
-        d->writing([&] { d->write(inserting ? Row::Inserted : Row::Modified, d->editBuffer, row->original); });
+        d->writing([&] {
+            d->write(inserting ? Row::Inserted : Row::Modified, d->editBuffer, row->original, row->read);
+        });
         row->values = d->editBuffer;
         row->original = d->editBuffer;
         row->status = Row::Unchanged;
@@ -1076,7 +1112,7 @@ void DataSet::remove()
     const int at = d->cur;
     const RowPtr row = d->rows[size_t(at)];
     if (!d->cached) {
-        d->writing([&] { d->write(Row::Deleted, row->values, row->original); });
+        d->writing([&] { d->write(Row::Deleted, row->values, row->original, row->read); });
     } else if (row->status == Row::Inserted) {
         eraseValue(d->log, row);  // never reached the database
     } else {
@@ -1120,7 +1156,7 @@ void DataSet::applyUpdates()
     // Runs every change; only when all succeeded do the rows count as written.
     d->writing([&] {
         for (const RowPtr &row : d->log)
-            d->write(row->status, row->values, row->original);
+            d->write(row->status, row->values, row->original, row->read);
     });
     for (const RowPtr &row : d->log) {
         d->unconfirmed.push_back({row, row->status, row->original});

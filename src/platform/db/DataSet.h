@@ -20,9 +20,9 @@
 //   INSERT INTO <table> (<columns that are not NULL>) VALUES (...)
 //   DELETE FROM <table> WHERE <key> = ?
 // Generated statements write only columns that come from that table (as the
-// engine describes the select's fields); an update or delete that finds no row
-// throws DbError ("changed or deleted by another user"), so no change is lost
-// silently.
+// engine describes the select's fields); an update also compares the columns it
+// writes with their values as read: one that finds no such row throws
+// RecordChangedError (RecordChangedError.h), so no change is lost silently.
 //
 // Non-cached mode (default): post() and remove() run their statement at once in
 // the data set's transaction (started when needed); committing is the caller's.

@@ -203,6 +203,29 @@ bool composeMessage(const MailMessage &m, QByteArray *out, QString *error)
             *error = QStringLiteral("The message has no recipients");
         return false;
     }
+    // A line break in any header value would end that header and start
+    // another of the caller's choosing: refused, whatever the caller passes.
+    const auto breaks = [](const QString &v) { return v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')); };
+    const auto refuse = [error](const QString &what) {
+        if (error)
+            *error = QStringLiteral("The message's %1 holds a line break").arg(what);
+        return false;
+    };
+    if (breaks(m.fromAddress))
+        return refuse(QStringLiteral("sender address"));
+    if (breaks(m.fromName))
+        return refuse(QStringLiteral("sender name"));
+    for (const auto &[list, what] : {std::pair{&m.to, "To"}, std::pair{&m.cc, "Cc"}, std::pair{&m.bcc, "Bcc"}})
+        for (const QString &item : *list)
+            if (breaks(item))
+                return refuse(QStringLiteral("%1 address %2").arg(QLatin1String(what), item.simplified()));
+    if (breaks(m.subject))
+        return refuse(QStringLiteral("subject"));
+    if (breaks(m.mailer))
+        return refuse(QStringLiteral("mailer name"));
+    for (const QString &path : m.attachments)
+        if (breaks(QFileInfo(path).fileName()))
+            return refuse(QStringLiteral("attachment name %1").arg(path.simplified()));
     struct Part
     {
         QString name;

@@ -70,7 +70,8 @@ QStringList splitAddresses(const QString &text);
 QString bareAddress(const QString &item);
 
 // The message as it goes over the wire (lines ending in CR LF). False with
-// Error when an attachment cannot be read or there is no recipient.
+// Error when an attachment cannot be read, there is no recipient, or a header
+// value (address, name, subject, mailer, attachment name) holds CR or LF.
 bool composeMessage(const MailMessage &message, QByteArray *out, QString *error);
 
 // Sends Message. Progress, when given, is called as the message goes out.

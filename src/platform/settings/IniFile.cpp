@@ -101,9 +101,15 @@ std::optional<QString> unquote(const QString &s, qsizetype &pos, QString *why)
         case 'r': out += QLatin1Char('\r'); i += 2; break;
         case 't': out += QLatin1Char('\t'); i += 2; break;
         case 'x': {
-            bool ok = false;
-            const int code = s.mid(i + 2, 2).toInt(&ok, 16);
-            if (!ok || s.mid(i + 2, 2).size() != 2) {
+            // Exactly two hexadecimal digits: no sign, no space (toInt would take "-1").
+            const QString digits = s.mid(i + 2, 2);
+            const auto isHex = [](QChar d) {
+                return (d >= QLatin1Char('0') && d <= QLatin1Char('9')) || (d >= QLatin1Char('a') && d <= QLatin1Char('f'))
+                    || (d >= QLatin1Char('A') && d <= QLatin1Char('F'));
+            };
+            bool ok = digits.size() == 2 && isHex(digits.at(0)) && isHex(digits.at(1));
+            const int code = ok ? digits.toInt(&ok, 16) : 0;
+            if (!ok) {
                 *why = QStringLiteral("a bad \\x escape in a quoted text");
                 return std::nullopt;
             }

@@ -5,6 +5,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/UserRights.h"
 #include "fixtures/forms/Pickers.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -334,7 +335,14 @@ void TEditRoundForm::UpdateMenu()
 bool TEditRoundForm::OKButtonClick()
 {
     bool saved = false;
-    guarded([&] { saved = editor_.Save(); });
+    guarded([&] {
+        // A new round adds matches; editing a round changes existing ones.
+        if (editor_.mode() == TRoundEditor::Mode::Adding)
+            CheckAddRight();
+        else
+            CheckEditRight();
+        saved = editor_.Save();
+    });
     if (saved) {
         closing_ = true;
         accept();

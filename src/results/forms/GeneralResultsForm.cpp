@@ -147,6 +147,12 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
 
 TGeneralResultsForm::~TGeneralResultsForm()
 {
+    // The header hint filters call back into this window: they go before the
+    // grids, whose own destruction still sends events to their viewports.
+    for (QTableView *grid : {teamGrid_[0], teamGrid_[1], lineupGrid_[0], lineupGrid_[1]}) {
+        if (grid)
+            qDeleteAll(grid->findChildren<QObject *>(QStringLiteral("headerHintFilter"), Qt::FindDirectChildrenOnly));
+    }
     for (auto &s : subs_)
         s.reset();
 }
@@ -994,6 +1000,9 @@ void TGeneralResultsForm::discardAll()
 
 bool TGeneralResultsForm::Save()
 {
+    // A result changes an existing match: the edit right, before anything is written.
+    if (!Allowed([] { CheckEditRight(); }))
+        return false;
     if (!submitAll())
         return false;
     db::DataSet &m = FIBMatchesQuery;
@@ -1115,9 +1124,9 @@ void TGeneralResultsForm::CancelEntry()
 void TGeneralResultsForm::Undo(bool fromCancel)
 {
     try {
-        // Undoing removes the match's player data: the delete right is needed
+        // Undoing changes the existing match back to unplayed: the edit right,
         // on the way through Cancel too.
-        CheckDeleteRight();
+        CheckEditRight();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return;

@@ -874,7 +874,11 @@ namespace {
 class HeaderHintFilter : public QObject
 {
 public:
-    HeaderHintFilter(TGeneralResultsForm *form, QTableView *grid) : QObject(grid), form_(form), grid_(grid) {}
+    // Named so that the window's destructor finds and removes it first.
+    HeaderHintFilter(TGeneralResultsForm *form, QTableView *grid) : QObject(grid), form_(form), grid_(grid)
+    {
+        setObjectName(QStringLiteral("headerHintFilter"));
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool onHeader = watched == grid_->horizontalHeader()->viewport();
