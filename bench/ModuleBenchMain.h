@@ -15,6 +15,7 @@
 #include "ScratchDatabase.h"
 
 #include <core/MaindataModule.h>
+#include <core/UserRights.h>
 #include <ladders/StatsModule.h>
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 namespace pennant::bench {
 
@@ -54,6 +56,11 @@ inline int RunModuleBenchmark(int argc, char **argv, const QString &builtTemplat
         module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
         db::Connection &conn = module.MainFIBDatabase;
         bench.enterData(conn);
+        // The paths run as the association's administrator would (level 1:
+        // every right), as saves check the level's rights.
+        UserRights().SetLevel(1);
+        if (!UserRights().LoadFromLevel(conn))
+            throw std::runtime_error("the administrator level's rights could not be read");
         TStatsModule stats(conn);
         target = &conn;
         if (bench.prime)

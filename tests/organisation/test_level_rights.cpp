@@ -82,7 +82,13 @@ TEST_F(OrganisationTest, AUserWhoseLevelIsGoneHasNoRights)
     exec(QStringLiteral("update Users set Password_=(select Password_ from Users where User_ID='admin') "
                         "where User_ID='clerk'"));
     exec(QStringLiteral("delete from Levels where Level_=4"));
-    signIn(QStringLiteral("clerk"), QStringLiteral("tulivexo"));
+    // The sign-in itself goes through; the level's rights cannot be read.
+    SignedInUser user;
+    ASSERT_EQ(CheckUserLogin(conn(), QStringLiteral("clerk"), QStringLiteral("tulivexo"), &user), LoginSignedIn);
+    UserRights().SetUserID(user.userId);
+    UserRights().SetPassword(user.password);
+    UserRights().SetLevel(user.level);
+    EXPECT_FALSE(UserRights().LoadFromLevel(conn()));
     for (int area = 0; area < RightAreaCount; ++area)
         EXPECT_FALSE(UserRights().HasRight(area)) << "area " << area;
     EXPECT_THROW(CheckEditRight(), EPYCException);

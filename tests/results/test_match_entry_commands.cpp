@@ -665,7 +665,7 @@ TEST_F(GamesSaveTest, AFailingLastStepKeepsGamesLineupsAndStatisticsUnwritten)
         const char *message;
     } cases[] = {
         {"the ladder points refused", false, "ladder points refused"},
-        {"the match row locked elsewhere", true, "lock"},
+        {"the match row locked elsewhere", true, "Another user has changed or deleted this record"},
     };
     breakLadderStep();
     exec("alter trigger T_NO_LADDER inactive");

@@ -18,9 +18,10 @@ TEST(SchemaSeeds, SportsZeroToTwentyTwoWithSanePoints)
     EXPECT_EQ(count(conn, "select count(*) from sports"), 23);
     EXPECT_EQ(count(conn, "select min(id) from sports"), 0);
     EXPECT_EQ(count(conn, "select max(id) from sports"), 22);
-    // a win earns at least a draw, a draw at least a loss, a bye counts as a win, names are set
+    // a win earns at least a draw, a draw at least a loss, a bye counts as a win, a forfeit win as a win
+    // and a forfeit nothing, names are set
     EXPECT_EQ(count(conn, "select count(*) from sports where not (win_pts >= draw_pts and draw_pts >= loss_pts "
-                          "and loss_pts >= 0 and bye_pts = win_pts and forfeit_pts_ag = win_pts "
+                          "and loss_pts >= 0 and bye_pts = win_pts and forfeit_pts = win_pts and forfeit_pts_ag = 0 "
                           "and coalesce(name, '') <> '')"), 0);
     // the user-defined sport exactly as the program recreates it
     db::Transaction tr(conn);
@@ -33,8 +34,8 @@ TEST(SchemaSeeds, SportsZeroToTwentyTwoWithSanePoints)
     EXPECT_EQ(q.asDouble(2), 0);
     EXPECT_EQ(q.asDouble(3), 2);
     EXPECT_EQ(q.asDouble(4), 4);
-    EXPECT_EQ(q.asDouble(5), 0);
-    EXPECT_EQ(q.asDouble(6), 4);
+    EXPECT_EQ(q.asDouble(5), 4);
+    EXPECT_EQ(q.asDouble(6), 0);
     EXPECT_EQ(q.asString(7), "F");
     EXPECT_EQ(q.asString(8), "T");
     EXPECT_EQ(q.asString(9), "HighLights");

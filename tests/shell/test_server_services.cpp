@@ -111,7 +111,7 @@ TEST_F(ServerServicesOnAServer, DialectThroughTheServerWithTheAdministratorsCred
 
     // Stored credentials the server refuses: the failure reaches the caller.
     writeAdminCredentials(settings.path(QStringLiteral("program")), server->user(), QStringLiteral("wrong"));
-    EXPECT_THROW(SetDatabaseDialect(server->host(), file, 3), db::DbError);
+    EXPECT_THROW((void)SetDatabaseDialect(server->host(), file, 3), db::DbError);  // only the throw is looked at
     EXPECT_EQ(dialectOf(params), 1);
 }
 
