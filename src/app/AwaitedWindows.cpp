@@ -56,6 +56,8 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("SetMatchOfficialDetailsWindow"),
          QStringLiteral("the match official details window (type and pay rate of an allocation)")},
         {QStringLiteral("SetMatchOfficialAllocationWindow"), QStringLiteral("the match official allocation window")},
+        {QStringLiteral("SetUmpirePaymentWindow"),
+         QStringLiteral("the match official payment dialog (a payment of a match official in Member Details)")},
         {QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
          QStringLiteral("the match official allocation window (from full match entry)")},
         {QStringLiteral("SetCompetitionWindow(\"Regrading\")"), QStringLiteral("the regrading window of the competition form")},
@@ -151,6 +153,10 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
                        [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMemberPositionWindow"),
+                       [](MemberPositionWindow w) { return SetMemberPositionWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetUmpirePaymentWindow"),
+                       [](UmpirePaymentWindow w) { return SetUmpirePaymentWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),

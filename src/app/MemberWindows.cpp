@@ -12,12 +12,15 @@
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
+#include "organisation/forms/OfficialForm.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/forms/WaitForm.h"
+
+#include <QApplication>
 
 #include <memory>
 
@@ -42,6 +45,16 @@ void InstallMemberWindows()
         TMemberClubsForm form(tr);
         form.OpenMemberClubs(playerId);
         form.exec();
+    });
+    // The positions of the Member Details window's role pages, in its transaction.
+    SetMemberPositionWindow([](db::Transaction &tr, const MemberPositionRequest &r) {
+        organisation::TEditOfficialForm form(tr, QApplication::activeWindow());
+        form.OpenForMember(r.MemberID, r.EntityID, r.EntityType, r.TypeID, r.OfficialID, r.FirstName, r.Surname,
+                           r.CodeType, r.FixedType);
+        MemberPositionResult result;
+        result.Saved = form.exec() == QDialog::Accepted;
+        result.CoachingPosition = result.Saved && form.SavedCoachingPosition();
+        return result;
     });
     // "Membership Packages" (the command checks area 39 before it runs).
     MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {

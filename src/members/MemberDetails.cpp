@@ -274,6 +274,11 @@ void SaveMemberRows(MemberSaveParts &p)
         }
     }
 
+    for (db::DataSet *role : p.RoleDetails)
+        if (role && role->isOpen()
+            && (role->state() == db::DataSetState::Insert || role->state() == db::DataSetState::Edit))
+            role->post();
+
     if (p.PlayerDetails && p.PlayerDetails->isOpen()) {
         db::DataSet &details = *p.PlayerDetails;
         if (details.state() == db::DataSetState::Insert) {

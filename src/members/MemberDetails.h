@@ -110,6 +110,7 @@ struct MemberSaveParts {
     db::DataSet *PlayerDetails = nullptr;  // optional
     db::DataSet *Baseball = nullptr;       // optional: PLAYBASE
     db::DataSet *Photo = nullptr;          // optional: PLAYERPHOTO
+    QList<db::DataSet *> RoleDetails;      // optional: COACHDETAILS, UMPIREDETAILS rows being edited
     bool IsNew = false;
     NewMemberRecord NewMember;             // IsNew: the season rows and the club
     JuniorRule Junior;
@@ -123,7 +124,7 @@ struct MemberSaveParts {
 // current MEMBERCLUBS row gets one for its club (a new member's NewMember club,
 // else the member's CLUB_ID; -1 when that club does not exist); the photo
 // row is posted (with the member's PLAYER_ID); the baseball/softball row is posted (with the member's PLAYER_ID when it has
-// none); the player details row is posted (JUNIOR and SENIOR by the birth
+// none); the coach and match-official detail rows are posted; the player details row is posted (JUNIOR and SENIOR by the birth
 // date when it is new); a
 // MEMACTIONS row (action 1 new, 2 edited) is written; then everything is
 // committed. Any failure rolls the whole transaction back and throws on (the

@@ -137,6 +137,13 @@ TMemberForm::TMemberForm(QWidget *parent)
       FIBPermitHistoryQuery(tr_),
       FIBClearanceQuery(tr_),
       FIBTribunalQuery(tr_),
+      FIBCoachQuery(tr_),
+      FIBUmpireQuery(tr_),
+      FIBUmpireTypeQuery(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted()),
+      FIBGamesCoachedQuery(tr_),
+      FIBGamesOfficiatedQuery(tr_),
+      FIBUmpireGamesQuery(tr_),
+      FIBUmpirePaymentsQuery(tr_),
       FIBBaseCareerQuery(tr_),
       FIBCompCareerQuery(tr_),
       FIBAggregateCareerQuery(tr_),
@@ -279,7 +286,19 @@ TMemberForm::TMemberForm(QWidget *parent)
             ShowErrorMessage(e.message(), QStringLiteral("opening the member pick lists"));
         }
     }
+    FIBCoachQuery.setName(QStringLiteral("FIBCoachQuery"));
+    FIBCoachQuery.setSelectSql(QStringLiteral("select * from COACHDETAILS where PLAYER_ID = :ID"));
+    FIBCoachQuery.setUpdateTable(QStringLiteral("COACHDETAILS"), {QStringLiteral("PLAYER_ID")});
+    FIBCoachQuery.setParam(QStringLiteral("ID"), -1);
+    registerDataSet(QStringLiteral("FIBCoachQuery"), FIBCoachQuery);
+    FIBUmpireQuery.setName(QStringLiteral("FIBUmpireQuery"));
+    FIBUmpireQuery.setSelectSql(QStringLiteral("select * from UMPIREDETAILS where UMPIREID = :ID"));
+    FIBUmpireQuery.setUpdateTable(QStringLiteral("UMPIREDETAILS"), {QStringLiteral("UMPIREID")});
+    FIBUmpireQuery.setParam(QStringLiteral("ID"), -1);
+    registerDataSet(QStringLiteral("FIBUmpireQuery"), FIBUmpireQuery);
     // Opened without a row so that the editors know their fields.
+    FIBCoachQuery.open();
+    FIBUmpireQuery.open();
     FIBMemberQuery.open();
     FIBPlayerDetailsQuery.open();
     FIBPlaybaseQuery.open();
@@ -612,8 +631,8 @@ void TMemberForm::buildWindow()
             if (QLabel *l = b->label(QStringLiteral("CAREERGOALS")))
                 l->setVisible(false);
     }
-    for (const char *t : {"Coach", "Match Official", "Official", "Miscellaneous", "Volunteer", "Other 1", "Other 2",
-                          "Groups", "Tags"})
+    buildRolePages();
+    for (const char *t : {"Groups", "Tags"})
         addNotYetPage(QString::fromLatin1(t));
     buildBaseballPage();
     buildCustomFieldsPage(false);
@@ -666,8 +685,14 @@ int TMemberForm::OpenMember(int playerId)
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
                             &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
                             &FIBPermitQuery, &FIBPermitHistoryQuery, &FIBClearanceQuery, &FIBTribunalQuery,
-                            &FIBBaseCareerQuery, &FIBCompCareerQuery, &FIBAggregateCareerQuery})
+                            &FIBBaseCareerQuery, &FIBCompCareerQuery, &FIBAggregateCareerQuery, &FIBCoachQuery,
+                            &FIBUmpireQuery, &FIBGamesCoachedQuery, &FIBGamesOfficiatedQuery, &FIBUmpireGamesQuery,
+                            &FIBUmpirePaymentsQuery})
         ds->close();
+    for (auto &ds : roleQueries_)
+        ds->close();
+    coachLoaded_ = false;
+    umpireLoaded_ = false;
     teamsLoaded_ = false;
     baseballLoaded_ = false;
     seasonsLoaded_ = false;
@@ -1048,7 +1073,7 @@ void TMemberForm::SaveBtnClick(bool plus)
         QVariantList values;
     };
     std::vector<Kept> kept;
-    for (db::DataSet *ds : {&FIBPlaybaseQuery, &FIBPhotoQuery})
+    for (db::DataSet *ds : {&FIBPlaybaseQuery, &FIBPhotoQuery, &FIBCoachQuery, &FIBUmpireQuery})
         kept.push_back({ds, editingState(*ds), ds->state() == db::DataSetState::Insert,
                         ds->isOpen() ? rowValues(*ds) : QVariantList()});
     MemberSaveParts parts;
@@ -1062,6 +1087,7 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.PlayerDetails = &FIBPlayerDetailsQuery;
     parts.Baseball = &FIBPlaybaseQuery;
     parts.Photo = &FIBPhotoQuery;
+    parts.RoleDetails = {&FIBCoachQuery, &FIBUmpireQuery};
     parts.IsNew = isNew_;
     parts.NewMember = NewMember;
     parts.Junior = junior_;
@@ -1174,7 +1200,8 @@ void TMemberForm::CancelBtnClick()
     // Nothing of a new member reaches the database before OK: the rollback
     // takes back every row of the window.
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
-                            &FIBPlayerDetailsQuery, &FIBMemberQuery})
+                            &FIBCoachQuery, &FIBUmpireQuery, &FIBUmpirePaymentsQuery, &FIBPlayerDetailsQuery,
+                            &FIBMemberQuery})
         ds->close();
     try {
         if (tr_.isActive())

@@ -184,6 +184,49 @@ public:
     // changes not yet saved.
     bool hasUnsavedChanges();
     QTableView *tribunalGrid() const { return tribunalGrid_; }
+
+    // The role pages ("Coach", "Match Official", "Official", "Miscellaneous",
+    // "Volunteer", "Other 1", "Other 2"): the coach's and match official's
+    // detail rows (saved with the member), the positions held and the
+    // accreditations of each role, Teams Coached, and the games coached and
+    // officiated with a match official's pay and payments. Lists load at
+    // their first showing; what their dialogs write goes in the window's
+    // transaction, kept by OK and dropped by Cancel.
+    enum class RoleList {
+        CoachTeams, CoachAccred, UmpAccred, OfficialPositions, OfficialAccred, MiscPositions, MiscAccred,
+        VolunteerPositions, VolunteerAccred, Other1Positions, Other1Accred, Other2Positions, Other2Accred,
+        Count
+    };
+    void OpenCoachDetails();
+    void OpenUmpireDetails();
+    void LoadRoleList(RoleList list);
+    void AddRoleRow(RoleList list);
+    void EditRoleRow(RoleList list);
+    void DeleteRoleRow(RoleList list);
+    QTableView *roleGrid(RoleList list) const { return roleGrids_[int(list)]; }
+    db::DataSet &roleQuery(RoleList list) { return *roleQueries_[int(list)]; }
+    QPushButton *roleButton(RoleList list, const QString &action) const;
+    db::DataSet &coachQuery() { return FIBCoachQuery; }
+    db::DataSet &umpireQuery() { return FIBUmpireQuery; }
+    QWidget *roleEditor(const QString &field) const;
+    // The game-official lists of the Coach and Official pages (Coaching true:
+    // coaching positions only), and the Match Official's matches with the
+    // payments and their summary.
+    void GamesOfficialsQueryRefresh(bool coaching);
+    void UmpireGamesQueryRefresh();
+    void AddPaymentClick();
+    void EditPaymentClick();
+    void DeletePaymentClick();
+    void PrintPaymentsClick();
+    QTableView *gamesCoachedGrid() const { return gamesCoachedGrid_; }
+    QTableView *gamesOfficiatedGrid() const { return gamesOfficiatedGrid_; }
+    QTableView *umpireGamesGrid() const { return umpireGamesGrid_; }
+    QTableView *paymentsGrid() const { return paymentsGrid_; }
+    db::DataSet &umpireGamesQuery() { return FIBUmpireGamesQuery; }
+    db::DataSet &paymentsQuery() { return FIBUmpirePaymentsQuery; }
+    // "Current Season Fees:", "Historical Season Fees:", "Total Payments Made:", "Balance Owing:".
+    QString paymentSummary(int line) const;
+    void ClearUmpireTypeClick();
     void SetUpNationalCustomFields();
     void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
@@ -259,6 +302,27 @@ private:
     bool rebuildMemberStats(int playerId);
     void snapshotMember();
     static int careerIndex(QChar status);
+    void buildRolePages();
+    void roleTabShown(QWidget *tab);
+    void roleInnerPageShown(QTabWidget *inner);
+    void reloadRoleList(RoleList list, const QVariant &keepKey = {});
+    void afterPositionWindow(RoleList list, bool coachingPosition);
+    bool currentRoleRow(RoleList list);
+    void updatePaymentButtons();
+    db::DataSet FIBCoachQuery;
+    db::DataSet FIBUmpireQuery;
+    db::DataSet FIBUmpireTypeQuery;
+    db::DataSet FIBGamesCoachedQuery;
+    db::DataSet FIBGamesOfficiatedQuery;
+    db::DataSet FIBUmpireGamesQuery;
+    db::DataSet FIBUmpirePaymentsQuery;
+    std::vector<std::unique_ptr<db::DataSet>> roleQueries_;
+    QTableView *roleGrids_[int(RoleList::Count)] = {};
+    QTableView *gamesCoachedGrid_ = nullptr, *gamesOfficiatedGrid_ = nullptr;
+    QTableView *umpireGamesGrid_ = nullptr, *paymentsGrid_ = nullptr;
+    QLabel *paymentSummary_[4] = {};
+    std::vector<std::unique_ptr<ui::FieldBindings>> roleBindings_;
+    bool coachLoaded_ = false, umpireLoaded_ = false;
     db::DataSet FIBBaseCareerQuery;
     db::DataSet FIBCompCareerQuery;
     db::DataSet FIBAggregateCareerQuery;
@@ -323,6 +387,50 @@ void RunMemberWindowCommand(const QString &commandName, const QString &caption);
 using MemberClubsWindow = std::function<void(db::Transaction &tr, int playerId)>;
 MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window);
 MemberClubsWindow &memberClubsWindow();
+
+// The officials window ("Officials Entry Form") for one position of the
+// member, in the Member Details window's transaction: OfficialID -1 adds a
+// row; FixedType keeps the entity type (and offers coaching positions only).
+// Installed by the program (the window lives with the organisation windows);
+// until then the buttons say that it is not available yet.
+struct MemberPositionRequest {
+    int MemberID = 0;
+    int EntityID = 0;
+    int EntityType = 0;
+    int TypeID = 0;
+    int OfficialID = -1;
+    QString FirstName, Surname;
+    int CodeType = -14;
+    bool FixedType = false;
+};
+struct MemberPositionResult {
+    bool Saved = false;
+    bool CoachingPosition = false;  // the row saved holds a coaching position
+};
+using MemberPositionWindow = std::function<MemberPositionResult(db::Transaction &tr, const MemberPositionRequest &request)>;
+MemberPositionWindow SetMemberPositionWindow(MemberPositionWindow window);
+MemberPositionWindow &memberPositionWindow();
+
+// The "Match Official Payment" dialog over the current row of the member's
+// UMPIREPAYMENTS data set (appended or put in edit by the caller, in the
+// window's transaction): true when it posted the row. Until it is installed
+// Add and Edit say that it is not available yet.
+using UmpirePaymentWindow = std::function<bool(db::DataSet &payment)>;
+UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window);
+UmpirePaymentWindow &umpirePaymentWindow();
+
+// The member's matches as a match official (parameter MemberID), current
+// competitions first, newest first; deleted competitions left out.
+QString UmpireGamesSql(const QString &languageCode);
+// The member's game-official entries (parameter PlayerID); Coaching: only
+// coaching positions.
+QString GamesOfficialsSql(const QString &languageCode, bool coaching);
+// Fees of current (1) or historical (0) competitions, payments, balance.
+struct UmpireMoney {
+    double Current = 0, Historical = 0, Payments = 0;
+    double Balance() const { return Current + Historical - Payments; }
+};
+UmpireMoney ReadUmpireMoney(db::Transaction &tr, int memberId);
 
 // The custom field window for a table ("Configure Custom Fields"), installed
 // by the program; until then the button says that it is not available yet.

@@ -362,7 +362,10 @@ void TMemberForm::pageShown(int index)
         LoadClubSeasons();
         LoadLeagueSeasons();
         seasonsLoaded_ = true;
-    } else if (w == page(QStringLiteral("Additional Info.")))
+    } else if (w->objectName().startsWith(QLatin1String("tab")) && w != page(QStringLiteral("Player"))
+               && w->findChild<QTabWidget *>(QStringLiteral("PageControl") + w->objectName().mid(3)))
+        roleTabShown(w);
+    else if (w == page(QStringLiteral("Additional Info.")))
         for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(), codeLists_[3].get(),
                                 codeLists_[4].get(), &FIBCountryQuery})
             try {

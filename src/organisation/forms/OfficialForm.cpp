@@ -40,6 +40,21 @@ TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent
       entities_(connection, db::TransactionOptions::readOnlyCommitted()),
       positions_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    build();
+}
+
+TEditOfficialForm::TEditOfficialForm(db::Transaction &shared, QWidget *parent)
+    : RecordDialog(parent), connection_(*shared.connection()), official_(shared),
+      members_(*shared.connection(), db::TransactionOptions::readOnlyCommitted()),
+      entities_(*shared.connection(), db::TransactionOptions::readOnlyCommitted()),
+      positions_(*shared.connection(), db::TransactionOptions::readOnlyCommitted()),
+      shared_(&shared)
+{
+    build();
+}
+
+void TEditOfficialForm::build()
+{
     setObjectName(QStringLiteral("EditOfficialForm"));
     setWindowTitle(QStringLiteral("Officials Entry Form - Select a player"));
 
@@ -173,7 +188,7 @@ void TEditOfficialForm::openOfficial(int officialId)
 {
     if (official_.isOpen())
         official_.close();
-    if (official_.transaction().isActive())
+    if (!shared_ && official_.transaction().isActive())
         official_.transaction().rollback();
     official_.setParam(QStringLiteral("OfficialID"), officialId);
     official_.open();
@@ -450,11 +465,29 @@ void TEditOfficialForm::store()
         official_.post();
     tr.ensureStarted();
     const int codeType = official_.value(QStringLiteral("CODETYPE")).toInt();
+    if (shared_) {
+        // The member window keeps the member's flags in the record it edits;
+        // its OK commits the row with them.
+        savedCoaching_ = codeType == OfficialPositionCodeType
+                         && IsCoachingPosition(tr, official_.value(QStringLiteral("TYPEID")));
+        official_.applyUpdates();
+        return;
+    }
     FlagOfficialMember(tr, official_.value(QStringLiteral("PLAYERID")).toInt(), codeType,
                        codeType == OfficialPositionCodeType
                            && IsCoachingPosition(tr, official_.value(QStringLiteral("TYPEID"))));
     official_.applyUpdates();
     tr.commit();
+}
+
+void TEditOfficialForm::rollBackSave(bool posted)
+{
+    // A shared transaction holds the work of the window that lent it: the
+    // row stays in this window to be corrected, the transaction as it was.
+    if (!shared_) {
+        RecordDialog::rollBackSave(posted);
+        return;
+    }
 }
 
 void TEditOfficialForm::saveFailed()
@@ -473,9 +506,13 @@ void TEditOfficialForm::reject()
             official_.cancel();
         if (official_.hasPendingUpdates())
             official_.cancelUpdates();
-        if (official_.transaction().isActive())
+        if (!shared_ && official_.transaction().isActive())
             official_.transaction().rollback();
     } catch (const std::exception &) {
+    }
+    if (shared_) {
+        Form::reject();
+        return;
     }
     RecordDialog::reject();
 }

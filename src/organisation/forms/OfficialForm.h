@@ -25,6 +25,11 @@ class TEditOfficialForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TEditOfficialForm(db::Connection &connection, QWidget *parent = nullptr);
+    // Works in the transaction of the window that opens it (the Member
+    // Details window): OK writes the row there and commits nothing, Cancel
+    // and a failed save leave that transaction as it was; the member's
+    // flags are left to that window (SavedCoachingPosition tells it).
+    explicit TEditOfficialForm(db::Transaction &shared, QWidget *parent = nullptr);
     ~TEditOfficialForm() override;
 
     // For the entity windows: an existing row (OfficialID) is edited; for
@@ -46,6 +51,8 @@ public:
     db::DataSet &positions() { return positions_; }
     ui::FieldBindings *fields() const { return fields_; }
     ui::DataGrid *memberGrid() const { return memberGrid_; }
+    // After OK in a shared transaction: whether the position saved is a coaching one.
+    bool SavedCoachingPosition() const { return savedCoaching_; }
     bool selectionShown() const;
 
     QLineEdit *edtSearch = nullptr;
@@ -73,8 +80,10 @@ protected:
     QString validate() override;
     void store() override;
     void saveFailed() override;
+    void rollBackSave(bool posted) override;
 
 private:
+    void build();
     void openOfficial(int officialId);
     void loadPositions();
     void loadEntities(int kind);
@@ -103,6 +112,8 @@ private:
     bool entityKindEnabled_ = false;
     bool isNewRow_ = false;
     bool loadingKind_ = false;
+    db::Transaction *shared_ = nullptr;
+    bool savedCoaching_ = false;
 };
 
 } // namespace pennant::organisation

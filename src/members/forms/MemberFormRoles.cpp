@@ -1,0 +1,1002 @@
+// The role pages of the Member Details window: coach and match-official
+// details, positions held, accreditations, Teams Coached, the games coached
+// and officiated, and a match official's payments.
+
+#include "members/forms/MemberForm.h"
+#include "members/forms/PlayerDiscForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/Language.h"
+#include "core/MaindataModule.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "members/MemberServices.h"
+#include "reports/ReportSupport.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pennant {
+
+namespace {
+
+using RoleList = TMemberForm::RoleList;
+
+// One list of a role page: positions (CodeType set) or accreditations
+// (PersonType set).
+struct RoleListDef {
+    RoleList list;
+    const char *key;      // the names of its grid and buttons
+    int codeType;         // positions: the CODES type of the positions
+    int personType;       // accreditations: ACCREDITATIONS.PERSONTYPE
+    int entityType;       // positions: where a new one is held
+    bool fixedType;       // positions: the entity type cannot be changed
+};
+
+constexpr RoleListDef kRoleLists[] = {
+    {RoleList::CoachTeams, "CoachTeams", -14, 0, 3, true},
+    {RoleList::CoachAccred, "CoachAccred", 0, 2, 0, false},
+    {RoleList::UmpAccred, "UmpAccred", 0, 3, 0, false},
+    {RoleList::OfficialPositions, "OfficialPositions", -14, 0, 2, false},
+    {RoleList::OfficialAccred, "OfficialAccred", 0, 4, 0, false},
+    {RoleList::MiscPositions, "MiscPositions", -16, 0, 2, false},
+    {RoleList::MiscAccred, "MiscAccred", 0, 5, 0, false},
+    {RoleList::VolunteerPositions, "VolunteerPositions", -56, 0, 2, false},
+    {RoleList::VolunteerAccred, "VolunteerAccred", 0, 6, 0, false},
+    {RoleList::Other1Positions, "Other1Positions", -92, 0, 2, false},
+    {RoleList::Other1Accred, "Other1Accred", 0, 7, 0, false},
+    {RoleList::Other2Positions, "Other2Positions", -93, 0, 2, false},
+    {RoleList::Other2Accred, "Other2Accred", 0, 8, 0, false},
+};
+
+const RoleListDef &def(RoleList list) { return kRoleLists[int(list)]; }
+
+// A page of a role tab: a list, the game lists, or a fields page.
+enum class PageKind { List, GamesCoached, GamesOfficiated, UmpireGames, Availability };
+struct RolePageDef {
+    const char *caption;
+    PageKind kind;
+    RoleList list = RoleList::Count;
+};
+struct RoleTabDef {
+    const char *caption;
+    QList<RolePageDef> pages;
+};
+
+const QList<RoleTabDef> &roleTabs()
+{
+    static const QList<RoleTabDef> tabs = {
+        {"Coach",
+         {{"Teams Coached", PageKind::List, RoleList::CoachTeams},
+          {"Coaching Accreditations", PageKind::List, RoleList::CoachAccred},
+          {"Games Coached", PageKind::GamesCoached}}},
+        {"Match Official",
+         {{"Games Officiated", PageKind::UmpireGames},
+          {"Accreditations", PageKind::List, RoleList::UmpAccred},
+          {"Availability", PageKind::Availability}}},
+        {"Official",
+         {{"Positions Held", PageKind::List, RoleList::OfficialPositions},
+          {"Official Accreditations", PageKind::List, RoleList::OfficialAccred},
+          {"Games Officiated", PageKind::GamesOfficiated}}},
+        {"Miscellaneous",
+         {{"Positions Held", PageKind::List, RoleList::MiscPositions},
+          {"Accreditations", PageKind::List, RoleList::MiscAccred}}},
+        {"Volunteer",
+         {{"Positions Held", PageKind::List, RoleList::VolunteerPositions},
+          {"Accreditations", PageKind::List, RoleList::VolunteerAccred}}},
+        {"Other 1",
+         {{"Positions Held", PageKind::List, RoleList::Other1Positions},
+          {"Accreditations", PageKind::List, RoleList::Other1Accred}}},
+        {"Other 2",
+         {{"Positions Held", PageKind::List, RoleList::Other2Positions},
+          {"Accreditations", PageKind::List, RoleList::Other2Accred}}},
+    };
+    return tabs;
+}
+
+QString sqlText(const QString &text)
+{
+    return QStringLiteral("cast('%1' as varchar(60))").arg(QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+QString positionsSql(const QString &lang)
+{
+    QString kinds, names;
+    const char *texts[] = {"League", "Club", "Team", "Competition", "Venue"};
+    const char *entity[] = {"l.Name", "c1.Name", "t.Name", "c2.Name", "g.Name"};
+    for (int i = 0; i < 5; ++i) {
+        kinds += QStringLiteral(" when %1 then %2").arg(i + 1).arg(sqlText(ApplyTerminology(QString::fromLatin1(texts[i]))));
+        names += QStringLiteral(" when %1 then %2").arg(i + 1).arg(QString::fromLatin1(entity[i]));
+    }
+    return QStringLiteral(
+               "Select O.*, Coalesce(c.Name_%1, c.Name) as Official_Position, case O.EntityType%2 end as PositionType, "
+               "Coalesce(case O.EntityType%3 end, %4) as Entity "
+               "From Officials O join Codes c on (O.TypeID=c.UniqueID) "
+               "left outer join League l on O.EntityID=l.ID and O.EntityType=1 "
+               "left outer join Clubs c1 on O.EntityID=c1.Club_ID and O.EntityType=2 "
+               "left outer join Teams t on O.EntityID=t.Team_ID and O.EntityType=3 "
+               "left outer join Comp c2 on O.EntityID=c2.Comp_ID and O.EntityType=4 "
+               "left outer join Grounds g on O.EntityID=g.Ground_ID and O.EntityType=5 "
+               "where O.CodeType=:CT and O.RecStatus=1 and O.PlayerID=:MemberID")
+        .arg(lang, kinds, names, sqlText(QStringLiteral("Unknown")));
+}
+
+QString coachTeamsSql(const QString &lang)
+{
+    // Every team position of the member, whatever its code type and status.
+    return QStringLiteral("select O.*, T.Name as TeamName, T.Sex, Coalesce(c.Name_%1, c.Name) as CoachType "
+                          "From Officials O left outer join Teams T on t.Team_ID=O.EntityID "
+                          "Left Outer Join Codes c On c.UniqueID = O.TypeID "
+                          "Where O.PlayerID = :MemberID and O.EntityType = 3")
+        .arg(lang);
+}
+
+QString accreditationsSql(const QString &lang)
+{
+    return QStringLiteral("select a.*, Coalesce(t.Name_%1, t.Name) as TypeName, Coalesce(l.Name_%1, l.Name) as LevelName, "
+                          "Coalesce(s.Name_%1, s.Name) as SportName, Coalesce(p.Name_%1, p.Name) as Provider "
+                          "FROM accreditations a "
+                          "left outer join codes t on t.Recstatus=1 and a.TypeID = t.UniqueID and t.CodeType=-35 "
+                          "left outer join codes l on l.Recstatus=1 and a.LevelID = l.UniqueID "
+                          "left outer join sports s on a.SportID = s.ID "
+                          "left outer join codes p on p.Recstatus=1 and a.ProviderID=p.UniqueID "
+                          "WHERE a.Recstatus=1 and a.PlayerID = :MemberID and a.PersonType = :PT")
+        .arg(lang);
+}
+
+QList<ui::FieldDef> listColumns(RoleList list)
+{
+    using ui::FieldKind;
+    if (list == RoleList::CoachTeams)
+        return {{"TEAMNAME", "Team Name"},
+                {"COACHTYPE", "Description"},
+                {"STARTDATE", "Date", FieldKind::Date},
+                {"ENDDATE", "Expiry Date", FieldKind::Date},
+                {"SEX", "Gender"},
+                {"ISACTIVE", "Active", FieldKind::Check}};
+    if (def(list).codeType != 0) {
+        QList<ui::FieldDef> c{{"OFFICIAL_POSITION", "Official Position"},
+                              {"STARTDATE", "Start Date", FieldKind::Date},
+                              {"ENDDATE", "End Date", FieldKind::Date},
+                              {"ISACTIVE", "Active", FieldKind::Check},
+                              {"POSITIONTYPE", "Position Type"},
+                              {"ENTITY", "Name"}};
+        if (list == RoleList::OfficialPositions)
+            c << ui::FieldDef("REGNO", "Registration No");
+        return c;
+    }
+    return {{"SPORTNAME", "Sport"},
+            {"TYPENAME", "Type"},
+            {"LEVELNAME", "Level"},
+            {"PROVIDER", "Provider"},
+            {"STARTDATE", "Start Date", FieldKind::Date},
+            {"ENDDATE", list == RoleList::CoachAccred ? "Expiry Date" : "End Date", FieldKind::Date},
+            {"ISACTIVE", "Active", FieldKind::Check}};
+}
+
+QTableView *listGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+QString moneyText(double value)
+{
+    QString symbol = QLocale().currencySymbol();
+    if (symbol.isEmpty())
+        symbol = QStringLiteral("$");
+    return QLocale().toCurrencyString(value, symbol, 2);
+}
+
+double sumOf(db::Transaction &tr, const QString &sql, int memberId)
+{
+    db::Query q(tr, sql);
+    q.setParam(QStringLiteral("UID"), memberId);
+    q.open();
+    if (q.eof() || q.isNull(0))
+        return 0;
+    // Money keeps four decimals.
+    return std::round(q.asVariant(0).toDouble() * 10000.0) / 10000.0;
+}
+
+bool editingState(const db::DataSet &ds)
+{
+    return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
+}
+
+bool refused(void (*check)(), const std::function<void(const std::exception &)> &show)
+{
+    try {
+        check();
+        return false;
+    } catch (const std::exception &e) {
+        show(e);
+        return true;
+    }
+}
+
+} // namespace
+
+MemberPositionWindow &memberPositionWindow()
+{
+    static MemberPositionWindow window;
+    return window;
+}
+
+MemberPositionWindow SetMemberPositionWindow(MemberPositionWindow window)
+{
+    MemberPositionWindow before = std::move(memberPositionWindow());
+    memberPositionWindow() = std::move(window);
+    return before;
+}
+
+UmpirePaymentWindow &umpirePaymentWindow()
+{
+    static UmpirePaymentWindow window;
+    return window;
+}
+
+UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window)
+{
+    UmpirePaymentWindow before = std::move(umpirePaymentWindow());
+    umpirePaymentWindow() = std::move(window);
+    return before;
+}
+
+QString UmpireGamesSql(const QString &lang)
+{
+    return QStringLiteral(
+               "Select MU.MatchID, MU.UmpireID, MU.PayRate, C.Name as CompName, M.RoundNo, M.Match_Date as MatchDate, "
+               "T1.Name as Team1Name, T2.Name as Team2Name, Coalesce(CO.Name_%1, CO.Name) as UmpireType, C.RecStatus, "
+               "case C.Recstatus when 0 then %2 when 1 then %3 end as MatchStatus "
+               "From MatchUmpires MU Join Matches M On MU.MatchID = M.Match_ID "
+               "Join Comp C On C.Comp_ID = M.Comp_ID and C.Recstatus in (0, 1) "
+               "Left Outer Join Teams T1 On T1.Team_ID = M.Team_1 and T1.Recstatus in (0, 1) "
+               "Left Outer Join Teams T2 On T2.Team_ID = M.Team_2 and T2.Recstatus in (0, 1) "
+               "Left Outer Join Codes CO On CO.UniqueID = MU.UmpireType and CO.Recstatus = 1 "
+               "Where MU.UmpireID = :MemberID order by C.RecStatus desc, M.Match_Date desc")
+        .arg(lang, sqlText(QStringLiteral("Historical")), sqlText(QStringLiteral("Current")));
+}
+
+QString GamesOfficialsSql(const QString &lang, bool coaching)
+{
+    // The position's name falls back to the code's own name.
+    return QStringLiteral(
+               "select g.*, t.Name as TeamName, m.Match_Date, m.Match_Time, t1.Name || ' vs ' || t2.Name as Match, "
+               "c.Name as CompName, v.Name as VenueName, Coalesce(c2.Name_%1, c2.Name) as Posn "
+               "from GameOfficials g join Teams t on g.TeamID = t.Team_ID join Matches m on m.Match_ID = g.MatchID "
+               "join Codes c2 on g.OfficialPosn = c2.UniqueID%2 "
+               "join Comp c on m.Comp_ID = c.Comp_ID "
+               "left outer join Teams t1 on m.Team_1 = t1.Team_ID left outer join Teams t2 on m.Team_2 = t2.Team_ID "
+               "left outer join Grounds v on v.Ground_ID = m.Ground_ID "
+               "where g.PlayerID = :PlayerID order by m.Match_Date, m.Match_Time")
+        .arg(lang, coaching ? QStringLiteral(" and c2.CoachingPosition = 'T'") : QString());
+}
+
+UmpireMoney ReadUmpireMoney(db::Transaction &tr, int memberId)
+{
+    const QString fees = QStringLiteral("Select sum(u.PayRate) from MatchUmpires u join Matches m on u.MatchID = m.Match_ID "
+                                        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus = %1 where u.UmpireID = :UID");
+    UmpireMoney money;
+    money.Current = sumOf(tr, fees.arg(1), memberId);
+    money.Historical = sumOf(tr, fees.arg(0), memberId);
+    money.Payments = sumOf(tr, QStringLiteral("Select sum(u.Amount) from UmpirePayments u where u.UmpireID = :UID"), memberId);
+    return money;
+}
+
+// Building -------------------------------------------------------------------------------------
+
+void TMemberForm::buildRolePages()
+{
+    using ui::FieldKind;
+    const QString lang = InterfaceLanguageCode();
+    for (const RoleListDef &d : kRoleLists) {
+        auto ds = std::make_unique<db::DataSet>(tr_);
+        ds->setName(QStringLiteral("FIB%1Query").arg(QString::fromLatin1(d.key)));
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+        ds->setSelectSql(d.list == RoleList::CoachTeams ? coachTeamsSql(lang)
+                         : d.codeType != 0             ? positionsSql(lang)
+                                                       : accreditationsSql(lang));
+        registerDataSet(ds->name(), *ds);
+        roleQueries_.push_back(std::move(ds));
+    }
+
+    FIBUmpireTypeQuery.setSelectSql(
+        QStringLiteral("select UNIQUEID, Coalesce(Name_%1, Name) as DISPLAYNAME from CODES where CODETYPE = -17 and "
+                       "RECSTATUS = 1 union all select cast(null as integer), '' from RDB$DATABASE order by 2")
+            .arg(lang));
+    FIBUmpireTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBGamesCoachedQuery.setSelectSql(GamesOfficialsSql(lang, true));
+    FIBGamesCoachedQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBGamesOfficiatedQuery.setSelectSql(GamesOfficialsSql(lang, false));
+    FIBGamesOfficiatedQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBUmpireGamesQuery.setSelectSql(UmpireGamesSql(lang));
+    FIBUmpireGamesQuery.setUpdateMode(db::UpdateMode::ReadOnly);
+    FIBUmpirePaymentsQuery.setName(QStringLiteral("FIBUmpirePaymentsQuery"));
+    FIBUmpirePaymentsQuery.setSelectSql(
+        QStringLiteral("Select * from UmpirePayments where UmpireID = :UmpireID order by PaymentDate, ReceiptID"));
+    FIBUmpirePaymentsQuery.setUpdateTable(QStringLiteral("UMPIREPAYMENTS"), {QStringLiteral("RECEIPTID")});
+    registerDataSet(QStringLiteral("FIBUmpirePaymentsQuery"), FIBUmpirePaymentsQuery);
+    try {
+        FIBUmpireTypeQuery.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("opening the match official types"));
+    }
+
+    const bool payments = setting("UseUmpirePayments");
+    for (const RoleTabDef &tab : roleTabs()) {
+        const QString caption = QString::fromLatin1(tab.caption);
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')));
+        auto *layout = new QVBoxLayout(page);
+
+        // The detail row of a coach or match official.
+        auto addDetails = [&](db::DataSet &ds, QList<ui::FieldDef> defs) {
+            for (ui::FieldDef &d : defs)
+                d.readOnlyWhen = [this](const db::DataSet &) { return !canEdit_; };
+            auto b = std::make_unique<ui::FieldBindings>(ds, std::move(defs), page);
+            layout->addWidget(b->panel());
+            roleBindings_.push_back(std::move(b));
+        };
+        if (caption == QLatin1String("Coach"))
+            addDetails(FIBCoachQuery, {{"COACH_REGNO", "Coaching Registration No:"},
+                                       {"INST_REGNO", "Instructor Registration No:"},
+                                       {"COACH_ACTIVE", "Active", FieldKind::Check},
+                                       {"COACH_OFFSEASONACTIVE", "Off Season Active", FieldKind::Check}});
+        if (caption == QLatin1String("Match Official")) {
+            addDetails(FIBUmpireQuery,
+                       {{"UMPIRETYPE", "Official Type:", FieldKind::Lookup,
+                         ui::Lookup::fromDataSet(FIBUmpireTypeQuery, QStringLiteral("UNIQUEID"), QStringLiteral("DISPLAYNAME"))},
+                        {"UMPIRE_REGNO", "Registration No:"},
+                        {"UMPIRE_OFFSEASONACTIVE", "Off Season Active", FieldKind::Check}});
+            if (QWidget *typeBox = roleEditor(QStringLiteral("UMPIRETYPE"))) {
+                typeBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+                auto *clear = new QAction(ApplyTerminology(QStringLiteral("Clear Umpire Type")), typeBox);
+                clear->setObjectName(QStringLiteral("ClearUmpireType"));
+                typeBox->addAction(clear);
+                connect(clear, &QAction::triggered, this, [this] { ClearUmpireTypeClick(); });
+            }
+        }
+
+        auto *inner = new QTabWidget(page);
+        inner->setObjectName(QStringLiteral("PageControl") + QString(caption).remove(QLatin1Char(' ')));
+        for (const RolePageDef &p : tab.pages) {
+            auto *w = new QWidget;
+            auto *l = new QVBoxLayout(w);
+            switch (p.kind) {
+            case PageKind::List: {
+                const RoleListDef &d = def(p.list);
+                const QString key = QString::fromLatin1(d.key);
+                w->setObjectName(QStringLiteral("TabSheet") + key);
+                QTableView *grid = listGrid(w, QStringLiteral("cxGrid") + key,
+                                            new ui::DataSetModel(*roleQueries_[int(p.list)], listColumns(p.list), w));
+                roleGrids_[int(p.list)] = grid;
+                l->addWidget(grid);
+                auto *buttons = new QHBoxLayout;
+                for (const char *action : {"Add", "Edit", "Delete"}) {
+                    auto *b = new QPushButton(QString::fromLatin1(action), w);
+                    b->setObjectName(QStringLiteral("btn%1%2").arg(QString::fromLatin1(action), key));
+                    b->setAutoDefault(false);
+                    buttons->addWidget(b);
+                }
+                buttons->addStretch();
+                l->addLayout(buttons);
+                const RoleList list = p.list;
+                connect(roleButton(list, QStringLiteral("Add")), &QPushButton::clicked, this, [this, list] { AddRoleRow(list); });
+                connect(roleButton(list, QStringLiteral("Edit")), &QPushButton::clicked, this, [this, list] { EditRoleRow(list); });
+                connect(roleButton(list, QStringLiteral("Delete")), &QPushButton::clicked, this,
+                        [this, list] { DeleteRoleRow(list); });
+                connect(grid, &QAbstractItemView::doubleClicked, this, [this, list] { EditRoleRow(list); });
+                break;
+            }
+            case PageKind::GamesCoached:
+            case PageKind::GamesOfficiated: {
+                const bool coaching = p.kind == PageKind::GamesCoached;
+                w->setObjectName(coaching ? QStringLiteral("TabGamesCoached") : QStringLiteral("TabGamesOfficiated"));
+                QTableView *grid = listGrid(
+                    w, coaching ? QStringLiteral("cxGridGamesCoached") : QStringLiteral("cxGridGamesOfficiated"),
+                    new ui::DataSetModel(coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery,
+                                         {{"TEAMNAME", "Team"},
+                                          {"POSN", "Type"},
+                                          {"COMPNAME", "Competition"},
+                                          {"MATCH", "Game"},
+                                          {"VENUENAME", "Venue"},
+                                          {"MATCH_DATE", "Date", FieldKind::Date},
+                                          {"MATCH_TIME", "Time", FieldKind::Time}},
+                                         w));
+                (coaching ? gamesCoachedGrid_ : gamesOfficiatedGrid_) = grid;
+                addExportMenu(grid, coaching ? QStringLiteral("Games coached by") : QStringLiteral("Games officiated by"));
+                l->addWidget(grid);
+                break;
+            }
+            case PageKind::UmpireGames: {
+                w->setObjectName(QStringLiteral("TabSheetUmpiredGames"));
+                l->addWidget(new QLabel(QStringLiteral("Matches Officiated"), w));
+                umpireGamesGrid_ = listGrid(w, QStringLiteral("cxGridUmpireGames"),
+                                            new ui::DataSetModel(FIBUmpireGamesQuery,
+                                                                 {{"COMPNAME", "Competition"},
+                                                                  {"ROUNDNO", "Round"},
+                                                                  {"MATCHDATE", "Date", FieldKind::Date},
+                                                                  {"TEAM1NAME", "Team 1"},
+                                                                  {"TEAM2NAME", "Team 2"},
+                                                                  {"UMPIRETYPE", "Type"},
+                                                                  {"PAYRATE", "Pay", FieldKind::Number, {}, 2},
+                                                                  {"MATCHSTATUS", "Status"}},
+                                                                 w));
+                umpireGamesGrid_->setColumnHidden(6, !payments);
+                addExportMenu(umpireGamesGrid_, QStringLiteral("Games officiated by"));
+                l->addWidget(umpireGamesGrid_, 2);
+                auto *money = new QWidget(w);
+                money->setObjectName(QStringLiteral("pnlPayments"));
+                auto *ml = new QHBoxLayout(money);
+                ml->setContentsMargins(0, 0, 0, 0);
+                auto *left = new QVBoxLayout;
+                left->addWidget(new QLabel(QStringLiteral("Payments"), money));
+                paymentsGrid_ = listGrid(money, QStringLiteral("cxGridPayments"),
+                                         new ui::DataSetModel(FIBUmpirePaymentsQuery,
+                                                              {{"RECEIPTID", "Receipt ID"},
+                                                               {"PAYMENTDATE", "Payment Date", FieldKind::Date},
+                                                               {"AMOUNT", "Amount Paid", FieldKind::Number, {}, 2},
+                                                               {"EXTERNALRECEIPTID", "External Receipt No"},
+                                                               {"NOTES", "Notes"}},
+                                                              money));
+                left->addWidget(paymentsGrid_);
+                auto *buttons = new QHBoxLayout;
+                const std::pair<const char *, void (TMemberForm::*)()> actions[] = {
+                    {"Add", &TMemberForm::AddPaymentClick},
+                    {"Edit", &TMemberForm::EditPaymentClick},
+                    {"Delete", &TMemberForm::DeletePaymentClick},
+                    {"Print", &TMemberForm::PrintPaymentsClick}};
+                for (const auto &[text, handler] : actions) {
+                    auto *b = new QPushButton(QString::fromLatin1(text), money);
+                    b->setObjectName(QStringLiteral("btn%1Payment").arg(QString::fromLatin1(text)));
+                    b->setAutoDefault(false);
+                    buttons->addWidget(b);
+                    connect(b, &QPushButton::clicked, this, handler);
+                }
+                buttons->addStretch();
+                left->addLayout(buttons);
+                connect(paymentsGrid_, &QAbstractItemView::doubleClicked, this, [this] { EditPaymentClick(); });
+                ml->addLayout(left, 2);
+                auto *summary = new QGroupBox(QStringLiteral("Payment Summary"), money);
+                auto *sl = new QGridLayout(summary);
+                const char *lines[] = {"Current Season Fees:", "Historical Season Fees:", "Total Payments Made:",
+                                       "Balance Owing:"};
+                for (int i = 0; i < 4; ++i) {
+                    sl->addWidget(new QLabel(QString::fromLatin1(lines[i]), summary), i, 0);
+                    paymentSummary_[i] = new QLabel(moneyText(0), summary);
+                    paymentSummary_[i]->setObjectName(QStringLiteral("lblPaymentSummary%1").arg(i));
+                    paymentSummary_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    sl->addWidget(paymentSummary_[i], i, 1);
+                }
+                ml->addWidget(summary, 1);
+                money->setVisible(payments);
+                l->addWidget(money, 1);
+                break;
+            }
+            case PageKind::Availability: {
+                w->setObjectName(QStringLiteral("TabSheetAvailability"));
+                auto b = std::make_unique<ui::FieldBindings>(
+                    FIBUmpireQuery, QList<ui::FieldDef>{{"UMPIRENOTES", "General Notes"}}, w);
+                l->addWidget(b->panel());
+                roleBindings_.push_back(std::move(b));
+                auto *days = new QGroupBox(QStringLiteral("Days Available"), w);
+                auto *dl = new QVBoxLayout(days);
+                QList<ui::FieldDef> dayDefs;
+                for (const char *day : {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"}) {
+                    QString text = QString::fromLatin1(day).toLower();
+                    text[0] = text[0].toUpper();
+                    dayDefs << ui::FieldDef(QString::fromLatin1(day), text, FieldKind::Check);
+                }
+                auto dayBindings = std::make_unique<ui::FieldBindings>(FIBUmpireQuery, dayDefs, days);
+                dl->addWidget(dayBindings->panel());
+                roleBindings_.push_back(std::move(dayBindings));
+                l->addWidget(days);
+                l->addStretch();
+                break;
+            }
+            }
+            inner->addTab(w, QString::fromLatin1(p.caption));
+        }
+        layout->addWidget(inner, 1);
+        connect(inner, &QTabWidget::currentChanged, this, [this, inner] { roleInnerPageShown(inner); });
+        pages_->addTab(page, caption);
+    }
+}
+
+QPushButton *TMemberForm::roleButton(RoleList list, const QString &action) const
+{
+    return findChild<QPushButton *>(QStringLiteral("btn") + action + QString::fromLatin1(def(list).key));
+}
+
+QWidget *TMemberForm::roleEditor(const QString &field) const
+{
+    return ui::EditorOf(roleBindings_, field);
+}
+
+// Showing --------------------------------------------------------------------------------------
+
+void TMemberForm::roleTabShown(QWidget *tab)
+{
+    const QString name = tab->objectName();
+    if (name == QLatin1String("tabCoach"))
+        OpenCoachDetails();
+    if (name == QLatin1String("tabMatchOfficial")) {
+        try {
+            FIBUmpireTypeQuery.refresh();
+        } catch (const db::DbError &) {
+        }
+        // The accreditations are read again at every showing.
+        if (FIBMemberQuery.isOpen())
+            LoadRoleList(RoleList::UmpAccred);
+        OpenUmpireDetails();
+    }
+    if (auto *inner = tab->findChild<QTabWidget *>())
+        roleInnerPageShown(inner);
+}
+
+void TMemberForm::roleInnerPageShown(QTabWidget *inner)
+{
+    QWidget *w = inner->currentWidget();
+    if (!w || !FIBMemberQuery.isOpen())
+        return;
+    for (const RoleListDef &d : kRoleLists)
+        if (w->objectName() == QStringLiteral("TabSheet") + QString::fromLatin1(d.key)) {
+            if (!roleQueries_[int(d.list)]->isOpen())
+                LoadRoleList(d.list);
+            return;
+        }
+    if (w->objectName() == QLatin1String("TabGamesCoached") && !FIBGamesCoachedQuery.isOpen())
+        GamesOfficialsQueryRefresh(true);
+    else if (w->objectName() == QLatin1String("TabGamesOfficiated") && !FIBGamesOfficiatedQuery.isOpen())
+        GamesOfficialsQueryRefresh(false);
+    else if (w->objectName() == QLatin1String("TabSheetUmpiredGames") && !FIBUmpireGamesQuery.isOpen())
+        UmpireGamesQueryRefresh();
+}
+
+void TMemberForm::OpenCoachDetails()
+{
+    if (coachLoaded_ || !ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("COACH"))))
+        return;
+    try {
+        const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
+        FIBCoachQuery.close();
+        FIBCoachQuery.setParam(QStringLiteral("ID"), id);
+        FIBCoachQuery.open();
+        if (FIBCoachQuery.isEmpty()) {
+            FIBCoachQuery.append();
+            FIBCoachQuery.setValue(QStringLiteral("PLAYER_ID"), id);
+            FIBCoachQuery.setValue(QStringLiteral("RECSTATUS"), FIBMemberQuery.value(QStringLiteral("RECSTATUS")));
+            FIBCoachQuery.setValue(QStringLiteral("COACH_ACTIVE"), QStringLiteral("T"));
+            FIBCoachQuery.setValue(QStringLiteral("COACH_OFFSEASONACTIVE"), QStringLiteral("F"));
+        } else {
+            FIBCoachQuery.edit();
+        }
+        coachLoaded_ = true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the coach details"));
+    }
+    for (const auto &b : roleBindings_)
+        b->revert();
+}
+
+void TMemberForm::OpenUmpireDetails()
+{
+    if (umpireLoaded_)
+        return;
+    try {
+        const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
+        FIBUmpireQuery.close();
+        FIBUmpireQuery.setParam(QStringLiteral("ID"), id);
+        FIBUmpireQuery.open();
+        if (FIBUmpireQuery.isEmpty()) {
+            FIBUmpireQuery.append();
+            FIBUmpireQuery.setValue(QStringLiteral("UMPIREID"), id);
+            for (const char *day : {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY",
+                                    "UMPIRE_ACTIVE"})
+                FIBUmpireQuery.setValue(QString::fromLatin1(day), QStringLiteral("T"));
+            FIBUmpireQuery.setValue(QStringLiteral("UMPIRE_OFFSEASONACTIVE"), QStringLiteral("F"));
+        } else {
+            FIBUmpireQuery.edit();
+        }
+        umpireLoaded_ = true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the match official details"));
+    }
+    for (const auto &b : roleBindings_)
+        b->revert();
+}
+
+// The lists ------------------------------------------------------------------------------------
+
+void TMemberForm::LoadRoleList(RoleList list)
+{
+    reloadRoleList(list);
+}
+
+void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
+{
+    const RoleListDef &d = def(list);
+    db::DataSet &ds = *roleQueries_[int(list)];
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ds.close();
+        ds.setParam(QStringLiteral("MemberID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        if (d.codeType != 0 && list != RoleList::CoachTeams)
+            ds.setParam(QStringLiteral("CT"), d.codeType);
+        if (d.personType != 0)
+            ds.setParam(QStringLiteral("PT"), d.personType);
+        ds.open();
+        const QString keyField = d.codeType != 0 ? QStringLiteral("OFFICIALID") : QStringLiteral("ACCREDITATIONID");
+        if (keepKey.isValid() && ds.locate(keyField, keepKey, 0) && roleGrids_[int(list)])
+            roleGrids_[int(list)]->selectRow(ds.recNo() - 1);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's roles"));
+    }
+    QApplication::restoreOverrideCursor();
+    const bool any = ds.isOpen() && !ds.isEmpty();
+    for (const char *action : {"Edit", "Delete"})
+        if (QPushButton *b = roleButton(list, QString::fromLatin1(action)))
+            b->setEnabled(any);
+}
+
+bool TMemberForm::currentRoleRow(RoleList list)
+{
+    db::DataSet &ds = *roleQueries_[int(list)];
+    if (!ds.isOpen() || ds.isEmpty())
+        return false;
+    if (QTableView *grid = roleGrids_[int(list)]; grid && grid->currentIndex().isValid())
+        ds.setRecNo(grid->currentIndex().row() + 1);
+    return true;
+}
+
+void TMemberForm::AddRoleRow(RoleList list)
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (refused(&CheckAddRight, show))
+        return;
+    const RoleListDef &d = def(list);
+    const int memberId = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
+    if (d.personType != 0) {
+        try {
+            TPlayerDiscForm dialog(writeTransaction(), this);
+            dialog.OpenAccreditation(memberId, d.personType, -1);
+            dialog.exec();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating accreditation data"));
+        }
+        reloadRoleList(list);
+        return;
+    }
+    if (!memberPositionWindow()) {
+        ui::dialogs().message(QStringLiteral("The officials window is not available yet."));
+        return;
+    }
+    MemberPositionRequest request;
+    request.MemberID = memberId;
+    request.EntityType = d.entityType;
+    request.OfficialID = -1;
+    request.FirstName = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString();
+    request.Surname = FIBMemberQuery.value(QStringLiteral("SURNAME")).toString();
+    request.CodeType = d.codeType;
+    request.FixedType = d.fixedType;
+    MemberPositionResult result;
+    try {
+        result = memberPositionWindow()(writeTransaction(), request);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
+    }
+    afterPositionWindow(list, result.Saved && result.CoachingPosition);
+    reloadRoleList(list);
+    if (list == RoleList::OfficialPositions && roleQueries_[int(list)]->isOpen() && !roleQueries_[int(list)]->isEmpty()
+        && editingState(FIBMemberQuery))
+        FIBMemberQuery.setValue(QStringLiteral("OFFICIAL"), QStringLiteral("T"));
+}
+
+void TMemberForm::afterPositionWindow(RoleList list, bool coachingPosition)
+{
+    // A coaching position makes the member a coach, active.
+    if (coachingPosition && editingState(FIBMemberQuery)) {
+        FIBMemberQuery.setValue(QStringLiteral("COACH"), QStringLiteral("T"));
+        OpenCoachDetails();
+        if (coachLoaded_ && editingState(FIBCoachQuery))
+            FIBCoachQuery.setValue(QStringLiteral("COACH_ACTIVE"), QStringLiteral("T"));
+        for (const auto &b : roleBindings_)
+            b->revert();
+        MemberTypeClick(nullptr);
+    }
+    // Official positions and Teams Coached show the same team rows.
+    if (list == RoleList::CoachTeams && roleQueries_[int(RoleList::OfficialPositions)]->isOpen())
+        reloadRoleList(RoleList::OfficialPositions);
+    if (list == RoleList::OfficialPositions && roleQueries_[int(RoleList::CoachTeams)]->isOpen())
+        reloadRoleList(RoleList::CoachTeams);
+}
+
+void TMemberForm::EditRoleRow(RoleList list)
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (!currentRoleRow(list))
+        return;
+    if (refused(&CheckEditRight, show))
+        return;
+    const RoleListDef &d = def(list);
+    db::DataSet &ds = *roleQueries_[int(list)];
+    if (d.personType != 0) {
+        const QVariant key = ds.value(QStringLiteral("ACCREDITATIONID"));
+        try {
+            TPlayerDiscForm dialog(writeTransaction(), this);
+            dialog.OpenAccreditation(ds.value(QStringLiteral("PLAYERID")).toInt(), d.personType, key.toInt());
+            dialog.exec();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("updating accreditation data"));
+        }
+        reloadRoleList(list, key);
+        return;
+    }
+    if (!memberPositionWindow()) {
+        ui::dialogs().message(QStringLiteral("The officials window is not available yet."));
+        return;
+    }
+    const QVariant key = ds.value(QStringLiteral("OFFICIALID"));
+    MemberPositionRequest request;
+    request.MemberID = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
+    request.EntityID = ds.value(QStringLiteral("ENTITYID")).toInt();
+    request.EntityType = ds.value(QStringLiteral("ENTITYTYPE")).toInt();
+    request.TypeID = ds.value(QStringLiteral("TYPEID")).toInt();
+    request.OfficialID = key.toInt();
+    request.FirstName = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString();
+    request.Surname = FIBMemberQuery.value(QStringLiteral("SURNAME")).toString();
+    request.CodeType = d.codeType;
+    request.FixedType = d.fixedType;
+    MemberPositionResult result;
+    try {
+        result = memberPositionWindow()(writeTransaction(), request);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
+    }
+    afterPositionWindow(list, result.Saved && result.CoachingPosition);
+    reloadRoleList(list, key);
+}
+
+void TMemberForm::DeleteRoleRow(RoleList list)
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (!currentRoleRow(list))
+        return;
+    if (refused(&CheckDeleteRight, show))
+        return;
+    const RoleListDef &d = def(list);
+    db::DataSet &ds = *roleQueries_[int(list)];
+    QString question, sql;
+    QVariant key;
+    if (list == RoleList::CoachTeams) {
+        // A coaching position goes for good.
+        question = QStringLiteral("Are you sure you want to delete this coaching position?");
+        sql = QStringLiteral("delete from Officials where OfficialID = ?");
+        key = ds.value(QStringLiteral("OFFICIALID"));
+    } else if (d.codeType != 0) {
+        question = QStringLiteral("Are you sure you wish to delete %1 from the position %2?")
+                       .arg(memberNameText(), ds.value(QStringLiteral("OFFICIAL_POSITION")).toString());
+        sql = QStringLiteral("update Officials set RecStatus = -1 where OfficialID = ?");
+        key = ds.value(QStringLiteral("OFFICIALID"));
+    } else {
+        question = QStringLiteral("Are you sure you want to delete this record?");
+        sql = QStringLiteral("update Accreditations set Recstatus = -1 where AccreditationID = ?");
+        key = ds.value(QStringLiteral("ACCREDITATIONID"));
+    }
+    if (!ui::dialogs().confirm(question))
+        return;
+    try {
+        db::Query q(writeTransaction(), sql);
+        q.setParams({key});
+        q.execute();
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(
+            QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
+            ui::Icon::Error);
+    }
+    reloadRoleList(list);
+    afterPositionWindow(list, false);
+}
+
+void TMemberForm::ClearUmpireTypeClick()
+{
+    if (!editingState(FIBUmpireQuery) || FIBUmpireQuery.isNull(QStringLiteral("UMPIRETYPE")))
+        return;
+    if (!ui::dialogs().confirm(
+            ApplyTerminology(QStringLiteral("Are you sure you wish to remove the Match Official type from this Match Official?"))))
+        return;
+    FIBUmpireQuery.setValue(QStringLiteral("UMPIRETYPE"), QVariant());
+    for (const auto &b : roleBindings_)
+        b->revert();
+}
+
+// Games and payments ---------------------------------------------------------------------------
+
+void TMemberForm::GamesOfficialsQueryRefresh(bool coaching)
+{
+    db::DataSet &ds = coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ds.close();
+        ds.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        ds.open();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMemberForm::UmpireGamesQueryRefresh()
+{
+    const int memberId = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        FIBUmpireGamesQuery.close();
+        FIBUmpireGamesQuery.setParam(QStringLiteral("MemberID"), memberId);
+        FIBUmpireGamesQuery.open();
+        FIBUmpirePaymentsQuery.close();
+        FIBUmpirePaymentsQuery.setParam(QStringLiteral("UmpireID"), memberId);
+        FIBUmpirePaymentsQuery.open();
+        const UmpireMoney money = ReadUmpireMoney(tr_, memberId);
+        const double figures[] = {money.Current, money.Historical, money.Payments, money.Balance()};
+        for (int i = 0; i < 4; ++i)
+            paymentSummary_[i]->setText(moneyText(figures[i]));
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the match official's games"));
+    }
+    QApplication::restoreOverrideCursor();
+    updatePaymentButtons();
+}
+
+QString TMemberForm::paymentSummary(int line) const
+{
+    return line >= 0 && line < 4 && paymentSummary_[line] ? paymentSummary_[line]->text() : QString();
+}
+
+void TMemberForm::updatePaymentButtons()
+{
+    const bool any = FIBUmpirePaymentsQuery.isOpen() && !FIBUmpirePaymentsQuery.isEmpty();
+    for (const char *name : {"btnEditPayment", "btnDeletePayment", "btnPrintPayment"})
+        if (auto *b = findChild<QPushButton *>(QString::fromLatin1(name)))
+            b->setEnabled(any);
+}
+
+void TMemberForm::AddPaymentClick()
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (refused(&CheckAddRight, show) || refused(&CheckEditRight, show))
+        return;
+    if (!umpirePaymentWindow()) {
+        ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
+        return;
+    }
+    QVariant key;
+    try {
+        writeTransaction();
+        if (!FIBUmpirePaymentsQuery.isOpen())
+            UmpireGamesQueryRefresh();
+        key = NextTableID(QStringLiteral("UmpPaymentID"), true);
+        FIBUmpirePaymentsQuery.append();
+        FIBUmpirePaymentsQuery.setValue(QStringLiteral("RECEIPTID"), key);
+        FIBUmpirePaymentsQuery.setValue(QStringLiteral("UMPIREID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+        if (!umpirePaymentWindow()(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+            FIBUmpirePaymentsQuery.cancel();
+    } catch (const std::exception &e) {
+        if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+            FIBUmpirePaymentsQuery.cancel();
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating payment"));
+    }
+    UmpireGamesQueryRefresh();
+    if (key.isValid() && FIBUmpirePaymentsQuery.locate(QStringLiteral("RECEIPTID"), key, 0) && paymentsGrid_)
+        paymentsGrid_->selectRow(FIBUmpirePaymentsQuery.recNo() - 1);
+}
+
+void TMemberForm::EditPaymentClick()
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (!FIBUmpirePaymentsQuery.isOpen() || FIBUmpirePaymentsQuery.isEmpty())
+        return;
+    if (refused(&CheckEditRight, show))
+        return;
+    if (!umpirePaymentWindow()) {
+        ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
+        return;
+    }
+    if (paymentsGrid_ && paymentsGrid_->currentIndex().isValid())
+        FIBUmpirePaymentsQuery.setRecNo(paymentsGrid_->currentIndex().row() + 1);
+    const QVariant key = FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID"));
+    try {
+        writeTransaction();
+        FIBUmpirePaymentsQuery.edit();
+        if (!umpirePaymentWindow()(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+            FIBUmpirePaymentsQuery.cancel();
+    } catch (const std::exception &e) {
+        if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+            FIBUmpirePaymentsQuery.cancel();
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating payment"));
+    }
+    UmpireGamesQueryRefresh();
+    if (FIBUmpirePaymentsQuery.locate(QStringLiteral("RECEIPTID"), key, 0) && paymentsGrid_)
+        paymentsGrid_->selectRow(FIBUmpirePaymentsQuery.recNo() - 1);
+}
+
+void TMemberForm::DeletePaymentClick()
+{
+    const auto show = [this](const std::exception &e) { showRefusal(e); };
+    if (!FIBUmpirePaymentsQuery.isOpen() || FIBUmpirePaymentsQuery.isEmpty())
+        return;
+    if (refused(&CheckDeleteRight, show))
+        return;
+    if (paymentsGrid_ && paymentsGrid_->currentIndex().isValid())
+        FIBUmpirePaymentsQuery.setRecNo(paymentsGrid_->currentIndex().row() + 1);
+    if (ui::dialogs().ask(QStringLiteral("Are you sure that you wish to remove this payment record?"),
+                          ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
+        != ui::Button::Yes)
+        return;
+    try {
+        db::Query q(writeTransaction(), QStringLiteral("delete from UmpirePayments where ReceiptID = ?"));
+        q.setParams({FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID"))});
+        q.execute();
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("deleting payment"));
+    }
+    UmpireGamesQueryRefresh();
+}
+
+void TMemberForm::PrintPaymentsClick()
+{
+    try {
+        CheckRight(raReports);
+        if (!CrystalRuntimeInstalled())
+            throw EPYCException(QStringLiteral("Crystal reports doesn't appear to be installed\n"
+                                               "Please contact Kestrelby Support for assistance"));
+    } catch (const std::exception &e) {
+        showRefusal(e);
+        return;
+    }
+    const QString file = ReportFolder(false, Globals().InterfaceLanguage) + QStringLiteral("UmpirePayments_O.rpt");
+    if (!QFileInfo(file).isFile()) {
+        ui::dialogs().message(
+            ApplyTerminology(QStringLiteral("The Match Official payments report is not available in your reports folder")),
+            ui::Icon::Error);
+        return;
+    }
+    try {
+        ShowReportWithFilter(file, ApplyTerminology(QStringLiteral("Match Official payments for")) + QLatin1Char(' ') + memberNameText(),
+                             QStringLiteral("{Playraw.Player_ID}=%1").arg(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt()),
+                             false);
+    } catch (const std::exception &e) {
+        showRefusal(e);
+    }
+}
+
+} // namespace pennant
