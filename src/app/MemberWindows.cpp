@@ -26,6 +26,17 @@
 
 namespace pennant {
 
+MemberPositionResult ShowMemberPositionWindow(db::Transaction &tr, const MemberPositionRequest &r)
+{
+    organisation::TEditOfficialForm form(tr, QApplication::activeWindow());
+    form.OpenForMember(r.MemberID, r.EntityID, r.EntityType, r.TypeID, r.OfficialID, r.FirstName, r.Surname, r.CodeType,
+                       r.FixedType);
+    MemberPositionResult result;
+    result.Saved = form.exec() == QDialog::Accepted;
+    result.CoachingPosition = result.Saved && form.SavedCoachingPosition();
+    return result;
+}
+
 void InstallMemberWindows()
 {
     SetMemberWaitWindowFactory([]() -> std::unique_ptr<WaitProgress> {
@@ -47,15 +58,7 @@ void InstallMemberWindows()
         form.exec();
     });
     // The positions of the Member Details window's role pages, in its transaction.
-    SetMemberPositionWindow([](db::Transaction &tr, const MemberPositionRequest &r) {
-        organisation::TEditOfficialForm form(tr, QApplication::activeWindow());
-        form.OpenForMember(r.MemberID, r.EntityID, r.EntityType, r.TypeID, r.OfficialID, r.FirstName, r.Surname,
-                           r.CodeType, r.FixedType);
-        MemberPositionResult result;
-        result.Saved = form.exec() == QDialog::Accepted;
-        result.CoachingPosition = result.Saved && form.SavedCoachingPosition();
-        return result;
-    });
+    SetMemberPositionWindow(ShowMemberPositionWindow);
     // "Membership Packages" (the command checks area 39 before it runs).
     MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {
         TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
