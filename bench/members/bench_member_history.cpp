@@ -3,10 +3,17 @@
 // with the member open, built outside the timing) in a database of 200,000
 // game lines, beside the floor of the same selects run directly. Ends with
 // "ratio member-history: <loading / floor>".
+//
+// Then the Match Official's "Games Officiated" page (UmpireGamesQueryRefresh:
+// the matches officiated, the payments and the three sums of the summary) for
+// a member among 50,000 appointments, beside the floor of the same four
+// selects and the payments' select run directly in one read-only
+// transaction. Ends with "ratio member-officiated: <loading / floor>".
 
 #include "../BestTimeReporter.h"
 #include "../ScratchDatabase.h"
 
+#include <core/Language.h>
 #include <core/MaindataModule.h>
 #include <members/forms/MemberForm.h>
 #include <platform/db/Connection.h>
@@ -100,6 +107,67 @@ void enterGames(Connection &conn)
     tr.commit();
 }
 
+constexpr int kAppointments = 50000;
+
+// Each match gets five appointments of members in turn; the member is the
+// first official of every 40th match, and holds 30 payments.
+void enterAppointments(Connection &conn)
+{
+    Transaction tr(conn);
+    Query appoint(tr, "insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID, UMPIRETYPE, PAYRATE) "
+                      "values (?, 1, ?, ?, 0, ?)");
+    appoint.prepare();
+    for (int a = 0; a < kAppointments; ++a) {
+        const int match = a / 5 + 1, no = a % 5 + 1;
+        int umpire = (a * 7) % kMembers + 1;
+        if (no == 1 && match % 40 == 0)
+            umpire = kMember;
+        else if (umpire == kMember)
+            umpire = 1;
+        appoint.setParams({match, no, umpire, 25.5 + no});
+        appoint.run();
+    }
+    Query pay(tr, "insert into UMPIREPAYMENTS (RECEIPTID, UMPIREID, AMOUNT, PAYMENTDATE) values (?, ?, ?, ?)");
+    pay.prepare();
+    for (int p = 1; p <= 3000; ++p) {
+        pay.setParams({p, p % 100 == 0 || p <= 30 ? kMember : p % kMembers + 1, 50, QDate(2020, 1, 1).addDays(p % 900)});
+        pay.run();
+    }
+    tr.commit();
+}
+
+void BM_Officiated(benchmark::State &state)
+{
+    for (auto _ : state)
+        g_form->UmpireGamesQueryRefresh();
+}
+
+// The floor: the matches' select, the payments' select and the three sums,
+// prepared once, one read-only transaction a loading.
+void BM_OfficiatedFloor(benchmark::State &state)
+{
+    Transaction tr(*g_conn, TransactionOptions::readOnlyCommitted());
+    Query games(tr, UmpireGamesSql(InterfaceLanguageCode()));
+    Query payments(tr, QStringLiteral("Select * from UmpirePayments where UmpireID = :UID order by PaymentDate, ReceiptID"));
+    const QString fees = QStringLiteral("Select sum(u.PayRate) from MatchUmpires u join Matches m on u.MatchID = m.Match_ID "
+                                        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus = %1 where u.UmpireID = :UID");
+    Query current(tr, fees.arg(1)), historical(tr, fees.arg(0));
+    Query paid(tr, QStringLiteral("Select sum(u.Amount) from UmpirePayments u where u.UmpireID = :UID"));
+    for (auto _ : state) {
+        games.setParam(QStringLiteral("MemberID"), kMember);
+        for (games.open(); !games.eof(); games.next())
+            benchmark::DoNotOptimize(games.asVariant(0));
+        games.close();
+        for (Query *q : {&payments, &current, &historical, &paid}) {
+            q->setParam(QStringLiteral("UID"), kMember);
+            for (q->open(); !q->eof(); q->next())
+                benchmark::DoNotOptimize(q->asVariant(0));
+            q->close();
+        }
+        tr.commit();
+    }
+}
+
 void BM_History(benchmark::State &state)
 {
     for (auto _ : state)
@@ -129,6 +197,8 @@ using Collector = pennant::bench::BestTimeReporter;
 
 BENCHMARK(BM_Floor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_History)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OfficiatedFloor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Officiated)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -143,12 +213,15 @@ int main(int argc, char **argv)
         TMaindataModule module;
         module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
         enterGames(module.MainFIBDatabase);
+        enterAppointments(module.MainFIBDatabase);
         g_conn = &module.MainFIBDatabase;
         {
             TMemberForm form;
             form.OpenMember(kMember);
             g_form = &form;
             form.LoadTeamHistory();
+            form.UmpireGamesQueryRefresh();
+            const int officiated = form.umpireGamesQuery().recordCount();
             const int teams = form.playerTeamsQuery().recordCount();
             Collector collector;
             benchmark::RunSpecifiedBenchmarks(&collector);
@@ -160,6 +233,13 @@ int main(int argc, char **argv)
             std::printf("floor (the same selects):     %.3f ms\n", floor * 1000);
             if (floor > 0)
                 std::printf("ratio member-history: %.2f\n", history / floor);
+            const double officiatedTime = collector.best["BM_Officiated"];
+            const double officiatedFloor = collector.best["BM_OfficiatedFloor"];
+            std::printf("games officiated:             %.3f ms (%d matches among %d appointments)\n",
+                        officiatedTime * 1000, officiated, kAppointments);
+            std::printf("floor (the same selects):     %.3f ms\n", officiatedFloor * 1000);
+            if (officiatedFloor > 0)
+                std::printf("ratio member-officiated: %.2f\n", officiatedTime / officiatedFloor);
         }
         g_conn = nullptr;
     } catch (const DbError &e) {
