@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -190,6 +191,33 @@ TEST_F(MemberRoles, DetailRowsAreMadeWhenShownAndKeptOnlyByOk)
     EXPECT_EQ(form->coachQuery().state(), db::DataSetState::Insert);
     form->okButton()->click();
     EXPECT_EQ(details(95), QStringList{"C:TF"});
+}
+
+TEST_F(MemberRoles, TheMatchOfficialListOpensOnTheUmpireTab)
+{
+    auto form = makeForm();
+    form->OpenOnUmpireTab = true;
+    form->OpenMember(95);
+    form->show();
+    EXPECT_EQ(form->pages()->currentWidget(), form->page(QStringLiteral("Match Official")));
+    EXPECT_EQ(form->umpireQuery().state(), db::DataSetState::Insert);
+    EXPECT_EQ(form->roleGrid(RoleList::UmpAccred)->model()->rowCount(), 1);
+    form->cancelButton()->click();
+}
+
+TEST_F(MemberRoles, TheCareerCaptionsNameTheCareerLevel)
+{
+    exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (811, -21, 1, 'Seniors', 1)");
+    Globals().Idctrl.CareerLevel = 811;
+    auto form = open();
+    form->pages()->setCurrentWidget(form->page(QStringLiteral("Player")));
+    QStringList texts;
+    for (QLabel *l : form->page(QStringLiteral("Player"))->findChildren<QLabel *>())
+        if (l->text().startsWith(QLatin1String("Career")))
+            texts << l->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"Career Games\n(Seniors)", "Career Goals\n(Seniors)"}));
+    form->cancelButton()->click();
 }
 
 TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)

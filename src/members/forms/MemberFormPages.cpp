@@ -7,6 +7,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
 #include "core/Terminology.h"
@@ -356,8 +357,27 @@ void TMemberForm::pageShown(int index)
         TabSheetSoftBaseShow();
     else if (w == page(QStringLiteral("Membership Details")))
         LoadMemberPackages();
-    else if (w == page(QStringLiteral("Player")))
+    else if (w == page(QStringLiteral("Player"))) {
+        // The career captions name the competition level whose games count.
+        QString level;
+        try {
+            db::Query q(tr_, QStringLiteral("Select Coalesce(Name_%1, Name) from Codes where UniqueID = :UID")
+                                 .arg(InterfaceLanguageCode()));
+            q.setParam(QStringLiteral("UID"), Globals().Idctrl.CareerLevel);
+            q.open();
+            if (!q.eof())
+                level = q.asString(0).trimmed();
+        } catch (const db::DbError &) {
+        }
+        const std::pair<const char *, const char *> captions[] = {{"CAREER_GAMES", "Career Games"},
+                                                                  {"CAREERGOALS", "Career Goals"}};
+        for (const auto &[field, text] : captions)
+            for (const auto &b : bindings_)
+                if (QLabel *l = b->label(QString::fromLatin1(field)))
+                    l->setText(level.isEmpty() ? QString::fromLatin1(text)
+                                               : QStringLiteral("%1\n(%2)").arg(QString::fromLatin1(text), level));
         PageControlPlayerInfoChange();
+    }
     else if (w == page(QStringLiteral("Seasons")) && !seasonsLoaded_) {
         LoadClubSeasons();
         LoadLeagueSeasons();
