@@ -334,6 +334,7 @@ void TMemberForm::readOnlyAgain()
 TMemberForm::~TMemberForm()
 {
     bindings_.clear();
+    roleBindings_.clear();
     fieldHandlers_.reset();
     try {
         FIBClubSeasonQuery.close();
@@ -987,9 +988,10 @@ void TMemberForm::DBRadioGroupMAIClick(QChar mai)
 
 QString TMemberForm::submitAll()
 {
-    for (const auto &b : bindings_)
-        if (QString problem = b->submit(); !problem.isEmpty())
-            return problem;
+    for (const auto *list : {&bindings_, &roleBindings_})
+        for (const auto &b : *list)
+            if (QString problem = b->submit(); !problem.isEmpty())
+                return problem;
     return {};
 }
 
