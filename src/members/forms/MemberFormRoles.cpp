@@ -243,6 +243,15 @@ bool refused(void (*check)(), const std::function<void(const std::exception &)> 
     }
 }
 
+// A hook's new value in, its previous one out.
+template <typename Hook>
+Hook swapHook(Hook &slot, Hook next)
+{
+    Hook before = std::move(slot);
+    slot = std::move(next);
+    return before;
+}
+
 } // namespace
 
 MemberPositionWindow &memberPositionWindow()
@@ -253,9 +262,7 @@ MemberPositionWindow &memberPositionWindow()
 
 MemberPositionWindow SetMemberPositionWindow(MemberPositionWindow window)
 {
-    MemberPositionWindow before = std::move(memberPositionWindow());
-    memberPositionWindow() = std::move(window);
-    return before;
+    return swapHook(memberPositionWindow(), std::move(window));
 }
 
 UmpirePaymentWindow &umpirePaymentWindow()
@@ -266,9 +273,7 @@ UmpirePaymentWindow &umpirePaymentWindow()
 
 UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window)
 {
-    UmpirePaymentWindow before = std::move(umpirePaymentWindow());
-    umpirePaymentWindow() = std::move(window);
-    return before;
+    return swapHook(umpirePaymentWindow(), std::move(window));
 }
 
 QString UmpireGamesSql(const QString &lang)
