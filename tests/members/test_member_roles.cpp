@@ -156,6 +156,26 @@ TEST_F(MemberRoles, EachListShowsItsOwnRowsWhenItsPageIsShown)
     form->cancelButton()->click();
 }
 
+TEST_F(MemberRoles, GamesCoachedListOnlyCoachingPositions)
+{
+    exec("insert into COMP (COMP_ID, NAME, RECSTATUS) values (501, 'Spring', 1)");
+    exec("insert into TEAMS (TEAM_ID, CLUB_ID, NAME, RECSTATUS, TEAMISPLAYER) values (61, 4, 'Tigers', 1, 'F')");
+    for (int match : {601, 602})
+        exec("insert into MATCHES (MATCH_ID, COMP_ID, ROUNDNO, MATCH_DATE, TEAM_1, TEAM_2) values (?, 501, 1, ?, 60, 61)",
+             {match, QDate(2024, 5, match - 600)});
+    exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID, OFFICIALPOSN) values (601, 95, 60, 702)");
+    exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID, OFFICIALPOSN) values (602, 95, 60, 701)");
+    auto form = open();
+    showPage(*form, QStringLiteral("Coach"), QStringLiteral("Games Coached"));
+    ASSERT_EQ(form->gamesCoachedGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(form->gamesCoachedGrid(), 0, QStringLiteral("Type")), QStringLiteral("Head Coach"));
+    EXPECT_EQ(cell(form->gamesCoachedGrid(), 0, QStringLiteral("Game")), QStringLiteral("Lions vs Tigers"));
+    showPage(*form, QStringLiteral("Official"), QStringLiteral("Games Officiated"));
+    ASSERT_EQ(form->gamesOfficiatedGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(form->gamesOfficiatedGrid(), 1, QStringLiteral("Type")), QStringLiteral("President"));
+    form->cancelButton()->click();
+}
+
 TEST_F(MemberRoles, DetailRowsAreMadeWhenShownAndKeptOnlyByOk)
 {
     addMember(96, "Umpire", "Una", 1, QDate(1990, 1, 1));
