@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -337,6 +339,17 @@ TEST_F(MemberRoles, AMatchOfficialsFeesAndPaymentsAddUp)
     EXPECT_EQ((QStringList{form->paymentSummary(0), form->paymentSummary(1), form->paymentSummary(2), form->paymentSummary(3)}),
               (QStringList{"$50.00", "$25.00", "$80.00", "-$5.00"}));
     EXPECT_EQ(form->paymentsGrid()->model()->rowCount(), 1);
+
+    // The matches officiated are exported to XML.
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("officiated.xml"));
+    dialogs.answerText(path).answer(Button::No, QStringLiteral("has been exported"));
+    form->ExportMemberGrid(games, QStringLiteral("Games officiated by"), 4);
+    QFile xml(path);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray written = xml.readAll();
+    EXPECT_TRUE(written.contains("Comp 502") && written.contains("05/05/2024")) << written.left(400).toStdString();
+    dialogs.clear();
 
     // Until the payment dialog is installed Add and Edit say so.
     form->findChild<QPushButton *>(QStringLiteral("btnAddPayment"))->click();
