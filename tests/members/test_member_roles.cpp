@@ -45,7 +45,7 @@ protected:
         for (const auto &[id, type, name, coaching] : std::vector<std::tuple<int, int, const char *, const char *>>{
                  {701, -14, "President", "F"}, {702, -14, "Head Coach", "T"}, {703, -16, "Canteen", "F"},
                  {704, -56, "Gate", "F"}, {705, -92, "Timer", "F"}, {706, -93, "Scorer", "F"},
-                 {710, -35, "Level 1", "F"}, {720, -17, "Field Umpire", "F"}})
+                 {710, -35, "Level 1", "F"}, {720, -17, "Test Umpire", "F"}})
             exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS, COACHINGPOSITION) values (?, ?, ?, ?, 1, ?)",
                  {id, type, id, QString::fromLatin1(name), QString::fromLatin1(coaching)});
         exec("insert into TEAMS (TEAM_ID, CLUB_ID, NAME, RECSTATUS, TEAMISPLAYER) values (60, 4, 'Lions', 1, 'F')");
@@ -201,7 +201,7 @@ TEST_F(MemberRoles, DetailRowsAreMadeWhenShownAndKeptOnlyByOk)
         ASSERT_NE(monday, nullptr);
         EXPECT_TRUE(monday->isChecked());
         monday->click();
-        choose(form->roleEditor(QStringLiteral("UMPIRETYPE")), QStringLiteral("Field Umpire"));
+        choose(form->roleEditor(QStringLiteral("UMPIRETYPE")), QStringLiteral("Test Umpire"));
         (ok ? form->okButton() : form->cancelButton())->click();
         EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(details(96), ok ? QStringList{"U:TFTTTTTTF"} : QStringList{});
@@ -335,7 +335,7 @@ TEST_F(MemberRoles, AMatchOfficialsFeesAndPaymentsAddUp)
     ASSERT_EQ(games->model()->rowCount(), 3);
     EXPECT_EQ(cell(games, 0, QStringLiteral("Status")), QStringLiteral("Current"));
     EXPECT_EQ(cell(games, 2, QStringLiteral("Status")), QStringLiteral("Historical"));
-    EXPECT_EQ(cell(games, 2, QStringLiteral("Type")), QStringLiteral("Field Umpire"));
+    EXPECT_EQ(cell(games, 2, QStringLiteral("Type")), QStringLiteral("Test Umpire"));
     EXPECT_EQ((QStringList{form->paymentSummary(0), form->paymentSummary(1), form->paymentSummary(2), form->paymentSummary(3)}),
               (QStringList{"$50.00", "$25.00", "$80.00", "-$5.00"}));
     EXPECT_EQ(form->paymentsGrid()->model()->rowCount(), 1);
