@@ -389,6 +389,25 @@ void TMemberForm::buildRolePages()
                 typeBox->addAction(clear);
                 connect(clear, &QAction::triggered, this, [this] { ClearUmpireTypeClick(); });
             }
+            // The match-official types, picked from their codes window.
+            auto *types = new QPushButton(QStringLiteral("..."), page);
+            types->setObjectName(QStringLiteral("btnUmpireTypes"));
+            types->setToolTip(ApplyTerminology(QStringLiteral("Add/Edit Match Official Types")));
+            types->setAutoDefault(false);
+            layout->addWidget(types, 0, Qt::AlignLeft);
+            connect(types, &QPushButton::clicked, this, [this] {
+                const int code = EditCodesDialog(MaindataModule().MainFIBDatabase, -17, true, false);
+                if (code < 1)
+                    return;
+                try {
+                    FIBUmpireTypeQuery.refresh();
+                } catch (const db::DbError &) {
+                }
+                if (editingState(FIBUmpireQuery))
+                    FIBUmpireQuery.setValue(QStringLiteral("UMPIRETYPE"), code);
+                for (const auto &b : roleBindings_)
+                    b->revert();
+            });
         }
 
         auto *inner = new QTabWidget(page);
