@@ -20,22 +20,9 @@
 #include "platform/db/Transaction.h"
 #include "shell/forms/WaitForm.h"
 
-#include <QApplication>
-
 #include <memory>
 
 namespace pennant {
-
-MemberPositionResult ShowMemberPositionWindow(db::Transaction &tr, const MemberPositionRequest &r)
-{
-    organisation::TEditOfficialForm form(tr, QApplication::activeWindow());
-    form.OpenForMember(r.MemberID, r.EntityID, r.EntityType, r.TypeID, r.OfficialID, r.FirstName, r.Surname, r.CodeType,
-                       r.FixedType);
-    MemberPositionResult result;
-    result.Saved = form.exec() == QDialog::Accepted;
-    result.CoachingPosition = result.Saved && form.SavedCoachingPosition();
-    return result;
-}
 
 void InstallMemberWindows()
 {
@@ -58,7 +45,7 @@ void InstallMemberWindows()
         form.exec();
     });
     // The positions of the Member Details window's role pages, in its transaction.
-    SetMemberPositionWindow(ShowMemberPositionWindow);
+    SetMemberPositionWindow(organisation::ShowMemberPositionWindow);
     // "Membership Packages" (the command checks area 39 before it runs).
     MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {
         TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);

@@ -2,8 +2,6 @@
 // The members subsystem's connections to the program: the wait window of its
 // long routines and its step in the opening of the working database.
 
-#include "members/forms/MemberForm.h"
-
 namespace pennant {
 
 struct OpeningHooks;
@@ -12,10 +10,6 @@ class TPennantryMainForm;
 // Installs the wait window that the member routines open (TWaitForm) and the
 // Member Details window where other windows open a member.
 void InstallMemberWindows();
-
-// The officials window for a position of the Member Details window's member,
-// in that window's transaction (installed as its MemberPositionWindow).
-MemberPositionResult ShowMemberPositionWindow(db::Transaction &tr, const MemberPositionRequest &request);
 
 // Members > Administration (and the Navigation Centre's two member buttons):
 // the member list, once, laid out by the workstation's member-view choice.

@@ -6,7 +6,6 @@
 #include "MemberFormFixture.h"
 #include "OnModal.h"
 
-#include "app/MemberWindows.h"
 #include "core/UserRights.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/PlayerDiscForm.h"
@@ -40,7 +39,7 @@ class MemberRoles : public MemberForm {
 protected:
     MemberRoles()
     {
-        before_ = SetMemberPositionWindow(ShowMemberPositionWindow);
+        before_ = SetMemberPositionWindow(organisation::ShowMemberPositionWindow);
         exec("update IDCTRL set USEOTHER1 = 'T', USEOTHER2 = 'T', USEUMPIREPAYMENTS = 'T'");
         for (const auto &[id, type, name, coaching] : std::vector<std::tuple<int, int, const char *, const char *>>{
                  {701, -14, "President", "F"}, {702, -14, "Head Coach", "T"}, {703, -16, "Canteen", "F"},

@@ -16,6 +16,7 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/ListEditForm.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -515,6 +516,17 @@ void TEditOfficialForm::reject()
         return;
     }
     RecordDialog::reject();
+}
+
+MemberPositionResult ShowMemberPositionWindow(db::Transaction &tr, const MemberPositionRequest &r)
+{
+    TEditOfficialForm form(tr, QApplication::activeWindow());
+    form.OpenForMember(r.MemberID, r.EntityID, r.EntityType, r.TypeID, r.OfficialID, r.FirstName, r.Surname, r.CodeType,
+                       r.FixedType);
+    MemberPositionResult result;
+    result.Saved = form.exec() == QDialog::Accepted;
+    result.CoachingPosition = result.Saved && form.SavedCoachingPosition();
+    return result;
 }
 
 } // namespace pennant::organisation

@@ -8,6 +8,8 @@
 // written in the transaction of the row itself: a failed save changes
 // neither, is shown, and keeps the window open.
 
+#include "members/forms/MemberForm.h"
+
 #include <platform/db/DataSet.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/RecordDialog.h>
@@ -115,5 +117,9 @@ private:
     db::Transaction *shared_ = nullptr;
     bool savedCoaching_ = false;
 };
+
+// The window for a position of the Member Details window's member, in that
+// window's transaction (the program installs it as its MemberPositionWindow).
+MemberPositionResult ShowMemberPositionWindow(db::Transaction &tr, const MemberPositionRequest &request);
 
 } // namespace pennant::organisation
