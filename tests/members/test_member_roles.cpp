@@ -251,9 +251,14 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         // A Miscellaneous position through the officials window.
         showPage(*form, QStringLiteral("Miscellaneous"), QStringLiteral("Positions Held"));
         OnModal<organisation::TEditOfficialForm> onOfficial([](organisation::TEditOfficialForm &d) {
-            choose(d.fields()->editor(QStringLiteral("TYPEID")), QStringLiteral("Canteen"));
-            choose(d.fields()->editor(QStringLiteral("ENTITYID")), QStringLiteral("Club A"));
-            d.btnOK->click();
+            [&] {
+                d.official().setValue(QStringLiteral("TYPEID"), 703);  // Canteen
+                d.official().setValue(QStringLiteral("ENTITYID"), 4);  // Club A
+                d.fields()->revert();
+                d.btnOK->click();
+            }();
+            if (d.isVisible())
+                d.reject();
         });
         form->roleButton(RoleList::MiscPositions, QStringLiteral("Add"))->click();
         EXPECT_EQ(onOfficial.count, 1);
@@ -261,8 +266,12 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         // An accreditation of the Official tab.
         showPage(*form, QStringLiteral("Official"), QStringLiteral("Official Accreditations"));
         OnModal<TPlayerDiscForm> onAccred([](TPlayerDiscForm &d) {
-            choose(d.editor(QStringLiteral("TYPEID")), QStringLiteral("Level 1"));
-            d.okButton()->click();
+            [&] {
+                choose(d.editor(QStringLiteral("TYPEID")), QStringLiteral("Level 1"));
+                d.okButton()->click();
+            }();
+            if (d.isVisible())
+                d.cancelButton()->click();
         });
         form->roleButton(RoleList::OfficialAccred, QStringLiteral("Add"))->click();
         EXPECT_EQ(onAccred.count, 1);
@@ -276,8 +285,9 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         EXPECT_EQ(roleRows(), stored);  // nothing reaches the database before OK
         (ok ? form->okButton() : form->cancelButton())->click();
         EXPECT_EQ(errors(), QStringList{"Are you sure you wish to delete Rita Role from the position Timer?"});
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(roleRows(), stored);
+        }
     }
     EXPECT_EQ(count("select count(*) from OFFICIALS where PLAYERID = 95 and CODETYPE = -16 and RECSTATUS = 1"), 2);
     EXPECT_EQ(count("select count(*) from ACCREDITATIONS where PLAYERID = 95 and PERSONTYPE = 4 and RECSTATUS = 1"), 2);

@@ -210,10 +210,11 @@ QTableView *listGrid(QWidget *parent, const QString &name, QAbstractItemModel *m
 
 QString moneyText(double value)
 {
-    QString symbol = QLocale().currencySymbol();
-    if (symbol.isEmpty())
-        symbol = QStringLiteral("$");
-    return QLocale().toCurrencyString(value, symbol, 2);
+    // The system's currency format; without one (the C locale) "$1,234.50".
+    const QLocale locale;
+    if (!locale.currencySymbol().isEmpty())
+        return locale.toCurrencyString(value, locale.currencySymbol(), 2);
+    return (value < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + locale.toString(std::abs(value), 'f', 2);
 }
 
 double sumOf(db::Transaction &tr, const QString &sql, int memberId)
@@ -425,19 +426,19 @@ void TMemberForm::buildRolePages()
                 roleGrids_[int(p.list)] = grid;
                 l->addWidget(grid);
                 auto *buttons = new QHBoxLayout;
-                for (const char *action : {"Add", "Edit", "Delete"}) {
+                const RoleList list = p.list;
+                const std::pair<const char *, void (TMemberForm::*)(RoleList)> actions[] = {
+                    {"Add", &TMemberForm::AddRoleRow}, {"Edit", &TMemberForm::EditRoleRow},
+                    {"Delete", &TMemberForm::DeleteRoleRow}};
+                for (const auto &[action, handler] : actions) {
                     auto *b = new QPushButton(QString::fromLatin1(action), w);
                     b->setObjectName(QStringLiteral("btn%1%2").arg(QString::fromLatin1(action), key));
                     b->setAutoDefault(false);
                     buttons->addWidget(b);
+                    connect(b, &QPushButton::clicked, this, [this, list, handler = handler] { (this->*handler)(list); });
                 }
                 buttons->addStretch();
                 l->addLayout(buttons);
-                const RoleList list = p.list;
-                connect(roleButton(list, QStringLiteral("Add")), &QPushButton::clicked, this, [this, list] { AddRoleRow(list); });
-                connect(roleButton(list, QStringLiteral("Edit")), &QPushButton::clicked, this, [this, list] { EditRoleRow(list); });
-                connect(roleButton(list, QStringLiteral("Delete")), &QPushButton::clicked, this,
-                        [this, list] { DeleteRoleRow(list); });
                 connect(grid, &QAbstractItemView::doubleClicked, this, [this, list] { EditRoleRow(list); });
                 break;
             }
