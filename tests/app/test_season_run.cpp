@@ -201,10 +201,9 @@ protected:
 };
 
 // Runs through the competition wizard, the team insertion, the draw, both
-// rounds of results and the picker; the ladder it then shows holds round 2's
-// results without round 1's (rows P1/W1 for round 2's winners), which is not
-// yet explained: off until that is settled.
-TEST_F(SeasonRun, DISABLED_ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
+// rounds of results and the picker. Round 1 is saved through full match
+// entry's own Save: its results count on the ladder as quick entry's do.
+TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
 {
     main = BuildComposition(module, stats, {});
 
