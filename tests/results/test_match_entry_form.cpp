@@ -165,10 +165,10 @@ TEST_F(MatchFormTest, ASavedResultCountsOnTheLadderAtOnce)
 {
     const struct {
         int compStyle;
-        int ladderRows;        // of round 1
+        int ladderRows;        // of round 1, for the two sides
         double winnerPoints;   // on the ladder
     } cases[] = {
-        {1, 3, 4.0},  // a normal season: all three competitors, the winner with the win's points
+        {1, 2, 4.0},  // a normal season: both sides, the winner with the win's points
         {2, 0, 0.0},  // a knockout: no ladder
     };
     for (const auto &c : cases) {
@@ -184,7 +184,9 @@ TEST_F(MatchFormTest, ASavedResultCountsOnTheLadderAtOnce)
             ASSERT_TRUE(form->Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
         }
         EXPECT_EQ(count("select LAST_ROUND_PLAYED from COMP where COMP_ID=?", {Comp}), 1);
-        EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO=1", {Comp}), c.ladderRows);
+        EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID in (?, ?)",
+                        {Comp, Team1, Team2}),
+                  c.ladderRows);
         if (c.ladderRows > 0) {
             EXPECT_EQ(scalar("select POINTS from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID=?", {Comp, Team1})
                           .toDouble(),

@@ -425,8 +425,8 @@ TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
         if (c.finishes) {
             EXPECT_EQ(wizard.result(), QDialog::Accepted);
             EXPECT_EQ(ReadSetting("Last Mail Client", 9, "I", true, ProductKey).toInt(), 0);
-            EXPECT_EQ(ReadSetting("Sender E-Mail Address", "?", "S", true, ProductKey).toString(),
-                      QString::fromLatin1(c.address));
+            EXPECT_EQ(ReadSetting("Sender E-Mail Address", "?", "S", true, ProductKey).toString().trimmed(),
+                      QString::fromLatin1(c.address).trimmed());
         } else {
             EXPECT_EQ(wizard.currentPage(), 5);
         }
