@@ -1069,7 +1069,7 @@ bool TGeneralResultsForm::Save()
         } catch (const db::DbError &e) {
             r.ok = false;
             r.error = ErrorMessageText(e.message(), QStringLiteral("updating match data"));
-        } catch (const std::runtime_error &e) {
+        } catch (const std::exception &e) {
             r.ok = false;
             r.error = ErrorMessageText(QString::fromUtf8(e.what()), QStringLiteral("updating match data"));
         }
