@@ -201,9 +201,10 @@ protected:
 };
 
 // Runs through the competition wizard, the team insertion, the draw, both
-// rounds of results and the picker; the ladder it then shows holds round 2's
-// results without round 1's (rows P1/W1 for round 2's winners), which is not
-// yet explained: off until that is settled.
+// rounds of results and the picker. Round 1 is saved through full match
+// entry's own Save, which did not count on the ladder outside the match
+// picker (the ladder showed round 2 alone); the save now rebuilds the round
+// it completes. Off until it has been run once with that change.
 TEST_F(SeasonRun, DISABLED_ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
 {
     main = BuildComposition(module, stats, {});

@@ -158,6 +158,45 @@ TEST_F(MatchFormTest, AKnockoutResultSavedThroughTheWindowComesBack)
     EXPECT_EQ(again->lineup(1).value("STAT1").toInt(), 3);
 }
 
+// A result saved through the window counts on the ladder wherever the window
+// was opened from, as quick entry's do: the last played round follows, and a
+// round the result completes has its ladder rows (a knockout keeps none).
+TEST_F(MatchFormTest, ASavedResultCountsOnTheLadderAtOnce)
+{
+    const struct {
+        int compStyle;
+        int ladderRows;        // of round 1, for the two sides
+        double winnerPoints;   // on the ladder
+    } cases[] = {
+        {1, 2, 4.0},  // a normal season: both sides, the winner with the win's points
+        {2, 0, 0.0},  // a knockout: no ladder
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.compStyle);
+        exec("update MATCHES set PLAYED='F', WINNER=null, TEAM_1_SCORE=null, TEAM_2_SCORE=null where MATCH_ID=?",
+             {Match});
+        exec("update COMP set COMPSTYLE=?, LAST_ROUND_PLAYED=0, LADDER_ID=2 where COMP_ID=?", {c.compStyle, Comp});
+        exec("delete from LADDERS2 where COMPID=?", {Comp});
+        {
+            auto form = open();
+            form->teamStats(1).setValue("STAT7", 10);
+            form->teamStats(2).setValue("STAT7", 2);
+            ASSERT_TRUE(form->Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+        }
+        EXPECT_EQ(count("select LAST_ROUND_PLAYED from COMP where COMP_ID=?", {Comp}), 1);
+        EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID in (?, ?)",
+                        {Comp, Team1, Team2}),
+                  c.ladderRows);
+        if (c.ladderRows > 0) {
+            EXPECT_EQ(scalar("select POINTS from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID=?", {Comp, Team1})
+                          .toDouble(),
+                      c.winnerPoints);
+            EXPECT_EQ(count("select WON from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID=?", {Comp, Team1}), 1);
+            EXPECT_EQ(count("select LOST from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID=?", {Comp, Team2}), 1);
+        }
+    }
+}
+
 TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
 {
     breakLadderStep();

@@ -354,7 +354,7 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
         EXPECT_EQ(wizard.MailClient->currentIndex(), c.shown) << c.lastClient << c.server << c.address;
         EXPECT_EQ(wizard.Google->isEnabled(), c.shown == 0);
     }
-    // Internal mail keeps its check: no address, no finish.
+    // Internal mail keeps its check once a server is given: no address, no finish.
     DeleteSetting("Last Mail Client", true, ProductKey);
     WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
     WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
@@ -363,10 +363,74 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
     wizard.show();
     wizard.goToPage(5);
     wizard.MailClient->setCurrentIndex(0);
+    wizard.SmtpServer->setText("mail.example.org");
     EXPECT_FALSE(wizard.finish());
     EXPECT_EQ(dialogs.asked().last().text,
               "Please enter an email address, this is compulsory if using the internal mail client.");
     EXPECT_EQ(wizard.currentPage(), 5);
+}
+
+// A newcomer without mail details reaches the program: internal mail left
+// wholly blank is mail not set up (to be entered later in workstation
+// configuration); a server or an address given brings the page's checks.
+TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
+{
+    const QString later = "No SMTP server data found, please ask your internet provider for assistance, and enter "
+                          "this data later in workstation configuration.";
+    const QString needAddress =
+        "Please enter an email address, this is compulsory if using the internal mail client.";
+    const QString needPort = "Please enter a port for the mail client, the default is 25.";
+    const struct {
+        const char *server, *address, *port;
+        const char *detected;  // the one server the search finds, taken on Yes; "" none
+        bool finishes;
+        QString last;  // the last thing said
+    } cases[] = {
+        {"", "", "25", "", true, later},                    // nothing typed: told where to set it later
+        {"  ", " ", "", "", true, later},                   // blanks are nothing, the port unasked
+        {"mail.example.org", "", "25", "", false, needAddress},
+        {"", "office@example.org", "25", "", true, later},  // an address with no server found, as before
+        {"mail.example.org", "office@example.org", "", "", false, needPort},
+        {"mail.example.org", "office@example.org", "25", "", true, {}},
+        {"", "", "25", "smtp.found.org", false, needAddress},  // a server taken from the search is mail begun
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.server) + "|" + c.address + "|" + c.port + "|" + c.detected);
+        DeleteSetting("Last Mail Client", true, ProductKey);
+        WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
+        WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
+        exec("update IDCtrl set Real_Registration_Name='Riverside', RunSetupWizard='T'");
+        TWizardStartup wizard(conn());
+        wizard.SetMailProgramFound(false);
+        ASSERT_EQ(wizard.MailClient->currentIndex(), 0);
+        const QString detected = QString::fromLatin1(c.detected);
+        wizard.listSmtpServers = [detected] { return detected.isEmpty() ? QStringList{} : QStringList{detected}; };
+        wizard.show();
+        wizard.goToPage(5);
+        wizard.SmtpServer->setText(QString::fromLatin1(c.server));
+        wizard.EmailAddress->setText(QString::fromLatin1(c.address));
+        wizard.SmtpPort->setText(QString::fromLatin1(c.port));
+        dialogs.clear();
+        if (!detected.isEmpty())
+            dialogs.answer(ui::Button::Yes, "has been detected");
+        EXPECT_EQ(wizard.finish(), c.finishes);
+        EXPECT_EQ(dialogs.pending(), 0);
+        if (c.last.isEmpty()) {
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        } else {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, c.last);
+        }
+        EXPECT_EQ(value("select RunSetupWizard from IDCtrl").toString(), c.finishes ? "F" : "T");
+        if (c.finishes) {
+            EXPECT_EQ(wizard.result(), QDialog::Accepted);
+            EXPECT_EQ(ReadSetting("Last Mail Client", 9, "I", true, ProductKey).toInt(), 0);
+            EXPECT_EQ(ReadSetting("Sender E-Mail Address", "?", "S", true, ProductKey).toString().trimmed(),
+                      QString::fromLatin1(c.address).trimmed());
+        } else {
+            EXPECT_EQ(wizard.currentPage(), 5);
+        }
+    }
 }
 
 TEST_F(StartupWizard, WithoutADesktopMailProgramOutlookMailCannotBeChosenNorStartedOn)

@@ -5,6 +5,8 @@
 #include "results/MatchCommands.h"
 #include "results/MatchSave.h"
 #include "results/PeriodStats.h"
+#include "results/ResultBookkeeping.h"
+#include "ladders/StatsModule.h"
 #include "results/forms/CricketResultsForm.h"
 
 #include "core/EPYCException.h"
@@ -1062,10 +1064,14 @@ bool TGeneralResultsForm::Save()
     TMatchSaveResult r = SaveMatchResult(tr_, MatchID, {}, [this](db::Transaction &tr) { applyAll(tr); });
     if (r.ok) {
         try {
+            countOnLadder();
             action.commit();
         } catch (const db::DbError &e) {
             r.ok = false;
             r.error = ErrorMessageText(e.message(), QStringLiteral("updating match data"));
+        } catch (const std::exception &e) {
+            r.ok = false;
+            r.error = ErrorMessageText(QString::fromUtf8(e.what()), QStringLiteral("updating match data"));
         }
     }
     if (!r.ok) {
@@ -1100,6 +1106,31 @@ bool TGeneralResultsForm::Save()
     }
     done(mrOk);
     return true;
+}
+
+// The saved result counts on the ladder at once, wherever the window was
+// opened from (the match picker, quick entry's match details, the fixture
+// grid): the competition's last played round follows it, and a round it
+// completes has its ladder rebuilt, in the save's own transaction, as a
+// result saved through quick entry does.
+void TGeneralResultsForm::countOnLadder()
+{
+    if (!StatsModuleExists())
+        return;
+    TEntryOutcome o;
+    {
+        db::Query q(tr_, QStringLiteral("Select Comp_ID, RoundNo, GroupNo from Matches where Match_ID=?"));
+        q.setParams({MatchID});
+        q.open();
+        if (q.eof())
+            return;
+        o.compId = q.asInt(0);
+        o.roundNo = q.asInt(1);
+        o.groupNo = q.asInt(2);
+    }
+    o.currentPool = o.groupNo >= 1 ? o.groupNo : -1;
+    o.resultsChanged = true;
+    RunResultBookkeeping(tr_, StatsModule(), o);
 }
 
 void TGeneralResultsForm::CancelEntry()

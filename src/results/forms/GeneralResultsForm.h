@@ -277,6 +277,7 @@ private:
     void buildBowlsSets();
     void buildScoreLayout();
     void openMatch();
+    void countOnLadder();
     void openTeamStats(int side);
     void openLineup(int side);
     void SetupLineupColumns(int side);

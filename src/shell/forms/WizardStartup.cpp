@@ -502,6 +502,12 @@ QString TWizardStartup::checkMail()
                 SmtpServer->setText(servers.at(chosen));
         }
     }
+    // Internal mail left wholly blank is mail not set up yet: the message
+    // above told the person to enter it later in workstation configuration,
+    // and nothing here stops them reaching the program. Once a server or an
+    // address is given, the page's checks hold.
+    if (SmtpServer->text().trimmed().isEmpty() && EmailAddress->text().trimmed().isEmpty())
+        return {};
     if (EmailAddress->text().trimmed().isEmpty()) {
         EmailAddress->setFocus();
         return QStringLiteral("Please enter an email address, this is compulsory if using the internal mail client.");
