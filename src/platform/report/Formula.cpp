@@ -236,8 +236,21 @@ private:
         take();
     }
 
+    // Brackets, "not", signs and "if" nest at most this deep.
+    struct Nesting {
+        Nesting(Parser &p, int pos) : p_(p)
+        {
+            if (++p_.nesting_ > 100)
+                throw FormulaError(pos, QStringLiteral("the formula nests too deep"));
+        }
+        ~Nesting() { --p_.nesting_; }
+        Parser &p_;
+    };
+    int nesting_ = 0;
+
     FormulaPtr orExpr()
     {
+        const Nesting nest(*this, peek().pos);
         FormulaPtr l = andExpr();
         while (isWord("or")) {
             const Token op = take();
@@ -263,6 +276,7 @@ private:
     FormulaPtr notExpr()
     {
         if (isWord("not")) {
+            const Nesting nest(*this, peek().pos);
             const Token op = take();
             auto n = node(FormulaNode::Unary, op.pos);
             n->name = QStringLiteral("not");
@@ -364,6 +378,7 @@ private:
     FormulaPtr unary()
     {
         if (isOp("-")) {
+            const Nesting nest(*this, peek().pos);
             const Token t = take();
             auto n = node(FormulaNode::Unary, t.pos);
             n->name = QStringLiteral("-");
