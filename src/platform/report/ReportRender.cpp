@@ -375,6 +375,7 @@ PageModel Report::layout()
         const int last = data.groups[size_t(level)].last[size_t(bands[from].row)];
         int i = from;
         while (i + 1 < bands.size() && bands[i + 1].row >= 0 && bands[i + 1].row <= last &&
+               def_.sections[bands[i + 1].section].type != SectionType::ReportFooter &&
                !(bands[i + 1].level >= 0 && bands[i + 1].level <= level &&
                  def_.sections[bands[i + 1].section].type == SectionType::GroupHeader))
             ++i;
