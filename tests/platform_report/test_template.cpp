@@ -107,7 +107,6 @@ TEST(ReportTemplate, EveryFaultNamesItsFileAndLine)
         {"[report]\n[section S]\ntype = details\n[object O]\nkind = 1\nfield = 3\nsource = sum\n", 4, "needs a field"},
         {"[report]\n[group G]\non = {T.F}\n[section S]\ntype = details\n[object O]\nkind = 7\nsource = count\n", 6,
          "names no group"},
-        {"[report]\n[section S]\ntype = details\n[object O]\nkind = 1\nfield = 5\nsource = G\n", 4, "no group named"},
     };
     for (const Case &c : cases) {
         try {

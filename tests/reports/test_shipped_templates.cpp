@@ -75,6 +75,11 @@ TEST(ShippedTemplates, StartNewPagePutsEachLadderOnAPageOfItsOwn)
             auto r = engine.openReport(QDir(QStringLiteral(PENNANT_SHIPPED_REPORTS)).filePath(QLatin1String(name)));
             r->logOn(&db.connection());
             r->setParameterValue(QStringLiteral("StartNewPage"), onePerPage, report::vtBoolean);
+            // no results under the ladders, as the program asks when none are to be shown
+            for (int s = 0; s < r->sectionCount(); ++s)
+                for (report::ReportObject &o : r->section(s).objects)
+                    if (o.kind == report::okSubreport && o.subreport.startsWith(QLatin1String("CustomladderMatches")))
+                        o.suppress = true;
             const report::PageModel model = r->layout();
             EXPECT_EQ(model.pages.size(), onePerPage ? 3 : 1);
             int teams = 0;

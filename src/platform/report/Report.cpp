@@ -223,8 +223,7 @@ static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, Q
     };
     for (const GroupDef &g : report.definition().groups) {
         addExpression(g.on, g.line);
-        static const QStringList plain{"yes", "no", "true", "false", "1", "0", ""};
-        if (!plain.contains(g.newPageAfter.trimmed().toLower()))
+        if (!plainSwitch(g.newPageAfter))
             addExpression(g.newPageAfter, g.line);
     }
     const auto addField = [&](const QString &text, const ReportObject &o) {
@@ -554,7 +553,7 @@ QVariant summaryOver(const QString &source, const ReportData &data, int from, in
     if (op == u"distinctcount")
         return qlonglong(distinct.size());
     if (count == 0)
-        return op == u"sum" ? QVariant(qlonglong(0)) : QVariant();
+        return {};
     const auto num = [&](double x) { return allWhole && x == qlonglong(x) ? QVariant(qlonglong(x)) : QVariant(x); };
     if (op == u"sum")
         return num(sum);

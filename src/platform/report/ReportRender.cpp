@@ -25,17 +25,6 @@ namespace {
 
 constexpr int kMaxSubreportDepth = 2;
 
-bool isYes(const QString &text)
-{
-    const QString v = text.trimmed().toLower();
-    return v == u"yes" || v == u"true" || v == u"1";
-}
-bool isPlainSwitch(const QString &text)
-{
-    static const QStringList plain{"yes", "no", "true", "false", "1", "0", ""};
-    return plain.contains(text.trimmed().toLower());
-}
-
 int sectionLevel(const Report &r, const Section &s)
 {
     return s.type == SectionType::GroupHeader || s.type == SectionType::GroupFooter ? r.definition().groupLevel(s.group)
@@ -81,11 +70,9 @@ QList<Band> runBands(Report &report, const ReportData &data)
             add(SectionType::GroupFooter, r, l);
             // "new page after": not after the last records, where the report ends anyway
             const QString &after = def.groups[l].newPageAfter;
-            if (r + 1 < rows && !bands.isEmpty() && !after.trimmed().isEmpty()) {
-                bool on = false;
-                if (isPlainSwitch(after))
-                    on = isYes(after);
-                else {
+            if (r + 1 < rows && !bands.isEmpty()) {
+                bool on = plainSwitch(after).value_or(false);
+                if (!plainSwitch(after)) {
                     ValueContext c{&report, &data, r, 1, 1, l};
                     on = expressionValue(after, c).toBool();
                 }

@@ -37,6 +37,16 @@ int TemplateDef::groupLevel(const QString &name) const
     return -1;
 }
 
+std::optional<bool> plainSwitch(const QString &text)
+{
+    const QString v = text.trimmed().toLower();
+    if (v == u"yes" || v == u"true" || v == u"1")
+        return true;
+    if (v.isEmpty() || v == u"no" || v == u"false" || v == u"0")
+        return false;
+    return std::nullopt;
+}
+
 const QStringList &summaryOperations()
 {
     static const QStringList ops{"count", "sum", "avg", "min", "max", "distinctcount"};
@@ -289,9 +299,7 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                     else
                         r.fail(e.line, QStringLiteral("order is ascending, descending or original"));
                 } else if (e.key == u"newpageafter") {
-                    const QString v = e.value.trimmed().toLower();
-                    static const QStringList plain{"yes", "no", "true", "false", "1", "0"};
-                    if (!plain.contains(v))
+                    if (!plainSwitch(e.value))
                         checkFormula(r, e, QStringLiteral("the group %1").arg(b.name));
                     g.newPageAfter = e.value;
                 } else if (e.key == u"keeptogether")
@@ -429,8 +437,7 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                 if (o.group.isEmpty() || o.group.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0)
                     r.fail(o.line, QStringLiteral("the graph %1 names no group to draw a value for").arg(o.name));
             }
-            if (o.kind == okField && o.fieldKind == fkGroupName && !o.source.isEmpty() && t.groupLevel(o.source) < 0)
-                r.fail(o.line, QStringLiteral("no group named \"%1\"").arg(o.source));
+
             if (o.kind < 1 || o.kind > 9)
                 r.fail(b.line, QStringLiteral("the object %1 needs a kind from 1 to 9").arg(b.name));
             if (o.kind == okSubreport && o.subreport.isEmpty())

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 namespace pennant::report {
@@ -140,6 +141,10 @@ struct TemplateDef {
     // The level of a group by name (ignoring case); -1 when there is none.
     int groupLevel(const QString &name) const;
 };
+
+// "yes", "no" and their like as a switch; nothing for any other text (a
+// formula, where a group's "new page after" may be one). Empty is "no".
+std::optional<bool> plainSwitch(const QString &text);
 
 // The summary operations of summary and running total fields.
 const QStringList &summaryOperations();
