@@ -178,21 +178,17 @@ void Report::logOn(db::Connection *connection)
 static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, QStringList &sqlExpressions)
 {
     QSet<QString> seenFormulas;
-    std::function<void(const QString &)> addFormula = [&](const QString &name) {
-        if (seenFormulas.contains(name.toLower()))
-            return;
-        seenFormulas.insert(name.toLower());
-        const FormulaDef *f = report.formula(name);
-        if (!f || f->text.trimmed().isEmpty())
-            return;
+    std::function<void(const QString &)> addFormula;
+    // The fields and formulas a formula reads; What names it in the error of one that cannot be read.
+    const auto addText = [&](const QString &text, int line, const QString &what) {
         FormulaPtr tree;
         try {
-            tree = parseFormula(f->text);
+            tree = parseFormula(text);
         } catch (const FormulaError &e) {
-            throw ReportError(QStringLiteral("%1, line %2: the formula %3 has an error at position %4: %5")
+            throw ReportError(QStringLiteral("%1, line %2: %3 has an error at position %4: %5")
                                   .arg(report.fileName())
-                                  .arg(f->line)
-                                  .arg(f->name)
+                                  .arg(line)
+                                  .arg(what)
                                   .arg(e.position())
                                   .arg(e.message()));
         }
@@ -202,24 +198,18 @@ static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, Q
         for (const QString &r : refs)
             addFormula(r);
     };
+    addFormula = [&](const QString &name) {
+        if (seenFormulas.contains(name.toLower()))
+            return;
+        seenFormulas.insert(name.toLower());
+        const FormulaDef *f = report.formula(name);
+        if (!f || f->text.trimmed().isEmpty())
+            return;
+        addText(f->text, f->line, QStringLiteral("the formula ") + f->name);
+    };
     // A formula written in place (a group's field or formula, "new page after").
     const auto addExpression = [&](const QString &text, int line) {
-        FormulaPtr tree;
-        try {
-            tree = parseFormula(text);
-        } catch (const FormulaError &e) {
-            throw ReportError(QStringLiteral("%1, line %2: \"%3\" has an error at position %4: %5")
-                                  .arg(report.fileName())
-                                  .arg(line)
-                                  .arg(text)
-                                  .arg(e.position())
-                                  .arg(e.message()));
-        }
-        collectFields(tree, fields);
-        QStringList refs;
-        collectFormulaRefs(tree, refs);
-        for (const QString &r : refs)
-            addFormula(r);
+        addText(text, line, u'"' + text + u'"');
     };
     for (const GroupDef &g : report.definition().groups) {
         addExpression(g.on, g.line);
