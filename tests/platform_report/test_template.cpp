@@ -83,7 +83,7 @@ TEST(ReportTemplate, EveryFaultNamesItsFileAndLine)
         const char *words;
     } cases[] = {
         {"[report]\ntitle = x\n[section S]\nheight = 10\n", 3, "has no type"},
-        {"[report]\n[section S]\ntype = groupheader\n", 3, "unknown section type \"groupheader\""},
+        {"[report]\n[section S]\ntype = bandheader\n", 3, "unknown section type \"bandheader\""},
         {"[report]\n[object O]\nkind = 2\n", 2, "comes before any section"},
         {"[report]\n[section S]\ntype = details\n[object O]\nkind = 2\nleft = ten\n", 6, "needs a whole number"},
         {"[report]\n[section S]\ntype = details\n[object O]\nkind = 12\n", 4, "kind from 1 to 9"},
@@ -95,6 +95,18 @@ TEST(ReportTemplate, EveryFaultNamesItsFileAndLine)
         {"[report]\n[section S]\ntype = details\nbackcolor = not-a-colour\n", 4, "is not a colour"},
         {"[report]\n[report]\n", 2, "a second [report] block"},
         {"[report]\norientation = sideways\n", 2, "portrait or landscape"},
+        {"[report]\n[group G]\norder = sideways\n", 3, "ascending, descending or original"},
+        {"[report]\n[group G]\nkeeptogether = maybe\n", 3, "needs yes or no"},
+        {"[report]\n[group G]\n", 2, "has no \"on\""},
+        {"[report]\n[group G]\non = {T.F}\n[group g]\non = {T.F}\n", 4, "a second group named g"},
+        {"[report]\n[group G]\non = {T.F}\nnewpageafter = {?Flag\n", 4, "the group G has an error at position 1"},
+        {"[report]\n[section S]\ntype = groupfooter\n", 2, "names no group"},
+        {"[report]\n[section S]\ntype = details\ngroup = G\n", 4, "no group named \"G\""},
+        {"[report]\n[group G]\non = {T.F}\n[section S]\ntype = details\ngroup = G\n", 4, "only group headers"},
+        {"[report]\nselection = {T.F} in [1,\n", 2, "record selection formula has an error"},
+        {"[report]\n[section S]\ntype = details\n[object O]\nkind = 1\nfield = 3\nsource = sum\n", 4, "needs a field"},
+        {"[report]\n[group G]\non = {T.F}\n[section S]\ntype = details\n[object O]\nkind = 7\nsource = count\n", 6,
+         "names no group"},
     };
     for (const Case &c : cases) {
         try {

@@ -50,3 +50,47 @@ TEST(ShippedTemplates, EachMatchesTheDatabaseAndDrawsItsTitle)
         }
     }
 }
+
+// The ladder layouts: a ladder per competition, round and pool, each on a page
+// of its own when StartNewPage is set.
+TEST(ShippedTemplates, StartNewPagePutsEachLadderOnAPageOfItsOwn)
+{
+    test::TestDatabase db{test::TestDatabase::Kind::Template};
+    test::seedFixture(db.connection());
+    {
+        db::Transaction tr(db.connection());
+        db::Query row(tr, QStringLiteral("insert into LADDERS2 (COMPID, TEAMID, ROUNDNO, GROUPNO, POSN) "
+                                         "values (1, :T, :R, 1, :P)"));
+        for (int round = 1; round <= 3; ++round)
+            for (int team = 1; team <= 4; ++team) {
+                row.setParams({team, round, team});
+                row.execute();
+            }
+        tr.commit();
+    }
+    report::Application engine;
+    for (const char *name : {"CustomladderPtrt_O.rpt", "CustomladderLdsc_O.rpt"}) {
+        SCOPED_TRACE(name);
+        for (const bool onePerPage : {false, true}) {
+            auto r = engine.openReport(QDir(QStringLiteral(PENNANT_SHIPPED_REPORTS)).filePath(QLatin1String(name)));
+            r->logOn(&db.connection());
+            r->setParameterValue(QStringLiteral("StartNewPage"), onePerPage, report::vtBoolean);
+            // no results under the ladders, as the program asks when none are to be shown
+            for (int s = 0; s < r->sectionCount(); ++s)
+                for (report::ReportObject &o : r->section(s).objects)
+                    if (o.kind == report::okSubreport && o.subreport.startsWith(QLatin1String("CustomladderMatches")))
+                        o.suppress = true;
+            const report::PageModel model = r->layout();
+            EXPECT_EQ(model.pages.size(), onePerPage ? 3 : 1);
+            int teams = 0;
+            for (const auto &page : model.pages) {
+                int onPage = 0;
+                for (const report::PageItem &item : page)
+                    onPage += item.object == u"Team" ? 1 : 0;
+                EXPECT_EQ(onPage, onePerPage ? 4 : 12);
+                teams += onPage;
+            }
+            EXPECT_EQ(teams, 12);
+        }
+    }
+}

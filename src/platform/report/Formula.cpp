@@ -1,6 +1,7 @@
 #include "platform/report/Formula.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -235,8 +236,21 @@ private:
         take();
     }
 
+    // Brackets, "not", signs and "if" nest at most this deep.
+    struct Nesting {
+        Nesting(Parser &p, int pos) : p_(p)
+        {
+            if (++p_.nesting_ > 100)
+                throw FormulaError(pos, QStringLiteral("the formula nests too deep"));
+        }
+        ~Nesting() { --p_.nesting_; }
+        Parser &p_;
+    };
+    int nesting_ = 0;
+
     FormulaPtr orExpr()
     {
+        const Nesting nest(*this, peek().pos);
         FormulaPtr l = andExpr();
         while (isWord("or")) {
             const Token op = take();
@@ -262,6 +276,7 @@ private:
     FormulaPtr notExpr()
     {
         if (isWord("not")) {
+            const Nesting nest(*this, peek().pos);
             const Token op = take();
             auto n = node(FormulaNode::Unary, op.pos);
             n->name = QStringLiteral("not");
@@ -363,6 +378,7 @@ private:
     FormulaPtr unary()
     {
         if (isOp("-")) {
+            const Nesting nest(*this, peek().pos);
             const Token t = take();
             auto n = node(FormulaNode::Unary, t.pos);
             n->name = QStringLiteral("-");
@@ -402,18 +418,30 @@ private:
             }
             break;
         case Token::Ident: {
-            static const QStringList functions{"CDATE", "UpperCase", "LowerCase", "IsNull", "ToText", "chr"};
             static const QStringList names{"CurrentDate", "PageNumber", "TotalPageCount", "True", "False"};
+            if (t.text.compare(QLatin1String("if"), Qt::CaseInsensitive) == 0) {
+                auto n = node(FormulaNode::Conditional, t.pos);
+                n->args.append(orExpr());
+                if (!isWord("then"))
+                    throw FormulaError(peek().pos, QStringLiteral("\"then\" is expected, not \"%1\"").arg(tokenText(peek())));
+                take();
+                n->args.append(orExpr());
+                if (isWord("else")) {
+                    take();
+                    n->args.append(orExpr());
+                }
+                return n;
+            }
             if (isOp("(")) {
-                QString fn;
-                for (const QString &f : functions)
-                    if (f.compare(t.text, Qt::CaseInsensitive) == 0)
-                        fn = f;
-                if (fn.isEmpty())
+                const FunctionInfo *fn = nullptr;
+                for (const FunctionInfo &f : formulaFunctions())
+                    if (t.text.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+                        fn = &f;
+                if (!fn)
                     throw FormulaError(t.pos, QStringLiteral("\"%1\" is not a known function").arg(t.text));
                 take();
                 auto n = node(FormulaNode::Call, t.pos);
-                n->name = fn;
+                n->name = QLatin1String(fn->name);
                 if (!isOp(")")) {
                     n->args.append(orExpr());
                     while (isOp(",")) {
@@ -423,11 +451,8 @@ private:
                 }
                 expectOp(")");
                 const int count = int(n->args.size());
-                const bool fits = fn == u"CDATE" ? count == 3
-                                  : fn == u"ToText" ? (count >= 1 && count <= 3)
-                                                    : count == 1;
-                if (!fits)
-                    throw FormulaError(t.pos, QStringLiteral("%1 is given the wrong number of values").arg(fn));
+                if (count < fn->minArgs || count > fn->maxArgs)
+                    throw FormulaError(t.pos, QStringLiteral("%1 is given the wrong number of values").arg(n->name));
                 return n;
             }
             for (const QString &nm : names)
@@ -558,6 +583,8 @@ public:
             }
         case FormulaNode::Binary: return binary(n);
         case FormulaNode::Call: return call(n);
+        case FormulaNode::Conditional:
+            throw FormulaError(n->position, QStringLiteral("if ... then ... else cannot be used in a selection formula"));
         case FormulaNode::InList: {
             Out a = value(n->args[0]);
             QStringList items;
@@ -683,6 +710,131 @@ int compareValues(const QVariant &a, const QVariant &b)
     return QString::compare(a.toString(), b.toString());
 }
 
+QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth);
+
+// The text, date and number functions (nothing for the older ones worked out in eval).
+std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx, int depth)
+{
+    const QString &f = n->name;
+    QVariantList a;
+    for (const FormulaPtr &arg : n->args)
+        a.append(eval(arg, ctx, depth));
+    const auto arg = [&](int i) { return i < a.size() ? a[i] : QVariant(); };
+    const auto text = [&](int i) { return displayText(arg(i)); };
+    const auto whole = [&](int i) { return arg(i).toLongLong(); };
+    const auto date = [&](int i) {
+        const QVariant &v = arg(i);
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    };
+    const auto clampLen = [](qlonglong n, qsizetype size) { return qsizetype(std::clamp<qlonglong>(n, 0, size)); };
+    if (f == u"Left")
+        return QVariant(text(0).left(clampLen(whole(1), text(0).size())));
+    if (f == u"Right")
+        return QVariant(text(0).right(clampLen(whole(1), text(0).size())));
+    if (f == u"Mid") {
+        const QString s = text(0);
+        const qsizetype start = clampLen(whole(1) - 1, s.size());
+        return QVariant(a.size() > 2 ? s.mid(start, clampLen(whole(2), s.size())) : s.mid(start));
+    }
+    if (f == u"Length")
+        return QVariant(qlonglong(text(0).size()));
+    if (f == u"Trim")
+        return QVariant(text(0).trimmed());
+    if (f == u"ProperCase") {
+        QString s = text(0).toLower();
+        bool start = true;
+        for (QChar &c : s) {
+            if (start && c.isLetter())
+                c = c.toUpper();
+            start = !c.isLetter() && c != u'\'';
+        }
+        return QVariant(s);
+    }
+    if (f == u"Replace") {
+        const QString find = text(1);
+        return QVariant(find.isEmpty() ? text(0) : QString(text(0)).replace(find, text(2)));
+    }
+    if (f == u"InStr")
+        return QVariant(qlonglong(text(0).indexOf(text(1), 0, Qt::CaseInsensitive) + 1));
+    if (f == u"ToNumber") {
+        bool ok = false;
+        const double d = arg(0).toString().trimmed().toDouble(&ok);
+        if (!ok && arg(0).isValid() && !isNumber(arg(0)))
+            throw FormulaError(n->position, QStringLiteral("\"%1\" is not a number").arg(text(0)));
+        return QVariant(isNumber(arg(0)) ? arg(0).toDouble() : d);
+    }
+    if (f == u"Year" || f == u"Month" || f == u"Day" || f == u"DayOfWeek") {
+        const QDate d = date(0);
+        if (!d.isValid())
+            return QVariant();
+        return QVariant(qlonglong(f == u"Year" ? d.year() : f == u"Month" ? d.month() : f == u"Day" ? d.day()
+                                                                                           : d.dayOfWeek() % 7 + 1));
+    }
+    if (f == u"MonthName" || f == u"WeekdayName") {
+        const qlonglong k = whole(0);
+        const bool shortName = a.size() > 1 && arg(1).toBool();
+        const QLocale c(QLocale::English);
+        if (f == u"MonthName")
+            return QVariant(k >= 1 && k <= 12 ? c.monthName(int(k), shortName ? QLocale::ShortFormat : QLocale::LongFormat)
+                                              : QString());
+        // 1 Sunday to 7 Saturday
+        return QVariant(k >= 1 && k <= 7 ? c.dayName(int((k + 5) % 7 + 1), shortName ? QLocale::ShortFormat : QLocale::LongFormat)
+                                         : QString());
+    }
+    if (f == u"DateAdd" || f == u"DateDiff") {
+        const QString unit = text(0).toLower();
+        if (unit != u"d" && unit != u"m" && unit != u"yyyy" && unit != u"ww")
+            throw FormulaError(n->position, QStringLiteral("%1 takes the unit \"d\", \"ww\", \"m\" or \"yyyy\"").arg(f));
+        if (f == u"DateAdd") {
+            const QDate d = date(2);
+            const qlonglong k = whole(1);
+            if (!d.isValid() || std::llabs(k) > 1000000)
+                return QVariant();
+            return QVariant(unit == u"d" ? d.addDays(k) : unit == u"ww" ? d.addDays(7 * k)
+                            : unit == u"m" ? d.addMonths(int(k)) : d.addYears(int(k)));
+        }
+        const QDate from = date(1), to = date(2);
+        if (!from.isValid() || !to.isValid())
+            return QVariant();
+        if (unit == u"d")
+            return QVariant(qlonglong(from.daysTo(to)));
+        if (unit == u"ww")
+            return QVariant(qlonglong(from.daysTo(to) / 7));
+        const qlonglong months = qlonglong(to.year() - from.year()) * 12 + (to.month() - from.month());
+        return QVariant(unit == u"m" ? months : qlonglong(to.year() - from.year()));
+    }
+    if (f == u"Date") {
+        const QDate d(int(std::clamp<qlonglong>(whole(0), -9999, 9999)), int(std::clamp<qlonglong>(whole(1), 0, 99)),
+                      int(std::clamp<qlonglong>(whole(2), 0, 99)));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    if (f == u"Round" || f == u"Truncate") {
+        if (!arg(0).isValid() || arg(0).isNull())
+            return QVariant();
+        const int places = int(std::clamp<qlonglong>(a.size() > 1 ? whole(1) : 0, 0, 10));
+        const double scale = std::pow(10.0, places);
+        const double x = arg(0).toDouble() * scale;
+        const double r = (f == u"Round" ? std::round(x) : std::trunc(x)) / scale;
+        return places == 0 && std::fabs(r) < 1e15 ? QVariant(qlonglong(r)) : QVariant(r);
+    }
+    if (f == u"Abs") {
+        if (!isNumber(arg(0)))
+            return QVariant();
+        return arg(0).typeId() == QMetaType::Double ? QVariant(std::fabs(arg(0).toDouble()))
+                                                    : QVariant(arg(0).toLongLong() < 0 ? -arg(0).toLongLong() : arg(0).toLongLong());
+    }
+    if (f == u"Remainder") {
+        if (arg(1).toDouble() == 0)
+            throw FormulaError(n->position, QStringLiteral("division by zero"));
+        if (arg(0).typeId() != QMetaType::Double && arg(1).typeId() != QMetaType::Double && whole(1) != -1)
+            return QVariant(whole(0) % whole(1));
+        return QVariant(std::fmod(arg(0).toDouble(), arg(1).toDouble()));
+    }
+    if (f == u"ToText" && a.size() == 2 && (arg(0).typeId() == QMetaType::QDate || arg(0).typeId() == QMetaType::QDateTime))
+        return QVariant(displayText(arg(0), text(1)));
+    return std::nullopt;
+}
+
 QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
 {
     switch (n->kind) {
@@ -749,9 +901,15 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
             throw FormulaError(n->position, QStringLiteral("division by zero"));
         return a.toDouble() / b.toDouble();
     }
+    case FormulaNode::Conditional:
+        if (eval(n->args[0], ctx, depth).toBool())
+            return eval(n->args[1], ctx, depth);
+        return n->args.size() > 2 ? eval(n->args[2], ctx, depth) : QVariant();
     case FormulaNode::Call: {
         if (n->name == u"CDATE")
             return SqlWriter::literalDate(n);
+        if (auto v = callFunction(n, ctx, depth))
+            return *v;
         const QVariant a = eval(n->args[0], ctx, depth);
         if (n->name == u"UpperCase")
             return displayText(a).toUpper();
@@ -806,6 +964,19 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
 }
 
 } // namespace
+
+const QList<FunctionInfo> &formulaFunctions()
+{
+    static const QList<FunctionInfo> all{
+        {"CDATE", 3, 3},     {"Date", 3, 3},       {"UpperCase", 1, 1}, {"LowerCase", 1, 1}, {"IsNull", 1, 1},
+        {"ToText", 1, 3},    {"chr", 1, 1},        {"Left", 2, 2},      {"Right", 2, 2},     {"Mid", 2, 3},
+        {"Length", 1, 1},    {"Trim", 1, 1},       {"ProperCase", 1, 1}, {"Replace", 3, 3},  {"InStr", 2, 2},
+        {"ToNumber", 1, 1},  {"Year", 1, 1},       {"Month", 1, 1},     {"Day", 1, 1},       {"DayOfWeek", 1, 1},
+        {"MonthName", 1, 2}, {"WeekdayName", 1, 2}, {"DateAdd", 3, 3},  {"DateDiff", 3, 3},  {"Round", 1, 2},
+        {"Truncate", 1, 2},  {"Abs", 1, 1},        {"Remainder", 2, 2},
+    };
+    return all;
+}
 
 FormulaPtr parseFormula(const QString &text)
 {
@@ -885,6 +1056,14 @@ void collectFormulaRefs(const FormulaPtr &formula, QStringList &names)
         names.append(formula->name);
     for (const FormulaPtr &a : formula->args)
         collectFormulaRefs(a, names);
+}
+
+int compareReportValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return int(bn) - int(an) == 0 ? 0 : (an ? -1 : 1);
+    return compareValues(a, b);
 }
 
 QString displayText(const QVariant &value, const QString &format)

@@ -52,6 +52,7 @@ struct FormulaNode {
         InList,       // args[0] in [args 1..]
         InRange,      // args[0] in [args[1] to args[2]]
         InNamedRange, // args[0] in name (Last7Days, ...)
+        Conditional,  // if args[0] then args[1] [else args[2]]
     };
     Kind kind = Literal;
     int position = 1;
@@ -60,6 +61,14 @@ struct FormulaNode {
     QVariant value;
     QList<FormulaPtr> args;
 };
+
+// The functions of the language with the least and most values each takes.
+struct FunctionInfo {
+    const char *name;
+    int minArgs;
+    int maxArgs;
+};
+const QList<FunctionInfo> &formulaFunctions();
 
 // Parses a formula. Throws FormulaError.
 FormulaPtr parseFormula(const QString &text);
@@ -111,6 +120,10 @@ QVariant evaluate(const FormulaPtr &formula, const EvalContext &context);
 void collectFields(const FormulaPtr &formula, QList<QPair<QString, QString>> &fields);
 // Every {@name} the formula names.
 void collectFormulaRefs(const FormulaPtr &formula, QStringList &names);
+
+// Orders two values as the language compares them (numbers, dates, texts);
+// an empty value comes before any other.
+int compareReportValues(const QVariant &a, const QVariant &b);
 
 // Text of a value as reports show it: dates dd/mm/yyyy, numbers without needless decimals.
 QString displayText(const QVariant &value, const QString &format = {});

@@ -178,21 +178,17 @@ void Report::logOn(db::Connection *connection)
 static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, QStringList &sqlExpressions)
 {
     QSet<QString> seenFormulas;
-    std::function<void(const QString &)> addFormula = [&](const QString &name) {
-        if (seenFormulas.contains(name.toLower()))
-            return;
-        seenFormulas.insert(name.toLower());
-        const FormulaDef *f = report.formula(name);
-        if (!f || f->text.trimmed().isEmpty())
-            return;
+    std::function<void(const QString &)> addFormula;
+    // The fields and formulas a formula reads; What names it in the error of one that cannot be read.
+    const auto addText = [&](const QString &text, int line, const QString &what) {
         FormulaPtr tree;
         try {
-            tree = parseFormula(f->text);
+            tree = parseFormula(text);
         } catch (const FormulaError &e) {
-            throw ReportError(QStringLiteral("%1, line %2: the formula %3 has an error at position %4: %5")
+            throw ReportError(QStringLiteral("%1, line %2: %3 has an error at position %4: %5")
                                   .arg(report.fileName())
-                                  .arg(f->line)
-                                  .arg(f->name)
+                                  .arg(line)
+                                  .arg(what)
                                   .arg(e.position())
                                   .arg(e.message()));
         }
@@ -202,6 +198,24 @@ static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, Q
         for (const QString &r : refs)
             addFormula(r);
     };
+    addFormula = [&](const QString &name) {
+        if (seenFormulas.contains(name.toLower()))
+            return;
+        seenFormulas.insert(name.toLower());
+        const FormulaDef *f = report.formula(name);
+        if (!f || f->text.trimmed().isEmpty())
+            return;
+        addText(f->text, f->line, QStringLiteral("the formula ") + f->name);
+    };
+    // A formula written in place (a group's field or formula, "new page after").
+    const auto addExpression = [&](const QString &text, int line) {
+        addText(text, line, u'"' + text + u'"');
+    };
+    for (const GroupDef &g : report.definition().groups) {
+        addExpression(g.on, g.line);
+        if (!plainSwitch(g.newPageAfter))
+            addExpression(g.newPageAfter, g.line);
+    }
     const auto addField = [&](const QString &text, const ReportObject &o) {
         const QString key = fieldText(text);
         if (key.isEmpty())
@@ -228,6 +242,10 @@ static void usedFields(Report &report, QList<QPair<QString, QString>> &fields, Q
                 case fkSqlExpression: sqlExpressions.append(o.source); break;
                 default: break;
                 }
+            } else if (o.kind == okGraph && !o.source.isEmpty()) {
+                const auto [op, field] = splitSummary(o.source);
+                if (!field.isEmpty())
+                    addField(field, o);
             } else if (o.kind == okPicture && o.picture.startsWith(u'{'))
                 addField(o.picture, o);
             else if (o.kind == okSubreport) {
@@ -428,6 +446,7 @@ ReportData Report::fetch()
     } catch (const db::DbError &e) {
         throw ReportError(QStringLiteral("The records of the report %1 could not be read: %2").arg(fileName(), e.message()));
     }
+    applyGroups(*this, data);
     return data;
 }
 
@@ -480,45 +499,75 @@ std::shared_ptr<Report> Application::openReport(const QString &path)
 }
 
 // ----------------------------------------------------------------- values
-static QVariant summaryValue(const QString &source, const ValueContext &c, bool running)
+QVariant summaryOver(const QString &source, const ReportData &data, int from, int to)
 {
-    const auto [op, field] = splitSummary(source);
-    const int col = field.isEmpty() ? -1 : c.data->column(fieldKey(field));
-    const int last = running ? std::min(c.row, int(c.data->rows.size()) - 1) : int(c.data->rows.size()) - 1;
+    auto [op, field] = splitSummary(source);
+    if (op == u"average")
+        op = QStringLiteral("avg");
+    else if (op == u"minimum")
+        op = QStringLiteral("min");
+    else if (op == u"maximum")
+        op = QStringLiteral("max");
+    const int col = field.isEmpty() ? -1 : data.column(fieldKey(field));
+    from = std::max(from, 0);
+    to = std::min(to, int(data.rows.size()) - 1);
     double sum = 0, mn = 0, mx = 0;
     qlonglong count = 0;
     bool allWhole = true;
-    for (int r = 0; r <= last; ++r) {
+    QSet<QString> distinct;
+    for (int r = from; r <= to; ++r) {
         if (col < 0) {
             ++count;
             continue;
         }
-        const QVariant &v = c.data->rows[r][col];
+        const QVariant &v = data.rows[r][col];
         if (!v.isValid() || v.isNull())
+            continue;
+        ++count;
+        if (op == u"distinctcount") {
+            distinct.insert(displayText(v));
+            continue;
+        }
+        if (op == u"count")
             continue;
         const double x = v.toDouble();
         allWhole = allWhole && v.typeId() != QMetaType::Double;
-        if (count == 0)
+        if (count == 1)
             mn = mx = x;
         mn = std::min(mn, x);
         mx = std::max(mx, x);
         sum += x;
-        ++count;
     }
     if (op == u"count")
         return count;
+    if (op == u"distinctcount")
+        return qlonglong(distinct.size());
     if (count == 0)
         return {};
     const auto num = [&](double x) { return allWhole && x == qlonglong(x) ? QVariant(qlonglong(x)) : QVariant(x); };
     if (op == u"sum")
         return num(sum);
-    if (op == u"avg" || op == u"average")
+    if (op == u"avg")
         return sum / double(count);
-    if (op == u"min" || op == u"minimum")
+    if (op == u"min")
         return num(mn);
-    if (op == u"max" || op == u"maximum")
+    if (op == u"max")
         return num(mx);
     return {};
+}
+
+QPair<int, int> summaryRange(const ReportObject &o, const ValueContext &c, bool running)
+{
+    const int rows = int(c.data->rows.size());
+    int level = c.sectionLevel;
+    if (!o.group.isEmpty())
+        level = o.group.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0 ? -1
+                                                                                   : c.report->definition().groupLevel(o.group);
+    const int row = std::min(c.row, rows - 1);
+    if (level < 0 || level >= int(c.data->groups.size()) || row < 0)
+        return {0, running ? row : rows - 1};
+    const auto &g = c.data->groups[size_t(level)];
+    return {g.first[size_t(row)], running ? row : g.last[size_t(row)]};
 }
 
 static EvalContext evalContext(const ValueContext &c)
@@ -579,8 +628,20 @@ QVariant objectValue(const ReportObject &o, const ValueContext &c)
         return c.data->rows[c.row][col];
     }
     case fkFormula: return formulaValue(o.source, c, 0);
-    case fkSummary: return c.data ? summaryValue(o.source, c, false) : QVariant();
-    case fkRunningTotal: return c.data ? summaryValue(o.source, c, true) : QVariant();
+    case fkSummary:
+    case fkRunningTotal: {
+        if (!c.data)
+            return {};
+        const auto [from, to] = summaryRange(o, c, o.fieldKind == fkRunningTotal);
+        return summaryOver(o.source, *c.data, from, to);
+    }
+    case fkGroupName: {
+        const int level = o.source.isEmpty() ? c.sectionLevel : c.report->definition().groupLevel(o.source);
+        if (!c.data || level < 0 || level >= int(c.data->groups.size()) || c.row < 0 ||
+            c.row >= int(c.data->rows.size()))
+            return {};
+        return c.data->groups[size_t(level)].values[size_t(c.row)];
+    }
     case fkParameter: {
         const ParameterDef *p = c.report->parameter(o.source);
         return p ? p->value : QVariant();
@@ -614,6 +675,87 @@ QVariant objectValue(const ReportObject &o, const ValueContext &c)
         return {};
     }
     default: return {};
+    }
+}
+
+QVariant expressionValue(const QString &text, const ValueContext &c)
+{
+    auto &cache = c.report->d_private()->parsedTexts;
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        try {
+            it = cache.insert(text, parseFormula(text));
+        } catch (const FormulaError &e) {
+            throw ReportError(QStringLiteral("%1: \"%2\" has an error at position %3: %4")
+                                  .arg(c.report->fileName(), text)
+                                  .arg(e.position())
+                                  .arg(e.message()));
+        }
+    }
+    EvalContext e = evalContext(c);
+    e.formula = [&c](const QString &inner) { return formulaValue(inner, c, 1); };
+    try {
+        return evaluate(*it, e);
+    } catch (const FormulaError &err) {
+        throw ReportError(QStringLiteral("\"%1\" of the report %2 cannot be worked out: %3")
+                              .arg(text, c.report->fileName(), err.text()));
+    }
+}
+
+void applyGroups(Report &report, ReportData &data)
+{
+    const QList<GroupDef> &groups = report.definition().groups;
+    data.groups.clear();
+    if (groups.isEmpty())
+        return;
+    const int rows = int(data.rows.size());
+    const int levels = int(groups.size());
+    // each record's value per level, then the records sorted level by level
+    std::vector<QVariantList> keys(static_cast<size_t>(rows));
+    ValueContext c{&report, &data, -1, 1, 1};
+    for (int r = 0; r < rows; ++r) {
+        c.row = r;
+        for (const GroupDef &g : groups)
+            keys[size_t(r)].append(expressionValue(g.on, c));
+    }
+    std::vector<int> order(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        for (int l = 0; l < levels; ++l) {
+            if (groups[l].order == GroupDef::Order::Original)
+                continue;
+            const int cmp = compareReportValues(keys[size_t(x)][l], keys[size_t(y)][l]);
+            if (cmp != 0)
+                return groups[l].order == GroupDef::Order::Descending ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    std::vector<QVariantList> sorted;
+    std::vector<QVariantList> sortedKeys;
+    sorted.reserve(size_t(rows));
+    for (int r : order) {
+        sorted.push_back(std::move(data.rows[size_t(r)]));
+        sortedKeys.push_back(std::move(keys[size_t(r)]));
+    }
+    data.rows = std::move(sorted);
+    data.groups.resize(size_t(levels));
+    for (int l = 0; l < levels; ++l) {
+        auto &g = data.groups[size_t(l)];
+        g.values.resize(size_t(rows));
+        g.first.resize(size_t(rows));
+        g.last.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            g.values[size_t(r)] = sortedKeys[size_t(r)][l];
+            bool same = r > 0;
+            for (int k = 0; k <= l && same; ++k)
+                same = compareReportValues(sortedKeys[size_t(r)][k], sortedKeys[size_t(r - 1)][k]) == 0;
+            g.first[size_t(r)] = same ? g.first[size_t(r - 1)] : r;
+        }
+        for (int r = rows - 1; r >= 0; --r) {
+            const bool same = r + 1 < rows && g.first[size_t(r + 1)] == g.first[size_t(r)];
+            g.last[size_t(r)] = same ? g.last[size_t(r + 1)] : r;
+        }
     }
 }
 

@@ -19,7 +19,11 @@
 
 #include "platform/report/ReportTemplate.h"
 
+#include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,10 +80,40 @@ struct ExportOptions {
 };
 
 // The records of one run: one row per record, one column per selected value.
+// A grouped report's records come sorted by their groups, outermost first.
 struct ReportData {
     QStringList columns;                 // "TABLE.FIELD" upper case, or "%NAME" of an SQL expression
     std::vector<QVariantList> rows;
     int column(const QString &key) const { return columns.indexOf(key); }
+
+    // Per group level (outermost first): each record's group value and the
+    // first and last record of the group it belongs to.
+    struct GroupLevel {
+        std::vector<QVariant> values;
+        std::vector<int> first, last;
+    };
+    std::vector<GroupLevel> groups;
+};
+
+// The pages of a run as the engine lays them out: what is drawn where, in
+// points from each page's top left. render() paints exactly these.
+struct PageItem {
+    enum Kind { Text, Line, Rect, Image, Pie };
+    Kind kind = Text;
+    QRectF rect;             // lines run from the top left to the bottom right
+    QString text;            // texts; graphs: the category of a bar, point or slice
+    QString object;          // the name of the object drawn (empty for a section's background)
+    QString section;         // the name of the section it belongs to
+    FontSpec font;
+    int align = 0;           // 0 left, 1 centre, 2 right
+    QColor color;            // ink (invalid: none)
+    QColor fill;             // fill (invalid: none)
+    QImage image;
+    int startAngle = 0, spanAngle = 0; // pie slices, in sixteenths of a degree
+};
+struct PageModel {
+    QSizeF pageSize;         // points
+    QList<QList<PageItem>> pages;
 };
 
 class Report : public std::enable_shared_from_this<Report> {
@@ -144,8 +178,15 @@ public:
     // field equal to the main record's value (no records when that is null).
     ReportData fetchLinked(const QStringList &links, Report &main, const ReportData &mainData, int mainRow);
 
-    // Draws every page on Device (a PDF writer, a printer). Returns the number of pages.
+    // Lays out every page. Throws ReportError (and TemplateError for a
+    // sub-report that cannot be read) before anything is drawn.
+    PageModel layout();
+    // Draws every page on Device (a PDF writer, a printer). Returns the
+    // number of pages. The pages are laid out first: a report that fails
+    // draws nothing.
     int render(QPagedPaintDevice &device);
+    // Paints one page of a layout.
+    static void paintPage(QPainter &painter, const QList<PageItem> &items);
     // Writes the export the options describe. Throws ReportError; a refused
     // format or destination writes nothing. The file is written whole or not
     // at all. For the Excel codes the file's extension becomes ".xlsx" (the

@@ -82,7 +82,71 @@ struct Table {
     QStringList headings;
     QList<const ReportObject *> objects;
     std::vector<QVariantList> values;
+    // Per row: false for a record, true for a line of a group header or
+    // footer or of the report footer (its cells are texts already).
+    std::vector<bool> banded;
+
+    // The table with its records only, for the formats read as data.
+    Table recordsOnly() const
+    {
+        Table t{headings, objects, {}, {}};
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!banded[i]) {
+                t.values.push_back(values[i]);
+                t.banded.push_back(false);
+            }
+        return t;
+    }
 };
+
+// The column of the details a band's object stands in: the one it overlaps
+// most, else the nearest to its left, else the first.
+int columnAt(const Table &t, const ReportObject &o)
+{
+    int best = -1;
+    double overlap = 0;
+    for (int c = 0; c < t.objects.size(); ++c) {
+        const ReportObject *col = t.objects[c];
+        const double left = std::max(col->left, o.left);
+        const double right = std::min(col->left + col->width, o.left + o.width);
+        if (right - left > overlap) {
+            overlap = right - left;
+            best = c;
+        }
+    }
+    if (best >= 0)
+        return best;
+    for (int c = 0; c < t.objects.size(); ++c)
+        if (t.objects[c]->left <= o.left)
+            best = c;
+    return std::max(best, 0);
+}
+
+// A group header or footer, or the report footer, as one line of the table.
+QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c)
+{
+    QStringList cells(t.objects.size());
+    QList<const ReportObject *> objects;
+    for (const ReportObject &o : s.objects)
+        if ((o.kind == okField || o.kind == okText) && !o.suppress)
+            objects.append(&o);
+    std::stable_sort(objects.begin(), objects.end(), [](const ReportObject *a, const ReportObject *b) { return a->left < b->left; });
+    bool any = false;
+    for (const ReportObject *o : objects) {
+        const QString text = objectText(*o, c).simplified();
+        if (text.isEmpty() || cells.isEmpty())
+            continue;
+        QString &cell = cells[columnAt(t, *o)];
+        cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        any = true;
+    }
+    QVariantList line;
+    if (!any)
+        return line;
+    for (const QString &cell : cells)
+        line.append(cell);
+    return line;
+}
 
 void saveWhole(const QString &path, const QByteArray &bytes)
 {
@@ -373,15 +437,36 @@ void Report::exportReport()
     for (const ReportObject *obj : t.objects)
         t.headings.append(obj->heading.isEmpty() ? obj->name : obj->heading);
     t.values.reserve(data.rows.size());
-    ValueContext c{this, &data, -1, 1, 1};
-    for (int r = 0; r < int(data.rows.size()); ++r) {
-        c.row = r;
-        QVariantList row;
-        row.reserve(t.objects.size());
-        for (const ReportObject *obj : t.objects)
-            row.append(objectValue(*obj, c));
-        t.values.push_back(std::move(row));
+    // The records in the order of the run; the group headers and footers and
+    // the report footer as lines of their own between them.
+    int lastRecord = -1;
+    for (const Band &b : runBands(*this, data)) {
+        const Section &s = def_.sections[b.section];
+        ValueContext c{this, &data, b.row, 1, 1, b.level};
+        if (s.type == SectionType::Details) {
+            if (b.row == lastRecord || b.row < 0)
+                continue; // a second details section of the same record
+            lastRecord = b.row;
+            QVariantList row;
+            row.reserve(t.objects.size());
+            for (const ReportObject *obj : t.objects)
+                row.append(objectValue(*obj, c));
+            t.values.push_back(std::move(row));
+            t.banded.push_back(false);
+        } else if (s.type == SectionType::GroupHeader || s.type == SectionType::GroupFooter ||
+                   (s.type == SectionType::ReportFooter && !data.groups.empty())) {
+            QVariantList line = bandLine(t, s, c);
+            if (!line.isEmpty()) {
+                t.values.push_back(std::move(line));
+                t.banded.push_back(true);
+            }
+        }
     }
+    // Separated values, XML and the data-only workbook stay one line per record.
+    const bool dataOnly = o.formatType == efCsv || o.formatType == efTabSeparated || o.formatType == efCharSeparated ||
+                          o.formatType == efTabText || o.formatType == efXml || o.formatType == 38;
+    if (dataOnly)
+        t = t.recordsOnly();
 
     const bool formats = o.useReportDateFormat || o.useReportNumberFormat;
     QByteArray bytes;

@@ -1,5 +1,7 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "platform/report/Formula.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,8 +23,34 @@ QString sectionTypeName(SectionType type)
     case SectionType::Details: return QStringLiteral("details");
     case SectionType::ReportFooter: return QStringLiteral("reportfooter");
     case SectionType::PageFooter: return QStringLiteral("pagefooter");
+    case SectionType::GroupHeader: return QStringLiteral("groupheader");
+    case SectionType::GroupFooter: return QStringLiteral("groupfooter");
     }
     return {};
+}
+
+int TemplateDef::groupLevel(const QString &name) const
+{
+    for (int i = 0; i < groups.size(); ++i)
+        if (groups[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::optional<bool> plainSwitch(const QString &text)
+{
+    const QString v = text.trimmed().toLower();
+    if (v == u"yes" || v == u"true" || v == u"1")
+        return true;
+    if (v.isEmpty() || v == u"no" || v == u"false" || v == u"0")
+        return false;
+    return std::nullopt;
+}
+
+const QStringList &summaryOperations()
+{
+    static const QStringList ops{"count", "sum", "avg", "min", "max", "distinctcount"};
+    return ops;
 }
 
 namespace {
@@ -122,7 +150,7 @@ public:
                 b.kind = m.captured(1).toLower();
                 b.name = m.captured(2).trimmed();
                 b.line = no;
-                static const QStringList kinds{"report", "parameter", "formula", "sqlexpression", "section", "object"};
+                static const QStringList kinds{"report", "parameter", "formula", "sqlexpression", "group", "section", "object"};
                 if (!kinds.contains(b.kind))
                     fail(no, QStringLiteral("unknown block \"%1\"").arg(m.captured(1)));
                 if (b.kind != u"report" && b.name.isEmpty())
@@ -151,6 +179,16 @@ public:
 private:
     QString file_;
 };
+
+// A formula that cannot be read stops the reader at its line.
+void checkFormula(const Reader &r, const Entry &e, const QString &what)
+{
+    try {
+        parseFormula(e.value);
+    } catch (const FormulaError &err) {
+        r.fail(e.line, QStringLiteral("%1 has an error at position %2: %3").arg(what).arg(err.position()).arg(err.message()));
+    }
+}
 
 } // namespace
 
@@ -190,8 +228,11 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                     t.from = e.value;
                 else if (e.key == u"where")
                     t.where = e.value;
-                else if (e.key == u"selection")
+                else if (e.key == u"selection") {
                     t.selection = e.value;
+                    if (!e.value.trimmed().isEmpty())
+                        checkFormula(r, e, QStringLiteral("the record selection formula"));
+                }
                 else if (e.key == u"order") {
                     for (const QString &part : e.value.split(u','))
                         if (!part.trimmed().isEmpty())
@@ -218,9 +259,11 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
         } else if (b.kind == u"formula") {
             FormulaDef f{b.name, {}, b.line};
             for (const Entry &e : b.entries) {
-                if (e.key == u"text")
+                if (e.key == u"text") {
                     f.text = e.value;
-                else
+                    if (!f.text.trimmed().isEmpty())
+                        checkFormula(r, e, QStringLiteral("the formula %1").arg(b.name));
+                } else
                     unknown(e);
             }
             t.formulas.append(f);
@@ -235,6 +278,40 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
             if (s.sql.isEmpty())
                 r.fail(b.line, QStringLiteral("the SQL expression %1 has no sql").arg(b.name));
             t.sqlExpressions.append(s);
+        } else if (b.kind == u"group") {
+            GroupDef g;
+            g.name = b.name;
+            g.line = b.line;
+            if (t.groupLevel(b.name) >= 0)
+                r.fail(b.line, QStringLiteral("a second group named %1").arg(b.name));
+            for (const Entry &e : b.entries) {
+                if (e.key == u"on") {
+                    g.on = e.value;
+                    checkFormula(r, e, QStringLiteral("the group %1").arg(b.name));
+                } else if (e.key == u"order") {
+                    const QString v = e.value.toLower();
+                    if (v == u"ascending" || v == u"asc")
+                        g.order = GroupDef::Order::Ascending;
+                    else if (v == u"descending" || v == u"desc")
+                        g.order = GroupDef::Order::Descending;
+                    else if (v == u"original")
+                        g.order = GroupDef::Order::Original;
+                    else
+                        r.fail(e.line, QStringLiteral("order is ascending, descending or original"));
+                } else if (e.key == u"newpageafter") {
+                    if (!plainSwitch(e.value))
+                        checkFormula(r, e, QStringLiteral("the group %1").arg(b.name));
+                    g.newPageAfter = e.value;
+                } else if (e.key == u"keeptogether")
+                    g.keepTogether = r.toBool(e);
+                else if (e.key == u"repeatheader")
+                    g.repeatHeader = r.toBool(e);
+                else
+                    unknown(e);
+            }
+            if (g.on.trimmed().isEmpty())
+                r.fail(b.line, QStringLiteral("the group %1 has no \"on\" (the field or formula grouped on)").arg(b.name));
+            t.groups.append(g);
         } else if (b.kind == u"section") {
             Section s;
             s.name = b.name;
@@ -245,7 +322,8 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                     const QString v = e.value.toLower();
                     static const QList<SectionType> all{SectionType::ReportHeader, SectionType::PageHeader,
                                                         SectionType::Details, SectionType::ReportFooter,
-                                                        SectionType::PageFooter};
+                                                        SectionType::PageFooter, SectionType::GroupHeader,
+                                                        SectionType::GroupFooter};
                     typed = false;
                     for (SectionType st : all)
                         if (sectionTypeName(st) == v) {
@@ -259,11 +337,20 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                 else if (e.key == u"backcolor") {
                     r.toColor(e);
                     s.backColor = e.value;
+                } else if (e.key == u"group") {
+                    if (t.groupLevel(e.value) < 0)
+                        r.fail(e.line, QStringLiteral("no group named \"%1\" comes before this section").arg(e.value));
+                    s.group = e.value.trimmed();
                 } else
                     unknown(e);
             }
             if (!typed)
                 r.fail(b.line, QStringLiteral("the section %1 has no type").arg(b.name));
+            const bool grouped = s.type == SectionType::GroupHeader || s.type == SectionType::GroupFooter;
+            if (grouped && s.group.isEmpty())
+                r.fail(b.line, QStringLiteral("the group section %1 names no group").arg(b.name));
+            if (!grouped && !s.group.isEmpty())
+                r.fail(b.line, QStringLiteral("only group headers and footers name a group"));
             t.sections.append(s);
         } else if (b.kind == u"object") {
             if (t.sections.isEmpty())
@@ -320,9 +407,37 @@ TemplateDef parseTemplate(const QString &text, const QString &fileName)
                     o.fill = r.toColor(e);
                 else if (e.key == u"suppress")
                     o.suppress = r.toBool(e);
-                else
+                else if (e.key == u"group") {
+                    if (e.value.compare(QLatin1String("report"), Qt::CaseInsensitive) != 0 && t.groupLevel(e.value) < 0)
+                        r.fail(e.line, QStringLiteral("no group named \"%1\"").arg(e.value));
+                    o.group = e.value.trimmed();
+                } else if (e.key == u"graph") {
+                    o.graph = e.value.trimmed().toLower();
+                    if (o.graph != u"bar" && o.graph != u"line" && o.graph != u"pie")
+                        r.fail(e.line, QStringLiteral("a graph is bar, line or pie"));
+                } else
                     unknown(e);
             }
+            const bool summarises = (o.kind == okField && (o.fieldKind == fkSummary || o.fieldKind == fkRunningTotal)) ||
+                                    o.kind == okGraph;
+            if (summarises && !(o.kind == okGraph && o.source.isEmpty())) {
+                const QString src = o.source.trimmed();
+                const int space = src.indexOf(u' ');
+                const QString op = (space < 0 ? src : src.left(space)).toLower();
+                static const QStringList aliases{"average", "minimum", "maximum"};
+                if (!summaryOperations().contains(op) && !aliases.contains(op))
+                    r.fail(o.line, QStringLiteral("the summary of %1 is one of %2, not \"%3\"")
+                                       .arg(o.name, summaryOperations().join(QStringLiteral(", ")), src));
+                if (op != u"count" && space < 0)
+                    r.fail(o.line, QStringLiteral("the summary of %1 needs a field: \"%2 {Table.Field}\"").arg(o.name, op));
+            }
+            if (o.kind == okGraph && !o.source.isEmpty()) {
+                if (o.graph.isEmpty())
+                    o.graph = QStringLiteral("bar");
+                if (o.group.isEmpty() || o.group.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0)
+                    r.fail(o.line, QStringLiteral("the graph %1 names no group to draw a value for").arg(o.name));
+            }
+
             if (o.kind < 1 || o.kind > 9)
                 r.fail(b.line, QStringLiteral("the object %1 needs a kind from 1 to 9").arg(b.name));
             if (o.kind == okSubreport && o.subreport.isEmpty())

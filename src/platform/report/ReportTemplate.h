@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 namespace pennant::report {
@@ -39,7 +40,20 @@ enum FieldKind : int {
 enum ValueType : int { vtNumber = 7, vtCurrency = 8, vtBoolean = 9, vtDate = 10, vtTime = 11, vtString = 12,
                        vtDateTime = 16 };
 
-enum class SectionType { ReportHeader, PageHeader, Details, ReportFooter, PageFooter };
+enum class SectionType { ReportHeader, PageHeader, Details, ReportFooter, PageFooter, GroupHeader, GroupFooter };
+
+// A group level ([group Name] blocks, outermost first): the records are
+// sorted and broken on the value of a field or a formula.
+struct GroupDef {
+    enum class Order { Ascending, Descending, Original };
+    QString name;
+    QString on;              // "{Table.Field}", or a formula ("{@Name}" or its text)
+    Order order = Order::Ascending;
+    QString newPageAfter;    // "yes", "no" or a formula ("{?StartNewPage}") worked out per group
+    bool keepTogether = false;
+    bool repeatHeader = false; // the group header again at the top of every page the group runs onto
+    int line = 0;
+};
 
 struct FontSpec {
     QString family = QStringLiteral("Sans");
@@ -66,6 +80,10 @@ struct ReportObject {
     QColor color;            // text and lines (invalid: black)
     QColor fill;             // boxes (invalid: none)
     bool suppress = false;
+    QString group;           // summaries and graphs: the group summarised ("report" for all the
+                             // records; default: the group of the section); running totals: the
+                             // group at whose start they begin again
+    QString graph;           // graphs: bar, line or pie
     int line = 0;            // where it was declared
 };
 
@@ -74,6 +92,7 @@ struct Section {
     SectionType type = SectionType::Details;
     int height = 0;
     QString backColor;       // the "BackColor" formatting value: a colour, empty for none
+    QString group;           // group headers and footers: the group's name
     QList<ReportObject> objects;
     int line = 0;
 };
@@ -116,8 +135,19 @@ struct TemplateDef {
     QList<ParameterDef> parameters;
     QList<FormulaDef> formulas;
     QList<SqlExpressionDef> sqlExpressions;
+    QList<GroupDef> groups;  // outermost first
     QList<Section> sections;
+
+    // The level of a group by name (ignoring case); -1 when there is none.
+    int groupLevel(const QString &name) const;
 };
+
+// "yes", "no" and their like as a switch; nothing for any other text (a
+// formula, where a group's "new page after" may be one). Empty is "no".
+std::optional<bool> plainSwitch(const QString &text);
+
+// The summary operations of summary and running total fields.
+const QStringList &summaryOperations();
 
 // Reads a template file. Throws TemplateError.
 TemplateDef loadTemplate(const QString &path);
