@@ -121,11 +121,15 @@ int GetTribunalVenueCodeID(db::Connection &conn);
 // Tags ---------------------------------------------------------------------------------
 
 // Gives the member the tag: a new current row unless the member holds the tag
-// already (then nothing changes). Flag is not used. False when the statement
-// failed (nothing changed).
+// already (then nothing changes). Flag is not used. In the caller's
+// transaction, failures thrown; over a connection an action of its own that
+// gives false when the statement failed (nothing changed).
+void AddMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 [[nodiscard]] bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
-// Removes the tag (its rows get RecStatus -1); a failure is shown in the
-// error box and gives false.
+// Removes the tag (its rows get RecStatus -1). In the caller's transaction,
+// failures thrown; over a connection an action of its own whose failure is
+// shown in the error box and gives false.
+void RemoveMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 [[nodiscard]] bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // The current rows of the tag.
 int CountTagUses(db::Connection &conn, int tagId);
