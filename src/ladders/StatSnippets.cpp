@@ -73,7 +73,10 @@ Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool g
         q_->prepare();
         usable_ = q_->kind() == db::StatementKind::Select;
         columns_ = usable_ ? q_->fieldCount() : 0;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A snippet the engine cannot read is the user's text: its fallback.
+        if (!db::isStatementFault(e))
+            throw;
         usable_ = false;
     }
 }
@@ -100,7 +103,11 @@ QVariant Snippet::Eval(const QVariantMap &params)
         q_->open();
         value = ReadValue(*q_, kind_);
         q_->close();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A snippet that fails on this row's values gives its fallback; a
+        // lock or a lost connection fails the caller's action.
+        if (!db::isStatementFault(e))
+            throw;
         value = FailureValue(kind_);
     }
     if (saved) {
@@ -177,7 +184,9 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
                 pass_ = std::move(q);
                 onePass_ = std::move(pass);
             }
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            if (!db::isStatementFault(e))
+                throw;
             // read as subqueries or one by one
         }
         if (!pass_) {
@@ -199,7 +208,9 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
             q_ = std::move(q);
         else
             together_.clear();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        if (!db::isStatementFault(e))
+            throw;
         together_.clear();  // read one by one
     }
 }
@@ -228,7 +239,10 @@ QVariantList SnippetBatch::ReadPass(const QVariantMap &params)
                 passValues_ = values;
         }
         pass_->close();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // The pass fails on these values: the snippets are read one by one.
+        if (!db::isStatementFault(e))
+            throw;
         pass_->close();
         head.clear();
     }
@@ -254,7 +268,10 @@ QVariantList SnippetBatch::Eval(const QVariantMap &params)
             q_->close();
             for (int c = 0; c < int(together_.size()); ++c)
                 read[together_[c]] = values[c];
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // One of them fails on these values: each is read on its own.
+            if (!db::isStatementFault(e))
+                throw;
             q_->close();
         }
     }
