@@ -758,20 +758,25 @@ qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList 
     }
 }
 
-int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
+int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights)
 {
     if (!rights.HasRight(raPlayers) || !rights.HasRight(raEdit))
         return 0;
+    db::Query officials(tr,
+                        QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
+    db::Query accreditations(
+        tr, QStringLiteral("Update Accreditations Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
+    return int(officials.execute() + accreditations.execute());
+}
+
+int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
+{
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query officials(
-            tr, QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
-        db::Query accreditations(
-            tr, QStringLiteral("Update Accreditations Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
-        const qint64 n = officials.execute() + accreditations.execute();
-        guard.commit();
-        return int(n);
+        db::TransactionGuard action(tr);
+        const int n = ExpireOfficialsAndAccreditations(tr, rights);
+        action.commit();
+        return n;
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("expiring officials and accreditations"));
         return -1;

@@ -185,9 +185,11 @@ void TeamPlayersText(db::Connection &conn, int teamId, int compId, QChar separat
 qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 
 // With the Players and Edit rights: officials and accreditations whose end
-// date has come are made inactive, both in one transaction. A failure is shown
-// in the error box and rolled back. Returns the rows changed (-1 on failure,
-// 0 without the rights).
+// date has come are made inactive, both in the caller's transaction (failures
+// thrown). Returns the rows changed (0 without the rights).
+int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights);
+// The same as an action of its own: a failure is shown in the error box and
+// rolled back, and gives -1.
 int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights);
 
 // The pay record of the match-official windows.
