@@ -209,8 +209,8 @@ bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int
     return result;
 }
 
-bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int round, const QList<TLadderViewRow> &rows,
-                int index, int direction)
+bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int round,
+                const QList<TLadderViewRow> &rows, int index, int direction)
 {
     checkEditRight(rights);
     if (index < 0 || index >= rows.size() || (direction != -1 && direction != 1))

@@ -762,8 +762,8 @@ int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rig
 {
     if (!rights.HasRight(raPlayers) || !rights.HasRight(raEdit))
         return 0;
-    db::Query officials(tr,
-                        QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
+    db::Query officials(
+        tr, QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
     db::Query accreditations(
         tr, QStringLiteral("Update Accreditations Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
     return int(officials.execute() + accreditations.execute());

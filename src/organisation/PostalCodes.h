@@ -12,6 +12,7 @@
 
 namespace pennant::db {
 class Connection;
+class Transaction;
 }
 
 namespace pennant::organisation {

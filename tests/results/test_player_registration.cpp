@@ -442,7 +442,8 @@ TEST_F(CricketExtras, AReportedOffenceStaysOnlyWhenTheTribunalWindowEndsWithOk)
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
     EXPECT_TRUE(error.isEmpty());
 
-    EXPECT_THROW(ReportOffence(conn(), offence, [](db::Transaction &, int) -> bool { throw EPYCException("window failed"); }),
+    EXPECT_THROW(ReportOffence(conn(), offence,
+                               [](db::Transaction &, int) -> bool { throw EPYCException("window failed"); }),
                  EPYCException);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 
