@@ -57,6 +57,21 @@ QString ReplaceNoCase(const QString &text, const QString &word, const QString &b
     return out;
 }
 
+namespace {
+
+// The engine refused the snippet's own text or values (see the header), or
+// found it more than it takes at once (an implementation limit, a feature it
+// lacks; a statement combining several snippets meets these first): the
+// snippet's fallback, or its snippets read apart.
+bool SnippetMayFallBack(const db::DbError &e)
+{
+    const QString cls = e.sqlState().left(2);
+    return db::isStatementFault(e) ||
+           (e.isFromEngine() && (cls == QLatin1String("54") || cls == QLatin1String("0A")));
+}
+
+} // namespace
+
 Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool guarded)
     : tr_(tr), kind_(kind), guarded_(guarded)
 {
@@ -75,7 +90,7 @@ Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool g
         columns_ = usable_ ? q_->fieldCount() : 0;
     } catch (const db::DbError &e) {
         // A snippet the engine cannot read is the user's text: its fallback.
-        if (!db::isStatementFault(e))
+        if (!SnippetMayFallBack(e))
             throw;
         usable_ = false;
     }
@@ -106,7 +121,7 @@ QVariant Snippet::Eval(const QVariantMap &params)
     } catch (const db::DbError &e) {
         // A snippet that fails on this row's values gives its fallback; a
         // lock or a lost connection fails the caller's action.
-        if (!db::isStatementFault(e))
+        if (!SnippetMayFallBack(e))
             throw;
         value = FailureValue(kind_);
     }
@@ -185,7 +200,7 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
                 onePass_ = std::move(pass);
             }
         } catch (const db::DbError &e) {
-            if (!db::isStatementFault(e))
+            if (!SnippetMayFallBack(e))
                 throw;
             // read as subqueries or one by one
         }
@@ -209,7 +224,7 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
         else
             together_.clear();
     } catch (const db::DbError &e) {
-        if (!db::isStatementFault(e))
+        if (!SnippetMayFallBack(e))
             throw;
         together_.clear();  // read one by one
     }
@@ -241,7 +256,7 @@ QVariantList SnippetBatch::ReadPass(const QVariantMap &params)
         pass_->close();
     } catch (const db::DbError &e) {
         // The pass fails on these values: the snippets are read one by one.
-        if (!db::isStatementFault(e))
+        if (!SnippetMayFallBack(e))
             throw;
         pass_->close();
         head.clear();
@@ -270,7 +285,7 @@ QVariantList SnippetBatch::Eval(const QVariantMap &params)
                 read[together_[c]] = values[c];
         } catch (const db::DbError &e) {
             // One of them fails on these values: each is read on its own.
-            if (!db::isStatementFault(e))
+            if (!SnippetMayFallBack(e))
                 throw;
             q_->close();
         }
