@@ -135,7 +135,7 @@ QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot)
     return picture;
 }
 
-bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture)
+bool SavePictureToBlob(db::Transaction &tr, const TPictureSlot &slot, const QImage &picture)
 {
     QVariant bytes;
     int type = PictureNone;
@@ -146,27 +146,34 @@ bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, con
         bytes = jpeg;
         type = PictureJpeg;
     }
+    db::Query q(tr, QStringLiteral("Update %1 set %2=:Pic, %3=:PicType%4")
+                        .arg(slot.Table, slot.BlobColumn, slot.TypeColumn, WhereKey(slot)));
+    q.setParam(QStringLiteral("Pic"), bytes);
+    q.setParam(QStringLiteral("PicType"), type);
+    BindKey(q, slot);
+    if (q.execute() == 0 && !slot.KeyColumn.isEmpty()) {
+        db::Query ins(tr, QStringLiteral("Insert into %1 (%2, %3, %4) values (:Key, :Pic, :PicType)")
+                              .arg(slot.Table, slot.KeyColumn, slot.BlobColumn, slot.TypeColumn));
+        ins.setParam(QStringLiteral("Key"), slot.Key);
+        ins.setParam(QStringLiteral("Pic"), bytes);
+        ins.setParam(QStringLiteral("PicType"), type);
+        ins.execute();
+    }
+    return true;
+}
+
+bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture)
+{
     try {
         db::Transaction tr(connection);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update %1 set %2=:Pic, %3=:PicType%4")
-                            .arg(slot.Table, slot.BlobColumn, slot.TypeColumn, WhereKey(slot)));
-        q.setParam(QStringLiteral("Pic"), bytes);
-        q.setParam(QStringLiteral("PicType"), type);
-        BindKey(q, slot);
-        if (q.execute() == 0 && !slot.KeyColumn.isEmpty()) {
-            db::Query ins(tr, QStringLiteral("Insert into %1 (%2, %3, %4) values (:Key, :Pic, :PicType)")
-                                  .arg(slot.Table, slot.KeyColumn, slot.BlobColumn, slot.TypeColumn));
-            ins.setParam(QStringLiteral("Key"), slot.Key);
-            ins.setParam(QStringLiteral("Pic"), bytes);
-            ins.setParam(QStringLiteral("PicType"), type);
-            ins.execute();
-        }
-        guard.commit();
+        db::TransactionGuard action(tr);
+        if (!SavePictureToBlob(tr, slot, picture))
+            return false;
+        action.commit();
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcPictures).noquote() << "A picture could not be stored:" << e.what();
-        return false;
+        return false;  // every caller says so, or keeps the picture stored before
     }
 }
 

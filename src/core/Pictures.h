@@ -17,7 +17,7 @@
 
 namespace pennant {
 
-namespace db { class Connection; }
+namespace db { class Connection; class Transaction; }
 
 enum PictureType { PictureNone = 0, PictureBitmap = 1, PictureIcon = 2, PictureMetafile = 3, PictureJpeg = 4,
                    PictureOldBitmap = -1 };
@@ -47,7 +47,10 @@ QByteArray JpegBytes(const QImage &picture);
 // a JPEG of type 4 (its own transaction); a failure of that is ignored.
 QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot);
 // Stores a picture as a JPEG (type 4), or clears the blob (type 0) for a null
-// picture, and commits. False (nothing stored) on failure.
+// picture, in the caller's transaction. False (nothing written) when the
+// picture cannot be made a JPEG; database failures are thrown.
+[[nodiscard]] bool SavePictureToBlob(db::Transaction &tr, const TPictureSlot &slot, const QImage &picture);
+// The same as an action of its own. False (nothing stored) on failure.
 [[nodiscard]] bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture);
 
 // Writes a JPEG file (quality 65) through a save file; true when written.

@@ -3,6 +3,8 @@
 #include "ladders/StatSnippets.h"
 #include "ladders/StatsModule.h"
 
+#include "core/ErrorBox.h"
+
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -73,6 +75,7 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
             wait.setCancellable(CancelQuestions::StatsRebuild);
     }
     auto cancelled = [&] { return progress && progress->cancelled(); };
+    int failed = 0;  // rows whose failure was shown; their old rows stay
 
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
@@ -149,7 +152,9 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
                 q.setParams({playerId, sport});
                 q.execute();
                 guard.commit();
-            } catch (const db::DbError &) {
+            } catch (const db::DbError &e) {
+                ++failed;
+                ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
             }
         }
         int n = 0;
@@ -215,16 +220,19 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
                 touch.setParam("PID", mem.player);
                 touch.execute();
                 guard.commit();
-            } catch (const db::DbError &) {
-                // The member keeps his old aggregate row.
+            } catch (const db::DbError &e) {
+                // The member keeps his old aggregate row; the person is told
+                // and the rebuild goes on with the next member.
                 if (wtr.isActive())
                     wtr.rollback();
                 if (rtr.isActive())
                     rtr.rollback();
+                ++failed;
+                ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
             }
         }
     }
-    return !cancelled();
+    return !cancelled() && failed == 0;
 }
 
 QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, int playerId, db::DataSet &dataSet,

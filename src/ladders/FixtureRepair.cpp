@@ -85,6 +85,20 @@ qint64 ClearByeVenueTimes(db::Connection &conn, int compId)
 
 int ApplyHomeVenues(db::Connection &conn, int compId, bool withTimes, bool unplayedOnly)
 {
+    try {
+        db::Transaction tr(conn);
+        db::TransactionGuard action(tr);
+        const int changed = ApplyHomeVenues(tr, compId, withTimes, unplayedOnly);
+        action.commit();
+        return changed;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating home venues"));
+        return -1;
+    }
+}
+
+int ApplyHomeVenues(db::Transaction &tr, int compId, bool withTimes, bool unplayedOnly)
+{
     QString sql = QStringLiteral("Select m.Match_ID,m.Ground_ID as GameVenue,m.Match_Time as GameTime,"
                                  "t.Ground_ID as TeamVenue,t.Start_Pref as TeamTime from Matches m "
                                  "join Teams t on m.Team_1=t.Team_ID where (m.Team_1>0 and m.Team_2>0)");
@@ -95,41 +109,33 @@ int ApplyHomeVenues(db::Connection &conn, int compId, bool withTimes, bool unpla
     }
     if (unplayedOnly)
         sql += QStringLiteral(" and m.Played='F'");
-    db::Transaction tr(conn);
-    try {
-        db::TransactionGuard guard(tr);
-        struct Change
-        {
-            int match, venue;
-            QVariant time;
-        };
-        QList<Change> changes;
-        {
-            db::Query q(tr, sql);
-            q.setParams(params);
-            for (q.open(); !q.eof(); q.next()) {
-                if (q.isNull(3))
-                    continue;  // the home side has no venue
-                const int teamVenue = q.asInt(3);
-                if (!q.isNull(1) && q.asInt(1) == teamVenue)
-                    continue;
-                Change c{q.asInt(0), teamVenue, q.asVariant(2)};
-                if (withTimes && !q.isNull(4) && (q.isNull(2) || q.asTime(2) != q.asTime(4)))
-                    c.time = q.asTime(4);
-                changes << c;
-            }
+    struct Change
+    {
+        int match, venue;
+        QVariant time;
+    };
+    QList<Change> changes;
+    {
+        db::Query q(tr, sql);
+        q.setParams(params);
+        for (q.open(); !q.eof(); q.next()) {
+            if (q.isNull(3))
+                continue;  // the home side has no venue
+            const int teamVenue = q.asInt(3);
+            if (!q.isNull(1) && q.asInt(1) == teamVenue)
+                continue;
+            Change c{q.asInt(0), teamVenue, q.asVariant(2)};
+            if (withTimes && !q.isNull(4) && (q.isNull(2) || q.asTime(2) != q.asTime(4)))
+                c.time = q.asTime(4);
+            changes << c;
         }
-        db::Query update(tr, QStringLiteral("Update Matches set Ground_ID=:G,Match_Time=:T where Match_ID=:M"));
-        for (const Change &c : changes) {
-            update.setParams({c.venue, c.time, c.match});
-            update.run();
-        }
-        guard.commit();
-        return int(changes.size());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating home venues"));
-        return -1;
     }
+    db::Query update(tr, QStringLiteral("Update Matches set Ground_ID=:G,Match_Time=:T where Match_ID=:M"));
+    for (const Change &c : changes) {
+        update.setParams({c.venue, c.time, c.match});
+        update.run();
+    }
+    return int(changes.size());
 }
 
 void OpenFixtureRepair(int compId)

@@ -31,8 +31,10 @@ namespace pennant {
 // Gives matches between two real sides the home side's venue (TEAMS.Ground_ID)
 // where it differs, and with WithTimes also its preferred start time where the
 // side has one that differs. With UnplayedOnly only unplayed matches. Returns
-// the matches whose venue was changed; -1 on a failure (shown as
-// "updating home venues", nothing kept).
+// the matches whose venue was changed. In the caller's transaction failures
+// are thrown; over a connection an action of its own that gives -1 on a
+// failure (shown as "updating home venues", nothing kept).
+int ApplyHomeVenues(db::Transaction &tr, int compId, bool withTimes, bool unplayedOnly);
 int ApplyHomeVenues(db::Connection &conn, int compId, bool withTimes, bool unplayedOnly);
 
 // Checks the edit right (EPYCException when missing), then opens the

@@ -202,6 +202,16 @@ QString LadderGroupChooserSelect(const TLadderStage &stage, const QString &allPo
 bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int round, const QList<TLadderViewRow> &rows,
                 int index, int direction)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    const auto result = MoveUpDown(tr, rights, compId, round, rows, index, direction);
+    action.commit();
+    return result;
+}
+
+bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int round,
+                const QList<TLadderViewRow> &rows, int index, int direction)
+{
     checkEditRight(rights);
     if (index < 0 || index >= rows.size() || (direction != -1 && direction != 1))
         return false;
@@ -227,7 +237,6 @@ bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int
     if (!p || (p->teamId == r.teamId && p->groupNo == r.groupNo))
         return false;
 
-    db::Transaction tr(conn);
     const QString where = QStringLiteral(" where roundNo=:Rnd and CompID=:CID and GroupNo=:GNo and TeamID=:TID "
                                          "and IncludeInLadder='T'");
     // Sets one column (the query's :V) of a team's row of the shown round.
@@ -249,14 +258,20 @@ bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int
         setRow(gp, *q, r.groupPosition);
         setRow(gp, r, r.groupPosition + d);
     }
-    tr.commit();
     return true;
 }
 
 void HideLadderRow(db::Connection &conn, const TUserRights &rights, int compId, int teamId, int groupNo, int round)
 {
-    checkEditRight(rights);
     db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    HideLadderRow(tr, rights, compId, teamId, groupNo, round);
+    action.commit();
+}
+
+void HideLadderRow(db::Transaction &tr, const TUserRights &rights, int compId, int teamId, int groupNo, int round)
+{
+    checkEditRight(rights);
     db::Query q(tr, QStringLiteral("Update Ladders2 Set IncludeInLadder='F' where CompID=:CID and TeamID=:TID "
                                    "and GroupNo=:GNo and RoundNo=:Rnd"));
     q.setParam(QStringLiteral("CID"), compId);
@@ -264,7 +279,6 @@ void HideLadderRow(db::Connection &conn, const TUserRights &rights, int compId, 
     q.setParam(QStringLiteral("GNo"), groupNo);
     q.setParam(QStringLiteral("Rnd"), round);
     q.execute();
-    tr.commit();
 }
 
 QString RebuildShownRound(TStatsModule &stats, const TUserRights &rights, const TLadderStage &stage, int compId,
@@ -338,6 +352,14 @@ void AdoptLadderRowAsAdjustment(db::Connection &conn, int teamId, int compId, in
                                 int round2, int group2)
 {
     db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    AdoptLadderRowAsAdjustment(tr, teamId, compId, round, groupNo, comp2, round2, group2);
+    action.commit();
+}
+
+void AdoptLadderRowAsAdjustment(db::Transaction &tr, int teamId, int compId, int round, int groupNo, int comp2,
+                                int round2, int group2)
+{
     db::Query q(tr, QStringLiteral(
                         "Insert into LaddAdj (Team_ID,Comp_ID,Played,Won,Lost,Drawn,Byes,Forfeits,Penalty_Points,For_,"
                         "Against,Points,Innings_For,Innings_Agst,For2,Against2,RoundNo,BonusPoints,ForfeitWins,GroupNo,"
@@ -352,7 +374,6 @@ void AdoptLadderRowAsAdjustment(db::Connection &conn, int teamId, int compId, in
     q.setParam(QStringLiteral("R2"), round2);
     q.setParam(QStringLiteral("G2"), group2);
     q.execute();
-    tr.commit();
 }
 
 void RebuildAdjustedLadder(TStatsModule &stats, const TUserRights &rights, int compId, int groupNo,

@@ -11,6 +11,7 @@
 #include "core/UserRights.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
 
 #include <QList>
 #include <QString>
@@ -106,11 +107,14 @@ struct TLadderViewRow
 // GroupPosition when the row is in a pool), and GroupPosition with the pool
 // neighbour. Needs the edit right. False when nothing moved (the first row
 // up, the last down). The updates are one transaction.
+bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int round,
+                const QList<TLadderViewRow> &rows, int index, int direction);
 bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int round,
                 const QList<TLadderViewRow> &rows, int index, int direction);
 
 // Hides the row (IncludeInLadder 'F') until the round is rebuilt. Needs the
 // edit right.
+void HideLadderRow(db::Transaction &tr, const TUserRights &rights, int compId, int teamId, int groupNo, int round);
 void HideLadderRow(db::Connection &conn, const TUserRights &rights, int compId, int teamId, int groupNo, int round);
 
 // Rebuilds the shown round of the stage (see the view). Needs the rebuild
@@ -126,6 +130,8 @@ QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, co
 // Copies the team's ladder row of round Round2 in competition Comp2, group
 // Group2, into LADDADJ as the team's adjustment in CompId and GroupNo,
 // applied from Round. One transaction; DbError passes on.
+void AdoptLadderRowAsAdjustment(db::Transaction &tr, int teamId, int compId, int round, int groupNo, int comp2,
+                                int round2, int group2);
 void AdoptLadderRowAsAdjustment(db::Connection &conn, int teamId, int compId, int round, int groupNo, int comp2,
                                 int round2, int group2);
 

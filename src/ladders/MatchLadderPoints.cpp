@@ -78,15 +78,11 @@ bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId)
 
 bool RecalcMatchLadderPoints(int matchId)
 {
-    try {
-        db::Transaction tr(MaindataModule().MainFIBDatabase);
-        db::TransactionGuard guard(tr);
-        const bool written = RecalcMatchLadderPoints(tr, matchId);
-        guard.commit();
-        return written;
-    } catch (const db::DbError &) {
-        return false;
-    }
+    db::Transaction tr(MaindataModule().MainFIBDatabase);
+    db::TransactionGuard action(tr);
+    const bool written = RecalcMatchLadderPoints(tr, matchId);
+    action.commit();
+    return written;
 }
 
 } // namespace pennant

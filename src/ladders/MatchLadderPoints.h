@@ -19,8 +19,8 @@ namespace pennant {
 bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId);
 
 // On the main data module's database, in a transaction of its own that it
-// commits. False when nothing was written, a failure included (then nothing
-// is kept).
+// commits. False when nothing was written; a database failure passes to the
+// caller (nothing is kept), never taken for "nothing to write".
 bool RecalcMatchLadderPoints(int matchId);
 
 } // namespace pennant

@@ -71,6 +71,15 @@ bool AutofillRoundDates(db::Connection &conn, int compId, int groupNo, int fromR
 
 bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    const bool made = CreateRoundDatesFromFixture(tr, compId, groupNo);
+    action.commit();
+    return made;
+}
+
+bool CreateRoundDatesFromFixture(db::Transaction &tr, int compId, int groupNo)
+{
     QString groups;
     QVariantList params{compId};
     if (groupNo == -1 || groupNo == 1001) {
@@ -81,8 +90,6 @@ bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo)
     } else if (groupNo == 100) {
         groups = QStringLiteral(" and GroupNo between 101 and 199");
     }
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     struct RoundDate
     {
         int round;
@@ -99,7 +106,6 @@ bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo)
             rows.append({q.asInt(0), q.asDate(1), q.asInt(2)});
     }
     if (rows.isEmpty()) {
-        tr.rollback();
         ui::dialogs().message(QStringLiteral("No games are available to create round dates from"), ui::Icon::Warning);
         return false;
     }
@@ -112,7 +118,6 @@ bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo)
         insert.setParams({compId, groupNo, r.round, r.date, r.games});
         insert.execute();
     }
-    guard.commit();
     return true;
 }
 

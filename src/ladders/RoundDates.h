@@ -33,8 +33,10 @@ bool AutofillRoundDates(db::Connection &conn, int compId, int groupNo, int fromR
 // level; any other value every group. One row per round and date with the
 // number of matches, pools sharing a round and date counted together; matches
 // without a date are left out. Without any match: the warning "No games are
-// available to create round dates from" and false. One transaction; a
-// database failure rolls back and passes to the caller as db::DbError.
+// available to create round dates from" and false (nothing written). In the
+// caller's transaction, or one of its own over a connection; a database
+// failure passes to the caller as db::DbError.
+bool CreateRoundDatesFromFixture(db::Transaction &tr, int compId, int groupNo);
 bool CreateRoundDatesFromFixture(db::Connection &conn, int compId, int groupNo);
 
 } // namespace pennant

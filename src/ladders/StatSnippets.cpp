@@ -57,6 +57,21 @@ QString ReplaceNoCase(const QString &text, const QString &word, const QString &b
     return out;
 }
 
+namespace {
+
+// The engine refused the snippet's own text or values (see the header), or
+// found it more than it takes at once (an implementation limit, a feature it
+// lacks; a statement combining several snippets meets these first): the
+// snippet's fallback, or its snippets read apart.
+bool SnippetMayFallBack(const db::DbError &e)
+{
+    const QString cls = e.sqlState().left(2);
+    return db::isStatementFault(e) ||
+           (e.isFromEngine() && (cls == QLatin1String("54") || cls == QLatin1String("0A")));
+}
+
+} // namespace
+
 Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool guarded)
     : tr_(tr), kind_(kind), guarded_(guarded)
 {
@@ -73,7 +88,10 @@ Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool g
         q_->prepare();
         usable_ = q_->kind() == db::StatementKind::Select;
         columns_ = usable_ ? q_->fieldCount() : 0;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A snippet the engine cannot read is the user's text: its fallback.
+        if (!SnippetMayFallBack(e))
+            throw;
         usable_ = false;
     }
 }
@@ -100,7 +118,11 @@ QVariant Snippet::Eval(const QVariantMap &params)
         q_->open();
         value = ReadValue(*q_, kind_);
         q_->close();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // A snippet that fails on this row's values gives its fallback; a
+        // lock or a lost connection fails the caller's action.
+        if (!SnippetMayFallBack(e))
+            throw;
         value = FailureValue(kind_);
     }
     if (saved) {
@@ -177,7 +199,9 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
                 pass_ = std::move(q);
                 onePass_ = std::move(pass);
             }
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            if (!SnippetMayFallBack(e))
+                throw;
             // read as subqueries or one by one
         }
         if (!pass_) {
@@ -199,7 +223,9 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
             q_ = std::move(q);
         else
             together_.clear();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        if (!SnippetMayFallBack(e))
+            throw;
         together_.clear();  // read one by one
     }
 }
@@ -228,7 +254,10 @@ QVariantList SnippetBatch::ReadPass(const QVariantMap &params)
                 passValues_ = values;
         }
         pass_->close();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // The pass fails on these values: the snippets are read one by one.
+        if (!SnippetMayFallBack(e))
+            throw;
         pass_->close();
         head.clear();
     }
@@ -254,7 +283,10 @@ QVariantList SnippetBatch::Eval(const QVariantMap &params)
             q_->close();
             for (int c = 0; c < int(together_.size()); ++c)
                 read[together_[c]] = values[c];
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // One of them fails on these values: each is read on its own.
+            if (!SnippetMayFallBack(e))
+                throw;
             q_->close();
         }
     }

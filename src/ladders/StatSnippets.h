@@ -12,7 +12,9 @@
 // so whatever it might change is undone.
 //
 // A snippet that cannot be prepared, is not a SELECT, or fails when run gives
-// the fallback of its value kind: empty text, 0, or Null.
+// the fallback of its value kind: empty text, 0, or Null. Only the engine's
+// refusal of the snippet's own text or values counts so (db::isStatementFault);
+// any other failure (a lock, a lost connection) passes to the caller.
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 

@@ -643,7 +643,10 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
                     values.push_back({all.asInt(0), all.asVariant(1)});
                 evaluated = true;
             }
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            // The formula fails for some row: each row is computed on its own.
+            if (!db::isStatementFault(e))
+                throw;
         }
         if (!evaluated) {
             values.clear();
@@ -664,7 +667,9 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
                             QStringLiteral(") from Ladders2 where CompID=? and RoundNo=? and GroupNo=? and TeamID=?"));
                 if (!isSelectOf(*one, 1))
                     one.reset();
-            } catch (const db::DbError &) {
+            } catch (const db::DbError &e) {
+                if (!db::isStatementFault(e))
+                    throw;
                 one.reset();
             }
             for (int team : teams) {
@@ -675,7 +680,9 @@ void calculateFields(Session &ss, int ladderId, int compId, int roundNo, int gro
                         one->setParams({compId, roundNo, groupNo, team});
                         one->open();
                         v = one->eof() ? QVariant() : one->asVariant(0);
-                    } catch (const db::DbError &) {
+                    } catch (const db::DbError &e) {
+                        if (!db::isStatementFault(e))
+                            throw;
                         v = 0.0;
                     }
                 }
@@ -1063,8 +1070,10 @@ QVariant TStatsModule::EvalStatSQL(db::Transaction &tr, const QString &sql, int 
         if (lower.contains(QLatin1String(":compid")))
             q.setParam("CompID", compId);
         q.open();
-    } catch (const db::DbError &) {
-        if (k == K::Other)
+    } catch (const db::DbError &e) {
+        // A snippet the engine refuses gives its kind's fallback; anything
+        // else (a lock, a lost connection) fails the caller's action.
+        if (k == K::Other || !db::isStatementFault(e))
             throw;
         return statementFailure();
     }

@@ -244,8 +244,8 @@ public:
 
     // The aggregate career rows ('A') of a sport (-1: every sport) for a
     // member (-1: every member): per level, or with Overall the overall row.
-    // Each row is one action; a failing one keeps the old row. False when
-    // cancelled.
+    // Each row is one action; a failing one keeps the old row, its failure is
+    // shown and the rest go on. False when cancelled or a row failed.
     bool RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                          bool showProgress, WaitProgress *progress = nullptr);
     // The aggregate insert of the sport's career statistics; Snippets and

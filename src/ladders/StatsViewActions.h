@@ -26,8 +26,9 @@ class WaitProgress;
 
 // The career rebuild of the view: needs add, edit and delete; asks whether to
 // proceed; rebuilds per level, then (unless cancelled) overall; tells
-// "Career stats update complete." or "Career stats update cancelled.".
-enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled };
+// "Career stats update complete." or "Career stats update cancelled."; Failed
+// when a row failed (each failure was shown, nothing says complete).
+enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled, Failed };
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress = nullptr);
 

@@ -41,14 +41,20 @@ void ConvertColumnToBoolean(const QString &field, const QString &table, bool def
         {QStringLiteral("TF_BOOLEAN"), field.toUpper(), table.toUpper()}, TMaindataModule::MainDB);
     if (done.toString() == QLatin1String("1"))
         return;
-    (void)ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
-                (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
-                QStringLiteral(" is NULL"),
-            true);  // shown by the helper
+    // Without its null values set the column is not converted; the failure
+    // was shown by the helper.
+    if (ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
+                    (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
+                    QStringLiteral(" is NULL"),
+                true) < 0)
+        return;
     // The column's type changes with DDL; the system tables are the engine's own.
-    (void)ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
-                      QStringLiteral(" Type TF_BOOLEAN"),
-                  {}, TMaindataModule::MainDB, false);  // a column that keeps its type keeps the 'T'/'F' values set above
+    // A column that keeps its type keeps the 'T'/'F' values set above; the
+    // failure is shown, and its default is not changed then.
+    if (ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
+                          QStringLiteral(" Type TF_BOOLEAN"),
+                      {}, TMaindataModule::MainDB, true) < 0)
+        return;
     if (defaultTrue)
         SetColumnDefault(table, field, QStringLiteral("TF_BOOLEAN DEFAULT 'T'"));
 }
@@ -101,10 +107,12 @@ int RepairIDControl(const QString &which)
         if (!ok)
             throw EPYCException(QStringLiteral("The key counter %1 could not be repaired: \"%2\" is not a number")
                                     .arg(QString::fromLatin1(c.column), value.toString()));
-        (void)UpdateTableSQL(QStringLiteral("IDCtrl"),
-                       QStringLiteral("Set ") + QString::fromLatin1(c.column) + QLatin1Char('=') + QString::number(n + 1),
-                       true);  // shown by the helper
-        ++set;
+        // A counter that could not be set is shown by the helper and not counted.
+        if (UpdateTableSQL(QStringLiteral("IDCtrl"),
+                           QStringLiteral("Set ") + QString::fromLatin1(c.column) + QLatin1Char('=') +
+                               QString::number(n + 1),
+                           true))
+            ++set;
     }
     return set;
 }
@@ -298,6 +306,8 @@ int CollectKilledTransactionGarbage(db::Connection &connection)
 
 int ActiveUserCount(db::Connection &connection)
 {
+    // -1 is "unknown", which every caller treats as "not alone"; nothing is
+    // written, so nothing is to roll back.
     try {
         db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, QStringLiteral(

@@ -23,7 +23,7 @@ void SetColumnDefault(const QString &table, const QString &column, const QString
 // Puts a one-character column into the domain TF_BOOLEAN: null values become
 // 'T' (DefaultTrue) or 'F', the column's type becomes the domain, and with
 // DefaultTrue its default becomes 'T'. A column already in the domain is left
-// alone.
+// alone; so is one whose null values could not be set (the failure is shown).
 void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue);
 
 // Sets IDCTRL key counters to one more than the largest key in use: one
@@ -31,7 +31,8 @@ void ConvertColumnToBoolean(const QString &field, const QString &table, bool def
 // messages, matches, tofroms, tofromclubs, vote_systems, laddertype,
 // resulttype, leagues, clearancelogid, memactions, statprofile; any case) or
 // all of them with "all". Any other word changes nothing. A counter query
-// that cannot be read throws EPYCException. Returns the number of counters set.
+// that cannot be read throws EPYCException. Returns the number of counters set
+// (a counter that could not be written is shown and not counted).
 int RepairIDControl(const QString &which);
 
 // Rewrites the report names and titles in the interface language's columns

@@ -187,16 +187,26 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
 
 // Tribunal records -----------------------------------------------------------------------
 
+void ArchiveTribunalRecord(db::Transaction &tr, int tribunalId)
+{
+    runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Tribunal_ID=:TID"), {tribunalId});
+}
+
+void UnarchiveTribunalRecord(db::Transaction &tr, int tribunalId)
+{
+    runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Tribunal_ID=:TID"), {tribunalId});
+}
+
 bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &)
 {
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Tribunal_ID=:TID"), {tribunalId});
-        guard.commit();
+        db::TransactionGuard action(tr);
+        ArchiveTribunalRecord(tr, tribunalId);
+        action.commit();
         return true;
     } catch (const db::DbError &) {
-        return false;
+        return false;  // said so by the caller, which gets false
     }
 }
 
@@ -204,12 +214,12 @@ bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString
 {
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Tribunal_ID=:TID"), {tribunalId});
-        guard.commit();
+        db::TransactionGuard action(tr);
+        UnarchiveTribunalRecord(tr, tribunalId);
+        action.commit();
         return true;
     } catch (const db::DbError &) {
-        return false;
+        return false;  // said so by the caller, which gets false
     }
 }
 

@@ -59,8 +59,11 @@ int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress =
 
 // Tribunal records -------------------------------------------------------------------
 
-// RecStatus 0 (1). False, without a message, when the statement failed. Note
-// is not used.
+// RecStatus 0 (1), in the caller's transaction (failures thrown); over a
+// connection an action of its own that gives false, without a message, when
+// the statement failed (the caller says so). Note is not used.
+void ArchiveTribunalRecord(db::Transaction &tr, int tribunalId);
+void UnarchiveTribunalRecord(db::Transaction &tr, int tribunalId);
 [[nodiscard]] bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
 [[nodiscard]] bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &note = {});
 

@@ -435,38 +435,48 @@ int GetTribunalVenueCodeID(db::Connection &conn)
 
 // Tags ----------------------------------------------------------------------------------
 
-bool AddMemberTag(db::Connection &conn, int playerId, int /*flag*/, int tagId)
+void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
+{
+    db::Query count(tr, QStringLiteral("Select Count(EntityID) from Tags where Recstatus=1 and EntityID=:EID"
+                                       " and TagID=:TID"));
+    count.setParams({playerId, tagId});
+    count.open();
+    const int held = count.asInt(0);
+    count.close();
+    if (held == 0) {
+        db::Query ins(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Values(:EID,:TID,1)"));
+        ins.setParams({playerId, tagId});
+        ins.execute();
+    }
+}
+
+bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query count(tr, QStringLiteral("Select Count(EntityID) from Tags where Recstatus=1 and EntityID=:EID"
-                                           " and TagID=:TID"));
-        count.setParams({playerId, tagId});
-        count.open();
-        const int held = count.asInt(0);
-        count.close();
-        if (held == 0) {
-            db::Query ins(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Values(:EID,:TID,1)"));
-            ins.setParams({playerId, tagId});
-            ins.execute();
-        }
-        guard.commit();
+        db::TransactionGuard action(tr);
+        AddMemberTag(tr, playerId, flag, tagId);
+        action.commit();
         return true;
     } catch (const db::DbError &) {
         return false;
     }
 }
 
-bool RemoveMemberTag(db::Connection &conn, int playerId, int /*flag*/, int tagId)
+void RemoveMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
+{
+    db::Query q(tr, QStringLiteral("Update Tags Set RecStatus=-1 Where EntityID=:EID and TagID=:TID"));
+    q.setParams({playerId, tagId});
+    q.execute();
+}
+
+bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update Tags Set RecStatus=-1 Where EntityID=:EID and TagID=:TID"));
-        q.setParams({playerId, tagId});
-        q.execute();
-        guard.commit();
+        db::TransactionGuard action(tr);
+        RemoveMemberTag(tr, playerId, flag, tagId);
+        action.commit();
         return true;
     } catch (const db::DbError &e) {
         ui::dialogs().message(
@@ -748,20 +758,25 @@ qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList 
     }
 }
 
-int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
+int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights)
 {
     if (!rights.HasRight(raPlayers) || !rights.HasRight(raEdit))
         return 0;
+    db::Query officials(
+        tr, QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
+    db::Query accreditations(
+        tr, QStringLiteral("Update Accreditations Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
+    return int(officials.execute() + accreditations.execute());
+}
+
+int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
+{
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query officials(
-            tr, QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
-        db::Query accreditations(
-            tr, QStringLiteral("Update Accreditations Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));
-        const qint64 n = officials.execute() + accreditations.execute();
-        guard.commit();
-        return int(n);
+        db::TransactionGuard action(tr);
+        const int n = ExpireOfficialsAndAccreditations(tr, rights);
+        action.commit();
+        return n;
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("expiring officials and accreditations"));
         return -1;

@@ -121,11 +121,15 @@ int GetTribunalVenueCodeID(db::Connection &conn);
 // Tags ---------------------------------------------------------------------------------
 
 // Gives the member the tag: a new current row unless the member holds the tag
-// already (then nothing changes). Flag is not used. False when the statement
-// failed (nothing changed).
+// already (then nothing changes). Flag is not used. In the caller's
+// transaction, failures thrown; over a connection an action of its own that
+// gives false when the statement failed (nothing changed).
+void AddMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 [[nodiscard]] bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
-// Removes the tag (its rows get RecStatus -1); a failure is shown in the
-// error box and gives false.
+// Removes the tag (its rows get RecStatus -1). In the caller's transaction,
+// failures thrown; over a connection an action of its own whose failure is
+// shown in the error box and gives false.
+void RemoveMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 [[nodiscard]] bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // The current rows of the tag.
 int CountTagUses(db::Connection &conn, int tagId);
@@ -181,9 +185,11 @@ void TeamPlayersText(db::Connection &conn, int teamId, int compId, QChar separat
 qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 
 // With the Players and Edit rights: officials and accreditations whose end
-// date has come are made inactive, both in one transaction. A failure is shown
-// in the error box and rolled back. Returns the rows changed (-1 on failure,
-// 0 without the rights).
+// date has come are made inactive, both in the caller's transaction (failures
+// thrown). Returns the rows changed (0 without the rights).
+int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights);
+// The same as an action of its own: a failure is shown in the error box and
+// rolled back, and gives -1.
 int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights);
 
 // The pay record of the match-official windows.

@@ -51,27 +51,39 @@ bool TPostcodeSearch::take(const QString &text)
 
 void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value)
 {
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    SetPostcodeColumn(tr, keys, column, value);
+    action.commit();
+}
+
+void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QString &column, const QString &value)
+{
     if (column != QLatin1String("STATE") && column != QLatin1String("REGION"))
         throw EPYCException(QStringLiteral("The column %1 cannot be set here.").arg(column));
-    db::Transaction tr(conn);
     db::Query q(tr, QStringLiteral("UPDATE POSTCODE SET %1 = :V WHERE NO_ = :K").arg(column));
     for (const int key : keys) {
         q.setParam(QStringLiteral("V"), value);
         q.setParam(QStringLiteral("K"), key);
         q.execute();
     }
-    tr.commit();
 }
 
 void DeletePostcodes(db::Connection &conn, const QList<int> &keys)
 {
     db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    DeletePostcodes(tr, keys);
+    action.commit();
+}
+
+void DeletePostcodes(db::Transaction &tr, const QList<int> &keys)
+{
     db::Query q(tr, QStringLiteral("DELETE FROM POSTCODE WHERE NO_ = :K"));
     for (const int key : keys) {
         q.setParam(QStringLiteral("K"), key);
         q.execute();
     }
-    tr.commit();
 }
 
 void CheckPostcodeImportRights(bool add, bool edit, bool del)

@@ -12,6 +12,7 @@
 
 namespace pennant::db {
 class Connection;
+class Transaction;
 }
 
 namespace pennant::organisation {
@@ -52,8 +53,10 @@ private:
 
 // Sets one column (Column "STATE" or "REGION") of the rows with these keys in
 // one transaction. Throws db::DbError (nothing changed) on failure.
+void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QString &column, const QString &value);
 void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value);
 // Deletes the rows with these keys in one transaction. Throws db::DbError on failure.
+void DeletePostcodes(db::Transaction &tr, const QList<int> &keys);
 void DeletePostcodes(db::Connection &conn, const QList<int> &keys);
 
 // The import needs the add, edit and delete rights together; EPYCException

@@ -345,40 +345,48 @@ void TCodeEditor::cancel()
 
 // ------------------------------------------------------------------ delete
 
-bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId, const QString &name)
+bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, const QString &name)
 {
     using namespace ui;
     if (!rules.deleteDoesSomething())
         return false;
     if (!dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1?").arg(name)))
         return false;
+    if (rules.codeType == -24) {
+        db::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM TAGS WHERE TAGID = :T AND RECSTATUS = 1"));
+        q.setParam(QStringLiteral("T"), uniqueId);
+        q.open();
+        const int used = q.asVariant(0).toInt();
+        if (used > 0) {
+            if (!dialogs().confirm(QStringLiteral("This tag is used %1 times. Deleting it will remove these tags. "
+                                                  "Do you wish to proceed?")
+                                       .arg(used)))
+                return false;
+            db::Query u(tr, QStringLiteral("UPDATE TAGS SET RECSTATUS = -1 WHERE TAGID = :T AND RECSTATUS = 1"));
+            u.setParam(QStringLiteral("T"), uniqueId);
+            u.execute();
+        }
+    }
+    if (rules.codeType == -4) {
+        db::Query d(tr, QStringLiteral("DELETE FROM SPONSORLOGO WHERE SPONSOR_ID = :S"));
+        d.setParam(QStringLiteral("S"), uniqueId);
+        d.execute();
+    }
+    db::Query u(tr, QStringLiteral("UPDATE CODES SET RECSTATUS = -1 WHERE UNIQUEID = :U AND CODETYPE = :T"));
+    u.setParam(QStringLiteral("U"), uniqueId);
+    u.setParam(QStringLiteral("T"), rules.codeType);
+    u.execute();
+    return true;
+}
+
+bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId, const QString &name)
+{
     try {
         db::Transaction tr(conn);
-        if (rules.codeType == -24) {
-            db::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM TAGS WHERE TAGID = :T AND RECSTATUS = 1"));
-            q.setParam(QStringLiteral("T"), uniqueId);
-            q.open();
-            const int used = q.asVariant(0).toInt();
-            if (used > 0) {
-                if (!dialogs().confirm(QStringLiteral("This tag is used %1 times. Deleting it will remove these tags. "
-                                                      "Do you wish to proceed?")
-                                           .arg(used)))
-                    return false;
-                db::Query u(tr, QStringLiteral("UPDATE TAGS SET RECSTATUS = -1 WHERE TAGID = :T AND RECSTATUS = 1"));
-                u.setParam(QStringLiteral("T"), uniqueId);
-                u.execute();
-            }
-        }
-        if (rules.codeType == -4) {
-            db::Query d(tr, QStringLiteral("DELETE FROM SPONSORLOGO WHERE SPONSOR_ID = :S"));
-            d.setParam(QStringLiteral("S"), uniqueId);
-            d.execute();
-        }
-        db::Query u(tr, QStringLiteral("UPDATE CODES SET RECSTATUS = -1 WHERE UNIQUEID = :U AND CODETYPE = :T"));
-        u.setParam(QStringLiteral("U"), uniqueId);
-        u.setParam(QStringLiteral("T"), rules.codeType);
-        u.execute();
-        tr.commit();
+        db::TransactionGuard action(tr);
+        if (!DeleteCode(tr, rules, uniqueId, name))
+            return false;  // nothing written (the guard rolls back)
+        action.commit();
     } catch (const std::exception &e) {
         ShowErrorMessage(errorText(e), QStringLiteral("deleting code"));
         return false;

@@ -136,6 +136,9 @@ private:
 // for a tag in use the second question (No deletes nothing); then the code's
 // RECSTATUS -1, the tag rows' RECSTATUS -1 and a sponsor's logo removed in one
 // transaction. True when deleted; a database failure is shown ("deleting code").
+// In the caller's transaction the same questions, failures thrown; the caller
+// commits when it gives true.
+[[nodiscard]] bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, const QString &name);
 [[nodiscard]] bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId, const QString &name);
 
 } // namespace pennant::organisation

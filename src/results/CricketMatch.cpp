@@ -8,6 +8,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::results {
@@ -230,7 +231,17 @@ TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId)
 TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options,
                                     WaitProgress *progress)
 {
+    db::Transaction tr(conn);
+    return SaveCricketMatch(tr, match, options, progress);
+}
+
+TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, const TCricketSaveOptions &options,
+                                    WaitProgress *progress)
+{
     TCricketSaveResult result;
+    // Inside a caller's action the caller commits, and the players' rebuild
+    // waits for that commit (without the progress window, which may be gone).
+    const bool nested = db::IsHeld(tr);
     if (progress) {
         progress->setLine(0, QStringLiteral("Saving match details, please wait ..."));
         progress->processEvents();
@@ -244,7 +255,6 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 
     QString step = QStringLiteral("updating player innings data");
     try {
-        db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
         if (match.washout && options.deletePlayerRows)
             Exec(tr, "Delete from PlayerInnings p where p.Match_ID=?", {match.matchId});
@@ -320,26 +330,38 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 
     // The players' statistics read the committed result.
     if (match.autoRebuild) {
-        int players = 0;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            players = Count(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {match.matchId});
-        }
-        // False only when cancelled; a failing member row is reported by the rebuild.
-        if (players > 0)
-            (void)StatsModule().RebuildPlayerStats(match.sportId, match.compId, -1, match.matchId, true, false,
-                                                   DoCareer(conn), false, true, false, progress);
+        db::Connection *conn = tr.connection();
+        WaitProgress *shown = nested ? nullptr : progress;
+        const int sportId = match.sportId, compId = match.compId, matchId = match.matchId;
+        db::AfterCommit(tr, [conn, shown, sportId, compId, matchId] {
+            if (!conn)
+                return;
+            int players = 0;
+            {
+                db::Transaction read(*conn, db::TransactionOptions::readOnlyCommitted());
+                players = Count(read, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {matchId});
+            }
+            // False only when cancelled; a failing member row is reported by the rebuild.
+            if (players > 0)
+                (void)StatsModule().RebuildPlayerStats(sportId, compId, -1, matchId, true, false, DoCareer(*conn),
+                                                       false, true, false, shown);
+        });
     }
     return result;
 }
 
 QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
 {
+    db::Transaction tr(conn);
+    return UndoCricketMatch(tr, match);
+}
+
+QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
+{
     CheckDeleteRight();
     QString step = QStringLiteral("updating match data");
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
+        db::TransactionGuard guard(tr);  // nested inside a caller's action: the caller commits
         Exec(tr,
              "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
              " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",

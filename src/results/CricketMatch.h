@@ -75,6 +75,11 @@ struct TCricketSaveResult
 // players' statistics. On failure nothing is kept and Error says what failed.
 // Match is updated with the recalculated points. Progress, when given, shows
 // "Saving match details, please wait ..." and the players' rebuild.
+// In the caller's transaction: inside a caller's action (a TransactionGuard
+// holds Tr) the caller commits once, a failure marks that action failed, and
+// the players' rebuild runs after the caller's commit; alone it commits itself.
+TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, const TCricketSaveOptions &options,
+                                    WaitProgress *progress = nullptr);
 TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options,
                                     WaitProgress *progress = nullptr);
 
@@ -82,7 +87,9 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 // rows deleted, the knockout sides it filled emptied, the players' season rows
 // flagged for rebuilding, and both teams' season statistics, as one action.
 // Needs the delete right (EPYCException otherwise, nothing changed). Returns
-// the error text on failure (nothing changed), empty on success.
+// the error text on failure (nothing changed), empty on success. In the
+// caller's transaction as SaveCricketMatch.
+QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match);
 QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match);
 
 // Puts players into the match for Team: an innings-1 and an innings-2 row each

@@ -1,5 +1,6 @@
 #include "results/CricketMatchExtras.h"
 
+#include "core/EPYCException.h"
 #include "core/KeyAllocation.h"
 #include "core/UserRights.h"
 
@@ -33,65 +34,38 @@ QString CricketOfficialsSql()
         "m.MatchID=:MatchID");
 }
 
-namespace {
-
-void deleteCase(db::Connection &conn, int id)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, QStringLiteral("Delete from Tribunal where Tribunal_ID=:ID"));
-    q.setParams({id});
-    q.execute();
-    guard.commit();
-}
-
-} // namespace
-
-int ReportOffence(db::Connection &conn, const TReportedOffence &o, const std::function<bool(int)> &tribunalForm,
-                  QString *error)
+int ReportOffence(db::Transaction &tr, const TReportedOffence &o,
+                  const std::function<bool(db::Transaction &, int)> &tribunalForm)
 {
     CheckAddRight();
     const QVariant next = NextTableID(QStringLiteral("Tribunal"), true);
     bool numeric = false;
     const int id = next.toInt(&numeric);
-    if (!numeric || id <= 0) {
-        if (error)
-            *error = QStringLiteral("A new tribunal number could not be drawn.");
-        return 0;
-    }
+    if (!numeric || id <= 0)
+        throw EPYCException(QStringLiteral("A new tribunal number could not be drawn."));
+    db::Query q(tr, QStringLiteral("Insert into Tribunal (Tribunal_ID,Player_ID,Team_ID,Comp_ID,Match_ID,"
+                                   "Charge_Date,Hearing_Date) Values (:ID,:PlayerID,:TeamID,:CompID,:MatchID,"
+                                   ":ChargeDate,:HearingDate)"));
+    q.setParams({id, o.playerId, o.teamId, o.compId, o.matchId, o.chargeDate, o.hearingDate});
+    q.execute();
+    return tribunalForm && tribunalForm(tr, id) ? id : 0;
+}
+
+int ReportOffence(db::Connection &conn, const TReportedOffence &o,
+                  const std::function<bool(db::Transaction &, int)> &tribunalForm, QString *error)
+{
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Insert into Tribunal (Tribunal_ID,Player_ID,Team_ID,Comp_ID,Match_ID,"
-                                       "Charge_Date,Hearing_Date) Values (:ID,:PlayerID,:TeamID,:CompID,:MatchID,"
-                                       ":ChargeDate,:HearingDate)"));
-        q.setParams({id, o.playerId, o.teamId, o.compId, o.matchId, o.chargeDate, o.hearingDate});
-        q.execute();
-        guard.commit();
+        db::TransactionGuard action(tr);
+        const int id = ReportOffence(tr, o, tribunalForm);
+        if (id > 0)
+            action.commit();
+        return id;  // 0: the guard rolls the case back
     } catch (const db::DbError &e) {
         if (error)
             *error = e.message();
         return 0;
     }
-    bool ok = false;
-    try {
-        ok = tribunalForm && tribunalForm(id);
-    } catch (...) {
-        try {
-            deleteCase(conn, id);
-        } catch (const db::DbError &) {
-        }
-        throw;
-    }
-    if (ok)
-        return id;
-    try {
-        deleteCase(conn, id);
-    } catch (const db::DbError &e) {
-        if (error)
-            *error = e.message();
-    }
-    return 0;
 }
 
 } // namespace pennant::results

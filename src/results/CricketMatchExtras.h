@@ -15,6 +15,7 @@
 #include "results/MatchVotes.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
 
 #include <QDate>
 #include <QString>
@@ -37,11 +38,18 @@ struct TReportedOffence
     QDate hearingDate;   // today
 };
 
-// Writes the case, runs TribunalForm on its id (true: it closed with OK) and
-// deletes the case again unless it did. Returns the id kept (0 when none);
-// a database failure gives 0 with Error set (a failure of the tribunal
-// window passes on after the case is deleted). Needs the add right.
+// Writes the case in the caller's transaction and runs TribunalForm on it in
+// that transaction (true: it closed with OK). Returns the case's id when the
+// window kept it, else 0: the caller then rolls the action back, so no case
+// is left. Needs the add right (EPYCException); a tribunal number that cannot
+// be drawn is an EPYCException too; database failures are thrown.
+int ReportOffence(db::Transaction &tr, const TReportedOffence &offence,
+                  const std::function<bool(db::Transaction &tr, int tribunalId)> &tribunalForm);
+// The same as an action of its own: committed when the window kept the case,
+// rolled back otherwise. A database failure gives 0 with Error set; a
+// failure of the tribunal window or a refused right passes on (nothing kept).
 int ReportOffence(db::Connection &conn, const TReportedOffence &offence,
-                  const std::function<bool(int tribunalId)> &tribunalForm, QString *error = nullptr);
+                  const std::function<bool(db::Transaction &tr, int tribunalId)> &tribunalForm,
+                  QString *error = nullptr);
 
 } // namespace pennant::results

@@ -26,6 +26,14 @@ void UpdateCompMatchEndTimes(db::Transaction &tr, int compId)
     }
 }
 
+void SetCompMatchDuration(db::Transaction &tr, int compId, int minutes)
+{
+    db::Query q(tr, QStringLiteral("Update Comp Set MatchDuration=:MD where Comp_ID=:CID"));
+    q.setParams({minutes, compId});
+    q.execute();
+    UpdateCompMatchEndTimes(tr, compId);
+}
+
 bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
 {
     CheckRight(raCompetitions);
@@ -42,12 +50,9 @@ bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
         return false;
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update Comp Set MatchDuration=:MD where Comp_ID=:CID"));
-        q.setParams({minutes, compId});
-        q.execute();
-        UpdateCompMatchEndTimes(tr, compId);
-        guard.commit();
+        db::TransactionGuard action(tr);
+        SetCompMatchDuration(tr, compId, minutes);
+        action.commit();
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating the match duration"));
         return false;

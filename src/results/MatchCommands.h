@@ -17,6 +17,10 @@
 
 namespace pennant::results {
 
+// Stores Minutes as the competition's MatchDuration and works out every end
+// time of the competition again, in the caller's transaction.
+void SetCompMatchDuration(db::Transaction &tr, int compId, int minutes);
+
 // Asks "Match Duration" ("Duration(mins)of matches in this competition.",
 // the current duration preset). Needs the competitions right and the edit
 // right (EPYCException). A whole number D is stored as the competition's

@@ -262,86 +262,93 @@ TSqlWithParams CandidateQuery(const TCandidateFilter &f)
 TRegistrationResult RegisterPlayer(db::Connection &conn, const TRegistrationRequest &r)
 {
     TRegistrationResult result;
-    const int compId = r.compId >= 1 ? r.compId : 0;
     try {
         db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query find(tr, QStringLiteral("Select RegPlay_ID, RecStatus from RegPlay where Player_ID=:PlayerID and"
-                                          " Team_ID=:TeamID and Comp_ID=:CompID"));
-        find.setParams({r.playerId, r.teamId, compId});
-        find.open();
-        const bool found = !find.eof();
-        const int existing = found ? find.asInt(0) : 0;
-        const int status = found && !find.isNull(1) ? find.asInt(1) : 0;
-        find.close();
-        if (found && r.context == RegisterFromTeam && status != 0 && status != -1) {
-            result.outcome = RegistrationOutcome::AlreadyRegistered;
-            result.regPlayId = existing;
-            return result;
-        }
-        if (found) {
-            db::Query up(tr, QStringLiteral("Update RegPlay set Is_Active='T', RecStatus=1 where RegPlay_ID=:ID"));
-            up.setParams({existing});
-            up.execute();
-            result.regPlayId = existing;
-        } else {
-            QString finals = QStringLiteral("F");
-            if (compId >= 1) {
-                db::Query q(tr, QStringLiteral("Select Finals_Quals from Comp where Comp_ID=:CompID"));
-                q.setParams({compId});
-                q.open();
-                if (!q.eof() && q.asInt(0) == 0)
-                    finals = QStringLiteral("T");
-            }
-            result.regPlayId = int(db::nextGeneratorValue(tr, QStringLiteral("GEN_REGPLAY_ID")));
-            db::Query ins(tr, QStringLiteral("Insert into RegPlay (RegPlay_ID, Player_ID, Comp_ID, Team_ID, PlayNo,"
-                                             " PlayPos, Status, Is_Active, Finals, FinalsQual, RecStatus)"
-                                             " values (:ID, :PlayerID, :CompID, :TeamID, Null, 0, 0, 'T', :Finals,"
-                                             " 0, 1)"));
-            ins.setParams({result.regPlayId, r.playerId, compId, r.teamId, finals});
-            ins.execute();
-        }
-        if (IsEntryContext(r.context)) {
-            db::Query c(tr, QStringLiteral("Select count(PlayerID) from Seasonstats where PlayerID=:PlayerID and"
-                                           " TeamID=:TeamID and CompID=:CompID"));
-            c.setParams({r.playerId, r.teamId, compId});
-            c.open();
-            if (c.asInt(0) == 0) {
-                c.close();
-                db::Query ins(tr, QStringLiteral("Insert into Seasonstats (PlayerID,TeamID,CompID,GamesPlayed)"
-                                                 " Values(:PlayerID,:TeamID,:CompID,0)"));
-                ins.setParams({r.playerId, r.teamId, compId});
-                ins.execute();
-            }
-        } else if (IsScorecardContext(r.context)) {
-            // His batting entries of both innings, unless he is in the match already.
-            db::Query c(tr, QStringLiteral("Select count(*) from PlayerInnings where Match_ID=:MatchID and"
-                                           " Player_ID=:PlayerID and Team_ID=:TeamID and Innings_Num=:Innings"));
-            db::Query ins(tr, QStringLiteral("Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num,"
-                                             " How_Out_ID, Not_Out) values (:MatchID, :PlayerID, :TeamID, :Innings,"
-                                             " 'D', 'F')"));
-            c.setParams({r.matchId, r.playerId, r.teamId, 1});
-            c.open();
-            const bool inMatch = c.asInt(0) > 0;
-            c.close();
-            for (int innings = 1; innings <= 2 && !inMatch; ++innings) {
-                c.setParams({r.matchId, r.playerId, r.teamId, innings});
-                c.open();
-                const bool has = c.asInt(0) > 0;
-                c.close();
-                if (!has) {
-                    ins.setParams({r.matchId, r.playerId, r.teamId, innings});
-                    ins.execute();
-                }
-            }
-        }
-        guard.commit();
-        result.outcome = RegistrationOutcome::Registered;
+        db::TransactionGuard action(tr);
+        result = RegisterPlayer(tr, r);
+        action.commit();
     } catch (const db::DbError &e) {
         result.outcome = RegistrationOutcome::Failed;
         result.regPlayId = 0;
         result.error = e.message();
     }
+    return result;
+}
+
+TRegistrationResult RegisterPlayer(db::Transaction &tr, const TRegistrationRequest &r)
+{
+    TRegistrationResult result;
+    const int compId = r.compId >= 1 ? r.compId : 0;
+    db::Query find(tr, QStringLiteral("Select RegPlay_ID, RecStatus from RegPlay where Player_ID=:PlayerID and"
+                                      " Team_ID=:TeamID and Comp_ID=:CompID"));
+    find.setParams({r.playerId, r.teamId, compId});
+    find.open();
+    const bool found = !find.eof();
+    const int existing = found ? find.asInt(0) : 0;
+    const int status = found && !find.isNull(1) ? find.asInt(1) : 0;
+    find.close();
+    if (found && r.context == RegisterFromTeam && status != 0 && status != -1) {
+        result.outcome = RegistrationOutcome::AlreadyRegistered;
+        result.regPlayId = existing;
+        return result;
+    }
+    if (found) {
+        db::Query up(tr, QStringLiteral("Update RegPlay set Is_Active='T', RecStatus=1 where RegPlay_ID=:ID"));
+        up.setParams({existing});
+        up.execute();
+        result.regPlayId = existing;
+    } else {
+        QString finals = QStringLiteral("F");
+        if (compId >= 1) {
+            db::Query q(tr, QStringLiteral("Select Finals_Quals from Comp where Comp_ID=:CompID"));
+            q.setParams({compId});
+            q.open();
+            if (!q.eof() && q.asInt(0) == 0)
+                finals = QStringLiteral("T");
+        }
+        result.regPlayId = int(db::nextGeneratorValue(tr, QStringLiteral("GEN_REGPLAY_ID")));
+        db::Query ins(tr, QStringLiteral("Insert into RegPlay (RegPlay_ID, Player_ID, Comp_ID, Team_ID, PlayNo,"
+                                         " PlayPos, Status, Is_Active, Finals, FinalsQual, RecStatus)"
+                                         " values (:ID, :PlayerID, :CompID, :TeamID, Null, 0, 0, 'T', :Finals,"
+                                         " 0, 1)"));
+        ins.setParams({result.regPlayId, r.playerId, compId, r.teamId, finals});
+        ins.execute();
+    }
+    if (IsEntryContext(r.context)) {
+        db::Query c(tr, QStringLiteral("Select count(PlayerID) from Seasonstats where PlayerID=:PlayerID and"
+                                       " TeamID=:TeamID and CompID=:CompID"));
+        c.setParams({r.playerId, r.teamId, compId});
+        c.open();
+        if (c.asInt(0) == 0) {
+            c.close();
+            db::Query ins(tr, QStringLiteral("Insert into Seasonstats (PlayerID,TeamID,CompID,GamesPlayed)"
+                                             " Values(:PlayerID,:TeamID,:CompID,0)"));
+            ins.setParams({r.playerId, r.teamId, compId});
+            ins.execute();
+        }
+    } else if (IsScorecardContext(r.context)) {
+        // His batting entries of both innings, unless he is in the match already.
+        db::Query c(tr, QStringLiteral("Select count(*) from PlayerInnings where Match_ID=:MatchID and"
+                                       " Player_ID=:PlayerID and Team_ID=:TeamID and Innings_Num=:Innings"));
+        db::Query ins(tr, QStringLiteral("Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num,"
+                                         " How_Out_ID, Not_Out) values (:MatchID, :PlayerID, :TeamID, :Innings,"
+                                         " 'D', 'F')"));
+        c.setParams({r.matchId, r.playerId, r.teamId, 1});
+        c.open();
+        const bool inMatch = c.asInt(0) > 0;
+        c.close();
+        for (int innings = 1; innings <= 2 && !inMatch; ++innings) {
+            c.setParams({r.matchId, r.playerId, r.teamId, innings});
+            c.open();
+            const bool has = c.asInt(0) > 0;
+            c.close();
+            if (!has) {
+                ins.setParams({r.matchId, r.playerId, r.teamId, innings});
+                ins.execute();
+            }
+        }
+    }
+    result.outcome = RegistrationOutcome::Registered;
     return result;
 }
 

@@ -19,6 +19,7 @@
 // statistics row, for the scorecard also his two innings rows in the match.
 
 #include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
 
 #include <QDate>
 #include <QList>
@@ -140,7 +141,10 @@ struct TRegistrationResult
 // row means the member is already registered (nothing written). New rows:
 // PLAYNO empty, PLAYPOS 0, STATUS 0, IS_ACTIVE 'T', FINALS 'T' when the
 // competition's Finals_Quals is 0 (else, and without a competition, 'F'),
-// FINALSQUAL 0, RECSTATUS 1.
+// FINALSQUAL 0, RECSTATUS 1. In the caller's transaction database failures
+// are thrown; over a connection the registration is an action of its own and
+// a failure gives the outcome Failed with its message (nothing written).
+TRegistrationResult RegisterPlayer(db::Transaction &tr, const TRegistrationRequest &request);
 TRegistrationResult RegisterPlayer(db::Connection &conn, const TRegistrationRequest &request);
 
 } // namespace pennant::results

@@ -345,16 +345,16 @@ void UpdateLastPlayedRound(db::Transaction &tr, int compId, int groupNo)
     }
 }
 
-// Runs Work in one transaction; a failure rolls everything back and is
-// reported in Result.Error with the action text.
+// Runs Work in Tr as one action; a failure rolls everything back and is
+// reported in Result.Error with the action text. Inside a caller's action
+// (a guard holds Tr) the caller commits; a failure marks that action failed.
 template <class Work>
-TQuickSaveResult RunAction(db::Connection &conn, const QString &where, Work &&work)
+TQuickSaveResult RunAction(db::Transaction &tr, const QString &where, Work &&work)
 {
     TQuickSaveResult result;
     try {
         // Every quick entry action changes an existing match: the edit right.
         CheckEditRight();
-        db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
         work(tr, result);
         guard.commit();
@@ -576,7 +576,7 @@ bool ReloadQuickRow(db::Connection &conn, const QDate &day, const TQuickContext 
     return true;
 }
 
-TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &row,
+TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait)
 {
     // A bowls side's aggregate or set points must be there before anything
@@ -593,8 +593,8 @@ TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx,
                 return refused;
             }
 
-    TQuickSaveResult result = RunAction(conn, QStringLiteral("updating match data"), [&](db::Transaction &tr,
-                                                                                         TQuickSaveResult &r) {
+    TQuickSaveResult result = RunAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
+                                                                                       TQuickSaveResult &r) {
         const MatchFacts f = ReadMatchFacts(tr, row.matchId);
         int compId = row.compId;
         int groupNo = -1, compStyle = 0;
@@ -635,9 +635,9 @@ TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx,
     return result;
 }
 
-TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int compId)
+TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int compId)
 {
-    return RunAction(conn, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
         const QVariant forWin = Scalar(tr, "Select Forfeit_Win_For from Comp where Comp_ID=?", {compId});
         const QVariant forAgainst = Scalar(tr, "Select Forfeit_Win_Agst from Comp where Comp_ID=?", {compId});
         const int win = forWin.toInt(), against = forAgainst.toInt();
@@ -668,13 +668,12 @@ TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int c
     });
 }
 
-TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int matchId, bool *asked)
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked)
 {
     if (asked)
         *asked = false;
     int avg = -1;
     try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         avg = RoundAverageScore(tr, false, matchId);
     } catch (const db::DbError &e) {
         TQuickSaveResult failed;
@@ -694,7 +693,7 @@ TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int match
         *asked = true;
     const int score = std::max(avg, 0);
     const int half = score / 2, rest = score - half;
-    return RunAction(conn, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -717,9 +716,9 @@ TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int match
     });
 }
 
-TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId)
+TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId)
 {
-    return RunAction(conn, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -735,6 +734,32 @@ TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId)
         FollowMatchResult(tr, matchId);
         UpdateLastPlayedRound(tr, f.compId, f.groupNo);
     });
+}
+
+
+TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &row,
+                                 const QuickWaitFactory &wait)
+{
+    db::Transaction tr(conn);
+    return SaveMatchResult(tr, ctx, row, wait);
+}
+
+TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int compId)
+{
+    db::Transaction tr(conn);
+    return ApplyForfeit(tr, kind, matchId, compId);
+}
+
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int matchId, bool *asked)
+{
+    db::Transaction tr(conn);
+    return ApplyBowlsSetsForfeit(tr, kind, matchId, asked);
+}
+
+TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn);
+    return UndoForfeit(tr, matchId);
 }
 
 } // namespace pennant::results

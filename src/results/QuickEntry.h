@@ -80,23 +80,33 @@ struct TQuickSaveResult
     int byesProcessed = 0;
 };
 
+// Each action below runs in the caller's transaction: inside a caller's
+// action (a TransactionGuard holds Tr) the caller commits once, and a failed
+// step marks that action failed; alone it commits on its own. The forms over
+// a connection run it in a transaction of their own.
+
 // Saves one typed row as one action (see the file comment).
+TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,
+                                 const QuickWaitFactory &wait = {});
 TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait = {});
 
 // Forfeits: kind 1 the home side forfeits, 2 the away side, 0 both. The
 // scores come from the competition's Forfeit_Win_For / Forfeit_Win_Agst
 // (cricket keeps its scores and winner). One action with its bookkeeping.
+TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int compId);
 TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int compId);
 // Lawn bowls by sets: kind 1 home, 2 away, 3 both. The winning side gets the
 // round's average winning score split over sets 1 and 2 and 2 points; refused
 // (with the message) while another match of the round is unplayed, except a
 // double forfeit. Asks before replacing the set scores; false in Asked when
 // the user said No (nothing changed).
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked = nullptr);
 TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int matchId, bool *asked = nullptr);
 // Takes the forfeit back: the match unplayed with no scores, points or
 // winner, and its bookkeeping (texts, knockout sides, places, both teams'
 // season statistics, ladder points, last played round) brought up to date.
+TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId);
 TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId);
 
 } // namespace pennant::results

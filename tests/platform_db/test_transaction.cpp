@@ -299,5 +299,55 @@ TEST_F(TransactionTest, ObjectsOutlivedByTheirTransactionOrConnection)
     EXPECT_THROW(t2.commit(), DbError);
 }
 
+// What a configured expression may fall back from, and what must reach the caller.
+TEST_F(TransactionTest, OnlyTheStatementsOwnFaultsAreStatementFaults)
+{
+    exec({"create exception E_REFUSED 'refused'",
+          "create trigger T_REFUSE for T before insert as begin if (new.ID = 99) then exception E_REFUSED; end"});
+    Transaction holder(conn());
+    insert(holder, 1);
+    holder.commit();
+    Query lock(holder, "update T set NAME = 'held' where ID = 1");
+    lock.execute();  // the holder keeps row 1 locked
+
+    TransactionOptions noWait;
+    noWait.lockTimeoutSeconds = 0;
+    Transaction tr(conn(), noWait);
+    struct Case
+    {
+        const char *what;
+        const char *sql;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"a syntax error", "selec 1 from RDB$DATABASE", true},
+        {"an unknown column", "select NOPE from T", true},
+        {"an unknown table", "select 1 from NO_SUCH_TABLE", true},
+        {"a division by zero", "select 1 / 0 from RDB$DATABASE", true},
+        {"a failed conversion", "select cast('abc' as integer) from RDB$DATABASE", true},
+        {"several rows for one value", "select (select ID from T) from RDB$DATABASE", true},
+        {"a lock conflict", "update T set NAME = 'mine' where ID = 1", false},
+        {"a duplicate key", "insert into T (ID) values (1)", false},
+        {"a trigger's refusal", "insert into T (ID) values (99)", false},
+    };
+    insert(tr, 2);  // two rows for the singleton case
+    for (const Case &c : cases) {
+        Query q(tr, c.sql);
+        try {
+            q.execute();
+            while (q.isOpen() && !q.eof())
+                q.next();
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const DbError &e) {
+            EXPECT_EQ(isStatementFault(e), c.fault) << c.what << ": " << e.sqlState().toStdString() << " "
+                                                    << e.message().toStdString();
+        }
+        if (!tr.isActive())
+            insert(tr, 2);
+    }
+    EXPECT_FALSE(isStatementFault(DbError(QStringLiteral("a failure of the layer"))));
+    holder.rollback();
+}
+
 } // namespace
 } // namespace pennant::db::testing

@@ -9,6 +9,7 @@
 #include <results/PlayerRegistration.h>
 
 #include <platform/db/DataSet.h>
+#include <platform/db/Query.h>
 
 #include <QSet>
 
@@ -425,11 +426,13 @@ TEST_F(CricketExtras, AReportedOffenceStaysOnlyWhenTheTribunalWindowEndsWithOk)
     const TReportedOffence offence{70101, Team1, Comp, Match, QDate(2024, 1, 6), QDate(2024, 2, 1)};
     int seen = 0;
     const auto window = [&](bool ok) {
-        return [&, ok](int id) {
-            // The window finds the case written.
-            seen = count("select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and TEAM_ID=? and"
-                         " COMP_ID=? and MATCH_ID=? and CHARGE_DATE='2024-01-06' and HEARING_DATE='2024-02-01'",
-                         {id, Team1, Comp, Match});
+        return [&, ok](db::Transaction &tr, int id) {
+            // The window finds the case written in the action's transaction.
+            db::Query q(tr, "select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and TEAM_ID=? and"
+                            " COMP_ID=? and MATCH_ID=? and CHARGE_DATE='2024-01-06' and HEARING_DATE='2024-02-01'");
+            q.setParams({id, Team1, Comp, Match});
+            q.open();
+            seen = q.asInt(0);
             return ok;
         };
     };
@@ -439,7 +442,8 @@ TEST_F(CricketExtras, AReportedOffenceStaysOnlyWhenTheTribunalWindowEndsWithOk)
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
     EXPECT_TRUE(error.isEmpty());
 
-    EXPECT_THROW(ReportOffence(conn(), offence, [](int) -> bool { throw EPYCException("window failed"); }),
+    EXPECT_THROW(ReportOffence(conn(), offence,
+                               [](db::Transaction &, int) -> bool { throw EPYCException("window failed"); }),
                  EPYCException);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 

@@ -7,6 +7,8 @@
 #include <results/MatchSave.h>
 #include <results/QuickEntry.h>
 
+#include <platform/db/DbError.h>
+
 #include <QSet>
 
 #include <functional>
@@ -438,4 +440,34 @@ TEST_F(QuickEntryTest, WriteActionsFollowTheLevelsAddEditAndDeleteRights)
             }
         }
     }
+}
+
+TEST_F(QuickEntryTest, QuickActionsInACallersActionCommitOnceOrNotAtAll)
+{
+    exec("create exception E_NO_FORFEIT 'forfeit refused'");
+    exec("create trigger T_NO_FORFEIT for MATCHES before update as begin"
+         " if (new.MATCH_ID = 9003 and new.FORFEIT = 'T') then exception E_NO_FORFEIT; end");
+    const QStringList before = snapshot();
+    {
+        db::Transaction tr(conn());
+        db::TransactionGuard action(tr);
+        const TQuickSaveResult first = ApplyForfeit(tr, 1, 9001, Football);
+        ASSERT_TRUE(first.ok) << first.error.toStdString();
+        const TQuickSaveResult last = ApplyForfeit(tr, 2, 9003, Football);
+        EXPECT_FALSE(last.ok);
+        EXPECT_TRUE(last.error.contains("forfeit refused")) << last.error.toStdString();
+        // The failed step marked the whole action failed: the first forfeit goes too.
+        EXPECT_THROW(action.commit(), db::DbError);
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    exec("drop trigger T_NO_FORFEIT");
+    {
+        db::Transaction tr(conn());
+        db::TransactionGuard action(tr);
+        ASSERT_TRUE(ApplyForfeit(tr, 1, 9001, Football).ok);
+        ASSERT_TRUE(ApplyForfeit(tr, 2, 9003, Football).ok);
+        action.commit();
+    }
+    EXPECT_EQ(scalar("select count(*) from MATCHES where MATCH_ID in (9001, 9003) and FORFEIT='T'").toInt(), 2);
 }

@@ -11,6 +11,8 @@
 #include <shell/forms/FormDataSets.h>
 #include <shell/forms/FormHooks.h>
 
+#include <platform/db/Query.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -367,18 +369,20 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 
     int opened = 0, rowsWhileOpen = 0;
-    TCricketResultsForm::TribunalForm() = [&](int id) {
+    TCricketResultsForm::TribunalForm() = [&](db::Transaction &tr, int id) {
         opened = id;
-        rowsWhileOpen = count("select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and MATCH_ID=?"
-                              " and CHARGE_DATE='2024-01-06' and HEARING_DATE=current_date",
-                              {id, Match});
+        db::Query q(tr, "select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and MATCH_ID=?"
+                        " and CHARGE_DATE='2024-01-06' and HEARING_DATE=current_date");
+        q.setParams({id, Match});
+        q.open();
+        rowsWhileOpen = q.asInt(0);
         return false;
     };
     f.ReportOffence(1, 1);
     EXPECT_GT(opened, 0);
     EXPECT_EQ(rowsWhileOpen, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
-    TCricketResultsForm::TribunalForm() = [](int) { return true; };
+    TCricketResultsForm::TribunalForm() = [](db::Transaction &, int) { return true; };
     f.ReportOffence(1, 1);
     TCricketResultsForm::TribunalForm() = nullptr;
     EXPECT_EQ(count("select count(*) from TRIBUNAL where PLAYER_ID=70101 and TEAM_ID=? and COMP_ID=?",

@@ -452,7 +452,10 @@ void TCompDrawTabs::CreateFromFixtureClick()
         return;
     form_.RoundDateGroupNo = RoundDateGroupForItem(DateGroup->currentText());
     try {
-        CreateRoundDatesFromFixture(conn_, form_.CompID, form_.RoundDateGroupNo);
+        db::Transaction tr(conn_);
+        db::TransactionGuard action(tr);
+        if (CreateRoundDatesFromFixture(tr, form_.CompID, form_.RoundDateGroupNo))
+            action.commit();
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating round dates"));
     }

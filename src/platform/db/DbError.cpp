@@ -23,6 +23,18 @@ RecordChangedError::RecordChangedError(const QString &table, long long gdsCode)
 {
 }
 
+bool isStatementFault(const DbError &error)
+{
+    if (!error.isFromEngine() || error.sqlState().size() != 5)
+        return false;
+    static const char *const kClasses[] = {"07", "21", "22", "39", "42"};
+    const QString cls = error.sqlState().left(2);
+    for (const char *c : kClasses)
+        if (cls == QLatin1String(c))
+            return true;
+    return false;
+}
+
 bool isConcurrentChange(long long gdsCode)
 {
     switch (gdsCode) {

@@ -36,4 +36,14 @@ private:
     QString m_sqlState;
 };
 
+// True when the engine refused the statement itself, its text or the values
+// it computed: a syntax error, an unknown table, column or function, an
+// arithmetic or conversion error, a singleton select of several rows
+// (SQLSTATE classes 07, 21, 22, 39 and 42). Such a failure is the fault of a
+// configured expression (a statistic snippet, a ladder formula) and may be
+// answered with that expression's fallback. A lock, an update conflict, a
+// refused write, a lost connection or a failure of the layer is never one:
+// those must reach the caller.
+bool isStatementFault(const DbError &error);
+
 } // namespace pennant::db

@@ -765,9 +765,9 @@ std::function<void(TCricketResultsForm &, int)> &TCricketResultsForm::RegisterPl
     return opener;
 }
 
-std::function<bool(int)> &TCricketResultsForm::TribunalForm()
+std::function<bool(db::Transaction &, int)> &TCricketResultsForm::TribunalForm()
 {
-    static std::function<bool(int)> window;
+    static std::function<bool(db::Transaction &, int)> window;
     return window;
 }
 

@@ -100,8 +100,10 @@ public:
 
     // "&Reported Offence" on a player-innings grid: a tribunal case for the
     // player of the current row, kept only when the tribunal window ends
-    // with OK. The window (installed by the program) gets the case's id.
-    static std::function<bool(int tribunalId)> &TribunalForm();
+    // with OK. The window (installed by the program) gets the case's id and
+    // the action's transaction, in which the case is written; the action
+    // commits once after the window kept it.
+    static std::function<bool(db::Transaction &tr, int tribunalId)> &TribunalForm();
     void ReportOffence(int team, int innings);
 
 private:
