@@ -88,8 +88,7 @@ void TCompsForm::addQuickButtons()
          [this] {
              const QString current = comp_.value(QStringLiteral("ONLINEGROUP")).toString();
              TPickListRequest request;
-             request.Sql = QStringLiteral("Select Distinct Case when OnlineGroup is Null then ' ' else OnlineGroup end "
-                                          "OLG from Comp union Select Cast(:CurrentGroup as VarChar(100)) from IDCTRL");
+             request.Sql = OnlineGroupChoicesStatement();
              request.Params = {current};
              request.Caption = QStringLiteral("Please select Online Group");
              request.ColumnCaptions = {QStringLiteral("Online Group")};
