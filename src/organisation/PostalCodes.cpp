@@ -49,29 +49,34 @@ bool TPostcodeSearch::take(const QString &text)
     return true;
 }
 
-void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value)
+QString PostcodeCountriesSql() { return QStringLiteral("SELECT NAME FROM COUNTRIES ORDER BY NAME"); }
+
+int NewPostcodeKey(db::Transaction &tr)
+{
+    db::Query gen(tr, QStringLiteral("SELECT NEXT VALUE FOR GEN_POSTCODE_ID FROM RDB$DATABASE"));
+    gen.open();
+    return gen.asVariant(0).toInt();
+}
+
+void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QString &column, const QString &value)
 {
     if (column != QLatin1String("STATE") && column != QLatin1String("REGION"))
         throw EPYCException(QStringLiteral("The column %1 cannot be set here.").arg(column));
-    db::Transaction tr(conn);
     db::Query q(tr, QStringLiteral("UPDATE POSTCODE SET %1 = :V WHERE NO_ = :K").arg(column));
     for (const int key : keys) {
         q.setParam(QStringLiteral("V"), value);
         q.setParam(QStringLiteral("K"), key);
         q.execute();
     }
-    tr.commit();
 }
 
-void DeletePostcodes(db::Connection &conn, const QList<int> &keys)
+void DeletePostcodes(db::Transaction &tr, const QList<int> &keys)
 {
-    db::Transaction tr(conn);
     db::Query q(tr, QStringLiteral("DELETE FROM POSTCODE WHERE NO_ = :K"));
     for (const int key : keys) {
         q.setParam(QStringLiteral("K"), key);
         q.execute();
     }
-    tr.commit();
 }
 
 void CheckPostcodeImportRights(bool add, bool edit, bool del)
