@@ -1,5 +1,6 @@
 // The competition form's quick-add buttons: each opens the editor of a list
 // the form offers and reads the list again afterwards.
+#include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
 
 #include "competitions/forms/SetupListForm.h"
