@@ -1,6 +1,7 @@
 #include "app/CompetitionDrawWindows.h"
 
 #include "competitions/CompetitionWindowHooks.h"
+#include "competitions/InsertTeams.h"
 #include "competitions/forms/AutofillForm.h"
 #include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/ResultTemplateForms.h"
@@ -8,8 +9,6 @@
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
 #include "ladders/CompetitionDialogs.h"
 
 #include <QApplication>
@@ -40,15 +39,9 @@ void InstallCompetitionDrawWindows()
         db::Connection &conn = MaindataModule().MainFIBDatabase;
         TInsertTeamForm form(conn, QApplication::activeWindow());
         form.CompID = args.value(0).toInt();
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(tr, QStringLiteral("Select Teams_Registered, Num_Teams from Comp where Comp_ID=:CompID"));
-            q.setParams({form.CompID});
-            q.open();
-            if (!q.eof())
-                form.CountStatus->setText(
-                    ApplyTerminology(QStringLiteral(" %1 of %2 teams required").arg(q.asInt(0)).arg(q.asInt(1))));
-        }
+        if (const auto teams = competitions::TeamsRequired(conn, form.CompID))
+            form.CountStatus->setText(
+                ApplyTerminology(QStringLiteral(" %1 of %2 teams required").arg(teams->registered).arg(teams->required)));
         return form.exec() == QDialog::Accepted;
     });
     SetCompetitionWindow(QString::fromUtf8(windows::ResultTemplates), [](const QVariantList &args) {

@@ -82,6 +82,12 @@ TCompFormLookups CompFormLookupStatements(const QString &language)
     return l;
 }
 
+QString OnlineGroupChoicesStatement()
+{
+    return QStringLiteral("Select Distinct Case when OnlineGroup is Null then ' ' else OnlineGroup end "
+                          "OLG from Comp union Select Cast(:CurrentGroup as VarChar(100)) from IDCTRL");
+}
+
 TCompFormStatement CompetitorListStatement(int compId, bool members, QChar stage, int level, bool pools)
 {
     TCompFormStatement st;

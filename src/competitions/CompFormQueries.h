@@ -45,6 +45,10 @@ struct TCompFormStatement
     QVariantMap params;
 };
 
+// The online groups in use and the competition's own (:CurrentGroup); a group
+// not yet given shows as ' '.
+QString OnlineGroupChoicesStatement();
+
 // The competitors of a stage (Members: singles of members, else teams; Pools:
 // in pool order, with the pool's name).
 TCompFormStatement CompetitorListStatement(int compId, bool members, QChar stage, int level, bool pools);

@@ -36,6 +36,8 @@ bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &nam
     }
 }
 
+QString ResultTypeNamesSql() { return QStringLiteral("Select * from ResultTypes"); }
+
 QString CricketResultTypesSql()
 {
     return QStringLiteral("Select d3.*,d1.Name\n"

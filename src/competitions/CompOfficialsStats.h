@@ -18,6 +18,8 @@ QString CompOfficialsSql(const QString &language);
 
 // The cricket template's result types with names (:ResultID).
 QString CricketResultTypesSql();
+// Every result type (the choice of the opponent's matching result).
+QString ResultTypeNamesSql();
 
 // What the profile activation uses of the statistics subsystem.
 struct TStatProfileServices

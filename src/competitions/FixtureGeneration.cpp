@@ -3,6 +3,7 @@
 #include "competitions/CompSql.h"
 
 #include <core/ErrorBox.h>
+#include <core/SqlHelpers.h>
 #include <fixtures/DrawReset.h>
 #include <fixtures/FixtureQueries.h>
 #include <platform/dialogs/Dialogs.h>
@@ -114,6 +115,17 @@ TGenerateOutcome poolsOneAtATime(db::Connection &conn, int compId, const QList<i
 }
 
 } // namespace
+
+void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list)
+{
+    choices.setSelectSql(QStringLiteral("Select t.FixtureID, t.FixtureName as DisplayName from (") + list.sql +
+                         QStringLiteral(") t"));
+    if (!list.params.isEmpty()) {
+        const QString name = list.sql.contains(QLatin1String(":CompNo")) ? QStringLiteral("CompNo") : QStringLiteral("N");
+        choices.setParam(name, list.params.value(0));
+    }
+    OpenDataSet(choices);
+}
 
 int FixtureTemplateCompNo(int compStyle, QChar poolStyle, int numTeams, int teamsPerGroup)
 {

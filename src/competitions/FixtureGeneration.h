@@ -9,6 +9,7 @@
 // windows. Every question goes through the dialogs service.
 
 #include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
 
 #include <QChar>
 #include <QString>
@@ -30,6 +31,8 @@ struct TTemplateList
 // else one pool at a time. CompNo is the number of competitors the list is
 // for (see FixtureTemplateCompNo); knockouts take none.
 TTemplateList FixtureTemplates(int compStyle, QChar poolStyle, int compNo, const QString &language);
+// Opens a template choice (key FIXTUREID, shown DISPLAYNAME) on List.
+void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list);
 // The CompNo the competition's own values give: NUM_TEAMS for normal
 // competitions, NUM_TEAMS - 4 for all pools together, TEAMSPERGROUP for one
 // pool at a time.

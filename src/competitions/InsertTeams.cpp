@@ -101,6 +101,18 @@ TTeamList InsertTeamListSql(int compId, TTeamStatusFilter filter, const QString 
     return list;
 }
 
+std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId)
+{
+    return readOnly(conn, [&](db::Transaction &tr) -> std::optional<TTeamsRequired> {
+        db::Query q(tr, QStringLiteral("Select Teams_Registered, Num_Teams from Comp where Comp_ID=:CompID"));
+        q.setParams({compId});
+        q.open();
+        if (q.eof())
+            return std::nullopt;
+        return TTeamsRequired{q.asInt(0), q.asInt(1)};
+    });
+}
+
 TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int> &teams, bool includePlayers)
 {
     TInsertTeamsResult result;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace pennant::competitions {
 
 enum class TTeamStatusFilter { Current, Historical, All };
@@ -30,6 +32,15 @@ struct TTeamList
 TTeamList InsertTeamListSql(int compId, TTeamStatusFilter filter, const QString &language,
                             const QString &currentText = QStringLiteral("Current"),
                             const QString &historicalText = QStringLiteral("Historical"));
+
+// How many teams the competition has entered and how many it is for; none
+// when the competition does not exist.
+struct TTeamsRequired
+{
+    int registered = 0;
+    int required = 0;
+};
+std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId);
 
 struct TInsertTeamsResult
 {

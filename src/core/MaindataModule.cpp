@@ -1,4 +1,5 @@
 #include "core/MaindataModule.h"
+#include "core/Language.h"
 #include "core/ChooseOption.h"
 
 #include "core/CourtAllocation.h"
@@ -226,10 +227,8 @@ bool TMaindataModule::ConnectReportLangDatabase()
 
 QString InterfaceLanguageFromSetting(const QString &value)
 {
-    const QString lang = value.trimmed().left(2).toUpper();
-    if (lang == QLatin1String("FR") || lang == QLatin1String("ES"))
-        return lang;
-    return QStringLiteral("EN");
+    // "fr_CA", "FRA" and "fr" all say French.
+    return LanguageCode(value.trimmed().left(2));
 }
 
 void ApplyInterfaceLanguage(const QString &chosen)

@@ -1,5 +1,6 @@
 #include "members/MemberList.h"
 
+#include "core/Language.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "platform/db/Connection.h"
@@ -167,15 +168,10 @@ bool textMatchField(int no)
            IsTextField(no);
 }
 
-QString upperLang(const QString &language)
-{
-    return language.isEmpty() ? QStringLiteral("EN") : language.toUpper();
-}
-
 QString expressionText(int fieldNo, const QString &language)
 {
     QString e = QString::fromUtf8(MemberListField(fieldNo).expression);
-    e.replace(QStringLiteral("%L"), upperLang(language));
+    e.replace(QStringLiteral("%L"), LanguageCode(language));
     e.replace(QStringLiteral("%S"), MemberStatusExpression(false));
     return e;
 }
@@ -543,7 +539,7 @@ QString SearchExpression(int fieldNo, const QString &language)
         return QStringLiteral("Cast(p.Player_ID as Varchar(20))");
     const char *alias = MemberListField(fieldNo).lookupAlias;
     if (alias && *alias)
-        return QString::fromUtf8(alias) + QStringLiteral(".Name_") + upperLang(language);
+        return QString::fromUtf8(alias) + QStringLiteral(".Name_") + LanguageCode(language);
     // Every other field by its own column (the status expression without its alias).
     return MemberFieldColumn(fieldNo, language);
 }
@@ -641,7 +637,7 @@ TDateRange AgeBirthDateRange(int age, const QDate &today)
 TCellFilter CellFilterCondition(int fieldNo, const std::function<QVariant(const QString &)> &row, bool seasonView,
                                 const QString &language, const QDate &today)
 {
-    const QString lang = upperLang(language);
+    const QString lang = LanguageCode(language);
     QString v = QString::fromUtf8(MemberListField(fieldNo).name), e;
     const char *alias = MemberListField(fieldNo).lookupAlias;
     switch (fieldNo) {

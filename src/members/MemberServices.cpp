@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
+#include "core/Language.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
@@ -359,9 +360,7 @@ EditCodesRequest EditCodesDialogRequest(db::Connection &conn, int codeType, bool
                                         const QString &interfaceLanguage)
 {
     // The language picks one of the code table's own name columns.
-    static const QStringList languages{QStringLiteral("EN"), QStringLiteral("FR"), QStringLiteral("ES")};
-    const QString lang = languages.contains(interfaceLanguage.toUpper()) ? interfaceLanguage.toUpper()
-                                                                           : QStringLiteral("EN");
+    const QString lang = LanguageCode(interfaceLanguage);
     const QString name =
         readValue(conn,
                   QStringLiteral("Select Coalesce(Name_%1,Name) as CodeName from Codes where UniqueID=:ID").arg(lang),

@@ -255,6 +255,21 @@ void DeleteLeague(db::Connection &conn, bool transfer, int leagueId)
     action.commit();
 }
 
+QString TourListSql() { return QStringLiteral("Select * from Tour t where t.Recstatus=1 order by t.Name"); }
+
+QString TourRecordSql() { return QStringLiteral("Select * from Tour where TourID=:TID"); }
+
+QString TourChoiceSql()
+{
+    return QStringLiteral("Select TourID, Name From Tour where Recstatus=1 union "
+                          "Select 0 as TourID, Cast(' No Tour' as Varchar(60)) as Name from IDCtrl order by 2");
+}
+
+void DeleteTour(db::Transaction &tr, int tourId)
+{
+    run(tr, QStringLiteral("Update Tour set RecStatus=-1 where TourID=:ID"), tourId);
+}
+
 void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId)
 {
     if (!transfer)

@@ -78,6 +78,14 @@ void DeleteLeague(db::Connection &conn, bool transfer, int leagueId);
 // WORKINGDAYS 'F', STATE and COUNTRY from the settings row.
 void ApplyNewLeagueDefaults(db::DataSet &league);
 
+// The tours of 3x3 tournaments (TOUR): the current ones by name; one tour
+// (:TID); the choice of a tournament's tour, " No Tour" (0) first.
+QString TourListSql();
+QString TourRecordSql();
+QString TourChoiceSql();
+// Deletes a tour: the row stays, marked deleted (RECSTATUS -1).
+void DeleteTour(db::Transaction &tr, int tourId);
+
 // The first row whose field matches Text: a number field the whole number
 // typed (nothing while the text is not one), a text field the first value
 // that begins with it, letter case ignored. False when none.

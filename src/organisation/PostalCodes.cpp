@@ -49,12 +49,13 @@ bool TPostcodeSearch::take(const QString &text)
     return true;
 }
 
-void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value)
+QString PostcodeCountriesSql() { return QStringLiteral("SELECT NAME FROM COUNTRIES ORDER BY NAME"); }
+
+int NewPostcodeKey(db::Transaction &tr)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    SetPostcodeColumn(tr, keys, column, value);
-    action.commit();
+    db::Query gen(tr, QStringLiteral("SELECT NEXT VALUE FOR GEN_POSTCODE_ID FROM RDB$DATABASE"));
+    gen.open();
+    return gen.asVariant(0).toInt();
 }
 
 void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QString &column, const QString &value)
@@ -67,14 +68,6 @@ void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QStrin
         q.setParam(QStringLiteral("K"), key);
         q.execute();
     }
-}
-
-void DeletePostcodes(db::Connection &conn, const QList<int> &keys)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    DeletePostcodes(tr, keys);
-    action.commit();
 }
 
 void DeletePostcodes(db::Transaction &tr, const QList<int> &keys)

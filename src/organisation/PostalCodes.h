@@ -51,13 +51,16 @@ private:
     bool ran_ = false;
 };
 
-// Sets one column (Column "STATE" or "REGION") of the rows with these keys in
-// one transaction. Throws db::DbError (nothing changed) on failure.
+// The countries a row may name (NAME, by name).
+QString PostcodeCountriesSql();
+// The key of a new row, drawn from its generator.
+int NewPostcodeKey(db::Transaction &tr);
+
+// Sets one column (Column "STATE" or "REGION") of the rows with these keys, in
+// the caller's transaction. Throws db::DbError on failure (the caller rolls back).
 void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QString &column, const QString &value);
-void SetPostcodeColumn(db::Connection &conn, const QList<int> &keys, const QString &column, const QString &value);
-// Deletes the rows with these keys in one transaction. Throws db::DbError on failure.
+// Deletes the rows with these keys, in the caller's transaction. Throws db::DbError on failure.
 void DeletePostcodes(db::Transaction &tr, const QList<int> &keys);
-void DeletePostcodes(db::Connection &conn, const QList<int> &keys);
 
 // The import needs the add, edit and delete rights together; EPYCException
 // "You must have add, edit and delete rights to import data" otherwise.

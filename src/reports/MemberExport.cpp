@@ -1,6 +1,7 @@
 #include "reports/MemberExport.h"
 
 #include "core/EPYCException.h"
+#include "core/Language.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -13,8 +14,7 @@ namespace pennant {
 TMemberExportSQL BuildMemberExportSQL(db::Connection &conn, const TBoundSql &whereClause, const TBoundSql &joins,
                                       const QString &language)
 {
-    const QString code = language == QLatin1String("FR") || language == QLatin1String("ES") ? language
-                                                                                             : QStringLiteral("EN");
+    const QString code = LanguageCode(language);
     TMemberExportSQL out;
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
     QSet<QString> columns;

@@ -1,5 +1,6 @@
 #include "results/ClashResolution.h"
 
+#include "core/Language.h"
 #include "core/Terminology.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/VenueClashes.h"
@@ -154,11 +155,8 @@ QString VenueAvailabilitySql(bool special, const QString &language)
                   side(QStringLiteral("1")) + QStringLiteral(",\ncase when (CompetitorType=2) and (CompStyle=2) then ") +
                   side(QStringLiteral("2")) + QStringLiteral(",m.match_time,m.endtime,m.Match_ID\n,c.Name as CompName");
     // The language column comes from a fixed list.
-    const QString lang = language.toUpper();
-    const bool known = lang == QLatin1String("EN") || lang == QLatin1String("FR") || lang == QLatin1String("ES");
     if (special)
-        sql += known ? QStringLiteral(",Coalesce(c2.name_%1,c2.Name) as VenueType,g.number").arg(lang)
-                     : QStringLiteral(",c2.Name as VenueType,g.number");
+        sql += QStringLiteral(",Coalesce(c2.name_%1,c2.Name) as VenueType,g.number").arg(LanguageCode(language));
     sql += QStringLiteral("\nfrom Matches m\n"
                           "join Comp c on (c.Comp_ID=m.Comp_ID)\n"
                           "Left outer join Teams t1 on m.Team_1=t1.Team_ID\n"

@@ -123,6 +123,24 @@ void DeleteMatchGames(db::Transaction &tr, int matchId)
     q.execute();
 }
 
+QString GameLogStatement()
+{
+    return QStringLiteral(
+        "Select Case g.PlayerID when -1 then t.Name else Coalesce(p.First_name||' '||p.Surname,p.Surname) end as "
+        "Player,Coalesce(t.Name,'') as TeamName,g.* from GameActions g left outer join teams t on g.TeamID=t.Team_ID "
+        "and t.Team_ID>0 left outer join Playraw p on g.PlayerID=p.Player_ID where g.MatchID=:MID order by "
+        "g.ActionNo");
+}
+
+int GameActionCount(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select count(*) from GameActions where MatchID=:M"));
+    q.setParams({matchId});
+    q.open();
+    return q.asInt(0);
+}
+
 TMatchKind ReadMatchKind(db::Connection &conn, int matchId)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());

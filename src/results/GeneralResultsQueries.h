@@ -33,6 +33,11 @@ QString MatchScoresStatement();
 // A side's rinks. :MatchID, :TeamID
 QString TeamStatBowlsStatement();
 
+// The match's game log: the actions in order with the player's and team's names. :MID
+QString GameLogStatement();
+// How many actions the match's game log holds.
+int GameActionCount(db::Connection &conn, int matchId);
+
 // A player's role in the match for a side, removed.
 void DeletePlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId);
 // The side's match totals row (period 0), added when missing.

@@ -1,7 +1,9 @@
 // Checks over the sources of the windows. They leave saving to the form
 // foundation: no window under src/*/forms posts a row, commits and rolls back
 // on failure by itself any more; ui::RecordDialog (and ui::ListEditForm) own
-// that sequence. And their widgets and handlers are named for what they do.
+// that sequence. Their widgets and handlers are named for what they do, their
+// statements live in the subsystems' logic, and the language code has one
+// routine.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,154 @@ TEST(FormSources, NoWidgetOrHandlerIsNamedOnlyByItsKindAndANumber)
     EXPECT_GT(scanned, 200);
     EXPECT_TRUE(offending.isEmpty()) << "named only by a widget kind and a number:\n"
                                      << offending.join(QLatin1Char('\n')).toStdString();
+}
+
+// The text of an SQL statement at the start of a string literal: a select of
+// columns, an update, insert, delete or procedure call. Captions such as
+// "Select Seed Number" or "Update all teams ..." are not statements.
+const QRegularExpression SqlStatementText(
+    QStringLiteral(R"("\s*(?:select\s+(?:distinct\b|first\b|case\b|count\s*\(|\*|[\w.$]+\s*(?:,|\bfrom\b|\bas\b|\())|)"
+                   R"(update\s+[\w$]+\s+set\b|insert\s+into\b|delete\s+from\b|execute\s+(?:procedure|block)\b|)"
+                   R"(merge\s+into\b|update\s+or\s+insert\b))"),
+    QRegularExpression::CaseInsensitiveOption);
+
+// Windows whose statements still wait to move into their subsystem's logic
+// (XxxQueries or the logic of the concern); the list only shrinks. The
+// competition form, full match entry and the competition picker are off it.
+const QSet<QString> StatementsNotYetMoved = {
+    QStringLiteral("competitions/forms/EditCompForm.cpp"),
+    QStringLiteral("competitions/forms/EditSeedForm.cpp"),
+    QStringLiteral("competitions/forms/InsertTeamForm.cpp"),
+    QStringLiteral("competitions/forms/SeedForm.cpp"),
+    QStringLiteral("competitions/forms/TeamListForms.cpp"),
+    QStringLiteral("competitions/forms/TournamentGridForm.cpp"),
+    QStringLiteral("competitions/forms/VenueListForms.cpp"),
+    QStringLiteral("competitions/forms/VotingGradeForms.cpp"),
+    QStringLiteral("competitions/forms/WizardComp.cpp"),
+    QStringLiteral("competitions/forms/WizardFinalsForm.cpp"),
+    QStringLiteral("fixtures/forms/CourtAllocForm.cpp"),
+    QStringLiteral("fixtures/forms/DateDialogs.cpp"),
+    QStringLiteral("fixtures/forms/EditFixturesForm.cpp"),
+    QStringLiteral("fixtures/forms/FixtureGridForm.cpp"),
+    QStringLiteral("fixtures/forms/FixtureRepairForms.cpp"),
+    QStringLiteral("fixtures/forms/FixtureTemplateForm.cpp"),
+    QStringLiteral("fixtures/forms/FixtureWizardForm.cpp"),
+    QStringLiteral("fixtures/forms/GroundsForm.cpp"),
+    QStringLiteral("fixtures/forms/VenueDialogs.cpp"),
+    QStringLiteral("ladders/forms/CareerStatsForms.cpp"),
+    QStringLiteral("ladders/forms/EditLaddAdjForm2.cpp"),
+    QStringLiteral("ladders/forms/LaddAdjForm.cpp"),
+    QStringLiteral("ladders/forms/LadderDesignForms.cpp"),
+    QStringLiteral("ladders/forms/StatsProfileForms.cpp"),
+    QStringLiteral("ladders/forms/ViewNewLadders.cpp"),
+    QStringLiteral("maintenance/forms/UpgradeErrorForm.cpp"),
+    QStringLiteral("members/forms/AddMemberWizardForm.cpp"),
+    QStringLiteral("members/forms/EditCareerStats.cpp"),
+    QStringLiteral("members/forms/EditMemberTypeForm.cpp"),
+    QStringLiteral("members/forms/EditPermitForm.cpp"),
+    QStringLiteral("members/forms/EditPlayerForm.cpp"),
+    QStringLiteral("members/forms/MemberClubsForm.cpp"),
+    QStringLiteral("members/forms/MemberDialogParts.cpp"),
+    QStringLiteral("members/forms/MemberForm.cpp"),
+    QStringLiteral("members/forms/MemberFormCareer.cpp"),
+    QStringLiteral("members/forms/MemberFormPages.cpp"),
+    QStringLiteral("members/forms/MemberSeasonForm.cpp"),
+    QStringLiteral("members/forms/PlayerDiscForm.cpp"),
+    QStringLiteral("organisation/forms/ClubsForm.cpp"),
+    QStringLiteral("organisation/forms/CodesForms.cpp"),
+    QStringLiteral("organisation/forms/LeaguesForms.cpp"),
+    QStringLiteral("organisation/forms/LevelsForms.cpp"),
+    QStringLiteral("organisation/forms/OfficialForm.cpp"),
+    QStringLiteral("organisation/forms/TeamsForm.cpp"),
+    QStringLiteral("organisation/forms/UsersForms.cpp"),
+    QStringLiteral("reports/forms/AddReportForm.cpp"),
+    QStringLiteral("reports/forms/ReportFilterForm.cpp"),
+    QStringLiteral("reports/forms/ReportParametersForm.cpp"),
+    QStringLiteral("reports/forms/ReportRoutines.cpp"),
+    QStringLiteral("reports/forms/ReportsForm.cpp"),
+    QStringLiteral("results/forms/ClashResolutionForm.cpp"),
+    QStringLiteral("results/forms/CricketDatesForm.cpp"),
+    QStringLiteral("results/forms/CricketResultsForm.cpp"),
+    QStringLiteral("results/forms/PickMatchForm.cpp"),
+    QStringLiteral("results/forms/PlayerCricketStatsForm.cpp"),
+    QStringLiteral("results/forms/PlayerMatchForms.cpp"),
+    QStringLiteral("results/forms/QuickEntryForm.cpp"),
+    QStringLiteral("results/forms/RegisterPlayerForm2.cpp"),
+    QStringLiteral("results/forms/RoundDescForm.cpp"),
+    QStringLiteral("results/forms/VotingForm.cpp"),
+    QStringLiteral("shell/forms/IDControlForm.cpp"),
+    QStringLiteral("shell/forms/WizardStartup.cpp"),
+};
+
+QString withoutLineComments(const QString &text)
+{
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("//")))
+            kept << line;
+    return kept.join(QLatin1Char('\n'));
+}
+
+TEST(FormSources, WindowsLeaveTheirStatementsToTheSubsystemsLogic)
+{
+    for (const char *statement : {"\"Select * from Comp", "\"select t.FixtureID, t.Name from", "\"Select count(*) from",
+                                  "\"Select Distinct Case when", "\"Update Tour set RecStatus=-1", "\"insert into X",
+                                  "\"DELETE FROM ROUNDDESC", "\"Select Name from Comp", "\"Select Coalesce(f.Name_%1"})
+        EXPECT_TRUE(SqlStatementText.match(QString::fromLatin1(statement)).hasMatch()) << statement;
+    for (const char *caption : {"\"Select Seed Number", "\"Select up to %1 players", "\"Select new position",
+                                "\"Update all teams in this competition", "\"Select Exception Date", "\"Select",
+                                "\"Update Player &History Record", "\"Please select Online Group"})
+        EXPECT_FALSE(SqlStatementText.match(QString::fromLatin1(caption)).hasMatch()) << caption;
+
+    const QDir src(QStringLiteral(PENNANT_SOURCE_DIR));
+    ASSERT_TRUE(src.exists()) << PENNANT_SOURCE_DIR;
+    QSet<QString> found;
+    int scanned = 0;
+    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = src.relativeFilePath(path);
+        if (relative.section(QLatin1Char('/'), 1, 1) != QLatin1String("forms"))
+            continue;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        ++scanned;
+        if (SqlStatementText.match(withoutLineComments(QString::fromUtf8(f.readAll()))).hasMatch())
+            found.insert(relative);
+    }
+    EXPECT_GT(scanned, 100);
+    for (const QString &file : found)
+        EXPECT_TRUE(StatementsNotYetMoved.contains(file))
+            << file.toStdString() << " holds SQL text: put its statements in the subsystem's logic";
+    for (const QString &file : StatementsNotYetMoved)
+        EXPECT_TRUE(found.contains(file)) << file.toStdString() << " holds no SQL text any more: take it off the list";
+}
+
+// The language code of the translated columns is worked out in one place
+// (LanguageCode() and InterfaceLanguageCode() in core/Language): no copy
+// compares a language with "FR" and "ES" by itself.
+TEST(FormSources, TheLanguageCodeIsWorkedOutOnlyByLanguageCode)
+{
+    const QRegularExpression copy(QStringLiteral(R"("FR"\)?\s*(?:\|\||&&)[^\n;]*"ES")"));
+    ASSERT_TRUE(copy.match(QStringLiteral(R"(l == QLatin1String("FR") || l == QLatin1String("ES"))")).hasMatch());
+    const QDir src(QStringLiteral(PENNANT_SOURCE_DIR));
+    ASSERT_TRUE(src.exists()) << PENNANT_SOURCE_DIR;
+    QStringList copies;
+    QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = src.relativeFilePath(path);
+        if (relative == QLatin1String("core/Language.cpp"))
+            continue;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+        if (copy.match(QString::fromUtf8(f.readAll())).hasMatch())
+            copies << relative;
+    }
+    EXPECT_TRUE(copies.isEmpty()) << "a copy of the language code: use LanguageCode()\n"
+                                  << copies.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

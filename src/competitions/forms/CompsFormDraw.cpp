@@ -64,17 +64,6 @@ bool showRoundDateForm(TRoundDateEntry &entry)
 
 } // namespace
 
-void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list)
-{
-    choices.setSelectSql(QStringLiteral("Select t.FixtureID, t.FixtureName as DisplayName from (") + list.sql +
-                         QStringLiteral(") t"));
-    if (!list.params.isEmpty()) {
-        const QString name = list.sql.contains(QLatin1String(":CompNo")) ? QStringLiteral("CompNo") : QStringLiteral("N");
-        choices.setParam(name, list.params.value(0));
-    }
-    OpenDataSet(choices);
-}
-
 TCompDrawTabs::TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks)
     : QObject(&form), RoundDates(conn), ExceptionDates(conn), form_(form), conn_(conn), hooks_(std::move(hooks))
 {

@@ -23,9 +23,6 @@ class QVBoxLayout;
 
 namespace pennant::competitions {
 
-// Opens a template choice (key FIXTUREID, shown DISPLAYNAME) on List.
-void ApplyTemplateList(db::DataSet &choices, const TTemplateList &list);
-
 class TCompDrawTabs : public QObject
 {
     Q_OBJECT

@@ -47,7 +47,7 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, H
     CricketTypes.setCachedUpdates(true);
     // Saved with the competition (Save & Close) as one action.
     CricketTypes.setTransaction(form.compData().transaction());
-    ResultTypeNames.setSelectSql(QStringLiteral("Select * from ResultTypes"));
+    ResultTypeNames.setSelectSql(ResultTypeNamesSql());
     ResultTypeNames.setUpdateMode(db::UpdateMode::ReadOnly);
 
     // Officials.

@@ -1,5 +1,6 @@
 // The competition form's quick-add buttons: each opens the editor of a list
 // the form offers and reads the list again afterwards.
+#include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
 
 #include "competitions/forms/SetupListForm.h"
@@ -88,8 +89,7 @@ void TCompsForm::addQuickButtons()
          [this] {
              const QString current = comp_.value(QStringLiteral("ONLINEGROUP")).toString();
              TPickListRequest request;
-             request.Sql = QStringLiteral("Select Distinct Case when OnlineGroup is Null then ' ' else OnlineGroup end "
-                                          "OLG from Comp union Select Cast(:CurrentGroup as VarChar(100)) from IDCTRL");
+             request.Sql = OnlineGroupChoicesStatement();
              request.Params = {current};
              request.Caption = QStringLiteral("Please select Online Group");
              request.ColumnCaptions = {QStringLiteral("Online Group")};

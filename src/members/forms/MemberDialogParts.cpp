@@ -1,6 +1,7 @@
 #include "members/forms/MemberDialogParts.h"
 
 #include "core/EPYCException.h"
+#include "core/Language.h"
 #include "core/ErrorBox.h"
 
 #include "core/GlobalState.h"
@@ -65,12 +66,9 @@ void ShowDialogFailure(const std::exception &e, const QString &where)
 QString CodeChoicesSql()
 {
     // The language is one of a fixed list, never outside text.
-    QString language = Globals().InterfaceLanguage.toUpper();
-    if (language != QLatin1String("FR") && language != QLatin1String("ES"))
-        language = QStringLiteral("EN");
     return QStringLiteral("select UniqueID, coalesce(Name_%1, Name) as DisplayName from Codes "
                           "where Recstatus = 1 and CodeType = :TYPE order by 2")
-        .arg(language);
+        .arg(InterfaceLanguageCode());
 }
 
 std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption, const QString &prompt)

@@ -55,12 +55,6 @@ const QString LeagueGridName = QStringLiteral("Edit League Grid Layout");
 const QString TourGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditTourFormGrid");
 const QString TourGridName = QStringLiteral("Edit Tour Grid Layout");
 
-QString tourChoiceSql()
-{
-    return QStringLiteral("Select TourID, Name From Tour where Recstatus=1 union "
-                          "Select 0 as TourID, Cast(' No Tour' as Varchar(60)) as Name from IDCtrl order by 2");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TLeaguesForm
@@ -103,7 +97,7 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
                                          "where RecStatus=1 order by Surname, First_Name"));
     seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName From Seasons order by SeasonName"));
     zones_.setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=-7 and RecStatus>=0 order by Name"));
-    tours_.setSelectSql(tourChoiceSql());
+    tours_.setSelectSql(TourChoiceSql());
     sports_.setSelectSql(QStringLiteral("Select ID, Coalesce(Alternate_Name, Name) as SportName from Sports order by 2"));
     countries_.setSelectSql(QStringLiteral("Select CountryID, Name from Countries order by Name"));
     officials_.setSelectSql(QStringLiteral("Select O.*, p.First_Name ||' '|| p.Surname as Official_Name, "
@@ -562,7 +556,8 @@ void TLeaguesForm::reject()
 // ---------------------------------------------------------------- TEditLeaguesForm
 
 TEditLeaguesForm::TEditLeaguesForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
+    : ListEditForm(leagues_, parent), connection_(connection),
+      leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
       sports_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditLeaguesForm"));
@@ -576,149 +571,103 @@ TEditLeaguesForm::~TEditLeaguesForm() = default;
 
 void TEditLeaguesForm::OpenFormWith(const QString &mode)
 {
+    if (grid())
+        return;
     mode_ = mode;
     transfer_ = mode.compare(QLatin1String("TransferLeagues"), Qt::CaseInsensitive) == 0;
     sports_.setSelectSql(LeagueSportChoiceSql(Globals().InterfaceLanguage, Globals().ClientSportFilter));
     sports_.open();
-
-    auto *root = new QVBoxLayout(this);
-    auto *filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("Sport"), this));
     cbSport = new QComboBox(this);
     cbSport->setObjectName(QStringLiteral("cbSport"));
     const QVariant defaultSport = SettingsValue(connection_, QStringLiteral("DEFAULT_SPORT"));
     for (sports_.first(); !sports_.eof(); sports_.next())
         cbSport->addItem(sports_.value(QStringLiteral("SPORTNAME")).toString(), sports_.value(QStringLiteral("ID")));
     cbSport->setCurrentIndex(qMax(0, cbSport->findData(defaultSport.toInt())));
+
+    ui::ListEditDef def;
+    if (transfer_) {
+        setWindowTitle(ApplyTerminology(QStringLiteral("Leagues for Clearance Administration")));
+    } else if (Globals().Idctrl.Enable3x3) {
+        setWindowTitle(QStringLiteral("Tournament Administration"));
+        def.grid = {{"ID", "ID"}, {"NAME", "Tournament"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                    {"ENDDATE", "End Date", ui::FieldKind::Date}, {"PUBLISHDATE", "Publish Date", ui::FieldKind::Date},
+                    {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}};
+    }
+    if (def.grid.isEmpty())
+        def.grid = {{"ID", "ID"}, {"NAME", "League/Association Name"}, {"PHONE", "Phone No"},
+                    {"ADDRESS1", "Address 1"}, {"POSTCODE", "Postcode"}, {"ZONENAME", "Zone/Region"},
+                    {"INTERNET", "Email"}};
+    leagues_.setSelectSql(LeagueListSql(transfer_, cbSport->currentData().toInt()));
+    leagues_.open();
+    def.gridName = QStringLiteral("grdLeagues");
+    def.dataSetName = QStringLiteral("FIBLeagueQuery");
+    def.gridKey = LeagueGridKey;
+    def.gridLayoutName = LeagueGridName;
+    def.keyField = QStringLiteral("ID");
+    def.countNoun = QStringLiteral("league(s)");
+    def.postPhrase = QStringLiteral("updating league data");
+    def.deletePhrase = QStringLiteral("deleting league data");
+    def.readPhrase = QStringLiteral("reading the leagues");
+    def.closeText = QStringLiteral("Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openLeague(adding); };
+    editor().beforeDelete = [this] { return askDelete(); };
+    editor().removeCurrent = [this] {
+        DeleteLeague(connection_, transfer_, leagues_.value(QStringLiteral("ID")).toInt());
+    };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnEdit->setText(QStringLiteral("Edit"));
+    btnDelete->setText(QStringLiteral("Delete"));
+    btnHelp->setText(QStringLiteral("Help"));
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("Sport"), this));
     filterRow->addWidget(cbSport);
     filterRow->addWidget(new QLabel(QStringLiteral("Search"), this));
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     filterRow->addWidget(edtSearch, 1);
-    root->addLayout(filterRow);
-
-    QList<ui::FieldDef> columns;
-    if (transfer_) {
-        setWindowTitle(ApplyTerminology(QStringLiteral("Leagues for Clearance Administration")));
-    } else if (Globals().Idctrl.Enable3x3) {
-        setWindowTitle(QStringLiteral("Tournament Administration"));
-        columns = {{"ID", "ID"}, {"NAME", "Tournament"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
-                   {"ENDDATE", "End Date", ui::FieldKind::Date}, {"PUBLISHDATE", "Publish Date", ui::FieldKind::Date},
-                   {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}};
-    }
-    if (columns.isEmpty())
-        columns = {{"ID", "ID"}, {"NAME", "League/Association Name"}, {"PHONE", "Phone No"},
-                   {"ADDRESS1", "Address 1"}, {"POSTCODE", "Postcode"}, {"ZONENAME", "Zone/Region"},
-                   {"INTERNET", "Email"}};
-    leagues_.setSelectSql(LeagueListSql(transfer_, 0));
-    leagues_.open();
-    grid_ = new ui::DataGrid(leagues_, columns, this);
-    grid_->setObjectName(QStringLiteral("grdLeagues"));
-    root->addWidget(grid_, 1);
-    auto *buttons = new QHBoxLayout;
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    buttons->addWidget(lblCount);
-    buttons->addStretch(1);
-    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnHelp = ui::AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
-    root->addLayout(buttons);
+    static_cast<QVBoxLayout *>(layout())->insertLayout(0, filterRow);
     connect(cbSport, qOverload<int>(&QComboBox::activated), this, &TEditLeaguesForm::SportChosen);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         LocateInDataSet(leagues_, QStringLiteral("NAME"), text);
     });
-    connect(btnAdd, &QPushButton::clicked, this, &TEditLeaguesForm::AddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditLeaguesForm::EditClick);
-    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditLeaguesForm::EditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditLeaguesForm::DeleteClick);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditLeaguesForm::helpRequested);
-    connect(btnClose, &QPushButton::clicked, this, &TEditLeaguesForm::accept);
-    registerDataSet(QStringLiteral("FIBLeagueQuery"), leagues_);
-    RefreshList();
-}
-
-void TEditLeaguesForm::showEvent(QShowEvent *event)
-{
-    Form::showEvent(event);
-    if (grid_)
-        RestoreGridLayout(grid_, LeagueGridKey, LeagueGridName);
-}
-
-void TEditLeaguesForm::done(int result)
-{
-    if (grid_)
-        SaveGridLayout(grid_, LeagueGridKey, LeagueGridName);
-    Form::done(result);
 }
 
 void TEditLeaguesForm::RefreshList()
 {
+    if (!grid())
+        return;
     const QVariant key = leagues_.isOpen() && !leagues_.isEmpty() ? leagues_.value(QStringLiteral("ID")) : QVariant();
     leagues_.close();
-    leagues_.setSelectSql(LeagueListSql(transfer_, cbSport ? cbSport->currentData().toInt() : 0));
-    ui::ReloadAndSelect(leagues_, QStringLiteral("ID"), key);
-    lblCount->setText(QStringLiteral("%1 league(s)").arg(leagues_.recordCount()));
-    btnEdit->setEnabled(!leagues_.isEmpty());
-    btnDelete->setEnabled(!leagues_.isEmpty());
+    leagues_.setSelectSql(LeagueListSql(transfer_, cbSport->currentData().toInt()));
+    editor().reload(key);
 }
 
-void TEditLeaguesForm::SportChosen()
+void TEditLeaguesForm::SportChosen() { RefreshList(); }
+
+QVariant TEditLeaguesForm::openLeague(bool adding)
 {
-    RunCommand(QString(), [this] { RefreshList(); });
+    const int key = adding ? newKey(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"))
+                           : leagues_.value(QStringLiteral("ID")).toInt();
+    TLeaguesForm form(connection_, this);
+    form.OpenFormWith(key, mode_);
+    showLeagueForm(form);
+    return key;
 }
 
-void TEditLeaguesForm::AddClick()
+bool TEditLeaguesForm::askDelete()
 {
-    RunCommand(QStringLiteral("updating league data"), [this] {
-        CheckAddRight();
-        const int key = newKey(IsTransferMode(mode_) ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"));
-        TLeaguesForm form(connection_, this);
-        form.OpenFormWith(key, mode_);
-        showLeagueForm(form);
-        RefreshList();
-        leagues_.locate(QStringLiteral("ID"), key);
-    });
-}
-
-void TEditLeaguesForm::EditClick()
-{
-    RunCommand(QStringLiteral("updating league data"), [this] {
-        CheckEditRight();
-        if (leagues_.isEmpty())
-            return;
-        const int key = leagues_.value(QStringLiteral("ID")).toInt();
-        TLeaguesForm form(connection_, this);
-        form.OpenFormWith(key, mode_);
-        showLeagueForm(form);
-        RefreshList();
-        leagues_.locate(QStringLiteral("ID"), key);
-    });
-}
-
-void TEditLeaguesForm::DeleteClick()
-{
-    RunCommand(QStringLiteral("deleting league data"), [this] {
-        CheckDeleteRight();
-        if (leagues_.isEmpty())
-            return;
-        const ui::Button answer =
-            ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this league and all its associated data?"),
-                              ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning);
-        // Only Yes deletes; Help opens the help.
-        if (answer == ui::Button::Help)
-            helpRequested();
-        if (answer != ui::Button::Yes)
-            return;
-        try {
-            DeleteLeague(connection_, transfer_, leagues_.value(QStringLiteral("ID")).toInt());
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("deleting league data"));
-        }
-        RefreshList();
-    });
+    const ui::Button answer =
+        ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this league and all its associated data?"),
+                          ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning);
+    // Only Yes deletes; Help opens the help.
+    if (answer == ui::Button::Help)
+        helpRequested();
+    return answer == ui::Button::Yes;
 }
 
 // ---------------------------------------------------------------- TToursForm
@@ -769,69 +718,60 @@ QString TToursForm::validate()
 // ---------------------------------------------------------------- TEditTourForm
 
 TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), tours_(connection, db::TransactionOptions::readOnlyCommitted())
+    : ListEditForm(tours_, parent), connection_(connection), tours_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditTourForm"));
     setWindowTitle(QStringLiteral("Tour Administration"));
     showTourForm = [](TToursForm &f) { return f.exec(); };
-    tours_.setSelectSql(QStringLiteral("Select * from Tour t where t.Recstatus=1 order by t.Name"));
+    tours_.setSelectSql(TourListSql());
     tours_.setUpdateMode(db::UpdateMode::ReadOnly);
     tours_.open();
-    auto *root = new QVBoxLayout(this);
+    ui::ListEditDef def;
+    def.grid = {{"TOURID", "Tour ID"}, {"NAME", "Tour Name"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
+                {"ENDDATE", "End Date", ui::FieldKind::Date}, {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}};
+    def.dataSetName = QStringLiteral("FIBTourQuery");
+    def.gridKey = TourGridKey;
+    def.gridLayoutName = TourGridName;
+    def.keyField = QStringLiteral("TOURID");
+    def.countNoun = QStringLiteral("tours");
+    def.postPhrase = QStringLiteral("saving tour data");
+    def.deletePhrase = QStringLiteral("saving tour data");
+    def.readPhrase = QStringLiteral("reading the tours");
+    def.closeText = QStringLiteral("Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openTour(adding); };
+    editor().beforeDelete = [] {
+        return ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this tour?"),
+                                 ui::Button::Yes | ui::Button::No | ui::Button::Cancel, ui::Icon::Warning)
+               == ui::Button::Yes;
+    };
+    editor().removeCurrent = [this] {
+        db::Transaction tr(connection_);
+        db::TransactionGuard action(tr);
+        DeleteTour(tr, tours_.value(QStringLiteral("TOURID")).toInt());
+        action.commit();
+    };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnEdit->setText(QStringLiteral("Edit"));
+    btnDelete->setText(QStringLiteral("Delete"));
+    btnHelp->hide();
+
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Search"), this));
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->installEventFilter(this);
     searchRow->addWidget(edtSearch, 1);
-    root->addLayout(searchRow);
-    grid_ = new ui::DataGrid(tours_,
-                           {{"TOURID", "Tour ID"}, {"NAME", "Tour Name"}, {"STARTDATE", "Start Date", ui::FieldKind::Date},
-                            {"ENDDATE", "End Date", ui::FieldKind::Date}, {"STATUS", "Status"}, {"TAVRIXID", "Tavrix ID"}},
-                           this);
-    root->addWidget(grid_, 1);
-    auto *buttons = new QHBoxLayout;
-    lblCount = new QLabel(this);
-    buttons->addWidget(lblCount);
-    buttons->addStretch(1);
-    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
-    root->addLayout(buttons);
+    static_cast<QVBoxLayout *>(layout())->insertLayout(0, searchRow);
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
         LocateInDataSet(tours_, QStringLiteral("NAME"), text);
     });
-    connect(btnAdd, &QPushButton::clicked, this, &TEditTourForm::AddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditTourForm::EditClick);
-    connect(grid_, &ui::DataGrid::rowActivated, this, &TEditTourForm::EditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditTourForm::DeleteClick);
-    connect(btnClose, &QPushButton::clicked, this, &TEditTourForm::accept);
-    registerDataSet(QStringLiteral("FIBTourQuery"), tours_);
-    Reload(QVariant());
 }
 
 TEditTourForm::~TEditTourForm() = default;
-
-void TEditTourForm::Reload(const QVariant &tourId)
-{
-    ui::ReloadAndSelect(tours_, QStringLiteral("TOURID"), tourId);
-    lblCount->setText(ui::CountText(tours_.recordCount(), QStringLiteral("tours")));
-    btnEdit->setEnabled(!tours_.isEmpty());
-    btnDelete->setEnabled(!tours_.isEmpty());
-}
-
-void TEditTourForm::showEvent(QShowEvent *event)
-{
-    Form::showEvent(event);
-    RestoreGridLayout(grid_, TourGridKey, TourGridName);
-}
-
-void TEditTourForm::done(int result)
-{
-    SaveGridLayout(grid_, TourGridKey, TourGridName);
-    Form::done(result);
-}
 
 bool TEditTourForm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -846,54 +786,21 @@ bool TEditTourForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return Form::eventFilter(watched, event);
+    return ListEditForm::eventFilter(watched, event);
 }
 
-void TEditTourForm::AddClick()
+QVariant TEditTourForm::openTour(bool adding)
 {
-    RunCommand(QStringLiteral("saving tour data"), [this] {
-        CheckAddRight();
-        const QVariant previous = tours_.isEmpty() ? QVariant() : tours_.value(QStringLiteral("TOURID"));
-        TToursForm form(connection_, this);
-        form.OpenFormWith(newKey(QStringLiteral("Tours")));
-        showTourForm(form);
-        Reload(previous);
-        edtSearch->clear();
-    });
-}
-
-void TEditTourForm::EditClick()
-{
-    RunCommand(QStringLiteral("saving tour data"), [this] {
-        CheckEditRight();
-        if (tours_.isEmpty())
-            return;
-        const QVariant key = tours_.value(QStringLiteral("TOURID"));
-        TToursForm form(connection_, this);
-        form.OpenFormWith(key.toInt());
-        showTourForm(form);
-        Reload(key);
-    });
-}
-
-void TEditTourForm::DeleteClick()
-{
-    RunCommand(QStringLiteral("saving tour data"), [this] {
-        CheckDeleteRight();
-        if (tours_.isEmpty())
-            return;
-        if (ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this tour?"),
-                              ui::Button::Yes | ui::Button::No | ui::Button::Cancel, ui::Icon::Warning)
-            != ui::Button::Yes)
-            return;
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update Tour set RecStatus=-1 where TourID=:ID"));
-        q.setParam(QStringLiteral("ID"), tours_.value(QStringLiteral("TOURID")).toInt());
-        q.execute();
-        guard.commit();
-        Reload(QVariant());
-    });
+    const QVariant current = tours_.isEmpty() ? QVariant() : tours_.value(QStringLiteral("TOURID"));
+    const int key = adding ? newKey(QStringLiteral("Tours")) : current.toInt();
+    TToursForm form(connection_, this);
+    form.OpenFormWith(key);
+    const bool saved = showTourForm(form) == QDialog::Accepted;
+    if (!adding)
+        return current;
+    // A new tour is shown with the search cleared.
+    edtSearch->clear();
+    return saved ? QVariant(key) : current;
 }
 
 } // namespace pennant::organisation

@@ -104,40 +104,36 @@ private:
     bool transfer_ = false;
 };
 
-// The list of leagues ("League") or clearance leagues ("TransferLeagues").
-class TEditLeaguesForm : public ui::Form {
+// The list of leagues ("League") or clearance leagues ("TransferLeagues"),
+// limited to a sport; Add and Edit open the league form.
+class TEditLeaguesForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditLeaguesForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TEditLeaguesForm() override;
 
+    // Builds the list of the mode. Once.
     void OpenFormWith(const QString &mode);
 
     db::DataSet &leagues() { return leagues_; }
     db::DataSet &sports() { return sports_; }
-    ui::DataGrid *grid() const { return grid_; }
     QComboBox *cbSport = nullptr;
     QLineEdit *edtSearch = nullptr;
-    QLabel *lblCount = nullptr;
-    QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
 
     std::function<int(TLeaguesForm &)> showLeagueForm;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
 
 public slots:
     void RefreshList();
     void SportChosen();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
 
 private:
+    QVariant openLeague(bool adding);
+    bool askDelete();
     db::Connection &connection_;
     db::DataSet leagues_, sports_;
-    ui::DataGrid *grid_ = nullptr;
     QString mode_;
     bool transfer_ = false;
 };
@@ -161,34 +157,29 @@ private:
 };
 
 // "Tour Administration": the current tours.
-class TEditTourForm : public ui::Form {
+class TEditTourForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditTourForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TEditTourForm() override;
     db::DataSet &tours() { return tours_; }
-    ui::DataGrid *grid() const { return grid_; }
     QLineEdit *edtSearch = nullptr;
-    QLabel *lblCount = nullptr;
-    QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr;
 
     std::function<int(TToursForm &)> showTourForm;
 
 public slots:
-    void Reload(const QVariant &tourId);
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void Reload(const QVariant &tourId) { editor().reload(tourId); }
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
 
 private:
+    QVariant openTour(bool adding);
     db::Connection &connection_;
     db::DataSet tours_;
-    ui::DataGrid *grid_ = nullptr;
 };
 
 } // namespace pennant::organisation

@@ -45,7 +45,7 @@ TPostcodeForm::TPostcodeForm(db::DataSet &postcodes, db::Connection &connection,
     setObjectName(QStringLiteral("PostcodeForm"));
     setWindowTitle(QStringLiteral("Postal Code Administration"));
     setSavePhrase(QStringLiteral("updating post code"));
-    countries_.setSelectSql(QStringLiteral("SELECT NAME FROM COUNTRIES ORDER BY NAME"));
+    countries_.setSelectSql(PostcodeCountriesSql());
     countries_.setUpdateMode(db::UpdateMode::ReadOnly);
     countries_.open();
     buildRecord(postcodes_,
@@ -89,13 +89,88 @@ void TPostcodeForm::reject()
 void TEditPostcodeForm::SetImporter(std::function<void()> hook) { importer() = std::move(hook); }
 
 TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), postcodes_(connection)
+    : ListEditForm(postcodes_, parent), connection_(connection), postcodes_(connection)
 {
     setObjectName(QStringLiteral("EditPostcodeForm"));
     setWindowTitle(QStringLiteral("Postal Code Administration"));
     postcodes_.setUpdateTable(QStringLiteral("POSTCODE"), {QStringLiteral("NO_")});
     postcodes_.setUpdateMode(db::UpdateMode::EditInsert);
+    postcodes_.setSelectSql(PostcodeListSql(false));
+    postcodes_.open();
 
+    ui::ListEditDef def;
+    def.grid = {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
+                {"NAME", "Name", ui::FieldKind::Text},
+                {"POSTCODE", "Postal Code", ui::FieldKind::Text},
+                {"REGION", "State/Region", ui::FieldKind::Text}};
+    def.gridName = QStringLiteral("grdPostcodes");
+    def.gridKey = PostcodeGridKey;
+    def.gridLayoutName = PostcodeGridLayout;
+    def.keyField = QStringLiteral("NO_");
+    def.countNoun = QStringLiteral("postal codes");
+    def.postPhrase = QStringLiteral("updating post code");
+    def.deletePhrase = QStringLiteral("updating postal code data");
+    def.readPhrase = QStringLiteral("reading postal codes");
+    def.closeText = QStringLiteral("Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openPostcode(adding); };
+    editor().beforeDelete = [this] { return askDelete(); };
+    editor().removeCurrent = [this] { deleteSelected(); };
+    editor().rowChanged = [this] { updateLabels(); };
+    editor().rowActivated = [this] {
+        if (pickMode_)
+            OKBtnClick();
+        else if (!chkGridEdit->isChecked())
+            EditBtnClick();
+    };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnEdit->setText(QStringLiteral("Edit"));
+    btnDelete->setText(QStringLiteral("Delete"));
+    btnHelp->setText(QStringLiteral("Help"));
+    // Grid edits are committed before Add, Edit and Delete work.
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete})
+        disconnect(b, nullptr, &editor(), nullptr);
+    connect(btnAdd, &QPushButton::clicked, this, &TEditPostcodeForm::AddBtnClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditPostcodeForm::EditBtnClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditPostcodeForm::DeleteBtnClick);
+
+    ui::DataGrid *list = grid();
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLabels(); });
+    connect(list->dataModel(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (!inCommand_ && chkGridEdit->isChecked())
+            gridEdits_ = true;
+    });
+    connect(list->dataModel(), &ui::DataSetModel::errorOccurred, this,
+            [](const QString &message) { ShowErrorMessage(message, QStringLiteral("updating postal code data")); });
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral(" Select All"), this, &TEditPostcodeForm::SelectAll);
+    menu_->addAction(QStringLiteral("Set Country to %1").arg(Globals().Idctrl.DefaultCountry), this,
+                     &TEditPostcodeForm::SetDefaultCountryClick);
+    menu_->addAction(QStringLiteral("Set State/Region"), this, &TEditPostcodeForm::SetStateClick);
+    QMenu *exportMenu = menu_->addMenu(QStringLiteral("Export"));
+    exportMenu->addAction(QStringLiteral("Excel Spreadsheet"), this, [this] { ExportClick(1); });
+    exportMenu->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
+    exportMenu->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { menu_->popup(grid()->viewport()->mapToGlobal(at)); });
+
+    btnMenu = editor().addButton("btnMenu", QStringLiteral("Menu"));
+    btnMenu->setMenu(menu_);
+    btnImport = editor().addButton("btnImport", QStringLiteral("Import"));
+    btnImport->setToolTip(QStringLiteral("Import Postal codes from Excel or CSV file"));
+    btnOK = editor().addButton("btnOK", QStringLiteral("OK"));
+    btnOK->hide();
+    connect(btnImport, &QPushButton::clicked, this, &TEditPostcodeForm::ImportBtnClick);
+    connect(btnOK, &QPushButton::clicked, this, &TEditPostcodeForm::OKBtnClick);
+
+    // The search over the names and the choice of its mode; Grid Edit; the
+    // count of the selected rows beside the count of the list.
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     btnSearchMode = new QPushButton(PostcodeSearchModeCaption(PostcodeSearchMode::StartsWith), this);
@@ -108,82 +183,20 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     searchTimer.setInterval(1000);
     connect(&searchTimer, &QTimer::timeout, this, [this] { SearchNow(); });
     connect(edSearch, &QLineEdit::textEdited, this, [this] { searchTimer.start(); });
-
-    postcodes_.setSelectSql(PostcodeListSql(false));
-    postcodes_.open();
-    grid_ = new ui::DataGrid(postcodes_,
-                           {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
-                            {"NAME", "Name", ui::FieldKind::Text},
-                            {"POSTCODE", "Postal Code", ui::FieldKind::Text},
-                            {"REGION", "State/Region", ui::FieldKind::Text}},
-                           this);
-    grid_->setObjectName(QStringLiteral("grdPostcodes"));
-    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLabels(); });
-    connect(grid_, &ui::DataGrid::rowActivated, this, [this] {
-        if (pickMode_)
-            OKBtnClick();
-        else if (!chkGridEdit->isChecked())
-            EditBtnClick();
-    });
-    connect(grid_->dataModel(), &QAbstractItemModel::dataChanged, this, [this] {
-        if (!inCommand_ && chkGridEdit->isChecked())
-            gridEdits_ = true;
-    });
-    connect(grid_->dataModel(), &ui::DataSetModel::errorOccurred, this,
-            [](const QString &message) { ShowErrorMessage(message, QStringLiteral("updating postal code data")); });
-
-    menu_ = new QMenu(this);
-    menu_->addAction(QStringLiteral(" Select All"), this, &TEditPostcodeForm::SelectAll);
-    menu_->addAction(QStringLiteral("Set Country to %1").arg(Globals().Idctrl.DefaultCountry), this,
-                     &TEditPostcodeForm::SetDefaultCountryClick);
-    menu_->addAction(QStringLiteral("Set State/Region"), this, &TEditPostcodeForm::SetStateClick);
-    QMenu *exportMenu = menu_->addMenu(QStringLiteral("Export"));
-    exportMenu->addAction(QStringLiteral("Excel Spreadsheet"), this, [this] { ExportClick(1); });
-    exportMenu->addAction(QStringLiteral("CSV File"), this, [this] { ExportClick(3); });
-    exportMenu->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
-
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblSelected = new QLabel(this);
-    lblSelected->setObjectName(QStringLiteral("lblSelected"));
+    chkGridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
+    chkGridEdit->setObjectName(QStringLiteral("chkGridEdit"));
+    connect(chkGridEdit, &QCheckBox::toggled, this, &TEditPostcodeForm::setGridEdit);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Search"), this));
     top->addWidget(edSearch, 1);
     top->addWidget(btnSearchMode);
-    auto *buttons = new QHBoxLayout;
-    chkGridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
-    chkGridEdit->setObjectName(QStringLiteral("chkGridEdit"));
-    buttons->addWidget(chkGridEdit);
-    connect(chkGridEdit, &QCheckBox::toggled, this, &TEditPostcodeForm::setGridEdit);
-    btnMenu = ui::AddButton(this, buttons, "btnMenu", QStringLiteral("Menu"));
-    btnMenu->setMenu(menu_);
-    btnAdd = ui::AddButton(this, buttons, "btnAdd", QStringLiteral("Add"));
-    btnEdit = ui::AddButton(this, buttons, "btnEdit", QStringLiteral("Edit"));
-    btnDelete = ui::AddButton(this, buttons, "btnDelete", QStringLiteral("Delete"));
-    btnImport = ui::AddButton(this, buttons, "btnImport", QStringLiteral("Import"));
-    btnImport->setToolTip(QStringLiteral("Import Postal codes from Excel or CSV file"));
-    buttons->addWidget(lblCount);
-    buttons->addWidget(lblSelected);
-    buttons->addStretch(1);
-    btnOK = ui::AddButton(this, buttons, "btnOK", QStringLiteral("OK"));
-    btnOK->hide();
-    btnClose = ui::AddButton(this, buttons, "btnClose", QStringLiteral("Close"));
-    btnHelp = ui::AddButton(this, buttons, "btnHelp", QStringLiteral("Help"));
-    auto *root = new QVBoxLayout(this);
-    root->addLayout(top);
-    root->addWidget(grid_, 1);
-    root->addLayout(buttons);
-    connect(btnAdd, &QPushButton::clicked, this, &TEditPostcodeForm::AddBtnClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditPostcodeForm::EditBtnClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditPostcodeForm::DeleteBtnClick);
-    connect(btnImport, &QPushButton::clicked, this, &TEditPostcodeForm::ImportBtnClick);
-    connect(btnOK, &QPushButton::clicked, this, &TEditPostcodeForm::OKBtnClick);
-    connect(btnClose, &QPushButton::clicked, this, &TEditPostcodeForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TEditPostcodeForm::helpRequested);
+    top->addWidget(chkGridEdit);
+    auto *root = static_cast<QVBoxLayout *>(layout());
+    root->insertLayout(0, top);
+    lblSelected = new QLabel(this);
+    lblSelected->setObjectName(QStringLiteral("lblSelected"));
+    if (auto *buttons = qobject_cast<QBoxLayout *>(root->itemAt(root->count() - 1)->layout()))
+        buttons->insertWidget(buttons->indexOf(lblCount) + 1, lblSelected);
     search_.take(QString());
     updateLabels();
 }
@@ -230,23 +243,19 @@ void TEditPostcodeForm::reload(const QVariant &keepKey)
     if (search_.filtered())
         postcodes_.setParam(QStringLiteral("Pattern"), search_.pattern());
     postcodes_.open();
-    if (keepKey.isValid()) {
-        const int col = postcodes_.fieldIndex(QStringLiteral("NO_"));
-        for (int r = 0; r < postcodes_.recordCount(); ++r)
-            if (postcodes_.value(r, col) == keepKey) {
-                postcodes_.setRecNo(r + 1);
-                grid_->selectCurrentRow();
-                break;
-            }
-    }
+    if (keepKey.isValid())
+        postcodes_.locate(QStringLiteral("NO_"), keepKey);
+    grid()->selectCurrentRow();
     updateLabels();
 }
 
 void TEditPostcodeForm::updateLabels()
 {
-    lblCount->setText(ui::CountText(postcodes_.recordCount(), QStringLiteral("postal codes")));
+    if (!lblSelected)
+        return;
+    lblCount->setText(ui::CountText(postcodes_.isOpen() ? postcodes_.recordCount() : 0, QStringLiteral("postal codes")));
     lblSelected->setText(QStringLiteral("%1 selected").arg(selectedKeys().size()));
-    const bool rows = !postcodes_.isEmpty();
+    const bool rows = postcodes_.isOpen() && !postcodes_.isEmpty();
     btnEdit->setEnabled(rows);
     btnDelete->setEnabled(rows);
 }
@@ -254,25 +263,26 @@ void TEditPostcodeForm::updateLabels()
 QList<int> TEditPostcodeForm::selectedKeys() const
 {
     QList<int> keys;
-    if (!grid_ || !grid_->selectionModel())
+    ui::DataGrid *list = grid();
+    if (!list || !list->selectionModel())
         return keys;
     const int col = postcodes_.fieldIndex(QStringLiteral("NO_"));
-    for (const QModelIndex &i : grid_->selectionModel()->selectedRows())
+    for (const QModelIndex &i : list->selectionModel()->selectedRows())
         keys.append(postcodes_.value(i.row(), col).toInt());
     return keys;
 }
 
 void TEditPostcodeForm::SelectAll()
 {
-    grid_->selectAll();
+    grid()->selectAll();
     updateLabels();
 }
 
 void TEditPostcodeForm::setGridEdit(bool on)
 {
-    grid_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                    QAbstractItemView::AnyKeyPressed
-                              : QAbstractItemView::NoEditTriggers);
+    grid()->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
 }
 
 void TEditPostcodeForm::commitGridEdits()
@@ -286,130 +296,103 @@ void TEditPostcodeForm::commitGridEdits()
     gridEdits_ = false;
 }
 
-void TEditPostcodeForm::showEvent(QShowEvent *event)
+void TEditPostcodeForm::setSelectedColumn(const QString &column, const QString &value, const QString &question)
 {
-    Form::showEvent(event);
-    if (!layoutRestored_) {
-        layoutRestored_ = true;
-        RestoreGridLayout(grid_, PostcodeGridKey, PostcodeGridLayout);
-    }
-}
-
-void TEditPostcodeForm::done(int result)
-{
-    if (layoutRestored_)
-        SaveGridLayout(grid_, PostcodeGridKey, PostcodeGridLayout);
-    Form::done(result);
+    const QList<int> keys = selectedKeys();
+    if (!ui::dialogs().confirm(question.arg(keys.size()).arg(value)))
+        return;
+    RunCommand(QStringLiteral("updating postal code data"), [&] {
+        db::Transaction tr(connection_);
+        db::TransactionGuard action(tr);
+        SetPostcodeColumn(tr, keys, column, value);
+        action.commit();
+    });
+    reload();
 }
 
 void TEditPostcodeForm::SetDefaultCountryClick()
 {
     if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
         return;
-    const QList<int> keys = selectedKeys();
-    const QString country = Globals().Idctrl.DefaultCountry;
-    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to set the country for %1 selected postcode(s) to %2?")
-                                   .arg(keys.size())
-                                   .arg(country)))
-        return;
-    RunCommand(QStringLiteral("updating postal code data"),
-               [&] { SetPostcodeColumn(connection_, keys, QStringLiteral("REGION"), country); });
-    reload();
+    setSelectedColumn(QStringLiteral("REGION"), Globals().Idctrl.DefaultCountry,
+                      QStringLiteral("Are you sure that you wish to set the country for %1 selected postcode(s) to %2?"));
 }
 
 void TEditPostcodeForm::SetStateClick()
 {
     if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
         return;
-    const QList<int> keys = selectedKeys();
-    if (keys.isEmpty())
+    if (selectedKeys().isEmpty())
         return;
     const auto state = ui::dialogs().inputText(QStringLiteral("State/Region"), QStringLiteral("Please enter the new state/region"),
                                                Globals().Idctrl.DefaultState);
     if (!state || state->isEmpty())
         return;
-    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to set the state/region for %1 selected postcode(s) to %2?")
-                                   .arg(keys.size())
-                                   .arg(*state)))
-        return;
-    RunCommand(QStringLiteral("updating postal code data"),
-               [&] { SetPostcodeColumn(connection_, keys, QStringLiteral("STATE"), *state); });
-    reload();
+    setSelectedColumn(QStringLiteral("STATE"), *state,
+                      QStringLiteral("Are you sure that you wish to set the state/region for %1 selected postcode(s) to %2?"));
 }
 
 void TEditPostcodeForm::ExportClick(int format)
 {
-    RunCommand(QStringLiteral("exporting postal codes"), [&] { ExportGrid(format, grid_, QStringLiteral("Postal Codes")); });
+    RunCommand(QStringLiteral("exporting postal codes"), [&] { ExportGrid(format, grid(), QStringLiteral("Postal Codes")); });
 }
 
 void TEditPostcodeForm::AddBtnClick()
 {
-    RunCommand(QStringLiteral("updating post code"), [this] {
-        CheckAddRight();
-        commitGridEdits();
-        const QScopedValueRollback<bool> command(inCommand_, true);
-        int key = 0;
-        {
-            db::Query gen(postcodes_.transaction(), QStringLiteral("SELECT NEXT VALUE FOR GEN_POSTCODE_ID FROM RDB$DATABASE"));
-            gen.open();
-            key = gen.asVariant(0).toInt();
-        }
-        postcodes_.append();
-        postcodes_.setValue(QStringLiteral("NO_"), key);
-        TPostcodeForm form(postcodes_, connection_, this);
-        if (showPostcodeForm(form) == QDialog::Accepted)
-            reload(key);
-        else if (postcodes_.state() != db::DataSetState::Browse)
-            postcodes_.cancel();
-    });
+    if (RunCommand(QStringLiteral("updating post code"), [this] { commitGridEdits(); }))
+        addRecord();
 }
 
 void TEditPostcodeForm::EditBtnClick()
 {
-    if (postcodes_.isEmpty())
-        return;
-    RunCommand(QStringLiteral("updating post code"), [this] {
-        CheckEditRight();
-        commitGridEdits();
-        const QScopedValueRollback<bool> command(inCommand_, true);
-        const QVariant key = postcodes_.value(QStringLiteral("NO_"));
-        postcodes_.edit();
-        TPostcodeForm form(postcodes_, connection_, this);
-        if (showPostcodeForm(form) == QDialog::Accepted)
-            reload(key);
-        else if (postcodes_.state() != db::DataSetState::Browse)
-            postcodes_.cancel();
-    });
+    if (!postcodes_.isEmpty() && RunCommand(QStringLiteral("updating post code"), [this] { commitGridEdits(); }))
+        editRecord();
 }
 
 void TEditPostcodeForm::DeleteBtnClick()
 {
-    if (postcodes_.isEmpty())
-        return;
-    RunCommand(QStringLiteral("updating postal code data"), [this] {
-        CheckDeleteRight();
-        commitGridEdits();
-        const QList<int> keys = selectedKeys();
-        if (keys.isEmpty())
-            return;
-        if (!ui::dialogs().confirm(
-                QStringLiteral("Are you sure that you wish to delete the %1 selected postcode(s)?").arg(keys.size())))
-            return;
-        postcodes_.close();
-        if (postcodes_.transaction().isActive())
-            postcodes_.transaction().commit();
-        bool done = true;
-        try {
-            DeletePostcodes(connection_, keys);
-        } catch (...) {
-            done = false;
-            reload();
-            throw;
-        }
-        if (done)
-            ui::dialogs().message(QStringLiteral("Deletion of postcodes is complete"));
-        reload();
-    });
+    if (!postcodes_.isEmpty() && RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
+        deleteRecord();
+}
+
+QVariant TEditPostcodeForm::openPostcode(bool adding)
+{
+    const QScopedValueRollback<bool> command(inCommand_, true);
+    QVariant key;
+    if (adding) {
+        key = NewPostcodeKey(postcodes_.transaction());
+        postcodes_.append();
+        postcodes_.setValue(QStringLiteral("NO_"), key);
+    } else {
+        key = postcodes_.value(QStringLiteral("NO_"));
+        postcodes_.edit();
+    }
+    TPostcodeForm form(postcodes_, connection_, this);
+    if (showPostcodeForm(form) == QDialog::Accepted)
+        return key;
+    if (postcodes_.state() != db::DataSetState::Browse)
+        postcodes_.cancel();
+    return adding ? QVariant() : key;
+}
+
+bool TEditPostcodeForm::askDelete()
+{
+    toDelete_ = selectedKeys();
+    return !toDelete_.isEmpty()
+        && ui::dialogs().confirm(
+               QStringLiteral("Are you sure that you wish to delete the %1 selected postcode(s)?").arg(toDelete_.size()));
+}
+
+void TEditPostcodeForm::deleteSelected()
+{
+    postcodes_.close();
+    if (postcodes_.transaction().isActive())
+        postcodes_.transaction().commit();
+    db::Transaction tr(connection_);
+    db::TransactionGuard action(tr);
+    DeletePostcodes(tr, toDelete_);
+    action.commit();
+    ui::dialogs().message(QStringLiteral("Deletion of postcodes is complete"));
 }
 
 void TEditPostcodeForm::ImportBtnClick()
@@ -467,7 +450,7 @@ void TEditPostcodeForm::reject()
             return;
         }
     }
-    Form::reject();
+    ListEditForm::reject();
 }
 
 } // namespace pennant::organisation

@@ -8,6 +8,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/ListEditForm.h>
 #include <platform/ui/RecordDialog.h>
 
 #include <QTimer>
@@ -41,7 +42,9 @@ private:
     db::DataSet countries_;
 };
 
-class TEditPostcodeForm : public ui::Form {
+// The list: a list-and-edit window whose Add and Edit open the record form
+// and whose Delete removes the selected rows.
+class TEditPostcodeForm : public ui::ListEditForm {
     Q_OBJECT
 public:
     explicit TEditPostcodeForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -58,25 +61,18 @@ public:
     static void SetImporter(std::function<void()> importer);
 
     db::DataSet &postcodes() { return postcodes_; }
-    ui::DataGrid *grid() const { return grid_; }
     TPostcodeSearch &search() { return search_; }
     // The keys of the selected rows.
     QList<int> selectedKeys() const;
     QLineEdit *edSearch = nullptr;
     QPushButton *btnSearchMode = nullptr;
-    QLabel *lblCount = nullptr;
     QLabel *lblSelected = nullptr;
     // "Grid Edit": names, postal codes and countries typed in the grid; the
     // changes wait until a command commits them or the close question keeps them.
     QCheckBox *chkGridEdit = nullptr;
     QPushButton *btnMenu = nullptr;
-    QPushButton *btnAdd = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnDelete = nullptr;
     QPushButton *btnImport = nullptr;
     QPushButton *btnOK = nullptr;
-    QPushButton *btnClose = nullptr;
-    QPushButton *btnHelp = nullptr;
     QTimer searchTimer;
 
     // Shows the record form (modal); tests replace it to work the form themselves.
@@ -97,26 +93,28 @@ public slots:
     void ImportBtnClick();
     void OKBtnClick();
     void reject() override;
-    void done(int result) override;
     // True while changes typed in the grid wait in the list's transaction.
     bool hasGridEdits() const { return gridEdits_; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void setGridEdit(bool on);
     // Commits what was typed in the grid before a command works on the rows.
     void commitGridEdits();
+    // Reads the list of the search again; what was typed in the grid stays pending.
     void reload(const QVariant &keepKey = {});
     void updateLabels();
+    QVariant openPostcode(bool adding);
+    bool askDelete();
+    void deleteSelected();
+    // Sets Column of the selected rows to Value after the question (one transaction).
+    void setSelectedColumn(const QString &column, const QString &value, const QString &question);
     db::Connection &connection_;
     db::DataSet postcodes_;
     TPostcodeSearch search_;
-    ui::DataGrid *grid_ = nullptr;
     QMenu *menu_ = nullptr;
+    QList<int> toDelete_;
     bool pickMode_ = false;
-    bool gridEdits_ = false, inCommand_ = false, layoutRestored_ = false;
+    bool gridEdits_ = false, inCommand_ = false;
     QString chosenPostcode_, chosenSuburb_;
 };
 

@@ -261,7 +261,7 @@ void TGeneralResultsForm::QuickAddMatchTypes()
 
 void TGeneralResultsForm::QuickEditTemplates()
 {
-    if (RightRefused(&CheckAddRight))
+    if (!Allowed(CheckAddRight))
         return;
     if (FixtureTemplatesWindow())
         FixtureTemplatesWindow()(this);
@@ -318,7 +318,7 @@ void TGeneralResultsForm::SetGameGridSetColumns(int sets)
 
 void TGeneralResultsForm::RecreateMatch()
 {
-    if (RightRefused(&CheckDeleteRight))
+    if (!Allowed(CheckDeleteRight))
         return;
     if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("This will remove any match details and recreate this "
                                                                "match, are you sure you wish to proceed?")),

@@ -10,6 +10,7 @@
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PlayerMatchForms.h"
 
+#include "core/ErrorBox.h"
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -95,7 +96,7 @@ namespace {
 
 void TGeneralResultsForm::SendOff(int side)
 {
-    if (RightRefused(&CheckAddRight))
+    if (!Allowed(CheckAddRight))
         return;
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
@@ -134,7 +135,7 @@ void TGeneralResultsForm::SendOff(int side)
 
 void TGeneralResultsForm::ReportOffence(int side)
 {
-    if (RightRefused(&CheckAddRight))
+    if (!Allowed(CheckAddRight))
         return;
     try {
         CheckRight(raTribunals);

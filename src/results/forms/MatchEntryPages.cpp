@@ -1,5 +1,6 @@
 #include "results/forms/MatchEntryPages.h"
 
+#include "results/GeneralResultsQueries.h"
 #include "results/MatchCommands.h"
 #include "results/forms/GeneralResultsForm.h"
 
@@ -9,7 +10,6 @@
 #include "core/UserRights.h"
 #include "shell/forms/ExportGrid.h"
 
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridExport.h>
@@ -105,8 +105,6 @@ void FollowCurrentRow(QTableView *grid, db::DataSet &ds)
                              ds.setRecNo(current.row() + 1);
                      });
 }
-
-bool RightRefused(void (*check)()) { return !Allowed(check); }
 
 void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> baseName,
                         const QString &exportCaption, const QString &excelCaption)
@@ -410,11 +408,7 @@ TGameLogPage::TGameLogPage(db::Connection &conn, QWidget *parent)
 {
     Log.setName(QStringLiteral("FIBGameLogQuery"));
     Log.setUpdateMode(db::UpdateMode::ReadOnly);
-    Log.setSelectSql(QStringLiteral(
-        "Select Case g.PlayerID when -1 then t.Name else Coalesce(p.First_name||' '||p.Surname,p.Surname) end as "
-        "Player,Coalesce(t.Name,'') as TeamName,g.* from GameActions g left outer join teams t on g.TeamID=t.Team_ID "
-        "and t.Team_ID>0 left outer join Playraw p on g.PlayerID=p.Player_ID where g.MatchID=:MID order by "
-        "g.ActionNo"));
+    Log.setSelectSql(GameLogStatement());
     auto *top = new QVBoxLayout(this);
     top->addWidget(new QLabel(QStringLiteral("Log of Game Actions"), this));
     Grid = NewListGrid(this);
@@ -482,14 +476,7 @@ void AttachMatchEntryPages(TGeneralResultsForm &form)
     auto *officials = pageOf<TMatchOfficialsPage>(form, F::OfficialsPage, *conn);
     auto *teamOfficials = pageOf<TTeamOfficialsPage>(form, F::TeamOfficialsPage, *conn);
     auto *log = pageOf<TGameLogPage>(form, F::GameLogPage, *conn);
-    int actions = 0;
-    {
-        db::Transaction tr(*conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select count(*) from GameActions where MatchID=:M"));
-        q.setParam(0, form.MatchID);
-        q.open();
-        actions = q.asInt(0);
-    }
+    const int actions = GameActionCount(*conn, form.MatchID);
     form.pages()->setTabVisible(F::VotesPage, form.VotesAllowed);
     form.pages()->setTabVisible(F::OfficialsPage, true);
     form.pages()->setTabVisible(F::TeamOfficialsPage, form.CompetitorKind == 1);

@@ -51,9 +51,6 @@ QString GridText(QTableView *grid);
 QTableView *NewListGrid(QWidget *parent, bool multi = false);
 // The grid's current row follows into its data set.
 void FollowCurrentRow(QTableView *grid, db::DataSet &ds);
-// Runs a rights check (CheckAddRight, ...): true, after showing its refusal,
-// when the user lacks the right.
-bool RightRefused(void (*check)());
 
 class TMatchVotesPage : public QWidget
 {

@@ -3,6 +3,8 @@
 #include "results/forms/MatchEntryPages.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/Language.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
@@ -22,12 +24,6 @@
 namespace pennant::results {
 
 namespace {
-
-QString Language()
-{
-    const QString l = Globals().InterfaceLanguage.trimmed().toUpper();
-    return l == QLatin1String("FR") || l == QLatin1String("ES") ? l : QStringLiteral("EN");
-}
 
 QHBoxLayout *OkCancel(ui::Form *form, std::function<void()> ok, std::function<void()> cancel)
 {
@@ -93,7 +89,7 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
     playerId_ = playerId;
     teamId_ = teamId;
     matchId_ = matchId;
-    const QString lang = Language();
+    const QString lang = InterfaceLanguageCode();
     QString name;
     {
         db::Query q(tr_, QStringLiteral("Select First_name, Surname from Playraw where Player_ID=?"));
@@ -164,7 +160,7 @@ void TPlayerRolesForm::EditCodes(int codeType)
 
 void TPlayerRolesForm::add(int uniqueId, db::DataSet &list, const QString &type, const QString &already)
 {
-    if (RightRefused(&CheckAddRight))
+    if (!Allowed(CheckAddRight))
         return;
     if (!list.locate(QStringLiteral("UNIQUEID"), uniqueId))
         return;
@@ -195,7 +191,7 @@ void TPlayerRolesForm::AddPosition(int uniqueId)
 
 void TPlayerRolesForm::RemoveCurrent()
 {
-    if (RightRefused(&CheckDeleteRight) || roles_.isEmpty())
+    if (!Allowed(CheckDeleteRight) || roles_.isEmpty())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this role/position?")))
         roles_.remove();
@@ -366,7 +362,7 @@ void TEditPlayerMatchForm::playerChosen(const QString &field)
 void TEditPlayerMatchForm::ClearPlayer(int slot, int side)
 {
     // Taking a player out of a game needs the delete right, whichever slot.
-    if (RightRefused(&CheckDeleteRight))
+    if (!Allowed(CheckDeleteRight))
         return;
     if (game_.state() == db::DataSetState::Browse)
         game_.edit();
