@@ -232,7 +232,7 @@ void TMainCommands::define()
     cmd("EditFinalsTypes1Click", "Match Types", {raConfig});
     cmd("ClashResolution1Click", "Clash Resolution", {raFixtures});
     cmd("FixtureGrid1Click", "Fixture Grid", {raFixtures});
-    cmd("Regrading1Click", "Regrading", {raRegrading});
+    cmd("Regrading1Click", "Regrading", {raRegrading, E});
     cmd("CareerStatsConfig1Click", "Career Stats Configuration", {raPlayerStats});
     cmd("ConfigureStatsProfiles1Click", "Stats Profile Configuration");
     // The basketball statistics product.
@@ -250,7 +250,7 @@ void TMainCommands::define()
     cmd("ViewLadder1Click", "Ladders", {raLadders});
     cmd("LadderAdjustments1Click", "Ladder Adjustments", {raLadders});
     cmd("LadderDesignClick", "Ladder Design", {raLadders});
-    cmd("ByesForfeitsAdjustment1Click", "Byes/Forfeits Adjustment", {raLadders});
+    cmd("ByesForfeitsAdjustment1Click", "Byes/Forfeits Adjustment", {raLadders, A, E});
     cmd("FairPlayTable1Click", "Fair Play Table");
     cmd("CompetitionStatistics1Click", "Player Statistics", {raPlayerStats});
     cmd("AggregateCareerStatistics1Click", "Career Statistics", {raPlayerStats}).guard = [this] {
@@ -278,7 +278,7 @@ void TMainCommands::define()
     cmd("UseTeamPoints1Click", "Club Championships", {E});
     cmd("View1Click", "Club Championships");
     nothing("EndofDayConfiguration1Click");
-    cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures}).handler = [this] {
+    cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures, E}).handler = [this] {
         if (sqlInt(QStringLiteral("Select Coalesce(Match_ID,0) from Matches where Recstatus=1 and Comp_ID in "
                                   "(Select Comp_ID from Comp where Recstatus=1)")) == 0) {
             ui::dialogs().message(ui::applyTerminology(QStringLiteral(
@@ -294,8 +294,8 @@ void TMainCommands::define()
         else if (option == 2)
             Run(QStringLiteral("UmpireAllocationByCompetition"));
     };
-    cmd("UmpireAllocationByDate", "Match Official Allocation by Date");
-    cmd("UmpireAllocationByCompetition", "Match Official Allocation by Competition");
+    cmd("UmpireAllocationByDate", "Match Official Allocation by Date", {raFixtures, E});
+    cmd("UmpireAllocationByCompetition", "Match Official Allocation by Competition", {raFixtures, E});
     cmd("UmpirePaymentsClick", "Match Official Payments", {raConfig});
     cmd("Voting1Click", "Enter Votes", {raVoting});
     cmd("Viewtally1Click", "View Vote Tally", {raVoting});
@@ -306,8 +306,8 @@ void TMainCommands::define()
     cmd("ContractTemplates1Click", "Contract Templates");
 
     // Season Rollover
-    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing}, area).guard = OnlyUserOrSay;
-    cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing}, area).guard = [] {
+    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing, E}).guard = OnlyUserOrSay;
+    cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing, E}).guard = [] {
         if (sqlInt(QStringLiteral("Select count(*) from Comp where Recstatus=0")) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;

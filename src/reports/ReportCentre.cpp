@@ -269,9 +269,12 @@ void RecordReportUsage(db::DataSet &list, const QDateTime &now)
 {
     if (!list.isOpen() || list.isEmpty())
         return;
+    // Counted in the statement itself: two workstations running the report
+    // at once both count, and neither is refused for the other's count.
     list.setUpdateSql(QStringLiteral(
-        "update REPORTS set LAST_ACCESSED = :LAST_ACCESSED, FIRST_ACCESSED = :FIRST_ACCESSED, "
-        "TIMES_ACCESSED = :TIMES_ACCESSED where REPORT_ID = :OLD_REPORT_ID"));
+        "update REPORTS set LAST_ACCESSED = MaxValue(Coalesce(LAST_ACCESSED, :LAST_ACCESSED), :LAST_ACCESSED), "
+        "FIRST_ACCESSED = Coalesce(FIRST_ACCESSED, :FIRST_ACCESSED), "
+        "TIMES_ACCESSED = Coalesce(TIMES_ACCESSED, 0) + 1 where REPORT_ID = :OLD_REPORT_ID"));
     try {
         list.edit();
         list.setValue(QStringLiteral("LAST_ACCESSED"), now);

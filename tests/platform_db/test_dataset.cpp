@@ -272,6 +272,73 @@ TEST_F(DataSetTest, AColumnChangedSinceItWasReadIsNotOverwritten)
     EXPECT_EQ(names(), (QStringList{"Eagles", "Theirs again", "Owls"}));
 }
 
+// A given update statement is guarded the same way: each column it sets from
+// the field read from that column must still hold the value read. A value that
+// is an expression, or a statement that finds no row at all, runs as given.
+TEST_F(DataSetTest, AGivenUpdateStatementDoesNotOverwriteAChangeEither)
+{
+    exec({"alter table TEAMS add NOTES blob sub_type text"});
+    const struct {
+        const char *update;      // the data set's own statement
+        const char *field;       // what this workstation changes
+        const char *theirs;      // what another user committed meanwhile
+        bool refused;
+    } cases[] = {
+        {"update TEAMS set NAME = :NAME, CLUB_ID = :CLUB_ID where TEAM_ID = :OLD_TEAM_ID", "NAME",
+         "update TEAMS set CLUB_ID = 99 where TEAM_ID = 2", true},  // a column it writes, changed
+        {"update TEAMS set NAME = :NAME where TEAM_ID = :OLD_TEAM_ID", "NAME",
+         "update TEAMS set CLUB_ID = 99 where TEAM_ID = 2", false},  // a column it does not write
+        {"UPDATE \"TEAMS\" SET \"NAME\"=:name WHERE TEAM_ID=:OLD_TEAM_ID OR TEAM_ID IS NULL", "NAME",
+         "update TEAMS set NAME = 'Theirs' where TEAM_ID = 2", true},  // quoted names, an OR in the condition
+        {"update TEAMS set NOTES = :NOTES where TEAM_ID = :OLD_TEAM_ID", "NOTES",
+         "update TEAMS set NOTES = 'Theirs' where TEAM_ID = 2", true},  // a blob, by content
+        {"update TEAMS set NAME = (select max(NAME) from TEAMS where TEAM_ID < 0), FEE = :FEE "
+         "where TEAM_ID = :OLD_TEAM_ID", "FEE", "update TEAMS set FEE = 5 where TEAM_ID = 2", true},
+        {"update TEAMS set NAME = upper(:NAME) where TEAM_ID = :OLD_TEAM_ID", "NAME",
+         "update TEAMS set NAME = 'Theirs' where TEAM_ID = 2", false},  // an expression: as given
+        {"update TEAMS set NAME = :NAME where TEAM_ID = :OLD_TEAM_ID", "NAME",
+         "delete from TEAMS where TEAM_ID = 2", false},  // no row: nothing written, as before
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.update);
+        exec({"delete from TEAMS where TEAM_ID = 2",
+              "insert into TEAMS (TEAM_ID, NAME, CLUB_ID, FEE, NOTES) values (2, 'Hawks', 10, 0, 'Read')"});
+        DataSet ds(conn());
+        ds.setSelectSql("select t.TEAM_ID, t.NAME, t.CLUB_ID, t.FEE, t.NOTES, o.NAME as OTHER from TEAMS t "
+                        "left join TEAMS o on o.TEAM_ID = 1 where t.TEAM_ID = 2");
+        ds.setUpdateSql(QString::fromLatin1(c.update));
+        ds.open();
+        ds.transaction().commit();
+        exec({c.theirs});
+        const QStringList before = names("TEAM_ID = 2");
+        ds.edit();
+        ds.setValue(QString::fromLatin1(c.field), QString::fromLatin1(c.field) == "FEE" ? QVariant(7) : QVariant("Mine"));
+        if (c.refused) {
+            EXPECT_THROW(ds.post(), RecordChangedError);
+            EXPECT_EQ(names("TEAM_ID = 2"), before);
+            EXPECT_FALSE(ds.transaction().isActive());
+            // Read again, the same change goes through.
+            ds.cancel();
+            ds.close();
+            ds.open();
+            ds.edit();
+            ds.setValue(QString::fromLatin1(c.field), QString::fromLatin1(c.field) == "FEE" ? QVariant(7) : QVariant("Mine"));
+        }
+        EXPECT_NO_THROW(ds.post());
+        ds.transaction().commit();
+    }
+    // The key itself may change through the statement.
+    DataSet ds(conn());
+    ds.setSelectSql("select TEAM_ID, NAME from TEAMS where TEAM_ID = 1");
+    ds.setUpdateSql("update TEAMS set TEAM_ID = :TEAM_ID, NAME = :NAME where TEAM_ID = :OLD_TEAM_ID");
+    ds.open();
+    ds.edit();
+    ds.setValue("TEAM_ID", 21);
+    ds.post();
+    ds.transaction().commit();
+    EXPECT_EQ(names("TEAM_ID = 21"), QStringList{"Eagles"});
+}
+
 TEST_F(DataSetTest, Locate)
 {
     DataSet ds(conn());

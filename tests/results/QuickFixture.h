@@ -132,7 +132,8 @@ protected:
              {"select * from MATCHES order by MATCH_ID", "select * from TEAMSTAT order by 1,2,3",
               "select * from TEAMSTATBOWLS order by 1,2", "select * from TEAMSEASONSTATS order by 1,2",
               "select * from COMP order by COMP_ID", "select * from COMPGROUPS order by 1,2",
-              "select * from LADDERS2 order by 1,2,3,4"}) {
+              "select * from LADDERS2 order by 1,2,3,4", "select * from ROUNDDESC order by 1,2,3",
+              "select * from EXDATE order by 1,2"}) {
             db::Query q(tr, sql);
             for (q.open(); !q.eof(); q.next()) {
                 QStringList cells;

@@ -2,7 +2,10 @@
 // forfeits and OK.
 #include "QuickFixture.h"
 
+#include <core/EPYCException.h>
+#include <fixtures/forms/DateDialogs.h>
 #include <results/forms/QuickEntryForm.h>
+#include <results/forms/RoundDescForm.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -270,4 +275,94 @@ TEST_F(QuickEntryTest, TypingInACellRefusesAMinusAndEnterCommitsAndMovesOn)
     EXPECT_EQ(form.day().rows[0].cells[9], "72");
     EXPECT_TRUE(form.day().rows[0].changed);
     EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 5);
+}
+
+// The windows that keep a round's details save only with the level's add right
+// (a new row) or edit right (a stored one), over the five shipped levels and one
+// with the add right only; a refusal names the right and writes nothing.
+TEST_F(QuickEntryTest, RoundDetailsWindowsFollowTheLevelsAddAndEditRights)
+{
+    exec("insert into LEVELS (LEVEL_, LEVELDESC, LEVELSTR) values (6, 'Add Only', ?)",
+         {QStringLiteral("TFF") + QString(47, QLatin1Char('T'))});
+    const QString all(50, QLatin1Char('T'));
+    const QDate exceptionDay = day().addDays(21);
+    // A save's refusal: what it threw, or the first thing it said; empty when it went ahead.
+    const auto refusalOf = [&](const std::function<void()> &save) {
+        try {
+            save();
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return script.asked().isEmpty() ? QString() : script.asked().first().text;
+    };
+    const struct Action {
+        const char *name;
+        std::function<void()> prepare;  // with every right
+        std::function<void()> save;
+        const char *refusal;
+    } actions[] = {
+        {"new round description", [&] { exec("delete from ROUNDDESC where COMPID=? and ROUNDNO=2", {Football}); },
+         [&] {
+             TRoundDescForm form(conn());
+             form.OpenFormWith(Football, 2, -1);
+             form.roundDesc().setValue("ABBREV", "R2");
+             form.roundDesc().setValue("ROUNDNAME", "Round Two");
+             form.Save();
+         },
+         "add data"},
+        {"changed round description",
+         [&] {
+             exec("update or insert into ROUNDDESC (COMPID, ROUNDNO, GROUPNO, ABBREV, ROUNDNAME) "
+                  "values (?, 1, -1, 'R1', 'Round One') matching (COMPID, ROUNDNO, GROUPNO)",
+                  {Football});
+         },
+         [&] {
+             TRoundDescForm form(conn());
+             form.OpenFormWith(Football, 1, -1);
+             form.roundDesc().setValue("ROUNDNAME", "Changed");
+             form.Save();
+         },
+         "edit data"},
+        {"new exception date", [&] { exec("delete from EXDATE where EXCEPTION_DATE=?", {exceptionDay}); },
+         [&] {
+             TExDateForm form(conn());
+             form.OpenFormWith(Football, exceptionDay);
+             form.FIBExDateQuery.setValue("EXCEPTION_DATE", exceptionDay);
+             form.FIBExDateQuery.setValue("REASON", "Holiday");
+             form.Save();
+         },
+         "add data"},
+    };
+    const struct {
+        int level;
+        const char *allowed;
+    } levels[] = {
+        {1, "YYY"}, // Administrator
+        {2, "YYY"}, // Competition Manager
+        {3, "YYY"}, // Registrar
+        {4, "NYN"}, // Results Entry: edit only
+        {5, "NNN"}, // Read Only
+        {6, "YNY"}, // Add Only
+    };
+    for (const auto &l : levels) {
+        for (size_t a = 0; a < std::size(actions); ++a) {
+            const Action &act = actions[a];
+            SCOPED_TRACE(QStringLiteral("level %1, %2").arg(l.level).arg(QLatin1String(act.name)).toStdString());
+            UserRights().LoadFromLevelStr(all);
+            act.prepare();
+            UserRights().SetLevel(l.level);
+            ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+            const QStringList before = snapshot();
+            script.clear();
+            const QString refusal = refusalOf(act.save);
+            if (l.allowed[a] == 'Y') {
+                EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+                EXPECT_NE(snapshot(), before);
+            } else {
+                EXPECT_EQ(refusal, QStringLiteral("You do not have access rights to ") + act.refusal);
+                EXPECT_EQ(snapshot(), before);
+            }
+        }
+    }
+    UserRights().LoadFromLevelStr(all);
 }

@@ -2,12 +2,14 @@
 // never overwrites the first unseen. It is refused with words the user
 // understands, Reload shows the other user's values, and a save after the
 // reload writes. A change the other workstation has not committed yet gives
-// the same words, not the engine's message.
+// the same words, not the engine's message. The same holds for a data set
+// that writes through its own update statement, and for a blob column.
 
 #include "FirebirdServer.h"
 #include "TestDatabase.h"
 
 #include <core/SqlHelpers.h>
+#include <organisation/CustomFields.h>
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
@@ -36,6 +38,9 @@ protected:
         exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (7001, 'Read', 'Mary', 1)");
         exec("insert into COMP (COMP_ID, NAME, RECSTATUS) values (7001, 'Read', 1)");
         exec("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, RECSTATUS) values (7001, 'Read', 'Read', 1)");
+        exec("insert into CUSTOMFIELDS (FIELDID, TABLENAME, FIELDNAME, CUSTOMNAME, SHOWFIELD) "
+             "values (7001, 'PLAYRAW', 'CUSTOM1', 'Read', 'T')");
+        exec("update PLAYRAW set NOTES = 'Read' where PLAYER_ID = 7001");
     }
 
     void exec(const QString &sql)
@@ -55,15 +60,19 @@ protected:
         return q.asString(0);
     }
 
-    // A workstation's window: the record's row, edited and written back by table and key.
+    // A workstation's window: the record's row, edited and written back by table and key, or by
+    // the window's own update statement when it has one.
     static std::unique_ptr<db::DataSet> window(db::Connection &c, const QString &table, const QString &key,
-                                               int lockTimeoutSeconds = 10)
+                                               int lockTimeoutSeconds = 10, const QString &updateSql = {})
     {
         db::TransactionOptions options;
         options.lockTimeoutSeconds = lockTimeoutSeconds;
         auto ds = std::make_unique<db::DataSet>(c, options);
         ds->setSelectSql(QStringLiteral("select * from %1 where %2 = :ID").arg(table, key));
-        ds->setUpdateTable(table, {key});
+        if (updateSql.isEmpty())
+            ds->setUpdateTable(table, {key});
+        else
+            ds->setUpdateSql(updateSql);
         ds->setParam(QStringLiteral("ID"), 7001);
         ds->open();
         ds->edit();
@@ -79,10 +88,13 @@ protected:
 
 const struct Record {
     const char *what, *table, *key, *field;
+    QString (*updateSql)() = nullptr;  // the window's own statement
 } records[] = {
     {"member", "PLAYRAW", "PLAYER_ID", "SURNAME"},
     {"competition", "COMP", "COMP_ID", "NAME"},
     {"team", "TEAMS", "TEAM_ID", "NAME"},
+    {"member's notes (a blob)", "PLAYRAW", "PLAYER_ID", "NOTES"},
+    {"custom field (its own update statement)", "CUSTOMFIELDS", "FIELDID", "CUSTOMNAME", organisation::CustomFieldsUpdateSql},
 };
 
 TEST_F(ConcurrentSaves, TheLaterSaveIsToldAndWritesOnlyAfterAReload)
@@ -91,8 +103,9 @@ TEST_F(ConcurrentSaves, TheLaterSaveIsToldAndWritesOnlyAfterAReload)
         SCOPED_TRACE(r.what);
         const QString table = QString::fromLatin1(r.table), key = QString::fromLatin1(r.key),
                       field = QString::fromLatin1(r.field);
-        auto atA = window(a, table, key);
-        auto atB = window(b, table, key);
+        const QString updateSql = r.updateSql ? r.updateSql() : QString();
+        auto atA = window(a, table, key, 10, updateSql);
+        auto atB = window(b, table, key, 10, updateSql);
 
         atA->setValue(field, "Typed at A");
         ASSERT_TRUE(PostAndCommit(*atA, QStringLiteral("saving"), true));
@@ -131,8 +144,9 @@ TEST_F(ConcurrentSaves, AChangeNotYetCommittedGivesTheSameWords)
         SCOPED_TRACE(r.what);
         const QString table = QString::fromLatin1(r.table), key = QString::fromLatin1(r.key),
                       field = QString::fromLatin1(r.field);
-        auto atA = window(a, table, key);
-        auto atB = window(b, table, key, 1);
+        const QString updateSql = r.updateSql ? r.updateSql() : QString();
+        auto atA = window(a, table, key, 10, updateSql);
+        auto atB = window(b, table, key, 1, updateSql);
         atA->setValue(field, "Uncommitted at A");
         atA->post();  // written, its transaction still open
 

@@ -85,8 +85,12 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         std::initializer_list<int> needs;
         const char *refusal; // when one of them is missing
     } cases[] = {
-        {"Archive1Click", {raArchives, raBatchProcessing}, nullptr},
-        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing}, nullptr},
+        {"Archive1Click", {raArchives, raBatchProcessing, raEdit}, nullptr},
+        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing, raEdit}, nullptr},
+        {"Regrading1Click", {raRegrading, raEdit}, nullptr},
+        {"ByesForfeitsAdjustment1Click", {raLadders, raAdd, raEdit}, nullptr},
+        {"UmpireAllocationByDate", {raFixtures, raEdit}, nullptr},
+        {"UmpireAllocationByCompetition", {raFixtures, raEdit}, nullptr},
         {"AddaRound1Click", {raFixtures, raAdd}, nullptr},
         {"GenerateFixture1Click", {raFixtures, raAdd}, nullptr},
         {"RedrawFixture1Click", {raFixtures, raAdd, raDelete}, nullptr},
@@ -99,7 +103,7 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         {"ImportfromWebExport1Click", {raAdd, raEdit, raDelete},
          "You do not have access rights to this area. Please contact your system administrator for more information."},
         {"UmpirePaymentsClick", {raConfig}, nullptr},
-        {"UmpireAllocation1Click", {raFixtures}, nullptr},
+        {"UmpireAllocation1Click", {raFixtures, raEdit}, nullptr},
         {"EditFinalsTypes1Click", {raConfig}, nullptr},
         {"MatchResults1Click", {raFinals}, nullptr},
         {"Associations1Click", {raLeagues}, nullptr},
@@ -124,6 +128,7 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
             ASSERT_FALSE(dialogs.asked().isEmpty());
             const QString expected = c.refusal ? QString::fromUtf8(c.refusal)
                                      : missing == raAdd ? QStringLiteral("You do not have access rights to add data")
+                                     : missing == raEdit ? QStringLiteral("You do not have access rights to edit data")
                                      : missing == raDelete ? QStringLiteral("You do not have access rights to delete data")
                                                            : AreaRefusal;
             EXPECT_EQ(dialogs.asked().first().text, expected) << "missing " << missing;

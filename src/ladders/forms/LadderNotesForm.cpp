@@ -1,6 +1,7 @@
 #include "ladders/forms/LadderNotesForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/RoundDates.h"
 #include "platform/ui/FieldBindings.h"
@@ -83,6 +84,9 @@ void TLadderNotesForm::OpenFormWith(int compId, int roundNo, int groupNo)
 
 bool TLadderNotesForm::OkClick()
 {
+    // The round's first note adds a row; a stored one is changed.
+    if (!Allowed(FIBNotes.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+        return false;
     try {
         if (const QString problem = Fields->submit(); !problem.isEmpty())
             throw db::DbError(problem);

@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/UserRights.h"
 #include "members/forms/MemberDialogParts.h"
 
 #include <platform/db/DbError.h>
@@ -108,6 +109,10 @@ void TEditPermitForm::OpenPermit(int permitId, int playerId)
 
 void TEditPermitForm::OKBtnClick()
 {
+    // A new permit adds a row; a stored one is changed.
+    if (IsEditing(FIBPermitQuery)
+        && !Allowed(FIBPermitQuery.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+        return;
     if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
         ShowErrorMessage(problem);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/UserRights.h"
 #include "members/MemberSeasons.h"
 #include "members/forms/MemberForm.h"
 
@@ -241,6 +242,8 @@ void TMemberSeasonForm::showEvent(QShowEvent *event)
 
 void TMemberSeasonForm::OKBtnClick()
 {
+    if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit && !Allowed(CheckEditRight))
+        return;
     if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);
         return;

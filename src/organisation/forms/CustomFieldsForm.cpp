@@ -2,6 +2,8 @@
 
 #include "organisation/CustomFields.h"
 
+#include "core/UserRights.h"
+
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/GridLayout.h>
@@ -104,6 +106,14 @@ void TEditCustomFieldsForm::OpenFormWith(const QString &tableName)
     fields_.close();
     fields_.setParam(QStringLiteral("TableName"), CustomFieldsTable(tableName));
     fields_.open();
+}
+
+QString TEditCustomFieldsForm::validate()
+{
+    // Renaming or showing a field changes the stored rows.
+    if (hasOtherChanges())
+        CheckEditRight();
+    return {};
 }
 
 void TEditCustomFieldsForm::store()

@@ -30,6 +30,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    QString validate() override;
     void store() override;
     void rollBackSave(bool posted) override;
     bool hasOtherChanges() const override;

@@ -4,6 +4,7 @@
 #include "RecordChangedError.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 
 #include <algorithm>
@@ -43,6 +44,58 @@ QString quoted(const QString &identifier)
     QString s = identifier;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// A statement cut at its top level (outside brackets, string literals and
+// quoted names): the positions of the commas and of the words asked for.
+struct TopLevel
+{
+    QList<int> commas;
+    int where = -1;  // the first top-level WHERE
+    int set = -1;    // the first top-level SET
+};
+
+TopLevel scanTopLevel(const QString &sql)
+{
+    TopLevel t;
+    int depth = 0;
+    QChar quote;
+    const auto isWordChar = [&](int i) {
+        return i >= 0 && i < sql.size() && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$'));
+    };
+    const auto wordAt = [&](int i, QLatin1StringView word) {
+        return !isWordChar(i - 1) && QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0
+               && !isWordChar(i + int(word.size()));
+    };
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && c == QLatin1Char(','))
+            t.commas << i;
+        else if (depth == 0 && t.set < 0 && wordAt(i, QLatin1StringView("SET")))
+            t.set = i;
+        else if (depth == 0 && t.where < 0 && wordAt(i, QLatin1StringView("WHERE")))
+            t.where = i;
+    }
+    return t;
+}
+
+// An identifier as the engine stores it: a quoted one as written, any other upper-cased.
+QString storedName(const QString &identifier)
+{
+    if (identifier.size() >= 2 && identifier.startsWith(QLatin1Char('"')) && identifier.endsWith(QLatin1Char('"')))
+        return identifier.mid(1, identifier.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return identifier.toUpper();
 }
 
 QMetaType naturalType(const FieldInfo &f)
@@ -313,6 +366,11 @@ struct DataSet::Private : fb::TransactionUser
 
     void write(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before, bool wasRead);
     void writeExplicit(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    // Binds the :Name and :OLD_Name parameters of a given statement.
+    void bindExplicit(Query &q, const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before);
+    // A given UPDATE of a row that was read: see writeGuardedUpdate. False when
+    // the statement's shape is not one it can guard (it then runs as given).
+    bool writeGuardedUpdate(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before);
     void writeGenerated(Row::Status op, const QVector<QVariant> &now, const QVector<QVariant> &before, bool wasRead);
     // Runs a write statement; another transaction's change of the row becomes RecordChangedError.
     qint64 executeWrite(Query &w, const QString &table);
@@ -352,8 +410,11 @@ void DataSet::Private::write(Row::Status op, const QVector<QVariant> &now, const
                              bool wasRead)
 {
     const QString &sql = op == Row::Modified ? updateSql : op == Row::Inserted ? insertSql : deleteSql;
-    if (!sql.isEmpty())
+    if (!sql.isEmpty()) {
+        if (op == Row::Modified && wasRead && writeGuardedUpdate(sql, now, before))
+            return;
         writeExplicit(sql, now, before);
+    }
     else if (!table.isEmpty())
         writeGenerated(op, now, before, wasRead);
     else
@@ -365,6 +426,78 @@ void DataSet::Private::write(Row::Status op, const QVector<QVariant> &now, const
 void DataSet::Private::writeExplicit(const QString &sql, const QVector<QVariant> &now, const QVector<QVariant> &before)
 {
     Query &w = writer(sql);
+    bindExplicit(w, sql, now, before);
+    executeWrite(w, table);
+}
+
+bool DataSet::Private::writeGuardedUpdate(const QString &sql, const QVector<QVariant> &now,
+                                          const QVector<QVariant> &before)
+{
+    // UPDATE <table> SET <column> = :<field>, ... WHERE <condition>: each
+    // column set from a field read from that very column must still hold the
+    // value read, or another user's change would be overwritten unseen. The
+    // condition gains "AND <column> IS NOT DISTINCT FROM :OLD_<field>" for
+    // each (blobs are compared by content); a set value that is an expression
+    // or comes from another column is written as given.
+    static const QRegularExpression head(QStringLiteral(R"(^\s*UPDATE\s+("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)\s+$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression item(
+        QStringLiteral(R"(^\s*("(?:[^"]|"")+"|[A-Za-z_$][\w$]*)\s*=\s*:([A-Za-z_$][\w$]*)\s*$)"));
+    const TopLevel top = scanTopLevel(sql);
+    if (top.set < 0 || top.where < top.set)
+        return false;
+    const QRegularExpressionMatch h = head.match(sql.left(top.set));
+    if (!h.hasMatch())
+        return false;
+    const QString tableName = storedName(h.captured(1));
+    const QString condition = sql.mid(top.where + 5).trimmed();
+    if (condition.isEmpty() || condition.contains(QLatin1Char(';')))
+        return false;
+    QString unchanged;
+    int from = top.set + 3;
+    QList<int> ends;
+    for (int comma : top.commas)
+        if (comma > top.set && comma < top.where)
+            ends << comma;
+    ends << top.where;
+    for (int end : ends) {
+        const QRegularExpressionMatch m = item.match(sql.mid(from, end - from));
+        from = end + 1;
+        if (!m.hasMatch())
+            continue;
+        const QString param = m.captured(2);
+        if (param.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+            continue;
+        const QString column = storedName(m.captured(1));
+        for (const FieldInfo &f : fields)
+            if (f.name.compare(param, Qt::CaseInsensitive) == 0) {
+                if (f.table == tableName && f.column == column)
+                    unchanged += QStringLiteral(" AND ") + m.captured(1) + QStringLiteral(" IS NOT DISTINCT FROM :OLD_")
+                                 + param;
+                break;
+            }
+    }
+    if (unchanged.isEmpty())
+        return false;
+    const QString guarded = sql.left(top.where) + QStringLiteral("WHERE (") + condition + QLatin1Char(')') + unchanged;
+    Query &w = writer(guarded);
+    bindExplicit(w, guarded, now, before);
+    if (executeWrite(w, tableName) > 0)
+        return true;
+    // Nothing written: the statement's own condition tells a row that
+    // changed since it was read from one that was never there.
+    Query count(transaction(), QStringLiteral("SELECT COUNT(*) FROM ") + h.captured(1) + QStringLiteral(" WHERE ")
+                                   + condition);
+    bindExplicit(count, sql, now, before);
+    count.open();
+    if (!count.eof() && count.asInt(0) > 0)
+        throw RecordChangedError(tableName);
+    return true;
+}
+
+void DataSet::Private::bindExplicit(Query &w, const QString &sql, const QVector<QVariant> &now,
+                                    const QVector<QVariant> &before)
+{
     const int n = w.paramCount();
     for (int i = 0; i < n; ++i) {
         const QString name = w.paramName(i);
@@ -384,7 +517,6 @@ void DataSet::Private::writeExplicit(const QString &sql, const QVector<QVariant>
                               .arg(name.isEmpty() ? QStringLiteral("?") : name, sql));
         w.setParam(i, old ? before[field] : now[field]);
     }
-    executeWrite(w, table);
 }
 
 qint64 DataSet::Private::executeWrite(Query &w, const QString &table)
@@ -454,8 +586,8 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
         QString set;
         // A row read from the database is written only while it still holds,
         // in each column written, the value this data set read: a change
-        // another user saved meanwhile is never overwritten unseen. (Blobs
-        // cannot be compared by the engine and are not checked.)
+        // another user saved meanwhile is never overwritten unseen. Blobs are
+        // compared by content.
         QString unchanged;
         QVariantList unchangedParams;
         for (int f : own) {
@@ -464,8 +596,7 @@ void DataSet::Private::writeGenerated(Row::Status op, const QVector<QVariant> &n
             const QString column = quoted(fields[size_t(f)].column);
             set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + column + QStringLiteral(" = ?");
             params << now[f];
-            const FieldType type = fields[size_t(f)].type;
-            if (!wasRead || type == FieldType::TextBlob || type == FieldType::BinaryBlob)
+            if (!wasRead)
                 continue;
             if (isNullValue(before[f])) {
                 unchanged += QStringLiteral(" AND ") + column + QStringLiteral(" IS NULL");

@@ -1,7 +1,9 @@
 #include "results/forms/CricketDatesForm.h"
 
 #include "core/MaindataModule.h"
+#include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "core/UserRights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -148,6 +150,10 @@ bool TCricketDatesForm::OKButtonClick()
         }
     }
     if (mode_ == 1) {
+        // The round's dates: a new row needs the add right, a stored one the edit right.
+        if (dates_.state() != db::DataSetState::Browse
+            && !Allowed(dates_.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+            return false;
         if (dates_.state() != db::DataSetState::Browse)
             dates_.setValue(QStringLiteral("ROUNDNO"), round_->value());
         // A failing store is shown and the dialog stays open with what was typed.

@@ -1,6 +1,8 @@
 #include "results/forms/PlayerCricketStatsForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "core/UserRights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -182,6 +184,10 @@ bool TEditPlayerCricketstats::commitRow()
     }
     if (Innings.state() == db::DataSetState::Browse && !Innings.hasPendingUpdates())
         return true;
+    // Stepping through the batters writes only what was changed, and that needs the edit right.
+    if (((fields_ && fields_->isModified()) || Innings.hasPendingUpdates())
+        && !Allowed(Innings.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+        return false;
     return PostAndCommit(Innings, QStringLiteral("updating player data"), true);
 }
 

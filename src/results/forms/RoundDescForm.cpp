@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/UserRights.h"
 
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
@@ -134,6 +135,11 @@ void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
 
 bool TRoundDescForm::Save()
 {
+    // A round's first description adds a row; a stored one is changed.
+    if (newRow_)
+        CheckAddRight();
+    else
+        CheckEditRight();
     if (const QString problem = fields_->submit(); !problem.isEmpty())
         throw EPYCException(problem);
     if (FIBRoundDescQuery.value(QStringLiteral("ABBREV")).toString().trimmed().isEmpty()) {
