@@ -28,6 +28,7 @@
 #include <platform/db/Transaction.h>
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -500,10 +501,21 @@ protected:
                 ++killed;
                 // The database opens, at a level from the start up, and every
                 // table reads whole through each of its indices.
-                const int level = builtToOf(workDatabase);
-                EXPECT_GE(level, startLevel);
-                EXPECT_LE(level, reference.builtTo);
-                EXPECT_EQ(unreadableThroughIndices(workDatabase).toStdString(), std::string());
+                // A failure to read is reported under this run's trace (the
+                // kill's moment), and the database is kept in the temp folder for a look.
+                try {
+                    const int level = builtToOf(workDatabase);
+                    EXPECT_GE(level, startLevel);
+                    EXPECT_LE(level, reference.builtTo);
+                    EXPECT_EQ(unreadableThroughIndices(workDatabase).toStdString(), std::string());
+                } catch (const std::exception &e) {
+                    const QString kept = QDir::temp().filePath(
+                        QStringLiteral("upgrade-kill-unreadable-%1.fdb").arg(QCoreApplication::applicationPid()));
+                    QFile::remove(kept);
+                    (void)QFile::copy(workDatabase, kept);
+                    FAIL() << "the database a kill left cannot be read: " << e.what() << "\nkept as "
+                           << kept.toStdString() << "\nvalidation: " << errorsOf(workDatabase);
+                }
                 continue;
             }
             // Not killed: the run (maybe after earlier kills) finished the

@@ -154,6 +154,41 @@ TEST_F(AddMemberWizard, QuickAddsReloadTheirListEvenAfterARefusal)
     EXPECT_TRUE(w.isVisible());
 }
 
+// Each "..." runs the administration window of the table its list reads, so
+// that what a person adds there can be chosen at once (the season list reads
+// SEASONS, which the "Seasons - Online" window keeps, not the season codes).
+TEST_F(AddMemberWizard, EachQuickAddOpensTheWindowOfTheTableItsListReads)
+{
+    struct Case {
+        const char *button, *command, *field, *insert;
+    };
+    const Case cases[] = {
+        {"Season", "SeasonsClick", "SEASONID",
+         "insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS, LOCKED) values (5, 'Winter 2026', 1, 'F')"},
+        {"AgeGroups", "AgeGroupsOnline1Click", "AGEGROUPID", "insert into AGEGROUPS (AGEGROUP_ID, NAME) values (12, 'Under 9')"},
+        {"MemberTypes", "MemberTypes1Click", "MEMBERTYPEID",
+         "insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION) values (23, 'Social')"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        TAddMemberWizardForm w(conn());
+        w.LoadRecord(given);
+        w.show();
+        auto *list = qobject_cast<QComboBox *>(w.editor(QString::fromLatin1(c.field)));
+        ASSERT_NE(list, nullptr);
+        const int before = list->count();
+        QString ran;
+        const MemberWindowCommand previous = SetMemberWindowCommand([&](const QString &command) {
+            ran = command;
+            exec(c.insert);
+        });
+        w.quickAddButton(QString::fromLatin1(c.button))->click();
+        SetMemberWindowCommand(previous);
+        EXPECT_EQ(ran, QString::fromLatin1(c.command));
+        EXPECT_EQ(list->count(), before + 1);
+    }
+}
+
 TEST_F(AddMemberWizard, TheOfficialsWindowOpensTheMemberDetailsWithItsClub)
 {
     organisation::TEditOfficialForm officials(conn());

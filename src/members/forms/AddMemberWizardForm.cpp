@@ -128,7 +128,7 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
     connect(quickAddButton(QStringLiteral("Club")), &QPushButton::clicked, this,
             [this] { quickAdd(QStringLiteral("Clubs1Click"), FIBClubQuery, true); });
     connect(quickAddButton(QStringLiteral("Season")), &QPushButton::clicked, this,
-            [this] { quickAdd(QStringLiteral("Seasons1Click"), FIBSeasonQuery, false); });
+            [this] { quickAdd(QStringLiteral("SeasonsClick"), FIBSeasonQuery, false); });
     connect(quickAddButton(QStringLiteral("AgeGroups")), &QPushButton::clicked, this,
             [this] { quickAdd(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery, false); });
     connect(quickAddButton(QStringLiteral("MemberTypes")), &QPushButton::clicked, this,
@@ -259,7 +259,7 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
         b->submit();
     try {
         RunMemberWindowCommand(command, command == QLatin1String("Clubs1Click")       ? QStringLiteral("Club Administration")
-                                        : command == QLatin1String("Seasons1Click")   ? QStringLiteral("Season Administration")
+                                        : command == QLatin1String("SeasonsClick")    ? QStringLiteral("Season Administration")
                                         : command == QLatin1String("MemberTypes1Click") ? QStringLiteral("Member Package Administration")
                                                                                         : QStringLiteral("Age Group Administration"));
     } catch (const std::exception &e) {
