@@ -71,6 +71,24 @@ void rebuildRound(db::Transaction &tr, TStatsModule &stats, int compId, int roun
 
 } // namespace
 
+TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, int matchId)
+{
+    TEntryOutcome o;
+    {
+        db::Query q(tr, QStringLiteral("Select Comp_ID, RoundNo, GroupNo from Matches where Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            return {};
+        o.compId = q.asInt(0);
+        o.roundNo = q.asInt(1);
+        o.groupNo = q.asInt(2);
+    }
+    o.currentPool = o.groupNo >= 1 ? o.groupNo : -1;
+    o.resultsChanged = true;
+    return RunResultBookkeeping(tr, stats, o);
+}
+
 TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &o,
                                         WaitProgress *progress)
 {

@@ -50,6 +50,11 @@ TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats
 TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &outcome,
                                         WaitProgress *progress = nullptr);
 
+// What follows one match's result saved by itself (full match entry's own
+// Save): the bookkeeping above for the match's competition, round and pool, in
+// the caller's transaction. A match that is not there changes nothing.
+TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, int matchId);
+
 // A bye row: processed ("Bye has been processed"), or undone ("Bye has been
 // undone") together with, unless the competition is a knockout, the ladder
 // rows of the match's group after its new last played round. A failure is

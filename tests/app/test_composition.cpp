@@ -48,6 +48,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -471,6 +473,11 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
     if (screenChosen) {
         EXPECT_EQ(screen.size(), QSize(1366, 768));
     }
+    // Whether a window's scrolled pages also scroll sideways.
+    const auto scrollsSideways = [](QWidget *window) {
+        auto *area = qobject_cast<QScrollArea *>(window->findChild<QWidget *>(QStringLiteral("FormScrollArea")));
+        return area && area->horizontalScrollBar()->maximum() > 0;
+    };
     const auto buttonsInSight = [&](QWidget *window) {
         for (QPushButton *b : window->findChildren<QPushButton *>()) {
             if (!b->isVisible() || b->text().isEmpty() || b->text() == QLatin1String("..."))
@@ -498,6 +505,8 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         EXPECT_LE(club.frameGeometry().height(), 768);
         // Taller than the screen, its pages scroll.
         EXPECT_NE(club.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
+        // ... downwards only: the bar beside the fields leaves them their width.
+        EXPECT_FALSE(scrollsSideways(&club)) << club.width();
         EXPECT_TRUE(buttonsInSight(&club));
         // PENNANT_SHOT_DIR set: the windows as they look, for a person to see.
         const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");

@@ -204,8 +204,8 @@ protected:
 // rounds of results and the picker. Round 1 is saved through full match
 // entry's own Save, which did not count on the ladder outside the match
 // picker (the ladder showed round 2 alone); the save now rebuilds the round
-// it completes. Off until it has been run once with that change.
-TEST_F(SeasonRun, DISABLED_ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
+// it completes.
+TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
 {
     main = BuildComposition(module, stats, {});
 

@@ -47,6 +47,7 @@ TEST_F(OrganisationTest, CustomFieldsListOneTablesConfigurableRowsInAnyCase)
 
 TEST_F(OrganisationTest, ALockedCaptionCannotChangeButItsDisplayCanAndOkWritesBoth)
 {
+    signInAsAdmin();  // OK writes what was changed: the level's edit right
     exec(QStringLiteral("UPDATE CUSTOMFIELDS SET LOCKED = 'T', CUSTOMNAME = 'Founded', SHOWFIELD = 'F' WHERE FIELDID = 91"));
     TEditCustomFieldsForm form(conn());
     form.OpenFormWith(QStringLiteral("clubs"));

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace pennant {
@@ -225,8 +226,18 @@ bool fitToScreen(QWidget *form)
         boundMinimum();
         wrapped = wrapInScrollArea(form);
         // Scrolling, it takes what its contents want, as far as the room goes.
-        if (wrapped)
+        // Scrolling down, the bar stands beside the contents: the window is
+        // that much wider, or the contents would scroll sideways as well.
+        if (wrapped) {
             wanted = wanted.expandedTo(hinted);
+            if (needed.height() > room.height()) {
+                const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+                int contents = qMax(hinted.width(), needed.width());
+                if (auto *area = form->findChild<QScrollArea *>(QStringLiteral("FormScrollArea")); area && area->widget())
+                    contents = qMax(contents, area->widget()->minimumSizeHint().width() + 2 * area->frameWidth());
+                wanted.setWidth(qMax(wanted.width(), contents + bar));
+            }
+        }
         if (QLayout *layout = form->layout())
             layout->activate();
     }

@@ -1117,20 +1117,7 @@ void TGeneralResultsForm::countOnLadder()
 {
     if (!StatsModuleExists())
         return;
-    TEntryOutcome o;
-    {
-        db::Query q(tr_, QStringLiteral("Select Comp_ID, RoundNo, GroupNo from Matches where Match_ID=?"));
-        q.setParams({MatchID});
-        q.open();
-        if (q.eof())
-            return;
-        o.compId = q.asInt(0);
-        o.roundNo = q.asInt(1);
-        o.groupNo = q.asInt(2);
-    }
-    o.currentPool = o.groupNo >= 1 ? o.groupNo : -1;
-    o.resultsChanged = true;
-    RunResultBookkeeping(tr_, StatsModule(), o);
+    (void)CountMatchOnLadder(tr_, StatsModule(), MatchID);
 }
 
 void TGeneralResultsForm::CancelEntry()
