@@ -37,6 +37,8 @@ class QWidget;
 
 namespace pennant {
 
+struct MemberPositionRequest;
+
 class TMemberForm : public ui::Form
 {
     Q_OBJECT
@@ -306,6 +308,7 @@ private:
     void roleTabShown(QWidget *tab);
     void roleInnerPageShown(QTabWidget *inner);
     void reloadRoleList(RoleList list, const QVariant &keepKey = {});
+    void runPositionWindow(RoleList list, MemberPositionRequest request);
     void afterPositionWindow(RoleList list, bool coachingPosition);
     bool currentRoleRow(RoleList list);
     void updatePaymentButtons();

@@ -729,6 +729,18 @@ void TMemberForm::AddRoleRow(RoleList list)
     request.MemberID = memberId;
     request.EntityType = d.entityType;
     request.OfficialID = -1;
+    runPositionWindow(list, request);
+    reloadRoleList(list);
+    if (list == RoleList::OfficialPositions && roleQueries_[int(list)]->isOpen() && !roleQueries_[int(list)]->isEmpty()
+        && editingState(FIBMemberQuery))
+        FIBMemberQuery.setValue(QStringLiteral("OFFICIAL"), QStringLiteral("T"));
+}
+
+// The officials window on one of the member's positions, in the window's
+// transaction; the member's own fields follow what it saved.
+void TMemberForm::runPositionWindow(RoleList list, MemberPositionRequest request)
+{
+    const RoleListDef &d = def(list);
     request.FirstName = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString();
     request.Surname = FIBMemberQuery.value(QStringLiteral("SURNAME")).toString();
     request.CodeType = d.codeType;
@@ -740,10 +752,6 @@ void TMemberForm::AddRoleRow(RoleList list)
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
     }
     afterPositionWindow(list, result.Saved && result.CoachingPosition);
-    reloadRoleList(list);
-    if (list == RoleList::OfficialPositions && roleQueries_[int(list)]->isOpen() && !roleQueries_[int(list)]->isEmpty()
-        && editingState(FIBMemberQuery))
-        FIBMemberQuery.setValue(QStringLiteral("OFFICIAL"), QStringLiteral("T"));
 }
 
 void TMemberForm::afterPositionWindow(RoleList list, bool coachingPosition)
@@ -797,17 +805,7 @@ void TMemberForm::EditRoleRow(RoleList list)
     request.EntityType = ds.value(QStringLiteral("ENTITYTYPE")).toInt();
     request.TypeID = ds.value(QStringLiteral("TYPEID")).toInt();
     request.OfficialID = key.toInt();
-    request.FirstName = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString();
-    request.Surname = FIBMemberQuery.value(QStringLiteral("SURNAME")).toString();
-    request.CodeType = d.codeType;
-    request.FixedType = d.fixedType;
-    MemberPositionResult result;
-    try {
-        result = memberPositionWindow()(writeTransaction(), request);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
-    }
-    afterPositionWindow(list, result.Saved && result.CoachingPosition);
+    runPositionWindow(list, request);
     reloadRoleList(list, key);
 }
 
