@@ -522,6 +522,10 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
         EXPECT_LE(wizard.frameGeometry().height(), 768);
         EXPECT_NE(wizard.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
+        // Its pages grow wider once shown: the window follows them, so they scroll down only.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(scrollsSideways(&wizard)) << wizard.width();
+        EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
         if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
             wizard.grab().save(shots + QStringLiteral("/competition-wizard.png"));
         EXPECT_TRUE(buttonsInSight(&wizard));

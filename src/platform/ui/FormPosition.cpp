@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -166,6 +167,47 @@ QSize neededSize(const QWidget *form)
     return needed;
 }
 
+// Keeps a window whose pages scroll down from scrolling sideways as well:
+// pages that grow wider after the window took its size (a page built when it
+// is first shown, a longer text) widen the window, as far as the room goes.
+class SidewaysGuard : public QObject
+{
+public:
+    SidewaysGuard(QWidget *form, QScrollArea *area) : QObject(form), form_(form), area_(area)
+    {
+        area->widget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == area_->widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
+            !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, [this] { widen(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        pending_ = false;
+        QWidget *content = area_->widget();
+        if (!content || !form_->isVisible())
+            return;
+        const int missing = content->minimumSizeHint().width() - area_->viewport()->width();
+        if (missing <= 0)
+            return;
+        const int width = qMin(form_->width() + missing, roomOnScreen(form_).width());
+        if (width > form_->width())
+            form_->resize(width, form_->height());
+    }
+
+    QWidget *form_;
+    QScrollArea *area_;
+    bool pending_ = false;
+};
+
 bool wrapInScrollArea(QWidget *form)
 {
     QLayout *top = form->layout();
@@ -189,6 +231,7 @@ bool wrapInScrollArea(QWidget *form)
     auto *outer = new QVBoxLayout(form);
     outer->setContentsMargins(0, 0, 0, buttons ? margins.bottom() : 0);
     outer->addWidget(scroll, 1);
+    new SidewaysGuard(form, scroll);
     if (buttons) {
         auto *row = new QVBoxLayout;
         row->setContentsMargins(margins.left(), 0, margins.right(), 0);
