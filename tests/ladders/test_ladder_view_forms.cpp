@@ -298,6 +298,46 @@ TEST_F(LadderFormsTest, NotesAreStoredOnOk)
               "Washed out at the oval");
 }
 
+// A round's first note adds a row (the add right), a stored one is changed
+// (the edit right); a refusal names the right, keeps the window open and
+// writes nothing.
+TEST_F(LadderFormsTest, NotesFollowTheLevelsAddAndEditRights)
+{
+    const auto stored = [&] {
+        return scalar("select NOTES from LADDERNOTES where COMPID=1 and ROUNDNO=2 and GROUPNO=-1").toString();
+    };
+    const struct {
+        const char *level;
+        int denied;  // the right taken away (-1: none)
+        bool addAllowed, editAllowed;
+    } levels[] = {{"every right", -1, true, true}, {"no add", raAdd, false, true}, {"no edit", raEdit, true, false}};
+    for (const auto &l : levels) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(l.level), existing ? "stored note" : "first note").toStdString());
+            UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+            exec("delete from LADDERNOTES where COMPID=1 and ROUNDNO=2");
+            if (existing)
+                exec("insert into LADDERNOTES (COMPID, ROUNDNO, GROUPNO, NOTES) values (1, 2, -1, 'Before')");
+            if (l.denied >= 0)
+                denyRight(l.denied);
+            const QString before = stored();
+            TLadderNotesForm notes(conn());
+            notes.OpenFormWith(1, 2, -1);
+            notes.FIBNotes.setValue("NOTES", "Washed out at the oval");
+            const bool allowed = existing ? l.editAllowed : l.addAllowed;
+            EXPECT_EQ(notes.OkClick(), allowed);
+            if (allowed) {
+                EXPECT_EQ(stored(), "Washed out at the oval");
+            } else {
+                EXPECT_EQ(lastMessage(), existing ? "You do not have access rights to edit data"
+                                                  : "You do not have access rights to add data");
+                EXPECT_EQ(stored(), before);
+            }
+        }
+    }
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+}
+
 TEST_F(LadderFormsTest, TheShippedLadderLayoutsPrintTheTemplatesColumns)
 {
     QTemporaryDir out;
