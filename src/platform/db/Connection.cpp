@@ -60,11 +60,6 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
         dpb.string(isc_dpb_sql_role_name, params.role);
     if (params.connectTimeoutSeconds > 0)
         dpb.integer(isc_dpb_connect_timeout, params.connectTimeoutSeconds);
-    // The engine in this process collects old record versions where a reader
-    // meets them, never in a thread of its own: a background collector racing
-    // the reader over the versions a killed program left has stopped the
-    // engine with a consistency check. (A server keeps its own setting.)
-    dpb.string(isc_dpb_config, QStringLiteral("GCPolicy = cooperative"));
     if (create) {
         dpb.integer(isc_dpb_page_size, normalisedPageSize(options.pageSize));
         dpb.integer(isc_dpb_sql_dialect, 3);
