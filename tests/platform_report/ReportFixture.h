@@ -97,14 +97,15 @@ inline QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// The text of a PDF file, as pdftotext reads it.
+// The text of a PDF file, as pdftotext reads it, ligatures the fonts draw
+// (an "ffi" drawn as one glyph) given as their letters.
 inline QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 // The fixture list: match, date, home team; the home team is the joined team.

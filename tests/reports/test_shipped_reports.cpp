@@ -104,7 +104,7 @@ TEST_F(ShippedReports, ANewDatabaseOffersThemByCategoryAndEachRunsToPdf)
         {1, "Member List by Club", {"Eagles", "Members of the club: 2", "(No club)", "Members in all: 4", "O'Brien"}},
         {1, "Member Contact List", {"Brown, Kim", "03 9000 1111", "kim@example.org", "Members listed: 4"}},
         {1, "Tribunal Register", {"Striking", "01/03/2008", "04/03/2008"}},
-        {2, "Club List with Officials", {"Eagles", "President", "Smith, Anne", "01/11/2007", "Clubs: 2"}},
+        {2, "Club List with Officials", {"Eagles", "Northcote", "Phone 9481 0000", "President", "Smith, Anne", "01/11/2007", "Clubs: 2"}},
         {2, "Team List by Club", {"Team 5", "Teams of the club: 5", "Teams in all: 10", "Court 1"}},
         {16, "Venue List", {"Central Park", "Fitzroy", "Venues: 3"}},
         {5, "Fixture by Round", {"Open 2008", "Round 3", "15/03/2008", "Sat", "10:30", "Central Park", "Court 2",
