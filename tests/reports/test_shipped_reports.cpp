@@ -6,7 +6,6 @@
 
 #include "RunFixture.h"
 
-#include "platform/archive/Zip.h"
 #include "reports/DefinitionImport.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportCentre.h"
@@ -214,13 +213,8 @@ TEST_F(ShippedReports, TheMemberListByClubKeepsItsClubsAndCountsInWordAndRichTex
     r->exportOptions().formatType = report::efWord;
     r->exportOptions().diskFileName = files.filePath(QStringLiteral("members.docx"));
     r->exportReport();
-    archive::ZipReader zip;
-    archive::ZipError error;
-    ASSERT_TRUE(zip.open(files.filePath(QStringLiteral("members.docx")), &error)) << error.text().toStdString();
-    QByteArray body;
-    for (const archive::ZipEntry &e : zip.entries())
-        if (e.name == QLatin1String("word/document.xml"))
-            ASSERT_TRUE(zip.read(e.index, &body, &error));
+    const QByteArray body = test::docxDocument(files.filePath(QStringLiteral("members.docx")));
+    ASSERT_FALSE(body.isEmpty());
     for (const char *words : {"Eagles", "(No club)", "Members of the club:", "Members in all:"})
         EXPECT_TRUE(body.contains(words)) << words;
 }
