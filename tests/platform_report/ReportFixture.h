@@ -5,6 +5,7 @@
 
 #include "TestDatabase.h"
 
+#include <platform/archive/Zip.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -97,14 +98,30 @@ inline QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// The text of a PDF file, as pdftotext reads it.
+// The text of a PDF file, as pdftotext reads it, ligatures the fonts draw
+// (an "ffi" drawn as one glyph) given as their letters.
 inline QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The document part of a Word file ("word/document.xml"); empty when the
+// package cannot be read.
+inline QByteArray docxDocument(const QString &path)
+{
+    archive::ZipReader zip;
+    archive::ZipError error;
+    QByteArray body;
+    if (!zip.open(path, &error))
+        return body;
+    for (const archive::ZipEntry &e : zip.entries())
+        if (e.name == QLatin1String("word/document.xml"))
+            (void)zip.read(e.index, &body, &error);
+    return body;
 }
 
 // The fixture list: match, date, home team; the home team is the joined team.

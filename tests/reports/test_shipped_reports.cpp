@@ -1,0 +1,220 @@
+// The standard reports that ship with the program: a new database takes
+// their definitions at opening, the Report Centre offers them by category,
+// and each runs to PDF over a small season (clubs, teams, members, a drawn
+// competition with results and a ladder, officials and their fees, a
+// clearance and a tribunal case).
+
+#include "RunFixture.h"
+
+#include "reports/DefinitionImport.h"
+#include "reports/PrepareReport.h"
+#include "reports/ReportCentre.h"
+#include "reports/forms/ReportsForm.h"
+
+#include <QDir>
+#include <QMap>
+
+using namespace pennant;
+using namespace pennant::testing;
+
+namespace {
+
+const QString Installed = QStringLiteral(PENNANT_INSTALLED_REPORTS);
+
+class ShippedReports : public RunTest {
+public:
+    ShippedReports()
+    {
+        seedSeason();
+        Globals().ReportDir = Installed;
+        NullWaitProgress progress;
+        imported = reports::ImportDefinitions(module.MainFIBDatabase, QDir(Installed).filePath(QStringLiteral("*.cfg")),
+                                              QString(), progress);
+    }
+
+    // Two clubs (one with a long name), a venue with two courts, results of
+    // the first two rounds and a ladder after round 1, members of both clubs
+    // and one of none, a club president, appointments and a payment, the
+    // players' and teams' season, a clearance and a tribunal case.
+    void seedSeason()
+    {
+        exec(QStringLiteral("insert into CLUBS (CLUB_ID, NAME, SUBURB, PHONE) values (1, 'Eagles', 'Northcote', '9481 0000')"));
+        exec(QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (2, 'Westside Amateur Athletic and Recreation Club')"));
+        exec(QStringLiteral("update TEAMS set CLUB_ID = case when TEAM_ID <= 5 then 1 else 2 end, GROUND_ID = 11"));
+        exec(QStringLiteral("insert into GROUNDS (GROUND_ID, NAME, SUBURB) values (10, 'Central Park', 'Fitzroy')"));
+        exec(QStringLiteral("insert into GROUNDS (GROUND_ID, PARENTID, NAME) values (11, 10, 'Court 1')"));
+        exec(QStringLiteral("insert into GROUNDS (GROUND_ID, PARENTID, NAME) values (12, 10, 'Court 2')"));
+        exec(QStringLiteral("update MATCHES set GROUND_ID = 11 + mod(MATCH_ID, 2), MATCH_TIME = '10:30'"));
+        exec(QStringLiteral("update MATCHES set PLAYED = 'T', TEAM_1_SCORE = 50 + MATCH_ID, TEAM_2_SCORE = 52 "
+                            "where ROUNDNO <= 1"));
+        exec(QStringLiteral("update PLAYRAW set CLUB_ID = 1 where PLAYER_ID in (1, 2)"));
+        exec(QStringLiteral("update PLAYRAW set CLUB_ID = 2, TELEPHONE = '03 9000 1111', INTERNET = 'kim@example.org' "
+                            "where PLAYER_ID = 4"));
+        for (int team = 1; team <= 10; ++team) {
+            exec(QStringLiteral("insert into LADDERS2 (COMPID, TEAMID, ROUNDNO, GROUPNO, POSN, PLAYED, WON, LOST, POINTS) "
+                                "values (1, ?, 1, 0, ?, 2, ?, ?, ?)"),
+                 {team, team, team <= 5 ? 2 : 0, team <= 5 ? 0 : 2, team <= 5 ? 8 : 0});
+            exec(QStringLiteral("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED, FINALSGAMESPLAYED) "
+                                "values (?, 1, 2, 0)"),
+                 {team});
+        }
+        exec(QStringLiteral("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, TEAMGAMES, LASTPLAYEDDATE) "
+                            "values (2, 1, 1, 7, 7, '2008-04-05')"));
+        exec(QStringLiteral("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, TEAMGAMES) values (4, 1, 1, 5, 7)"));
+        exec(QStringLiteral("insert into OFFICIALS (OFFICIALID, PLAYERID, ENTITYID, ENTITYTYPE, TYPEID, STARTDATE) "
+                            "values (1, 2, 1, 2, 242, '2007-11-01')"));
+        exec(QStringLiteral("insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID, UMPIRETYPE, PAYRATE) "
+                            "values (1, 1, 1, 1, 256, 45)"));
+        exec(QStringLiteral("insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID, UMPIRETYPE, PAYRATE) "
+                            "values (6, 1, 1, 1, 256, 45.5)"));
+        exec(QStringLiteral("insert into UMPIREPAYMENTS (RECEIPTID, UMPIREID, AMOUNT, PAYMENTDATE) values (1, 1, 90.5, '2008-03-31')"));
+        exec(QStringLiteral("insert into CLEARANC (ID, PLAYER_ID, SURNAME, FIRST_NAME, TOFROMCLUB, APPLICATION_DATE, STATUS) "
+                            "values (1, 4, 'Brown', 'Kim', 2, '2008-02-14', 'Approved')"));
+        exec(QStringLiteral("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, TEAM_ID, MATCH_ID, COMP_ID, CHARGE_DATE, "
+                            "HEARING_DATE, OFFENCE, RESULT, PENALTY_MATCHES) values (1, 2, 1, 6, 1, '2008-03-01', "
+                            "'2008-03-04', 'Striking', 'Guilty', 2)"));
+    }
+
+    reports::DefinitionImportResult imported;
+};
+
+QStringList shownNames(TReportsForm &form)
+{
+    QStringList names;
+    for (int r = 0; r < form.ShownRowCount(); ++r)
+        names << form.ShownText(r, QStringLiteral("DISPLAYNAME"));
+    return names;
+}
+
+} // namespace
+
+TEST_F(ShippedReports, ANewDatabaseOffersThemByCategoryAndEachRunsToPdf)
+{
+    EXPECT_TRUE(imported.failed.isEmpty()) << imported.failed.join(u' ').toStdString();
+
+    // What each tab of the Report Centre offers, and what the PDF of each
+    // report must show from the season above.
+    struct Shipped {
+        int category;
+        const char *name;
+        QStringList words;
+    };
+    const QList<Shipped> shipped = {
+        {1, "Member List by Club", {"Eagles", "Members of the club: 2", "(No club)", "Members in all: 4", "O'Brien"}},
+        {1, "Member Contact List", {"Brown, Kim", "03 9000 1111", "kim@example.org", "Members listed: 4"}},
+        {1, "Tribunal Register", {"Striking", "01/03/2008", "04/03/2008"}},
+        {2, "Club List with Officials", {"Eagles", "Northcote", "Phone 9481 0000", "President", "Smith, Anne", "01/11/2007", "Clubs: 2"}},
+        {2, "Team List by Club", {"Team 5", "Teams of the club: 5", "Teams in all: 10", "Court 1"}},
+        {16, "Venue List", {"Central Park", "Fitzroy", "Venues: 3"}},
+        {5, "Fixture by Round", {"Open 2008", "Round 3", "15/03/2008", "Sat", "10:30", "Central Park", "Court 2",
+                                 "Matches in the round: 5"}},
+        {17, "Results by Round", {"Round 0", "Round 1", "23/02/2008", "Results: 5", "Draw"}},
+        {17, "Ladder", {"Open 2008 after round 1", "Team 10"}},
+        {4, "Player Season Statistics", {"Smith, Anne", "05/04/2008", "Team total: 12"}},
+        {4, "Team Season Statistics", {"Team 7", "Competition total: 20"}},
+        {3, "Officials' Appointments", {"O'Brien, Pat", "Team 1 v Team 10", "Umpire", "90.50"}},
+        {3, "Officials' Payments", {"O'Brien", "90.50", "31/03/2008"}},
+        {7, "Clearance Register", {"Brown", "14/02/2008"}},
+    };
+
+    TReportsForm form;
+    QMap<int, QStringList> offered;
+    for (const Shipped &s : shipped) {
+        if (!offered.contains(s.category)) {
+            form.LoadReports(s.category);
+            offered[s.category] = shownNames(form);
+        }
+        EXPECT_TRUE(offered[s.category].contains(QLatin1String(s.name)))
+            << s.name << " not in category " << s.category << ": " << offered[s.category].join(u',').toStdString();
+    }
+    // The layouts the program prints with its own values are known to the
+    // catalogue but offered on no tab.
+    EXPECT_EQ(row(QStringLiteral("select count(*) from REPORTS where FILENAME = 'PageHead.rpt'")).value(0).toInt(), 1);
+    for (const QStringList &names : offered)
+        for (const QString &n : names)
+            EXPECT_FALSE(n.startsWith(QLatin1String("Knockout")) || n == u"Page Heading") << n.toStdString();
+
+    TReportPreparation values;
+    values.Connection = &module.MainFIBDatabase;
+    for (const Shipped &s : shipped) {
+        SCOPED_TRACE(s.name);
+        const QVariantList r = row(QStringLiteral("select FILENAME, TITLE from REPORTS where NAME = ?"), {QLatin1String(s.name)});
+        ASSERT_EQ(r.size(), 2);
+        const QString pdf = files.filePath(r[0].toString() + QStringLiteral(".pdf"));
+        TKBYCrpe run;
+        try {
+            PrepareReport(run, QDir(Installed).filePath(r[0].toString()), r[1].toString(), toExport, false, values);
+            run.Report()->exportOptions().formatType = report::efPdf;
+            run.Report()->exportOptions().diskFileName = pdf;
+            run.Export();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        const QString text = test::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(r[1].toString())) << text.toStdString();
+        for (const QString &w : s.words)
+            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+    }
+}
+
+// Every listed row runs, the stored views with their filters joined.
+TEST_F(ShippedReports, EveryOfferedRowAndViewRuns)
+{
+    int rows = 0;
+    for (const auto &[caption, category] : ReportCentreTabs()) {
+        if (category < 0)
+            continue;
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, ReportCentreSql(category, QStringLiteral("EN")));
+        q.setParam(QStringLiteral("DefSport"), 1);
+        if (category > 0)
+            q.setParam(QStringLiteral("Category"), category);
+        QList<QPair<QString, QString>> runs;
+        for (q.open(); !q.eof(); q.next())
+            runs.append({q.asString(q.fieldIndex(QStringLiteral("FILENAME"))).trimmed(),
+                         q.isNull(q.fieldIndex(QStringLiteral("REPORTFILTER")))
+                             ? QString()
+                             : q.asString(q.fieldIndex(QStringLiteral("REPORTFILTER")))});
+        tr.commit();
+        for (const auto &[file, filter] : runs) {
+            SCOPED_TRACE((file + u' ' + filter).toStdString());
+            ++rows;
+            report::Application engine;
+            try {
+                auto r = engine.openReport(QDir(Installed).filePath(file));
+                r->logOn(&module.MainFIBDatabase);
+                r->setRecordSelectionFormula(filter.trimmed());
+                r->exportOptions().formatType = report::efPdf;
+                r->exportOptions().diskFileName = files.filePath(QStringLiteral("view.pdf"));
+                r->exportReport();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    }
+    EXPECT_GE(rows, 14 + 5);
+}
+
+// A shipped grouped report exported to Word and rich text keeps each club's
+// heading and its count.
+TEST_F(ShippedReports, TheMemberListByClubKeepsItsClubsAndCountsInWordAndRichText)
+{
+    report::Application engine;
+    auto r = engine.openReport(QDir(Installed).filePath(QStringLiteral("MemberListByClub_O.rpt")));
+    r->logOn(&module.MainFIBDatabase);
+    r->exportOptions().formatType = report::efRtf;
+    r->exportOptions().diskFileName = files.filePath(QStringLiteral("members.rtf"));
+    r->exportReport();
+    const QString rtf = test::readFile(files.filePath(QStringLiteral("members.rtf")));
+    for (const char *words : {"Eagles", "Westside Amateur Athletic and Recreation Club", "Members of the club:", "Members in all:"})
+        EXPECT_TRUE(rtf.contains(QLatin1String(words))) << words;
+
+    r->exportOptions().formatType = report::efWord;
+    r->exportOptions().diskFileName = files.filePath(QStringLiteral("members.docx"));
+    r->exportReport();
+    const QByteArray body = test::docxDocument(files.filePath(QStringLiteral("members.docx")));
+    ASSERT_FALSE(body.isEmpty());
+    for (const char *words : {"Eagles", "(No club)", "Members of the club:", "Members in all:"})
+        EXPECT_TRUE(body.contains(words)) << words;
+}
