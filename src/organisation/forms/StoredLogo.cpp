@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <memory>
+
 namespace pennant::organisation {
 
 bool ShowStoredLogo(db::Connection &connection, const TPictureSlot &slot, QLabel *label)
@@ -57,10 +59,24 @@ bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot)
     return true;
 }
 
-void CameraLogoNotAvailable()
+bool CameraLogo(db::Connection &connection, const TPictureSlot &slot,
+                const std::function<bool(const QString &file, QString *accepted)> &preview)
 {
     CheckEditRight();
-    ui::dialogs().message(QStringLiteral("The camera is not available yet."));
+    auto delivered = std::make_shared<QString>();
+    TakeCameraPicture(nullptr, [delivered](const QString &jpeg) { *delivered = jpeg; });
+    const QString taken = *delivered;
+    if (taken.isEmpty())
+        return false;
+    QString accepted = taken;
+    if (preview && !preview(taken, &accepted))
+        return false;
+    const QImage picture(accepted.isEmpty() ? taken : accepted);
+    if (picture.isNull())
+        return false;
+    if (!SavePictureToBlob(connection, slot, picture))
+        throw db::DbError(QStringLiteral("The logo could not be stored."));
+    return true;
 }
 
 } // namespace pennant::organisation
