@@ -37,6 +37,7 @@
 #include <platform/sys/Desktop.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>

@@ -6,6 +6,7 @@
 #include "ladders/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/Clubs.h"
+#include "core/Pictures.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
