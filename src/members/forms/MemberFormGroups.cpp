@@ -89,7 +89,9 @@ void TMemberForm::buildGroupsPage()
     choice->addWidget(groupChoice_, 1);
     grpAdd_ = pageButton(page, choice, "GrpAddBtn", QStringLiteral("Add"), QStringLiteral("Add the member to this group"));
     pageButton(page, choice, "btnQuickAddGroups", QStringLiteral("Add/Edit Groups"));
-    choice->addStretch();
+    // Beside the others, so that the window's short pages show it unscrolled.
+    grpDel_ = pageButton(page, choice, "GrpDelBtn", QStringLiteral("Remove"),
+                         QStringLiteral("Remove the member from the selected group"));
     l->addLayout(choice);
     groupsGrid_ = listGrid(page, QStringLiteral("cxGridGroups"),
                            new ui::DataSetModel(*FIBGroupMemberQuery,
@@ -99,11 +101,6 @@ void TMemberForm::buildGroupsPage()
                                                  {"IS_ACTIVE", "Active", ui::FieldKind::Check}},
                                                 page));
     l->addWidget(groupsGrid_, 1);
-    auto *below = new QHBoxLayout;
-    grpDel_ = pageButton(page, below, "GrpDelBtn", QStringLiteral("Remove"),
-                         QStringLiteral("Remove the member from the selected group"));
-    below->addStretch();
-    l->addLayout(below);
     grpAdd_->setEnabled(false);
     grpDel_->setEnabled(false);
     pages_->addTab(page, QStringLiteral("Groups"));
@@ -135,13 +132,13 @@ void TMemberForm::buildTagsPage()
     auto *l = new QVBoxLayout(page);
     tagsGrid_ = listGrid(page, QStringLiteral("cxGridTags"),
                          new ui::DataSetModel(*FIBTagQuery, {{"DISPLAYNAME", "Tag Name"}}, page));
-    l->addWidget(tagsGrid_, 1);
     auto *row = new QHBoxLayout;
     QPushButton *add = pageButton(page, row, "SpeedButtonAddTag", QStringLiteral("Add"), QStringLiteral("Add a tag"));
     tagDel_ = pageButton(page, row, "SpeedButtonDeleteTag", QStringLiteral("Remove"),
                          QStringLiteral("Remove the selected tag"));
     row->addStretch();
     l->addLayout(row);
+    l->addWidget(tagsGrid_, 1);
     tagDel_->setEnabled(false);
     pages_->addTab(page, QStringLiteral("Tags"));
 
