@@ -1,8 +1,8 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
-#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Pictures.h"
 #include "core/KeyAllocation.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/capture/WebCamera.h"
@@ -60,8 +60,7 @@ QString SelectPictureSource()
         return name;
     } catch (const capture::CameraAbort &) {
         camera.AlwaysSelectSource = false;
-        if (!capture::IsQuietCameraCode(camera.ErrorCode))
-            ShowErrorMessage(QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage);
+        ShowCameraFailure();
         return QString();
     }
 }

@@ -204,6 +204,13 @@ QString JpegFileFor(const QString &file)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 }
 
+void ShowCameraFailure()
+{
+    const capture::TWebCamera &camera = capture::WebCamera();
+    if (!capture::IsQuietCameraCode(camera.ErrorCode))
+        ShowErrorMessage(QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage);
+}
+
 void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped)
 {
     capture::TWebCamera &camera = capture::WebCamera();
@@ -226,8 +233,7 @@ void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFi
         camera.SelectSource(false);
         camera.Acquire();
     } catch (const capture::CameraAbort &) {
-        if (!capture::IsQuietCameraCode(camera.ErrorCode))
-            ShowErrorMessage(QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage);
+        ShowCameraFailure();
     }
     if (!camera.libraryLoaded()) {
         // The run has ended: this caller's handlers go with it.

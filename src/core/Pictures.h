@@ -71,6 +71,8 @@ QString JpegFileFor(const QString &file);
 // the capture object's text, except the codes of closing a source manager
 // already closed.
 void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped);
+// The failure of the capture object's last step as TakeCameraPicture shows it.
+void ShowCameraFailure();
 // Replaces the file by a JPEG of Trunc(width / factor) x Trunc(height / factor).
 bool ShrinkImageFile(const QString &fileName, int factor);
 
