@@ -1,8 +1,11 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
+#include "core/GlobalState.h"
+#include "core/Pictures.h"
 #include "core/KeyAllocation.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
@@ -37,6 +40,29 @@ void InstallMailWindows()
         mail::TSMTPAuthenticationForm form(QApplication::activeWindow());
         form.exec();
     });
+    // The capture object writes its bitmap into the workstation's export folder.
+    capture::WebCamera().ExportFolder = [] { return Globals().ExportFolder; };
+    mail::SetSelectDeviceHandler(SelectPictureSource);
+}
+
+QString SelectPictureSource()
+{
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.OnPictureReady = nullptr;
+    camera.OnCameraStop = nullptr;
+    try {
+        camera.InitForImage(QApplication::activeWindow(), nullptr);
+        camera.AlwaysSelectSource = true;
+        camera.SelectSource(true);
+        camera.AlwaysSelectSource = false;
+        const QString name = camera.SourceName;
+        camera.StopCamera();
+        return name;
+    } catch (const capture::CameraAbort &) {
+        camera.AlwaysSelectSource = false;
+        ShowCameraFailure();
+        return QString();
+    }
 }
 
 } // namespace pennant

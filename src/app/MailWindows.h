@@ -9,6 +9,11 @@ namespace pennant {
 // the SMTP authentication dialog of the Data Manager's workstation settings.
 void InstallMailWindows();
 
+// "Select Device" of the workstation window: the capture object's source
+// selection dialog, always shown; the name of the source chosen, empty when
+// none was (a failure is shown as the member windows show it).
+QString SelectPictureSource();
+
 // The Message Editor on a new message to To with Subject and the files
 // attached, shown modally. The message number is MessageId when it is one,
 // else the next of the "Messages" counter; a number that cannot be taken is

@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "core/GlobalState.h"
+#include "platform/capture/WebCamera.h"
 #include "core/MailSettings.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
@@ -79,6 +80,9 @@ void ReadWorkstationSettings()
     w.UseWebCamera = read("Web Camera", 0, "I").toInt() == 1;
     w.WebCameraSelBox = read("Web Camera Sel Box", 1, "I").toInt() == 1;
     w.WebCameraProductName = read("Web Camera Product Name", QString(), "S").toString();
+    // The program's one capture object follows the workstation's choices.
+    capture::WebCamera().AlwaysSelectSource = w.WebCameraSelBox;
+    capture::WebCamera().SourceName = w.WebCameraProductName;
     w.ProgramFolder = settings::programFolder();
     // Report folders: beside the program when neither the switch nor the
     // setting names one (created, and remembered in the setting). A program

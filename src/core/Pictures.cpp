@@ -1,7 +1,9 @@
 #include "core/Pictures.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 
+#include <platform/capture/WebCamera.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -18,6 +20,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <memory>
 
 namespace pennant {
 
@@ -187,6 +190,56 @@ bool SaveImageAsJpeg(const QImage &picture, const QString &fileName)
         return false;
     file.write(jpeg);
     return file.commit();
+}
+
+bool BmpFileToJpeg(const QString &bmpFile, const QString &jpgFile)
+{
+    const QImage picture(bmpFile);
+    return !picture.isNull() && SaveImageAsJpeg(picture, jpgFile);
+}
+
+QString JpegFileFor(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
+}
+
+void ShowCameraFailure()
+{
+    const capture::TWebCamera &camera = capture::WebCamera();
+    if (!capture::IsQuietCameraCode(camera.ErrorCode))
+        ShowErrorMessage(QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage);
+}
+
+void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped)
+{
+    capture::TWebCamera &camera = capture::WebCamera();
+    // One flag per run: a bitmap left by an earlier run is never offered.
+    auto delivered = std::make_shared<bool>(false);
+    camera.OnPictureReady = [delivered](capture::TWebCamera &) { *delivered = true; };
+    camera.OnCameraStop = [delivered, stopped = std::move(stopped)](capture::TWebCamera &c) {
+        QString jpeg;
+        if (*delivered) {
+            jpeg = JpegFileFor(c.BitmapFile());
+            if (!BmpFileToJpeg(c.BitmapFile(), jpeg))
+                jpeg.clear();
+        }
+        *delivered = false;
+        if (stopped)
+            stopped(jpeg);
+    };
+    try {
+        camera.InitForImage(window, nullptr);
+        camera.SelectSource(false);
+        camera.Acquire();
+    } catch (const capture::CameraAbort &) {
+        ShowCameraFailure();
+    }
+    if (!camera.libraryLoaded()) {
+        // The run has ended: this caller's handlers go with it.
+        camera.OnPictureReady = nullptr;
+        camera.OnCameraStop = nullptr;
+    }
 }
 
 bool ShrinkImageFile(const QString &fileName, int factor)

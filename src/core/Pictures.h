@@ -15,6 +15,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+class QObject;
+
 namespace pennant {
 
 namespace db { class Connection; class Transaction; }
@@ -55,6 +59,20 @@ QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot)
 
 // Writes a JPEG file (quality 65) through a save file; true when written.
 [[nodiscard]] bool SaveImageAsJpeg(const QImage &picture, const QString &fileName);
+// Converts a bitmap file to a JPEG file (quality 65); false when the bitmap
+// cannot be read or the JPEG cannot be written.
+[[nodiscard]] bool BmpFileToJpeg(const QString &bmpFile, const QString &jpgFile);
+// The JPEG beside a picture file: the same name with ".jpg".
+QString JpegFileFor(const QString &file);
+// Takes a picture through the program's capture object (the source chosen
+// as its settings say) for Window. When the run ends Stopped gets the JPEG
+// file made of the picture it delivered, or an empty name when it delivered
+// none. A failure that reaches the caller is shown as the code, a blank and
+// the capture object's text, except the codes of closing a source manager
+// already closed.
+void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped);
+// The failure of the capture object's last step as TakeCameraPicture shows it.
+void ShowCameraFailure();
 // Replaces the file by a JPEG of Trunc(width / factor) x Trunc(height / factor).
 bool ShrinkImageFile(const QString &fileName, int factor);
 

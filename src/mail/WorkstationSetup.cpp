@@ -4,6 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
 #include "core/WorkstationSettings.h"
+#include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
@@ -268,6 +269,8 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
     w.IDCardPrinter = chosen[1];
     w.ClearancePrinter = chosen[2];
     w.WebCameraProductName = v.cameraProductName;
+    capture::WebCamera().AlwaysSelectSource = v.cameraSelBox;
+    capture::WebCamera().SourceName = v.cameraProductName;
     g.ReportDir = folders[0].path;
     g.ExportFolder = folders[1].path;
     g.CustomReportDir = folders[2].path;

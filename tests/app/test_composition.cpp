@@ -24,10 +24,12 @@
 #include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/GroundsForm.h"
+#include "mail/forms/WorkstationSetupForm.h"
 #include "members/forms/MemberForm.h"
 #include "shell/forms/FormHooks.h"
 #include "shell/forms/WizardStartup.h"
 
+#include <platform/capture/WebCamera.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/ScriptedDialogs.h>
@@ -35,6 +37,7 @@
 #include <platform/sys/Desktop.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -408,6 +411,28 @@ TEST_F(Composition, TheStartupWizardKnowsWhetherTheDesktopHasAMailProgram)
         EXPECT_TRUE(opened->fits);
         EXPECT_EQ(seen, std::optional<bool>(found));
     }
+}
+
+TEST_F(Composition, SelectDeviceChoosesThePictureSourceThroughTheCaptureObject)
+{
+    build();
+    Globals().ExportFolder = settings.path(QStringLiteral("export"));
+    EXPECT_EQ(capture::WebCamera().BitmapFile(), QDir(Globals().ExportFolder).filePath(QStringLiteral("pennant.bmp")));
+    mail::TWorkstationSetupForm form(nullptr, QStringList{});
+    form.show();
+    form.CameraSelBox->setChecked(false);
+    // Cancelled: the capture object's code, no device named.
+    dialogs.answerCancel();
+    form.SelectDeviceBtn->click();
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("-300")));
+    EXPECT_TRUE(form.DeviceLabel->text().isEmpty());
+    dialogs.answerChoice(0);
+    form.SelectDeviceBtn->click();
+    EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("Future operations will automatically use: Picture File"));
+    EXPECT_EQ(form.DeviceLabel->text(), QStringLiteral("Picture File"));
+    EXPECT_FALSE(capture::WebCamera().AlwaysSelectSource);
+    EXPECT_FALSE(capture::WebCamera().libraryLoaded());
+    form.reject();
 }
 
 TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)

@@ -6,6 +6,8 @@
 #include "ladders/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/Clubs.h"
+#include "core/Pictures.h"
+#include "platform/capture/WebCamera.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
 #include "organisation/forms/ClubsForm.h"
@@ -617,6 +619,48 @@ TEST_F(ClubForms, TheLogoIsStoredFromAFileAndCleared)
     form.ClearLogoClick();
     EXPECT_FALSE(form.hasLogo());
     EXPECT_EQ(count("select count(*) from ClubPhoto where Club_ID=63 and Photo is not null"), 0);
+    form.reject();
+}
+
+TEST_F(ClubForms, TheCameraLogoIsStoredForTheClub)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (64, 'Camera Club', 1)");
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (65, 'Other Club', 1)");
+    QTemporaryDir dir;
+    const QString good = dir.filePath("badge.jpg");
+    QImage picture(48, 24, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.ExportFolder = [&dir] { return dir.filePath("export"); };
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = capture::FileSourceManager::SourceName;
+
+    TClubsForm form(conn());
+    form.OpenFormWith(64, QStringLiteral("Clubs"), 0);
+    int previews = 0;
+    form.previewLogo = [&](const QString &file, QString *accepted) {
+        ++previews;
+        *accepted = file;
+        return previews > 1;  // the first preview is cancelled
+    };
+    // No picture chosen, then the preview cancelled: nothing stored.
+    dialogs.answerCancel();
+    form.CameraLogoClick();
+    EXPECT_EQ(previews, 0);
+    dialogs.answerText(good);
+    form.CameraLogoClick();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(count("select count(*) from ClubPhoto where Photo is not null"), 0);
+
+    dialogs.answerText(good);
+    form.CameraLogoClick();
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(form.hasLogo());
+    EXPECT_EQ(count("select ImageType from ClubPhoto where Club_ID=64"), 4);
+    EXPECT_EQ(count("select count(*) from ClubPhoto where Club_ID<>64 and Photo is not null"), 0);
+    EXPECT_EQ(LoadPictureFromBlob(conn(), ClubPhotoSlot(64)).size(), QSize(48, 24));
+    camera.ExportFolder = nullptr;
     form.reject();
 }
 

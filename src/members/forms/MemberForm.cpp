@@ -561,6 +561,7 @@ void TMemberForm::buildWindow()
         static_cast<QVBoxLayout *>(contact->layout())->addLayout(row);
         connect(postcode, &QPushButton::clicked, this, [this] { btnQuickAddPostCodeClick(); });
         connect(mail, &QPushButton::clicked, this, [this] { EmailMemberClick(); });
+        addEmail2Button();
     }
     buildMembershipPage();
     QList<ui::FieldDef> parents;
@@ -633,8 +634,8 @@ void TMemberForm::buildWindow()
                 l->setVisible(false);
     }
     buildRolePages();
-    for (const char *t : {"Groups", "Tags"})
-        addNotYetPage(QString::fromLatin1(t));
+    buildGroupsPage();
+    buildTagsPage();
     buildBaseballPage();
     buildCustomFieldsPage(false);
     buildCustomFieldsPage(true);
@@ -691,6 +692,8 @@ int TMemberForm::OpenMember(int playerId)
                             &FIBUmpirePaymentsQuery})
         ds->close();
     for (auto &ds : roleQueries_)
+        ds->close();
+    for (db::DataSet *ds : {FIBGroupMemberQuery.get(), FIBTagQuery.get()})
         ds->close();
     coachLoaded_ = false;
     umpireLoaded_ = false;
@@ -1301,8 +1304,12 @@ void TMemberForm::EmailMemberClick()
         return;
     }
     const QString to = FIBMemberQuery.value(QStringLiteral("INTERNET")).toString().trimmed();
-    if (to.isEmpty())
-        return;
+    if (!to.isEmpty())
+        openMessageEditor(to);
+}
+
+void TMemberForm::openMessageEditor(const QString &to)
+{
     try {
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)

@@ -29,6 +29,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -89,6 +90,30 @@ public:
     void btnQuickAddPostCodeClick();
     // Send an e-mail to the member's address.
     void EmailMemberClick();
+    // "Send an email" beside "Email 2": the message editor on the second
+    // address (a null address does nothing).
+    void btnEmail2Click();
+
+    // "Groups": the mailing groups (the list of all read when the page is
+    // first shown, the member's groups at every showing), adding the member
+    // to the chosen group (the add right), removing a membership (the delete
+    // right) and "Add/Edit Groups". "Tags": the member's current tags, adding
+    // one chosen from the tag list (the add right), removing one (the edit
+    // right). What they write goes in the window's transaction.
+    void TabGroupShow();
+    void GroupQueryRefresh();
+    void GrpAddBtnClick();
+    void GrpDelBtnClick();
+    void btnQuickAddGroupsClick();
+    void TabTagsShow();
+    void TagQueryRefresh();
+    void SpeedButtonAddTagClick();
+    void SpeedButtonDeleteTagClick();
+    QComboBox *groupChoice() const { return groupChoice_; }
+    QTableView *groupsGrid() const { return groupsGrid_; }
+    QTableView *tagsGrid() const { return tagsGrid_; }
+    db::DataSet &groupMemberQuery() { return *FIBGroupMemberQuery; }
+    db::DataSet &tagQuery() { return *FIBTagQuery; }
     // The exits of the name and birth date editors: the duplicate check of a
     // new member (Sender: the editor left).
     void DB_FirstnameExit(QWidget *sender);
@@ -131,7 +156,11 @@ public:
     void LoadMemberPhoto(int playerId);
     void ShowMemberPhoto();
     void LoadPhotoClick();
+    // "Camera...": a picture through the capture object; the end of the
+    // capture run offers the JPEG it delivered (empty: none) in the image
+    // preview, or puts the picture from before back.
     void CameraPhotoClick();
+    void WebCameraCameraStop(const QString &jpegFile);
     void PhotoDblClick();
     void ClearPhoto1Click();
     db::DataSet &photoQuery() { return FIBPhotoQuery; }
@@ -265,6 +294,10 @@ private:
     // and read-only again (ended) for a new loading.
     db::Transaction &writeTransaction();
     void readOnlyAgain();
+    void buildGroupsPage();
+    void buildTagsPage();
+    void addEmail2Button();
+    void openMessageEditor(const QString &to);
     void buildMembershipPage();
     void buildPhotoBox(QWidget *group);
     void buildCustomFieldsPage(bool national);
@@ -340,6 +373,11 @@ private:
     bool teamsLoaded_ = false;
     db::DataSet FIBClubNameQuery;
     QImage photoImage_;
+    QImage cameraBackup_;
+    std::unique_ptr<db::DataSet> FIBGroupQuery, FIBGroupMemberQuery, FIBTagQuery;
+    QComboBox *groupChoice_ = nullptr;
+    QTableView *groupsGrid_ = nullptr, *tagsGrid_ = nullptr;
+    QPushButton *grpAdd_ = nullptr, *grpDel_ = nullptr, *tagDel_ = nullptr;
     std::vector<std::unique_ptr<db::DataSet>> customLookups_, nationalLookups_;
     QLabel *photo_ = nullptr;
     db::DataSet FIBClubSeasonQuery;

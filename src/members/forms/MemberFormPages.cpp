@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QPixmap>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -808,7 +809,30 @@ void TMemberForm::storePhoto(const QImage &picture)
 
 void TMemberForm::CameraPhotoClick()
 {
-    ui::dialogs().message(QStringLiteral("The camera is not available yet: load the photo from a file."));
+    if (!editing(FIBPhotoQuery))
+        return;
+    cameraBackup_ = photoImage_;
+    QPointer<TMemberForm> self(this);
+    TakeCameraPicture(this, [self](const QString &jpeg) {
+        if (self)
+            self->WebCameraCameraStop(jpeg);
+    });
+}
+
+void TMemberForm::WebCameraCameraStop(const QString &jpegFile)
+{
+    if (!jpegFile.isEmpty() && editing(FIBPhotoQuery)) {
+        QString out;
+        if (ShowImagePreview(QImage(jpegFile), Globals().Idctrl.CropOption, Globals().Idctrl.CropRatio, true, &out, this)) {
+            const QImage taken(out.isEmpty() ? jpegFile : out);
+            if (!taken.isNull()) {
+                storePhoto(taken);
+                return;
+            }
+        }
+    }
+    photoImage_ = cameraBackup_;
+    ShowMemberPhoto();
 }
 
 void TMemberForm::LoadPhotoClick()

@@ -653,7 +653,10 @@ void TClubsForm::EditLogoClick()
 
 void TClubsForm::CameraLogoClick()
 {
-    RunCommand(QString(), [] { CameraLogoNotAvailable(); });
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        if (CameraLogo(connection_, ClubPhotoSlot(clubId_), previewLogo))
+            showLogo();
+    });
 }
 
 void TClubsForm::ClearLogoClick()

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <memory>
+
 namespace pennant::organisation {
 
 bool ShowStoredLogo(db::Connection &connection, const TPictureSlot &slot, QLabel *label)
@@ -26,6 +28,26 @@ bool ShowStoredLogo(db::Connection &connection, const TPictureSlot &slot, QLabel
     return true;
 }
 
+namespace {
+
+// The picture file offered to Preview, which may hand back another file; the
+// one accepted is stored.
+bool storeOffered(db::Connection &connection, const TPictureSlot &slot, const QString &file,
+                  const std::function<bool(const QString &file, QString *accepted)> &preview)
+{
+    QString accepted = file;
+    if (preview && !preview(file, &accepted))
+        return false;
+    const QImage picture(accepted.isEmpty() ? file : accepted);
+    if (picture.isNull())
+        return false;
+    if (!SavePictureToBlob(connection, slot, picture))
+        throw db::DbError(QStringLiteral("The logo could not be stored."));
+    return true;
+}
+
+} // namespace
+
 bool LoadLogoFromFile(db::Connection &connection, const TPictureSlot &slot,
                       const std::function<bool(const QString &file, QString *accepted)> &preview)
 {
@@ -39,12 +61,7 @@ bool LoadLogoFromFile(db::Connection &connection, const TPictureSlot &slot,
             QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and re-saving as jpg"));
         return false;
     }
-    QString accepted = file;
-    if (preview && !preview(file, &accepted))
-        return false;
-    if (!SavePictureToBlob(connection, slot, QImage(accepted.isEmpty() ? file : accepted)))
-        throw db::DbError(QStringLiteral("The logo could not be stored."));
-    return true;
+    return storeOffered(connection, slot, file, preview);
 }
 
 bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot)
@@ -57,10 +74,13 @@ bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot)
     return true;
 }
 
-void CameraLogoNotAvailable()
+bool CameraLogo(db::Connection &connection, const TPictureSlot &slot,
+                const std::function<bool(const QString &file, QString *accepted)> &preview)
 {
     CheckEditRight();
-    ui::dialogs().message(QStringLiteral("The camera is not available yet."));
+    auto delivered = std::make_shared<QString>();
+    TakeCameraPicture(nullptr, [delivered](const QString &jpeg) { *delivered = jpeg; });
+    return !delivered->isEmpty() && storeOffered(connection, slot, *delivered, preview);
 }
 
 } // namespace pennant::organisation

@@ -1,6 +1,6 @@
 #pragma once
 // The logo of a club or team window, kept in its picture slot: shown in a
-// label, loaded from a file, cleared; the camera is not built.
+// label, loaded from a file or taken with the camera, cleared.
 
 #include "core/Pictures.h"
 
@@ -22,7 +22,10 @@ bool LoadLogoFromFile(db::Connection &connection, const TPictureSlot &slot,
 // "Clear Logo": the delete right and the question, then the slot emptied.
 // True when it was cleared; a failed store throws db::DbError.
 bool ClearStoredLogo(db::Connection &connection, const TPictureSlot &slot);
-// "Camera": the edit right; the camera is not built, which is said.
-void CameraLogoNotAvailable();
+// "Camera": the edit right, then a picture through the capture object,
+// offered to Preview like a loaded file and stored. True when a logo was
+// stored; a failed store throws db::DbError.
+bool CameraLogo(db::Connection &connection, const TPictureSlot &slot,
+                const std::function<bool(const QString &file, QString *accepted)> &preview);
 
 } // namespace pennant::organisation

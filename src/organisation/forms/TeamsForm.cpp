@@ -1263,7 +1263,10 @@ void TTeamsForm::LoadLogoClick()
 
 void TTeamsForm::CameraLogoClick()
 {
-    RunCommand(QString(), [] { CameraLogoNotAvailable(); });
+    RunCommand(QStringLiteral("updating photo information"), [this] {
+        if (CameraLogo(connection_, TeamPhotoSlot(TeamID), previewLogo))
+            showLogo();
+    });
 }
 
 void TTeamsForm::ClearLogoClick()

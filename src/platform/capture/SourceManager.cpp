@@ -1,0 +1,199 @@
+#include "platform/capture/SourceManager.h"
+
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pennant::capture {
+
+namespace {
+// Condition codes the shipped source reports.
+constexpr int kBummer = 1, kNoSource = 3, kBadValue = 10, kSequence = 11;
+} // namespace
+
+const QString FileSourceManager::SourceName = QStringLiteral("Picture File");
+
+Rc FileSourceManager::fail(int condition)
+{
+    condition_ = condition;
+    return Rc::Failure;
+}
+
+Rc FileSourceManager::openManager(const AppIdentity &)
+{
+    managerOpen_ = true;
+    return Rc::Success;
+}
+
+Rc FileSourceManager::closeManager()
+{
+    // Closing again is harmless.
+    managerOpen_ = false;
+    sourceOpen_ = enabled_ = false;
+    return Rc::Success;
+}
+
+int FileSourceManager::conditionCode(bool)
+{
+    const int c = condition_;
+    condition_ = 0;
+    return c;
+}
+
+Rc FileSourceManager::userSelect(SourceIdentity &source)
+{
+    if (!managerOpen_)
+        return fail(kSequence);
+    const int chosen = ui::dialogs().chooseFromList(QStringLiteral("Select Source"), QStringLiteral("Sources"),
+                                                    {SourceName}, 0);
+    if (chosen < 0) {
+        condition_ = 0;
+        return Rc::Cancel;
+    }
+    source = {1, SourceName};
+    return Rc::Success;
+}
+
+Rc FileSourceManager::getFirst(SourceIdentity &source)
+{
+    if (!managerOpen_)
+        return fail(kSequence);
+    source = {1, SourceName};
+    return Rc::Success;
+}
+
+Rc FileSourceManager::getNext(SourceIdentity &)
+{
+    return Rc::EndOfList;
+}
+
+Rc FileSourceManager::openSource(const SourceIdentity &source)
+{
+    if (!managerOpen_)
+        return fail(kSequence);
+    if (source.ProductName != SourceName)
+        return fail(kNoSource);
+    sourceOpen_ = true;
+    picture_ = QImage();
+    pending_ = 0;
+    request_ = SourceRequest::None;
+    return Rc::Success;
+}
+
+Rc FileSourceManager::closeSource()
+{
+    if (!sourceOpen_)
+        return fail(kSequence);
+    sourceOpen_ = enabled_ = false;
+    picture_ = QImage();
+    return Rc::Success;
+}
+
+Rc FileSourceManager::setTransferCount(int count)
+{
+    if (!sourceOpen_)
+        return fail(kSequence);
+    return count == 1 || count == -1 ? Rc::Success : fail(kBadValue);
+}
+
+Rc FileSourceManager::setFileTransfer(const QString &file)
+{
+    if (!sourceOpen_)
+        return fail(kSequence);
+    file_ = file;
+    return Rc::Success;
+}
+
+Rc FileSourceManager::enableSource(bool, QObject *)
+{
+    if (!sourceOpen_)
+        return fail(kSequence);
+    enabled_ = true;
+    // The source's own window: the choice of a picture file.
+    const QString file = ui::dialogs().openFileName(
+        QStringLiteral("Take a photo"), QString(), QStringLiteral("Picture Files (*.jpg *.jpeg *.bmp *.png)"));
+    if (file.isEmpty()) {
+        request_ = SourceRequest::CloseDsReq;
+        return Rc::Success;
+    }
+    picture_ = QImage(file);
+    if (picture_.isNull()) {
+        ui::dialogs().message(
+            QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and re-saving as jpg"),
+            ui::Icon::Warning);
+        request_ = SourceRequest::CloseDsReq;
+        return Rc::Success;
+    }
+    pending_ = 1;
+    request_ = SourceRequest::XferReady;
+    return Rc::Success;
+}
+
+Rc FileSourceManager::disableSource()
+{
+    if (!enabled_)
+        return fail(kSequence);
+    enabled_ = false;
+    return Rc::Success;
+}
+
+SourceRequest FileSourceManager::takeRequest()
+{
+    const SourceRequest r = request_;
+    request_ = SourceRequest::None;
+    return r;
+}
+
+Rc FileSourceManager::imageInfo()
+{
+    if (!enabled_ || picture_.isNull())
+        return fail(kSequence);
+    return Rc::Success;
+}
+
+Rc FileSourceManager::transferFile()
+{
+    if (!enabled_ || picture_.isNull())
+        return fail(kSequence);
+    if (file_.isEmpty())
+        return fail(kBummer);
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly) || !picture_.save(&out, "BMP") || !out.commit()) {
+        ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file_)),
+                              ui::Icon::Error);
+        return fail(kBummer);
+    }
+    pending_ = 0;
+    return Rc::XferDone;
+}
+
+Rc FileSourceManager::endTransfer(int *pending)
+{
+    if (!enabled_)
+        return fail(kSequence);
+    if (pending)
+        *pending = pending_;
+    return Rc::Success;
+}
+
+Rc FileSourceManager::resetTransfers()
+{
+    pending_ = 0;
+    picture_ = QImage();
+    return Rc::Success;
+}
+
+SourceManagerLoader FileSourceManagerLoader()
+{
+    return [] {
+        SourceManagerLoad load;
+        load.LibraryFound = true;
+        load.Manager = std::make_unique<FileSourceManager>();
+        return load;
+    };
+}
+
+} // namespace pennant::capture
