@@ -469,6 +469,40 @@ void RemoveMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
     q.execute();
 }
 
+QString MemberTagsSql()
+{
+    return QStringLiteral("Select t.*,Coalesce(c.Name_%1,c.Name) as DisplayName from Tags t join Codes c on "
+                          "c.UniqueID=t.TagID where t.EntityID=:PlayerID and t.RecStatus=1")
+        .arg(InterfaceLanguageCode());
+}
+
+QString GroupChoicesSql()
+{
+    return QStringLiteral("Select * From Category Order By Name");
+}
+
+QString MemberGroupsSql()
+{
+    return QStringLiteral("Select g.*,c.Name,c.Is_Active From GroupMembers g join Category c on g.CategoryID = "
+                          "c.Category_ID Where g.EntityType=4 and g.EntityID= :PlayerID");
+}
+
+void AddMemberToGroup(db::Transaction &tr, int playerId, int categoryId, const QDate &day)
+{
+    db::Query q(tr, QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,CatDate) values "
+                                   "(:EID,4,:CID,:CDATE)"));
+    q.setParams({playerId, categoryId, day});
+    q.execute();
+}
+
+void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVariant &entityType, const QVariant &categoryId)
+{
+    db::Query q(tr, QStringLiteral("Delete from GroupMembers where EntityID=:EID and EntityType=:ETYPE and "
+                                   "CategoryID=:CID"));
+    q.setParams({entityId, entityType, categoryId});
+    q.execute();
+}
+
 bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {

@@ -134,8 +134,19 @@ void RemoveMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 // The current rows of the tag.
 int CountTagUses(db::Connection &conn, int tagId);
 
+// The member's current tags (:PlayerID) with their names in the interface language.
+QString MemberTagsSql();
+
 // Mailing groups -------------------------------------------------------------------
 
+// Every mailing group, by name.
+QString GroupChoicesSql();
+// The member's groups (:PlayerID) with each group's name and whether it is active.
+QString MemberGroupsSql();
+// Puts the member in the group from Day; in the caller's transaction, failures thrown.
+void AddMemberToGroup(db::Transaction &tr, int playerId, int categoryId, const QDate &day);
+// Takes the entity (a member: type 4) out of the group; in the caller's transaction.
+void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVariant &entityType, const QVariant &categoryId);
 int GroupMemberCount(db::Connection &conn, int categoryId);
 // The e-mail addresses of the group's clubs, teams and members joined by ",".
 void GroupMemberEmails(db::Connection &conn, int categoryId, QString &text);

@@ -69,13 +69,11 @@ void TMemberForm::buildGroupsPage()
     db::Connection &conn = MaindataModule().MainFIBDatabase;
     FIBGroupQuery = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
     FIBGroupQuery->setName(QStringLiteral("FIBGroupQuery"));
-    FIBGroupQuery->setSelectSql(QStringLiteral("Select * From Category Order By Name"));
+    FIBGroupQuery->setSelectSql(GroupChoicesSql());
     FIBGroupQuery->setUpdateMode(db::UpdateMode::ReadOnly);
     FIBGroupMemberQuery = std::make_unique<db::DataSet>(tr_);
     FIBGroupMemberQuery->setName(QStringLiteral("FIBGroupMemberQuery"));
-    FIBGroupMemberQuery->setSelectSql(QStringLiteral("Select g.*,c.Name,c.Is_Active From GroupMembers g join Category c "
-                                                     "on g.CategoryID = c.Category_ID Where g.EntityType=4 and "
-                                                     "g.EntityID= :PlayerID"));
+    FIBGroupMemberQuery->setSelectSql(MemberGroupsSql());
     FIBGroupMemberQuery->setUpdateMode(db::UpdateMode::ReadOnly);
 
     auto *page = new QWidget;
@@ -121,10 +119,7 @@ void TMemberForm::buildTagsPage()
 {
     FIBTagQuery = std::make_unique<db::DataSet>(tr_);
     FIBTagQuery->setName(QStringLiteral("FIBTagQuery"));
-    FIBTagQuery->setSelectSql(QStringLiteral("Select t.*,Coalesce(c.Name_%1,c.Name) as DisplayName from Tags t join "
-                                             "Codes c on c.UniqueID=t.TagID where t.EntityID=:PlayerID and "
-                                             "t.RecStatus=1")
-                                  .arg(InterfaceLanguageCode()));
+    FIBTagQuery->setSelectSql(MemberTagsSql());
     FIBTagQuery->setUpdateMode(db::UpdateMode::ReadOnly);
 
     auto *page = new QWidget;
@@ -233,10 +228,8 @@ void TMemberForm::GrpAddBtnClick()
         ui::dialogs().message(QStringLiteral("Member is already in this group"), ui::Icon::Warning);
     } else {
         try {
-            db::Query q(writeTransaction(), QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,"
-                                                           "CatDate) values (:EID,4,:CID,:CDATE)"));
-            q.setParams({FIBMemberQuery.value(QStringLiteral("PLAYER_ID")), group, QDate::currentDate()});
-            q.execute();
+            AddMemberToGroup(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), group,
+                             QDate::currentDate());
         } catch (const db::DbError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("updating group information"));
         }
@@ -260,12 +253,9 @@ void TMemberForm::GrpDelBtnClick()
                                    .arg(member, FIBGroupMemberQuery->value(QStringLiteral("NAME")).toString())))
         return;
     try {
-        db::Query q(writeTransaction(), QStringLiteral("Delete from GroupMembers where EntityID=:EID and "
-                                                       "EntityType=:ETYPE and CategoryID=:CID"));
-        q.setParams({FIBGroupMemberQuery->value(QStringLiteral("ENTITYID")),
-                     FIBGroupMemberQuery->value(QStringLiteral("ENTITYTYPE")),
-                     FIBGroupMemberQuery->value(QStringLiteral("CATEGORYID"))});
-        q.execute();
+        RemoveFromGroup(writeTransaction(), FIBGroupMemberQuery->value(QStringLiteral("ENTITYID")),
+                        FIBGroupMemberQuery->value(QStringLiteral("ENTITYTYPE")),
+                        FIBGroupMemberQuery->value(QStringLiteral("CATEGORYID")));
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting group information"));
     }
@@ -331,9 +321,8 @@ void TMemberForm::SpeedButtonDeleteTagClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this member tag?"), ui::Icon::Warning))
         return;
     try {
-        db::Query q(writeTransaction(), QStringLiteral("Update Tags Set RecStatus=-1 where Tag_ID=:TID"));
-        q.setParams({FIBTagQuery->value(QStringLiteral("TAG_ID"))});
-        q.execute();
+        RemoveMemberTag(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), 0,
+                        FIBTagQuery->value(QStringLiteral("TAGID")).toInt());
     } catch (const db::DbError &e) {
         ui::dialogs().message(
             QStringLiteral("An error has occurred during the update of your data, the error message is %1")
