@@ -20,6 +20,7 @@
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PickMatchForm.h"
+#include "results/MatchSave.h"
 
 #include <QSet>
 
@@ -147,6 +148,9 @@ const QList<THookProbe> &InstallableHooks()
         p << THookProbe{QStringLiteral("TEditRoundForm::SetDatePicker"), [] { return true; }, [] {}};
         p << swapProbe(QStringLiteral("SetRoundEditorWindow"),
                        [](results::RoundEditorWindow w) { return results::SetRoundEditorWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
+            return results::SetGamePaymentsUpdater(std::move(u));
+        });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
