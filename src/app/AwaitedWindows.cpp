@@ -51,7 +51,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: UmpireAllocationByCompetition"),
          QStringLiteral("the match official allocation by competition")},
         {QStringLiteral("MainCommands: UmpirePaymentsClick"), QStringLiteral("the match official payments window")},
-        {QStringLiteral("MainCommands: ContractTemplates1Click"), QStringLiteral("the contract templates window")},
         {QStringLiteral("MainCommands: CrystalReportsVersion1Click"), QStringLiteral("the report engine's version box")},
         // The windows other windows open.
         {QStringLiteral("SetMatchOfficialDetailsWindow"),
