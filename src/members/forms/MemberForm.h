@@ -38,6 +38,7 @@ class QWidget;
 namespace pennant {
 
 struct MemberPositionRequest;
+class TMemberContractsPage;
 
 class TMemberForm : public ui::Form
 {
@@ -232,6 +233,8 @@ public:
     void SetUpNationalCustomFields();
     void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
+    // The "Contracts" page.
+    TMemberContractsPage *contractsPage() const { return contracts_; }
     const QImage &photo() const { return photoImage_; }
 
 protected:
@@ -370,6 +373,7 @@ private:
     QLabel *notCurrent_ = nullptr;
     QLabel *surnameLabel_ = nullptr, *firstNameLabel_ = nullptr;
     QCheckBox *roleBoxes_[8] = {};
+    TMemberContractsPage *contracts_ = nullptr;
     bool isNew_ = false;
     bool canEdit_ = true;
     bool restoring_ = false;
