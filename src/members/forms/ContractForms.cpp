@@ -271,11 +271,16 @@ void TContractTemplateForm::build()
          {"COMMENTS", "Comments:"},
          {"EXTRA_COMMENTS", "Extra Comments:"},
          {"ISACTIVE", "Contract is Active", ui::FieldKind::Check}});
+    // Short comment boxes leave the levels room.
+    for (const char *memo : {"COMMENTS", "EXTRA_COMMENTS"})
+        if (QWidget *e = fields()->editor(QString::fromLatin1(memo)))
+            e->setMaximumHeight(48);
     auto *title = new QLabel(QStringLiteral("Game Contract Details"), this);
     content->addWidget(title);
     levelGrid_ = new ui::DataGrid(FIBContractDetailsQuery, ContractLevelColumns(), this);
     levelGrid_->setObjectName(QStringLiteral("grdLevels"));
     levelGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    levelGrid_->setMinimumHeight(120);
     content->addWidget(levelGrid_, 1);
     auto *row = new QHBoxLayout;
     btnAddLevel = ui::AddButton(this, row, "btnAddLevel", QStringLiteral("&Add"));

@@ -75,6 +75,12 @@ TMemberContractsPage::TMemberContractsPage(db::Transaction &tr, std::function<db
     lowerLayout->addWidget(lblLevels);
     split->addWidget(contractGrid_);
     split->addWidget(lower);
+    // Both lists stay in sight on a short page.
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    contractGrid_->setMinimumHeight(80);
+    levelGrid_->setMinimumHeight(80);
     layout->addWidget(split, 1);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddContractClick(); });
