@@ -214,6 +214,24 @@ TEST_F(Contracts, ATemplateWithoutLevelsIsNeitherAppliedNorPicked)
     EXPECT_EQ(errors(), QStringList{"This template has no contract details. Please add some before applying it"});
 }
 
+TEST_F(Contracts, LevelsAddedToATemplateShowInTheListAfterItsDialog)
+{
+    TEditContractTemplatesForm list(conn());
+    list.show();
+    EXPECT_EQ(list.lblLevels->text(), "1 contract levels");
+    OnModal<TContractLevelForm> onLevel([](TContractLevelForm &level) { level.btnOK->click(); });
+    OnModal<TContractTemplateForm> onTemplate([](TContractTemplateForm &dialog) {
+        dialog.btnAddLevel->click();
+        dialog.btnOK->click();
+    });
+    list.btnEdit->click();
+    ASSERT_EQ(onTemplate.count, 1);
+    EXPECT_EQ(onLevel.count, 1);
+    EXPECT_EQ(list.levels().recordCount(), 2);
+    EXPECT_EQ(list.lblLevels->text(), "2 contract levels");
+    EXPECT_EQ(count("select count(*) from CONTRACTDETAILS where CONTRACT_ID = 700"), 2);
+}
+
 TEST_F(Contracts, OnlyYesDeletesATemplateAndContractsMadeFromItStay)
 {
     exec("insert into CONTRACTS (CONTRACT_ID, PLAYER_ID, PARENT_ID, STARTDATE, ENDDATE, ISACTIVE)"

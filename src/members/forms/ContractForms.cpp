@@ -555,9 +555,10 @@ TEditContractTemplatesForm::TEditContractTemplatesForm(db::Connection &connectio
     list.openRecord = [this](bool adding) -> QVariant {
         TContractTemplateForm dialog(connection_, this);
         dialog.OpenContract(adding ? -1 : FIBContractQuery.value(QStringLiteral("CONTRACT_ID")).toInt(), -1);
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        return dialog.ContractID();
+        const bool saved = dialog.exec() == QDialog::Accepted;
+        // The template's levels may have changed: read them again with the list.
+        FIBContractDetailsQuery.close();
+        return saved ? QVariant(dialog.ContractID()) : QVariant();
     };
     list.beforeDelete = [] {
         return ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this template?"),
