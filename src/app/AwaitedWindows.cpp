@@ -20,6 +20,7 @@
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PickMatchForm.h"
+#include "results/MatchSave.h"
 
 #include <QSet>
 
@@ -50,7 +51,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: UmpireAllocationByCompetition"),
          QStringLiteral("the match official allocation by competition")},
         {QStringLiteral("MainCommands: UmpirePaymentsClick"), QStringLiteral("the match official payments window")},
-        {QStringLiteral("MainCommands: ContractTemplates1Click"), QStringLiteral("the contract templates window")},
         {QStringLiteral("MainCommands: CrystalReportsVersion1Click"), QStringLiteral("the report engine's version box")},
         // The windows other windows open.
         {QStringLiteral("SetMatchOfficialDetailsWindow"),
@@ -147,6 +147,9 @@ const QList<THookProbe> &InstallableHooks()
         p << THookProbe{QStringLiteral("TEditRoundForm::SetDatePicker"), [] { return true; }, [] {}};
         p << swapProbe(QStringLiteral("SetRoundEditorWindow"),
                        [](results::RoundEditorWindow w) { return results::SetRoundEditorWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
+            return results::SetGamePaymentsUpdater(std::move(u));
+        });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });

@@ -5,6 +5,7 @@
 #include "app/CompetitionPickerWindows.h"
 #include "app/CompetitionWindows.h"
 #include "app/ConfigurationWindows.h"
+#include "app/ContractWindows.h"
 #include "app/DrawWindows.h"
 #include "app/FixtureGridWindows.h"
 #include "app/FixtureWindows.h"
@@ -67,6 +68,7 @@ const QList<InstallStep> &steps()
         {"InstallClubWindows", InstallClubWindows},
         {"InstallTeamWindows", InstallTeamWindows},
         {"InstallReportRunWindows", InstallReportRunWindows},
+        {"InstallContractWindows", InstallContractWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -777,7 +777,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"EnterSponsorVotes1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
         {"ViewSponsorVoteTally1Click", R"(window pennant::competitions::TPickCompForm "Pick a Competition")"},
         {"VotingSystems1Click", R"(window pennant::competitions::TEditVoteSysForm "Voting System Administration")"},
-        {"ContractTemplates1Click", R"(says "The Contract Templates window is not available yet.")"},
+        {"ContractTemplates1Click", R"(window pennant::TEditContractTemplatesForm "Contract Template Administration")"},
         {"Archive1Click", R"(window pennant::competitions::TCompArchiveForm "Competition Archiving")"},
         {"UnarchiveCompetitions1Click", R"(says "There are no competitions to unarchive.")"},
         {"Contents1Click", R"(opens https://help.kestrelby.com/pennantry/)"},

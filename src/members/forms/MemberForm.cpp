@@ -1,5 +1,7 @@
 #include "members/forms/MemberForm.h"
 
+#include "members/forms/MemberContractsPage.h"
+
 #include "core/ErrorBox.h"
 #include "core/RecordChanged.h"
 #include "core/KeyAllocation.h"
@@ -639,7 +641,9 @@ void TMemberForm::buildWindow()
     buildBaseballPage();
     buildCustomFieldsPage(false);
     buildCustomFieldsPage(true);
-    addNotYetPage(QStringLiteral("Contracts"));
+    contracts_ = new TMemberContractsPage(tr_, [this]() -> db::Transaction & { return writeTransaction(); });
+    contracts_->gamesChanged = [this] { LoadGameHistory(); };
+    pages_->addTab(contracts_, QStringLiteral("Contracts"));
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
 
     auto *buttons = new QHBoxLayout;
@@ -719,6 +723,7 @@ int TMemberForm::OpenMember(int playerId)
     LoadMemberClubs(FIBMemberQuery.isNull(QStringLiteral("CLUB_ID")) ? -1
                                                                    : FIBMemberQuery.value(QStringLiteral("CLUB_ID")).toInt());
     LoadPlayerDetails();
+    contracts_->SetMember(id);
     MemberID = playerId;
     if (isVisible())
         FormShow();

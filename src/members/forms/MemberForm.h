@@ -39,6 +39,7 @@ class QWidget;
 namespace pennant {
 
 struct MemberPositionRequest;
+class TMemberContractsPage;
 
 class TMemberForm : public ui::Form
 {
@@ -261,6 +262,8 @@ public:
     void SetUpNationalCustomFields();
     void RefreshCustomLookups();
     QLabel *photoBox() const { return photo_; }
+    // The "Contracts" page.
+    TMemberContractsPage *contractsPage() const { return contracts_; }
     const QImage &photo() const { return photoImage_; }
 
 protected:
@@ -408,6 +411,7 @@ private:
     QLabel *notCurrent_ = nullptr;
     QLabel *surnameLabel_ = nullptr, *firstNameLabel_ = nullptr;
     QCheckBox *roleBoxes_[8] = {};
+    TMemberContractsPage *contracts_ = nullptr;
     bool isNew_ = false;
     bool canEdit_ = true;
     bool restoring_ = false;
