@@ -123,7 +123,7 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
     chkReverse = new QCheckBox(QStringLiteral("Reverse Filter"), this);
     chkReverse->setObjectName(QStringLiteral("chkReverse"));
     filterRow->addWidget(chkReverse);
-    chkShowArchive = new QCheckBox(QStringLiteral("Show Archive"), this);
+    chkShowArchive = new QCheckBox(QStringLiteral("Sho&w Archive"), this);
     chkShowArchive->setObjectName(QStringLiteral("chkShowArchive"));
     filterRow->addWidget(chkShowArchive);
     static_cast<QVBoxLayout *>(layout())->insertLayout(1, filterRow);
@@ -192,7 +192,6 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
     connect(chkReverse, &QCheckBox::clicked, this, &TEditTribunalForm::ApplyFilter);
     connect(chkShowArchive, &QCheckBox::clicked, this, &TEditTribunalForm::ShowArchiveClick);
     connect(btnTribunalReport, &QPushButton::clicked, this, &TEditTribunalForm::TribunalReportClick);
-    resize(1000, 560);
     updateCommands();
 }
 

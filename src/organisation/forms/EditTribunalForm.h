@@ -56,6 +56,8 @@ public slots:
     void ExportArchiveClick(int format);
     void Refresh(const QVariant &tribunalId = {});
 
+    QSize sizeHint() const override { return {1000, 560}; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -238,6 +238,8 @@ void TTribunalForm::buildFields()
     group(QStringLiteral("Notes"), {{"NOTES", "Notes", ui::FieldKind::Text}}, 2, 0, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    if (QWidget *notes = editor(QStringLiteral("NOTES")))
+        notes->setMaximumHeight(110);
 
     if (auto *box = qobject_cast<QComboBox *>(editor(QStringLiteral("OFFENCE"))))
         connect(box, &QComboBox::activated, this,
