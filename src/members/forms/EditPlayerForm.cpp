@@ -446,6 +446,8 @@ void TEditPlayerForm::buildListMenu()
     for (const char *c : {"Internal ...", "Inward...", "Outward..."})
         add(clearance, QString::fromLatin1(c), later(QStringLiteral("Clearances from the list")));
     QMenu *tribunal = ListMenu->addMenu(QStringLiteral("Tribunal"));
+    tribunal->menuAction()->setObjectName(QStringLiteral("Tribunal"));
+    actions_.insert(QStringLiteral("Tribunal"), tribunal->menuAction());
     add(tribunal, QStringLiteral("Add Tribunal Appearance"), [this] {
         const int id = currentMemberId();
         if (id <= 0 || !Allowed(CheckAddRight) || !Allowed([] { CheckRight(raTribunals); }))
