@@ -188,33 +188,46 @@ TEST_F(TribunalFormTest, AddFromTheListAsksForTheMemberAndKeepsEveryField)
     EXPECT_EQ(scalar("select Hearing_Date from Tribunal where Tribunal_ID=?", {newId}).toDate(), QDate(2024, 3, 10));
 }
 
+// Through the windows full match entry opens: a new send-off, then the same case again.
 TEST_F(TribunalFormTest, SendOffFromMatchEntryIsLockedAndFoundAgain)
 {
     const int id = 77;
-    TTribunalForm f(conn());
-    f.Tag = 2;
-    f.OpenForMatch(id, 501, 601, 801, QDate(2024, 3, 3), QDate(2024, 3, 10), QStringLiteral("Send Off"), 901);
-    f.show();
-    EXPECT_TRUE(f.btnPickPlayer->isHidden());
-    EXPECT_FALSE(f.btnPickMatch->isEnabled());
-    for (const char *field : {"COMP_ID", "TEAM_ID", "MATCH_ID", "RESULT", "CHARGE_DATE", "OFFENCE"}) {
-        const bool locked = qstrcmp(field, "CHARGE_DATE") != 0 && qstrcmp(field, "OFFENCE") != 0;
-        EXPECT_EQ(editable(f.editor(QString::fromLatin1(field))), !locked) << field;
-    }
-    EXPECT_EQ(qobject_cast<QComboBox *>(f.editor(QStringLiteral("RESULT")))->currentText(), QStringLiteral("Send Off"));
-    EXPECT_EQ(qobject_cast<QComboBox *>(f.editor(QStringLiteral("TEAM_ID")))->currentText(), QStringLiteral("Team 601"));
-    EXPECT_FALSE(f.grpMatchDetails->isHidden());
-    EXPECT_EQ(f.lblMatchInfo->text(), QStringLiteral("Team 601 vs Team 602"));
-    // Without an offence the send-off refusal; then saved.
-    EXPECT_FALSE(f.save());
-    EXPECT_EQ(errorsShown().value(0),
-              QStringLiteral("You must enter the offence for which the player received the send off"));
-    EXPECT_EQ(count("select count(*) from Tribunal"), 0);
-    choose(f, "OFFENCE", QStringLiteral("Striking"));
-    type(f, "EXPIRY_DATE", QStringLiteral("01/04/2024"));
-    ASSERT_TRUE(f.save());
-    EXPECT_EQ(GetSendOffTribunalID(conn(), 901, 501), id) << "a second send-off of the player opens this case";
+    onNextModal<TTribunalForm>([this](TTribunalForm &f) {
+        EXPECT_EQ(f.Tag, 2);
+        EXPECT_TRUE(f.btnPickPlayer->isHidden());
+        EXPECT_FALSE(f.btnPickMatch->isEnabled());
+        for (const char *field : {"COMP_ID", "TEAM_ID", "MATCH_ID", "RESULT", "CHARGE_DATE", "OFFENCE"}) {
+            const bool locked = qstrcmp(field, "CHARGE_DATE") != 0 && qstrcmp(field, "OFFENCE") != 0;
+            EXPECT_EQ(editable(f.editor(QString::fromLatin1(field))), !locked) << field;
+        }
+        EXPECT_EQ(qobject_cast<QComboBox *>(f.editor(QStringLiteral("RESULT")))->currentText(), QStringLiteral("Send Off"));
+        EXPECT_EQ(qobject_cast<QComboBox *>(f.editor(QStringLiteral("TEAM_ID")))->currentText(), QStringLiteral("Team 601"));
+        EXPECT_FALSE(f.grpMatchDetails->isHidden());
+        EXPECT_EQ(f.lblMatchInfo->text(), QStringLiteral("Team 601 vs Team 602"));
+        // Without an offence the send-off refusal; then saved.
+        EXPECT_FALSE(f.save());
+        EXPECT_EQ(errorsShown().value(0),
+                  QStringLiteral("You must enter the offence for which the player received the send off"));
+        EXPECT_EQ(count("select count(*) from Tribunal"), 0);
+        choose(f, "OFFENCE", QStringLiteral("Striking"));
+        type(f, "EXPIRY_DATE", QStringLiteral("01/04/2024"));
+        EXPECT_TRUE(f.save());
+    });
+    OpenMatchTribunalCase(conn(), id, 501, 601, 801, QDate(2024, 3, 3), QDate(2024, 3, 10), QStringLiteral("Send Off"),
+                          901, false);
+    EXPECT_EQ(count("select count(*) from Tribunal where Tribunal_ID=? and Result='Send Off' and Match_ID=901", {id}), 1);
     EXPECT_EQ(scalar("select Hearing_Date from Tribunal where Tribunal_ID=?", {id}).toDate(), QDate(2024, 3, 10));
+    // A second send-off of the player finds this case and opens it, still locked.
+    ASSERT_EQ(GetSendOffTribunalID(conn(), 901, 501), id);
+    int reopened = 0;
+    onNextModal<TTribunalForm>([&](TTribunalForm &f) {
+        reopened = f.tribunal().value(QStringLiteral("TRIBUNAL_ID")).toInt();
+        EXPECT_FALSE(f.isNewCase());
+        EXPECT_FALSE(editable(f.editor(QStringLiteral("RESULT"))));
+        f.reject();
+    });
+    EditSendOffCase(conn(), id);
+    EXPECT_EQ(reopened, id);
 }
 
 TEST_F(TribunalFormTest, ScorecardKeepsTheCaseOnlyAfterOk)
