@@ -17,6 +17,7 @@
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/TeamsForm.h"
+#include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PickMatchForm.h"
@@ -40,7 +41,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},
-        {QStringLiteral("MainCommands: PlayerTribunalAdministration1Click"), QStringLiteral("the tribunal window")},
         {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
@@ -166,6 +166,14 @@ const QList<THookProbe> &InstallableHooks()
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
         p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
                       []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
+        p << swapProbe(QStringLiteral("SetTribunalAppearanceWindow"),
+                       [](TribunalAppearanceWindow w) { return SetTribunalAppearanceWindow(std::move(w)); });
+        p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openNew"),
+                      []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openNew; });
+        p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openExisting"),
+                      []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openExisting; });
+        p << refProbe(QStringLiteral("TCricketResultsForm::TribunalForm"),
+                      []() -> auto & { return results::TCricketResultsForm::TribunalForm(); });
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

@@ -28,6 +28,7 @@
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
 #include "app/TeamWindows.h"
+#include "app/TribunalWindows.h"
 
 #include <QPointer>
 
@@ -78,6 +79,8 @@ const QList<InstallStep> &steps()
         {"InstallReportWindows", nullptr, [](TPennantryMainForm &main, TStatsModule &) { InstallReportWindows(main); }},
         {"InstallSeasonEndWindows", nullptr,
          [](TPennantryMainForm &, TStatsModule &stats) { InstallSeasonEndWindows(stats); }},
+        {"InstallTribunalWindows", nullptr,
+         [](TPennantryMainForm &main, TStatsModule &) { InstallTribunalWindows(main); }},
     };
     return list;
 }

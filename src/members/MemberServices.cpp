@@ -44,6 +44,12 @@ TeamAdministrationWindow &teamHook()
     return hook;
 }
 
+TribunalAppearanceWindow &tribunalHook()
+{
+    static TribunalAppearanceWindow hook;
+    return hook;
+}
+
 // One value of a one-row select in a read-only transaction of its own.
 QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
@@ -859,6 +865,20 @@ void ShowTeamAdministration(int compId, int teamId)
         return;
     }
     teamHook()(compId, teamId);
+}
+
+TribunalAppearanceWindow SetTribunalAppearanceWindow(TribunalAppearanceWindow window)
+{
+    return std::exchange(tribunalHook(), std::move(window));
+}
+
+void ShowTribunalAppearance(int playerId)
+{
+    if (!tribunalHook()) {
+        ui::dialogs().message(windowNotAvailable(QStringLiteral("tribunal")), ui::Icon::Warning);
+        return;
+    }
+    tribunalHook()(playerId);
 }
 
 } // namespace pennant

@@ -214,6 +214,14 @@ void LookupOfficialPayRate(db::Connection &conn, int umpireType, int umpireId, i
 // The tribunal record of the member's send-off in the match; 0 when none.
 int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId);
 
+// The tribunal case window on a new case of the member, charged and heard
+// today (the member list's "Add Tribunal Appearance"). The tribunal windows
+// install it; until then ShowTribunalAppearance says that the window is not
+// available yet.
+using TribunalAppearanceWindow = std::function<void(int playerId)>;
+TribunalAppearanceWindow SetTribunalAppearanceWindow(TribunalAppearanceWindow window);
+void ShowTribunalAppearance(int playerId);
+
 // The team window --------------------------------------------------------------------
 
 // Opens the team window modally on the team: calling mode 2, in the

@@ -721,7 +721,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"OutwardClearances1Click", R"(says "The Clearances window is not available yet.")"},
         {"Associations1Click", R"(window pennant::organisation::TEditLeaguesForm "Leagues for Clearance Administration")"},
         {"ClubsforClearances1Click", R"(window pennant::organisation::TEditClubForm "Club Administration")"},
-        {"PlayerTribunalAdministration1Click", R"(says "The Tribunal window is not available yet.")"},
+        {"PlayerTribunalAdministration1Click", R"(window pennant::organisation::TEditTribunalForm "Tribunal Appearance Administration")"},
         {"Details1Click", R"(window pennant::competitions::TEditCompForm "Competition Details")"},
         {"VenueAdministrationClick", R"(window pennant::competitions::TEditGroundForm "Venue Administration")"},
         {"VenueTypes1Click", R"(window pennant::organisation::TEditCodesForm "Editing Venue Type")"},

@@ -14,6 +14,7 @@
 #include "members/forms/SortbyForm.h"
 #include "members/forms/MemberSeasonForm.h"
 #include "members/MemberDetails.h"
+#include "members/MemberServices.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
@@ -562,6 +563,31 @@ TEST_F(MemberListForm, LabelsOfTheListedMembers)
     };
     form->MemberLabelsClick();
     EXPECT_TRUE(handedSelect.endsWith(Globals().MemberListJoins.Text));
+}
+
+// "Tribunal" > "Add Tribunal Appearance": the tribunal case window on the
+// current member, after the add right and the tribunal right.
+TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember)
+{
+    QList<int> opened;
+    const TribunalAppearanceWindow before = SetTribunalAppearanceWindow([&](int id) { opened << id; });
+    auto form = open();
+    const int current = form->currentMemberId();
+    ASSERT_GT(current, 0);
+    QAction *add = form->menuAction(QStringLiteral("Add Tribunal Appearance"));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    EXPECT_EQ(opened, QList<int>{current});
+    // Without the tribunal right nothing opens and the refusal is shown.
+    QString level(50, QLatin1Char('T'));
+    level[RightPosition(raTribunals) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(level);
+    dialogs.clear();
+    add->trigger();
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
+    SetTribunalAppearanceWindow(before);
 }
 
 } // namespace

@@ -364,8 +364,8 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
 {
     intoMatch(Team1, {70101});
     TCricketResultsForm f(conn(), Match);
+    // Without a tribunal window nothing is kept.
     f.ReportOffence(1, 1);
-    EXPECT_EQ(texts(script).last(), "The tribunal window is not available yet.");
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 
     int opened = 0, rowsWhileOpen = 0;

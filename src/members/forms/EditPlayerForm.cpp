@@ -2,11 +2,13 @@
 #include "core/Language.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/WorkstationSettings.h"
 #include "members/MemberDetails.h"
+#include "members/MemberServices.h"
 #include "members/forms/AddMemberWizardForm.h"
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/MemberForm.h"
@@ -24,6 +26,7 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
 #include "reports/forms/MemberImportFile.h"
+#include "reports/ReportSupport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -442,7 +445,19 @@ void TEditPlayerForm::buildListMenu()
     QMenu *clearance = ListMenu->addMenu(QStringLiteral("Clearance/Transfer Player"));
     for (const char *c : {"Internal ...", "Inward...", "Outward..."})
         add(clearance, QString::fromLatin1(c), later(QStringLiteral("Clearances from the list")));
-    add(ListMenu, QStringLiteral("Tribunal"), later(QStringLiteral("The tribunal from the list")));
+    QMenu *tribunal = ListMenu->addMenu(QStringLiteral("Tribunal"));
+    tribunal->menuAction()->setObjectName(QStringLiteral("Tribunal"));
+    actions_.insert(QStringLiteral("Tribunal"), tribunal->menuAction());
+    add(tribunal, QStringLiteral("Add Tribunal Appearance"), [this] {
+        const int id = currentMemberId();
+        if (id <= 0 || !Allowed(CheckAddRight) || !Allowed([] { CheckRight(raTribunals); }))
+            return;
+        RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { ShowTribunalAppearance(id); });
+    });
+    add(tribunal, QStringLiteral("Tribunal Report"), [this] {
+        if (const int id = currentMemberId(); id > 0)
+            RunCommand(QStringLiteral("printing the tribunal report"), [id] { PrintTribunalReport(id); });
+    });
     ListMenu->addSeparator();
     add(ListMenu, QStringLiteral("Filter by"), [this] { FilterByClick(); });
     QMenu *dates = ListMenu->addMenu(QStringLiteral("Filter by date"));

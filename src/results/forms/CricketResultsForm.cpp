@@ -946,10 +946,6 @@ void TCricketResultsForm::ReportOffence(int team, int innings)
         db::DataSet &rows = *playerInnings_[team - 1][innings - 1];
         if (!rows.isOpen() || rows.isEmpty())
             return;
-        if (!TribunalForm()) {
-            ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
-            return;
-        }
         TReportedOffence o;
         o.playerId = rows.value(QStringLiteral("PLAYER_ID")).toInt();
         o.teamId = rows.value(QStringLiteral("TEAM_ID")).toInt();

@@ -102,10 +102,8 @@ void TGeneralResultsForm::SendOff(int side)
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
     const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew) {
-        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+    if (!w.openNew)
         return;
-    }
     const int player = d.value("PLAYERID").toInt();
     const int existing = w.sendOffCase ? w.sendOffCase(MatchID, player) : 0;
     if (existing >= 1) {
@@ -147,10 +145,8 @@ void TGeneralResultsForm::ReportOffence(int side)
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
     const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew) {
-        ui::dialogs().message(QStringLiteral("The tribunal window is not available yet."));
+    if (!w.openNew)
         return;
-    }
     TTribunalCase c;
     c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
     c.playerId = d.value("PLAYERID").toInt();
