@@ -172,7 +172,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/MemberForm.cpp"),
     QStringLiteral("members/forms/MemberFormCareer.cpp"),
     QStringLiteral("members/forms/MemberFormPages.cpp"),
-    QStringLiteral("members/forms/MemberFormRoles.cpp"),
     QStringLiteral("members/forms/MemberSeasonForm.cpp"),
     QStringLiteral("members/forms/PlayerDiscForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
