@@ -50,16 +50,6 @@ bool startedValue(const QString &v)
     return s == QLatin1String("T") || s == QLatin1String("Y");
 }
 
-void execSql(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    guard.commit();
-}
-
 } // namespace
 
 TTeamListWindows SetTeamListWindows(TTeamListWindows windows)
@@ -399,7 +389,7 @@ void TEditTeamForm::AssignTeamNameFromPlayers(bool warn, bool reposition)
     QString text;
     TeamPlayersText(conn_, team, comp, QLatin1Char(';'), false, false, text);
     if (!text.isEmpty()) {
-        execSql(conn_, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {text, text, team});
+        NameTeam(conn_, team, text);
         if (reposition)
             editor().reload(team);
     } else if (warn) {
@@ -433,9 +423,7 @@ TArchiveTeamDialog::TArchiveTeamDialog(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("ArchiveTeamDialog"));
     setWindowTitle(QStringLiteral("Archived Teams"));
     list_.setUpdateMode(db::UpdateMode::ReadOnly);
-    list_.setSelectSql(QStringLiteral("select a.Name,c.Name as ClubName,a.Team_ID,a.TeamLevel,a.Sex from teams a left "
-                                      "outer join clubs c on a.Club_ID=c.Club_ID and c.Recstatus in (0,1) where "
-                                      "a.RecStatus=0 order by 1 ASC"));
+    list_.setSelectSql(ArchivedTeamsStatement());
     RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
     ui::ListEditDef def;
     def.grid = {{"NAME", "Team Name"},

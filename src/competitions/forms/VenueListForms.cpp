@@ -284,8 +284,7 @@ TEditRoundDescForm::TEditRoundDescForm(db::Connection &conn, QWidget *parent)
     cbCompetition = new QComboBox(this);
     cbCompetition->setObjectName(QStringLiteral("cbCompetition"));
     comps_.setUpdateMode(db::UpdateMode::ReadOnly);
-    comps_.setSelectSql(QStringLiteral("Select Comp_ID,Name from Comp where Started='T' Union Select 0 as Comp_ID,"
-                                       "Cast(:AllText as Varchar(60)) from RDB$DATABASE Order By 2"));
+    comps_.setSelectSql(RoundDescriptorCompetitionsStatement());
     comps_.setParam(QStringLiteral("AllText"), ApplyTerminology(QStringLiteral(" All Competitions")));
     RunCommand(QStringLiteral("reading the competitions"), [this] { OpenDataSet(comps_); });
     for (int i = 0; comps_.isOpen() && i < comps_.recordCount(); ++i)

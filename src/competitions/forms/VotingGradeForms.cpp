@@ -45,7 +45,7 @@ TEditVoteSysForm::TEditVoteSysForm(db::Connection &conn, QWidget *parent)
     setWindowTitle(QStringLiteral("Voting System Administration"));
     list_.setName(QStringLiteral("VoteSysQuery"));
     list_.setUpdateMode(db::UpdateMode::ReadOnly);
-    list_.setSelectSql(QStringLiteral("select * from VOTESYS order by ID ASC"));
+    list_.setSelectSql(VotingSystemListStatement());
     RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
     ui::ListEditDef def;
     def.dataSetName = QStringLiteral("VoteSysQuery");
@@ -83,7 +83,7 @@ TVoteSysForm::TVoteSysForm(db::Connection &conn, int id, bool append, QWidget *p
     setObjectName(QStringLiteral("VoteSysForm"));
     setWindowTitle(QStringLiteral("Voting System Administration"));
     voteSys_.setName(QStringLiteral("VoteSysQuery"));
-    voteSys_.setSelectSql(QStringLiteral("select * from VOTESYS where ID=:ID"));
+    voteSys_.setSelectSql(VotingSystemStatement());
     voteSys_.setUpdateTable(QStringLiteral("VOTESYS"), {QStringLiteral("ID")});
     voteSys_.setParam(QStringLiteral("ID"), id);
     OpenDataSet(voteSys_);
