@@ -137,7 +137,6 @@ const QRegularExpression SqlStatementText(
 // competition form, full match entry and the competition picker are off it.
 const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("competitions/forms/EditCompForm.cpp"),
-    QStringLiteral("competitions/forms/EditSeedForm.cpp"),
     QStringLiteral("competitions/forms/InsertTeamForm.cpp"),
     QStringLiteral("competitions/forms/SeedForm.cpp"),
     QStringLiteral("competitions/forms/TournamentGridForm.cpp"),
