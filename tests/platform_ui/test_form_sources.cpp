@@ -157,7 +157,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("ladders/forms/LadderDesignForms.cpp"),
     QStringLiteral("ladders/forms/StatsProfileForms.cpp"),
     QStringLiteral("ladders/forms/ViewNewLadders.cpp"),
-    QStringLiteral("maintenance/forms/UpgradeErrorForm.cpp"),
     QStringLiteral("members/forms/AddMemberWizardForm.cpp"),
     QStringLiteral("members/forms/EditCareerStats.cpp"),
     QStringLiteral("members/forms/EditMemberTypeForm.cpp"),
