@@ -172,7 +172,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/CodesForms.cpp"),
     QStringLiteral("organisation/forms/LeaguesForms.cpp"),
-    QStringLiteral("organisation/forms/LevelsForms.cpp"),
     QStringLiteral("organisation/forms/OfficialForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("organisation/forms/UsersForms.cpp"),
