@@ -124,6 +124,9 @@ TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
                                                  {"ONLINEID", "Online ID", FieldKind::Number}},
                                                 this));
     editor().body()->addWidget(subVenueGrid);
+    // The venues keep most of the room.
+    editor().body()->setStretchFactor(0, 2);
+    editor().body()->setStretchFactor(1, 1);
     QPushButton *excel = editor().addButton("btnExcel", QStringLiteral("Excel"));
     connect(excel, &QPushButton::clicked, this, [this] { ExportClick(); });
     showSubVenues(true);
