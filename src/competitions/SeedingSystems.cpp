@@ -10,6 +10,11 @@ namespace pennant::competitions {
 
 using namespace detail;
 
+QString SeedingSystemListStatement()
+{
+    return QStringLiteral("Select * from SeedingSystems order by Name ASC");
+}
+
 int NextSeedingSystemId(db::Connection &conn)
 {
     return readOnly(conn, [](db::Transaction &tr) {

@@ -20,6 +20,9 @@ inline constexpr const char *NewSeedingSystemName = "New Seeding System";
 inline constexpr int NewSeedingSystemCompetitors = 256;
 inline constexpr int NewSeedingSystemSeeds = 32;
 
+// The systems by name, written back to SEEDINGSYSTEMS by ID.
+QString SeedingSystemListStatement();
+
 // The largest ID (STRUCTID) plus 1; 1 for an empty table.
 int NextSeedingSystemId(db::Connection &conn);
 int NextSeedStructId(db::Transaction &tr);

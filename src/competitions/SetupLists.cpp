@@ -111,6 +111,12 @@ QString RoundDescriptorStatement(int compId)
     return sql + QStringLiteral(" Order by 6,2,4");
 }
 
+QString RoundDescriptorCompetitionsStatement()
+{
+    return QStringLiteral("Select Comp_ID,Name from Comp where Started='T' Union Select 0 as Comp_ID,"
+                          "Cast(:AllText as Varchar(60)) from RDB$DATABASE Order By 2");
+}
+
 TRoundDescKey ProposeRoundDescriptor(db::Connection &conn, int compId)
 {
     TRoundDescKey key;
@@ -259,6 +265,30 @@ void UnarchiveTeams(db::Connection &conn, const QList<int> &teamIds)
 }
 
 // --- voting systems --------------------------------------------------------------------------
+
+QString ArchivedTeamsStatement()
+{
+    return QStringLiteral("select a.Name,c.Name as ClubName,a.Team_ID,a.TeamLevel,a.Sex from teams a left "
+                          "outer join clubs c on a.Club_ID=c.Club_ID and c.Recstatus in (0,1) where "
+                          "a.RecStatus=0 order by 1 ASC");
+}
+
+void NameTeam(db::Connection &conn, int teamId, const QString &name)
+{
+    detail::inTransaction(conn, [&](db::Transaction &tr) {
+        exec(tr, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {name, name, teamId});
+    });
+}
+
+QString VotingSystemListStatement()
+{
+    return QStringLiteral("select * from VOTESYS order by ID ASC");
+}
+
+QString VotingSystemStatement()
+{
+    return QStringLiteral("select * from VOTESYS where ID=:ID");
+}
 
 int VotingSystemUseCount(db::Connection &conn, int id)
 {

@@ -33,6 +33,9 @@ void DeleteExceptionDate(db::Connection &conn, const QDate &date, int compId);
 
 // --- round descriptors ----------------------------------------------------------
 QString RoundDescriptorStatement(int compId);
+// The started competitions of the list's filter and, as competition 0, all
+// of them (:AllText, the translated " All Competitions"), by name.
+QString RoundDescriptorCompetitionsStatement();
 struct TRoundDescKey
 {
     int compId = 0;
@@ -72,8 +75,16 @@ bool TeamHasArchiveRecords(db::Connection &conn, int teamId);
 // registrations archived with it (deleted ones stay deleted).
 void ArchiveTeams(db::Connection &conn, const QList<int> &teamIds);
 void UnarchiveTeams(db::Connection &conn, const QList<int> &teamIds);
+// The archived teams with their clubs, by name.
+QString ArchivedTeamsStatement();
+// Gives team TeamID the name Name, on the ladder too.
+void NameTeam(db::Connection &conn, int teamId, const QString &name);
 
 // --- voting systems -----------------------------------------------------------------
+// The list of the voting systems, and one of them (:ID) written back to
+// VOTESYS by ID.
+QString VotingSystemListStatement();
+QString VotingSystemStatement();
 // The competitions that name voting system ID (as their own or their sponsor's).
 int VotingSystemUseCount(db::Connection &conn, int id);
 // Deletes voting system ID; refuses with EPYCException while a competition names it.

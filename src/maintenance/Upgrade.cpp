@@ -76,6 +76,13 @@ void RunNamedRoutine(const QString &name)
 
 // --- errors ------------------------------------------------------------------------
 
+QString UpgradeErrorListStatement()
+{
+    return QStringLiteral("Select * from UpgradeErrors\n"
+                          "where Linecode<>'L' and LineCode<>'N'\n"
+                          "order by UpgradeDateTime DESC");
+}
+
 QString FitUpgradeErrorsColumn(const QString &column, const QString &text)
 {
     int chars = 0;

@@ -118,6 +118,10 @@ void RunNamedRoutine(const QString &name);
 // A text longer than its column is cut to the column, so the row is written.
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode);
 
+// The rows of UpgradeErrors that the upgrade error window lists (not the
+// line codes L and N), newest first.
+QString UpgradeErrorListStatement();
+
 // Text cut to whole characters that fit the UpgradeErrors column Column (as
 // the table in the database defines it); unchanged when the width cannot be read.
 QString FitUpgradeErrorsColumn(const QString &column, const QString &text);

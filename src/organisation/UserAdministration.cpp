@@ -41,6 +41,16 @@ bool IsSignedInLevel(int level)
     return !UserRights().UserID.isEmpty() && level == UserRights().Level;
 }
 
+bool LevelExists(db::Transaction &tr, const QVariant &level)
+{
+    db::Query q(tr, QStringLiteral("Select Count(*) from Levels where Level_=:Level"));
+    q.setParam(QStringLiteral("Level"), level);
+    q.open();
+    const int count = q.asInt(0);
+    q.close();
+    return count > 0;
+}
+
 std::optional<UserRefusal> CheckUserIdFree(db::Connection &connection, const QString &userId,
                                            const QString &ownUserId)
 {

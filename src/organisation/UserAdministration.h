@@ -52,6 +52,8 @@ QString StoredPassword(const QString &password, const QString &loadedPassword);
 bool IsSignedInUser(const QString &userId);
 // True when Level is the signed-in user's level.
 bool IsSignedInLevel(int level);
+// True when a LEVELS row has the number Level (read in the caller's transaction).
+bool LevelExists(db::Transaction &tr, const QVariant &level);
 
 // Deletes the USERS row of UserID (the id as a parameter; exact match) in a
 // transaction of its own. Returns the rows deleted. The signed-in user is

@@ -486,7 +486,7 @@ TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)
     EXPECT_EQ(opened->className, QStringLiteral("pennant::competitions::TInsertTeamForm"));
     EXPECT_EQ(opened->caption, QStringLiteral("Select Teams to Insert"));
     EXPECT_EQ(status, QStringLiteral("  0 of 4 teams registered"));
-    EXPECT_TRUE(list.list().locate(QStringLiteral("TEAM_ID"), 5001));
+    EXPECT_TRUE(list.dataSet().locate(QStringLiteral("TEAM_ID"), 5001));
     EXPECT_EQ(scalar("select count(*) from Competitors where CompID=501 and CompetitorID=5001 and RecStatus=1").toInt(),
               1);
 }

@@ -31,9 +31,9 @@ protected:
     }
     void TearDown() override { UserRights().Clear(); }
 
-    void select(TSetupListForm &form, const QString &keyField, const QVariant &key)
+    void select(ui::ListEditForm &form, const QString &keyField, const QVariant &key)
     {
-        ASSERT_TRUE(form.locate(keyField, key)) << keyField.toStdString() << "=" << key.toString().toStdString();
+        ASSERT_TRUE(form.dataSet().locate(keyField, key)) << keyField.toStdString() << "=" << key.toString().toStdString();
     }
 };
 
@@ -87,9 +87,9 @@ TEST_F(SetupListFormsTest, ADeletedGradeLeavesTheListButStays)
     insertRow("GRADES", {{"GRADE_ID", 902}, {"NAME", "B Grade"}, {"RECSTATUS", 1}});
     TEditGradeForm list(conn());
     EXPECT_EQ(list.lblCount->text(), "2 grades");
-    EXPECT_EQ(list.list().value(0, list.list().fieldIndex("LEVELNAME")).toString(), "Senior");
-    list.edSearch->setText("b g");
-    EXPECT_EQ(list.currentValue("GRADE_ID").toInt(), 902);
+    EXPECT_EQ(list.dataSet().value(0, list.dataSet().fieldIndex("LEVELNAME")).toString(), "Senior");
+    list.edtSearch->setText("b g");
+    EXPECT_EQ(list.dataSet().value("GRADE_ID").toInt(), 902);
     dialogs.answer(Button::Cancel, "delete this grade");
     list.DeleteClick();
     EXPECT_EQ(list.lblCount->text(), "2 grades");
@@ -97,7 +97,7 @@ TEST_F(SetupListFormsTest, ADeletedGradeLeavesTheListButStays)
     list.DeleteClick();
     EXPECT_EQ(list.lblCount->text(), "1 grades");
     EXPECT_EQ(count("select RECSTATUS from GRADES where GRADE_ID=902"), -1);
-    EXPECT_TRUE(list.edSearch->text().isEmpty());
+    EXPECT_TRUE(list.edtSearch->text().isEmpty());
 }
 
 TEST_F(SetupListFormsTest, VenuesWithMatchesAreRefusedOthersGoWithTheirSubVenues)
@@ -111,7 +111,7 @@ TEST_F(SetupListFormsTest, VenuesWithMatchesAreRefusedOthersGoWithTheirSubVenues
     EXPECT_EQ(list.lblCount->text(), "2 venues");
     select(list, "GROUND_ID", 801);
     EXPECT_EQ(list.subVenues().recordCount(), 1);
-    EXPECT_EQ(list.list().value(list.currentRow(), list.list().fieldIndex("SUBVENUES")).toInt(), 1);
+    EXPECT_EQ(list.dataSet().value(list.dataSet().recNo() - 1, list.dataSet().fieldIndex("SUBVENUES")).toInt(), 1);
     select(list, "GROUND_ID", 803);
     list.DeleteClick();
     EXPECT_EQ(dialogs.asked().last().text, "This venue is currently used for 1 historical games, it cannot be deleted.");
@@ -215,8 +215,8 @@ TEST_F(SetupListFormsTest, TeamsAreRemovedDeletedArchivedAndUnarchived)
     EXPECT_TRUE(list.btnArchive->isEnabled());
     QItemSelectionModel *sel = list.grid()->selectionModel();
     sel->clearSelection();
-    for (int row = 0; row < list.list().recordCount(); ++row) {
-        const int id = list.list().value(row, list.list().fieldIndex("TEAM_ID")).toInt();
+    for (int row = 0; row < list.dataSet().recordCount(); ++row) {
+        const int id = list.dataSet().value(row, list.dataSet().fieldIndex("TEAM_ID")).toInt();
         if (id == 74 || id == 75)
             sel->select(list.grid()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }

@@ -233,6 +233,16 @@ TEST_F(SetupListsTest, ArchivingAndUnarchivingTeams)
         << "competitor rows stay archived";
 }
 
+TEST_F(SetupListsTest, ANamedTeamHasTheNameOnTheLadderTooAndTheOthersKeepTheirs)
+{
+    addTeamRow(51);
+    addTeamRow(52);
+    const QString before = rows("select NAME, LADDER_NAME from TEAMS where TEAM_ID=52").join(QLatin1Char(','));
+    NameTeam(conn(), 51, QStringLiteral("Smith; O'Brien"));
+    EXPECT_EQ(rows("select NAME, LADDER_NAME from TEAMS where TEAM_ID=51"), (QStringList{"Smith; O'Brien/Smith; O'Brien"}));
+    EXPECT_EQ(rows("select NAME, LADDER_NAME from TEAMS where TEAM_ID=52").join(QLatin1Char(',')), before);
+}
+
 TEST_F(SetupListsTest, TheTeamListByFilter)
 {
     exec("delete from COMPETITORS");

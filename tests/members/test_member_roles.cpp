@@ -7,6 +7,7 @@
 #include "OnModal.h"
 
 #include "core/UserRights.h"
+#include "members/MemberRoles.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/PlayerDiscForm.h"
 #include "organisation/forms/OfficialForm.h"
@@ -372,6 +373,42 @@ TEST_F(MemberRoles, AMatchOfficialsFeesAndPaymentsAddUp)
     EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("btnEditPayment"))->isEnabled());
     form->cancelButton()->click();
     EXPECT_EQ(count("select count(*) from UMPIREPAYMENTS where UMPIREID = 95"), 1);
+}
+
+// What the role pages delete, each in the caller's transaction: a coaching
+// position and a payment go for good, a position held and an accreditation
+// are marked deleted; a rolled back transaction leaves the row as it was.
+TEST_F(MemberRoles, RoleRowsAreDeletedInTheCallersTransaction)
+{
+    exec("insert into UMPIREPAYMENTS (RECEIPTID, UMPIREID, AMOUNT, PAYMENTDATE) values (7, 95, 80, '2024-06-01')");
+    const struct
+    {
+        void (*remove)(db::Transaction &, int);
+        int key;
+        const char *left;   // 0 once deleted: the count of the row, or its status + 1
+    } cases[] = {
+        {&DeleteCoachingPosition, 9002, "select count(*) from OFFICIALS where OFFICIALID = 9002"},
+        {&DeleteOfficialPosition, 9001, "select RECSTATUS + 1 from OFFICIALS where OFFICIALID = 9001"},
+        {&DeleteAccreditation, 8002, "select RECSTATUS + 1 from ACCREDITATIONS where ACCREDITATIONID = 8002"},
+        {&DeleteUmpirePayment, 7, "select count(*) from UMPIREPAYMENTS where RECEIPTID = 7"},
+    };
+    for (const auto &c : cases) {
+        const int before = count(QString::fromLatin1(c.left));
+        ASSERT_NE(before, 0) << c.left;
+        {
+            db::Transaction tr(conn());
+            c.remove(tr, c.key);
+            tr.rollback();
+        }
+        EXPECT_EQ(count(QString::fromLatin1(c.left)), before) << c.left;
+        db::Transaction tr(conn());
+        c.remove(tr, c.key);
+        tr.commit();
+        EXPECT_EQ(count(QString::fromLatin1(c.left)), 0) << c.left;
+    }
+    // The member's other rows stay.
+    EXPECT_EQ(count("select count(*) from OFFICIALS where PLAYERID = 95 and RECSTATUS = 1"), 4);
+    EXPECT_EQ(count("select count(*) from ACCREDITATIONS where PLAYERID = 95 and RECSTATUS = 1"), 6);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormHooks.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -255,6 +257,50 @@ TEST_F(ListEditFormTest, BadInputIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(dialogs_.asked().at(0).text, "Level: 'six' is not a number.");
     EXPECT_EQ(w.dataSet().state(), db::DataSetState::Insert);
     EXPECT_EQ(levels(), 5);
+}
+
+// A read-only list edited in a record window, with a search box and a row of filters.
+TEST_F(ListEditFormTest, TheSearchFindsARowAndIsEmptiedWhenTheListIsReadAgain)
+{
+    SignedIn user(allRights());
+    execSql(conn(), "update LEVELS set LEVELDESC = 'Zebra keepers' where LEVEL_ = 3");
+    db::DataSet levels(conn(), db::TransactionOptions::readOnlyCommitted());
+    levels.setUpdateMode(db::UpdateMode::ReadOnly);
+    levels.setSelectSql("Select * from Levels order by Level_");
+    levels.open();
+    ListEditForm w(levels);
+    ListEditDef def;
+    def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+    def.keyField = "LEVEL_";
+    def.countNoun = "levels";
+    def.searchFields = {"LEVELDESC"};
+    QList<bool> opened;
+    w.editor().openRecord = [&](bool adding) {
+        opened << adding;
+        return QVariant(4);
+    };
+    w.build(def);
+    QHBoxLayout *filters = w.editor().filterRow();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(w.editor().filterRow(), filters);
+    EXPECT_EQ(w.layout()->itemAt(0)->layout(), filters);  // above the search box and the grid
+    ASSERT_NE(w.edtSearch, nullptr);
+
+    const struct
+    {
+        const char *text;
+        int level;
+    } cases[] = {{"zeb", 3}, {"ZEBRA K", 3}, {"nothing like it", 3}, {"", 3}};
+    for (const auto &c : cases) {
+        w.edtSearch->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(levels.value("LEVEL_").toInt(), c.level) << c.text;
+        EXPECT_EQ(w.grid()->currentIndex().row(), levels.recNo() - 1) << c.text;
+    }
+    w.btnEdit->click();
+    EXPECT_EQ(opened, QList<bool>{false});
+    EXPECT_TRUE(w.edtSearch->text().isEmpty());
+    EXPECT_EQ(levels.value("LEVEL_").toInt(), 4);  // the row the record window gave back
+    EXPECT_EQ(w.lblCount->text(), "5 levels");
 }
 
 TEST_F(ListEditFormTest, ClosingSavesThePositionAndTheGridLayout)

@@ -3,7 +3,7 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
 
-#include "competitions/forms/SetupListForm.h"
+#include "competitions/forms/NotAvailableYet.h"
 #include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 

@@ -25,7 +25,7 @@ TEditSeedForm::TEditSeedForm(db::Connection &conn, QWidget *parent) : Form(paren
     setObjectName(QStringLiteral("EditSeedForm"));
     setWindowTitle(QStringLiteral("Seeding Administration"));
     systems_.setName(QStringLiteral("SeedQuery"));
-    systems_.setSelectSql(QStringLiteral("Select * from SeedingSystems order by Name ASC"));
+    systems_.setSelectSql(SeedingSystemListStatement());
     systems_.setUpdateTable(QStringLiteral("SEEDINGSYSTEMS"), {QStringLiteral("ID")});
     systems_.setCachedUpdates(true);
     registerDataSet(QStringLiteral("SeedQuery"), systems_);

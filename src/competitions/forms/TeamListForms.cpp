@@ -13,9 +13,10 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/settings/SettingsStore.h>
+#include "competitions/forms/NotAvailableYet.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -49,16 +50,6 @@ bool startedValue(const QString &v)
     return s == QLatin1String("T") || s == QLatin1String("Y");
 }
 
-void execSql(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    guard.commit();
-}
-
 } // namespace
 
 TTeamListWindows SetTeamListWindows(TTeamListWindows windows)
@@ -67,40 +58,62 @@ TTeamListWindows SetTeamListWindows(TTeamListWindows windows)
 }
 
 TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("teams"), parent)
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditTeamForm"));
     setWindowTitle(QStringLiteral("Team Administration"));
     list_.setName(QStringLiteral("CompetitorQuery"));
-    registerDataSet(QStringLiteral("CompetitorQuery"), list_);
-    filters_->addWidget(new QLabel(QStringLiteral("Competition"), this));
+    list_.setUpdateMode(db::UpdateMode::ReadOnly);
     cbCompetition = new QComboBox(this);
     cbCompetition->setObjectName(QStringLiteral("cbCompetition"));
-    filters_->addWidget(cbCompetition, 1);
-    filters_->addWidget(new QLabel(QStringLiteral("Team Filter"), this));
     rbCurrent = new QRadioButton(QStringLiteral("Current"), this);
     rbHistorical = new QRadioButton(QStringLiteral("Historical"), this);
     rbCurrent->setChecked(true);
-    filters_->addWidget(rbCurrent);
-    filters_->addWidget(rbHistorical);
-    setGridLayout(QStringLiteral("EditTeamFormGrid"), QStringLiteral("Edit Team Grid Layout"));
-    setColumns({{"TEAM_NAME", "Team Name"},
+    RefreshCompetitionList();
+    const int last = LastChoices().LastCompID;
+    const int i = cbCompetition->findData(last);
+    cbCompetition->setCurrentIndex(i >= 0 ? i : 0);
+    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("CompetitorQuery");
+    def.grid = {{"TEAM_NAME", "Team Name"},
                 {"COMPETITORNO", "Team No", FieldKind::Number},
                 {"CLUB_NAME", "Club Name"},
                 {"TEAM_ID", "Team ID", FieldKind::Number},
                 {"COMPETITION_NAME", "Competition"},
-                {"HOMEGROUND", "Home Venue"}});
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons_->insertWidget(3, b);
-        return b;
-    };
-    btnUnarchive = button("btnUnarchive", QStringLiteral("Unarchive"));
-    btnArchive = button("btnArchive", QStringLiteral("Archive"));
-    btnRegrade = button("btnRegrade", QStringLiteral("Regrade"));
-    btnInsert = button("btnInsert", QStringLiteral("Insert"));
+                {"HOMEGROUND", "Home Venue"}};
+    def.gridKey = ProductKey + QStringLiteral("\\v7\\EditTeamFormGrid");
+    def.gridLayoutName = QStringLiteral("Edit Team Grid Layout");
+    def.keyField = QStringLiteral("TEAM_ID");
+    def.countNoun = QStringLiteral("teams");
+    def.deletePhrase = QStringLiteral("deleting team data");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openTeam(adding); };
+    editor().beforeDelete = [this] { return askDelete(); };
+    editor().removeCurrent = [this] { removeTeam(); };
+    build(def);
+    QHBoxLayout *filters = editor().filterRow();
+    filters->addWidget(new QLabel(QStringLiteral("Competition"), this));
+    filters->addWidget(cbCompetition, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Team Filter"), this));
+    filters->addWidget(rbCurrent);
+    filters->addWidget(rbHistorical);
+    btnInsert = editor().addButton("btnInsert", QStringLiteral("Insert"));
+    btnRegrade = editor().addButton("btnRegrade", QStringLiteral("Regrade"));
+    btnArchive = editor().addButton("btnArchive", QStringLiteral("Archive"));
+    btnUnarchive = editor().addButton("btnUnarchive", QStringLiteral("Unarchive"));
+    // Add, Edit and Delete also say afterwards whether Regrade is offered.
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete})
+        disconnect(b, nullptr, &editor(), nullptr);
+    editor().rowActivated = [this] { EditClick(); };
+    connect(btnAdd, &QPushButton::clicked, this, [this] { AddClick(); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { EditClick(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
+
     popup = new QMenu(this);
     QMenu *assign = popup->addMenu(QStringLiteral("Assign Team Name using Player Names"));
     actAssignName = assign->addAction(QStringLiteral("For the selected Team"));
@@ -112,26 +125,21 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
         popup->exec(grid()->viewport()->mapToGlobal(at));
     });
     connect(actAssignName, &QAction::triggered, this,
-            [this] { run(QStringLiteral("naming the team"), [this] { AssignTeamNameFromPlayers(true, true); }); });
+            [this] { RunCommand(QStringLiteral("naming the team"), [this] { AssignTeamNameFromPlayers(true, true); }); });
     connect(actAssignAll, &QAction::triggered, this,
-            [this] { run(QStringLiteral("naming the teams"), [this] { AssignAllTeamNames(); }); });
+            [this] { RunCommand(QStringLiteral("naming the teams"), [this] { AssignAllTeamNames(); }); });
     connect(cbCompetition, &QComboBox::activated, this, [this] { ApplyCompetitionFilter(); });
     connect(rbCurrent, &QRadioButton::toggled, this, [this] {
         RefreshCompetitionList();
         cbCompetition->setCurrentIndex(0);
         ApplyCompetitionFilter();
     });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnInsert, &QPushButton::clicked, this, [this] { run({}, [this] { InsertClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    connect(btnRegrade, &QPushButton::clicked, this, [this] { run({}, [this] { RegradeClick(); }); });
-    connect(btnArchive, &QPushButton::clicked, this, [this] { run({}, [this] { ArchiveClick(); }); });
-    connect(btnUnarchive, &QPushButton::clicked, this, [this] { run({}, [this] { UnarchiveClick(); }); });
+    connect(btnInsert, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { InsertClick(); }); });
+    connect(btnRegrade, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { RegradeClick(); }); });
+    connect(btnArchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { ArchiveClick(); }); });
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { UnarchiveClick(); }); });
 
-    RefreshCompetitionList();
-    const int last = LastChoices().LastCompID;
-    setFilterValue(cbCompetition->findData(last) >= 0 ? last : cbCompetition->itemData(0).toInt());
+    ApplyCompetitionFilter();
     // Opens showing a list of teams, not a row and a half.
     resize(900, 600);
 }
@@ -155,7 +163,7 @@ void TEditTeamForm::RefreshCompetitionList()
     fixed(TeamsNotInCurrentComps, " Teams not in current Competitions");
     fixed(TeamsNotInAnyComps, " Teams not in Current/Historical Competitions");
     fixed(TeamsInCurrentComps, " Teams in Current Competitions");
-    run(QStringLiteral("reading the competitions"), [this] {
+    RunCommand(QStringLiteral("reading the competitions"), [this] {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, TeamCompetitionsStatement(current()));
         for (q.open(); !q.eof(); q.next()) {
@@ -225,21 +233,21 @@ void TEditTeamForm::ApplyCompetitionFilter()
     RefreshTeamList();
 }
 
-void TEditTeamForm::openList()
-{
-    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
-    OpenDataSet(list_);
-}
-
 void TEditTeamForm::RefreshTeamList()
 {
-    reread(QStringLiteral("TEAM_ID"), currentValue(QStringLiteral("TEAM_ID")));
+    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
+    editor().reload(list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant());
+    updateRegrade();
+}
+
+void TEditTeamForm::updateRegrade()
+{
     const CompEntry *e = entry();
     bool regrade = false;
     if (filterValue() > 0 && e && e->finalsDrawnUp.toUpper() == QLatin1String("F")) {
         regrade = startedValue(e->started);
         if (!regrade)
-            run({}, [&] { regrade = !fixtures::FinalsTeamsUnset(conn_, e->id); });
+            RunCommand({}, [&] { regrade = !fixtures::FinalsTeamsUnset(conn_, e->id); });
     }
     btnRegrade->setEnabled(regrade);
 }
@@ -258,17 +266,41 @@ QList<int> TEditTeamForm::selectedTeamIds() const
 
 void TEditTeamForm::AddClick()
 {
+    addRecord();
+    updateRegrade();
+}
+
+void TEditTeamForm::EditClick()
+{
+    editRecord();
+    updateRegrade();
+}
+
+void TEditTeamForm::DeleteClick()
+{
+    deleteRecord();
+    updateRegrade();
+}
+
+QVariant TEditTeamForm::openTeam(bool adding)
+{
+    if (!windowsHook().teamForm) {
+        dialogs().message(NotAvailableYet(QStringLiteral("Team")));
+        return {};
+    }
+    if (!adding) {
+        const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
+        const int comp = list_.value(QStringLiteral("COMP_ID")).toInt();
+        return windowsHook().teamForm(2, comp, team, current(), nullptr) ? QVariant(team) : QVariant();
+    }
+    const QVariant was = list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant();
     for (;;) {
-        CheckAddRight();
-        if (!windowsHook().teamForm) {
-            dialogs().message(NotAvailableYet(QStringLiteral("Team")));
-            return;
-        }
         bool another = false;
         windowsHook().teamForm(3, filterValue(), -999, current(), &another);
+        // The next team is added over the list as it now stands.
+        if (!another || !Allowed(CheckAddRight))
+            return was;
         RefreshTeamList();
-        if (!another)
-            return;
     }
 }
 
@@ -286,34 +318,18 @@ void TEditTeamForm::InsertClick()
     RefreshTeamList();
 }
 
-void TEditTeamForm::EditClick()
+bool TEditTeamForm::askDelete()
 {
-    if (currentRow() < 0)
-        return;
-    CheckEditRight();
-    const int comp = currentValue(QStringLiteral("COMP_ID")).toInt();
-    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
-    if (!windowsHook().teamForm) {
-        dialogs().message(NotAvailableYet(QStringLiteral("Team")));
-        return;
-    }
-    if (windowsHook().teamForm(2, comp, team, current(), nullptr)) {
-        RefreshTeamList();
-        locate(QStringLiteral("TEAM_ID"), team);
-    }
+    const QString question = filterValue() > 0
+        ? QStringLiteral("Are you sure you want to delete this team from the competition?")
+        : QStringLiteral("Are you sure you want to delete this team and all its associated data?");
+    return dialogs().confirm(ApplyTerminology(question), Icon::Warning);
 }
 
-void TEditTeamForm::DeleteClick()
+void TEditTeamForm::removeTeam()
 {
-    if (currentRow() < 0)
-        return;
-    CheckDeleteRight();
     const int comp = filterValue();
-    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
-    const QString question = comp > 0 ? QStringLiteral("Are you sure you want to delete this team from the competition?")
-                                      : QStringLiteral("Are you sure you want to delete this team and all its associated data?");
-    if (!dialogs().confirm(ApplyTerminology(question), Icon::Warning))
-        return;
+    const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
     try {
         if (comp > 0)
             RemoveTeamFromCompetition(conn_, comp, team);
@@ -326,8 +342,8 @@ void TEditTeamForm::DeleteClick()
         dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
         ShowErrorMessage(e.message(), QStringLiteral("deleting team data"));
     }
+    // The competitions' counts of teams changed.
     RefreshCompetitionList();
-    RefreshTeamList();
 }
 
 void TEditTeamForm::RegradeClick()
@@ -336,7 +352,7 @@ void TEditTeamForm::RegradeClick()
         dialogs().message(NotAvailableYet(QStringLiteral("Regrading")));
         return;
     }
-    const int comp = currentRow() >= 0 ? currentValue(QStringLiteral("COMP_ID")).toInt() : filterValue();
+    const int comp = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("COMP_ID")).toInt() : filterValue();
     list_.close();
     windowsHook().regrade(comp);
     RefreshTeamList();
@@ -350,34 +366,32 @@ void TEditTeamForm::ArchiveClick()
         return;
     if (dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you wish to archive the %1 selected team(s)?"))
                               .arg(ids.size())))
-        run(QStringLiteral("archiving teams"), [&] { ArchiveTeams(conn_, ids); });
+        RunCommand(QStringLiteral("archiving teams"), [&] { ArchiveTeams(conn_, ids); });
     RefreshTeamList();
 }
 
 void TEditTeamForm::UnarchiveClick()
 {
     CheckRight(ArchiveArea);
-    const QVariant was = currentValue(QStringLiteral("TEAM_ID"));
     {
         TArchiveTeamDialog dialog(conn_, this);
         dialog.exec();
     }
     RefreshTeamList();
-    locate(QStringLiteral("TEAM_ID"), was);
 }
 
 void TEditTeamForm::AssignTeamNameFromPlayers(bool warn, bool reposition)
 {
-    if (currentRow() < 0)
+    if (!list_.isOpen() || list_.recNo() < 1)
         return;
     const int comp = std::max(0, filterValue());
-    const int team = currentValue(QStringLiteral("TEAM_ID")).toInt();
+    const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
     QString text;
     TeamPlayersText(conn_, team, comp, QLatin1Char(';'), false, false, text);
     if (!text.isEmpty()) {
-        execSql(conn_, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {text, text, team});
+        NameTeam(conn_, team, text);
         if (reposition)
-            reread(QStringLiteral("TEAM_ID"), team);
+            editor().reload(team);
     } else if (warn) {
         dialogs().message(ApplyTerminology(QStringLiteral("Please add players to this team before using this option")),
                           Icon::Warning);
@@ -386,60 +400,52 @@ void TEditTeamForm::AssignTeamNameFromPlayers(bool warn, bool reposition)
 
 void TEditTeamForm::AssignAllTeamNames()
 {
-    const QVariant was = currentValue(QStringLiteral("TEAM_ID"));
+    const QVariant was = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant();
     for (int row = 0; list_.isOpen() && row < list_.recordCount(); ++row) {
         grid()->setCurrentIndex(grid()->model()->index(row, 0));
         AssignTeamNameFromPlayers(false, false);
     }
-    reread(QStringLiteral("TEAM_ID"), was);
+    editor().reload(was);
 }
 
-void TEditTeamForm::closeEvent(QCloseEvent *event)
+void TEditTeamForm::done(int result)
 {
     if (filterValue() > 0)
         LastChoices().LastCompID = filterValue();
-    TSetupListForm::closeEvent(event);
+    ListEditForm::done(result);
 }
 
 // --- archived teams --------------------------------------------------------------------------------
 
 TArchiveTeamDialog::TArchiveTeamDialog(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("Teams"), parent)
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("ArchiveTeamDialog"));
     setWindowTitle(QStringLiteral("Archived Teams"));
-    addSearchBox(QStringLiteral("NAME"));
-    setColumns({{"NAME", "Team Name"},
+    list_.setUpdateMode(db::UpdateMode::ReadOnly);
+    list_.setSelectSql(ArchivedTeamsStatement());
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.grid = {{"NAME", "Team Name"},
                 {"CLUBNAME", "Club Name"},
                 {"TEAM_ID", "Team ID", FieldKind::Number},
                 {"TEAMLEVEL", "Team Level", FieldKind::Number},
-                {"SEX", "Sex"}});
+                {"SEX", "Sex"}};
+    def.keepGridLayout = false;
+    def.countNoun = QStringLiteral("Teams");
+    def.searchFields = {QStringLiteral("NAME")};
+    def.canAdd = def.canEdit = def.canDelete = false;
+    build(def);
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    btnAdd->hide();
-    btnEdit->hide();
-    btnDelete->hide();
-    btnUnarchive = new QPushButton(QStringLiteral("Unarchive"), this);
-    btnUnarchive->setObjectName(QStringLiteral("btnUnarchive"));
-    buttons_->insertWidget(0, btnUnarchive);
-    connect(btnUnarchive, &QPushButton::clicked, this, [this] { run({}, [this] { UnArchiveButtonClick(); }); });
-    disconnect(btnClose, nullptr, this, nullptr);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    RefreshArchiveList();
+    btnUnarchive = editor().addButton("btnUnarchive", QStringLiteral("Unarchive"));
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { UnArchiveButtonClick(); }); });
 }
 
 TArchiveTeamDialog::~TArchiveTeamDialog() = default;
 
-void TArchiveTeamDialog::openList()
-{
-    list_.setSelectSql(QStringLiteral("select a.Name,c.Name as ClubName,a.Team_ID,a.TeamLevel,a.Sex from teams a left "
-                                      "outer join clubs c on a.Club_ID=c.Club_ID and c.Recstatus in (0,1) where "
-                                      "a.RecStatus=0 order by 1 ASC"));
-    OpenDataSet(list_);
-}
-
 void TArchiveTeamDialog::RefreshArchiveList()
 {
-    reread();
+    editor().reload();
 }
 
 void TArchiveTeamDialog::UnArchiveButtonClick()
@@ -454,7 +460,7 @@ void TArchiveTeamDialog::UnArchiveButtonClick()
         return;
     if (dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you wish to unarchive the %1 selected team(s)?"))
                               .arg(ids.size())))
-        run(QStringLiteral("unarchiving teams"), [&] { UnarchiveTeams(conn_, ids); });
+        RunCommand(QStringLiteral("unarchiving teams"), [&] { UnarchiveTeams(conn_, ids); });
     RefreshArchiveList();
 }
 

@@ -5,7 +5,10 @@
 // "Archived Teams" lists the archived teams and brings chosen ones back.
 
 #include "competitions/SetupLists.h"
-#include "competitions/forms/SetupListForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/ui/ListEditForm.h>
 
 #include <functional>
 
@@ -31,7 +34,7 @@ struct TTeamListWindows
 };
 TTeamListWindows SetTeamListWindows(TTeamListWindows windows);
 
-class TEditTeamForm : public TSetupListForm
+class TEditTeamForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ public:
     void setFilterValue(int value);
     bool current() const;
 
+    // Add, Edit and Delete, then whether Regrade is offered.
     void AddClick();
     void InsertClick();
     void EditClick();
@@ -64,10 +68,13 @@ public:
     QAction *actAssignName = nullptr, *actAssignAll = nullptr;
 
 protected:
-    void openList() override;
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
 
 private:
+    QVariant openTeam(bool adding);
+    bool askDelete();
+    void removeTeam();
+    void updateRegrade();
     struct CompEntry
     {
         int id = 0;
@@ -77,9 +84,11 @@ private:
     };
     const CompEntry *entry() const;
     QList<CompEntry> entries_;
+    db::Connection &conn_;
+    db::DataSet list_;
 };
 
-class TArchiveTeamDialog : public TSetupListForm
+class TArchiveTeamDialog : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -90,8 +99,9 @@ public:
     void UnArchiveButtonClick();
     QPushButton *btnUnarchive = nullptr;
 
-protected:
-    void openList() override;
+private:
+    db::Connection &conn_;
+    db::DataSet list_;
 };
 
 } // namespace pennant::competitions

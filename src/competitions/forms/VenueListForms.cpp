@@ -12,9 +12,10 @@
 #include <fixtures/forms/GroundsForm.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/settings/SettingsStore.h>
+#include "competitions/forms/NotAvailableYet.h"
 #include <shell/forms/ExportGrid.h>
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -50,18 +52,37 @@ RoundDescriptorEditor SetRoundDescriptorEditor(RoundDescriptorEditor editor)
 
 // --- venues ---------------------------------------------------------------------------------
 
+namespace {
+
+// What every set-up list asks before Add, Edit and Delete.
+void askStandardRights(ui::ListEditDef &def)
+{
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+}
+
+void makeReadOnlyList(db::DataSet &list, const QString &name)
+{
+    list.setName(name);
+    list.setUpdateMode(db::UpdateMode::ReadOnly);
+}
+
+} // namespace
+
 TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("venues"), parent), subVenues_(conn, db::TransactionOptions::readOnlyCommitted())
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted()),
+      subVenues_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditGroundForm"));
     setWindowTitle(QStringLiteral("Venue Administration"));
-    list_.setName(QStringLiteral("FIBGroundQuery"));
-    subVenues_.setName(QStringLiteral("FIBSubVenueQuery"));
-    subVenues_.setUpdateMode(db::UpdateMode::ReadOnly);
-    registerDataSet(QStringLiteral("FIBGroundQuery"), list_);
-    addSearchBox(QStringLiteral("NAME"));
-    setGridLayout(QStringLiteral("EditVenueFormGrid"), QStringLiteral("Edit Venue Grid Layout"));
-    setColumns({{"GROUND_ID", "Ground ID", FieldKind::Number},
+    makeReadOnlyList(list_, QStringLiteral("FIBGroundQuery"));
+    makeReadOnlyList(subVenues_, QStringLiteral("FIBSubVenueQuery"));
+    list_.setSelectSql(VenueListStatement(InterfaceLanguageCode()));
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("FIBGroundQuery");
+    def.grid = {{"GROUND_ID", "Ground ID", FieldKind::Number},
                 {"ABBREVIATION", "Abbreviation"},
                 {"NAME", "Venue Name"},
                 {"VENUETYPE", "Venue Type"},
@@ -77,7 +98,19 @@ TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
                 {"AVAIL_THU", "Available Thu", FieldKind::Check},
                 {"AVAIL_FRI", "Available Fri", FieldKind::Check},
                 {"SUBVENUES", "No. Subvenues", FieldKind::Number},
-                {"ONLINEID", "Online ID", FieldKind::Number}});
+                {"ONLINEID", "Online ID", FieldKind::Number}};
+    def.gridKey = ProductKey + QStringLiteral("\\v7\\EditVenueFormGrid");
+    def.gridLayoutName = QStringLiteral("Edit Venue Grid Layout");
+    def.keyField = QStringLiteral("GROUND_ID");
+    def.countNoun = QStringLiteral("venues");
+    def.searchFields = {QStringLiteral("NAME")};
+    def.deletePhrase = QStringLiteral("deleting venue data");
+    askStandardRights(def);
+    editor().openRecord = [this](bool adding) { return openVenue(adding); };
+    editor().beforeDelete = [this] { return askDelete(); };
+    editor().removeCurrent = [this] { DeleteVenue(conn_, list_.value(QStringLiteral("PARENTID")).toInt()); };
+    editor().rowChanged = [this] { showSubVenues(); };
+    build(def);
     // The sub-venues of the venue the grid shows.
     subVenueGrid = new QTableView(this);
     subVenueGrid->setObjectName(QStringLiteral("subVenueGrid"));
@@ -90,84 +123,60 @@ TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
                                                  {"VENUENO", "Number", FieldKind::Number},
                                                  {"ONLINEID", "Online ID", FieldKind::Number}},
                                                 this));
-    top_->insertWidget(2, subVenueGrid);
-    auto *excel = new QPushButton(QStringLiteral("Excel"), this);
-    excel->setObjectName(QStringLiteral("btnExcel"));
-    buttons_->insertWidget(3, excel);
+    editor().body()->addWidget(subVenueGrid);
+    // The venues keep most of the room.
+    editor().body()->setStretchFactor(0, 2);
+    editor().body()->setStretchFactor(1, 1);
+    QPushButton *excel = editor().addButton("btnExcel", QStringLiteral("Excel"));
     connect(excel, &QPushButton::clicked, this, [this] { ExportClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showSubVenues(); });
-    RefreshVenueList();
+    showSubVenues(true);
 }
 
 TEditGroundForm::~TEditGroundForm() = default;
 
-void TEditGroundForm::openList()
-{
-    list_.setSelectSql(VenueListStatement(InterfaceLanguageCode()));
-    OpenDataSet(list_);
-}
-
 void TEditGroundForm::RefreshVenueList()
 {
-    reread(QStringLiteral("GROUND_ID"), currentValue(QStringLiteral("GROUND_ID")));
-    showSubVenues();
+    editor().reload(list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("GROUND_ID")) : QVariant());
+    showSubVenues(true);
 }
 
-void TEditGroundForm::showSubVenues()
+void TEditGroundForm::showSubVenues(bool force)
 {
+    const int parent = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("GROUND_ID")).toInt() : 0;
+    if (!force && parent == shownParent_ && subVenues_.isOpen())
+        return;
+    shownParent_ = parent;
     QString sql = SubVenueListStatement();
     sql.replace(QStringLiteral(" order by"), QStringLiteral(" and g.ParentID=:ParentID order by"));
     subVenues_.setSelectSql(sql);
-    subVenues_.setParam(QStringLiteral("ParentID"), currentValue(QStringLiteral("GROUND_ID")).toInt());
-    run(QStringLiteral("reading the sub-venues"), [this] { OpenDataSet(subVenues_); });
+    subVenues_.setParam(QStringLiteral("ParentID"), parent);
+    RunCommand(QStringLiteral("reading the sub-venues"), [this] { OpenDataSet(subVenues_); });
 }
 
-void TEditGroundForm::AddClick()
+QVariant TEditGroundForm::openVenue(bool adding)
 {
-    CheckAddRight();
-    const int id = NextTableID(QStringLiteral("Grounds"), true).toInt();
-    TGroundsForm form(conn_, this);
-    form.OpenFormWith(id, 0, 0);
-    form.exec();
-    RefreshVenueList();
-    locate(QStringLiteral("GROUND_ID"), id);
-}
-
-void TEditGroundForm::EditClick()
-{
-    const QVariant id = currentValue(QStringLiteral("GROUND_ID"));
-    if (!id.isValid())
-        return;
-    CheckEditRight();
+    const int id = adding ? NextTableID(QStringLiteral("Grounds"), true).toInt()
+                          : list_.value(QStringLiteral("GROUND_ID")).toInt();
     {
         TGroundsForm form(conn_, this);
-        form.OpenFormWith(id.toInt(), 0, 0);
+        form.OpenFormWith(id, 0, 0);
         form.exec();
     }
-    reread(QStringLiteral("GROUND_ID"), id);
-    showSubVenues();
+    // Its sub-venues may have changed: read them again with the list.
+    shownParent_ = -1;
+    return id;
 }
 
-void TEditGroundForm::DeleteClick()
+bool TEditGroundForm::askDelete()
 {
-    const QVariant id = currentValue(QStringLiteral("PARENTID"));
-    if (!id.isValid())
-        return;
-    CheckDeleteRight();
-    const QString refusal = VenueDeletionRefusal(conn_, id.toInt());
+    const QString refusal = VenueDeletionRefusal(conn_, list_.value(QStringLiteral("PARENTID")).toInt());
     if (!refusal.isEmpty()) {
         dialogs().message(ApplyTerminology(refusal), Icon::Error);
-        return;
+        return false;
     }
-    if (!dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this venue and all its "
-                                                           "associated data?")),
-                           Icon::Warning))
-        return;
-    run(QStringLiteral("deleting venue data"), [&] { DeleteVenue(conn_, id.toInt()); });
-    RefreshVenueList();
+    return dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this venue and all its "
+                                                             "associated data?")),
+                             Icon::Warning);
 }
 
 void TEditGroundForm::ExportClick()
@@ -178,14 +187,11 @@ void TEditGroundForm::ExportClick()
 // --- exception dates ----------------------------------------------------------------------------
 
 TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("exception dates"), parent)
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditExDateForm"));
     setWindowTitle(QStringLiteral("Exception Dates"));
-    list_.setName(QStringLiteral("ExQuery"));
-    registerDataSet(QStringLiteral("ExQuery"), list_);
-    setGridLayout(QStringLiteral("EditPostcodeFormGrid"), QStringLiteral("Edit Exception Date Grid Layout"));
-    filters_->addWidget(new QLabel(QStringLiteral("Show these exception dates"), this));
+    makeReadOnlyList(list_, QStringLiteral("ExQuery"));
     rbShowAll = new QRadioButton(QStringLiteral("Show All"), this);
     rbFromDate = new QRadioButton(QStringLiteral("From this date on"), this);
     rbFromDate->setChecked(true);
@@ -193,11 +199,18 @@ TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
     deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     deFrom->setCalendarPopup(true);
-    filters_->addWidget(rbShowAll);
-    filters_->addWidget(rbFromDate);
-    filters_->addWidget(deFrom);
-    filters_->addStretch(1);
-    setColumns({{"EXCEPTION_DATE", "Exception Date", FieldKind::Date},
+    QDate start = QDate::currentDate();
+    RunCommand(QStringLiteral("reading the first match"), [&] { start = ExceptionDatesStartDate(conn_, start); });
+    if (start < deFrom->minimumDate() || start > deFrom->maximumDate())
+        start = QDate::currentDate();
+    deFrom->setDate(start);
+    list_.setSelectSql(ExceptionDateStatement());
+    list_.setParam(QStringLiteral("AllText"), ApplyTerminology(QStringLiteral("All Competitions")));
+    setFilter();
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("ExQuery");
+    def.grid = {{"EXCEPTION_DATE", "Exception Date", FieldKind::Date},
                 {"DAYOFWEEK", "Day of Week", FieldKind::Lookup,
                  Lookup::fromPairs({{0, QStringLiteral("Sunday")},
                                     {1, QStringLiteral("Monday")},
@@ -207,110 +220,108 @@ TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
                                     {5, QStringLiteral("Friday")},
                                     {6, QStringLiteral("Saturday")}})},
                 {"REASON", "Reason"},
-                {"COMPNAME", "Competition(s) for which this applies"}});
-    QDate start = ExceptionDatesStartDate(conn_, QDate::currentDate());
-    if (start < deFrom->minimumDate() || start > deFrom->maximumDate())
-        start = QDate::currentDate();
-    deFrom->setDate(start);
+                {"COMPNAME", "Competition(s) for which this applies"}};
+    def.gridKey = ProductKey + QStringLiteral("\\v7\\EditPostcodeFormGrid");
+    def.gridLayoutName = QStringLiteral("Edit Exception Date Grid Layout");
+    def.countNoun = QStringLiteral("exception dates");
+    def.deleteQuestion = ApplyTerminology(QStringLiteral("Are you sure you want to delete this exception date?"));
+    def.deletePhrase = QStringLiteral("deleting exception date");
+    askStandardRights(def);
+    editor().openRecord = [this](bool adding) { return openExDate(adding); };
+    editor().removeCurrent = [this] {
+        DeleteExceptionDate(conn_, list_.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
+                            list_.value(QStringLiteral("COMP_ID")).toInt());
+    };
+    build(def);
+    QHBoxLayout *filters = editor().filterRow();
+    filters->addWidget(new QLabel(QStringLiteral("Show these exception dates"), this));
+    filters->addWidget(rbShowAll);
+    filters->addWidget(rbFromDate);
+    filters->addWidget(deFrom);
+    filters->addStretch(1);
     connect(rbShowAll, &QRadioButton::toggled, this, [this] { RefreshExceptionDates(); });
     connect(deFrom, &QDateEdit::dateChanged, this, [this] { RefreshExceptionDates(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    RefreshExceptionDates();
 }
 
 TEditExDateForm::~TEditExDateForm() = default;
 
-void TEditExDateForm::openList()
+void TEditExDateForm::setFilter()
 {
-    list_.setSelectSql(ExceptionDateStatement());
-    list_.setParam(QStringLiteral("AllText"), ApplyTerminology(QStringLiteral("All Competitions")));
     list_.setParam(QStringLiteral("ExDate"), rbFromDate->isChecked() ? deFrom->date() : ExceptionDatesShowAll);
-    OpenDataSet(list_);
 }
 
 void TEditExDateForm::RefreshExceptionDates()
 {
-    reread();
+    setFilter();
+    editor().reload();
 }
 
-void TEditExDateForm::AddClick()
+QVariant TEditExDateForm::openExDate(bool adding)
 {
-    CheckAddRight();
     TExDateForm form(conn_, this);
-    form.OpenFormWith(0, QDate(1900, 1, 1));
-    if (form.exec() == QDialog::Accepted)
-        RefreshExceptionDates();
+    if (adding)
+        form.OpenFormWith(0, QDate(1900, 1, 1));
+    else
+        form.OpenFormWith(list_.value(QStringLiteral("COMP_ID")).toInt(),
+                          list_.value(QStringLiteral("EXCEPTION_DATE")).toDate());
+    form.exec();
+    return {};
 }
 
-void TEditExDateForm::EditClick()
+void TEditExDateForm::done(int result)
 {
-    const QVariant date = currentValue(QStringLiteral("EXCEPTION_DATE"));
-    if (!date.isValid())
-        return;
-    CheckEditRight();
-    TExDateForm form(conn_, this);
-    form.OpenFormWith(currentValue(QStringLiteral("COMP_ID")).toInt(), date.toDate());
-    if (form.exec() == QDialog::Accepted)
-        RefreshExceptionDates();
-}
-
-void TEditExDateForm::DeleteClick()
-{
-    const QVariant date = currentValue(QStringLiteral("EXCEPTION_DATE"));
-    if (!date.isValid())
-        return;
-    CheckDeleteRight();
-    if (!dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this exception date?")),
-                           Icon::Warning))
-        return;
-    const int comp = currentValue(QStringLiteral("COMP_ID")).toInt();
-    run(QStringLiteral("deleting exception date"), [&] { DeleteExceptionDate(conn_, date.toDate(), comp); });
-    RefreshExceptionDates();
-}
-
-void TEditExDateForm::closeEvent(QCloseEvent *event)
-{
-    TSetupListForm::closeEvent(event);
-    if (event->isAccepted() && onClosed)
+    ListEditForm::done(result);
+    if (onClosed)
         onClosed();
 }
 
 // --- round descriptors --------------------------------------------------------------------------
 
 TEditRoundDescForm::TEditRoundDescForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("round descriptors"), parent),
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted()),
       comps_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditRoundDescForm"));
     setWindowTitle(QStringLiteral("Round Descriptor Administration"));
-    list_.setName(QStringLiteral("RoundDescQuery"));
-    registerDataSet(QStringLiteral("RoundDescQuery"), list_);
-    filters_->addWidget(new QLabel(QStringLiteral("Competition:"), this));
+    makeReadOnlyList(list_, QStringLiteral("RoundDescQuery"));
     cbCompetition = new QComboBox(this);
     cbCompetition->setObjectName(QStringLiteral("cbCompetition"));
-    filters_->addWidget(cbCompetition, 1);
     comps_.setUpdateMode(db::UpdateMode::ReadOnly);
-    comps_.setSelectSql(QStringLiteral("Select Comp_ID,Name from Comp where Started='T' Union Select 0 as Comp_ID,"
-                                       "Cast(:AllText as Varchar(60)) from RDB$DATABASE Order By 2"));
+    comps_.setSelectSql(RoundDescriptorCompetitionsStatement());
     comps_.setParam(QStringLiteral("AllText"), ApplyTerminology(QStringLiteral(" All Competitions")));
-    run(QStringLiteral("reading the competitions"), [this] { OpenDataSet(comps_); });
+    RunCommand(QStringLiteral("reading the competitions"), [this] { OpenDataSet(comps_); });
     for (int i = 0; comps_.isOpen() && i < comps_.recordCount(); ++i)
         cbCompetition->addItem(comps_.value(i, 1).toString(), comps_.value(i, 0).toInt());
     cbCompetition->setCurrentIndex(cbCompetition->findData(0));
-    setColumns({{"COMPNAME", "Competition"},
+    list_.setSelectSql(RoundDescriptorStatement(filterCompId()));
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("RoundDescQuery");
+    def.grid = {{"COMPNAME", "Competition"},
                 {"GROUPNAME", "Group"},
                 {"ROUNDNO", "Round", FieldKind::Number},
                 {"ABBREV", "Abbreviation"},
-                {"ROUNDNAME", "Round Description"}});
+                {"ROUNDNAME", "Round Description"}};
+    def.keepGridLayout = false;
+    def.countNoun = QStringLiteral("round descriptors");
+    def.deletePhrase = QStringLiteral("deleting round descriptor");
+    askStandardRights(def);
+    editor().openRecord = [this](bool adding) { return openRoundDesc(adding); };
+    editor().beforeDelete = [] {
+        return dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure that you wish to delete this Round Descriptor?")));
+    };
+    editor().removeCurrent = [this] { DeleteRoundDescriptor(conn_, currentKey()); };
+    // The competition's column shows while all competitions do.
+    editor().rowChanged = [this] { grid()->setColumnHidden(0, filterCompId() != 0); };
+    build(def);
     grid()->setSortingEnabled(false);
-    connect(cbCompetition, &QComboBox::activated, this, [this] { RefreshRoundDescList(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    disconnect(btnClose, nullptr, this, nullptr);
+    QHBoxLayout *filters = editor().filterRow();
+    filters->addWidget(new QLabel(QStringLiteral("Competition:"), this));
+    filters->addWidget(cbCompetition, 1);
+    // Close ends the window as accepted.
+    disconnect(btnClose, nullptr, &editor(), nullptr);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cbCompetition, &QComboBox::activated, this, [this] { RefreshRoundDescList(); });
     RefreshRoundDescList();
 }
 
@@ -321,60 +332,36 @@ int TEditRoundDescForm::filterCompId() const
     return cbCompetition->currentIndex() < 0 ? 0 : cbCompetition->currentData().toInt();
 }
 
-void TEditRoundDescForm::openList()
+void TEditRoundDescForm::RefreshRoundDescList()
 {
     const int comp = filterCompId();
     list_.setSelectSql(RoundDescriptorStatement(comp));
-    OpenDataSet(list_);
+    editor().reload();
     grid()->setColumnHidden(0, comp != 0);
     if (comp == 0)
         grid()->setColumnWidth(0, 200);
 }
 
-void TEditRoundDescForm::RefreshRoundDescList()
+TRoundDescKey TEditRoundDescForm::currentKey() const
 {
-    reread();
+    return {list_.value(QStringLiteral("COMPID")).toInt(), list_.value(QStringLiteral("ROUNDNO")).toInt(),
+            list_.value(QStringLiteral("GROUPNO")).toInt()};
 }
 
-void TEditRoundDescForm::AddClick()
+QVariant TEditRoundDescForm::openRoundDesc(bool adding)
 {
-    CheckAddRight();
-    const int comp = list_.isOpen() && !list_.isEmpty() ? currentValue(QStringLiteral("COMPID")).toInt() : filterCompId();
-    const TRoundDescKey key = ProposeRoundDescriptor(conn_, comp);
-    if (!roundDescHook()) {
-        dialogs().message(NotAvailableYet(QStringLiteral("Round Descriptor")));
-        return;
+    TRoundDescKey key;
+    if (adding) {
+        const int comp = list_.isOpen() && !list_.isEmpty() ? list_.value(QStringLiteral("COMPID")).toInt() : filterCompId();
+        key = ProposeRoundDescriptor(conn_, comp);
+    } else {
+        key = currentKey();
     }
-    roundDescHook()(key);
-    RefreshRoundDescList();
-}
-
-void TEditRoundDescForm::EditClick()
-{
-    if (currentRow() < 0)
-        return;
-    CheckEditRight();
-    const TRoundDescKey key{currentValue(QStringLiteral("COMPID")).toInt(), currentValue(QStringLiteral("ROUNDNO")).toInt(),
-                            currentValue(QStringLiteral("GROUPNO")).toInt()};
-    if (!roundDescHook()) {
+    if (!roundDescHook())
         dialogs().message(NotAvailableYet(QStringLiteral("Round Descriptor")));
-        return;
-    }
-    roundDescHook()(key);
-    RefreshRoundDescList();
-}
-
-void TEditRoundDescForm::DeleteClick()
-{
-    if (currentRow() < 0)
-        return;
-    CheckDeleteRight();
-    if (!dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure that you wish to delete this Round Descriptor?"))))
-        return;
-    const TRoundDescKey key{currentValue(QStringLiteral("COMPID")).toInt(), currentValue(QStringLiteral("ROUNDNO")).toInt(),
-                            currentValue(QStringLiteral("GROUPNO")).toInt()};
-    run(QStringLiteral("deleting round descriptor"), [&] { DeleteRoundDescriptor(conn_, key); });
-    RefreshRoundDescList();
+    else
+        roundDescHook()(key);
+    return {};
 }
 
 } // namespace pennant::competitions

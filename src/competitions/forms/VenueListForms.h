@@ -3,17 +3,21 @@
 // Dates") and the round descriptors ("Round Descriptor Administration").
 
 #include "competitions/SetupLists.h"
-#include "competitions/forms/SetupListForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/ui/ListEditForm.h>
 
 #include <functional>
 
 class QComboBox;
 class QDateEdit;
 class QRadioButton;
+class QTableView;
 
 namespace pennant::competitions {
 
-class TEditGroundForm : public TSetupListForm
+class TEditGroundForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -21,23 +25,26 @@ public:
     ~TEditGroundForm() override;
 
     void RefreshVenueList();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
     void ExportClick();
 
     db::DataSet &subVenues() { return subVenues_; }
     QTableView *subVenueGrid = nullptr;
 
-protected:
-    void openList() override;
-
 private:
-    void showSubVenues();
+    QVariant openVenue(bool adding);
+    bool askDelete();
+    // Shows the sub-venues of the current venue (read again when Force or when the venue changed).
+    void showSubVenues(bool force = false);
+    db::Connection &conn_;
+    db::DataSet list_;
     db::DataSet subVenues_;
+    int shownParent_ = -1;
 };
 
-class TEditExDateForm : public TSetupListForm
+class TEditExDateForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -45,9 +52,9 @@ public:
     ~TEditExDateForm() override;
 
     void RefreshExceptionDates();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
 
     QRadioButton *rbShowAll = nullptr, *rbFromDate = nullptr;
     QDateEdit *deFrom = nullptr;
@@ -55,11 +62,16 @@ public:
     std::function<void()> onClosed;
 
 protected:
-    void openList() override;
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    QVariant openExDate(bool adding);
+    void setFilter();
+    db::Connection &conn_;
+    db::DataSet list_;
 };
 
-class TEditRoundDescForm : public TSetupListForm
+class TEditRoundDescForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -67,17 +79,18 @@ public:
     ~TEditRoundDescForm() override;
 
     void RefreshRoundDescList();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
     int filterCompId() const;
 
     QComboBox *cbCompetition = nullptr;
 
-protected:
-    void openList() override;
-
 private:
+    QVariant openRoundDesc(bool adding);
+    TRoundDescKey currentKey() const;
+    db::Connection &conn_;
+    db::DataSet list_;
     db::DataSet comps_;
 };
 

@@ -11,9 +11,10 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/FieldBindings.h>
 
+#include <platform/settings/SettingsStore.h>
+
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace pennant::competitions {
@@ -38,66 +39,42 @@ int newKey(const QString &code)
 // --- voting systems -------------------------------------------------------------------------------
 
 TEditVoteSysForm::TEditVoteSysForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("voting systems"), parent)
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditVoteSysForm"));
     setWindowTitle(QStringLiteral("Voting System Administration"));
     list_.setName(QStringLiteral("VoteSysQuery"));
-    registerDataSet(QStringLiteral("VoteSysQuery"), list_);
-    setColumns({{"ID", "ID", FieldKind::Number},
+    list_.setUpdateMode(db::UpdateMode::ReadOnly);
+    list_.setSelectSql(VotingSystemListStatement());
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("VoteSysQuery");
+    def.grid = {{"ID", "ID", FieldKind::Number},
                 {"NAME", "Name"},
                 {"NUMBER_OF_VOTES", "Number of Votes", FieldKind::Number},
-                {"METHOD", "Method"}});
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    reread();
+                {"METHOD", "Method"}};
+    def.keepGridLayout = false;
+    def.keyField = QStringLiteral("ID");
+    def.countNoun = QStringLiteral("voting systems");
+    def.deleteQuestion = ApplyTerminology(QStringLiteral("Are you sure you want to delete this voting system?"));
+    def.deletePhrase = QStringLiteral("deleting voting system information");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openVoteSys(adding); };
+    editor().removeCurrent = [this] { DeleteVotingSystem(conn_, list_.value(QStringLiteral("ID")).toInt()); };
+    build(def);
     move(0, 0);
 }
 
 TEditVoteSysForm::~TEditVoteSysForm() = default;
 
-void TEditVoteSysForm::openList()
+QVariant TEditVoteSysForm::openVoteSys(bool adding)
 {
-    list_.setSelectSql(QStringLiteral("select * from VOTESYS order by ID ASC"));
-    OpenDataSet(list_);
-}
-
-void TEditVoteSysForm::AddClick()
-{
-    CheckAddRight();
-    const int id = newKey(QStringLiteral("Vote_Systems"));
-    {
-        TVoteSysForm form(conn_, id, true, this);
-        form.exec();
-    }
-    reread(QStringLiteral("ID"), id);
-}
-
-void TEditVoteSysForm::EditClick()
-{
-    const QVariant id = currentValue(QStringLiteral("ID"));
-    if (!id.isValid())
-        return;
-    CheckEditRight();
-    {
-        TVoteSysForm form(conn_, id.toInt(), false, this);
-        form.exec();
-    }
-    reread(QStringLiteral("ID"), id);
-}
-
-void TEditVoteSysForm::DeleteClick()
-{
-    const QVariant id = currentValue(QStringLiteral("ID"));
-    if (!id.isValid())
-        return;
-    CheckDeleteRight();
-    if (!dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this voting system?")),
-                           Icon::Warning))
-        return;
-    run(QStringLiteral("deleting voting system information"), [&] { DeleteVotingSystem(conn_, id.toInt()); });
-    reread();
+    const int id = adding ? newKey(QStringLiteral("Vote_Systems")) : list_.value(QStringLiteral("ID")).toInt();
+    TVoteSysForm form(conn_, id, adding, this);
+    form.exec();
+    return id;
 }
 
 TVoteSysForm::TVoteSysForm(db::Connection &conn, int id, bool append, QWidget *parent)
@@ -106,7 +83,7 @@ TVoteSysForm::TVoteSysForm(db::Connection &conn, int id, bool append, QWidget *p
     setObjectName(QStringLiteral("VoteSysForm"));
     setWindowTitle(QStringLiteral("Voting System Administration"));
     voteSys_.setName(QStringLiteral("VoteSysQuery"));
-    voteSys_.setSelectSql(QStringLiteral("select * from VOTESYS where ID=:ID"));
+    voteSys_.setSelectSql(VotingSystemStatement());
     voteSys_.setUpdateTable(QStringLiteral("VOTESYS"), {QStringLiteral("ID")});
     voteSys_.setParam(QStringLiteral("ID"), id);
     OpenDataSet(voteSys_);
@@ -177,78 +154,56 @@ void TVoteSysForm::CancelClick()
 // --- grades ----------------------------------------------------------------------------------------
 
 TEditGradeForm::TEditGradeForm(db::Connection &conn, QWidget *parent)
-    : TSetupListForm(conn, QStringLiteral("grades"), parent)
+    : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditGradeForm"));
     setWindowTitle(QStringLiteral("Grades Administration"));
     list_.setName(QStringLiteral("FIBGradeQuery"));
-    registerDataSet(QStringLiteral("FIBGradeQuery"), list_);
-    addSearchBox(QStringLiteral("NAME"));
-    setGridLayout(QStringLiteral("EditGradeFormGrid"), QStringLiteral("Edit Grade Grid Layout"));
-    setColumns({{"GRADE_ID", "Grade ID", FieldKind::Number},
+    list_.setUpdateMode(db::UpdateMode::ReadOnly);
+    list_.setSelectSql(GradeListStatement());
+    RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("FIBGradeQuery");
+    def.grid = {{"GRADE_ID", "Grade ID", FieldKind::Number},
                 {"NAME", "Grade Name"},
                 {"SHORT_NAME", "Short Name"},
                 {"DIVISION", "Division"},
                 {"LEVELNAME", "Level"},
                 {"MATCHDURATION", "Match Duration", FieldKind::Number},
-                {"LOYALTYPTS", "Loyalty Points", FieldKind::Number}});
-    connect(btnAdd, &QPushButton::clicked, this, [this] { run({}, [this] { AddClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { run({}, [this] { EditClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { run({}, [this] { DeleteClick(); }); });
-    RefreshGradeQuery();
+                {"LOYALTYPTS", "Loyalty Points", FieldKind::Number}};
+    def.gridKey = ProductKey + QStringLiteral("\\v7\\EditGradeFormGrid");
+    def.gridLayoutName = QStringLiteral("Edit Grade Grid Layout");
+    def.keyField = QStringLiteral("GRADE_ID");
+    def.countNoun = QStringLiteral("grades");
+    def.searchFields = {QStringLiteral("NAME")};
+    def.deletePhrase = QStringLiteral("deleting grade data");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openGrade(adding); };
+    editor().beforeDelete = [] {
+        return dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral("Are you sure you want to delete this grade?")),
+                                        Icon::Warning)
+            == ui::Button::Yes;
+    };
+    editor().removeCurrent = [this] { DeleteGrade(conn_, list_.value(QStringLiteral("GRADE_ID")).toInt()); };
+    build(def);
 }
 
 TEditGradeForm::~TEditGradeForm() = default;
 
-void TEditGradeForm::openList()
-{
-    list_.setSelectSql(GradeListStatement());
-    OpenDataSet(list_);
-}
-
 void TEditGradeForm::RefreshGradeQuery()
 {
-    reread(QStringLiteral("GRADE_ID"), currentValue(QStringLiteral("GRADE_ID")));
+    editor().reload(list_.isOpen() ? list_.value(QStringLiteral("GRADE_ID")) : QVariant());
 }
 
-void TEditGradeForm::AddClick()
+QVariant TEditGradeForm::openGrade(bool adding)
 {
-    CheckAddRight();
-    const int id = newKey(QStringLiteral("Grades"));
-    {
-        organisation::TGradesForm form(conn_, this);
-        form.OpenFormWith(id);
-        form.exec();
-    }
-    reread(QStringLiteral("GRADE_ID"), id);
-}
-
-void TEditGradeForm::EditClick()
-{
-    const QVariant id = currentValue(QStringLiteral("GRADE_ID"));
-    if (!id.isValid())
-        return;
-    CheckEditRight();
-    {
-        organisation::TGradesForm form(conn_, this);
-        form.OpenFormWith(id.toInt());
-        form.exec();
-    }
-    reread(QStringLiteral("GRADE_ID"), id);
-}
-
-void TEditGradeForm::DeleteClick()
-{
-    const QVariant id = currentValue(QStringLiteral("GRADE_ID"));
-    if (!id.isValid())
-        return;
-    CheckDeleteRight();
-    if (dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral("Are you sure you want to delete this grade?")),
-                                 Icon::Warning)
-        != ui::Button::Yes)
-        return;
-    run(QStringLiteral("deleting grade data"), [&] { DeleteGrade(conn_, id.toInt()); });
-    reread(QStringLiteral("GRADE_ID"), currentValue(QStringLiteral("GRADE_ID")));
+    const int id = adding ? newKey(QStringLiteral("Grades")) : list_.value(QStringLiteral("GRADE_ID")).toInt();
+    organisation::TGradesForm form(conn_, this);
+    form.OpenFormWith(id);
+    form.exec();
+    return id;
 }
 
 } // namespace pennant::competitions

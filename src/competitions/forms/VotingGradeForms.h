@@ -4,7 +4,11 @@
 // grade form of the clubs.
 
 #include "competitions/SetupLists.h"
-#include "competitions/forms/SetupListForm.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
 
 #include <memory>
 
@@ -14,19 +18,21 @@ class FieldBindings;
 
 namespace pennant::competitions {
 
-class TEditVoteSysForm : public TSetupListForm
+class TEditVoteSysForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
     explicit TEditVoteSysForm(db::Connection &conn, QWidget *parent = nullptr);
     ~TEditVoteSysForm() override;
 
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
 
-protected:
-    void openList() override;
+private:
+    QVariant openVoteSys(bool adding);
+    db::Connection &conn_;
+    db::DataSet list_;
 };
 
 // One voting system: "Close" saves (a failure keeps the dialog open with the
@@ -49,20 +55,22 @@ private:
     std::unique_ptr<ui::FieldBindings> fields_;
 };
 
-class TEditGradeForm : public TSetupListForm
+class TEditGradeForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
     explicit TEditGradeForm(db::Connection &conn, QWidget *parent = nullptr);
     ~TEditGradeForm() override;
 
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
+    void AddClick() { addRecord(); }
+    void EditClick() { editRecord(); }
+    void DeleteClick() { deleteRecord(); }
     void RefreshGradeQuery();
 
-protected:
-    void openList() override;
+private:
+    QVariant openGrade(bool adding);
+    db::Connection &conn_;
+    db::DataSet list_;
 };
 
 } // namespace pennant::competitions

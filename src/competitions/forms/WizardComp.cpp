@@ -10,6 +10,7 @@
 #include <core/UserRights.h>
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/VotingGradeForms.h>
+#include <competitions/forms/NotAvailableYet.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
 #include <ladders/forms/LadderDesignForms.h>

@@ -24,13 +24,6 @@ namespace {
 enum Column { ColLine, ColMessage, ColDateTime, ColSql, ColCode, ColCount };
 }
 
-QString TUpgradeErrorForm::selectSql()
-{
-    return QStringLiteral("Select * from UpgradeErrors\n"
-                          "where Linecode<>'L' and LineCode<>'N'\n"
-                          "order by UpgradeDateTime DESC");
-}
-
 TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent)
     : Form(parent), m_connection(connection)
 {
@@ -94,7 +87,7 @@ void TUpgradeErrorForm::FormShow()
     m_model->removeRows(0, m_model->rowCount());
     try {
         db::Transaction tr(m_connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, selectSql());
+        db::Query q(tr, UpgradeErrorListStatement());
         for (q.open(); !q.eof(); q.next()) {
             QList<QStandardItem *> row;
             auto *line = new QStandardItem(QString::number(q.asInt("LINENO")));

@@ -39,8 +39,6 @@ public:
     QPushButton *RepairButton = nullptr;
     QPushButton *btnClose = nullptr;
 
-    static QString selectSql();
-
 protected:
     void showEvent(QShowEvent *event) override;
 

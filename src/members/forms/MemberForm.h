@@ -13,6 +13,7 @@
 
 #include "members/MemberDetails.h"
 #include "members/MemberRecord.h"
+#include "members/MemberRoles.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
@@ -463,19 +464,6 @@ MemberPositionWindow &memberPositionWindow();
 using UmpirePaymentWindow = std::function<bool(db::DataSet &payment)>;
 UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window);
 UmpirePaymentWindow &umpirePaymentWindow();
-
-// The member's matches as a match official (parameter MemberID), current
-// competitions first, newest first; deleted competitions left out.
-QString UmpireGamesSql(const QString &languageCode);
-// The member's game-official entries (parameter PlayerID); Coaching: only
-// coaching positions.
-QString GamesOfficialsSql(const QString &languageCode, bool coaching);
-// Fees of current (1) or historical (0) competitions, payments, balance.
-struct UmpireMoney {
-    double Current = 0, Historical = 0, Payments = 0;
-    double Balance() const { return Current + Historical - Payments; }
-};
-UmpireMoney ReadUmpireMoney(db::Transaction &tr, int memberId);
 
 // The custom field window for a table ("Configure Custom Fields"), installed
 // by the program; until then the button says that it is not available yet.

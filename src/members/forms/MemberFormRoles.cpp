@@ -13,6 +13,7 @@
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
+#include "members/MemberRoles.h"
 #include "members/MemberServices.h"
 #include "reports/ReportSupport.h"
 
@@ -117,56 +118,6 @@ const QList<RoleTabDef> &roleTabs()
     return tabs;
 }
 
-QString sqlText(const QString &text)
-{
-    return QStringLiteral("cast('%1' as varchar(60))").arg(QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
-}
-
-QString positionsSql(const QString &lang)
-{
-    QString kinds, names;
-    const char *texts[] = {"League", "Club", "Team", "Competition", "Venue"};
-    const char *entity[] = {"l.Name", "c1.Name", "t.Name", "c2.Name", "g.Name"};
-    for (int i = 0; i < 5; ++i) {
-        kinds += QStringLiteral(" when %1 then %2").arg(i + 1).arg(sqlText(ApplyTerminology(QString::fromLatin1(texts[i]))));
-        names += QStringLiteral(" when %1 then %2").arg(i + 1).arg(QString::fromLatin1(entity[i]));
-    }
-    return QStringLiteral(
-               "Select O.*, Coalesce(c.Name_%1, c.Name) as Official_Position, case O.EntityType%2 end as PositionType, "
-               "Coalesce(case O.EntityType%3 end, %4) as Entity "
-               "From Officials O join Codes c on (O.TypeID=c.UniqueID) "
-               "left outer join League l on O.EntityID=l.ID and O.EntityType=1 "
-               "left outer join Clubs c1 on O.EntityID=c1.Club_ID and O.EntityType=2 "
-               "left outer join Teams t on O.EntityID=t.Team_ID and O.EntityType=3 "
-               "left outer join Comp c2 on O.EntityID=c2.Comp_ID and O.EntityType=4 "
-               "left outer join Grounds g on O.EntityID=g.Ground_ID and O.EntityType=5 "
-               "where O.CodeType=:CT and O.RecStatus=1 and O.PlayerID=:MemberID")
-        .arg(lang, kinds, names, sqlText(QStringLiteral("Unknown")));
-}
-
-QString coachTeamsSql(const QString &lang)
-{
-    // Every team position of the member, whatever its code type and status.
-    return QStringLiteral("select O.*, T.Name as TeamName, T.Sex, Coalesce(c.Name_%1, c.Name) as CoachType "
-                          "From Officials O left outer join Teams T on t.Team_ID=O.EntityID "
-                          "Left Outer Join Codes c On c.UniqueID = O.TypeID "
-                          "Where O.PlayerID = :MemberID and O.EntityType = 3")
-        .arg(lang);
-}
-
-QString accreditationsSql(const QString &lang)
-{
-    return QStringLiteral("select a.*, Coalesce(t.Name_%1, t.Name) as TypeName, Coalesce(l.Name_%1, l.Name) as LevelName, "
-                          "Coalesce(s.Name_%1, s.Name) as SportName, Coalesce(p.Name_%1, p.Name) as Provider "
-                          "FROM accreditations a "
-                          "left outer join codes t on t.Recstatus=1 and a.TypeID = t.UniqueID and t.CodeType=-35 "
-                          "left outer join codes l on l.Recstatus=1 and a.LevelID = l.UniqueID "
-                          "left outer join sports s on a.SportID = s.ID "
-                          "left outer join codes p on p.Recstatus=1 and a.ProviderID=p.UniqueID "
-                          "WHERE a.Recstatus=1 and a.PlayerID = :MemberID and a.PersonType = :PT")
-        .arg(lang);
-}
-
 QList<ui::FieldDef> listColumns(RoleList list)
 {
     using ui::FieldKind;
@@ -215,17 +166,6 @@ QString moneyText(double value)
     if (!locale.currencySymbol().isEmpty())
         return locale.toCurrencyString(value, locale.currencySymbol(), 2);
     return (value < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + locale.toString(std::abs(value), 'f', 2);
-}
-
-double sumOf(db::Transaction &tr, const QString &sql, int memberId)
-{
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("UID"), memberId);
-    q.open();
-    if (q.eof() || q.isNull(0))
-        return 0;
-    // Money keeps four decimals.
-    return std::round(q.asVariant(0).toDouble() * 10000.0) / 10000.0;
 }
 
 bool editingState(const db::DataSet &ds)
@@ -277,47 +217,6 @@ UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window)
     return swapHook(umpirePaymentWindow(), std::move(window));
 }
 
-QString UmpireGamesSql(const QString &lang)
-{
-    return QStringLiteral(
-               "Select MU.MatchID, MU.UmpireID, MU.PayRate, C.Name as CompName, M.RoundNo, M.Match_Date as MatchDate, "
-               "T1.Name as Team1Name, T2.Name as Team2Name, Coalesce(CO.Name_%1, CO.Name) as UmpireType, C.RecStatus, "
-               "case C.Recstatus when 0 then %2 when 1 then %3 end as MatchStatus "
-               "From MatchUmpires MU Join Matches M On MU.MatchID = M.Match_ID "
-               "Join Comp C On C.Comp_ID = M.Comp_ID and C.Recstatus in (0, 1) "
-               "Left Outer Join Teams T1 On T1.Team_ID = M.Team_1 and T1.Recstatus in (0, 1) "
-               "Left Outer Join Teams T2 On T2.Team_ID = M.Team_2 and T2.Recstatus in (0, 1) "
-               "Left Outer Join Codes CO On CO.UniqueID = MU.UmpireType and CO.Recstatus = 1 "
-               "Where MU.UmpireID = :MemberID order by C.RecStatus desc, M.Match_Date desc")
-        .arg(lang, sqlText(QStringLiteral("Historical")), sqlText(QStringLiteral("Current")));
-}
-
-QString GamesOfficialsSql(const QString &lang, bool coaching)
-{
-    // The position's name falls back to the code's own name.
-    return QStringLiteral(
-               "select g.*, t.Name as TeamName, m.Match_Date, m.Match_Time, t1.Name || ' vs ' || t2.Name as Match, "
-               "c.Name as CompName, v.Name as VenueName, Coalesce(c2.Name_%1, c2.Name) as Posn "
-               "from GameOfficials g join Teams t on g.TeamID = t.Team_ID join Matches m on m.Match_ID = g.MatchID "
-               "join Codes c2 on g.OfficialPosn = c2.UniqueID%2 "
-               "join Comp c on m.Comp_ID = c.Comp_ID "
-               "left outer join Teams t1 on m.Team_1 = t1.Team_ID left outer join Teams t2 on m.Team_2 = t2.Team_ID "
-               "left outer join Grounds v on v.Ground_ID = m.Ground_ID "
-               "where g.PlayerID = :PlayerID order by m.Match_Date, m.Match_Time")
-        .arg(lang, coaching ? QStringLiteral(" and c2.CoachingPosition = 'T'") : QString());
-}
-
-UmpireMoney ReadUmpireMoney(db::Transaction &tr, int memberId)
-{
-    const QString fees = QStringLiteral("Select sum(u.PayRate) from MatchUmpires u join Matches m on u.MatchID = m.Match_ID "
-                                        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus = %1 where u.UmpireID = :UID");
-    UmpireMoney money;
-    money.Current = sumOf(tr, fees.arg(1), memberId);
-    money.Historical = sumOf(tr, fees.arg(0), memberId);
-    money.Payments = sumOf(tr, QStringLiteral("Select sum(u.Amount) from UmpirePayments u where u.UmpireID = :UID"), memberId);
-    return money;
-}
-
 // Building -------------------------------------------------------------------------------------
 
 void TMemberForm::buildRolePages()
@@ -328,17 +227,14 @@ void TMemberForm::buildRolePages()
         auto ds = std::make_unique<db::DataSet>(tr_);
         ds->setName(QStringLiteral("FIB%1Query").arg(QString::fromLatin1(d.key)));
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
-        ds->setSelectSql(d.list == RoleList::CoachTeams ? coachTeamsSql(lang)
-                         : d.codeType != 0             ? positionsSql(lang)
-                                                       : accreditationsSql(lang));
+        ds->setSelectSql(d.list == RoleList::CoachTeams ? CoachTeamsSql(lang)
+                         : d.codeType != 0             ? OfficialPositionsSql(lang)
+                                                       : AccreditationsSql(lang));
         registerDataSet(ds->name(), *ds);
         roleQueries_.push_back(std::move(ds));
     }
 
-    FIBUmpireTypeQuery.setSelectSql(
-        QStringLiteral("select UNIQUEID, Coalesce(Name_%1, Name) as DISPLAYNAME from CODES where CODETYPE = -17 and "
-                       "RECSTATUS = 1 union all select cast(null as integer), '' from RDB$DATABASE order by 2")
-            .arg(lang));
+    FIBUmpireTypeQuery.setSelectSql(UmpireTypesSql(lang));
     FIBUmpireTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBGamesCoachedQuery.setSelectSql(GamesOfficialsSql(lang, true));
     FIBGamesCoachedQuery.setUpdateMode(db::UpdateMode::ReadOnly);
@@ -347,8 +243,7 @@ void TMemberForm::buildRolePages()
     FIBUmpireGamesQuery.setSelectSql(UmpireGamesSql(lang));
     FIBUmpireGamesQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBUmpirePaymentsQuery.setName(QStringLiteral("FIBUmpirePaymentsQuery"));
-    FIBUmpirePaymentsQuery.setSelectSql(
-        QStringLiteral("Select * from UmpirePayments where UmpireID = :UmpireID order by PaymentDate, ReceiptID"));
+    FIBUmpirePaymentsQuery.setSelectSql(UmpirePaymentsSql());
     FIBUmpirePaymentsQuery.setUpdateTable(QStringLiteral("UMPIREPAYMENTS"), {QStringLiteral("RECEIPTID")});
     registerDataSet(QStringLiteral("FIBUmpirePaymentsQuery"), FIBUmpirePaymentsQuery);
     try {
@@ -818,29 +713,27 @@ void TMemberForm::DeleteRoleRow(RoleList list)
         return;
     const RoleListDef &d = def(list);
     db::DataSet &ds = *roleQueries_[int(list)];
-    QString question, sql;
-    QVariant key;
+    QString question;
+    void (*remove)(db::Transaction &, int) = nullptr;
+    int key = 0;
     if (list == RoleList::CoachTeams) {
-        // A coaching position goes for good.
         question = QStringLiteral("Are you sure you want to delete this coaching position?");
-        sql = QStringLiteral("delete from Officials where OfficialID = ?");
-        key = ds.value(QStringLiteral("OFFICIALID"));
+        remove = &DeleteCoachingPosition;
+        key = ds.value(QStringLiteral("OFFICIALID")).toInt();
     } else if (d.codeType != 0) {
         question = QStringLiteral("Are you sure you wish to delete %1 from the position %2?")
                        .arg(memberNameText(), ds.value(QStringLiteral("OFFICIAL_POSITION")).toString());
-        sql = QStringLiteral("update Officials set RecStatus = -1 where OfficialID = ?");
-        key = ds.value(QStringLiteral("OFFICIALID"));
+        remove = &DeleteOfficialPosition;
+        key = ds.value(QStringLiteral("OFFICIALID")).toInt();
     } else {
         question = QStringLiteral("Are you sure you want to delete this record?");
-        sql = QStringLiteral("update Accreditations set Recstatus = -1 where AccreditationID = ?");
-        key = ds.value(QStringLiteral("ACCREDITATIONID"));
+        remove = &DeleteAccreditation;
+        key = ds.value(QStringLiteral("ACCREDITATIONID")).toInt();
     }
     if (!ui::dialogs().confirm(question))
         return;
     try {
-        db::Query q(writeTransaction(), sql);
-        q.setParams({key});
-        q.execute();
+        remove(writeTransaction(), key);
     } catch (const db::DbError &e) {
         ui::dialogs().message(
             QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
@@ -986,9 +879,7 @@ void TMemberForm::DeletePaymentClick()
         != ui::Button::Yes)
         return;
     try {
-        db::Query q(writeTransaction(), QStringLiteral("delete from UmpirePayments where ReceiptID = ?"));
-        q.setParams({FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID"))});
-        q.execute();
+        DeleteUmpirePayment(writeTransaction(), FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID")).toInt());
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting payment"));
     }

@@ -81,15 +81,8 @@ QString TLevelsForm::validate()
     const QVariant level = levels_.value(QStringLiteral("LEVEL_"));
     if (level.isNull())
         return QStringLiteral("You must enter a level.");
-    if (levels_.state() == db::DataSetState::Insert) {
-        db::Query q(levels_.transaction(), QStringLiteral("Select Count(*) from Levels where Level_=:Level"));
-        q.setParam(QStringLiteral("Level"), level);
-        q.open();
-        const int count = q.asInt(0);
-        q.close();
-        if (count > 0)
-            return QStringLiteral("This level already exists, please enter a new value.");
-    }
+    if (levels_.state() == db::DataSetState::Insert && LevelExists(levels_.transaction(), level))
+        return QStringLiteral("This level already exists, please enter a new value.");
     return {};
 }
 

@@ -48,6 +48,7 @@ void ListEditor::build(const ListEditDef &def)
         return;
     def_ = def;
     auto *root = new QVBoxLayout(host_);
+    root_ = root;
 
     if (!def.searchFields.isEmpty()) {
         auto *row = new QHBoxLayout;
@@ -58,7 +59,7 @@ void ListEditor::build(const ListEditDef &def)
         row->addWidget(label);
         row->addWidget(edtSearch, 1);
         root->addLayout(row);
-        connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &text) { find(text); });
+        connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) { find(text); });
     }
 
     body_ = new QSplitter(Qt::Vertical, host_);
@@ -153,6 +154,15 @@ void ListEditor::setGridColumns(const QList<FieldDef> &columns)
     makeGrid(columns);
     grid_->selectCurrentRow();
     updateButtons();
+}
+
+QHBoxLayout *ListEditor::filterRow()
+{
+    if (!filters_ && root_) {
+        filters_ = new QHBoxLayout;
+        root_->insertLayout(0, filters_);
+    }
+    return filters_;
 }
 
 QPushButton *ListEditor::addButton(const char *name, const QString &text)
@@ -264,6 +274,8 @@ void ListEditor::reload(const QVariant &key)
     } catch (const std::exception &e) {
         showFailure(def_.readPhrase, messageOf(e));
     }
+    if (edtSearch)
+        edtSearch->clear();
     grid_->selectCurrentRow();
     updateButtons();
 }
@@ -427,6 +439,7 @@ void ListEditForm::build(const ListEditDef &def)
     btnHelp = editor_.btnHelp;
     btnClose = editor_.btnClose;
     lblCount = editor_.lblCount;
+    edtSearch = editor_.edtSearch;
 }
 
 void ListEditForm::showEvent(QShowEvent *event)

@@ -54,6 +54,7 @@
 //     database's message.
 //   - Search (def.searchFields): typing moves to the first row whose field
 //     begins with the text (any case), field by field in the order given.
+//     Reading the list again empties the search box.
 //   - Cancel throws the edit away; so does closing the window.
 //   - The grid's column layout is restored at the first showing and saved at
 //     closing (GridLayout.h) under def.gridKey / def.gridLayoutName.
@@ -138,6 +139,9 @@ public:
     FieldBindings *fields() const { return fields_; }
     // The room above the buttons: the grid first; a window may add below it.
     QSplitter *body() const { return body_; }
+    // A row above the grid and the search box for the window's filters (made
+    // at the first call, after build()).
+    QHBoxLayout *filterRow();
     // A push button named Name after Add, Edit and Delete (never the default).
     QPushButton *addButton(const char *name, const QString &text);
     // Shows the grid with other columns (a list whose columns depend on what it shows).
@@ -192,6 +196,8 @@ private:
     ListEditDef def_;
     DataGrid *grid_ = nullptr;
     QSplitter *body_ = nullptr;
+    QBoxLayout *root_ = nullptr;
+    QHBoxLayout *filters_ = nullptr;
     QHBoxLayout *buttons_ = nullptr;
     int ownButtons_ = 0;
     FieldBindings *fields_ = nullptr;
@@ -222,6 +228,7 @@ public:
     QPushButton *btnHelp = nullptr;
     QPushButton *btnClose = nullptr;
     QLabel *lblCount = nullptr;
+    QLineEdit *edtSearch = nullptr;
 
 public slots:
     // The commands of the buttons; each returns true when it did what it says.
