@@ -38,7 +38,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
-        {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},
         {QStringLiteral("MainCommands: PlayerTribunalAdministration1Click"), QStringLiteral("the tribunal window")},
         {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},

@@ -1,0 +1,20 @@
+#include "app/ClearanceWindows.h"
+
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "core/MaindataModule.h"
+#include "members/forms/ClearanceForm.h"
+#include "members/forms/EditClearanceForm.h"
+
+namespace pennant {
+
+void InstallClearanceWindows(TPennantryMainForm &mainForm)
+{
+    mainForm.SetSingleWindow(QStringLiteral("OutwardClearances1Click"), [](QWidget *owner) -> QWidget * {
+        MaindataModule().ClearanceTypeFilter = 6;
+        return new members::TEditClearanceForm(MaindataModule().MainFIBDatabase, owner);
+    });
+    members::SetClearanceCommandRunner([](const QString &command) { MainCommands().Run(command); });
+}
+
+} // namespace pennant
