@@ -69,6 +69,14 @@ protected:
         return q.eof() ? QVariant() : q.asVariant(0);
     }
     QString text(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toString(); }
+    // Every text the dialogs were asked to show, one per line.
+    QString errorTexts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t.join(QLatin1Char('\n'));
+    }
 
     // A clearance row: ID, kind, decision, member, source, destination and
     // the other association; the rest as the test sets it afterwards.

@@ -6,9 +6,12 @@
 #include "ClearanceFixture.h"
 
 #include "core/EPYCException.h"
+#include "core/SharedDataSets.h"
 #include "members/Clearances.h"
 
 #include <platform/db/DbError.h>
+
+#include <functional>
 
 namespace pennant::testing {
 namespace {
@@ -488,6 +491,66 @@ TEST_F(ClearanceNotices, ArchiveUnarchiveAndDelete)
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
     EXPECT_TRUE(DeleteClearance(conn(), 1));
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), -1);
+}
+
+// The list's filters -----------------------------------------------------------------
+
+TEST_F(ClearanceRules, ListFiltersSelectTheRowsTheyName)
+{
+    addClearance(1, ctInternal, 0, 100, 10, 11);
+    addClearance(2, ctInternal, 1, 100, 10, 11);
+    addClearance(3, ctOutward, 3, 100, 11, {}, 50);
+    addClearance(4, ctInward, 2, 100, {}, 10, 50);
+    addClearance(5, ctInternal, 1, 100, 11, 10);
+    exec("update CLEARANC set RECSTATUS = 0 where ID = 5");
+    exec("update CLEARANC set CLEARANCEYEAR = 2024 where ID in (1, 3)");
+    auto ids = [&](const ClearanceListFilter &f) {
+        db::Transaction tr(conn());
+        db::DataSet ds(tr);
+        ds.setSelectSql(ClearanceListSelect(f.Conditions()));
+        f.BindTo(ds);
+        ds.open();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.value("ID").toString();
+        out.sort();
+        return out.join(',');
+    };
+    struct Case {
+        const char *what;
+        std::function<void(ClearanceListFilter &)> set;
+        const char *rows;
+        const char *selection;
+    } cases[] = {
+        {"all current", [](ClearanceListFilter &) {}, "1,2,3,4", ""},
+        {"approved lists approved and automatic", [](ClearanceListFilter &f) { f.StatusIndex = 2; }, "2,3",
+         "{Clearanc.CStatus}in (1,3)"},
+        {"pending internal", [](ClearanceListFilter &f) { f.StatusIndex = 1; f.TypeFilter = 0; }, "1",
+         "{Clearanc.CStatus}=0 and {Clearanc.CType}=0"},
+        {"the clearance's year, in the print too", [](ClearanceListFilter &f) { f.YearOn = true; f.Year = 2024; },
+         "1,3", "{Clearanc.ClearanceYear}=2024"},
+        {"source club", [](ClearanceListFilter &f) { f.SetClubFilter(1, 11); }, "3", "({Clearanc.Source}=11)"},
+        {"either club", [](ClearanceListFilter &f) { f.SetClubFilter(3, 10); }, "1,2,4",
+         "({Clearanc.Destination}=10 or {Clearanc.Source}=10)"},
+        {"a league filter drops the club filter",
+         [](ClearanceListFilter &f) {
+             f.SetClubFilter(1, 10);
+             f.SetLeagueFilter(50);
+         },
+         "3,4", "{Clearanc.ToFrom}=50"},
+        {"a club filter drops the league filter",
+         [](ClearanceListFilter &f) {
+             f.SetLeagueFilter(50);
+             f.SetClubFilter(2, 11);
+         },
+         "1,2", "({Clearanc.Destination}=11)"},
+    };
+    for (const Case &c : cases) {
+        ClearanceListFilter f;
+        c.set(f);
+        EXPECT_EQ(ids(f), c.rows) << c.what;
+        EXPECT_EQ(f.ReportSelection(), c.selection) << c.what;
+    }
 }
 
 } // namespace

@@ -256,7 +256,7 @@ void TClearanceForm::Prepare(int id, int playerId)
         auto *reason = new ui::FieldBindings(
             clearance_,
             {{"REASON", "Reason", FieldKind::Lookup, Lookup::fromDataSet(reasons_, "DISPLAYNAME", "DISPLAYNAME")},
-             {"REASONEXP", "Further Explanation", FieldKind::Text},
+             {"REASONEXP", "Further Explanation"},
              {"CSTATUS", "Result", FieldKind::Lookup,
               Lookup::fromPairs({{0, QStringLiteral("Pending")},
                                  {1, QStringLiteral("Approved")},
@@ -276,7 +276,7 @@ void TClearanceForm::Prepare(int id, int playerId)
             clearance_,
             {{"REFUSALREASON", "Reason for Refusal", FieldKind::Lookup,
               Lookup::fromDataSet(refusals_, "DISPLAYNAME", "DISPLAYNAME")},
-             {"REFUSALEXP", "Further Explanation", FieldKind::Text}},
+             {"REFUSALEXP", "Further Explanation"}},
             this);
         rl->addWidget(refusal->panel());
         auto *refusalButton = new QPushButton(QStringLiteral("Add/Edit Reasons"), RefusalPanel);
@@ -301,10 +301,14 @@ void TClearanceForm::Prepare(int id, int playerId)
         otherSideBuilt(other);
         Pages->addTab(details, QStringLiteral("Clearance Details"));
 
-        auto *notes = new ui::FieldBindings(clearance_, {{"CLEARANCE_NOTES", "Notes", FieldKind::Text}}, this);
+        auto *notes = new ui::FieldBindings(clearance_, {{"CLEARANCE_NOTES", "Notes"}}, this);
         bindings_ << notes;
         Pages->addTab(notes->panel(), QStringLiteral("Notes"));
 
+        // The explanations stay a few lines high, so that the page fits the screen.
+        for (const char *memo : {"REASONEXP", "REFUSALEXP"})
+            if (QWidget *w = fieldEditor(QString::fromLatin1(memo)))
+                w->setMaximumHeight(64);
         decisionBox_ = qobject_cast<QComboBox *>(reason->editor(QStringLiteral("CSTATUS")));
         if (decisionBox_)
             connect(decisionBox_, &QComboBox::currentIndexChanged, this, [reason](int) { reason->submit(); });

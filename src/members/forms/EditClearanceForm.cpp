@@ -7,6 +7,7 @@
 #include "core/SharedDataSets.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
+#include "core/TextHelpers.h"
 #include "core/UserRights.h"
 #include "core/WorkstationSettings.h"
 #include "members/forms/InternalClearanceForm.h"
@@ -654,13 +655,13 @@ void TEditClearanceForm::showEvent(QShowEvent *event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    ui::RestoreGridLayout(ClearanceGrid, GridKey, GridName);
+    RestoreGridLayout(ClearanceGrid, GridKey, GridName);
     SearchBox->setFocus();
 }
 
 void TEditClearanceForm::closeEvent(QCloseEvent *event)
 {
-    ui::SaveGridLayout(ClearanceGrid, GridKey, GridName);
+    SaveGridLayout(ClearanceGrid, GridKey, GridName);
     list().afterScroll = nullptr;
     FormWidget::closeEvent(event);
 }
