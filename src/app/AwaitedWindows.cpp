@@ -15,6 +15,7 @@
 #include "ladders/StatsViewActions.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
+#include "members/forms/ClearanceForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/TeamsForm.h"
 #include "results/forms/GeneralResultsForm.h"
@@ -160,6 +161,9 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
+            return members::SetClearanceMessageWindow(std::move(w));
+        });
         p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
                       []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
         // The windows the competition windows open by name.

@@ -8,7 +8,6 @@
 #include "core/SharedLookups.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
-#include "mail/forms/MessageEditorForm.h"
 #include "members/Clearances.h"
 #include "members/MemberServices.h"
 #include "members/forms/SelectMethodForm.h"
@@ -47,14 +46,6 @@ ClearanceMessageWindow &messageWindow()
 {
     static ClearanceMessageWindow w;
     return w;
-}
-
-int showMessageEditor(const ClearanceMessage &m)
-{
-    mail::TMessageEditorForm form;
-    form.OpenFormWith(m.MessageID, m.To, m.Cc, QString(), m.Subject, m.Body, QString(), true, m.Sender,
-                      QStringLiteral("MailBox"));
-    return form.exec();
 }
 
 QString idctrlValue(const char *column)
@@ -661,6 +652,10 @@ void TClearanceForm::ProcessClick()
 
 void TClearanceForm::sendAsEmail(const QString &address)
 {
+    if (!messageWindow()) {
+        ui::dialogs().message(QStringLiteral("The message editor is not available yet."));
+        return;
+    }
     ClearanceMessage m;
     {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
@@ -671,7 +666,7 @@ void TClearanceForm::sendAsEmail(const QString &address)
     m.MessageID = NextTableID(QStringLiteral("Messages"), true).toInt();
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
-    const int result = messageWindow() ? messageWindow()(m) : showMessageEditor(m);
+    const int result = messageWindow()(m);
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (result == 1)
         WriteClearanceLog(conn_, savedId_, decision, QStringLiteral("E"), QStringLiteral("T"));

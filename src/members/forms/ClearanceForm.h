@@ -42,8 +42,8 @@ struct ClearanceMessage {
     QString To, Cc, Subject, Body, Sender;
 };
 using ClearanceMessageWindow = std::function<int(const ClearanceMessage &)>;
-// Installs the window the notices are written in (empty: the message editor);
-// returns the one before.
+// Installs the window the notices are written in (the program's message
+// editor; empty: none, the notice is not written); returns the one before.
 ClearanceMessageWindow SetClearanceMessageWindow(ClearanceMessageWindow window);
 
 // Runs a main-window command for the quick-add buttons ("Associations1Click",
