@@ -15,6 +15,7 @@
 #include "ladders/StatsViewActions.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
+#include "members/forms/ClearanceForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/TeamsForm.h"
 #include "results/forms/CricketResultsForm.h"
@@ -40,7 +41,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
-        {QStringLiteral("MainCommands: OutwardClearances1Click"), QStringLiteral("the clearances window")},
         {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
@@ -164,6 +164,9 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
+            return members::SetClearanceMessageWindow(std::move(w));
+        });
         p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
                       []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
         p << swapProbe(QStringLiteral("SetTribunalAppearanceWindow"),

@@ -18,6 +18,7 @@
 #include "app/MatchPickerWindows.h"
 #include "app/MatchStatusWindows.h"
 #include "app/MemberWindows.h"
+#include "app/ClearanceWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/PlayerRegistrationWindows.h"
 #include "app/QuickEntryWindows.h"
@@ -76,6 +77,8 @@ const QList<InstallStep> &steps()
          [](TPennantryMainForm &main, TStatsModule &stats) { InstallCompetitionListWindows(main, stats); }},
         {"InstallMemberListWindow", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallMemberListWindow(main); }},
+        {"InstallClearanceWindows", nullptr,
+         [](TPennantryMainForm &main, TStatsModule &) { InstallClearanceWindows(main); }},
         {"InstallReportWindows", nullptr, [](TPennantryMainForm &main, TStatsModule &) { InstallReportWindows(main); }},
         {"InstallSeasonEndWindows", nullptr,
          [](TPennantryMainForm &, TStatsModule &stats) { InstallSeasonEndWindows(stats); }},

@@ -150,6 +150,9 @@ struct TGlobalState {
     // The member-view choice of the Workstation Configuration last confirmed
     // in this run: -1 not confirmed yet, 0 "Use Default View", 1 "Remember my own".
     int MemberViewChoice = -1;
+    // The member a clearance window opened from the member list takes at
+    // once (0: none); the member list sets it and resets it afterwards.
+    int ClearanceMemberID = 0;
     QStringList CompetitionSportIDs;  // distinct Sport_ID of COMP, ascending, as texts
 };
 

@@ -36,17 +36,7 @@ const char *const ClearanceNames =
 
 QString clearanceSelect(int recStatus)
 {
-    return QLatin1String("Select ") + QLatin1String(ClearanceTexts) + QLatin1String(ClearanceNames)
-           + QStringLiteral("c.Application_Date,c.Time_Limit_Date,c.Finalisation_Date,c.Reason,c.CType,c.CStatus,"
-                            "c.ID,c.Status,c.ClearanceYear,c.RecStatus\n"
-                            "from Clearanc c\n"
-                            "left outer join Clubs c2 on c.Source=c2.Club_ID\n"
-                            "left outer join Clubs c3 on c.Destination=c3.Club_ID\n"
-                            "left outer join TransferClubs c4 on c4.Club_ID=c.ToFromClub\n"
-                            "left outer join TransferLeagues l on l.ID=c.ToFrom\n"
-                            "where c.RecStatus=%1\n"
-                            "order by c.Application_Date DESC")
-                 .arg(recStatus);
+    return ClearanceListSelect(QStringLiteral("c.RecStatus=%1").arg(recStatus));
 }
 
 // Members with their current club and last recorded game. Members without a
@@ -87,6 +77,21 @@ const char *const NumberedFamilies[4] = {"FIBLookup%1Query", "FIBNatLookup%1Quer
                                          "FIBClubLookup%1Query"};
 
 } // namespace
+
+QString ClearanceListSelect(const QString &conditions)
+{
+    return QLatin1String("Select ") + QLatin1String(ClearanceTexts) + QLatin1String(ClearanceNames)
+           + QStringLiteral("c.Application_Date,c.Time_Limit_Date,c.Finalisation_Date,c.Reason,c.CType,c.CStatus,"
+                            "c.ID,c.Status,c.ClearanceYear,c.RecStatus\n"
+                            "from Clearanc c\n"
+                            "left outer join Clubs c2 on c.Source=c2.Club_ID\n"
+                            "left outer join Clubs c3 on c.Destination=c3.Club_ID\n"
+                            "left outer join TransferClubs c4 on c4.Club_ID=c.ToFromClub\n"
+                            "left outer join TransferLeagues l on l.ID=c.ToFrom\n"
+                            "where %1\n"
+                            "order by c.Application_Date DESC")
+                 .arg(conditions);
+}
 
 QString MemberClearanceSelect()
 {

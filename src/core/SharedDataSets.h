@@ -151,5 +151,8 @@ private:
 // with the names of their kind, decision, clubs and associations as the
 // clearance lists show them.
 QString MemberClearanceSelect();
+// The clearance list's select with those names, over the rows meeting
+// Conditions (SQL after "where"; values as parameters), latest application first.
+QString ClearanceListSelect(const QString &conditions);
 
 } // namespace pennant

@@ -51,6 +51,19 @@ void runForEach(db::Transaction &tr, const QString &sql, const QList<int> &ids)
     }
 }
 
+void archiveMembers(db::Transaction &tr, const QList<int> &ids)
+{
+    runForEach(tr, QStringLiteral("Update Playraw Set RecStatus=0 where Player_ID=:PID"), ids);
+    runForEach(tr, QStringLiteral("Update RegPlay Set Is_Active='F' where Player_ID=:PID"), ids);
+}
+
+void unarchiveMembers(db::Transaction &tr, const QList<int> &ids)
+{
+    runForEach(tr, QStringLiteral("Update Playraw Set RecStatus=1 where Player_ID=:PID"), ids);
+    runForEach(tr, QStringLiteral("Update Playraw Set UploadtoWeb='T' where Player_ID=:PID and UploadtoWeb is Null"),
+               ids);
+}
+
 QList<int> memberIds(int playerId, const QString &idList)
 {
     return idList.isEmpty() ? QList<int>{playerId} : ParseIdList(idList);
@@ -98,9 +111,18 @@ bool ArchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QStr
         return false;
     }
     return inOneTransaction(conn, [&](db::Transaction &tr) {
-        runForEach(tr, QStringLiteral("Update Playraw Set RecStatus=0 where Player_ID=:PID"), ids);
-        runForEach(tr, QStringLiteral("Update RegPlay Set Is_Active='F' where Player_ID=:PID"), ids);
+        archiveMembers(tr, ids);
     });
+}
+
+void ArchiveMember(db::Transaction &tr, int playerId)
+{
+    archiveMembers(tr, {playerId});
+}
+
+void UnarchiveMember(db::Transaction &tr, int playerId)
+{
+    unarchiveMembers(tr, {playerId});
 }
 
 bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QString &idList)
@@ -111,9 +133,7 @@ bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QS
         return false;
     }
     return inOneTransaction(conn, [&](db::Transaction &tr) {
-        runForEach(tr, QStringLiteral("Update Playraw Set RecStatus=1 where Player_ID=:PID"), ids);
-        runForEach(tr, QStringLiteral("Update Playraw Set UploadtoWeb='T' where Player_ID=:PID and UploadtoWeb is Null"),
-                   ids);
+        unarchiveMembers(tr, ids);
     });
 }
 

@@ -38,6 +38,9 @@ QList<int> ParseIdList(const QString &idList, bool skipZero = false);
 // The reverse: RecStatus 1, and UploadtoWeb 'T' where it is null.
 // Registrations are not touched.
 [[nodiscard]] bool UnarchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
+// The same for one member in the caller's transaction; failures thrown.
+void ArchiveMember(db::Transaction &tr, int playerId);
+void UnarchiveMember(db::Transaction &tr, int playerId);
 
 // Clubs ----------------------------------------------------------------------------
 

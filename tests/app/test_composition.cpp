@@ -718,7 +718,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"MemberTypes1Click", R"(window pennant::TEditMemberTypeForm "Member Package Administration")"},
         {"Categories1Click", R"(says "The Groups window is not available yet.")"},
         {"EmailMembersGroups1Click", R"(says "The Email Centre window is not available yet.")"},
-        {"OutwardClearances1Click", R"(says "The Clearances window is not available yet.")"},
+        {"OutwardClearances1Click", R"(window pennant::members::TEditClearanceForm "Clearance Administration")"},
         {"Associations1Click", R"(window pennant::organisation::TEditLeaguesForm "Leagues for Clearance Administration")"},
         {"ClubsforClearances1Click", R"(window pennant::organisation::TEditClubForm "Club Administration")"},
         {"PlayerTribunalAdministration1Click", R"(window pennant::organisation::TEditTribunalForm "Tribunal Appearance Administration")"},

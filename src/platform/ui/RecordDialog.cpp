@@ -141,7 +141,8 @@ bool RecordDialog::save()
         return false;
     }
     afterSave();
-    Form::accept();
+    if (closeOnSave_)
+        Form::accept();
     return true;
 }
 

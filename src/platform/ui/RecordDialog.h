@@ -82,6 +82,9 @@ protected:
     // A push button named Name at the left of the button row (never the default).
     QPushButton *addButton(const char *name, const QString &text);
 
+    // Off: a save keeps the window open (a window that goes on working with
+    // the saved record, e.g. to send it); default on.
+    void setCloseOnSave(bool on) { closeOnSave_ = on; }
     // "An error has occurred in <phrase>" of a failed save (default "saving the record").
     void setSavePhrase(const QString &phrase) { savePhrase_ = phrase; }
     // The text shown for a failed save; default the standard error box text
@@ -123,6 +126,7 @@ private:
     QString savePhrase_ = QStringLiteral("saving the record");
     bool shownOnce_ = false;
     bool posted_ = false;
+    bool closeOnSave_ = true;
 };
 
 } // namespace pennant::ui

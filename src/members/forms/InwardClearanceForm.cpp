@@ -1,0 +1,105 @@
+#include "members/forms/InwardClearanceForm.h"
+
+#include "core/EPYCException.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "members/Clearances.h"
+
+#include <platform/dialogs/Dialogs.h>
+#include <platform/ui/FieldBindings.h>
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+namespace pennant::members {
+
+TInwardClearanceForm::TInwardClearanceForm(db::Connection &conn, QWidget *parent)
+    : TClearanceForm(conn, ctInward, parent), clubs_(conn, db::TransactionOptions::readOnlyCommitted()),
+      toFromLeagues_(conn, db::TransactionOptions::readOnlyCommitted()),
+      toFromClubs_(conn, db::TransactionOptions::readOnlyCommitted())
+{
+    setObjectName(QStringLiteral("InwardClearanceForm"));
+    setWindowTitle(QStringLiteral("Inward Clearance Administration"));
+    for (db::DataSet *ds : {&clubs_, &toFromLeagues_, &toFromClubs_})
+        ds->setUpdateMode(db::UpdateMode::ReadOnly);
+    clubs_.setSelectSql(ClearanceClubSelect(false));
+    clubs_.open();
+    loadTransferLeagues(toFromLeagues_);
+    registerDataSet(QStringLiteral("FIBClubQuery"), clubs_);
+    registerDataSet(QStringLiteral("FIBToFromLeaguesQuery"), toFromLeagues_);
+    registerDataSet(QStringLiteral("FIBToFromClubQuery"), toFromClubs_);
+}
+
+void TInwardClearanceForm::buildChooserExtras(QVBoxLayout *layout)
+{
+    CheckShowRecIn = new QCheckBox(QStringLiteral("Show Record Inactive Only"), this);
+    CheckShowRecIn->setObjectName(QStringLiteral("CheckShowRecIn"));
+    connect(CheckShowRecIn, &QCheckBox::toggled, this, [this](bool on) { loadMemberList(on); });
+    layout->addWidget(CheckShowRecIn);
+}
+
+QList<ui::FieldDef> TInwardClearanceForm::otherSideFields()
+{
+    return {{"DESTINATION", "Destination Club", ui::FieldKind::Lookup,
+             ui::Lookup::fromDataSet(clubs_, "CLUB_ID", "CLUBNAME")},
+            {"TOFROM", "League From", ui::FieldKind::Lookup, ui::Lookup::fromDataSet(toFromLeagues_, "ID", "NAME")},
+            {"TOFROMCLUB", "Club From", ui::FieldKind::Lookup,
+             ui::Lookup::fromDataSet(toFromClubs_, "CLUB_ID", "NAME")}};
+}
+
+void TInwardClearanceForm::otherLeagueChanged()
+{
+    loadTransferClubs(toFromClubs_);
+}
+
+QString TInwardClearanceForm::otherClubName() const
+{
+    return shownName(toFromClubs_, "CLUB_ID", "TOFROMCLUB");
+}
+
+QString TInwardClearanceForm::otherLeagueName() const
+{
+    return shownName(toFromLeagues_, "ID", "TOFROM");
+}
+
+void TInwardClearanceForm::prepared()
+{
+    loadTransferClubs(toFromClubs_);
+    const bool decided = !isNew_ && clearance_.value(QStringLiteral("CSTATUS")).toInt() != csPending;
+    const bool appeal = isNew_ && appealOf_ != 0;
+    if (QWidget *dest = fieldEditor(QStringLiteral("DESTINATION")))
+        dest->setEnabled(!decided && !appeal);
+    if (QWidget *league = fieldEditor(QStringLiteral("TOFROM")))
+        league->setEnabled(!appeal);
+    if (auto *other = bindings_.value(3)) {
+        addCommandButton(other, "btnQuickAddLeagueFrom", QStringLiteral("Add/Edit Transfer Leagues"),
+                         QStringLiteral("Associations1Click"), toFromLeagues_);
+        addCommandButton(other, "btnQuickAddClubFrom", QStringLiteral("Add/Edit Transfer Clubs"),
+                         QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
+                             try {
+                                 CheckAddRight();
+                                 if (clearance_.isNull(QStringLiteral("TOFROM")))
+                                     throw EPYCException(
+                                         QStringLiteral("Please select the \"League From\" before adding a new club"));
+                             } catch (const EPYCException &e) {
+                                 ui::dialogs().message(e.message(), ui::Icon::Error);
+                                 return false;
+                             }
+                             return true;
+                         });
+    }
+}
+
+void TInwardClearanceForm::memberActivated()
+{
+    const bool active = memberList().value(QStringLiteral("RECSTATUS")).toInt() != 0;
+    const QString question =
+        active ? QStringLiteral("Would you like to select this record active player for an inward clearance? Has this "
+                                "player left the league and is now returning?")
+               : QStringLiteral("Would you like to select this record inactive player for an inward clearance? The "
+                                "player will be made record active when the clearance is processed.");
+    if (ui::dialogs().confirm(ApplyTerminology(question), active ? ui::Icon::Warning : ui::Icon::Question))
+        SelectMember();
+}
+
+} // namespace pennant::members

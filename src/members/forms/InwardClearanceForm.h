@@ -1,0 +1,35 @@
+#pragma once
+// "Inward Clearance Administration": a member coming from another
+// association into one of our clubs (clearance kind 1): an existing member
+// picked from the list, or a person new to the database typed in. See
+// ClearanceForm.h.
+
+#include "members/forms/ClearanceForm.h"
+
+class QCheckBox;
+
+namespace pennant::members {
+
+class TInwardClearanceForm : public TClearanceForm
+{
+    Q_OBJECT
+public:
+    explicit TInwardClearanceForm(db::Connection &conn, QWidget *parent = nullptr);
+
+    QCheckBox *CheckShowRecIn = nullptr;
+
+protected:
+    void buildChooserExtras(QVBoxLayout *layout) override;
+    QList<ui::FieldDef> otherSideFields() override;
+    QString otherClubName() const override;
+    QString otherLeagueName() const override;
+    QString personalHelpPage() const override { return QStringLiteral("membership\\inward-clearances.htm"); }
+    void prepared() override;
+    void memberActivated() override;
+    void otherLeagueChanged() override;
+
+private:
+    db::DataSet clubs_, toFromLeagues_, toFromClubs_;
+};
+
+} // namespace pennant::members

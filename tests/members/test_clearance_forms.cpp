@@ -1,0 +1,300 @@
+// The clearance windows offscreen on a real database: the internal window's
+// member chooser, checks, approval in one transaction and the repeated
+// approval; the inward and outward windows' saves; Process with the method
+// dialog and the message editor's answers; the clearance list's buttons,
+// archive refusal and appeal.
+
+#include "ClearanceFixture.h"
+#include "OnModal.h"
+#include "ScratchSettings.h"
+
+#include "core/UserRights.h"
+#include "maintenance/UserLogin.h"
+#include "members/Clearances.h"
+#include "members/forms/EditClearanceForm.h"
+#include "members/forms/InternalClearanceForm.h"
+#include "members/forms/InwardClearanceForm.h"
+#include "members/forms/OutwardClearanceForm.h"
+#include "members/forms/SelectMethodForm.h"
+#include "shell/forms/FormHooks.h"
+
+#include <platform/dialogs/Hooks.h>
+#include <platform/ui/DataGrid.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace pennant::testing {
+namespace {
+
+using members::TEditClearanceForm;
+using members::TInternalClearanceForm;
+using members::TInwardClearanceForm;
+using members::TOutwardClearanceForm;
+
+class ClearanceForms : public ClearanceTest {
+protected:
+    ClearanceForms()
+    {
+        InstallFormHooks();
+        UserRights().Clear();
+        SignedInUser user;
+        EXPECT_EQ(CheckUserLogin(conn(), QStringLiteral("admin"), QStringLiteral("tulivexo"), &user), LoginSignedIn);
+        UserRights().SetUserID(user.userId);
+        UserRights().SetLevel(user.level);
+        EXPECT_TRUE(UserRights().LoadFromLevel(conn()));
+        module.UserID = user.userId;
+        Globals().Idctrl = TIdctrlCopies{};
+        exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (12, 'Box Hill', 1)");
+        exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (900, -26, 1, 'Moved house', 1)");
+        exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (901, -27, 1, 'Fees owing', 1)");
+        exec("update TRANSFERLEAGUES set SPORT = (select DEFAULT_SPORT from IDCTRL)");
+    }
+    ~ClearanceForms() override
+    {
+        UserRights().Clear();
+        ui::setFormSetupHook({});
+        ui::setDataSetRegistrationHook({});
+        ui::setRightsHook({});
+        members::SetClearanceMessageWindow({});
+    }
+    QString clubs(int playerId)
+    {
+        return text("select list(CLUB_ID || ':' || RECSTATUS) from (select * from MEMBERCLUBS where PLAYER_ID = ? "
+                    "order by CLUB_ID)",
+                    {playerId});
+    }
+    bool asked(const QString &text) const
+    {
+        for (const auto &q : dialogs.asked())
+            if (q.text.contains(text))
+                return true;
+        return false;
+    }
+
+    test::ScratchSettings settings;
+};
+
+TEST_F(ClearanceForms, InternalChooserListsEachCurrentClubAndApprovalMovesTheMember)
+{
+    exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (100, 11, 1)");
+    TInternalClearanceForm form(conn());
+    form.Prepare(1, 0);
+    db::DataSet &members = form.memberList();
+    int rows = 0;
+    for (members.first(); !members.eof(); members.next())
+        rows += members.value("PLAYER_ID").toInt() == 100;
+    EXPECT_EQ(rows, 2) << "once per current club";
+    ASSERT_TRUE(members.locate(QStringList{"PLAYER_ID", "CLUB_ID"}, {100, 11}));
+    ASSERT_TRUE(form.SelectMember());
+    EXPECT_EQ(form.clearance().value("SOURCE").toInt(), 11) << "the chosen row's club is the source";
+    EXPECT_EQ(form.SourceClubLabel->text(), "Ryde Rovers");
+    EXPECT_EQ(form.clearance().value("TIME_LIMIT_DATE").toDate(), AddWorkingDays(10, QDate::currentDate()));
+    form.clearance().setValue("DESTINATION", 12);
+    form.clearance().setValue("REASON", "Moved house");
+    form.clearance().setValue("CSTATUS", 1);
+    ASSERT_TRUE(form.save()) << errorTexts().toStdString();
+    EXPECT_EQ(clubs(100), "10:1,11:0,12:1");
+    EXPECT_EQ(text("select list(TEAM_ID || ':' || IS_ACTIVE) from (select * from REGPLAY where PLAYER_ID = 100 "
+                   "order by TEAM_ID)"),
+              "20:T,21:F");
+    EXPECT_EQ(text("select CTYPE || '/' || CSTATUS || '/' || STATUS || '/' || FINALISATION_DATE || '/' || "
+                   "DATE_OF_LAST_ACTION || '/' || SUPERSEDED from CLEARANC where ID = 1"),
+              QStringLiteral("0/1/1st Application/%1/%1/F").arg(QDate::currentDate().toString(Qt::ISODate)));
+}
+
+TEST_F(ClearanceForms, InternalRefusedCheckKeepsTheWindowAndWritesNothing)
+{
+    TInternalClearanceForm form(conn());
+    form.Prepare(1, 100);
+    ASSERT_EQ(form.clearance().value("PLAYER_ID").toInt(), 100) << "the member asked for is taken at once";
+    form.clearance().setValue("DESTINATION", 10);
+    form.clearance().setValue("REASON", "Moved house");
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(asked("The source and destination clubs must be different."));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select count(*) from CLEARANC").toInt(), 0);
+    form.clearance().setValue("DESTINATION", 11);
+    EXPECT_TRUE(form.save()) << "mended, the same window saves";
+}
+
+TEST_F(ClearanceForms, AFailedApprovalRollsBackTheClearanceAndTheMember)
+{
+    addClearance(1, ctInternal, 0, 100, 10, 11);
+    exec("create exception TEST_FAILURE 'injected failure'");
+    exec("create trigger TEST_FAIL_REGPLAY for REGPLAY active before update position 99 as "
+         "begin exception TEST_FAILURE; end");
+    TInternalClearanceForm form(conn());
+    form.Prepare(1, 0);
+    form.clearance().setValue("CSTATUS", 1);
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(asked("injected failure"));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(clubs(100), "10:1");
+    EXPECT_EQ(scalar("select CSTATUS from CLEARANC where ID = 1").toInt(), 0);
+    EXPECT_EQ(form.clearance().value("CSTATUS").toInt(), 1) << "the window keeps what was chosen";
+}
+
+TEST_F(ClearanceForms, RepeatedApprovalAsksFirstAndNoLeavesTheMember)
+{
+    addClearance(1, ctInternal, 1, 100, 10, 11);
+    exec("update CLEARANC set FINALISATION_DATE = ? where ID = 1", {QDate::currentDate()});
+    TInternalClearanceForm form(conn());
+    form.Prepare(1, 0);
+    EXPECT_FALSE(form.fieldEditor("DESTINATION")->isEnabled()) << "a decided clearance keeps its destination";
+    form.clearance().setValue("CLEARANCE_NOTES", "checked again");
+    dialogs.answer(ui::Button::No, "previously processed");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(clubs(100), "10:1");
+    EXPECT_EQ(text("select CLEARANCE_NOTES from CLEARANC where ID = 1"), "checked again");
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(ClearanceForms, InwardApprovalOfANewPersonCreatesTheMember)
+{
+    TInwardClearanceForm form(conn());
+    form.Prepare(7);
+    db::DataSet &c = form.clearance();
+    EXPECT_EQ(c.value("PLAYER_ID").toInt(), -1);
+    c.setValue("FIRST_NAME", "Tom");
+    c.setValue("SURNAME", "Young");
+    c.setValue("DATE_OF_BIRTH", QDate(2010, 1, 1));
+    c.setValue("DESTINATION", 11);
+    c.setValue("TOFROM", 50);
+    c.setValue("TOFROMCLUB", 60);
+    c.setValue("REASON", "Moved house");
+    EXPECT_EQ(c.value("TIME_LIMIT_DATE").toDate(), AddWorkingDays(5, QDate::currentDate()))
+        << "the association's limit as soon as it is chosen";
+    c.setValue("CSTATUS", 1);
+    ASSERT_TRUE(form.save()) << errorTexts().toStdString();
+    const int pid = scalar("select PLAYER_ID from CLEARANC where ID = 7").toInt();
+    ASSERT_GT(pid, 0) << "a member number drawn for the new person";
+    EXPECT_EQ(text("select FIRST_NAME || ' ' || SURNAME from PLAYRAW where PLAYER_ID = ?", {pid}), "Tom Young");
+    EXPECT_EQ(text("select SOURCECLUBNAME || '/' || SOURCELEAGUENAME from CLEARANC where ID = 7"),
+              "Seaside/Coastal League");
+    EXPECT_EQ(text("select JUNIOR from PLAYERDETAILS where PLAYER_ID = ?", {pid}), "T");
+    EXPECT_EQ(clubs(pid), "11:1");
+}
+
+TEST_F(ClearanceForms, OutwardRefusalWritesOnlyContactDetailsAndApprovalNeedsAMember)
+{
+    addClearance(1, ctOutward, 0, 100, 10, {}, 50);
+    exec("update CLEARANC set MOBILE = '0499 000 111' where ID = 1");
+    {
+        TOutwardClearanceForm form(conn());
+        form.Prepare(1);
+        EXPECT_TRUE(form.RefusalPanel->isHidden());
+        form.clearance().setValue("CSTATUS", 2);
+        EXPECT_FALSE(form.RefusalPanel->isHidden()) << "the refusal fields while refused";
+        form.clearance().setValue("REFUSALREASON", "Fees owing");
+        ASSERT_TRUE(form.save()) << errorTexts().toStdString();
+    }
+    EXPECT_EQ(text("select MOBILE || '/' || RECSTATUS || IS_ACTIVE from PLAYRAW where PLAYER_ID = 100"),
+              "0499 000 111/1T");
+    EXPECT_EQ(clubs(100), "10:1");
+    TOutwardClearanceForm form(conn());
+    form.Prepare(2);
+    form.clearance().setValue("TOFROM", 50);
+    form.clearance().setValue("FIRST_NAME", "Ann");
+    form.clearance().setValue("SURNAME", "Other");
+    form.clearance().setValue("REASON", "Moved house");
+    form.clearance().setValue("CSTATUS", 1);
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(asked("Please select the member this clearance is for."));
+}
+
+TEST_F(ClearanceForms, ProcessLogsWhatTheMessageEditorDid)
+{
+    addClearance(1, ctInternal, 0, 100, 10, 11);
+    struct Case {
+        int editorResult;
+        const char *log;
+    } cases[] = {{2, ""}, {6, "0EF"}, {1, "0EF,0ET"}};
+    for (const Case &c : cases) {
+        members::ClearanceMessage sent;
+        members::SetClearanceMessageWindow([&](const members::ClearanceMessage &m) {
+            sent = m;
+            return c.editorResult;
+        });
+        OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) {
+            EXPECT_TRUE(d.ListBoxEmail->isVisibleTo(&d)) << "both club addresses offered";
+            d.ListBoxEmail->setCurrentRow(1);
+            d.btnOK->click();
+        });
+        TInternalClearanceForm form(conn());
+        form.Prepare(1, 0);
+        form.ProcessClick();
+        EXPECT_EQ(chooser.count, 1);
+        EXPECT_EQ(sent.To, "sec@kew.example") << "the source club of a pending clearance, the address chosen";
+        EXPECT_EQ(sent.Cc, "office@metro.example");
+        EXPECT_EQ(sent.Subject, "Clearance Form - Metro Netball (Jane Citizen)");
+        EXPECT_TRUE(sent.Body.startsWith("Metro Netball\r\n"));
+        EXPECT_EQ(text("select coalesce(list(CSTATUS || METHOD || PROCESSED), '') from (select * from CLEARANCELOG "
+                       "order by LOGID)"),
+                  c.log)
+            << c.editorResult;
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ClearanceForms, ProcessWithoutAnAddressSaysSoAndLogsNothing)
+{
+    exec("update CLUBS set INTERNET = null, EMAIL2 = null where CLUB_ID = 10");
+    addClearance(1, ctInternal, 0, 100, 10, 11);
+    bool editorOpened = false;
+    members::SetClearanceMessageWindow([&](const members::ClearanceMessage &) {
+        editorOpened = true;
+        return 1;
+    });
+    OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) { d.btnOK->click(); });
+    TInternalClearanceForm form(conn());
+    form.Prepare(1, 0);
+    form.ProcessClick();
+    EXPECT_TRUE(asked("This club does not have an email address."));
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(scalar("select count(*) from CLEARANCELOG").toInt(), 0);
+}
+
+TEST_F(ClearanceForms, ListButtonsFollowTheModeAndPendingClearancesAreNotArchived)
+{
+    addClearance(1, ctInternal, 0, 100, 10, 11);
+    Globals().Idctrl.UseClearances = 1;
+    {
+        TEditClearanceForm list(conn());
+        EXPECT_FALSE(list.btnAdd->isEnabled());
+        EXPECT_FALSE(list.btnDelete->isEnabled());
+        EXPECT_TRUE(list.btnEdit->isEnabled());
+    }
+    Globals().Idctrl.UseClearances = 0;
+    TEditClearanceForm list(conn());
+    EXPECT_TRUE(list.btnAdd->isEnabled());
+    EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearances");
+    list.ArchiveClick();
+    EXPECT_TRUE(asked("You may not archive a clearance until it has been finalised."));
+    EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
+}
+
+TEST_F(ClearanceForms, AppealFromTheListCopiesTheRefusedClearance)
+{
+    addClearance(1, ctInternal, 2, 100, 10, 11);
+    exec("update CLEARANC set REFUSALREASON = 'Fees owing', REASONEXP = 'Work' where ID = 1");
+    TEditClearanceForm list(conn());
+    dialogs.answer(ui::Button::Yes, "refused 1st Application");
+    OnModal<TInternalClearanceForm> appeal([](TInternalClearanceForm &f) {
+        EXPECT_EQ(f.clearance().value("STATUS").toString(), "1st Appeal");
+        EXPECT_FALSE(f.fieldEditor("DESTINATION")->isEnabled());
+        f.save();
+    });
+    list.EditClick();
+    EXPECT_EQ(appeal.count, 1) << errorTexts().toStdString();
+    EXPECT_EQ(text("select list(ID || ':' || CSTATUS || ':' || STATUS || ':' || coalesce(REASONEXP, '')) from "
+                   "(select * from CLEARANC order by ID)"),
+              "1:2:1st Application:Work," + QString::number(scalar("select max(ID) from CLEARANC").toInt())
+                  + ":0:1st Appeal:Work");
+    EXPECT_EQ(list.LabelClearanceNumber->text(), "2 clearances");
+}
+
+} // namespace
+} // namespace pennant::testing
