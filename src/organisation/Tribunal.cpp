@@ -14,6 +14,15 @@ bool missing(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
 }
 
+// The first column of the first row of Sql with Param as its one parameter; null when there is no row.
+QVariant firstValue(db::Transaction &tr, const QString &sql, const QVariant &param)
+{
+    db::Query q(tr, sql);
+    q.setParam(0, param);
+    q.open();
+    return q.eof() ? QVariant() : q.asVariant(0);
+}
+
 } // namespace
 
 QList<std::pair<QVariant, QString>> TribunalPenaltyTypes()
@@ -53,6 +62,8 @@ std::optional<QString> OffencePenaltyType(const QString &cnvCode)
             return QString::fromLatin1(type);
     return std::nullopt;
 }
+
+QString TribunalCaseSql() { return QStringLiteral("Select * from Tribunal Where Tribunal_ID=:TribunalID"); }
 
 QString TribunalOffencesSql(const QString &language)
 {
@@ -118,6 +129,22 @@ QString TribunalMatchPickSql()
                           "from Matches m left outer join Teams t1 on t1.Team_ID=m.Team_1 "
                           "left outer join Teams t2 on t2.Team_ID=m.Team_2 "
                           "where m.Comp_ID=:CompID and (m.Team_1=:TeamID or m.Team_2=:TeamID2) and m.Played='T'");
+}
+
+TTribunalMemberShown TribunalMemberShown(db::Transaction &tr, const QVariant &playerId)
+{
+    TTribunalMemberShown shown;
+    shown.name =
+        firstValue(tr, QStringLiteral("Select First_Name||' '||Surname from Playraw where Player_ID=:PID"), playerId)
+            .toString();
+    const QVariant club = firstValue(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), playerId);
+    shown.club = firstValue(tr, QStringLiteral("Select Name from Clubs where Club_ID=:CID"), club).toString();
+    return shown;
+}
+
+QVariant TribunalMatchDate(db::Transaction &tr, int matchId)
+{
+    return firstValue(tr, QStringLiteral("Select Match_Date from Matches where Match_ID=:MID"), matchId);
 }
 
 QString TribunalCaseRefusal(const TTribunalCaseValues &v)

@@ -43,6 +43,9 @@ QStringList TribunalResults();
 // case's type as it is (nothing). Case is ignored.
 std::optional<QString> OffencePenaltyType(const QString &cnvCode);
 
+// The case window's record: the TRIBUNAL row :TribunalID (every column).
+QString TribunalCaseSql();
+
 // The lists of the case window. Offences (DISPLAYNAME, CNVCODE, FIELDSIZE):
 // the active offences in the language's name (EN, FR or ES column, else
 // NAME), and the case :TribID's own offence when it is no longer a code.
@@ -60,6 +63,17 @@ QString TribunalMemberPickSql();
 // The match pick: the played matches of competition :CompID with team :TeamID
 // (positions: the competition, then the team twice).
 QString TribunalMatchPickSql();
+
+// What the case window shows of a member: "First Surname" and the name of
+// the member's club (PLAYRAW.CLUB_ID); empty where the member, the club or a
+// name is missing.
+struct TTribunalMemberShown
+{
+    QString name, club;
+};
+TTribunalMemberShown TribunalMemberShown(db::Transaction &tr, const QVariant &playerId);
+// The date of match MatchID; null when there is no such match.
+QVariant TribunalMatchDate(db::Transaction &tr, int matchId);
 
 // What the save checks look at.
 struct TTribunalCaseValues

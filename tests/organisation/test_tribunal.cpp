@@ -298,5 +298,34 @@ TEST_F(TribunalTest, OffenceListKeepsACaseOffenceThatIsNoLongerACode)
     }
 }
 
+// The case window's member labels and the charge date a picked match gives:
+// what is missing shows as nothing instead of failing.
+TEST_F(TribunalTest, MemberShownAndMatchDateLeaveWhatIsMissingEmpty)
+{
+    exec("insert into Clubs (Club_ID, Name, Abbreviation, RecStatus) values (9001, 'Hawks', 'HAW', 1)");
+    addMember(1, "Able");
+    addMember(2, "Baker");
+    exec("update Playraw set Club_ID=9001 where Player_ID=1");
+    exec("insert into Playraw (Player_ID, Surname, RecStatus) values (3, 'Nofirst', 1)");
+    exec("insert into Matches (Match_ID, Match_Date) values (77, ?)", {March1});
+
+    db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+    const struct {
+        QVariant member;
+        const char *name, *club;
+    } cases[] = {{1, "Pat Able", "Hawks"},
+                 {2, "Pat Baker", ""},    // no club
+                 {3, "", ""},             // no first name
+                 {404, "", ""},           // no such member
+                 {QStringLiteral("1"), "Pat Able", "Hawks"}};
+    for (const auto &c : cases) {
+        const TTribunalMemberShown shown = TribunalMemberShown(tr, c.member);
+        EXPECT_EQ(shown.name, QString::fromLatin1(c.name)) << c.member.toString().toStdString();
+        EXPECT_EQ(shown.club, QString::fromLatin1(c.club)) << c.member.toString().toStdString();
+    }
+    EXPECT_EQ(TribunalMatchDate(tr, 77).toDate(), March1);
+    EXPECT_TRUE(TribunalMatchDate(tr, 78).isNull());
+}
+
 } // namespace
 } // namespace pennant::organisation::test

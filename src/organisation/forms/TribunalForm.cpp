@@ -33,17 +33,6 @@ namespace pennant::organisation {
 
 namespace {
 
-const char *const TribunalSelect = "Select * from Tribunal Where Tribunal_ID=:TribunalID";
-
-QVariant readOne(db::Connection &conn, const QString &sql, const QVariant &param)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParam(0, param);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
 bool empty(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 } // namespace
@@ -81,7 +70,7 @@ void TTribunalForm::build()
     setObjectName(QStringLiteral("TribunalForm"));
     setWindowTitle(QStringLiteral("Tribunal Appearance Administration"));
 
-    case_.setSelectSql(QString::fromLatin1(TribunalSelect));
+    case_.setSelectSql(TribunalCaseSql());
     case_.setUpdateTable(QStringLiteral("TRIBUNAL"), {QStringLiteral("TRIBUNAL_ID")});
     case_.setUpdateMode(db::UpdateMode::EditInsert);
     case_.setCachedUpdates(true);
@@ -366,11 +355,10 @@ void TTribunalForm::showMember(const QString &field, QLabel *name, QLabel *club,
         club->clear();
         return;
     }
-    name->setText(
-        readOne(connection_, QStringLiteral("Select First_Name||' '||Surname from Playraw where Player_ID=:PID"), id)
-            .toString());
-    const QVariant clubId = readOne(connection_, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), id);
-    club->setText(readOne(connection_, QStringLiteral("Select Name from Clubs where Club_ID=:CID"), clubId).toString());
+    db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+    const TTribunalMemberShown shown = TribunalMemberShown(tr, id);
+    name->setText(shown.name);
+    club->setText(shown.club);
 }
 
 void TTribunalForm::showMatchDetails()
@@ -455,8 +443,11 @@ void TTribunalForm::PickMatchClick()
             return;
         ensureEditing();
         case_.setValue(QStringLiteral("MATCH_ID"), key.toInt());
-        const QVariant date =
-            readOne(connection_, QStringLiteral("Select Match_Date from Matches where Match_ID=:MID"), key.toInt());
+        QVariant date;
+        {
+            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
+            date = TribunalMatchDate(read, key.toInt());
+        }
         case_.setValue(QStringLiteral("CHARGE_DATE"), date);
         showMatchDetails();
     });
