@@ -30,13 +30,6 @@ namespace {
 const QString kTemplateGridKey = ProductKey + QStringLiteral("\\v7\\EditContractTemplateFormGrid");
 const QString kDetailsGridKey = ProductKey + QStringLiteral("\\v7\\EditContractDetailsFormGrid");
 
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
 bool HasRow(const db::DataSet &ds) { return ds.isOpen() && ds.recNo() > 0; }
 
 void OpenWith(db::DataSet &ds, const QString &param, const QVariant &value)
@@ -251,7 +244,7 @@ void TContractTemplateForm::build()
     resize(884, 564);
 }
 
-void TContractTemplateForm::runSql(const QString &sql) { Exec(tr_, sql); }
+void TContractTemplateForm::runSql(const QString &sql) { db::Query(tr_, sql).execute(); }
 
 void TContractTemplateForm::OpenContract(int contractId, int playerId)
 {
