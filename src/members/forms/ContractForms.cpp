@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "ladders/PlayerContracts.h"
+#include "members/Contracts.h"
 #include "reports/forms/ParamExpertForm.h"
 
 #include <platform/db/DbError.h>
@@ -29,13 +30,6 @@ namespace {
 const QString kTemplateGridKey = ProductKey + QStringLiteral("\\v7\\EditContractTemplateFormGrid");
 const QString kDetailsGridKey = ProductKey + QStringLiteral("\\v7\\EditContractDetailsFormGrid");
 
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
 bool HasRow(const db::DataSet &ds) { return ds.isOpen() && ds.recNo() > 0; }
 
 void OpenWith(db::DataSet &ds, const QString &param, const QVariant &value)
@@ -56,49 +50,6 @@ QList<ui::FieldDef> ContractLevelColumns()
             {"WINPAY3", "Win Pay 3", ui::FieldKind::Number, {}, 2}, {"LOSSPAY3", "Loss Pay 3", ui::FieldKind::Number, {}, 2}};
 }
 
-QString ContractLevelsSql()
-{
-    return QStringLiteral(
-        "Select d.*, c.Name as LevelName, Coalesce(d.GameStart1,0)||'-'||Coalesce(d.GameEnd1,0) as GameRange1,"
-        " Coalesce(d.GameStart2,0)||'-'||Coalesce(d.GameEnd2,0) as GameRange2,"
-        " Coalesce(d.GameStart3,0)||'-'||Coalesce(d.GameEnd3,0) as GameRange3"
-        " from ContractDetails d join Codes c on d.LevelNo=c.UniqueID and c.CodeType=-21"
-        " where d.Contract_ID=:Contract_ID order by c.Name");
-}
-
-QString ApplyTemplateMembersSql()
-{
-    return QStringLiteral(
-        "Select p.Player_ID, p.Surname, p.First_name, p.Internet, p.Sex, p.Date_of_Birth, c.Name from Playraw p"
-        " join MemberClubs m on p.Player_ID=m.Player_ID join Clubs c on m.Club_ID=c.Club_ID"
-        " left outer join Contracts ct on p.Player_ID=ct.Player_ID"
-        " where p.RecStatus=1 and (ct.Player_ID is Null or ct.IsActive='F')");
-}
-
-QString ActiveContractsSql()
-{
-    // The scales of the levels whose CodeID is 1 and 2, each band's range as "start to end".
-    auto level = [](const char *alias, int codeId) {
-        return QStringLiteral(" left join ContractDetails %1 on %1.Contract_ID=ct.Contract_ID and %1.LevelNo="
-                              "(Select first 1 UniqueID from Codes where CodeType=-21 and CodeID=%2)")
-            .arg(QString::fromLatin1(alias))
-            .arg(codeId);
-    };
-    auto bands = [](const char *a) {
-        const QString s = QString::fromLatin1(a);
-        return QStringLiteral(", %1.GameStart1||' to '||%1.GameEnd1, %1.WinPay1, %1.LossPay1,"
-                              " %1.GameStart2||' to '||%1.GameEnd2, %1.WinPay2, %1.LossPay2")
-            .arg(s);
-    };
-    return QStringLiteral("Select p.Player_ID, p.First_Name, p.Surname, c.Name, ct.StartDate, ct.EndDate,"
-                          " ct.Base_Payment, ct.Sign_On_Fee, ct.Bonus_Payment, ct.Comments, ct.Extra_Comments")
-        + bands("d1") + bands("d2")
-        + QStringLiteral(" from Contracts ct join Playraw p on p.Player_ID=ct.Player_ID"
-                         " join MemberClubs m on m.Player_ID=p.Player_ID and m.RecStatus=1"
-                         " join Clubs c on c.Club_ID=m.Club_ID")
-        + level("d1", 1) + level("d2", 2) + QStringLiteral(" where ct.IsActive='T'");
-}
-
 // ------------------------------------------------------------------ the level dialog
 
 TContractLevelForm::TContractLevelForm(db::Transaction &tr, QWidget *parent)
@@ -108,15 +59,14 @@ TContractLevelForm::TContractLevelForm(db::Transaction &tr, QWidget *parent)
     setWindowTitle(QStringLiteral("Contract Level Information"));
     setSavePhrase(QStringLiteral("updating contract details"));
     FIBContractLevelQuery.setName(QStringLiteral("FIBContractLevelQuery"));
-    FIBContractLevelQuery.setSelectSql(
-        QStringLiteral("Select * from ContractDetails where Contract_ID=:CID and LevelNo=:LNO"));
+    FIBContractLevelQuery.setSelectSql(ContractLevelSql());
     FIBContractLevelQuery.setUpdateTable(QStringLiteral("CONTRACTDETAILS"),
                                          {QStringLiteral("CONTRACT_ID"), QStringLiteral("LEVELNO")});
     FIBContractLevelQuery.setParam(QStringLiteral("CID"), -1);
     FIBContractLevelQuery.setParam(QStringLiteral("LNO"), -1);
     FIBContractLevelQuery.open();
     FIBLevelsQuery.setName(QStringLiteral("FIBLevelsQuery"));
-    FIBLevelsQuery.setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=-21 order by Name"));
+    FIBLevelsQuery.setSelectSql(CompetitionLevelsSql());
     FIBLevelsQuery.open();
     registerDataSet(QStringLiteral("FIBContractLevelQuery"), FIBContractLevelQuery);
     registerDataSet(QStringLiteral("FIBLevelsQuery"), FIBLevelsQuery);
@@ -164,9 +114,7 @@ void TContractLevelForm::OpenContractLevel(int contractId, int levelNo)
 {
     if (levelNo == -1) {
         FIBLevelsQuery.close();
-        FIBLevelsQuery.setSelectSql(QStringLiteral(
-            "Select UniqueID, Name from Codes where CodeType=-21 and UniqueID not in"
-            " (Select LevelNo from ContractDetails where Contract_ID=:CID) order by Name"));
+        FIBLevelsQuery.setSelectSql(FreeCompetitionLevelsSql());
         FIBLevelsQuery.setParam(QStringLiteral("CID"), contractId);
         FIBLevelsQuery.open();
     }
@@ -243,9 +191,7 @@ void TContractTemplateForm::build()
     setWindowTitle(QStringLiteral("Contract Template Information"));
     setSavePhrase(QStringLiteral("updating contract template"));
     FIBContractQuery.setName(QStringLiteral("FIBContractQuery"));
-    FIBContractQuery.setSelectSql(QStringLiteral(
-        "Select c.*, p.First_name||' '||p.Surname as PlayerName from Contracts c"
-        " left join Playraw p on p.Player_ID=c.Player_ID where c.Contract_ID=:CID and c.Player_ID=:PID"));
+    FIBContractQuery.setSelectSql(ContractSql());
     FIBContractQuery.setUpdateTable(QStringLiteral("CONTRACTS"), {QStringLiteral("CONTRACT_ID")});
     FIBContractQuery.setParam(QStringLiteral("CID"), -1);
     FIBContractQuery.setParam(QStringLiteral("PID"), 0);
@@ -298,7 +244,7 @@ void TContractTemplateForm::build()
     resize(884, 564);
 }
 
-void TContractTemplateForm::runSql(const QString &sql) { Exec(tr_, sql); }
+void TContractTemplateForm::runSql(const QString &sql) { db::Query(tr_, sql).execute(); }
 
 void TContractTemplateForm::OpenContract(int contractId, int playerId)
 {
@@ -320,13 +266,9 @@ void TContractTemplateForm::OpenContract(int contractId, int playerId)
         FIBContractQuery.setValue(QStringLiteral("PARENT_ID"), key);
         // Not active until ticked (the column's default would make it active unseen).
         FIBContractQuery.setValue(QStringLiteral("ISACTIVE"), QStringLiteral("F"));
-        if (playerId > 0) {
-            db::Query q(tr_, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"));
-            q.setParams({playerId});
-            q.open();
-            if (!q.eof())
-                FIBContractQuery.setValue(QStringLiteral("PLAYERNAME"), q.asString(0));
-        }
+        if (playerId > 0)
+            if (const QVariant name = ContractPlayerName(tr_, playerId); name.isValid())
+                FIBContractQuery.setValue(QStringLiteral("PLAYERNAME"), name);
     } else {
         FIBContractQuery.edit();
     }
@@ -407,8 +349,7 @@ void TContractTemplateForm::DeleteLevelClick()
         == ui::Button::No)
         return;
     try {
-        Exec(tr_, QStringLiteral("Delete from ContractDetails where Contract_ID=? and LevelNo=?"),
-             {contractId_, FIBContractDetailsQuery.value(QStringLiteral("LEVELNO"))});
+        DeleteContractLevel(tr_, contractId_, FIBContractDetailsQuery.value(QStringLiteral("LEVELNO")));
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting the contract level"));
     }
@@ -489,7 +430,7 @@ TEditContractTemplatesForm::TEditContractTemplatesForm(db::Connection &connectio
     setObjectName(QStringLiteral("EditContractTemplatesForm"));
     setWindowTitle(QStringLiteral("Contract Template Administration"));
     FIBContractQuery.setName(QStringLiteral("FIBContractQuery"));
-    FIBContractQuery.setSelectSql(QStringLiteral("Select * from Contracts c where c.Player_ID<0 order by c.TemplateName ASC"));
+    FIBContractQuery.setSelectSql(ContractTemplatesSql());
     FIBContractQuery.setUpdateTable(QStringLiteral("CONTRACTS"), {QStringLiteral("CONTRACT_ID")});
     FIBContractQuery.open();
     FIBContractDetailsQuery.setName(QStringLiteral("FIBContractDetailsQuery"));
@@ -567,10 +508,7 @@ TEditContractTemplatesForm::TEditContractTemplatesForm(db::Connection &connectio
     };
     // The template and its levels; contracts made from it stay as they are.
     list.removeCurrent = [this] {
-        const QVariant key = FIBContractQuery.value(QStringLiteral("CONTRACT_ID"));
-        db::Transaction &tr = FIBContractQuery.transaction();
-        Exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {key});
-        Exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=? and Player_ID<0"), {key});
+        DeleteContractTemplate(FIBContractQuery.transaction(), FIBContractQuery.value(QStringLiteral("CONTRACT_ID")));
     };
     resize(884, 564);
 }

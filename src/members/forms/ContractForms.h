@@ -34,9 +34,8 @@ class QPushButton;
 
 namespace pennant {
 
-// The level grids' columns and select (parameter Contract_ID).
+// The level grids' columns (their select: ContractLevelsSql()).
 QList<ui::FieldDef> ContractLevelColumns();
-QString ContractLevelsSql();
 
 class TContractLevelForm : public ui::RecordDialog
 {
@@ -165,10 +164,5 @@ private:
     bool levelLayoutRestored_ = false;
     int chosen_ = 0;
 };
-
-// The members offered by a template's Apply (one row per club row and
-// not-active contract), and the view of the active contracts.
-QString ApplyTemplateMembersSql();
-QString ActiveContractsSql();
 
 } // namespace pennant

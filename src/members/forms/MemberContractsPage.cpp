@@ -5,12 +5,11 @@
 #include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "ladders/PlayerContracts.h"
-#include "members/GamePayments.h"
+#include "members/Contracts.h"
 #include "members/forms/ContractForms.h"
 #include "reports/forms/ParamExpertForm.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/ListEditForm.h>
 
@@ -31,9 +30,7 @@ TMemberContractsPage::TMemberContractsPage(db::Transaction &tr, std::function<db
 {
     setObjectName(QStringLiteral("tabContracts"));
     FIBContractTemplateQuery.setName(QStringLiteral("FIBContractTemplateQuery"));
-    FIBContractTemplateQuery.setSelectSql(QStringLiteral(
-        "Select c.*, Coalesce(c2.TemplateName,'<<No Template>>') as Parent from Contracts c"
-        " left outer join Contracts c2 on c.Parent_ID=c2.Contract_ID where c.Player_ID=:PID order by c.Contract_ID"));
+    FIBContractTemplateQuery.setSelectSql(MemberContractsSql());
     FIBContractTemplateQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBContractDetailsQuery.setName(QStringLiteral("FIBContractDetailsQuery"));
     FIBContractDetailsQuery.setSelectSql(ContractLevelsSql());
@@ -174,13 +171,6 @@ bool TMemberContractsPage::currentContract()
     return FIBContractTemplateQuery.recNo() > 0;
 }
 
-void TMemberContractsPage::runSql(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
 void TMemberContractsPage::AddContractClick()
 {
     if (!Allowed(CheckAddRight))
@@ -240,43 +230,12 @@ void TMemberContractsPage::DeleteContractClick()
         return;
     const QVariant key = FIBContractTemplateQuery.value(QStringLiteral("CONTRACT_ID"));
     // The contract and its levels together, or neither.
-    db::Transaction *tr = nullptr;
-    bool savepoint = false;
     try {
-        tr = &writeTransaction_();
-        runSql(*tr, QStringLiteral("SAVEPOINT CONTRACT_DELETE"));
-        savepoint = true;
-        runSql(*tr, QStringLiteral("Delete from Contracts where Contract_ID=?"), {key});
-        runSql(*tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {key});
-        runSql(*tr, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DELETE ONLY"));
+        DeleteContract(writeTransaction_(), key);
     } catch (const db::DbError &e) {
-        if (savepoint) {
-            try {
-                runSql(*tr, QStringLiteral("ROLLBACK TO SAVEPOINT CONTRACT_DELETE"));
-                runSql(*tr, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DELETE ONLY"));
-            } catch (const db::DbError &) {
-            }
-        }
         ShowErrorMessage(e.message(), QStringLiteral("deleting the contract"));
     }
     ContractTemplateQueryRefresh();
-}
-
-QString TMemberContractsPage::ContractGamesSql(int levelCount, bool covered)
-{
-    QStringList marks;
-    for (int i = 0; i < levelCount; ++i)
-        marks << QStringLiteral("?");
-    QString sql = QStringLiteral(
-        "Select m.Match_ID, t1.Name||' vs '||t2.Name as GameDetails, c.Name, m.RoundNo, m.Match_Date, m.Match_Time,"
-        " m.Played, (Select sum(g.Payment) from GamePlayers g where g.MatchID=m.Match_ID and g.PlayerID=?) as Payment"
-        " from Matches m join Comp c on m.Comp_ID=c.Comp_ID join Teams t1 on m.Team_1=t1.Team_ID"
-        " join Teams t2 on m.Team_2=t2.Team_ID"
-        " where m.Match_Date between ? and ? and c.CompLevel in (") + marks.join(QLatin1Char(','))
-        + QStringLiteral(") and exists (Select 1 from GamePlayers g where g.MatchID=m.Match_ID and g.PlayerID=?)");
-    if (covered)
-        sql += QStringLiteral(" and c.Recstatus in (0,1) and t1.Recstatus in (0,1) and t2.Recstatus in (0,1)");
-    return sql;
 }
 
 QVariantList TMemberContractsPage::gamesParams() const
@@ -322,23 +281,9 @@ int TMemberContractsPage::ApplyContractClick()
     if (matches.isEmpty())
         return 0;
     // The chosen games' pay is one step of the window's work.
-    db::Transaction *tr = nullptr;
-    bool savepoint = false;
     try {
-        tr = &writeTransaction_();
-        runSql(*tr, QStringLiteral("SAVEPOINT CONTRACT_APPLY"));
-        savepoint = true;
-        for (int match : matches)
-            (void)UpdateGamePayments(*tr, match, -1, playerId_);
-        runSql(*tr, QStringLiteral("RELEASE SAVEPOINT CONTRACT_APPLY ONLY"));
+        ApplyContractToGames(writeTransaction_(), playerId_, matches);
     } catch (const std::exception &e) {
-        if (savepoint) {
-            try {
-                runSql(*tr, QStringLiteral("ROLLBACK TO SAVEPOINT CONTRACT_APPLY"));
-                runSql(*tr, QStringLiteral("RELEASE SAVEPOINT CONTRACT_APPLY ONLY"));
-            } catch (const db::DbError &) {
-            }
-        }
         ui::dialogs().message(FailureMessage(e), ui::Icon::Error);
         return 0;
     }

@@ -52,11 +52,6 @@ public:
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnApply = nullptr, *btnView = nullptr;
     QLabel *lblContracts = nullptr, *lblLevels = nullptr;
 
-    // The games of the member in the contract's period at its levels (each
-    // match once), for Apply; Covered: the View's list (current
-    // competitions and teams only). Parameters: see GamesParams.
-    static QString ContractGamesSql(int levelCount, bool covered);
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -64,8 +59,8 @@ private:
     void loadLevels();
     void updateButtons();
     bool currentContract();
+    // The parameters of ContractGamesSql for the current contract.
     QVariantList gamesParams() const;
-    void runSql(db::Transaction &tr, const QString &sql, const QVariantList &params = {});
 
     db::Transaction &tr_;
     std::function<db::Transaction &()> writeTransaction_;
