@@ -525,6 +525,59 @@ QString ClearanceClubSelect(bool oneLeague)
              oneLeague ? QStringLiteral(" and c.League_ID=:LeagueID") : QString());
 }
 
+QString ClearanceRecordSelect()
+{
+    return QStringLiteral("Select * from Clearanc\nWhere ID=:ID");
+}
+
+QString ClearanceLeagueChoicesSelect()
+{
+    return QStringLiteral("Select ID,Name from League\nUnion\n"
+                          "Select 0,Cast(' All Leagues' as Varchar(50)) from League\nOrder by 2");
+}
+
+QString TransferLeaguesSelect()
+{
+    return QStringLiteral("Select * from TransferLeagues t1\nwhere t1.Sport=:SportID\norder by Name");
+}
+
+QString TransferLeagueChoicesSelect()
+{
+    return QStringLiteral("Select ID,Name from TransferLeagues");
+}
+
+QString TransferClubsSelect(bool oneLeague)
+{
+    return oneLeague ? QStringLiteral("Select t.Club_ID,t.Name from TransferClubs t\nwhere t.League_ID=:ID\norder by t.Name")
+                     : QStringLiteral("Select t.Club_ID,t.Name from TransferClubs t\norder by t.Name");
+}
+
+QString ClubChoicesSelect()
+{
+    return QStringLiteral("Select Club_ID,Name from Clubs");
+}
+
+QString ArchivedClearancesSelect()
+{
+    QStringList decisions;
+    for (int s = csPending; s <= csAutomatic; ++s)
+        decisions << QStringLiteral("when %1 then %2").arg(s).arg(quoted(ClearanceStatusText(s)));
+    return QStringLiteral("Select c.ID,c.Surname,c.First_Name,Case c.CStatus %1 end CResult,"
+                          "c.Application_Date,c.Finalisation_Date,c2.Name as SourceClub,"
+                          "c3.Name as DestinationClub from Clearanc c "
+                          "left outer join Clubs c2 on c.Source=c2.Club_ID "
+                          "left outer join Clubs c3 on c.Destination=c3.Club_ID where c.RecStatus=0")
+        .arg(decisions.join(QLatin1Char(' ')));
+}
+
+QString ClearanceClubName(db::Transaction &tr, const QVariant &clubId)
+{
+    db::Query q(tr, QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"));
+    q.setParams({clubId});
+    q.open();
+    return q.eof() ? QString() : q.asString(0);
+}
+
 QString ClearanceLogSelect()
 {
     QStringList decisions;

@@ -166,6 +166,22 @@ QString ClearanceMemberSelect(int kind, bool inactiveOnly = false);
 QString ClearanceClubSelect(bool oneLeague);
 // The notices of one clearance (parameter :ID).
 QString ClearanceLogSelect();
+// One clearance (parameter :ID).
+QString ClearanceRecordSelect();
+// The leagues of this association with " All Leagues" (id 0) first.
+QString ClearanceLeagueChoicesSelect();
+// The other associations of the default sport (parameter :SportID), by name.
+QString TransferLeaguesSelect();
+// Every other association: id and name.
+QString TransferLeagueChoicesSelect();
+// The clubs of other associations, of one (parameter :ID) or of all, by name.
+QString TransferClubsSelect(bool oneLeague);
+// This association's clubs: id and name.
+QString ClubChoicesSelect();
+// The archived clearances with their decision in words and both clubs' names.
+QString ArchivedClearancesSelect();
+// The name of a current or historical club ("" when there is none).
+QString ClearanceClubName(db::Transaction &tr, const QVariant &clubId);
 
 // The clearance list's filters: the kind (0 to 3, 6 all), the decision (0
 // all, 1 pending, 2 approved and automatic, 3 refused), the year, and one of

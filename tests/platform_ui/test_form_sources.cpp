@@ -127,7 +127,7 @@ TEST(FormSources, NoWidgetOrHandlerIsNamedOnlyByItsKindAndANumber)
 // columns, an update, insert, delete or procedure call. Captions such as
 // "Select Seed Number" or "Update all teams ..." are not statements.
 const QRegularExpression SqlStatementText(
-    QStringLiteral(R"("\s*(?:select\s+(?:distinct\b|first\b|case\b|count\s*\(|\*|[\w.$]+\s*(?:,|\bfrom\b|\bas\b|\())|)"
+    QStringLiteral(R"("\s*(?:select\s+(?:distinct\b|first\b|case\b|count\s*\(|\*|[\w.$]+\s*(?:,|\bfrom\b|\bas\b|\((?!s\))))|)"
                    R"(update\s+[\w$]+\s+set\b|insert\s+into\b|delete\s+from\b|execute\s+(?:procedure|block)\b|)"
                    R"(merge\s+into\b|update\s+or\s+insert\b))"),
     QRegularExpression::CaseInsensitiveOption);
@@ -211,7 +211,8 @@ TEST(FormSources, WindowsLeaveTheirStatementsToTheSubsystemsLogic)
         EXPECT_TRUE(SqlStatementText.match(QString::fromLatin1(statement)).hasMatch()) << statement;
     for (const char *caption : {"\"Select Seed Number", "\"Select up to %1 players", "\"Select new position",
                                 "\"Update all teams in this competition", "\"Select Exception Date", "\"Select",
-                                "\"Update Player &History Record", "\"Please select Online Group"})
+                                "\"Update Player &History Record", "\"Please select Online Group",
+                                "\"Select Clearance(s) to Unarchive"})
         EXPECT_FALSE(SqlStatementText.match(QString::fromLatin1(caption)).hasMatch()) << caption;
 
     const QDir src(QStringLiteral(PENNANT_SOURCE_DIR));

@@ -122,7 +122,7 @@ TClearanceForm::TClearanceForm(db::Connection &conn, int kind, QWidget *parent)
 {
     setSavePhrase(QStringLiteral("updating clearance data"));
     clearance_.setName(QStringLiteral("FIBClearanceQuery"));
-    clearance_.setSelectSql(QStringLiteral("Select * from Clearanc\nWhere ID=:ID"));
+    clearance_.setSelectSql(ClearanceRecordSelect());
     clearance_.setUpdateTable(QStringLiteral("CLEARANC"), {QStringLiteral("ID")});
     members_.setName(QStringLiteral("FIBPlayrawQuery"));
     members_.setUpdateMode(db::UpdateMode::ReadOnly);
@@ -162,7 +162,7 @@ void TClearanceForm::Prepare(int id, int playerId)
         btnProcess = addButton("btnProcess", QStringLiteral("Process"));
         connect(btnProcess, &QPushButton::clicked, this, &TClearanceForm::ProcessClick);
         Pages = new QTabWidget(this);
-        Pages->setObjectName(QStringLiteral("PageControl1"));
+        Pages->setObjectName(QStringLiteral("Pages"));
         Pages->setTabPosition(QTabWidget::West);
         content->addWidget(Pages);
 
@@ -355,7 +355,7 @@ void TClearanceForm::Prepare(int id, int playerId)
 void TClearanceForm::loadTransferLeagues(db::DataSet &leagues)
 {
     leagues.close();
-    leagues.setSelectSql(QStringLiteral("Select * from TransferLeagues t1\nwhere t1.Sport=:SportID\norder by Name"));
+    leagues.setSelectSql(TransferLeaguesSelect());
     leagues.setParam(QStringLiteral("SportID"), NextTableID(QStringLiteral("Default_Sport"), false).toInt());
     leagues.open();
 }
@@ -364,9 +364,7 @@ void TClearanceForm::loadTransferClubs(db::DataSet &clubs)
 {
     const QVariant league = clearance_.value(QStringLiteral("TOFROM"));
     clubs.close();
-    clubs.setSelectSql(league.isNull() ? QStringLiteral("Select t.Club_ID,t.Name from TransferClubs t\norder by t.Name")
-                                       : QStringLiteral("Select t.Club_ID,t.Name from TransferClubs t\n"
-                                                        "where t.League_ID=:ID\norder by t.Name"));
+    clubs.setSelectSql(TransferClubsSelect(!league.isNull()));
     if (!league.isNull())
         clubs.setParam(QStringLiteral("ID"), league);
     clubs.open();
@@ -470,10 +468,7 @@ void TClearanceForm::showSourceClub()
     if (!clearance_.isNull(QStringLiteral("SOURCE"))) {
         try {
             db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(tr, QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"));
-            q.setParams({clearance_.value(QStringLiteral("SOURCE"))});
-            q.open();
-            name = q.eof() ? QString() : q.asString(0);
+            name = ClearanceClubName(tr, clearance_.value(QStringLiteral("SOURCE")));
         } catch (const db::DbError &) {
         }
     }

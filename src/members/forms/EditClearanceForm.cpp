@@ -114,26 +114,26 @@ TEditClearanceForm::TEditClearanceForm(db::Connection &conn, QWidget *parent)
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Status"), this));
     StatusFilter = new QComboBox(this);
-    StatusFilter->setObjectName(QStringLiteral("ComboBox2"));
+    StatusFilter->setObjectName(QStringLiteral("StatusFilter"));
     StatusFilter->addItems({QStringLiteral("All"), QStringLiteral("Pending"), QStringLiteral("Approved"),
                             QStringLiteral("Refused")});
     filters->addWidget(StatusFilter);
     filters->addWidget(new QLabel(QStringLiteral("Type"), this));
     TypeFilter = new QComboBox(this);
-    TypeFilter->setObjectName(QStringLiteral("ComboBox3"));
+    TypeFilter->setObjectName(QStringLiteral("TypeFilter"));
     TypeFilter->addItems({QStringLiteral("All"), QStringLiteral("Internal"), QStringLiteral("Inward"),
                           QStringLiteral("Outward"), QStringLiteral("Online")});
     filters->addWidget(TypeFilter);
     YearFilter = new QCheckBox(QStringLiteral("Year Filter"), this);
-    YearFilter->setObjectName(QStringLiteral("CheckBox2"));
+    YearFilter->setObjectName(QStringLiteral("YearFilter"));
     filters->addWidget(YearFilter);
     YearBox = new QSpinBox(this);
-    YearBox->setObjectName(QStringLiteral("SpinEdit1"));
+    YearBox->setObjectName(QStringLiteral("YearBox"));
     YearBox->setRange(1900, 2999);
     filters->addWidget(YearBox);
     filters->addWidget(new QLabel(QStringLiteral("Search:"), this));
     SearchBox = new QLineEdit(this);
-    SearchBox->setObjectName(QStringLiteral("Edit1"));
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
     filters->addWidget(SearchBox, 1);
     CheckBoxArchive = new QCheckBox(QStringLiteral("Show Archive"), this);
     CheckBoxArchive->setObjectName(QStringLiteral("CheckBoxArchive"));
@@ -541,15 +541,7 @@ void TEditClearanceForm::UnarchiveMultipleClick()
     if (refused([] { CheckRight(27); }))
         return;
     QString description = ApplyTerminology(QStringLiteral("Select Clearance(s) to Unarchive"));
-    QStringList decisions;
-    for (int s = csPending; s <= csAutomatic; ++s)
-        decisions << QStringLiteral("when %1 then '%2'").arg(s).arg(ClearanceStatusText(s));
-    const QString sql = QStringLiteral("Select c.ID,c.Surname,c.First_Name,Case c.CStatus %1 end CResult,"
-                                       "c.Application_Date,c.Finalisation_Date,c2.Name as SourceClub,"
-                                       "c3.Name as DestinationClub from Clearanc c "
-                                       "left outer join Clubs c2 on c.Source=c2.Club_ID "
-                                       "left outer join Clubs c3 on c.Destination=c3.Club_ID where c.RecStatus=0")
-                            .arg(decisions.join(QLatin1Char(' ')));
+    const QString sql = ArchivedClearancesSelect();
     const QString captions = QStringLiteral("Clearance ID\nSurname\nFirst Name\nResult\nApplication Date\n"
                                             "Finalisation Date\nSource Club\nDestination Club");
     bool ok = false;
@@ -599,7 +591,7 @@ void TEditClearanceForm::ClubFilterClick(int mode)
     }
     QString description = QStringLiteral("Select the club to filter by");
     bool ok = false;
-    const QVariant picked = PickFromSQLList(QStringLiteral("Select Club_ID,Name from Clubs"), QStringLiteral("2"),
+    const QVariant picked = PickFromSQLList(ClubChoicesSelect(), QStringLiteral("2"),
                                             QStringLiteral("Club ID\nClub Name"), description, {}, true, false, false,
                                             PickNoDefault, 0, {}, false, &ok);
     if (!ok || picked.toInt() == 0)
@@ -620,7 +612,7 @@ void TEditClearanceForm::LeagueFilterClick(bool on)
     }
     QString description = QStringLiteral("Select the league to filter by");
     bool ok = false;
-    const QVariant picked = PickFromSQLList(QStringLiteral("Select ID,Name from TransferLeagues"), QStringLiteral("2"),
+    const QVariant picked = PickFromSQLList(TransferLeagueChoicesSelect(), QStringLiteral("2"),
                                             QStringLiteral("League ID\nLeague Name"), description, {}, true, false,
                                             false, PickNoDefault, 0, {}, false, &ok);
     if (!ok || picked.toInt() == 0)

@@ -23,8 +23,7 @@ TInternalClearanceForm::TInternalClearanceForm(db::Connection &conn, QWidget *pa
     clubs_.setName(QStringLiteral("FIBClubQuery"));
     clubs_.setUpdateMode(db::UpdateMode::ReadOnly);
     leagues_.setName(QStringLiteral("FIBLeagueLookupQuery"));
-    leagues_.setSelectSql(QStringLiteral("Select ID,Name from League\nUnion\n"
-                                         "Select 0,Cast(' All Leagues' as Varchar(50)) from League\nOrder by 2"));
+    leagues_.setSelectSql(ClearanceLeagueChoicesSelect());
     leagues_.setUpdateMode(db::UpdateMode::ReadOnly);
     leagues_.open();
     registerDataSet(QStringLiteral("FIBClubQuery"), clubs_);

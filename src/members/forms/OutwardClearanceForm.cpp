@@ -33,7 +33,7 @@ void TOutwardClearanceForm::buildChooserExtras(QVBoxLayout *layout)
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Search:"), this));
     SearchBox = new QLineEdit(this);
-    SearchBox->setObjectName(QStringLiteral("Edit1"));
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
     row->addWidget(SearchBox, 1);
     row->addWidget(new QLabel(QStringLiteral("Available Members"), this));
     layout->addLayout(row);
