@@ -214,6 +214,47 @@ TEST_F(MemberPages, EditingALeagueSeasonRecomputesTheRoles)
     EXPECT_EQ(column("select COACH from PLAYRAW where PLAYER_ID = 86"), QStringList{"T"});
 }
 
+// Changing a stored season record needs the level's edit right: without it OK
+// is refused with the right named, the dialog stays open and nothing changes.
+TEST_F(MemberPages, ChangingASeasonRecordNeedsTheEditRight)
+{
+    addMember(88, "Season", "Refused", 1, QDate());
+    exec("update PLAYRAW set PLAYER = 'T', COACH = 'F' where PLAYER_ID = 88");
+    exec("insert into MEMBERSEASONS (MEMBERSEASON_ID, PLAYER_ID, CLUB_ID, SEASON_ID, PLAYER, COACH, RECSTATUS) "
+         "values (511, 88, 0, 2, 'T', 'F', 1)");
+    for (const bool editRight : {false, true}) {
+        SCOPED_TRACE(editRight ? "with the edit right" : "without the edit right");
+        QString rights(50, QLatin1Char('T'));
+        rights[RightPosition(raEdit) - 1] = editRight ? QLatin1Char('T') : QLatin1Char('F');
+        auto form = makeForm();
+        form->OpenMember(88);
+        form->show();
+        showPage(*form, "Seasons");
+        dialogs.clear();
+        bool stayedOpen = false;
+        OnSeasonDialog onDialog([&](TMemberSeasonForm &d) {
+            qobject_cast<QCheckBox *>(d.editor(QStringLiteral("COACH")))->setChecked(true);
+            UserRights().LoadFromLevelStr(rights);
+            d.okButton()->click();
+            stayedOpen = d.isVisible();
+            if (stayedOpen)
+                d.cancelButton()->click();
+        });
+        form->findChild<QPushButton *>(QStringLiteral("btnSmallEditLeagueSeason"))->click();
+        EXPECT_EQ(onDialog.count, 1);
+        EXPECT_EQ(stayedOpen, !editRight);
+        UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+        ok(*form);
+        if (editRight) {
+            EXPECT_EQ(column("select COACH from MEMBERSEASONS where MEMBERSEASON_ID = 511"), QStringList{"T"});
+        } else {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().first().text, QStringLiteral("You do not have access rights to edit data"));
+            EXPECT_EQ(column("select COACH from MEMBERSEASONS where MEMBERSEASON_ID = 511"), QStringList{"F"});
+        }
+    }
+}
+
 TEST_F(MemberPages, AddingAClubSeasonAsksForTheSeason)
 {
     addMember(87, "Pick", "Season", 1, QDate());
