@@ -29,6 +29,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -419,6 +420,9 @@ private:
     bool checkForDuplicates_ = false;
     JuniorRule junior_;
 };
+
+// A grid of the member window's pages: whole rows, one at a time, never edited in place.
+QTableView *MemberPageGrid(QWidget *parent, const QString &name, QAbstractItemModel *model);
 
 // The main window's commands the member window runs (grades, membership
 // packages, age groups), installed by the program; returns what the previous

@@ -30,17 +30,6 @@ namespace pennant {
 
 namespace {
 
-QTableView *listGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);  // a double click does nothing
-    return grid;
-}
-
 QPushButton *pageButton(QWidget *page, QBoxLayout *row, const char *name, const QString &text,
                         const QString &hint = {})
 {
@@ -91,7 +80,7 @@ void TMemberForm::buildGroupsPage()
     grpDel_ = pageButton(page, choice, "GrpDelBtn", QStringLiteral("Remove"),
                          QStringLiteral("Remove the member from the selected group"));
     l->addLayout(choice);
-    groupsGrid_ = listGrid(page, QStringLiteral("cxGridGroups"),
+    groupsGrid_ = MemberPageGrid(page, QStringLiteral("cxGridGroups"),
                            new ui::DataSetModel(*FIBGroupMemberQuery,
                                                 {{"CATEGORYID", "Group No"},
                                                  {"NAME", "Group Name"},
@@ -125,7 +114,7 @@ void TMemberForm::buildTagsPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabTags"));
     auto *l = new QVBoxLayout(page);
-    tagsGrid_ = listGrid(page, QStringLiteral("cxGridTags"),
+    tagsGrid_ = MemberPageGrid(page, QStringLiteral("cxGridTags"),
                          new ui::DataSetModel(*FIBTagQuery, {{"DISPLAYNAME", "Tag Name"}}, page));
     auto *row = new QHBoxLayout;
     QPushButton *add = pageButton(page, row, "SpeedButtonAddTag", QStringLiteral("Add"), QStringLiteral("Add a tag"));

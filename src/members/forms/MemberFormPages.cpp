@@ -1128,18 +1128,18 @@ private:
     QVariant team_, comp_;
 };
 
-QTableView *readOnlyGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
+} // namespace
+
+QTableView *MemberPageGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
 {
     auto *grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);  // a double click does nothing
     return grid;
 }
-
-} // namespace
 
 QString PlayerTeamsSql()
 {
@@ -1195,7 +1195,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
     auto *games = new QWidget;
     games->setObjectName(QStringLiteral("TabSheetSeasonGames"));
     auto *gl = new QVBoxLayout(games);
-    teamsGrid_ = readOnlyGrid(games, QStringLiteral("cxGridPlayerTeams"),
+    teamsGrid_ = MemberPageGrid(games, QStringLiteral("cxGridPlayerTeams"),
                               new ui::DataSetModel(FIBPlayerTeamsQuery,
                                                    {{"COMPNAME", "Competition"},
                                                     {"START_DATE", "Start Date", FieldKind::Date},
@@ -1222,7 +1222,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
                                             games);
     auto *filter = new GamesOfTeam(games);
     filter->setSourceModel(gamesModel);
-    gamesGrid_ = readOnlyGrid(games, QStringLiteral("cxGridPlayerGames"), filter);
+    gamesGrid_ = MemberPageGrid(games, QStringLiteral("cxGridPlayerGames"), filter);
     gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("TEAMID")), true);
     gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("COMP_ID")), true);
     gamesGrid_->setColumnHidden(gamesModel->columnOf(QStringLiteral("PAYMENT")), !setting("UseUmpirePayments"));
@@ -1248,7 +1248,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
     permits->setObjectName(QStringLiteral("TabSheetPermits"));
     auto *pl = new QVBoxLayout(permits);
     pl->addWidget(new QLabel(QStringLiteral("Permits applying to this player"), permits));
-    permitsGrid_ = readOnlyGrid(permits, QStringLiteral("cxGridPermits"),
+    permitsGrid_ = MemberPageGrid(permits, QStringLiteral("cxGridPermits"),
                                 new ui::DataSetModel(FIBPermitQuery,
                                                      {{"CLUB_NAME", "Club Name"},
                                                       {"ISACTIVE", "Active", FieldKind::Check},
@@ -1269,7 +1269,7 @@ void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
     buttons->addStretch();
     pl->addLayout(buttons);
     pl->addWidget(new QLabel(QStringLiteral("Permits history"), permits));
-    pl->addWidget(readOnlyGrid(permits, QStringLiteral("cxGridPermitHistory"),
+    pl->addWidget(MemberPageGrid(permits, QStringLiteral("cxGridPermitHistory"),
                                new ui::DataSetModel(FIBPermitHistoryQuery,
                                                     {{"CLUB_NAME", "Club Name"},
                                                      {"PERMIT_DATE", "Permit Date", FieldKind::Date},
@@ -1361,7 +1361,7 @@ void TMemberForm::buildRecordPages(QTabWidget *tabs)
         auto *page = new QWidget;
         page->setObjectName(QString::fromLatin1(name));
         auto *l = new QVBoxLayout(page);
-        QTableView *grid = readOnlyGrid(page, QString::fromLatin1(gridName), new ui::DataSetModel(ds, columns, page));
+        QTableView *grid = MemberPageGrid(page, QString::fromLatin1(gridName), new ui::DataSetModel(ds, columns, page));
         l->addWidget(grid);
         // Each list's menu offers only its own report.
         auto *report = new QAction(QString::fromLatin1(reportItem), grid);

@@ -148,17 +148,6 @@ QList<ui::FieldDef> listColumns(RoleList list)
             {"ISACTIVE", "Active", FieldKind::Check}};
 }
 
-QTableView *listGrid(QWidget *parent, const QString &name, QAbstractItemModel *model)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return grid;
-}
-
 QString moneyText(double value)
 {
     // The system's currency format; without one (the C locale) "$1,234.50".
@@ -316,7 +305,7 @@ void TMemberForm::buildRolePages()
                 const RoleListDef &d = def(p.list);
                 const QString key = QString::fromLatin1(d.key);
                 w->setObjectName(QStringLiteral("TabSheet") + key);
-                QTableView *grid = listGrid(w, QStringLiteral("cxGrid") + key,
+                QTableView *grid = MemberPageGrid(w, QStringLiteral("cxGrid") + key,
                                             new ui::DataSetModel(*roleQueries_[int(p.list)], listColumns(p.list), w));
                 roleGrids_[int(p.list)] = grid;
                 l->addWidget(grid);
@@ -341,7 +330,7 @@ void TMemberForm::buildRolePages()
             case PageKind::GamesOfficiated: {
                 const bool coaching = p.kind == PageKind::GamesCoached;
                 w->setObjectName(coaching ? QStringLiteral("TabGamesCoached") : QStringLiteral("TabGamesOfficiated"));
-                QTableView *grid = listGrid(
+                QTableView *grid = MemberPageGrid(
                     w, coaching ? QStringLiteral("cxGridGamesCoached") : QStringLiteral("cxGridGamesOfficiated"),
                     new ui::DataSetModel(coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery,
                                          {{"TEAMNAME", "Team"},
@@ -360,7 +349,7 @@ void TMemberForm::buildRolePages()
             case PageKind::UmpireGames: {
                 w->setObjectName(QStringLiteral("TabSheetUmpiredGames"));
                 l->addWidget(new QLabel(QStringLiteral("Matches Officiated"), w));
-                umpireGamesGrid_ = listGrid(w, QStringLiteral("cxGridUmpireGames"),
+                umpireGamesGrid_ = MemberPageGrid(w, QStringLiteral("cxGridUmpireGames"),
                                             new ui::DataSetModel(FIBUmpireGamesQuery,
                                                                  {{"COMPNAME", "Competition"},
                                                                   {"ROUNDNO", "Round"},
@@ -380,7 +369,7 @@ void TMemberForm::buildRolePages()
                 ml->setContentsMargins(0, 0, 0, 0);
                 auto *left = new QVBoxLayout;
                 left->addWidget(new QLabel(QStringLiteral("Payments"), money));
-                paymentsGrid_ = listGrid(money, QStringLiteral("cxGridPayments"),
+                paymentsGrid_ = MemberPageGrid(money, QStringLiteral("cxGridPayments"),
                                          new ui::DataSetModel(FIBUmpirePaymentsQuery,
                                                               {{"RECEIPTID", "Receipt ID"},
                                                                {"PAYMENTDATE", "Payment Date", FieldKind::Date},
