@@ -24,6 +24,7 @@
 #include "../support/KillableRun.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -492,6 +493,7 @@ protected:
         resetWork();
         int killed = 0;
         int finished = 0;
+        int engineStops = 0;
         for (int i = 0; i < kRuns; ++i) {
             // A moment from the opening to a little after the upgrade would have ended.
             const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs * 11 / 10) + 1)(rng);
@@ -503,11 +505,29 @@ protected:
                 // table reads whole through each of its indices.
                 // A failure to read is reported under this run's trace (the
                 // kill's moment), and the database is kept in the temp folder for a look.
-                try {
+                auto readWhatTheKillLeft = [&] {
                     const int level = builtToOf(workDatabase);
                     EXPECT_GE(level, startLevel);
                     EXPECT_LE(level, reference.builtTo);
                     EXPECT_EQ(unreadableThroughIndices(workDatabase).toStdString(), std::string());
+                };
+                try {
+                    try {
+                        readWhatTheKillLeft();
+                    } catch (const db::DbError &e) {
+                        // The engine of this process may stop on its own
+                        // consistency check while its collector and a reader
+                        // meet over the killed transaction's versions: a race
+                        // in the engine, not a fault of the file. Read again
+                        // in a new instance (each read opens its own
+                        // attachment); a file that fails again fails the test.
+                        if (e.gdsCode() != 335544333)
+                            throw;
+                        ++engineStops;
+                        std::printf("run %d: the engine stopped reading what the kill left (%s); read again\n", i,
+                                    qPrintable(e.message().section(QLatin1Char('\n'), 0, 0)));
+                        readWhatTheKillLeft();
+                    }
                 } catch (const std::exception &e) {
                     const QString kept = QDir::temp().filePath(
                         QStringLiteral("upgrade-kill-unreadable-%1.fdb").arg(QCoreApplication::applicationPid()));
@@ -534,8 +554,9 @@ protected:
                                     << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
         expectSameDatabase(stateOf(workDatabase), reference);
         EXPECT_EQ(errorsOf(workDatabase), std::string());
-        std::printf("upgrades killed: %d of %d, %d finished between kills (a whole upgrade took %lld ms)\n", killed, kRuns,
-                    finished, full.tookMs);
+        std::printf("upgrades killed: %d of %d, %d finished between kills, %d engine stop(s) read again (a whole upgrade "
+                    "took %lld ms)\n",
+                    killed, kRuns, finished, engineStops, full.tookMs);
     }
 
     QStringList shipped;

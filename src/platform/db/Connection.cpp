@@ -22,19 +22,24 @@ int normalisedPageSize(int requested)
     return 16384;
 }
 
-// The engine's lock error on a file that another process's engine holds
-// (an embedded engine keeps its databases to itself).
-bool isOpenElsewhere(fb::Status &status)
+bool hasCode(fb::Status &status, ISC_STATUS code)
 {
     const ISC_STATUS *v = (&status)->getErrors();
     for (int i = 0; v && v[i] != isc_arg_end;) {
         const ISC_STATUS kind = v[i];
-        if (kind == isc_arg_gds && v[i + 1] == isc_already_opened)
+        if (kind == isc_arg_gds && v[i + 1] == code)
             return true;
         // Every argument is a pair but for a counted string, which is three.
         i += kind == isc_arg_cstring ? 3 : 2;
     }
     return false;
+}
+
+// The engine's lock error on a file that another process's engine holds
+// (an embedded engine keeps its databases to itself).
+bool isOpenElsewhere(fb::Status &status)
+{
+    return hasCode(status, isc_already_opened);
 }
 
 } // namespace
@@ -87,6 +92,7 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
     att = a;
     database = params.database;
     user = params.user;
+    this->params = params;
 }
 
 Connection::Connection() : d(std::make_unique<Private>()) {}
@@ -130,6 +136,7 @@ void Connection::close()
         } catch (const DbError &e) {
             if (!first)
                 first = e;
+            t->d_func()->giveUp();
         }
     }
     const auto statements = d->statements;
@@ -149,6 +156,38 @@ void Connection::close()
     }
     if (first)
         throw *first;
+}
+
+void Connection::reopen()
+{
+    const ConnectionParams params = d->params;
+    try {
+        close();
+    } catch (const DbError &) {
+        // What the engine says while it refuses everything is of no use here;
+        // the attachment is given up either way.
+    }
+    d->attach(params, false, {});
+}
+
+bool Connection::engineGaveUp()
+{
+    if (!d->att)
+        return false;
+    Firebird::ITransaction *t = d->att->startTransaction(&d->status, 0, nullptr);
+    if (d->status.failed()) {
+        const bool gaveUp = hasCode(d->status, isc_bug_check);
+        d->status.clear();
+        return gaveUp;
+    }
+    t->rollback(&d->status);
+    if (d->status.failed()) {
+        const bool gaveUp = hasCode(d->status, isc_bug_check);
+        d->status.clear();
+        t->release();
+        return gaveUp;
+    }
+    return false;
 }
 
 bool Connection::isConnected() const

@@ -87,6 +87,7 @@ struct Connection::Private
     Firebird::IAttachment *att = nullptr;
     QString database;
     QString user;
+    ConnectionParams params;                       // as last opened, for reopen()
     std::vector<Transaction *> transactions;       // every Transaction on this connection
     std::vector<fb::StatementUser *> statements;   // every prepared statement on it
     fb::Status status;
@@ -110,6 +111,10 @@ struct Transaction::Private
     void runAfterCommit();
 
     void end(bool commit, bool retaining);
+    // The attachment goes while the transaction could not be rolled back
+    // (the engine refused): the engine ends it with the attachment, and the
+    // handle is given up so that the object can start anew.
+    void giveUp();
     void notifyDestroyed();
 };
 

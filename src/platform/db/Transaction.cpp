@@ -130,6 +130,20 @@ void Transaction::Private::end(bool commit, bool retaining)
         runAfterCommit();
 }
 
+void Transaction::Private::giveUp()
+{
+    if (!tra)
+        return;
+    tra->release();
+    tra = nullptr;
+    afterCommit.clear();
+    if (holder)
+        abandoned = true;
+    const auto after = users;
+    for (fb::TransactionUser *u : after)
+        u->transactionEnded(false, false);
+}
+
 void Transaction::Private::runAfterCommit()
 {
     // Work added while running runs too (after the work before it). The
