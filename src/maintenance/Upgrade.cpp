@@ -548,6 +548,14 @@ bool UpgradeRunner::UpgradeDatabase()
                 Icon::Error);
             return false;
         }
+        // A count that could not be read is not taken for "alone".
+        if (users < 0 &&
+            ui::dialogs().ask(QStringLiteral("The data has updates that need to be done but this should only be attempted "
+                                             "if there is only one active user of the software, and the number of users "
+                                             "could not be read. Are you sure nobody else is running %1?")
+                                  .arg(m_opt.applicationTitle),
+                              Button::Yes | Button::No, Icon::Warning) != Button::Yes)
+            return false;
         if (ui::dialogs().ask(QStringLiteral("This %1 data is about to be updated now. There are %2 update(s) to be done. "
                                              "Do you wish to proceed now?")
                                   .arg(m_opt.applicationTitle)

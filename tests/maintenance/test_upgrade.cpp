@@ -176,7 +176,11 @@ TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
 // the database opened again, which the program goes on with.
 TEST_F(UpgradeTest, ALineTheEngineStopsOnIsTriedAgainOnTheDatabaseOpenedAgain)
 {
+    // Made with the program's connection closed: it then works on a new
+    // instance of the database, which stops when the line reads the record.
+    module.MainFIBDatabase.close();
     test::MakeRecordTheEngineStopsOn(database.params(), QStringLiteral("BROKEN"));
+    module.MainFIBDatabase.open(database.params());
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Update BROKEN set ID = 2"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
     dialogs.answer(Button::Yes, QStringLiteral("There are 3 update(s) to be done"));
