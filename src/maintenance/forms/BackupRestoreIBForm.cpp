@@ -66,6 +66,7 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
     DatabaseEdit = new QLineEdit(options);
     auto *browseDatabase = new QToolButton(options);
     browseDatabase->setText(QStringLiteral("..."));
+    browseDatabase->setToolTip(QStringLiteral("Choose the database file"));
     grid->addWidget(new QLabel(QStringLiteral("Database Name"), options), 0, 0);
     grid->addWidget(DatabaseEdit, 0, 1);
     grid->addWidget(browseDatabase, 0, 2);
@@ -73,6 +74,7 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
     BackupFileEdit = new QLineEdit(options);
     m_browseBackupFile = new QToolButton(options);
     m_browseBackupFile->setText(QStringLiteral("..."));
+    m_browseBackupFile->setToolTip(QStringLiteral("Choose the backup file"));
     grid->addWidget(m_backupFileLabel, 1, 0);
     grid->addWidget(BackupFileEdit, 1, 1);
     grid->addWidget(m_browseBackupFile, 1, 2);

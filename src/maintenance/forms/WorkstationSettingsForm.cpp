@@ -153,6 +153,7 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
         box = new QLineEdit(backupPage);
         auto *button = new QToolButton(backupPage);
         button->setText(QStringLiteral("..."));
+        button->setToolTip(title);
         row->addWidget(box);
         row->addWidget(button);
         QLineEdit *target = box;

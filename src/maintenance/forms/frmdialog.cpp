@@ -66,8 +66,10 @@ Tfrmdialog::Tfrmdialog(QWidget *parent) : Form(parent, Qt::Dialog | Qt::Customiz
     btnOK->setDefault(true);
     browseExe = new QToolButton(this);
     browseExe->setText(QStringLiteral("..."));
+    browseExe->setToolTip(QStringLiteral("Choose the network location"));
     browseWSPath = new QToolButton(this);
     browseWSPath->setText(QStringLiteral("..."));
+    browseWSPath->setToolTip(QStringLiteral("Choose the workstation path"));
 
     LabelServer = new QLabel(QStringLiteral("Server:"), this);
     LabelProtocol = new QLabel(QStringLiteral("Protocol:"), this);
