@@ -3,6 +3,7 @@
 #include "core/ErrorBox.h"
 
 #include "maintenance/SchemaMaintenance.h"
+#include "platform/db/EngineStop.h"
 #include "maintenance/SqlScript.h"
 #include "maintenance/UpdateDownloadFormat.h"
 #include "core/EPYCException.h"
@@ -406,7 +407,7 @@ bool UpgradeRunner::reopenAfterEngineGaveUp(const QString &failure)
     // so that the failure can be recorded and the program can go on.
     constexpr int kMostRetries = 2;
     db::Connection &connection = MaindataModule().MainFIBDatabase;
-    if (!connection.engineGaveUp())
+    if (!db::EngineGaveUp(connection))
         return false;
     const bool retry = m_reopenings < kMostRetries;
     log(QStringLiteral("The database engine stopped on an internal consistency check; the database is opened again%1. "
@@ -414,7 +415,7 @@ bool UpgradeRunner::reopenAfterEngineGaveUp(const QString &failure)
             .arg(retry ? QStringLiteral(" and the work goes on") : QString()) +
         failure);
     try {
-        connection.reopen();
+        db::ReopenConnection(connection);
     } catch (const std::exception &e) {
         log(QStringLiteral("The database could not be opened again: ") + messageOf(e));
         return false;

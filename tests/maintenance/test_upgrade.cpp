@@ -4,7 +4,8 @@
 // build makes with the same runner.
 
 #include "TestDatabase.h"
-#include "../support/EngineStop.h"
+#include "../support/BrokenRecord.h"
+#include "platform/db/EngineStop.h"
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
@@ -198,7 +199,7 @@ TEST_F(UpgradeTest, ALineTheEngineStopsOnIsTriedAgainOnTheDatabaseOpenedAgain)
     EXPECT_TRUE(text.contains(QStringLiteral(" Exception occurred bootstrapping: 502,Update BROKEN set ID = 2.")));
     // The connection works: the level, the flag and the failure's row were
     // read and written on it after the engine stopped.
-    ASSERT_FALSE(module.MainFIBDatabase.engineGaveUp());
+    ASSERT_FALSE(db::EngineGaveUp(module.MainFIBDatabase));
     EXPECT_EQ(builtTo(), 501);
     EXPECT_EQ(runner.errorCount(), 1);
     EXPECT_EQ(runs(), (QList<int>{501}));

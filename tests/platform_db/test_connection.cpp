@@ -3,8 +3,9 @@
 #include "DbFixture.h"
 
 #include <FirebirdServer.h>
+#include <platform/db/EngineStop.h>
 #include <platform/db/Services.h>
-#include "../support/EngineStop.h"
+#include "../support/BrokenRecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,7 +67,7 @@ TEST(Connection, ReopenedAfterTheEngineStoppedItWorksAgain)
 
     Connection c;
     c.open(p);
-    EXPECT_FALSE(c.engineGaveUp());
+    EXPECT_FALSE(EngineGaveUp(c));
     try {
         Transaction tr(c);
         Query q(tr, "select count(*) from BROKEN");
@@ -75,7 +76,7 @@ TEST(Connection, ReopenedAfterTheEngineStoppedItWorksAgain)
     } catch (const DbError &e) {
         EXPECT_EQ(e.gdsCode(), 335544333) << e.message().toStdString();  // internal consistency check
     }
-    EXPECT_TRUE(c.engineGaveUp());
+    EXPECT_TRUE(EngineGaveUp(c));
     EXPECT_THROW(
         {
             Transaction tr(c);
@@ -84,9 +85,9 @@ TEST(Connection, ReopenedAfterTheEngineStoppedItWorksAgain)
         },
         DbError);
 
-    c.reopen();
+    ReopenConnection(c);
     EXPECT_TRUE(c.isConnected());
-    EXPECT_FALSE(c.engineGaveUp());
+    EXPECT_FALSE(EngineGaveUp(c));
     Transaction tr(c);
     Query q(tr, "select N from KEPT");
     q.open();

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "EngineStop.h"
 #include "FbApi.h"
 
 #include <ibase.h>
@@ -158,20 +159,21 @@ void Connection::close()
         throw *first;
 }
 
-void Connection::reopen()
+void ReopenConnection(Connection &connection)
 {
-    const ConnectionParams params = d->params;
+    const ConnectionParams params = connection.d_func()->params;
     try {
-        close();
+        connection.close();
     } catch (const DbError &) {
         // What the engine says while it refuses everything is of no use here;
         // the attachment is given up either way.
     }
-    d->attach(params, false, {});
+    connection.d_func()->attach(params, false, {});
 }
 
-bool Connection::engineGaveUp()
+bool EngineGaveUp(Connection &connection)
 {
+    Connection::Private *d = connection.d_func();
     if (!d->att)
         return false;
     Firebird::ITransaction *t = d->att->startTransaction(&d->status, 0, nullptr);

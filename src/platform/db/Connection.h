@@ -63,16 +63,6 @@ public:
     void create(const ConnectionParams &params, const CreateOptions &options = {});
     // Rolls back active transactions, releases prepared statements and detaches. Does nothing when closed.
     void close();
-    // Detaches (whatever that reports) and attaches again with the parameters
-    // last used. The embedded engine gives up on a database after an internal
-    // consistency check and refuses every request on it until the process has
-    // no attachment to it left; attached again, a new instance works on the
-    // file. Throws DbError when the attach fails (the connection stays closed).
-    void reopen();
-    // True when the engine has given up on this database in this process
-    // (every request fails with its consistency check): a trivial read is
-    // tried. False when the read works or fails for another reason.
-    bool engineGaveUp();
 
     bool isConnected() const;
     QString database() const;   // the location last opened or created
