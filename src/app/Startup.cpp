@@ -16,6 +16,7 @@
 #include "maintenance/forms/BackupDataManager.h"
 #include "maintenance/forms/DataManagerLaunch.h"
 #include "maintenance/forms/LoginForm.h"
+#include "maintenance/forms/SupportMessageEditor.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/Upgrade.h"
 #include "shell/forms/WaitForm.h"
@@ -196,7 +197,12 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         if (TPennantryMainForm *main = mainWindow())
             main->LanguageChanged();
     };
-    maintenance::InstallBackupCommands(env);
+    maintenance::SupportEditorOptions support;
+    support.applicationTitle = env.applicationTitle;
+    support.supportAddress = maintenance::ReadSupportEmailOptions().supportAddress;
+    maintenance::InstallBackupCommands(env, nullptr, [support](const maintenance::SupportPackage &package) {
+        maintenance::OpenSupportMessageEditor(package, support, QApplication::activeWindow());
+    });
     return env;
 }
 

@@ -137,29 +137,35 @@ void MessageEditor::OpenFormWith(int messageId, const QString &to, const QString
             m_attachments << QString(line).remove(QLatin1Char('\r'));
 }
 
-void MessageEditor::LoadSettings()
+net::SmtpServer SmtpServerFromSettings()
 {
     LoadSmtpSettings(SmtpSettings());
     const TSMTPAuthType &auth = SmtpSettings().SmtpAuthSettings;
+    net::SmtpServer smtp;
+    smtp.host = machine("SMTP Server", MailHosts().Preset, "S").toString().trimmed();
+    bool ok = false;
+    const int port = machine("SMTP Server Port", QStringLiteral("25"), "S").toString().trimmed().toInt(&ok);
+    smtp.port = ok ? port : 25;
+    if (machine("Use Authentication", false, "B").toBool()) {
+        smtp.userName = auth.UserID;
+        smtp.password = auth.Password;
+    }
+    if (auth.GMail || auth.Hotmail) {
+        smtp.host = auth.GMail ? MailHosts().GMail : MailHosts().Hotmail;
+        smtp.port = MailHosts().ServicePort;
+        smtp.userName = auth.UserID;
+        smtp.password = auth.Password;
+    }
+    smtp.caFile = trustedCertificates();
+    return smtp;
+}
+
+void MessageEditor::LoadSettings()
+{
+    m_smtp = SmtpServerFromSettings();
     m_senderAddress = !m_givenSender.isEmpty() ? m_givenSender : machine("Sender E-Mail Address", QString(), "S").toString();
     if (m_senderName.isEmpty())
         m_senderName = machine("Sender Name", QString(), "S").toString();
-    m_smtp = net::SmtpServer{};
-    m_smtp.host = machine("SMTP Server", MailHosts().Preset, "S").toString().trimmed();
-    bool ok = false;
-    const int port = machine("SMTP Server Port", QStringLiteral("25"), "S").toString().trimmed().toInt(&ok);
-    m_smtp.port = ok ? port : 25;
-    if (machine("Use Authentication", false, "B").toBool()) {
-        m_smtp.userName = auth.UserID;
-        m_smtp.password = auth.Password;
-    }
-    if (auth.GMail || auth.Hotmail) {
-        m_smtp.host = auth.GMail ? MailHosts().GMail : MailHosts().Hotmail;
-        m_smtp.port = MailHosts().ServicePort;
-        m_smtp.userName = auth.UserID;
-        m_smtp.password = auth.Password;
-    }
-    m_smtp.caFile = trustedCertificates();
 }
 
 QString MessageEditor::GetAttachments() const
@@ -403,6 +409,8 @@ bool MessageEditor::sendInternal()
     message.subject = m_ds.value(QStringLiteral("SUBJECT")).toString();
     message.body = m_ds.value(QStringLiteral("BODY")).toString();
     message.attachments = m_attachments;
+    message.priority = net::MailPriority(qBound(0, priority(), 4));
+    message.returnReceipt = m_ds.value(QStringLiteral("RETREC")).toString() == QStringLiteral("T");
     const net::SmtpResult result = net::sendMail(m_smtp, message, progress);
     if (!result.ok)
         throw EPYCException(result.error);

@@ -35,6 +35,12 @@ namespace pennant::mail {
 // The priority list: index 0 "Highest" to 4 "Lowest".
 const QStringList &PriorityItems();
 
+// The outgoing mail server as the machine settings and the shared SMTP
+// authentication record give it (reloaded from the settings first): host and
+// port, the login when authentication is on, the public services' own host
+// and port for their accounts, and the trusted certificates.
+net::SmtpServer SmtpServerFromSettings();
+
 // Argument 4 of OpenFormWith: with "," it becomes BCC, else it replaces TOADD.
 struct RecipientArguments
 {

@@ -1,6 +1,7 @@
 #include "maintenance/BackupCommands.h"
 
 #include "maintenance/BackupSystemInfo.h"
+#include "maintenance/SupportMail.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -200,10 +201,13 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
             const QString name = q.eof() ? QString() : q.asString(0).trimmed();
             tr.commit();
             package.subject = name + QStringLiteral(" - ") + environment.applicationTitle + QStringLiteral(" Data");
+            package.senderAddress = UploaderProfileSenderAddress(conn);
         } catch (const db::DbError &) {
-            // The subject stays for the user to write.
+            // The subject and the sender stay for the user to write.
         }
     }
+    if (package.senderAddress.isEmpty())
+        package.senderAddress = MachineSenderAddress();
     if (packageOut)
         *packageOut = package;
     if (editor) {

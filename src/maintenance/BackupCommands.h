@@ -64,6 +64,9 @@ struct SupportPackage
     QString zipName;  // the zipped database
     QString infoFile; // "Info.txt" with the system information
     QString subject;  // the registration name + " - " + title + " Data"; empty when not read
+    // The sender: the first SenderAddress of the location's uploader
+    // profiles, else the machine setting "Sender E-Mail Address".
+    QString senderAddress;
 };
 // Opens the support message editor with the package; empty: the editor is not
 // available in this build, and the command says so.

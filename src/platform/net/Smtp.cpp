@@ -145,6 +145,8 @@ struct Upload
     const QByteArray *data = nullptr;
     qsizetype at = 0;
     const SmtpProgressCallback *progress = nullptr;
+    const std::function<bool()> *stop = nullptr;
+    bool stopped = false;
 };
 
 size_t readMessage(char *buffer, size_t size, size_t count, void *user)
@@ -164,6 +166,10 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     auto *u = static_cast<Upload *>(user);
     if (u->progress && *u->progress)
         (*u->progress)(qint64(ulnow), qint64(u->data->size()));
+    if (u->stop && *u->stop && (*u->stop)()) {
+        u->stopped = true;
+        return 1; // ends the transfer
+    }
     return 0;
 }
 
@@ -255,6 +261,15 @@ bool composeMessage(const MailMessage &m, QByteArray *out, QString *error)
     msg += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toUtf8() + '>' + CRLF;
     if (!m.mailer.isEmpty())
         msg += "X-Mailer: " + headerText(m.mailer) + CRLF;
+    {
+        static const char *const names[] = {"Highest", "High", "Normal", "Low", "Lowest"};
+        const int p = qBound(0, int(m.priority), 4);
+        msg += "X-Priority: " + QByteArray::number(p + 1) + " (" + names[p] + ')' + CRLF;
+        if (p != int(MailPriority::Normal))
+            msg += QByteArray("Importance: ") + (p < int(MailPriority::Normal) ? "high" : "low") + CRLF;
+    }
+    if (m.returnReceipt)
+        msg += "Disposition-Notification-To: " + fromHeader(m.fromName, from) + CRLF;
     msg += "MIME-Version: 1.0" + CRLF;
     const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8" + CRLF +
                                    "Content-Transfer-Encoding: base64" + CRLF;
@@ -278,7 +293,8 @@ bool composeMessage(const MailMessage &m, QByteArray *out, QString *error)
     return true;
 }
 
-SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const SmtpProgressCallback &progress)
+SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const SmtpProgressCallback &progress,
+                    const std::function<bool()> &stop)
 {
     SmtpResult result;
     const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
@@ -290,6 +306,7 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     }
     if (server.host.trimmed().isEmpty()) {
         result.error = QStringLiteral("No outgoing mail server (SMTP) is set");
+        result.stage = SmtpResult::Stage::Connecting;
         return result;
     }
 
@@ -311,7 +328,7 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     const QByteArray password = server.password.toUtf8();
     const QByteArray caFile = server.caFile.toLocal8Bit();
 
-    Upload upload{&data, 0, &progress};
+    Upload upload{&data, 0, &progress, &stop};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -332,7 +349,7 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress ? 0L : 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress || stop ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(server.timeoutMs));
 
@@ -340,9 +357,29 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     if (code != CURLE_OK) {
         long answer = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer);
-        result.error = QStringLiteral("Sending mail through %1 failed: %2").arg(where, easy.errorText(code));
+        result.stopped = upload.stopped;
+        result.error = upload.stopped ? QStringLiteral("Sending mail through %1 was stopped").arg(where)
+                                      : QStringLiteral("Sending mail through %1 failed: %2").arg(where, easy.errorText(code));
         if (answer >= 400 && !result.error.contains(QString::number(answer)))
             result.error += QStringLiteral(" (the server answered %1)").arg(answer);
+        // A failure of the connection, its security or the login: the server
+        // was never reached as far as taking mail.
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_LOGIN_DENIED:
+        case CURLE_AUTH_ERROR:
+            result.stage = SmtpResult::Stage::Connecting;
+            break;
+        default:
+            result.stage = SmtpResult::Stage::Sending;
+            break;
+        }
         return result;
     }
     if (progress)

@@ -41,6 +41,10 @@ struct SmtpServer
     int timeoutMs = 300000; // for the whole conversation
 };
 
+// The message's priority, highest first, as the X-Priority header numbers
+// them 1 to 5 (3 is normal).
+enum class MailPriority { Highest = 0, High, Normal, Low, Lowest };
+
 struct MailMessage
 {
     QString fromAddress;
@@ -50,12 +54,20 @@ struct MailMessage
     QString body;
     QStringList attachments; // file paths
     QString mailer = QStringLiteral("Pennantry");
+    MailPriority priority = MailPriority::Normal; // X-Priority and Importance
+    bool returnReceipt = false; // a read receipt to the sender (Disposition-Notification-To)
 };
 
 struct SmtpResult
 {
     bool ok = false;
     QString error; // what went wrong, naming the server; empty on success
+    // Where it went wrong: before the server took the message (no server set,
+    // the connection, TLS, the certificate, the login) or while the message
+    // was composed or went out.
+    enum class Stage { Connecting, Sending };
+    Stage stage = Stage::Sending;
+    bool stopped = false; // the caller's Stop asked to end it
 };
 
 // Bytes of the message sent so far and its size.
@@ -75,7 +87,9 @@ QString bareAddress(const QString &item);
 bool composeMessage(const MailMessage &message, QByteArray *out, QString *error);
 
 // Sends Message. Progress, when given, is called as the message goes out.
+// Stop, when given, is asked as the conversation goes on (also while it
+// connects); true ends it at once, the connection dropped.
 SmtpResult sendMail(const SmtpServer &server, const MailMessage &message,
-                    const SmtpProgressCallback &progress = {});
+                    const SmtpProgressCallback &progress = {}, const std::function<bool()> &stop = {});
 
 } // namespace pennant::net

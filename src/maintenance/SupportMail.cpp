@@ -1,0 +1,78 @@
+#include "maintenance/SupportMail.h"
+
+#include "mail/MailTransports.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace pennant::maintenance {
+
+QStringList SupportAttachments(const SupportRequest &message)
+{
+    QStringList files;
+    for (const QString &path : QStringList{message.dataFile, message.infoFile} + message.addedFiles)
+        if (!path.trimmed().isEmpty())
+            files << path;
+    return files;
+}
+
+net::MailMessage BuildSupportMail(const SupportRequest &message)
+{
+    net::MailMessage mail;
+    mail.fromAddress = message.senderAddress.trimmed();
+    mail.fromName = message.senderName;
+    mail.to = net::splitAddresses(message.to);
+    mail.subject = message.subject;
+    mail.body = message.description;
+    mail.attachments = SupportAttachments(message);
+    mail.priority = net::MailPriority(qBound(0, message.priority, 4));
+    mail.returnReceipt = message.returnReceipt;
+    return mail;
+}
+
+SupportSendOutcome SendSupportMail(const net::SmtpServer &server, const SupportRequest &message,
+                                   const net::SmtpProgressCallback &progress, const std::function<bool()> &stop)
+{
+    SupportSendOutcome outcome;
+    const net::SmtpResult result = net::sendMail(server, BuildSupportMail(message), progress, stop);
+    outcome.sent = result.ok;
+    outcome.stopped = result.stopped;
+    outcome.error = result.error;
+    if (!result.ok)
+        outcome.place = result.stage == net::SmtpResult::Stage::Connecting ? SupportConnectingPlace : SupportSendingPlace;
+    return outcome;
+}
+
+bool HandSupportMailToDesktop(const SupportRequest &message)
+{
+    return mail::SendOutlookMail(message.to, QString(), QString(), message.subject, message.description,
+                                 SupportAttachments(message).join(QLatin1Char('\n')), message.returnReceipt, false);
+}
+
+QString UploaderProfileSenderAddress(db::Connection &connection)
+{
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select SenderAddress from KBYUploaderProfiles where SenderAddress is not null"));
+    q.open();
+    const QString address = q.eof() ? QString() : q.asString(0).trimmed();
+    q.close();
+    tr.commit();
+    return address;
+}
+
+QString MachineSenderAddress()
+{
+    return ReadSetting(QStringLiteral("Sender E-Mail Address"), QString(), QStringLiteral("S"), true, LauncherKey)
+        .toString()
+        .trimmed();
+}
+
+QString InstalledOrganisationName()
+{
+    return ReadSetting(QStringLiteral("Install_Organisation"), QString(), QStringLiteral("S"), true, ProductKey)
+        .toString()
+        .trimmed();
+}
+
+} // namespace pennant::maintenance

@@ -1,0 +1,293 @@
+// "Zip and Email": the support message sent through the program's own SMTP
+// client to the test server (STARTTLS and a login), handed to the desktop's
+// mail program, and its refusals and failures.
+
+#include "MailFixture.h"
+#include "SmtpTestServer.h"
+
+#include "core/ErrorBox.h"
+#include "mail/MessageEditor.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "maintenance/SupportMail.h"
+#include "maintenance/forms/SupportMessageEditor.h"
+#include "platform/settings/SecretStore.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace pennant::testing {
+namespace {
+
+using maintenance::SupportPackage;
+using maintenance::TSupportMessageEditor;
+using ui::Button;
+
+class SupportMailTest : public MailTest
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cert.ok());
+        server.options.user = "alice";
+        server.options.password = "s3cret-pw";
+        server.options.requireAuth = true;
+        ASSERT_TRUE(server.start(cert));
+        put("SMTP Server", "127.0.0.1");
+        put("SMTP Server Port", QString::number(server.port()));
+        WriteSetting(QStringLiteral("Use Authentication"), true, QStringLiteral("B"), true, LauncherKey);
+        put("SMTP User ID", "alice");
+        settings::SecretStore::write(SmtpPasswordSecret, "s3cret-pw");
+        WriteSetting(QStringLiteral("Install_Organisation"), QStringLiteral("Riverbend Netball Association"),
+                     QStringLiteral("S"), true, ProductKey);
+        mail::MessageEditor::setTrustedCertificates(cert.certFile());
+        package.zipName = writeFile("pennant.zip", QByteArray("PK\x03\x04 zipped data \x00\xff", 20));
+        package.infoFile = writeFile("Info.txt", "Program version: 1.0\n");
+        package.subject = "Riverbend - Pennantry Data";
+        package.senderAddress = "secretary@riverbend.example";
+        options.applicationTitle = "Pennantry";
+        options.supportAddress = "support@help.example";
+        options.webHost = "127.0.0.1:" + QString::number(server.port());
+    }
+    void TearDown() override { mail::MessageEditor::setTrustedCertificates({}); }
+
+    static void put(const char *name, const QString &value)
+    {
+        WriteSetting(QString::fromUtf8(name), value, QStringLiteral("S"), true, LauncherKey);
+    }
+    bool told(const QString &words) const
+    {
+        for (const ui::Question &q : dialogs.asked())
+            if (q.text.contains(words))
+                return true;
+        return false;
+    }
+
+    SmtpTestCertificate cert;
+    SmtpTestServer server;
+    SupportPackage package;
+    maintenance::SupportEditorOptions options;
+};
+
+TEST_F(SupportMailTest, SentWithEveryAttachmentThePriorityAndTheReceipt)
+{
+    const QString notes = writeFile("notes.txt", "The ladder shows 7.1000000000000005\n");
+    const QString picture = writeFile("screen.png", QByteArray("\x89PNG\r\n\x1a\n\x00\x01", 10));
+    TSupportMessageEditor form(package, options);
+    form.show();
+    EXPECT_EQ(form.ToEdit->text(), "support@help.example");
+    EXPECT_EQ(form.EmailEdit->text(), "secretary@riverbend.example");
+    EXPECT_EQ(form.PriorityBox->currentText(), "Normal");
+    dialogs.answerText(notes);
+    form.AttachmentButton->click();
+    dialogs.answerText(picture);
+    form.AttachmentButton->click();
+    ASSERT_EQ(form.FilesList->topLevelItemCount(), 4);
+    EXPECT_EQ(form.FilesList->topLevelItem(0)->text(0), "pennant.zip");
+    EXPECT_EQ(form.FilesList->topLevelItem(3)->text(0), "screen.png");
+    form.DescriptionMemo->setPlainText(QStringLiteral("The ladder's percentages look wrong after round 2."));
+    form.PriorityBox->setCurrentIndex(1); // High
+    form.ReturnReceiptCheck->setChecked(true);
+    form.SendButton->click();
+
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(told("A backup copy of your Pennantry data has been created and emailed to Kestrelby."));
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    const auto &got = received.at(0);
+    EXPECT_TRUE(got.tls);
+    EXPECT_EQ(got.authUser, "alice");
+    EXPECT_EQ(got.from, "<secretary@riverbend.example>");
+    EXPECT_EQ(got.rcpt, QStringList{"<support@help.example>"});
+    const ParsedMail mail = ParsedMail::parse(got.data);
+    EXPECT_EQ(mail.headers.value("subject"), "Riverbend - Pennantry Data");
+    EXPECT_TRUE(mail.headers.value("from").contains("Riverbend Netball Association")) << qPrintable(mail.headers.value("from"));
+    EXPECT_EQ(mail.headers.value("x-priority"), "2 (High)");
+    EXPECT_EQ(mail.headers.value("importance"), "high");
+    EXPECT_TRUE(mail.headers.value("disposition-notification-to").contains("secretary@riverbend.example"));
+    EXPECT_EQ(mail.text, QStringLiteral("The ladder's percentages look wrong after round 2."));
+    EXPECT_EQ(mail.files.size(), 4);
+    EXPECT_EQ(mail.files.value("pennant.zip"), QByteArray("PK\x03\x04 zipped data \x00\xff", 20));
+    EXPECT_EQ(mail.files.value("Info.txt"), QByteArray("Program version: 1.0\n"));
+    EXPECT_EQ(mail.files.value("notes.txt"), QByteArray("The ladder shows 7.1000000000000005\n"));
+    EXPECT_EQ(mail.files.value("screen.png"), QByteArray("\x89PNG\r\n\x1a\n\x00\x01", 10));
+    EXPECT_EQ(LastChoices().LastMailClient, 0);
+    // The password went to the server and nowhere else.
+    EXPECT_FALSE(allSettingsText().contains("s3cret-pw"));
+    for (const ui::Question &q : dialogs.asked())
+        EXPECT_FALSE(q.text.contains("s3cret-pw"));
+}
+
+// Each refusal or failure: what the user is told, the window still open and
+// nothing sent.
+TEST_F(SupportMailTest, RefusalsAndFailuresKeepTheWindowOpen)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(SupportMailTest &)> arrange;
+        QString description;
+        QString told;
+    };
+    const QList<Case> cases{
+        {"an empty description", [](SupportMailTest &) {}, "   ",
+         "Please type a description of your problem before sending the message."},
+        {"offline with the own client", [](SupportMailTest &t) { t.online = false; }, "Help",
+         "Please make sure that you are online before trying to send the message"},
+        {"a server that refuses the connection",
+         [](SupportMailTest &) {
+             QTcpServer closed;
+             ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+             const quint16 port = closed.serverPort();
+             closed.close();
+             put("SMTP Server Port", QString::number(port));
+         },
+         "Help", maintenance::SupportConnectingPlace},
+        {"a certificate the program does not trust",
+         [](SupportMailTest &) { mail::MessageEditor::setTrustedCertificates({}); }, "Help",
+         maintenance::SupportConnectingPlace},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        online = true;
+        put("SMTP Server Port", QString::number(server.port()));
+        mail::MessageEditor::setTrustedCertificates(cert.certFile());
+        c.arrange(*this);
+        TSupportMessageEditor form(package, options);
+        form.show();
+        form.DescriptionMemo->setPlainText(c.description);
+        form.SendButton->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.isSending());
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().last().text.contains(c.told)) << qPrintable(dialogs.asked().last().text);
+        EXPECT_TRUE(server.received().isEmpty());
+        form.hide();
+    }
+
+    // The refused connection mended in the settings ("Setup" writes them):
+    // the next Send goes out from the same window.
+    dialogs.clear();
+    mail::MessageEditor::setTrustedCertificates(cert.certFile());
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    put("SMTP Server Port", QString::number(closed.serverPort()));
+    closed.close();
+    TSupportMessageEditor form(package, options);
+    form.show();
+    form.DescriptionMemo->setPlainText("Help");
+    form.SendButton->click();
+    EXPECT_TRUE(told(maintenance::SupportConnectingPlace));
+    put("SMTP Server Port", QString::number(server.port()));
+    form.SendButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(server.received().size(), 1);
+}
+
+TEST_F(SupportMailTest, CancelWhileSendingDropsTheConnectionAndNamesTheDataFile)
+{
+    TSupportMessageEditor form(package, options);
+    form.show();
+    form.DescriptionMemo->setPlainText("Help");
+    dialogs.answer(Button::Yes, "Are you sure you wish to cancel the email?");
+    bool clickedWhileSending = false;
+    QTimer::singleShot(0, &form, [&] {
+        clickedWhileSending = form.isSending();
+        form.CancelButton->click();
+    });
+    form.SendButton->click();
+    EXPECT_TRUE(clickedWhileSending);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(told(QStringLiteral("Your current data has been backed up to %1 and the support email has been cancelled.")
+                         .arg(QDir::toNativeSeparators(package.zipName))));
+    EXPECT_FALSE(told(maintenance::SupportSendingPlace));
+    EXPECT_TRUE(server.received().isEmpty());
+
+    // Cancel answered No keeps the window open.
+    TSupportMessageEditor again(package, options);
+    again.show();
+    dialogs.answer(Button::No, "Are you sure you wish to cancel the email?");
+    again.CancelButton->click();
+    EXPECT_TRUE(again.isVisible());
+}
+
+TEST_F(SupportMailTest, TheDesktopRouteGetsTheFourFilesTheDataFileFirst)
+{
+    {
+        // Without a desktop mail program the choice is not offered: the own client sends.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray("/nonexistent"));
+        LastChoices().LastMailClient = 1;
+        TSupportMessageEditor form(package, options);
+        form.show();
+        EXPECT_FALSE(form.MailClientGroup->isVisible());
+        qputenv("PATH", path);
+    }
+    RecordingMailProgram program;
+    online = false; // the desktop route needs no connection test
+    LastChoices().LastMailClient = 1;
+    const QString first = writeFile("first.txt", "1");
+    const QString second = writeFile("second.txt", "2");
+    TSupportMessageEditor form(package, options);
+    form.show();
+    ASSERT_TRUE(form.MailClientGroup->isVisible());
+    EXPECT_TRUE(form.DesktopClientButton->isChecked());
+    dialogs.answerText(first);
+    form.AttachmentButton->click();
+    dialogs.answerText(second);
+    form.AttachmentButton->click();
+    form.DescriptionMemo->setPlainText("The draw skips round 3");
+    form.SendButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(told("The message has been placed in your Outlook Outbox."));
+    const QStringList args = program.arguments();
+    EXPECT_EQ(args.filter("support@help.example").size(), 1) << qPrintable(args.join(" | "));
+    EXPECT_TRUE(args.contains("Riverbend - Pennantry Data"));
+    EXPECT_TRUE(args.contains("The draw skips round 3"));
+    QStringList attached;
+    for (int i = 0; i + 1 < args.size(); ++i)
+        if (args.at(i) == "--attach")
+            attached << args.at(i + 1);
+    EXPECT_EQ(attached, (QStringList{package.zipName, package.infoFile, first, second}));
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_EQ(LastChoices().LastMailClient, 1);
+}
+
+TEST_F(SupportMailTest, TheSenderComesFromAnUploaderProfileElseTheSetting)
+{
+    EXPECT_EQ(maintenance::UploaderProfileSenderAddress(module.MainFIBDatabase), QString());
+    exec("insert into KBYUPLOADERPROFILES (PROFILEID, DESCRIPTION, SENDERADDRESS) values (7, 'Results', "
+         "'results@riverbend.example')");
+    EXPECT_EQ(maintenance::UploaderProfileSenderAddress(module.MainFIBDatabase), "results@riverbend.example");
+    put("Sender E-Mail Address", "desk@riverbend.example");
+    EXPECT_EQ(maintenance::MachineSenderAddress(), "desk@riverbend.example");
+}
+
+TEST_F(SupportMailTest, TheMessageEditorsPriorityGoesOutToo)
+{
+    put("Sender E-Mail Address", "secretary@riverbend.example");
+    mail::MessageEditor e(module.MainFIBDatabase);
+    e.OpenFormWith(601, "a@one.example", "", "", "Fixtures", "Round 1", "", false, "");
+    e.LoadSettings();
+    e.setPriority(0); // Highest
+    EXPECT_EQ(e.Send().next, mail::EditorOutcome::Next::Close);
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    const ParsedMail mail = ParsedMail::parse(received.at(0).data);
+    EXPECT_EQ(mail.headers.value("x-priority"), "1 (Highest)");
+    EXPECT_FALSE(mail.headers.contains("disposition-notification-to"));
+}
+
+} // namespace
+} // namespace pennant::testing
