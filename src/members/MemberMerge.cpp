@@ -3,6 +3,7 @@
 #include "core/ErrorBox.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberServices.h"
+#include "members/MemberWaitWindow.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -262,10 +263,22 @@ bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete
     }
     if (error)
         error->clear();
-    if (StatsModuleExists())
-        (void)StatsModule().RebuildPlayerStats(-1, -1, keepId, -1, progress != nullptr, false, true, true, true, false,
-                                               progress);
+    if (StatsModuleExists()) {
+        ScopedMemberWait wait(progress);
+        (void)StatsModule().RebuildPlayerStats(-1, -1, keepId, -1, true, false, true, true, true, false,
+                                               &wait.progress());
+    }
     return true;
+}
+
+} // namespace pennant::members
+
+namespace pennant::members {
+
+QString MergePrimaryMemberSql()
+{
+    return QStringLiteral("Select Player_ID,Surname,First_name,Date_of_Birth,Sex,Telephone from Playraw"
+                          " Where Player_ID=:First or Player_ID=:Second");
 }
 
 } // namespace pennant::members

@@ -42,3 +42,11 @@ bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete
 void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId);
 
 } // namespace pennant::members
+
+namespace pennant::members {
+
+// The pick list of the merge's primary member: the two members (:First,
+// :Second) with their id, names, date of birth, sex and telephone.
+QString MergePrimaryMemberSql();
+
+} // namespace pennant::members
