@@ -265,13 +265,11 @@ void TEditPlayerForm::ApplyLayout(int layoutId)
                 }
                 const int field = row->FieldPos;
                 h->moveSection(h->visualIndex(field), c);
+                // A field marked invisible keeps the default width.
                 const bool invisible = !fieldVisible_.value(field + 1, true);
-                if (row->Width > 0 && !invisible) {
-                    h->setSectionHidden(field, false);
-                    h->resizeSection(field, row->Width);
-                } else {
-                    h->setSectionHidden(field, true);
-                }
+                h->setSectionHidden(field, row->Width <= 0);
+                if (row->Width > 0)
+                    h->resizeSection(field, invisible ? h->defaultSectionSize() : row->Width);
             }
             applyHidingRules();
         }
@@ -307,8 +305,7 @@ bool TEditPlayerForm::HasHiddenColumns() const
             continue;
         const QString name = Model->field(c).name.toUpper();
         const int no = MemberFieldNo(name);
-        if (!HiddenFieldList.contains(name))
-            return true;
+        // The grade and extra-ID columns follow their settings, the others the hidden fields.
         if (no == GradeField) {
             if (!gradeRead) {
                 try {
@@ -322,7 +319,7 @@ bool TEditPlayerForm::HasHiddenColumns() const
         } else if (isExtraIdField(no)) {
             if (extraIdDefined(no))
                 return true;
-        } else {
+        } else if (!HiddenFieldList.contains(name)) {
             return true;
         }
     }
