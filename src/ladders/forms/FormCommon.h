@@ -4,6 +4,7 @@
 #include "core/WaitProgress.h"
 
 #include <platform/db/DataSet.h>
+#include <platform/ui/GridPrint.h>
 
 #include <QList>
 #include <QString>
@@ -48,23 +49,12 @@ QTableView *makeGrid(QWidget *parent);
 // The rows of a grid as tab-separated lines (captions first), all or the selected ones.
 QString gridText(QTableView *grid, bool selectionOnly);
 void copyGrid(QTableView *grid, bool selectionOnly);
-// Paints the grid as it is shown (its visible columns in their order, each as
-// wide as its values, long values wrapped within the page's width, captions
-// repeated on every page, check boxes, alignment) under Title on the
-// printer's pages; every row, also those a fetching model has not read yet.
-// Returns the number of pages.
-int printGrid(QPrinter &printer, QTableView *grid, const QString &title);
-// The printed widths of columns whose values need Natural: as they are when
-// they fit Available; else the columns narrower than an even share keep their
-// width and the others share the rest (their values wrap).
-QList<double> fitColumnWidths(const QList<double> &natural, double available);
-// The print preview of the grid (page set-up and printing from the preview).
-// Printer: the window's printer with its page set-up; none: a new one.
-void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer = nullptr);
-// The print dialog, then the grid printed. False when cancelled.
-bool printWithDialog(QWidget *parent, QTableView *grid, const QString &title, QPrinter &printer);
-// The page set-up of the printer (paper, orientation, margins).
-void pageSetup(QWidget *parent, QPrinter &printer);
+// The printed grid (platform/ui/GridPrint.h).
+using ui::fitColumnWidths;
+using ui::pageSetup;
+using ui::printGrid;
+using ui::printPreview;
+using ui::printWithDialog;
 // The data set's current row follows the grid's current row.
 void followGrid(QTableView *grid, db::DataSet &ds, const std::function<void()> &after = {});
 // Decimals of a statistic display format ("0.00" 2, "0" 0; others -1).

@@ -483,7 +483,6 @@ void TEditPlayerForm::buildListMenu()
     add(ListMenu, QStringLiteral("Edit Sort Order"), [this] { EditSortOrderClick(); });
     add(ListMenu, QStringLiteral("Hide this column"), later(QStringLiteral("Hiding columns")));
     add(ListMenu, QStringLiteral("Show hidden columns"), later(QStringLiteral("Showing hidden columns")));
-    add(ListMenu, QStringLiteral("Layouts"), later(QStringLiteral("Member grid layouts")));
     ListMenu->addSeparator();
     add(ListMenu, QStringLiteral("Member Labels"), [this] { MemberLabelsClick(); });
     add(ListMenu, QStringLiteral("Print"), later(QStringLiteral("Printing the member list")));
@@ -492,6 +491,7 @@ void TEditPlayerForm::buildListMenu()
     add(importFile, QStringLiteral("With all Members"), [this] { makeImportFile(TBoundSql(QStringLiteral("where p.Recstatus in (0,1)"))); });
     add(importFile, QStringLiteral("Make a blank file"), [this] { makeImportFile(TBoundSql(QStringLiteral("where 0>1"))); });
     add(ListMenu, QStringLiteral("Tags, Groups and E-mail"), later(QStringLiteral("Tags, groups and e-mail from the list")));
+    buildLayoutCommands();
     for (QAction *a : ListMenu->actions())
         addAction(a);
 }
@@ -1438,12 +1438,6 @@ void TEditPlayerForm::ResetGridColumnsToDefault()
         h->resizeSection(field, defaults[i].width > 0 ? defaults[i].width : h->defaultSectionSize());
     }
     applyHidingRules();
-}
-
-void TEditPlayerForm::ApplyLayout(int layoutId)
-{
-    Q_UNUSED(layoutId);
-    ResetGridColumnsToDefault();
 }
 
 // ------------------------------------------------------------------ services

@@ -117,10 +117,35 @@ public:
     void RestoreGridFromRegistry();
     void SaveGridToRegistry();
     void ResetGridColumnsToDefault();
-    // The named layout; until named layouts come, the default column set.
+    // The named layout of slot 1 to 6 (MemberListLayoutCommands.cpp); any
+    // other slot gives the default column set.
     void ApplyLayout(int layoutId);
     void ApplyCustomFieldCaptions();
     void ApplyGridMode();
+
+    // --- layouts, printing, exports and the merge (MemberListLayoutCommands.cpp)
+    void SaveLayout(int layoutId, const QString &name, bool announce);
+    void SaveLayoutClick(int layoutId);
+    void RefreshLayoutCaptions();
+    bool HasHiddenColumns() const;
+    void HideColumnClick();
+    void ShowHiddenColumnsClick();
+    void GridModeOverrideClick(bool on);
+    void PrintMemberReportClick();
+    void PrintIdCardsClick();
+    void PrintGridClick(int how); // 0 design preview, 1 print preview, 2 print
+    void ExportGridClick(int format);
+    void ExportMemberPhotosClick();
+    void MergeSelectedMembersClick();
+    int CurrentLayoutID = 0;
+    // The report preview (file, title, selection formula replacing the report's own).
+    std::function<void(const QString &file, const QString &title, const QString &selection)> showReport;
+    // The ID-card report: file, then the selection of the chosen members.
+    std::function<void(const QString &file, const QString &selection)> showIdCards;
+    // The grid print: preview (false) or print with the print dialog (true).
+    std::function<void(bool print)> printListGrid;
+    // The merge's primary member picked from the two: its id, 0 when cancelled.
+    std::function<int(int first, int second)> pickPrimaryMember;
 
     // --- for the bulk actions
     void CollectSelectedMemberIDs();
@@ -218,6 +243,7 @@ private:
     QVariant rowValue(int row, const QString &field) const;
     QString displayValue(int row, int fieldNo) const;
     void notAvailable(const QString &what);
+    void buildLayoutCommands();
 
     db::Connection &conn_;
     bool matchOfficialMode_ = false;

@@ -1,0 +1,545 @@
+// "Members Administration": the grid's named layouts and hidden columns, the
+// grid mode switch, the member report, ID cards, the printed grid, the grid
+// and photo exports and the merge of the two selected members.
+
+#include "members/forms/EditPlayerForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/Pictures.h"
+#include "core/UserRights.h"
+#include "members/MemberLayouts.h"
+#include "members/MemberMerge.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/GridPrint.h"
+#include "reports/KBYCrpe.h"
+#include "reports/PrepareReport.h"
+#include "reports/ReportSupport.h"
+#include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportRoutines.h"
+#include "shell/forms/ExportGrid.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+
+namespace pennant::members {
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString loadName(int slot) { return QStringLiteral("LoadLayout%1").arg(slot); }
+QString saveName(int slot) { return QStringLiteral("SaveLayout%1").arg(slot); }
+
+// Both items of the applied slot carry the mark.
+void markLayout(const QHash<QString, QAction *> &actions, int layoutId)
+{
+    for (int slot = 1; slot <= MemberLayoutSlots; ++slot)
+        for (const QString &name : {loadName(slot), saveName(slot)})
+            if (QAction *a = actions.value(name))
+                a->setChecked(slot == layoutId);
+}
+
+QString folderWithSlash(const QString &folder)
+{
+    const QString f = QDir::fromNativeSeparators(folder);
+    return f.isEmpty() || f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+const int GradeField = 7;                       // GRADENAME
+bool isExtraIdField(int no) { return no >= 115 && no <= 118; } // EXTRAID1..4
+bool extraIdDefined(int no) { return !Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty(); }
+
+} // namespace
+
+void TEditPlayerForm::buildLayoutCommands()
+{
+    auto add = [this](QMenu *menu, const QString &name, const QString &caption, std::function<void()> run,
+                      QAction *before = nullptr) {
+        auto *a = new QAction(caption, menu);
+        a->setObjectName(name);
+        actions_.insert(name, a);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        menu->insertAction(before, a);
+        return a;
+    };
+    auto submenu = [this](const QString &name, const QString &caption, QAction *before) {
+        auto *m = new QMenu(caption, ListMenu);
+        m->menuAction()->setObjectName(name);
+        actions_.insert(name, m->menuAction());
+        ListMenu->insertMenu(before, m);
+        return m;
+    };
+    auto rewire = [this](const char *name, std::function<void()> run) {
+        QAction *a = actions_.value(QString::fromLatin1(name));
+        disconnect(a, &QAction::triggered, nullptr, nullptr);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        return a;
+    };
+    auto after = [this](const char *name) {
+        const QList<QAction *> all = ListMenu->actions();
+        const qsizetype at = all.indexOf(actions_.value(QString::fromLatin1(name)));
+        return at >= 0 && at + 1 < all.size() ? all.at(at + 1) : nullptr;
+    };
+
+    // Layouts, after the column commands.
+    rewire("Hide this column", [this] { HideColumnClick(); });
+    rewire("Show hidden columns", [this] { ShowHiddenColumnsClick(); });
+    QAction *layoutsAt = after("Show hidden columns");
+    QMenu *load = submenu(QStringLiteral("Load Layout"), QStringLiteral("Load Layout"), layoutsAt);
+    QMenu *save = submenu(QStringLiteral("Save Layout"), QStringLiteral("Save Layout"), layoutsAt);
+    for (int slot = 1; slot <= MemberLayoutSlots; ++slot) {
+        const QString caption = QStringLiteral("Layout %1").arg(slot);
+        add(load, loadName(slot), caption, [this, slot] { ApplyLayout(slot); })->setCheckable(true);
+        add(save, saveName(slot), caption, [this, slot] { SaveLayoutClick(slot); })->setCheckable(true);
+    }
+    add(ListMenu, QStringLiteral("Load Default Layout"), QStringLiteral("Load Default Layout"),
+        [this] { ResetGridColumnsToDefault(); }, layoutsAt);
+    QMenu *gridMode = submenu(QStringLiteral("Grid Mode Override"), QStringLiteral("Grid Mode Override"), layoutsAt);
+    gridMode->menuAction()->setToolTip(
+        QStringLiteral("Grid Mode makes the grid load faster, but takes away some of the functionality"));
+    gridMode->setToolTipsVisible(true);
+    auto *modes = new QActionGroup(gridMode);
+    for (const bool on : {true, false}) {
+        QAction *a = add(gridMode, on ? QStringLiteral("GridModeOverrideOn") : QStringLiteral("GridModeOverrideOff"),
+                         on ? QStringLiteral("On") : QStringLiteral("Off"), [this, on] { GridModeOverrideClick(on); });
+        a->setCheckable(true);
+        a->setChecked(!on);
+        modes->addAction(a);
+    }
+
+    // Printing and exports, after the member report.
+    rewire("Print", [this] { PrintMemberReportClick(); })->setText(QStringLiteral("&Print"));
+    QAction *printsAt = after("Print");
+    QMenu *printGridMenu = submenu(QStringLiteral("Print Grid"), QStringLiteral("Print Grid"), printsAt);
+    add(printGridMenu, QStringLiteral("Design Preview"), QStringLiteral("Design Preview"), [this] { PrintGridClick(0); });
+    add(printGridMenu, QStringLiteral("Print Preview"), QStringLiteral("Print Preview"), [this] { PrintGridClick(1); });
+    add(printGridMenu, QStringLiteral("PrintGridNow"), QStringLiteral("Print"), [this] { PrintGridClick(2); });
+    QMenu *exportMenu = submenu(QStringLiteral("Export"), QStringLiteral("Export"), printsAt);
+    const std::pair<const char *, int> formats[] = {
+        {"Excel Format", 1}, {"HTML web page", 2}, {"CSV File", 3}, {"Clipboard", 6}};
+    for (const auto &[caption, format] : formats)
+        add(exportMenu, QString::fromLatin1(caption), QString::fromLatin1(caption),
+            [this, format] { ExportGridClick(format); });
+    add(ListMenu, QStringLiteral("Export Member Photos"), QStringLiteral("Export Member Photos"),
+        [this] { ExportMemberPhotosClick(); }, printsAt);
+
+    rewire("Merge the 2 selected members", [this] { MergeSelectedMembersClick(); })
+        ->setToolTip(QStringLiteral("This option only applies if two members are selected"));
+    ListMenu->setToolTipsVisible(true);
+    disconnect(IdCardButton, &QPushButton::clicked, nullptr, nullptr);
+    connect(IdCardButton, &QPushButton::clicked, this, &TEditPlayerForm::PrintIdCardsClick);
+    IdCardButton->setToolTip(QStringLiteral("Print ID cards for the currently selected members"));
+    connect(ListMenu, &QMenu::aboutToShow, this,
+            [this] { actions_.value(QStringLiteral("Show hidden columns"))->setEnabled(HasHiddenColumns()); });
+
+    showReport = [](const QString &file, const QString &title, const QString &selection) {
+        ShowReportWithFilter(file, title, selection, false);
+    };
+    showIdCards = [](const QString &file, const QString &selection) {
+        TKBYCrpe &crpe = ReportEngine();
+        PrepareReport(crpe, file, QStringLiteral("Member ID Card Report"), toWindow, false);
+        if (!crpe.Report())
+            return;
+        report::Report &r = *crpe.Report();
+        const QString own = r.recordSelectionFormula().trimmed();
+        r.setRecordSelectionFormula(own.isEmpty() ? selection : own + QStringLiteral(" and (") + selection +
+                                                                    QLatin1Char(')'));
+        crpe.Show();
+    };
+    printListGrid = [this](bool print) {
+        // Letter paper, 12.7 mm margins.
+        QPrinter printer;
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                          QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
+        const QString title = windowTitle() + QStringLiteral(" - ") + filters_.ListFilterTitle;
+        if (print)
+            ui::printWithDialog(this, Grid, title, printer);
+        else
+            ui::printPreview(this, Grid, title, &printer);
+    };
+    pickPrimaryMember = [](int first, int second) {
+        QString description = QStringLiteral("Select the primary member for the merge");
+        const QVariant id = PickFromSQLList(
+            MergePrimaryMemberSql(), QStringLiteral("1"),
+            QStringLiteral("Member ID\nSurname\nFirst Name\nDate of Birth\nSex\nPhone"), description, {first, second},
+            true, false, false, PickNoDefault, 0,
+            QStringLiteral("The member you select as the primary member will remain after the merge and all details "
+                           "from the secondary member will be merged into the primary member where there is no "
+                           "existing data. Details will need to be checked after the merge to  ensure that the "
+                           "primary member's data is consistent."));
+        return id.toInt();
+    };
+    RefreshLayoutCaptions();
+}
+
+// ------------------------------------------------------------------ layouts
+
+void TEditPlayerForm::SaveLayout(int layoutId, const QString &name, bool announce)
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    QList<TLayoutColumn> columns;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        columns.append({v + 1, logical, h->isSectionHidden(logical) ? 0 : h->sectionSize(logical)});
+    }
+    const QWidget *frame = window();
+    const TLayoutWindow place{frame->isMaximized(), frame->y(), frame->x(), frame->width(), frame->height()};
+    try {
+        db::Transaction tr(conn_);
+        SaveMemberLayout(tr, layoutId, name, place, columns);
+        tr.commit();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("saving the member layout"));
+        return;
+    }
+    if (announce)
+        ui::dialogs().message(QStringLiteral("Member screen layout has been saved"), ui::Icon::Information);
+}
+
+void TEditPlayerForm::SaveLayoutClick(int layoutId)
+{
+    const QString caption = actions_.value(saveName(layoutId)) ? actions_.value(saveName(layoutId))->text() : QString();
+    markLayout(actions_, CurrentLayoutID); // a cancelled save leaves the marks as they were
+    if (!Allowed([] { CheckRight(raConfig); }) || !Allowed(CheckEditRight))
+        return;
+    if (CurrentLayoutID > 0 && layoutId != CurrentLayoutID &&
+        !ui::dialogs().confirm(QStringLiteral("This is a different layout profile than the one loaded, are you sure "
+                                              "you wish to save it under this profile?"),
+                               ui::Icon::Warning))
+        return;
+    if (layoutId <= 3 &&
+        !ui::dialogs().confirm(
+            QStringLiteral("This is a built-in layout profile, are you sure you wish to overwrite with the current layout?"),
+            ui::Icon::Warning))
+        return;
+    const std::optional<QString> name = ui::dialogs().inputText(
+        QStringLiteral("Layout Name"), QStringLiteral("Please select a name for the layout"),
+        QString(caption).remove(QLatin1Char('&')));
+    if (!name || name->trimmed().isEmpty())
+        return;
+    SaveLayout(layoutId, name->trimmed(), true);
+    RefreshLayoutCaptions();
+}
+
+void TEditPlayerForm::ApplyLayout(int layoutId)
+{
+    if (layoutId < 1 || layoutId > MemberLayoutSlots) {
+        ResetGridColumnsToDefault();
+        return;
+    }
+    setUpdatesEnabled(false);
+    try {
+        const QList<TLayoutColumn> rows = ReadMemberLayout(conn_, layoutId);
+        if (rows.isEmpty()) {
+            // Never saved: the arrangement on screen becomes that layout.
+            SaveLayout(layoutId, QStringLiteral("Layout %1").arg(layoutId), false);
+            RefreshLayoutCaptions();
+        } else {
+            QHash<int, TLayoutColumn> byPosition;
+            for (const TLayoutColumn &c : rows)
+                byPosition.insert(c.FieldNo, c);
+            QHeaderView *h = Grid->horizontalHeader();
+            const int count = Model->columnCount();
+            for (int c = 0; c < count; ++c) {
+                const auto row = byPosition.constFind(c + 1);
+                if (row == byPosition.constEnd() || row->FieldPos < 0 || row->FieldPos >= count || row->FieldPos > 255) {
+                    h->setSectionHidden(h->logicalIndex(c), true);
+                    continue;
+                }
+                const int field = row->FieldPos;
+                h->moveSection(h->visualIndex(field), c);
+                // A field marked invisible keeps the default width.
+                const bool invisible = !fieldVisible_.value(field + 1, true);
+                h->setSectionHidden(field, row->Width <= 0);
+                if (row->Width > 0)
+                    h->resizeSection(field, invisible ? h->defaultSectionSize() : row->Width);
+            }
+            applyHidingRules();
+        }
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("loading the member layout"));
+    }
+    markLayout(actions_, layoutId);
+    CurrentLayoutID = layoutId;
+    setUpdatesEnabled(true);
+}
+
+void TEditPlayerForm::RefreshLayoutCaptions()
+{
+    QMap<int, QString> names;
+    try {
+        names = MemberLayoutNames(conn_);
+    } catch (const std::exception &) {
+        return; // the captions stay
+    }
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        for (const QString &name : {loadName(it.key()), saveName(it.key())})
+            if (QAction *a = actions_.value(name); a && !it.value().isEmpty())
+                a->setText(it.value());
+}
+
+bool TEditPlayerForm::HasHiddenColumns() const
+{
+    QHeaderView *h = Grid->horizontalHeader();
+    bool grade = false;
+    bool gradeRead = false;
+    for (int c = 0; c < Model->columnCount() && c < MemberGridFieldCount; ++c) {
+        if (!h->isSectionHidden(c))
+            continue;
+        const QString name = Model->field(c).name.toUpper();
+        const int no = MemberFieldNo(name);
+        // The grade and extra-ID columns follow their settings, the others the hidden fields.
+        if (no == GradeField) {
+            if (!gradeRead) {
+                try {
+                    grade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
+                } catch (const std::exception &) {
+                }
+                gradeRead = true;
+            }
+            if (grade)
+                return true;
+        } else if (isExtraIdField(no)) {
+            if (extraIdDefined(no))
+                return true;
+        } else if (!HiddenFieldList.contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TEditPlayerForm::HideColumnClick()
+{
+    if (ClickedFieldIndex < 0 || ClickedFieldIndex >= Model->columnCount())
+        return;
+    Grid->horizontalHeader()->resizeSection(ClickedFieldIndex, 0);
+    Grid->horizontalHeader()->setSectionHidden(ClickedFieldIndex, true);
+}
+
+void TEditPlayerForm::ShowHiddenColumnsClick()
+{
+    bool useGrade = false;
+    try {
+        useGrade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
+    } catch (const std::exception &) {
+    }
+    QHeaderView *h = Grid->horizontalHeader();
+    QStringList shown;
+    auto showAs = [h](int c, bool visible, int width) {
+        h->setSectionHidden(c, !visible);
+        h->resizeSection(c, visible ? width : 0);
+    };
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= MemberGridFieldCount || c >= Model->columnCount())
+            continue;
+        const db::FieldInfo &f = Model->field(c);
+        const int no = MemberFieldNo(f.name);
+        if (no == GradeField)
+            showAs(c, useGrade, 100);
+        else if (isExtraIdField(no))
+            showAs(c, extraIdDefined(no), 100);
+        else if (h->isSectionHidden(c) && !HiddenFieldList.contains(f.name.toUpper())) {
+            showAs(c, true, ShownColumnWidth(f.type, f.length));
+            shown << Model->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    if (!shown.isEmpty())
+        ui::dialogs().message(QStringLiteral("The following columns have been unhidden:\n") + shown.join(QLatin1Char('\n')),
+                              ui::Icon::Information);
+}
+
+void TEditPlayerForm::GridModeOverrideClick(bool on)
+{
+    if (GridModeOverride == on)
+        return;
+    GridModeOverride = on;
+    actions_.value(on ? QStringLiteral("GridModeOverrideOn") : QStringLiteral("GridModeOverrideOff"))->setChecked(true);
+    runListCommand([this] { RefreshMemberList(TBoundSql(), false); });
+}
+
+// ------------------------------------------------------------------ printing
+
+void TEditPlayerForm::PrintMemberReportClick()
+{
+    if (!Allowed([] { CheckRight(raReports); }))
+        return;
+    RunCommand(QStringLiteral("printing the member report"), [this] {
+        QString title, file;
+        ChooseMemberReport(title, file);
+        if (file.isEmpty())
+            return;
+        SelectedMemberIDs.clear();
+        CollectSelectedMemberIDs();
+        filters_.MemberReportFilter = MemberIdSelection(QStringLiteral("{Playraw.Player_ID}"), SelectedMemberIDs);
+        const std::optional<QString> answer = ui::dialogs().inputText(
+            QStringLiteral("Report Title"), QStringLiteral("Enter title for this report:"), filters_.ListFilterTitle);
+        if (answer)
+            filters_.ListFilterTitle = *answer;
+        showReport(folderWithSlash(ReportFolder(false, Globals().InterfaceLanguage)) + file, filters_.ListFilterTitle,
+                   filters_.MemberReportFilter);
+    });
+}
+
+void TEditPlayerForm::PrintIdCardsClick()
+{
+    if (!Allowed([] { CheckRight(raReports); }))
+        return;
+    RunCommand(QStringLiteral("printing member ID cards"), [this] {
+        WaitCursor wait;
+        const QString title = ReadMemberListPrintSettings(conn_).MemberCardReportTitle;
+        QString file = folderWithSlash(ReportFolder(false, Globals().InterfaceLanguage)) + title;
+        if (title.isEmpty() || !QFileInfo(file).isFile())
+            file = folderWithSlash(ReportFolder(true, Globals().InterfaceLanguage)) + title;
+        if (title.isEmpty() || !QFileInfo(file).isFile()) {
+            ui::dialogs().message(
+                QStringLiteral("The member ID card report specified in Setup --> Preferences --> Reports is not "
+                               "correct. Please check this setting and/or contact Kestrelby support if you have "
+                               "specific requirements for your membership card."),
+                ui::Icon::Error);
+            return;
+        }
+        SelectedMemberIDs.clear();
+        CollectSelectedMemberIDs();
+        if (SelectedMemberIDs.isEmpty()) {
+            ui::dialogs().message(QStringLiteral("There are no selected members."), ui::Icon::Error);
+            return;
+        }
+        showIdCards(file, MemberIdSelection(QStringLiteral("{playraw.player_ID}"), SelectedMemberIDs));
+    });
+}
+
+void TEditPlayerForm::PrintGridClick(int how)
+{
+    // The preview carries the page set-up; the design preview is that one.
+    RunCommand(QStringLiteral("printing the member grid"), [this, how] {
+        Model->fetchUpTo(Model->totalRows() - 1);
+        printListGrid(how == 2);
+    });
+}
+
+// ------------------------------------------------------------------ exports
+
+void TEditPlayerForm::ExportGridClick(int format)
+{
+    RunCommand(QStringLiteral("exporting the member list"), [this, format] {
+        // Every row of the list, also those grid mode has not read yet.
+        Model->fetchUpTo(Model->totalRows() - 1);
+        if (format == 6)
+            ExportGridToFile(6, Grid, {}, false, false);
+        else
+            ExportGrid(format, Grid, QStringLiteral("Members"));
+    });
+}
+
+void TEditPlayerForm::ExportMemberPhotosClick()
+{
+    if (!UserRights().HasRight(raExport)) {
+        ui::dialogs().message(QStringLiteral("You do not have access rights to this area. Please contact your system "
+                                             "administrator for more information."),
+                              ui::Icon::Error);
+        return;
+    }
+    SelectedMemberIDs.clear();
+    CollectSelectedMemberIDs();
+    const QStringList ids = SelectedMemberIDs;
+    if (ids.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("There are no selected members."), ui::Icon::Error);
+        return;
+    }
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Are you sure you want to export the %1 selected member(s) photographs(where they exist)")
+                .arg(ids.size())))
+        return;
+    QString folder = ui::dialogs().chooseFolder(QStringLiteral("Please select or create export folder"),
+                                                Globals().ExportFolder);
+    if (folder.isEmpty())
+        return;
+    if (!QFileInfo(folder).isDir()) {
+        if (ui::dialogs().confirm(QStringLiteral("The folder %1 does not exist. Create it now?").arg(folder),
+                                  ui::Icon::Warning)) {
+            if (!QDir().mkpath(folder)) {
+                ui::dialogs().message(QStringLiteral("Folder could not be created. Export cannot proceed. Please try again."),
+                                      ui::Icon::Error);
+                return;
+            }
+        } else {
+            folder = Globals().ExportFolder;
+        }
+    }
+    const int current = currentMemberId();
+    int written = 0;
+    {
+        WaitCursor wait;
+        RunCommand(QStringLiteral("exporting member photographs"), [&] {
+            for (const QString &id : ids)
+                if (ExportPhotoToFile(conn_, id.toInt(), folder, true, false, QStringLiteral("player")))
+                    ++written;
+        });
+    }
+    selectMember(current);
+    ui::dialogs().message(QStringLiteral("%1 of %2 selected members have had photographs exported to %3")
+                              .arg(written)
+                              .arg(ids.size())
+                              .arg(QDir::toNativeSeparators(folder)),
+                          ui::Icon::Information);
+}
+
+// ------------------------------------------------------------------ merge
+
+void TEditPlayerForm::MergeSelectedMembersClick()
+{
+    SelectedMemberIDs.clear();
+    CollectSelectedMemberIDs();
+    if (SelectedMemberIDs.size() < 2)
+        return;
+    const int first = SelectedMemberIDs.at(0).toInt(), second = SelectedMemberIDs.at(1).toInt();
+    if (first == second) {
+        ui::dialogs().message(QStringLiteral("You cannot merge these two records, they both belong to the same member"),
+                              ui::Icon::Error);
+        return;
+    }
+    // The merge changes one member and deletes the other.
+    if (!Allowed(CheckEditRight) || !Allowed(CheckDeleteRight))
+        return;
+    bool go = false;
+    if (!RunCommand(QStringLiteral("merging members"), [this, &go] { go = ConfirmMergeNames(); }) || !go)
+        return;
+    int primary = 0;
+    if (!RunCommand(QStringLiteral("merging members"), [&] { primary = pickPrimaryMember(first, second); }) ||
+        (primary != first && primary != second))
+        return;
+    const int secondary = primary == first ? second : first;
+    if (!ui::dialogs().confirm(QStringLiteral("Do you wish to proceed with the merge of member #%1 into member #%2?\n"
+                                              "All details for member #%1 will be removed as part of this merge.")
+                                   .arg(secondary)
+                                   .arg(primary),
+                               ui::Icon::Warning))
+        return;
+    if (!MergeMembers(conn_, primary, secondary, false))
+        return; // reported; the list stays as it was
+    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+    selectMember(primary);
+    if (ui::dialogs().confirm(QStringLiteral("Member merge completed, would you like to open the merged member details?")))
+        EditClick();
+}
+
+} // namespace pennant::members

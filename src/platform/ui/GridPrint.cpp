@@ -1,0 +1,218 @@
+#include "platform/ui/GridPrint.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace pennant::ui {
+
+namespace {
+
+struct PrintColumn
+{
+    int column;
+    double width; // device pixels
+    Qt::Alignment align;
+};
+
+} // namespace
+
+QList<double> fitColumnWidths(const QList<double> &natural, double available)
+{
+    double total = 0;
+    for (double w : natural)
+        total += w;
+    if (total <= available || natural.isEmpty())
+        return natural;
+    // Narrow columns keep their width; the page's rest is shared evenly by
+    // the wide ones, whose values wrap.
+    QList<double> out = natural;
+    QList<int> wide;
+    for (int i = 0; i < natural.size(); ++i)
+        wide << i;
+    double left = available;
+    bool changed = true;
+    while (changed && !wide.isEmpty()) {
+        changed = false;
+        const double share = left / wide.size();
+        for (int k = 0; k < wide.size(); ++k) {
+            if (natural[wide[k]] <= share) {
+                left -= natural[wide[k]];
+                wide.removeAt(k);
+                changed = true;
+                break;
+            }
+        }
+    }
+    for (int i : wide)
+        out[i] = left / wide.size();
+    return out;
+}
+
+int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
+{
+    QAbstractItemModel *m = grid->model();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer could not be started.");
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
+        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    QFont font = grid->font();
+    font.setPointSizeF(8);
+    QFont bold = font;
+    bold.setBold(true);
+    QFont head = font;
+    head.setPointSizeF(11);
+    head.setBold(true);
+    const QFontMetricsF plainMetrics(font, &printer), boldMetrics(bold, &printer);
+    const double lineHeight = plainMetrics.height();
+    const double pad = lineHeight * 0.3;
+
+    // The shown columns in the grid's order, each as wide as its widest
+    // value or caption; when together wider than the page, the wide ones
+    // share what is left and their values wrap.
+    QList<PrintColumn> cols;
+    const int rows = m ? [m] {
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        return m->rowCount();
+    }() : 0;
+    if (m) {
+        const QHeaderView *h = grid->horizontalHeader();
+        QList<double> natural;
+        for (int v = 0; v < m->columnCount(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (c < 0 || grid->isColumnHidden(c))
+                continue;
+            double w = boldMetrics.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString());
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex idx = m->index(r, c);
+                w = std::max(w, idx.data(Qt::CheckStateRole).isValid()
+                                    ? lineHeight
+                                    : plainMetrics.horizontalAdvance(idx.data().toString()));
+            }
+            natural << w + 2 * pad;
+            const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
+            cols.append({c, 0, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
+        }
+        const QList<double> widths = fitColumnWidths(natural, page.width());
+        for (int i = 0; i < cols.size(); ++i)
+            cols[i].width = widths[i];
+    }
+    double shown = 0;
+    for (const PrintColumn &c : cols)
+        shown += c.width;
+    const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    // The height of a line of cells: its tallest wrapped value.
+    const auto heightOf = [&](const std::function<QString(int column)> &text, const QFontMetricsF &metrics) {
+        double height = lineHeight;
+        for (const PrintColumn &c : cols) {
+            const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1.0, c.width - 2 * pad), 1e6),
+                                                     int(Qt::AlignLeft) | wrap, text(c.column));
+            height = std::max(height, need.height());
+        }
+        return height + 2 * pad;
+    };
+
+    int pages = 0;
+    int row = 0;
+    do {
+        if (pages > 0)
+            printer.newPage();
+        ++pages;
+        double y = 0;
+        painter.setFont(head);
+        const double titleHeight = QFontMetricsF(head, &printer).height() * 1.6;
+        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Page %1").arg(pages));
+        y += titleHeight;
+        // Captions.
+        painter.setFont(bold);
+        const double captionHeight =
+            heightOf([m](int c) { return m->headerData(c, Qt::Horizontal).toString(); }, boldMetrics);
+        double x = 0;
+        painter.fillRect(QRectF(0, y, std::min(page.width(), shown), captionHeight), QColor(225, 225, 225));
+        for (const PrintColumn &c : cols) {
+            const QRectF cell(x + pad, y + pad, c.width - 2 * pad, captionHeight - 2 * pad);
+            painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrap,
+                             m->headerData(c.column, Qt::Horizontal).toString());
+            x += c.width;
+        }
+        y += captionHeight;
+        painter.drawLine(QPointF(0, y), QPointF(x, y));
+        painter.setFont(font);
+        // As many rows as the page holds (at least one, so every page moves on).
+        int onPage = 0;
+        while (row < rows) {
+            const double rowHeight = heightOf([m, row](int c) {
+                const QModelIndex idx = m->index(row, c);
+                return idx.data(Qt::CheckStateRole).isValid() ? QString() : idx.data().toString();
+            }, plainMetrics);
+            if (onPage > 0 && y + rowHeight > page.height())
+                break;
+            x = 0;
+            for (const PrintColumn &c : cols) {
+                const QModelIndex idx = m->index(row, c.column);
+                const QVariant check = idx.data(Qt::CheckStateRole);
+                const QRectF cell(x + pad, y + pad, c.width - 2 * pad, rowHeight - 2 * pad);
+                if (check.isValid()) {
+                    const double box = lineHeight * 0.8;
+                    const QRectF r(cell.center().x() - box / 2, cell.center().y() - box / 2, box, box);
+                    painter.drawRect(r);
+                    if (check.toInt() == Qt::Checked) {
+                        const QPointF pts[3] = {{r.left() + box * 0.2, r.top() + box * 0.55},
+                                                {r.left() + box * 0.42, r.bottom() - box * 0.2},
+                                                {r.right() - box * 0.15, r.top() + box * 0.2}};
+                        painter.drawPolyline(pts, 3);
+                    }
+                } else {
+                    painter.drawText(cell, int(Qt::AlignTop | c.align) | wrap, idx.data().toString());
+                }
+                x += c.width;
+            }
+            y += rowHeight;
+            ++row;
+            ++onPage;
+        }
+    } while (row < rows);
+    painter.end();
+    return pages;
+}
+
+void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer)
+{
+    QPrinter own;
+    QPrintPreviewDialog preview(printer ? printer : &own, parent);
+    preview.setWindowTitle(title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [grid, title](QPrinter *p) { printGrid(*p, grid, title); });
+    preview.exec();
+}
+
+bool printWithDialog(QWidget *parent, QTableView *grid, const QString &title, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printGrid(printer, grid, title);
+    return true;
+}
+
+void pageSetup(QWidget *parent, QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.exec();
+}
+
+} // namespace pennant::ui

@@ -1,0 +1,353 @@
+// "Members Administration" through its real window: the named layouts and
+// hidden columns, ID cards, the printed grid, the photo export and the merge
+// of two selected members.
+#include "MemberFormFixture.h"
+
+#include "core/GlobalState.h"
+#include "core/UserRights.h"
+#include "core/WorkstationSettings.h"
+#include "members/MemberLayouts.h"
+#include "members/forms/EditPlayerForm.h"
+#include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/GridPrint.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPrinter>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace pennant::testing {
+namespace {
+
+using members::TEditPlayerForm;
+
+class MemberListCommands : public MemberFormTest {
+protected:
+    MemberListCommands()
+    {
+        LastChoices() = TLastChoices();
+        LastChoices().LastMemberSeasonID = -1;
+        const char *names[][2] = {{"Smith", "John"}, {"Smith", "John"}, {"Jones", "Ann"}, {"Brown", "Bo"}};
+        for (int i = 1; i <= 4; ++i)
+            exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, ?, 1)",
+                 {i, QString::fromLatin1(names[i - 1][0]), QString::fromLatin1(names[i - 1][1])});
+    }
+    std::unique_ptr<TEditPlayerForm> open()
+    {
+        auto form = std::make_unique<TEditPlayerForm>(conn(), false);
+        form->showMember = [this](int id) { opened << id; };
+        form->show();
+        return form;
+    }
+    static int column(TEditPlayerForm &form, const char *field)
+    {
+        return form.model()->columnOf(QString::fromLatin1(field));
+    }
+    static void select(TEditPlayerForm &form, const QList<int> &ids)
+    {
+        form.grid()->clearSelection();
+        for (int r = 0; r < form.model()->rowCount(); ++r)
+            if (ids.contains(form.model()->value(r, "PLAYER_ID").toInt()))
+                form.grid()->selectionModel()->select(form.model()->index(r, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The grid as shown: the fields in column order, hidden ones marked.
+    static QStringList arrangement(TEditPlayerForm &form)
+    {
+        QStringList out;
+        QHeaderView *h = form.grid()->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            out << form.model()->field(c).name + (h->isSectionHidden(c) ? "-" : "");
+        }
+        return out;
+    }
+    void withoutRight(int area)
+    {
+        QString levels(LevelStrLength, QLatin1Char('T'));
+        levels[RightPosition(area) - 1] = QLatin1Char('F');
+        UserRights().LoadFromLevelStr(levels);
+    }
+    QString errorTexts() const
+    {
+        QStringList t;
+        for (const auto &q : dialogs.asked())
+            t << q.text;
+        return t.join(QLatin1Char('\n'));
+    }
+    QList<int> opened;
+};
+
+TEST(MemberLayoutWidths, HiddenColumnsComeBackWithAWidthByType)
+{
+    struct Case {
+        db::FieldType type;
+        int length, width;
+    };
+    for (const Case &c : {Case{db::FieldType::VarChar, 50, 153}, Case{db::FieldType::VarChar, 10, 60},
+                          Case{db::FieldType::Char, 19, 60}, Case{db::FieldType::VarChar, 18, 60},
+                          Case{db::FieldType::Date, 0, 64}, Case{db::FieldType::Timestamp, 0, 120},
+                          Case{db::FieldType::Integer, 0, 64}})
+        EXPECT_EQ(members::ShownColumnWidth(c.type, c.length), c.width) << int(c.type) << " " << c.length;
+    EXPECT_EQ(members::MemberIdSelection("{Playraw.Player_ID}", {"2", "17"}), "{Playraw.Player_ID} in [2,17]");
+    EXPECT_EQ(members::MemberIdSelection("{Playraw.Player_ID}", {}), "");
+}
+
+TEST_F(MemberListCommands, AnUnsavedSlotStoresTheScreenAsItIs)
+{
+    auto form = open();
+    const QStringList before = arrangement(*form);
+    form->ApplyLayout(5);
+    EXPECT_EQ(arrangement(*form), before);
+    EXPECT_EQ(scalar("select NAME from LAYOUTS where LAYOUTID=5").toString(), "Layout 5");
+    EXPECT_EQ(scalar("select count(*) from LAYOUTDATA where LAYOUTID=5").toInt(), form->model()->columnCount());
+    EXPECT_EQ(form->CurrentLayoutID, 5);
+    EXPECT_TRUE(form->menuAction("LoadLayout5")->isChecked());
+    EXPECT_TRUE(form->menuAction("SaveLayout5")->isChecked());
+    EXPECT_FALSE(form->menuAction("LoadLayout2")->isChecked());
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
+}
+
+TEST_F(MemberListCommands, SavingOverABuiltInSlotWhileAnotherIsAppliedAsksTwice)
+{
+    auto form = open();
+    form->ApplyLayout(5);
+    dialogs.answer(ui::Button::Yes, "This is a different layout profile than the one loaded")
+        .answer(ui::Button::Yes, "This is a built-in layout profile")
+        .answerText("Committee view", "Please select a name for the layout");
+    form->SaveLayoutClick(2);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().last().text, "Member screen layout has been saved");
+    EXPECT_EQ(scalar("select NAME from LAYOUTS where LAYOUTID=2").toString(), "Committee view");
+    EXPECT_EQ(form->menuAction("LoadLayout2")->text(), "Committee view");
+    EXPECT_EQ(form->CurrentLayoutID, 5); // saving applies nothing
+
+    // No to the first question writes nothing; a user slot asks only about the profile.
+    dialogs.clear();
+    const QString builtIn = "select l.NAME || ':' || count(*) from LAYOUTS l left join LAYOUTDATA d"
+                            " on d.LAYOUTID=l.LAYOUTID where l.LAYOUTID=3 group by l.NAME";
+    const QVariant shipped = scalar(builtIn);
+    dialogs.answer(ui::Button::No, "different layout profile");
+    form->SaveLayoutClick(3);
+    EXPECT_EQ(scalar(builtIn), shipped);
+    dialogs.answer(ui::Button::Yes, "different layout profile").answerCancel("Layout Name");
+    form->SaveLayoutClick(6);
+    EXPECT_EQ(scalar("select count(*) from LAYOUTS where LAYOUTID=6").toInt(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    // Without the configuration right nothing is asked or written.
+    dialogs.clear();
+    withoutRight(raConfig);
+    form->SaveLayoutClick(5);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("You do not have access rights")) << errorTexts().toStdString();
+}
+
+TEST_F(MemberListCommands, AHiddenOrMovedColumnComesBackAsSaved)
+{
+    auto form = open();
+    QHeaderView *h = form->grid()->horizontalHeader();
+    const int surname = column(*form, "SURNAME"), suburb = column(*form, "SUBURB");
+    form->ColumnClicked(surname);
+    form->HideColumnClick();
+    h->moveSection(h->visualIndex(suburb), 0);
+    h->resizeSection(suburb, 77);
+    const QStringList saved = arrangement(*form);
+    form->SaveLayout(4, "Mine", false);
+    EXPECT_EQ(scalar("select WIDTH from LAYOUTDATA where LAYOUTID=4 and FIELDPOS=?", {surname}).toInt(), 0);
+    EXPECT_EQ(scalar("select FIELDPOS || ':' || WIDTH from LAYOUTDATA where LAYOUTID=4 and FIELDNO=1").toString(),
+              QStringLiteral("%1:77").arg(suburb));
+
+    form->ResetGridColumnsToDefault();
+    EXPECT_NE(arrangement(*form), saved);
+    form->ApplyLayout(4);
+    EXPECT_EQ(arrangement(*form), saved);
+    EXPECT_TRUE(h->isSectionHidden(surname));
+    EXPECT_EQ(h->sectionSize(suburb), 77);
+
+    // A stored field position that names no field hides its column.
+    exec("update LAYOUTDATA set FIELDPOS=999 where LAYOUTID=4 and FIELDNO=1");
+    form->ApplyLayout(4);
+    EXPECT_TRUE(h->isSectionHidden(h->logicalIndex(0)));
+}
+
+TEST_F(MemberListCommands, ShowingHiddenColumnsLeavesTheHiddenFieldsAndFollowsTheSettings)
+{
+    exec("update IDCTRL set HIDDENFIELDS='TITLE', USEREGISTEREDGRADE='F'");
+    auto form = open();
+    QHeaderView *h = form->grid()->horizontalHeader();
+    const int surname = column(*form, "SURNAME"), title = column(*form, "TITLE"), grade = column(*form, "GRADENAME");
+    ASSERT_TRUE(h->isSectionHidden(title));
+    EXPECT_FALSE(form->HasHiddenColumns());
+    form->ColumnClicked(surname);
+    form->HideColumnClick();
+    EXPECT_TRUE(form->HasHiddenColumns());
+
+    form->ShowHiddenColumnsClick();
+    EXPECT_FALSE(h->isSectionHidden(surname));
+    EXPECT_EQ(h->sectionSize(surname),
+              members::ShownColumnWidth(form->model()->field(surname).type, form->model()->field(surname).length));
+    EXPECT_TRUE(h->isSectionHidden(title));
+    EXPECT_TRUE(h->isSectionHidden(grade));
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().at(0).text, "The following columns have been unhidden:\nSurname");
+
+    // Nothing left to show: no message. The grade column follows its setting.
+    form->ShowHiddenColumnsClick();
+    EXPECT_EQ(dialogs.asked().size(), 1u);
+    exec("update IDCTRL set USEREGISTEREDGRADE='T'");
+    EXPECT_TRUE(form->HasHiddenColumns());
+    form->ShowHiddenColumnsClick();
+    EXPECT_FALSE(h->isSectionHidden(grade));
+    EXPECT_EQ(h->sectionSize(grade), 100);
+    EXPECT_EQ(dialogs.asked().size(), 1u);
+}
+
+TEST_F(MemberListCommands, IdCardsOfTheSelectedMembers)
+{
+    QTemporaryDir reports;
+    Globals().ReportDir = reports.path();
+    Globals().InterfaceLanguage = "EN";
+    exec("update IDCTRL set MEMBERCARD_REPORT_TITLE='Cards.rpt'");
+    auto form = open();
+    QString file, selection;
+    form->showIdCards = [&](const QString &f, const QString &s) { file = f, selection = s; };
+
+    form->PrintIdCardsClick();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("The member ID card report specified in Setup")) << errorTexts().toStdString();
+
+    QFile card(reports.filePath("Cards.rpt"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.close();
+    select(*form, {2, 3});
+    form->PrintIdCardsClick();
+    EXPECT_EQ(QFileInfo(file).fileName(), "Cards.rpt");
+    EXPECT_EQ(selection, "{playraw.player_ID} in [2,3]");
+
+    form->grid()->clearSelection();
+    dialogs.clear();
+    form->PrintIdCardsClick();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().at(0).text, "There are no selected members.");
+}
+
+TEST_F(MemberListCommands, TheGridPrintsToPdf)
+{
+    auto form = open();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("members.pdf"));
+    EXPECT_EQ(ui::printGrid(printer, form->grid(), "Members Administration"), 1);
+    QFile pdf(dir.filePath("members.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    // The list's own print goes through its hook with every row read.
+    bool previewed = false;
+    form->printListGrid = [&](bool print) { previewed = !print; };
+    form->PrintGridClick(1);
+    EXPECT_TRUE(previewed);
+}
+
+TEST_F(MemberListCommands, PhotosOfTheSelectedMembersGoToTheChosenOrTheExportFolder)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    exec("insert into PLAYERPHOTO (PLAYER_ID, PHOTO, IMAGETYPE) values (2, ?, 4)", {jpeg});
+    QTemporaryDir exportDir, elsewhere;
+    Globals().ExportFolder = exportDir.path();
+    auto form = open();
+    select(*form, {2, 3});
+
+    // A missing folder not created: the export folder takes the pictures.
+    const QString missing = elsewhere.filePath("not/there");
+    dialogs.answer(ui::Button::Yes, "Are you sure you want to export the 2 selected member(s) photographs")
+        .answerText(missing, "Please select or create export folder")
+        .answer(ui::Button::No, "does not exist. Create it now?");
+    form->ExportMemberPhotosClick();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(QDir(exportDir.path()).entryList(QDir::Files), QStringList{"2 - John Smith.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(dialogs.asked().last().text, "1 of 2 selected members have had photographs exported to " +
+                                               QDir::toNativeSeparators(exportDir.path()));
+
+    // Yes creates it.
+    select(*form, {2, 3});
+    dialogs.answer(ui::Button::Yes).answerText(missing).answer(ui::Button::Yes, "Create it now?");
+    form->ExportMemberPhotosClick();
+    EXPECT_EQ(QDir(missing).entryList(QDir::Files), QStringList{"2 - John Smith.jpg"});
+
+    // None selected.
+    form->grid()->clearSelection();
+    dialogs.clear();
+    form->ExportMemberPhotosClick();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().at(0).text, "There are no selected members.");
+}
+
+TEST_F(MemberListCommands, MergeThroughTheList)
+{
+    auto form = open();
+    int picks = 0;
+    form->pickPrimaryMember = [&](int first, int second) {
+        ++picks;
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(second, 3);
+        return 3;
+    };
+    // Different names ask; No ends.
+    select(*form, {1, 3});
+    dialogs.answer(ui::Button::No, "The surnames do not match and the first names do not match.");
+    form->MergeSelectedMembersClick();
+    EXPECT_EQ(picks, 0);
+
+    // Without the delete right: refused before anything is asked.
+    dialogs.clear();
+    withoutRight(raDelete);
+    form->MergeSelectedMembersClick();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().at(0).text, "You do not have access rights to delete data");
+    ASSERT_TRUE(UserRights().LoadFromLevel(conn()));
+
+    // Member 1 into member 3; the list offers to open the kept member.
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, "The surnames do not match")
+        .answer(ui::Button::Yes, "Do you wish to proceed with the merge of member #1 into member #3?\n"
+                                 "All details for member #1 will be removed as part of this merge.")
+        .answer(ui::Button::Yes, "Member merge completed, would you like to open the merged member details?");
+    form->MergeSelectedMembersClick();
+    EXPECT_EQ(dialogs.pending(), 0) << errorTexts().toStdString();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(scalar("select RECSTATUS from PLAYRAW where PLAYER_ID=1").toInt(), -1);
+    EXPECT_EQ(scalar("select PLAYERIDFROM || '>' || PLAYERIDTO from MERGEDMEMBERS").toString(), "1>3");
+    EXPECT_EQ(opened, QList<int>{3});
+
+    // The same member twice (two season rows of one member) is refused.
+    exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (7, '2024', 1)");
+    exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (1, 'Club 1', 1)");
+    for (int id : {1, 2})
+        exec("insert into MEMBERSEASONS (MEMBERSEASON_ID, PLAYER_ID, CLUB_ID, SEASON_ID, PLAYER, RECSTATUS)"
+             " values (?, 2, ?, 7, 'T', 1)",
+             {id, id == 1 ? 1 : 4});
+    form->ClubViewChosen(true);
+    select(*form, {2});
+    dialogs.clear();
+    form->MergeSelectedMembersClick();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked().at(0).text, "You cannot merge these two records, they both belong to the same member");
+}
+
+} // namespace
+} // namespace pennant::testing
