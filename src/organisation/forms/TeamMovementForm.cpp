@@ -404,20 +404,18 @@ void TTeamMovementForm::afterChange(int side)
 }
 
 void TTeamMovementForm::runRedrawAfter(int side, TFixtureFollowUp followUp, int compId, int groupNo,
-                                       bool renumberFirst)
+                                       bool afterWithdrawal)
 {
-    switch (followUp) {
-    case TFixtureFollowUp::None:
-        return;
-    case TFixtureFollowUp::EditFixture:
-        if (groupNo != -1 && !renumberFirst)
+    if (followUp != TFixtureFollowUp::Redraw) {
+        // After an entry a pool gets the template for its new number of teams
+        // (the main group's is kept only with a redraw).
+        if (groupNo != -1 && !afterWithdrawal)
             SetFixtureTemplate(conn_, compId, groupNo);
-        EditFixture(side);
+        if (followUp == TFixtureFollowUp::EditFixture)
+            EditFixture(side);
         return;
-    case TFixtureFollowUp::Redraw:
-        break;
     }
-    if (renumberFirst) {
+    if (afterWithdrawal) {
         // After a withdrawal the numbers must run 1..n before the redraw.
         if (!fixtures::CompetitorNumbersContiguous(conn_, compId, groupNo) &&
             renumberWindow(compId, groupNo == -1 ? 0 : groupNo,
@@ -535,7 +533,8 @@ void TTeamMovementForm::Renumber(int side)
     Side &s = sides[side];
     if (s.compId == -1)
         return;
-    renumberWindow(s.compId, s.groupNo, QString());
+    // Group 0 lists the whole competition's numbers.
+    renumberWindow(s.compId, s.groupNo == -1 ? 0 : s.groupNo, QString());
     reselect(side);
     reselect(1 - side);
 }

@@ -109,7 +109,7 @@ private:
     void updateButtons();
     void reselect(int side);
     void afterChange(int side);
-    void runRedrawAfter(int side, TFixtureFollowUp followUp, int compId, int groupNo, bool renumberFirst);
+    void runRedrawAfter(int side, TFixtureFollowUp followUp, int compId, int groupNo, bool afterWithdrawal);
     TCompetitionView view() const;
 
     db::Connection &conn_;
