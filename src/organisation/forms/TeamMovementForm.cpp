@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -216,6 +217,9 @@ void TTeamMovementForm::buildSide(int side)
     s.grid = new ui::DataGrid(*s.competitors,
                               {{"TEAMNO", "Team No"}, {"NAME", "Team Name"}, {"COMPETITORID", "Team ID"}}, this);
     s.grid->setObjectName(sideName(side, "grdCompetitors"));
+    // The team's name takes the width the grid has to spare.
+    s.grid->horizontalHeader()->setStretchLastSection(false);
+    s.grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto button = [&](const char *name, const QString &text, const QString &hint) {
         QPushButton *b = ui::AddButton(this, nullptr, qPrintable(sideName(side, name)), text);
         b->setToolTip(hint);
