@@ -41,7 +41,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
-        {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
         {QStringLiteral("MainCommands: LaunchCourtwise1Click"), QStringLiteral("the start of the Courtwise program")},
@@ -60,7 +59,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
          QStringLiteral("the match official payment dialog (a payment of a match official in Member Details)")},
         {QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
          QStringLiteral("the match official allocation window (from full match entry)")},
-        {QStringLiteral("SetCompetitionWindow(\"Regrading\")"), QStringLiteral("the regrading window of the competition form")},
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
         // The opening of the working database.

@@ -9,6 +9,7 @@
 #include "members/MemberServices.h"
 #include "organisation/TeamEntry.h"
 #include "organisation/forms/TeamHomeVenuesForm.h"
+#include "organisation/forms/TeamMovementForm.h"
 #include "organisation/forms/TeamsForm.h"
 
 #include <QApplication>
@@ -56,7 +57,21 @@ void InstallTeamWindows()
         form.CountStatus->setText(status);
         form.exec();
     };
+    // Regrading, from the main menu (no competition), the team list and the
+    // competition form (on their competition); the rights are checked on each.
+    lists.regrade = [](int compId) {
+        organisation::TTeamMovementForm::Execute(MaindataModule().MainFIBDatabase, compId,
+                                                 QApplication::activeWindow());
+    };
     competitions::SetTeamListWindows(lists);
+    MainCommands().SetHandler(QStringLiteral("Regrading1Click"), [] {
+        organisation::TTeamMovementForm::Execute(MaindataModule().MainFIBDatabase, 0, QApplication::activeWindow());
+    });
+    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamMovement),
+                                       [](const QVariantList &args) {
+        return organisation::TTeamMovementForm::Execute(MaindataModule().MainFIBDatabase, args.value(0).toInt(),
+                                                        QApplication::activeWindow());
+    });
 
     // The competition form: team id 0 adds teams to the competition (again
     // after each OK+), with the competition's record status.

@@ -66,6 +66,11 @@ int NextFreeCompetitorNo(db::Transaction &tr, int compId, int groupNo)
 int CountGroupCompetitors(db::Connection &conn, int compId, int groupNo)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return CountGroupCompetitors(tr, compId, groupNo);
+}
+
+int CountGroupCompetitors(db::Transaction &tr, int compId, int groupNo)
+{
     return intValue(tr,
                     QStringLiteral("Select Count(CompetitorNo) from Competitors where Recstatus=1 and CompID=:C "
                                    "and GroupNo=:G"),

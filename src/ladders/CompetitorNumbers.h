@@ -20,6 +20,7 @@ int NextFreeCompetitorNo(db::Transaction &tr, int compId, int groupNo);
 
 // Current competitors of the group.
 int CountGroupCompetitors(db::Connection &conn, int compId, int groupNo);
+int CountGroupCompetitors(db::Transaction &tr, int compId, int groupNo);
 
 // A free competitor number from 1 to NumCompetitors. Without Check: the only
 // free number when there is exactly one, else the dialog's choice among the

@@ -744,7 +744,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"EditFinalsTypes1Click", R"(window pennant::organisation::TEditCodesForm "Editing Match Type")"},
         {"ClashResolution1Click", R"(says "Please select an option")"},
         {"FixtureGrid1Click", R"(window pennant::TParamExpertForm "Select Date for Fixture Grid")"},
-        {"Regrading1Click", R"(says "The Regrading window is not available yet.")"},
+        {"Regrading1Click", R"(window pennant::organisation::TTeamMovementForm "Regrading")"},
         {"CareerStatsConfig1Click", R"(window pennant::TCareerStatsSetupForm "Career Statistics Administration")"},
         {"ConfigureStatsProfiles1Click", R"(window pennant::TEditStatsProfileForm "Statistics Profile Administration")"},
         {"Configuration1Click", R"(says "The Courtwise interface is available only when the default sport is Basketball.")"},

@@ -348,10 +348,8 @@ void TEditTeamForm::removeTeam()
 
 void TEditTeamForm::RegradeClick()
 {
-    if (!windowsHook().regrade) {
-        dialogs().message(NotAvailableYet(QStringLiteral("Regrading")));
+    if (!windowsHook().regrade)
         return;
-    }
     const int comp = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("COMP_ID")).toInt() : filterValue();
     list_.close();
     windowsHook().regrade(comp);
