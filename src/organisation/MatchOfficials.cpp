@@ -350,7 +350,7 @@ OfficialPayTable LoadOfficialPayTable(db::Connection &conn, int sportId, const Q
     }
     {
         db::Query q(tr, QStringLiteral("Select Grade_ID, Name from Grades where RecStatus=1 union all "
-                                       "Select 0, :Undefined from RDB$Database order by 2"));
+                                       "Select 0, Cast(:Undefined as Varchar(60)) from RDB$Database order by 2"));
         q.setParam(QStringLiteral("Undefined"), QStringLiteral(" Undefined Grade"));
         for (q.open(); !q.eof(); q.next()) {
             t.gradeIds << q.asInt(0);

@@ -29,6 +29,8 @@ protected:
         signInAsAdmin();
         exec("insert into Grades (Grade_ID, Name, RecStatus) values (31, 'A Grade', 1)");
         exec("insert into Grades (Grade_ID, Name, RecStatus) values (32, 'B Grade', 1)");
+        // Only this season's types are current.
+        exec("update Codes set RecStatus=-1 where CodeType=-17");
         code(kFieldUmpire, 1, "Field Umpire", 1);
         code(kBoundaryUmpire, 1, "Boundary Umpire", 1);
         code(kReferee, 2, "Referee", 1);

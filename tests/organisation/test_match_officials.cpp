@@ -224,6 +224,7 @@ TEST_F(MatchOfficialAllocation, CandidateListsAndFilters)
     // By availability on Saturday: Dee's 'F' is left out, Ben without details stays.
     EXPECT_EQ(names(OfficialCandidatesSql(OfficialMember, true, lang), {1, 5, 7}),
               QStringList({"Nodetail, Ben", "Player, Cal", "Umpire, Ann"}));
+    EXPECT_EQ(names(OfficialCandidatesSql(OfficialMember, true, lang), {1, 5, 1}).size(), 4);  // Sunday
     EXPECT_EQ(names(OfficialCandidatesSql(OfficialTeam, false, lang), {1}),
               QStringList({"Team A", "Team B", "Team C", "Team D"}));
     EXPECT_EQ(names(OfficialCandidatesSql(OfficialClub, false, lang), {}), QStringList({"North Club"}));
