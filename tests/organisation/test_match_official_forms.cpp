@@ -77,6 +77,9 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     TUpdateUmpiresForm form(conn());
     form.CompID = kComp;
     form.show();
+    // It fits a 1366x768 screen with its title bar.
+    EXPECT_LE(form.minimumSizeHint().height(), 730);
+    EXPECT_LE(form.minimumSizeHint().width(), 1366);
     ASSERT_EQ(form.cbCompetition->currentText(), "Saturday Pennant");
     ASSERT_EQ(form.matches().recordCount(), 2);
     ASSERT_EQ(form.CurrentMatchID(), kMatch);

@@ -123,6 +123,7 @@ TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *pare
     matchHost_ = new QWidget(split);
     new QVBoxLayout(matchHost_);
     matchHost_->layout()->setContentsMargins(0, 0, 0, 0);
+    matchHost_->setMinimumHeight(150);
     split->addWidget(matchHost_);
     auto *lower = new QWidget(split);
     auto *lowerRow = new QHBoxLayout(lower);
