@@ -152,7 +152,9 @@ int AddMatchOfficial(db::Transaction &tr, int matchId, const OfficialCandidate &
     if (candidate.kind < OfficialMember || candidate.kind > OfficialClub)
         throw EPYCException(QStringLiteral("Please select a match official"));
     db::Connection &conn = *tr.connection();
-    // The smallest number of the kind not yet used, read in the action's own transaction.
+    // The smallest number of the kind not yet used, read in the action's own
+    // transaction: fixtures::NextFreeUmpireNo reads committed rows only, so
+    // allocations written earlier in this transaction would get its number twice.
     int number = 1;
     {
         db::Query used(tr, QStringLiteral("Select UmpireNo from MatchUmpires where MatchID=:M and UmpireStyle=:S "
