@@ -18,6 +18,7 @@
 #include "members/forms/ClearanceForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/TeamsForm.h"
+#include "organisation/forms/UmpirePay.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
@@ -47,18 +48,8 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: UploadTavrix3on3dataClick"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("MainCommands: UploadtoKestrelby1Click"), QStringLiteral("the uploader (the upload to the web)")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
-        {QStringLiteral("MainCommands: UmpireAllocationByCompetition"),
-         QStringLiteral("the match official allocation by competition")},
-        {QStringLiteral("MainCommands: UmpirePaymentsClick"), QStringLiteral("the match official payments window")},
         {QStringLiteral("MainCommands: CrystalReportsVersion1Click"), QStringLiteral("the report engine's version box")},
         // The windows other windows open.
-        {QStringLiteral("SetMatchOfficialDetailsWindow"),
-         QStringLiteral("the match official details window (type and pay rate of an allocation)")},
-        {QStringLiteral("SetMatchOfficialAllocationWindow"), QStringLiteral("the match official allocation window")},
-        {QStringLiteral("SetUmpirePaymentWindow"),
-         QStringLiteral("the match official payment dialog (a payment of a match official in Member Details)")},
-        {QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
-         QStringLiteral("the match official allocation window (from full match entry)")},
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
         // The opening of the working database.
@@ -114,9 +105,11 @@ const QList<THookProbe> &InstallableHooks()
                        [](EditRoundWindow w) { return SetEditRoundWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetAddRoundWindow"), [](AddRoundWindow w) { return SetAddRoundWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetMatchOfficialDetailsWindow"),
-                       [](MatchOfficialWindow w) { return SetMatchOfficialDetailsWindow(std::move(w)); });
+                       [](MatchOfficialDetailsWindow w) { return SetMatchOfficialDetailsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetMatchOfficialAllocationWindow"),
                        [](MatchOfficialWindow w) { return SetMatchOfficialAllocationWindow(std::move(w)); });
+        p << refProbe(QStringLiteral("TUmpirePay::GradesWindow"),
+                      []() -> auto & { return organisation::TUmpirePay::GradesWindow(); });
         p << swapProbe(QStringLiteral("TFixtureWizardForm::SetTeamHomeVenuesWindow"), [](std::function<void(int)> w) {
             return TFixtureWizardForm::SetTeamHomeVenuesWindow(std::move(w));
         });
@@ -135,9 +128,6 @@ const QList<THookProbe> &InstallableHooks()
                        [](ActiveStatsEditorWindow w) { return SetActiveStatsEditorWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
                        [](std::function<void(int)> w) { return TMatchOfficialsPage::SetAddOfficialWindow(std::move(w)); });
-        p << THookProbe{QStringLiteral("TMatchOfficialsPage::SetAllocationWindow"),
-                        [] { return bool(TMatchOfficialsPage::AllocationWindow()); },
-                        [] { TMatchOfficialsPage::SetAllocationWindow({}); }};
         p << swapProbe(QStringLiteral("TTeamOfficialsPage::SetRegisterWindow"), [](std::function<void(int, int)> w) {
             return TTeamOfficialsPage::SetRegisterWindow(std::move(w));
         });

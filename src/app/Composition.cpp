@@ -15,6 +15,7 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MatchEntryToolsWindows.h"
+#include "app/MatchOfficialWindows.h"
 #include "app/MatchPickerWindows.h"
 #include "app/MatchStatusWindows.h"
 #include "app/MemberWindows.h"
@@ -71,6 +72,7 @@ const QList<InstallStep> &steps()
         {"InstallTeamWindows", InstallTeamWindows},
         {"InstallReportRunWindows", InstallReportRunWindows},
         {"InstallContractWindows", InstallContractWindows},
+        {"InstallMatchOfficialWindows", InstallMatchOfficialWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -17,10 +17,39 @@
 #include <platform/dialogs/Hooks.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QLocale>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace pennant::organisation::test {
+
+// Runs Step on the next modal window of class T once the event loop shows it
+// (after about ten seconds without one, the modal window is rejected).
+template <class T>
+void onNextModal(std::function<void(T &)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto limit = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, limit] {
+        if (auto *t = qobject_cast<T *>(QApplication::activeModalWidget()); t && t->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            step(*t);
+        } else if (++*limit > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        }
+    });
+    timer->start();
+}
 
 class OrganisationTest : public ::testing::Test {
 protected:

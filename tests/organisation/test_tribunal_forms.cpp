@@ -27,28 +27,6 @@
 namespace pennant::organisation::test {
 namespace {
 
-// Runs Step on the next modal window of class T once the event loop shows it.
-template <class T>
-void onNextModal(std::function<void(T &)> step)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto limit = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, step, limit] {
-        if (auto *t = qobject_cast<T *>(QApplication::activeModalWidget()); t && t->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            step(*t);
-        } else if (++*limit > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->reject();
-        }
-    });
-    timer->start();
-}
-
 // Picks the member whose surname the filter box finds.
 void pickMember(const QString &surname)
 {

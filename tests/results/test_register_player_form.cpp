@@ -4,6 +4,7 @@
 #include "MatchFixture.h"
 #include "RegistrationFixture.h"
 
+#include <fixtures/OfficialWindows.h>
 #include <results/forms/CricketResultsForm.h>
 #include <results/forms/GeneralResultsForm.h>
 #include <results/forms/MatchEntryPages.h>
@@ -342,14 +343,14 @@ TEST_F(ScorecardExtrasTest, TheOfficialsTabListsTheMatchOfficialsAndOpensTheAllo
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 1).data().toString(), "Individual");
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 3).data().toString(), "None");
     f.EditOfficials();
-    EXPECT_EQ(texts(script).last(), "The match official allocation is not available yet.");
+    EXPECT_EQ(texts(script).last(), "The Match Official Allocation window is not available yet.");
     std::pair<int, int> opened;
-    TMatchOfficialsPage::SetAllocationWindow([&](int comp, int match) {
+    auto before = fixtures::SetMatchOfficialAllocationWindow([&](int comp, int match) {
         opened = {comp, match};
         exec("insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID) values (?, 1, 2, 70102)", {Match});
     });
     f.EditOfficials();
-    TMatchOfficialsPage::SetAllocationWindow(nullptr);
+    fixtures::SetMatchOfficialAllocationWindow(std::move(before));
     EXPECT_EQ(opened, std::make_pair(int(Comp), int(Match)));
     EXPECT_EQ(f.OfficialsGrid->model()->rowCount(), 2);
     // Without the edit right nothing opens.

@@ -2,6 +2,7 @@
 #include "results/forms/PlayerCricketStatsForm.h"
 #include "results/CricketMatchExtras.h"
 #include "results/forms/MatchEntryPages.h"
+#include "fixtures/OfficialWindows.h"
 #include "core/SqlHelpers.h"
 
 #include "core/EPYCException.h"
@@ -929,12 +930,7 @@ void TCricketResultsForm::EditOfficials()
                 }
             }
         } reload{this};
-        const auto &window = TMatchOfficialsPage::AllocationWindow();
-        if (!window) {
-            ui::dialogs().message(QStringLiteral("The match official allocation is not available yet."));
-            return;
-        }
-        window(info_.compId, MatchID);
+        fixtures::ShowMatchOfficialAllocation(info_.compId, MatchID);
     });
 }
 

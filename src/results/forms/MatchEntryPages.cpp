@@ -8,6 +8,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
+#include "fixtures/OfficialWindows.h"
 #include "shell/forms/ExportGrid.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -45,12 +46,6 @@ template <class F> void runGuarded(F &&f)
 std::function<void(int)> &addOfficialWindow()
 {
     static std::function<void(int)> w;
-    return w;
-}
-
-std::function<void(int, int)> &allocationWindow()
-{
-    static std::function<void(int, int)> w;
     return w;
 }
 
@@ -264,16 +259,6 @@ std::function<void(int)> TMatchOfficialsPage::SetAddOfficialWindow(std::function
     return window;
 }
 
-void TMatchOfficialsPage::SetAllocationWindow(std::function<void(int, int)> window)
-{
-    allocationWindow() = std::move(window);
-}
-
-const std::function<void(int, int)> &TMatchOfficialsPage::AllocationWindow()
-{
-    return allocationWindow();
-}
-
 template <class F> void TMatchOfficialsPage::guarded(F &&f)
 {
     runGuarded(std::forward<F>(f));
@@ -302,9 +287,7 @@ void TMatchOfficialsPage::EditClick()
 {
     guarded([this] {
         CheckEditRight();
-        if (!allocationWindow())
-            return notAvailable(QStringLiteral("The match official allocation"));
-        allocationWindow()(compId_, matchId_);
+        fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
         officials_.RefreshMatchOfficials();
     });
 }
@@ -349,9 +332,7 @@ TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : 
         connect(InMatchGrid[s], &QTableView::doubleClicked, this, [this] {
             runGuarded([this] {
                 CheckEditRight();
-                if (!allocationWindow())
-                    return notAvailable(QStringLiteral("The match official allocation"));
-                allocationWindow()(compId_, matchId_);
+                fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
             });
         });
     }

@@ -92,13 +92,10 @@ public:
     void EditClick();
     void DeleteClick();
 
-    // The official-of-an-entity window on the match (entity 6), and the
-    // match-official allocation window (competition, match). Installing the
-    // first returns the window installed before.
+    // The official-of-an-entity window on the match (entity 6); installing
+    // returns the window installed before. Edit opens the match-official
+    // allocation of the match (fixtures/OfficialWindows.h).
     static std::function<void(int matchId)> SetAddOfficialWindow(std::function<void(int matchId)> window);
-    static void SetAllocationWindow(std::function<void(int compId, int matchId)> window);
-    // The allocation window installed (empty: none yet); the scorecard opens it too.
-    static const std::function<void(int compId, int matchId)> &AllocationWindow();
 
     TMatchOfficials &officials() { return officials_; }
     ui::DataSetModel *model() const { return model_; }

@@ -1,0 +1,47 @@
+#include "app/MatchOfficialWindows.h"
+
+#include "app/MainCommands.h"
+
+#include "core/MaindataModule.h"
+#include "core/WorkstationSettings.h"
+#include "fixtures/OfficialWindows.h"
+#include "members/forms/MemberForm.h"
+#include "organisation/forms/UmpireInputPayments.h"
+#include "organisation/forms/UmpirePay.h"
+#include "organisation/forms/UmpireTypeForm.h"
+#include "organisation/forms/UpdateUmpiresForm.h"
+
+#include <QApplication>
+
+namespace pennant {
+
+namespace {
+
+void OpenAllocation(int compId, int matchId)
+{
+    organisation::TUpdateUmpiresForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+    form.CompID = compId;
+    form.MatchID = matchId;
+    form.exec();
+}
+
+} // namespace
+
+void InstallMatchOfficialWindows()
+{
+    using namespace organisation;
+    MainCommands().SetHandler(QStringLiteral("UmpireAllocationByCompetition"),
+                              [] { OpenAllocation(LastChoices().LastCompID, 0); });
+    MainCommands().SetHandler(QStringLiteral("UmpirePaymentsClick"), [] {
+        TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.exec();
+    });
+    TUmpirePay::GradesWindow() = [] { MainCommands().Run(QStringLiteral("Grades1Click")); };
+    fixtures::SetMatchOfficialAllocationWindow(OpenAllocation);
+    fixtures::SetMatchOfficialDetailsWindow([](int, int matchId, int memberId, bool addMode) {
+        ShowAllocationDetails(MaindataModule().MainFIBDatabase, matchId, memberId, addMode);
+    });
+    SetUmpirePaymentWindow(&TUmpireInputPayments::EditPayment);
+}
+
+} // namespace pennant
