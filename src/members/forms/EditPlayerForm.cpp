@@ -348,7 +348,8 @@ void TEditPlayerForm::buildControls()
         const QModelIndex index = Grid->indexAt(at);
         if (index.isValid()) {
             ColumnClicked(index.column());
-            Grid->setCurrentIndex(Grid->model()->index(index.row(), index.column()));
+            // The row clicked becomes current; the selection the menu acts on stays.
+            Grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
         PrepareListMenu();
         ListMenu->exec(Grid->viewport()->mapToGlobal(at));
