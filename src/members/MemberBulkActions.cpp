@@ -15,6 +15,7 @@
 #include <platform/db/Transaction.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -95,11 +96,48 @@ int setFlag(db::Transaction &tr, const QList<int> &ids, const QString &column, b
         {to, from}));
 }
 
-// Archiving and unarchiving share the walk; Wanted the status a member must have.
-MemberWalkResult changeArchive(db::Transaction &tr, const QList<int> &ids, const QString &userId,
-                               WaitProgress &progress, bool archive)
+// The walk of an action that can be cancelled: member by member up to Steps
+// members, beyond that in Steps steps, each step's members done together.
+// Before each step the window may run and a cancel stops the walk; Work gets
+// the members of the step and the position after its last.
+MemberWalkResult walkInSteps(const QList<int> &ids, WaitProgress &progress,
+                             const std::function<int(const QList<int> &step, int end)> &work, int steps = 100)
 {
     MemberWalkResult result;
+    const int n = int(ids.size());
+    const int size = n <= steps ? 1 : (n + steps - 1) / steps;
+    for (int from = 0; from < n; from += size) {
+        progress.processEvents();
+        if (progress.cancelled()) {
+            result.Cancelled = true;
+            break;
+        }
+        const QList<int> step = ids.mid(from, size);
+        const int end = from + int(step.size());
+        progress.setPosition(end);
+        result.Changed += work(step, end);
+    }
+    return result;
+}
+
+// The ids without repeats, in their first order.
+QList<int> distinctIds(const QList<int> &ids)
+{
+    QList<int> out;
+    QSet<int> seen;
+    for (int id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    return out;
+}
+
+// Archiving and unarchiving share the walk.
+MemberWalkResult changeArchive(db::Transaction &tr, const QList<int> &given, const QString &userId,
+                               WaitProgress &progress, bool archive)
+{
+    const QList<int> ids = distinctIds(given);
     const int n = int(ids.size());
     const QHash<int, MemberName> names = memberNames(tr, ids);
     progress.setLine(0, archive ? QStringLiteral("De-activating members")
@@ -107,32 +145,28 @@ MemberWalkResult changeArchive(db::Transaction &tr, const QList<int> &ids, const
     progress.setLine(1, QStringLiteral("Please wait...."));
     progress.setRange(n);
     progress.setCancellable(CancelQuestions::Archiving);
-    for (int i = 0; i < n; ++i) {
-        progress.processEvents();
-        if (progress.cancelled()) {
-            result.Cancelled = true;
-            break;
-        }
-        const int id = ids[i];
-        const MemberName name = names.value(id);
-        progress.setPosition(i + 1);
+    return walkInSteps(ids, progress, [&](const QList<int> &step, int end) {
+        const MemberName last = names.value(step.last());
         if (archive) {
-            progress.setLine(1, QStringLiteral("De-activating ") + name.full());
-            progress.setLine(2, QStringLiteral("%1 - %2").arg(i + 1).arg(n));
+            progress.setLine(1, QStringLiteral("De-activating ") + last.full());
+            progress.setLine(2, QStringLiteral("%1 - %2").arg(end).arg(n));
         } else {
-            progress.setLine(1, QStringLiteral("Processing ") + name.full());
-            progress.setLine(2, QStringLiteral("%1 of %2").arg(i + 1).arg(n));
+            progress.setLine(1, QStringLiteral("Processing ") + last.full());
+            progress.setLine(2, QStringLiteral("%1 of %2").arg(end).arg(n));
         }
-        if (!names.contains(id) || name.RecStatus != (archive ? 1 : 0))
-            continue;
+        QList<int> wanted;
+        for (int id : step)
+            if (names.contains(id) && names.value(id).RecStatus == (archive ? 1 : 0))
+                wanted << id;
+        if (wanted.isEmpty())
+            return 0;
         if (archive)
-            ArchiveMember(tr, id);
+            ArchiveMemberList(tr, wanted);
         else
-            UnarchiveMember(tr, id);
-        WriteMemberAction(tr, archive ? 3 : 5, id, userId);
-        ++result.Changed;
-    }
-    return result;
+            UnarchiveMemberList(tr, wanted);
+        WriteMemberActions(tr, archive ? 3 : 5, wanted, userId);
+        return int(wanted.size());
+    });
 }
 
 QString seasonFlagColumn(SeasonRole role)
@@ -483,25 +517,18 @@ int SetMembersPackageExpiry(db::Transaction &tr, const QList<int> &ids, const QD
         {expiry}));
 }
 
-MemberWalkResult TagMembers(db::Transaction &tr, const QList<int> &ids, int tagId, WaitProgress &progress)
+MemberWalkResult TagMembers(db::Transaction &tr, const QList<int> &given, int tagId, WaitProgress &progress)
 {
-    MemberWalkResult result;
+    const QList<int> ids = distinctIds(given);
     const QHash<int, MemberName> names = memberNames(tr, ids);
     progress.setLine(0, QStringLiteral("Tagging selected members. Please wait..."));
     progress.setRange(int(ids.size()));
     progress.setCancellable(CancelQuestions::TaggingMembers);
-    for (int i = 0; i < ids.size(); ++i) {
-        progress.processEvents();
-        if (progress.cancelled()) {
-            result.Cancelled = true;
-            break;
-        }
-        progress.setPosition(i + 1);
-        progress.setLine(1, QStringLiteral("Tagging %1").arg(names.value(ids[i]).full()));
-        AddMemberTag(tr, ids[i], 1, tagId);
-        ++result.Changed;
-    }
-    return result;
+    return walkInSteps(ids, progress, [&](const QList<int> &step, int) {
+        progress.setLine(1, QStringLiteral("Tagging %1").arg(names.value(step.last()).full()));
+        AddMemberTags(tr, step, tagId);
+        return int(step.size());
+    }, 20);
 }
 
 void UntagMembers(db::Transaction &tr, const QList<int> &ids, int tagId)
@@ -549,10 +576,10 @@ void SaveMemberPhoto(db::Transaction &tr, int playerId, const QByteArray &jpeg)
          {playerId, jpeg});
 }
 
-MemberWalkResult DeleteMembers(db::Transaction &tr, const QList<int> &ids, const QString &userId,
+MemberWalkResult DeleteMembers(db::Transaction &tr, const QList<int> &given, const QString &userId,
                                WaitProgress &progress)
 {
-    MemberWalkResult result;
+    const QList<int> ids = distinctIds(given);
     const QHash<int, MemberName> names = memberNames(tr, ids);
     const QStringList statements = {
         QStringLiteral("Update Clearanc Set RecStatus=-1 where Player_ID=?"),
@@ -564,28 +591,23 @@ MemberWalkResult DeleteMembers(db::Transaction &tr, const QList<int> &ids, const
         QStringLiteral("Update Playraw Set RecStatus=-1 where Player_ID=?"),
     };
     std::vector<std::unique_ptr<db::Query>> queries;
-    for (const QString &sql : statements)
+    for (const QString &sql : statements) {
         queries.push_back(std::make_unique<db::Query>(tr, sql));
+        queries.back()->prepare();
+    }
     progress.setLine(0, QStringLiteral("Deleting member data.. "));
     progress.setRange(int(ids.size()));
     progress.setCancellable(CancelQuestions::MemberDeletion);
-    for (int i = 0; i < ids.size(); ++i) {
-        progress.processEvents();
-        if (progress.cancelled()) {
-            result.Cancelled = true;
-            break;
-        }
-        const int id = ids[i];
-        progress.setPosition(i + 1);
-        progress.setLine(0, QStringLiteral("Deleting ") + names.value(id).full());
-        for (auto &q : queries) {
-            q->setParams({id});
-            q->run();
-        }
-        WriteMemberAction(tr, 0, id, userId);
-        ++result.Changed;
-    }
-    return result;
+    return walkInSteps(ids, progress, [&](const QList<int> &step, int) {
+        progress.setLine(0, QStringLiteral("Deleting ") + names.value(step.last()).full());
+        for (int id : step)
+            for (auto &q : queries) {
+                q->setParams({id});
+                q->run();
+            }
+        WriteMemberActions(tr, 0, step, userId);
+        return int(step.size());
+    });
 }
 
 } // namespace pennant

@@ -197,6 +197,31 @@ void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QStr
     q.execute();
 }
 
+void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playerIds, const QString &userId)
+{
+    if (playerIds.isEmpty())
+        return;
+    const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), int(playerIds.size()));
+    if (next.typeId() == QMetaType::QString)
+        throw db::DbError(QStringLiteral("No member action ids could be taken from the MEMACTIONS counter."));
+    qint64 id = next.toLongLong();
+    {
+        db::Query max(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
+        max.open();
+        if (!max.eof() && !max.isNull(0) && max.asVariant(0).toLongLong() >= id)
+            id = max.asVariant(0).toLongLong() + 1;
+    }
+    db::Query q(tr, QStringLiteral("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_, UPDATE_DATE, UPDATE_TIME, LOGON)"
+                                   " values (?, ?, ?, ?, ?, ?)"));
+    q.prepare();
+    const QDate today = QDate::currentDate();
+    const QTime now = QTime::currentTime();
+    for (int playerId : playerIds) {
+        q.setParams({id++, playerId, action, today, now, userId.left(31)});
+        q.run();
+    }
+}
+
 namespace {
 
 void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
