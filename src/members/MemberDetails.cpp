@@ -180,21 +180,7 @@ bool &AddAnotherFlag()
 
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId)
 {
-    const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
-    if (next.typeId() == QMetaType::QString)
-        throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
-    qint64 id = next.toLongLong();
-    {
-        // A counter that lags behind the table continues above its highest key.
-        db::Query max(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
-        max.open();
-        if (!max.eof() && !max.isNull(0) && max.asVariant(0).toLongLong() >= id)
-            id = max.asVariant(0).toLongLong() + 1;
-    }
-    db::Query q(tr, QStringLiteral("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_, UPDATE_DATE, UPDATE_TIME, LOGON)"
-                                   " values (?, ?, ?, ?, ?, ?)"));
-    q.setParams({id, playerId, action, QDate::currentDate(), QTime::currentTime(), userId.left(31)});
-    q.execute();
+    WriteMemberActions(tr, action, {playerId}, userId);
 }
 
 void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playerIds, const QString &userId)
@@ -203,9 +189,10 @@ void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playe
         return;
     const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), int(playerIds.size()));
     if (next.typeId() == QMetaType::QString)
-        throw db::DbError(QStringLiteral("No member action ids could be taken from the MEMACTIONS counter."));
+        throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
     qint64 id = next.toLongLong();
     {
+        // A counter that lags behind the table continues above its highest key.
         db::Query max(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
         max.open();
         if (!max.eof() && !max.isNull(0) && max.asVariant(0).toLongLong() >= id)
