@@ -366,5 +366,29 @@ TEST_F(MemberListBulk, SelectAllSelectsEveryRowAndSaysHowMany)
     EXPECT_EQ(form->selectedLabel()->text(), "6 selected");
 }
 
+TEST_F(MemberListBulk, NewClearancesOpenOnTheCurrentMemberAndForgetHimAfterwards)
+{
+    auto form = open();
+    select(*form, {3});
+    form->grid()->setCurrentIndex(form->model()->index(2, 0));
+    QList<std::pair<int, int>> opened; // kind, member
+    form->bulkCommands().openClearance = [&opened](int kind, int clearanceId) {
+        EXPECT_GT(clearanceId, 0);
+        opened << std::pair{kind, Globals().ClearanceMemberID};
+    };
+    form->PrepareListMenu();
+    EXPECT_TRUE(form->menuAction("Internal ...")->isEnabled());
+    form->menuAction("Internal ...")->trigger();
+    form->menuAction("Inward...")->trigger();
+    form->menuAction("Outward...")->trigger();
+    EXPECT_EQ(opened, (QList<std::pair<int, int>>{{0, 3}, {1, 0}, {2, 3}}));
+    EXPECT_EQ(Globals().ClearanceMemberID, 0);
+    // Refused: nothing opens and the member is forgotten too.
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    form->menuAction("Internal ...")->trigger();
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(Globals().ClearanceMemberID, 0);
+}
+
 } // namespace
 } // namespace pennant::testing
