@@ -28,12 +28,11 @@ namespace {
 // Firebird takes at most 1500 values in one IN list.
 constexpr int IdsPerStatement = 500;
 
-// Runs Make(placeholders) for the ids in slices, each slice's ids bound as
-// the statement's leading parameters (after Before). Returns the rows affected.
-qint64 forIdSlices(db::Transaction &tr, const QList<int> &ids,
-                   const std::function<QString(const QString &placeholders)> &make, const QVariantList &before = {})
+// Runs Use on the statement Make(placeholders) for the ids in slices, each
+// slice's ids bound as the parameters after Before.
+void eachIdSlice(db::Transaction &tr, const QList<int> &ids, const std::function<QString(const QString &placeholders)> &make,
+                 const QVariantList &before, const std::function<void(db::Query &)> &use)
 {
-    qint64 affected = 0;
     for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
         const QList<int> slice = ids.mid(from, IdsPerStatement);
         QStringList marks;
@@ -44,8 +43,16 @@ qint64 forIdSlices(db::Transaction &tr, const QList<int> &ids,
         }
         db::Query q(tr, make(marks.join(QLatin1Char(','))));
         q.setParams(params);
-        affected += q.execute();
+        use(q);
     }
+}
+
+// The change Make(placeholders) for the ids in slices; the rows affected.
+qint64 forIdSlices(db::Transaction &tr, const QList<int> &ids,
+                   const std::function<QString(const QString &placeholders)> &make, const QVariantList &before = {})
+{
+    qint64 affected = 0;
+    eachIdSlice(tr, ids, make, before, [&](db::Query &q) { affected += q.execute(); });
     return affected;
 }
 
@@ -66,21 +73,17 @@ struct MemberName {
 QHash<int, MemberName> memberNames(db::Transaction &tr, const QList<int> &ids)
 {
     QHash<int, MemberName> names;
-    for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
-        const QList<int> slice = ids.mid(from, IdsPerStatement);
-        QStringList marks;
-        QVariantList params;
-        for (int id : slice) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        db::Query q(tr, QStringLiteral("Select Player_ID, First_Name, Surname, RecStatus from Playraw "
-                                       "where Player_ID in (%1)")
-                            .arg(marks.join(QLatin1Char(','))));
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next())
-            names.insert(q.asInt(0), {q.asString(1), q.asString(2), q.isNull(3) ? 0 : q.asInt(3)});
-    }
+    eachIdSlice(
+        tr, ids,
+        [](const QString &marks) {
+            return QStringLiteral("Select Player_ID, First_Name, Surname, RecStatus from Playraw where Player_ID in (%1)")
+                .arg(marks);
+        },
+        {},
+        [&](db::Query &q) {
+            for (q.open(); !q.eof(); q.next())
+                names.insert(q.asInt(0), {q.asString(1), q.asString(2), q.isNull(3) ? 0 : q.asInt(3)});
+        });
     return names;
 }
 
@@ -548,21 +551,18 @@ QString TagName(db::Transaction &tr, int tagId)
 QStringList MemberEmailAddresses(db::Transaction &tr, const QList<int> &ids)
 {
     QHash<int, QString> byId;
-    for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
-        const QList<int> slice = ids.mid(from, IdsPerStatement);
-        QStringList marks;
-        QVariantList params;
-        for (int id : slice) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        db::Query q(tr, QStringLiteral("Select Player_ID, Internet from Playraw where Internet is not null and "
-                                       "Player_ID in (%1)")
-                            .arg(marks.join(QLatin1Char(','))));
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next())
-            byId.insert(q.asInt(0), q.asString(1));
-    }
+    eachIdSlice(
+        tr, ids,
+        [](const QString &marks) {
+            return QStringLiteral("Select Player_ID, Internet from Playraw where Internet is not null and "
+                                  "Player_ID in (%1)")
+                .arg(marks);
+        },
+        {},
+        [&](db::Query &q) {
+            for (q.open(); !q.eof(); q.next())
+                byId.insert(q.asInt(0), q.asString(1));
+        });
     QStringList out;
     for (int id : ids)
         if (!byId.value(id).trimmed().isEmpty())
