@@ -103,11 +103,11 @@ bool isUpdateConflict(const db::DbError &e)
 // Each wait in the queue is short (one second): a server whose worker threads
 // are all waiting for the counter cannot serve the commit that frees it, and
 // only a lock time-out breaks that up, so long waits stall every workstation.
-QVariant takeCounter(const QString &column)
+QVariant takeCounter(const QString &column, int count = 1)
 {
     TMaindataModule &m = MaindataModule();
     const QString sql = QStringLiteral("Update IDCtrl Set ") + column + QStringLiteral(" = Coalesce(") + column
-                        + QStringLiteral(", 0) + 1 Returning Old.") + column;
+                        + QStringLiteral(", 0) + %1 Returning Old.").arg(count) + column;
     QElapsedTimer clock;
     clock.start();
     int pauseMs = 2;
@@ -152,6 +152,13 @@ QVariant NextTableID(const QString &code, bool increment)
     if (increment)
         return takeCounter(code);
     return GetSQLValue(QStringLiteral("Select ") + code + QStringLiteral(" from IDCtrl"));
+}
+
+QVariant NextTableIDBlock(const QString &code, int count)
+{
+    if (count < 1 || generatorFor(code) || !IsPlainIdentifier(code))
+        return QStringLiteral("Error");
+    return takeCounter(code, count);
 }
 
 } // namespace pennant

@@ -34,4 +34,10 @@ inline constexpr int CounterRetryBudgetMs = 10000;
 
 QVariant NextTableID(const QString &code, bool increment);
 
+// Count values of an IDCTRL counter at once (the rows of one action): the
+// first of them, the counter advanced by Count in the one statement that
+// reads it, as NextTableID takes one. "Error" for a generator code, a Count
+// below 1, or when the counter cannot be advanced.
+QVariant NextTableIDBlock(const QString &code, int count);
+
 } // namespace pennant

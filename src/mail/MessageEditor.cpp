@@ -8,6 +8,8 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -70,6 +72,34 @@ RecipientArguments ApplyFurtherRecipients(const QString &to, const QString &cc, 
             r.toAdd = further;
     }
     return r;
+}
+
+RecipientArguments GroupEmailRecipients(const QStringList &addresses, bool copyAssociation,
+                                        const QString &associationEmail)
+{
+    QStringList kept;
+    for (const QString &a : addresses)
+        if (!a.trimmed().isEmpty())
+            kept << a.trimmed();
+    RecipientArguments r;
+    if (kept.isEmpty())
+        return r;
+    if (copyAssociation)
+        r.cc = associationEmail.trimmed();
+    if (kept.size() == 1)
+        r.toAdd = kept.first();
+    else
+        r.bcc = kept.join(QLatin1Char(','));
+    return r;
+}
+
+RecipientArguments GroupEmailRecipients(db::Connection &conn, const QStringList &addresses)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select CCEmail, AssociationEmail from IDCtrl"));
+    q.open();
+    const bool copy = !q.eof() && q.asString(0) == QLatin1String("T");
+    return GroupEmailRecipients(addresses, copy, q.eof() ? QString() : q.asString(1));
 }
 
 void MessageEditor::setTrustedCertificates(const QString &caFile)

@@ -48,6 +48,15 @@ struct RecipientArguments
 };
 RecipientArguments ApplyFurtherRecipients(const QString &to, const QString &cc, const QString &further);
 
+// The recipients of one e-mail to a group of members: a single address is
+// the To address, two or more are blind copies joined by ","; blanks and
+// empty entries are dropped. With CopyAssociation the association's address
+// goes in CC. Nothing at all when no address is left.
+RecipientArguments GroupEmailRecipients(const QStringList &addresses, bool copyAssociation,
+                                        const QString &associationEmail);
+// The same with the settings row's CCEmail ('T': copy) and AssociationEmail.
+RecipientArguments GroupEmailRecipients(db::Connection &conn, const QStringList &addresses);
+
 // What the window does after a command.
 struct EditorOutcome
 {

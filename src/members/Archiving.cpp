@@ -125,6 +125,16 @@ void UnarchiveMember(db::Transaction &tr, int playerId)
     unarchiveMembers(tr, {playerId});
 }
 
+void ArchiveMemberList(db::Transaction &tr, const QList<int> &playerIds)
+{
+    archiveMembers(tr, playerIds);
+}
+
+void UnarchiveMemberList(db::Transaction &tr, const QList<int> &playerIds)
+{
+    unarchiveMembers(tr, playerIds);
+}
+
 bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QString &idList)
 {
     const QList<int> ids = memberIds(playerId, idList);

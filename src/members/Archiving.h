@@ -41,6 +41,9 @@ QList<int> ParseIdList(const QString &idList, bool skipZero = false);
 // The same for one member in the caller's transaction; failures thrown.
 void ArchiveMember(db::Transaction &tr, int playerId);
 void UnarchiveMember(db::Transaction &tr, int playerId);
+// The same for several members, each statement prepared once.
+void ArchiveMemberList(db::Transaction &tr, const QList<int> &playerIds);
+void UnarchiveMemberList(db::Transaction &tr, const QList<int> &playerIds);
 
 // Clubs ----------------------------------------------------------------------------
 

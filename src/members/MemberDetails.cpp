@@ -180,7 +180,14 @@ bool &AddAnotherFlag()
 
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId)
 {
-    const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
+    WriteMemberActions(tr, action, {playerId}, userId);
+}
+
+void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playerIds, const QString &userId)
+{
+    if (playerIds.isEmpty())
+        return;
+    const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), int(playerIds.size()));
     if (next.typeId() == QMetaType::QString)
         throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
     qint64 id = next.toLongLong();
@@ -193,8 +200,13 @@ void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QStr
     }
     db::Query q(tr, QStringLiteral("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_, UPDATE_DATE, UPDATE_TIME, LOGON)"
                                    " values (?, ?, ?, ?, ?, ?)"));
-    q.setParams({id, playerId, action, QDate::currentDate(), QTime::currentTime(), userId.left(31)});
-    q.execute();
+    q.prepare();
+    const QDate today = QDate::currentDate();
+    const QTime now = QTime::currentTime();
+    for (int playerId : playerIds) {
+        q.setParams({id++, playerId, action, today, now, userId.left(31)});
+        q.run();
+    }
 }
 
 namespace {

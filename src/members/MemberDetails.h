@@ -158,6 +158,8 @@ QString SuburbAfterPostcodePick(const QString &typed, const QString &picked);
 
 // Appends the MEMACTIONS row of Action in Tr (its key from the counter).
 void WriteMemberAction(db::Transaction &tr, int action, int playerId, const QString &userId);
+// The same for many members of one action, their ids taken from the counter at once.
+void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playerIds, const QString &userId);
 
 } // namespace pennant
 

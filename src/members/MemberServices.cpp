@@ -455,6 +455,26 @@ void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
     }
 }
 
+void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId)
+{
+    // Firebird takes at most 1500 values in one IN list.
+    for (qsizetype from = 0; from < playerIds.size(); from += 500) {
+        const QList<int> slice = playerIds.mid(from, 500);
+        QStringList marks;
+        QVariantList params{tagId, tagId};
+        for (int id : slice) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        db::Query q(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Select p.Player_ID,?,1 "
+                                       "from Playraw p where not exists (select 1 from Tags t where t.Recstatus=1 and "
+                                       "t.EntityID=p.Player_ID and t.TagID=?) and p.Player_ID in (%1)")
+                            .arg(marks.join(QLatin1Char(','))));
+        q.setParams(params);
+        q.execute();
+    }
+}
+
 bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {

@@ -12,6 +12,7 @@
 #include "members/forms/AddMemberWizardForm.h"
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/MemberForm.h"
+#include "members/forms/MemberListBulkCommands.h"
 #include "members/forms/SortbyForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -135,7 +136,9 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
     }
     HiddenFieldList << QStringLiteral("PLAYER_ACTIVE") << QStringLiteral("COACH_ACTIVE");
     buildControls();
+    bulk_ = std::make_unique<TMemberListBulkCommands>(*this);
     buildListMenu();
+    bulk_->InstallCommands();
 }
 
 TEditPlayerForm::~TEditPlayerForm() = default;
@@ -345,7 +348,8 @@ void TEditPlayerForm::buildControls()
         const QModelIndex index = Grid->indexAt(at);
         if (index.isValid()) {
             ColumnClicked(index.column());
-            Grid->setCurrentIndex(Grid->model()->index(index.row(), index.column()));
+            // The row clicked becomes current; the selection the menu acts on stays.
+            Grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
         PrepareListMenu();
         ListMenu->exec(Grid->viewport()->mapToGlobal(at));
@@ -435,16 +439,12 @@ void TEditPlayerForm::buildListMenu()
     };
     auto later = [this](const QString &what) { return [this, what] { notAvailable(what); }; };
     // The commands of the bulk actions, the layouts, printing and exports come with their own windows.
-    QMenu *status = ListMenu->addMenu(QStringLiteral("Status"));
-    for (const char *c : {"Make Member Financial", "Make Member Unfinancial", "Make Member Record Inactive...",
-                          "Make Member Record Active...", "Make Member Player Active...",
-                          "Make Member Player Inactive..."})
-        add(status, QString::fromLatin1(c), later(QStringLiteral("Changing the status of members")));
+    bulk_->BuildStatusMenus(ListMenu);
     add(ListMenu, QStringLiteral("Assign to Club"), later(QStringLiteral("Assigning members to a club")));
     add(ListMenu, QStringLiteral("Merge the 2 selected members"), later(QStringLiteral("Merging members")));
     QMenu *clearance = ListMenu->addMenu(QStringLiteral("Clearance/Transfer Player"));
     for (const char *c : {"Internal ...", "Inward...", "Outward..."})
-        add(clearance, QString::fromLatin1(c), later(QStringLiteral("Clearances from the list")));
+        add(clearance, QString::fromLatin1(c), [] {}); // opened by the list's bulk commands
     QMenu *tribunal = ListMenu->addMenu(QStringLiteral("Tribunal"));
     tribunal->menuAction()->setObjectName(QStringLiteral("Tribunal"));
     actions_.insert(QStringLiteral("Tribunal"), tribunal->menuAction());
@@ -490,7 +490,7 @@ void TEditPlayerForm::buildListMenu()
     add(importFile, QStringLiteral("With currently displayed members"), [this] { makeImportFile(Globals().CurrentMemberWhere); });
     add(importFile, QStringLiteral("With all Members"), [this] { makeImportFile(TBoundSql(QStringLiteral("where p.Recstatus in (0,1)"))); });
     add(importFile, QStringLiteral("Make a blank file"), [this] { makeImportFile(TBoundSql(QStringLiteral("where 0>1"))); });
-    add(ListMenu, QStringLiteral("Tags, Groups and E-mail"), later(QStringLiteral("Tags, groups and e-mail from the list")));
+    bulk_->BuildTagMenus(ListMenu);
     buildLayoutCommands();
     for (QAction *a : ListMenu->actions())
         addAction(a);
@@ -1636,6 +1636,7 @@ void TEditPlayerForm::PrepareListMenu()
 {
     const int n = Grid->selectionModel() ? int(Grid->selectionModel()->selectedRows().size()) : 0;
     auto a = [this](const char *name) { return actions_.value(QString::fromLatin1(name)); };
+    bulk_->PrepareMenu(n);
     const bool plural = n >= 2;
     const std::pair<const char *, const char *> captions[] = {
         {"Make Member Financial", "Make Members Financial"},

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -41,9 +42,13 @@ class TFilterHeader;
 
 namespace pennant::members {
 
+class TMemberListBulkCommands;
+
 class TEditPlayerForm : public ui::Form
 {
     Q_OBJECT
+    friend class TMemberListBulkCommands;
+
 public:
     // MatchOfficialMode opens the list as the match-official list (view 3).
     TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, QWidget *parent = nullptr);
@@ -209,6 +214,8 @@ public:
     QMenu *listMenu() const { return ListMenu; }
     // The menu as it opens (enabled states and captions set).
     void PrepareListMenu();
+    // The commands on the selected members (status, clubs, tags, delete ...).
+    TMemberListBulkCommands &bulkCommands() const { return *bulk_; }
     QAction *menuAction(const QString &name) const;
 
 protected:
@@ -246,6 +253,7 @@ private:
     void buildLayoutCommands();
 
     db::Connection &conn_;
+    std::unique_ptr<TMemberListBulkCommands> bulk_;
     bool matchOfficialMode_ = false;
     bool seasonView_ = false;
     bool shown_ = false;
