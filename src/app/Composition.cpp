@@ -30,6 +30,7 @@
 #include "app/StatisticsWindows.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
+#include "app/UploadImportCommands.h"
 
 #include <QPointer>
 
@@ -71,6 +72,7 @@ const QList<InstallStep> &steps()
         {"InstallTeamWindows", InstallTeamWindows},
         {"InstallReportRunWindows", InstallReportRunWindows},
         {"InstallContractWindows", InstallContractWindows},
+        {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

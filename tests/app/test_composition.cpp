@@ -786,7 +786,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"OnlineOrderForm1Click", R"(opens https://www.kestrelby.com/pricing/)"},
         {"LicenceAgreement1Click", R"(says "The licence file is not present, please contact Kestrelby support to obtain this document.")"},
         {"SystemInfo1Click", R"(window pennant::TSystemInfoForm "System Information for computer - )"},
-        {"CrystalReportsVersion1Click", R"(says "The Report Engine Version window is not available yet.")"},
+        {"CrystalReportsVersion1Click", R"(says "Report engine version 01")"},
         {"About1Click", R"(window pennant::TAboutBox "About )"},
         {"btnKestrelbySetupClick", R"(says "The Uploader Profiles window is not available yet.")"},
         {"btnReportCentreClick", R"(window pennant::TReportsForm "Report Centre")"},
@@ -817,14 +817,20 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         const CommandOutcome outcome = run(command.name);
         report += QStringLiteral("    {\"%1\", R\"(%2)\"},\n").arg(command.name, outcome.what);
         const bool notYet = outcome.what.contains(QLatin1String("is not available yet"));
-        // Awaited: its own window, or the awaited window of the command it runs.
+        // Awaited: its own window, or the awaited window of the command or
+        // the window hook it runs.
+        const auto saysNotYet = [&](const QString &window) {
+            return outcome.what == QStringLiteral("says \"The %1 window is not available yet.\"").arg(window);
+        };
         const bool awaited = std::any_of(AwaitedWindows().cbegin(), AwaitedWindows().cend(), [&](const TAwaitedWindow &a) {
-            if (!a.hook.startsWith(QLatin1String("MainCommands: ")))
-                return false;
+            if (!a.hook.startsWith(QLatin1String("MainCommands: "))) {
+                const auto probe = std::find_if(InstallableHooks().cbegin(), InstallableHooks().cend(),
+                                                [&](const THookProbe &p) { return p.name == a.hook; });
+                return probe != InstallableHooks().cend() &&
+                       std::any_of(probe->windowNames.cbegin(), probe->windowNames.cend(), saysNotYet);
+            }
             const TMainCommand *waiting = MainCommands().find(a.hook.mid(14));
-            return a.hook == QStringLiteral("MainCommands: ") + command.name ||
-                   (waiting && outcome.what == QStringLiteral("says \"The %1 window is not available yet.\"")
-                                                   .arg(waiting->caption));
+            return a.hook == QStringLiteral("MainCommands: ") + command.name || (waiting && saysNotYet(waiting->caption));
         });
         if (outcome.what.isEmpty())
             faults << command.name + QStringLiteral(": nothing happened");
