@@ -158,13 +158,8 @@ void TMainCommands::define()
     cmd("Exit1Click", "Exit");
 
     // Import
-    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {A, E, D}, area).guard = [] {
-        return ui::dialogs().confirm(
-            QStringLiteral("Use this option only under instruction from Kestrelby staff. If you are trying to synchronise "
-                           "with the online member database, then select the \"Membership Synchronisation\" profile "
-                           "instead.Do you wish to proceed?"),
-            ui::Icon::Warning);
-    };
+    // Its warning and file choice come with its handler (UploadImportCommands).
+    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {A, E, D}, area);
     cmd("MemberImporter1Click", "Members from Excel import", {A, E}, import);
     nothing("OnlineResults1Click");
     cmd("TavrixRoster1Click", "Tavrix Roster import", {A, E, D}, import);

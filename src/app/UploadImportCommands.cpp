@@ -78,6 +78,12 @@ void importSyncFile()
 {
     if (!availableOrSay(hooks().syncFileImport, SyncFileImportWindowName))
         return;
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Use this option only under instruction from Kestrelby staff. If you are trying to synchronise "
+                           "with the online member database, then select the \"Membership Synchronisation\" profile "
+                           "instead.Do you wish to proceed?"),
+            ui::Icon::Warning))
+        return;
     const QString file = ui::dialogs().openFileName(QStringLiteral("Offline Synchronisation File"),
                                                     Globals().ImportFolder,
                                                     QStringLiteral("Text files (*.txt)|*.TXT"));

@@ -7,7 +7,7 @@
 // routines they hand over to come from the uploader and import subsystems,
 // which install them here; until one is installed the command that needs it
 // says that its window is not available yet before it asks for a profile, a
-// file or a season.
+// file or a season (or warns about the offline synchronisation).
 //
 //   SetUploaderWindow([](int profileId, bool autoRun) { ... });   // the uploader, shown modally
 //   MainCommands().Run("UploadtoKestrelby1Click");                 // rights, profiles, then the uploader

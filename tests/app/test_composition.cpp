@@ -690,7 +690,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
     // message by its opening words.
     const std::map<QString, QString> expected = {
         {"Language1Click", R"(says "Select the language of the program")"},
-        {"ImportfromWebExport1Click", R"(says "Use this option only under instruction from Kestrelby staff. If you are trying to synchronise with the online member database, then select the "Membership Synchronisation" profile instead.Do you wish to proceed?")"},
+        {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
         {"MemberImporter1Click", R"(says "The Members from Excel import window is not available yet.")"},
         {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
         {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},

@@ -205,12 +205,10 @@ TEST_F(UploadImportCommands, WindowsNotThereYetAreNamedBeforeAnythingIsAsked)
     SetSpreadsheetImportWindow({});
     SetGameImporterWindow({});
     forget();
-    dialogs.answer(ui::Button::Yes, QStringLiteral("Kestrelby staff"));
-    MainCommands().Run(QStringLiteral("ImportfromWebExport1Click"));
-    for (const char *command : {"UploadTavrix3on3dataClick", "MemberImporter1Click", "FixturefromExcel1Click",
-                                "MatchImportFile1Click"})
+    for (const char *command : {"ImportfromWebExport1Click", "UploadTavrix3on3dataClick", "MemberImporter1Click",
+                                "FixturefromExcel1Click", "MatchImportFile1Click"})
         MainCommands().Run(QString::fromUtf8(command));
-    EXPECT_EQ(texts().mid(1), QStringList({"The Offline Synchronisation window is not available yet.",
+    EXPECT_EQ(texts(), QStringList({"The Offline Synchronisation window is not available yet.",
                                            "The Tavrix 3on3 upload window is not available yet.",
                                            "The Members from Excel import window is not available yet.",
                                            "The Fixture from Excel import window is not available yet.",
@@ -231,9 +229,10 @@ TEST_F(UploadImportCommands, TheOfflineSynchronisationFileGoesToTheUploaderOnce)
 
     // The warning answered No: nothing more.
     dialogs.answer(ui::Button::No, warning);
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("ImportfromWebExport1Click")));
+    MainCommands().Run(QStringLiteral("ImportfromWebExport1Click"));
     EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Warning);
+    EXPECT_TRUE(syncImports.isEmpty());
     // The file dialog cancelled, or a file that is not there: nothing.
     for (const QString &chosen : {QString(), folder.filePath(QStringLiteral("gone.txt"))}) {
         forget();
