@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QtGlobal>
 #include <utility>
 
 namespace pennant {
@@ -175,7 +176,8 @@ QString ReportEngineVersionText()
 {
     const QString version = ReportEngineExists() && !ReportEngine().Version().isEmpty() ? ReportEngine().Version()
                                                                                          : TKBYCrpe::EngineVersion();
-    return QStringLiteral("Report engine version %1").arg(version);
+    // The engine draws its pages with Qt: the toolkit's version belongs to it.
+    return QStringLiteral("Report engine version %1, drawing with Qt %2").arg(version, QString::fromLatin1(qVersion()));
 }
 
 void InstallUploadImportCommands()
@@ -191,8 +193,7 @@ void InstallUploadImportCommands()
             hooks().gameImporter();
     });
     commands.SetHandler(QStringLiteral("CrystalReportsVersion1Click"), [] {
-        ui::dialogs().message(ReportEngineVersionText(), ui::Icon::Information,
-                              QStringLiteral("Report Engine Version"));
+        ui::dialogs().message(ReportEngineVersionText());
     });
 }
 

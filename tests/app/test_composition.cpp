@@ -786,7 +786,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"OnlineOrderForm1Click", R"(opens https://www.kestrelby.com/pricing/)"},
         {"LicenceAgreement1Click", R"(says "The licence file is not present, please contact Kestrelby support to obtain this document.")"},
         {"SystemInfo1Click", R"(window pennant::TSystemInfoForm "System Information for computer - )"},
-        {"CrystalReportsVersion1Click", R"(says "Report engine version 01")"},
+        {"CrystalReportsVersion1Click", R"(says "Report engine version 01, drawing with Qt )"},
         {"About1Click", R"(window pennant::TAboutBox "About )"},
         {"btnKestrelbySetupClick", R"(says "The Uploader Profiles window is not available yet.")"},
         {"btnReportCentreClick", R"(window pennant::TReportsForm "Report Centre")"},

@@ -313,8 +313,7 @@ TEST_F(UploadImportCommands, TheReportEngineVersionAndTheOrderFormWithoutAViewer
     UserRights().Clear();
     EXPECT_TRUE(MainCommands().Run(QStringLiteral("CrystalReportsVersion1Click")));
     ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().first().title, "Report Engine Version");
-    EXPECT_EQ(dialogs.asked().first().text, "Report engine version 01");
+    EXPECT_EQ(dialogs.asked().first().text, QStringLiteral("Report engine version 01, drawing with Qt ") + qVersion());
 
     // The order form beside the program, no program to show it.
     QFile form(QDir(settings::programFolder()).filePath(QStringLiteral("Order Form.pdf")));
