@@ -174,10 +174,9 @@ void OpenUploader(int profileId, bool autoRun)
 
 QString ReportEngineVersionText()
 {
-    const QString version = ReportEngineExists() && !ReportEngine().Version().isEmpty() ? ReportEngine().Version()
-                                                                                         : TKBYCrpe::EngineVersion();
     // The engine draws its pages with Qt: the toolkit's version belongs to it.
-    return QStringLiteral("Report engine version %1, drawing with Qt %2").arg(version, QString::fromLatin1(qVersion()));
+    return QStringLiteral("Report engine version %1, drawing with Qt %2")
+        .arg(TKBYCrpe::EngineVersion(), QString::fromLatin1(qVersion()));
 }
 
 void InstallUploadImportCommands()

@@ -62,8 +62,8 @@ int PickUploaderProfile();
 // The uploader window for ProfileID; without it, the "not available yet" message.
 void OpenUploader(int profileId, bool autoRun);
 
-// The version text of the report engine, as the main window's report
-// component gives it.
+// The version text of the report engine the main window's report component
+// runs (the same for every component).
 QString ReportEngineVersionText();
 
 // Installs the handlers of "Upload to Kestrelby", "Offline Synchronisation
