@@ -5,6 +5,7 @@
 #include "app/Composition.h"
 
 #include "app/MainCommands.h"
+#include "app/UploadImportCommands.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
 #include "fixtures/GameTexts.h"
@@ -35,20 +36,20 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     // window is built and installed.
     static const QList<TAwaitedWindow> table = {
         // The main menu.
-        {QStringLiteral("MainCommands: ImportfromWebExport1Click"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("MainCommands: MemberImporter1Click"), QStringLiteral("the import of members from a spreadsheet")},
+        {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
+        {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of members from a spreadsheet")},
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
-        {QStringLiteral("MainCommands: FixturefromExcel1Click"), QStringLiteral("the import of a fixture from a spreadsheet")},
-        {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
+        {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
+        {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
         {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
         {QStringLiteral("MainCommands: LaunchCourtwise1Click"), QStringLiteral("the start of the Courtwise program")},
-        {QStringLiteral("MainCommands: UploadTavrix3on3dataClick"), QStringLiteral("the Tavrix 3on3 upload")},
-        {QStringLiteral("MainCommands: UploadtoKestrelby1Click"), QStringLiteral("the uploader (the upload to the web)")},
+        {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
+        {QStringLiteral("SetUploaderWindow"), QStringLiteral("the uploader (the upload to the web)")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
-        {QStringLiteral("MainCommands: CrystalReportsVersion1Click"), QStringLiteral("the report engine's version box")},
+        {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
@@ -165,6 +166,29 @@ const QList<THookProbe> &InstallableHooks()
                       []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openExisting; });
         p << refProbe(QStringLiteral("TCricketResultsForm::TribunalForm"),
                       []() -> auto & { return results::TCricketResultsForm::TribunalForm(); });
+        // The uploads and imports of the main menu.
+        const auto named = [](THookProbe probe, QStringList windowNames) {
+            probe.windowNames = std::move(windowNames);
+            return probe;
+        };
+        p << named(swapProbe(QStringLiteral("SetUploaderWindow"),
+                             [](UploaderWindow w) { return SetUploaderWindow(std::move(w)); }),
+                   {QString::fromUtf8(UploaderWindowName)});
+        p << named(swapProbe(QStringLiteral("SetUploaderProfileChoiceWindow"),
+                             [](UploaderProfileChoiceWindow w) { return SetUploaderProfileChoiceWindow(std::move(w)); }),
+                   {QString::fromUtf8(UploaderProfilesWindowName)});
+        p << named(swapProbe(QStringLiteral("SetSyncFileImportWindow"),
+                             [](SyncFileImportWindow w) { return SetSyncFileImportWindow(std::move(w)); }),
+                   {QString::fromUtf8(SyncFileImportWindowName)});
+        p << named(swapProbe(QStringLiteral("SetTavrix3on3Export"),
+                             [](Tavrix3on3Export e) { return SetTavrix3on3Export(std::move(e)); }),
+                   {QString::fromUtf8(Tavrix3on3ExportName)});
+        p << named(swapProbe(QStringLiteral("SetSpreadsheetImportWindow"),
+                             [](SpreadsheetImportWindow w) { return SetSpreadsheetImportWindow(std::move(w)); }),
+                   {QString::fromUtf8(MemberImportWindowName), QString::fromUtf8(FixtureImportWindowName)});
+        p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
+                             [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
+                   {QString::fromUtf8(GameImporterWindowName)});
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

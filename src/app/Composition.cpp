@@ -31,6 +31,7 @@
 #include "app/StatisticsWindows.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
+#include "app/UploadImportCommands.h"
 
 #include <QPointer>
 
@@ -73,6 +74,7 @@ const QList<InstallStep> &steps()
         {"InstallReportRunWindows", InstallReportRunWindows},
         {"InstallContractWindows", InstallContractWindows},
         {"InstallMatchOfficialWindows", InstallMatchOfficialWindows},
+        {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

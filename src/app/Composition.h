@@ -57,12 +57,14 @@ struct TAwaitedWindow
 const QList<TAwaitedWindow> &AwaitedWindows();
 
 // One installable window hook: its name as the walk reports it, whether a
-// window is installed, and how it is emptied.
+// window is installed, and how it is emptied; where the hook's commands say
+// "The <name> window is not available yet." while it is empty, those names.
 struct THookProbe
 {
     QString name;
     std::function<bool()> installed;
     std::function<void()> clear;
+    QStringList windowNames = {};
 };
 const QList<THookProbe> &InstallableHooks();
 

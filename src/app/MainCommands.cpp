@@ -28,6 +28,8 @@ constexpr const char *ImportRefusal = "You must have add, edit and delete rights
 // The price list opened by the hidden order-form command when the order form
 // is not beside the program.
 constexpr const char *PricingAddress = "https://www.kestrelby.com/pricing/";
+// Where the viewer of the order form can be had, named when no program opens it.
+constexpr const char *PdfViewerAddress = "https://get.adobe.com/reader/";
 
 } // namespace
 
@@ -156,13 +158,8 @@ void TMainCommands::define()
     cmd("Exit1Click", "Exit");
 
     // Import
-    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {A, E, D}, area).guard = [] {
-        return ui::dialogs().confirm(
-            QStringLiteral("Use this option only under instruction from Kestrelby staff. If you are trying to synchronise "
-                           "with the online member database, then select the \"Membership Synchronisation\" profile "
-                           "instead.Do you wish to proceed?"),
-            ui::Icon::Warning);
-    };
+    // Its warning and file choice come with its handler (UploadImportCommands).
+    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {A, E, D}, area);
     cmd("MemberImporter1Click", "Members from Excel import", {A, E}, import);
     nothing("OnlineResults1Click");
     cmd("TavrixRoster1Click", "Tavrix Roster import", {A, E, D}, import);
@@ -263,7 +260,8 @@ void TMainCommands::define()
     };
     cmd("RoundStatistics1Click", "Player Round Statistics", {raPlayerStats});
     cmd("TeamStatistics1Click", "Team Season Statistics", {raPlayerStats});
-    cmd("UploadTavrix3on3dataClick", "Tavrix 3on3 upload");
+    // It sends a season's people out of the program: the upload right, as the other upload.
+    cmd("UploadTavrix3on3dataClick", "Tavrix 3on3 upload", {raUpload});
     cmd("UploadtoKestrelby1Click", "Upload to Web", {raUpload}).guard = [this] {
         if (sqlInt(QStringLiteral("Select Count(*) from KBYUploaderProfiles where IsActive='T'")) == 0) {
             if (ui::dialogs().confirm(QStringLiteral("You have no current active profiles, would you like to go to "
@@ -322,7 +320,9 @@ void TMainCommands::define()
     cmd("OnlineOrderForm1Click", "Order Form").handler = [] {
         const QString path = QDir(settings::programFolder()).filePath(QStringLiteral("Order Form.pdf"));
         if (QFileInfo::exists(path))
-            ShellOpenDocument(path);
+            ShellOpenDocument(path, QStringLiteral("You do not appear to have Adobe Acrobat Viewer installed. This is "
+                                                   "necessary to view this file.\nIt can be downloaded from %1")
+                                        .arg(QString::fromUtf8(PdfViewerAddress)));
         else
             ShellOpenFile(QString::fromUtf8(PricingAddress));
     };

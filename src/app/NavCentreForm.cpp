@@ -8,6 +8,7 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "core/ShellHelpers.h"
 #include "app/MainCommands.h"
+#include "app/UploadImportCommands.h"
 #include "app/MainForm.h"
 
 #include <platform/db/Query.h>
@@ -344,8 +345,7 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
         return true;
     // The upload is offered only where the uploader is part of the program:
     // a Yes that could only lead to "not available yet" is not asked for.
-    const TMainCommand *upload = MainCommands().find(QStringLiteral("UploadtoKestrelby1Click"));
-    if (upload && MainCommands().IsInstalled(*upload) &&
+    if (HasUploaderWindow() &&
         ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
         const ui::Button b = ui::dialogs().ask(QStringLiteral("Do you want to update your Kestrelby website now?"),
                                                ui::Button::Yes | ui::Button::No | ui::Button::Cancel,

@@ -34,13 +34,15 @@ void ShellOpenFile(const QString &fileOrAddress)
         ui::dialogs().message(QStringLiteral("Unable to open the file %1").arg(fileOrAddress), ui::Icon::Error);
 }
 
-void ShellOpenDocument(const QString &fileName)
+void ShellOpenDocument(const QString &fileName, const QString &noViewer)
 {
     const QUrl url = sys::urlFromFileOrAddress(fileName);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return;
     if (!sys::openUrl(url))
-        ui::dialogs().message(QStringLiteral("You do not appear to have a viewer configured for this type of file."),
+        ui::dialogs().message(noViewer.isEmpty()
+                                  ? QStringLiteral("You do not appear to have a viewer configured for this type of file.")
+                                  : noViewer,
                               ui::Icon::Error);
 }
 

@@ -25,9 +25,9 @@ void ShellOpenFile(const QString &fileOrAddress);
 QString NoProgramForAddress(const QUrl &address);
 
 // Opens a file with its associated program; only a file that no program can
-// open is reported ("You do not appear to have a viewer configured for this
-// type of file."). A missing file is not reported.
-void ShellOpenDocument(const QString &fileName);
+// open is reported (NoViewer, by default "You do not appear to have a viewer
+// configured for this type of file."). A missing file is not reported.
+void ShellOpenDocument(const QString &fileName, const QString &noViewer = {});
 
 // The window state a started program asks for (kept for callers; the desktop
 // decides on Linux).

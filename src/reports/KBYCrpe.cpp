@@ -157,6 +157,11 @@ void TKBYCrpe::ResetReport()
     Subreports.Clear();
 }
 
+QString TKBYCrpe::EngineVersion()
+{
+    return QStringLiteral("%1").arg(report::Application::version(), 2, 16, QLatin1Char('0')).toUpper();
+}
+
 void TKBYCrpe::OpenReport(const QString &name)
 {
     const QString fileName = name; // Name may be ReportName itself, which the reset clears
@@ -164,7 +169,7 @@ void TKBYCrpe::OpenReport(const QString &name)
     std::shared_ptr<report::Report> opened = engine_.openReport(fileName);
     if (!opened)
         return;
-    version_ = QStringLiteral("%1").arg(report::Application::version(), 2, 16, QLatin1Char('0')).toUpper();
+    version_ = EngineVersion();
     reportName_ = fileName;
     Connect(opened);
     CollectObjects();

@@ -265,6 +265,8 @@ public:
     void VerifyDatabase();
     // The engine's version in hexadecimal digits, at least two; set when a template opens.
     QString Version() const { return version_; }
+    // The version of the engine this component runs, in the same digits.
+    static QString EngineVersion();
 
     TCrOutput Output = toWindow;
     bool EnableExportBtn = false;

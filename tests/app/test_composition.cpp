@@ -690,7 +690,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
     // message by its opening words.
     const std::map<QString, QString> expected = {
         {"Language1Click", R"(says "Select the language of the program")"},
-        {"ImportfromWebExport1Click", R"(says "Use this option only under instruction from Kestrelby staff. If you are trying to synchronise with the online member database, then select the "Membership Synchronisation" profile instead.Do you wish to proceed?")"},
+        {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
         {"MemberImporter1Click", R"(says "The Members from Excel import window is not available yet.")"},
         {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
         {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
@@ -786,7 +786,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"OnlineOrderForm1Click", R"(opens https://www.kestrelby.com/pricing/)"},
         {"LicenceAgreement1Click", R"(says "The licence file is not present, please contact Kestrelby support to obtain this document.")"},
         {"SystemInfo1Click", R"(window pennant::TSystemInfoForm "System Information for computer - )"},
-        {"CrystalReportsVersion1Click", R"(says "The Report Engine Version window is not available yet.")"},
+        {"CrystalReportsVersion1Click", R"(says "Report engine version 01, drawing with Qt )"},
         {"About1Click", R"(window pennant::TAboutBox "About )"},
         {"btnKestrelbySetupClick", R"(says "The Uploader Profiles window is not available yet.")"},
         {"btnReportCentreClick", R"(window pennant::TReportsForm "Report Centre")"},
@@ -817,14 +817,20 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         const CommandOutcome outcome = run(command.name);
         report += QStringLiteral("    {\"%1\", R\"(%2)\"},\n").arg(command.name, outcome.what);
         const bool notYet = outcome.what.contains(QLatin1String("is not available yet"));
-        // Awaited: its own window, or the awaited window of the command it runs.
+        // Awaited: its own window, or the awaited window of the command or
+        // the window hook it runs.
+        const auto saysNotYet = [&](const QString &window) {
+            return outcome.what == QStringLiteral("says \"The %1 window is not available yet.\"").arg(window);
+        };
         const bool awaited = std::any_of(AwaitedWindows().cbegin(), AwaitedWindows().cend(), [&](const TAwaitedWindow &a) {
-            if (!a.hook.startsWith(QLatin1String("MainCommands: ")))
-                return false;
+            if (!a.hook.startsWith(QLatin1String("MainCommands: "))) {
+                const auto probe = std::find_if(InstallableHooks().cbegin(), InstallableHooks().cend(),
+                                                [&](const THookProbe &p) { return p.name == a.hook; });
+                return probe != InstallableHooks().cend() &&
+                       std::any_of(probe->windowNames.cbegin(), probe->windowNames.cend(), saysNotYet);
+            }
             const TMainCommand *waiting = MainCommands().find(a.hook.mid(14));
-            return a.hook == QStringLiteral("MainCommands: ") + command.name ||
-                   (waiting && outcome.what == QStringLiteral("says \"The %1 window is not available yet.\"")
-                                                   .arg(waiting->caption));
+            return a.hook == QStringLiteral("MainCommands: ") + command.name || (waiting && saysNotYet(waiting->caption));
         });
         if (outcome.what.isEmpty())
             faults << command.name + QStringLiteral(": nothing happened");

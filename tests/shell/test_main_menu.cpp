@@ -102,6 +102,7 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         {"MemberImporter1Click", {raAdd, raEdit}, "You must have add, edit and delete rights to import data"},
         {"ImportfromWebExport1Click", {raAdd, raEdit, raDelete},
          "You do not have access rights to this area. Please contact your system administrator for more information."},
+        {"UploadTavrix3on3dataClick", {raUpload}, nullptr},
         {"UmpirePaymentsClick", {raConfig}, nullptr},
         {"UmpireAllocation1Click", {raFixtures, raEdit}, nullptr},
         {"EditFinalsTypes1Click", {raConfig}, nullptr},

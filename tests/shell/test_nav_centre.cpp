@@ -5,6 +5,7 @@
 
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
+#include "app/UploadImportCommands.h"
 
 #include <platform/sys/Desktop.h>
 
@@ -81,15 +82,15 @@ TEST_F(NavCentre, UploadPromptCancelKeepsTheDatabaseOpen)
     WriteSetting("Upload Prompt", 1, "I", true, ProductKey);
     TNavCentreForm nav;
     // Without the uploader in the program the upload is not offered.
-    MainCommands().SetHandler("UploadtoKestrelby1Click", {});
+    const UploaderWindow before = SetUploaderWindow({});
     dialogs.answer(ui::Button::No);
     EXPECT_FALSE(nav.CloseDatabase(false));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().first().text.startsWith("Close the ")) << dialogs.asked().first().text.toStdString();
     dialogs.clear();
     // With it, the question comes first.
-    MainCommands().SetHandler("UploadtoKestrelby1Click", [] {});
-    const auto removeUploader = qScopeGuard([] { MainCommands().SetHandler("UploadtoKestrelby1Click", {}); });
+    SetUploaderWindow([](int, bool) {});
+    const auto removeUploader = qScopeGuard([&] { SetUploaderWindow(before); });
     dialogs.answer(ui::Button::Cancel);
     EXPECT_FALSE(nav.CloseDatabase(false));
     ASSERT_EQ(dialogs.asked().size(), 1);
