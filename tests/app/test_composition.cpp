@@ -55,6 +55,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -159,10 +160,18 @@ protected:
         std::optional<Opened> seen;
         QTimer closer;
         closer.setInterval(20);
+        // A window is taken for opened when it is still there one tick after
+        // it was first met: a window that closes itself at once (its own
+        // timers run before the next tick, however slow the machine) is not.
+        QPointer<QWidget> met;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w)
                 return;
+            if (!seen && w != met) {
+                met = w;
+                return;
+            }
             const bool first = !seen;
             if (!seen)
                 seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), ui::fitsScreen(w),

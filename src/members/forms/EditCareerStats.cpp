@@ -119,6 +119,7 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
         button->setObjectName(QStringLiteral("btnPick") + QString::fromLatin1(p.field));
         button->setFixedWidth(24);
         button->setAutoDefault(false);
+        button->setToolTip(QStringLiteral("Choose from the list: ") + QString::fromLatin1(p.caption));
         const QString field = QString::fromLatin1(p.field);
         connect(button, &QPushButton::clicked, this, [this, field] { pickName(field); });
         if (auto *fl = qobject_cast<QFormLayout *>(form)) {
