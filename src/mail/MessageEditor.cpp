@@ -72,6 +72,20 @@ RecipientArguments ApplyFurtherRecipients(const QString &to, const QString &cc, 
     return r;
 }
 
+GroupEmailArguments GroupEmailRecipients(db::Connection &connection, const QStringList &addresses)
+{
+    GroupEmailArguments r;
+    r.further = addresses.join(QLatin1Char(','));
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select CCEmail,AssociationEmail from IDCtrl"));
+    q.open();
+    if (!q.eof() && q.asString(0).trimmed() == QLatin1String("T"))
+        r.cc = q.asString(1);
+    q.close();
+    tr.commit();
+    return r;
+}
+
 void MessageEditor::setTrustedCertificates(const QString &caFile)
 {
     trustedCertificates() = caFile;

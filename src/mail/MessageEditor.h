@@ -42,6 +42,16 @@ struct RecipientArguments
 };
 RecipientArguments ApplyFurtherRecipients(const QString &to, const QString &cc, const QString &further);
 
+// An e-mail to several members or to a group, as its callers open the editor:
+// the addresses joined by "," as argument 4 of OpenFormWith (one address
+// alone becomes the To address, several go to BCC), and in CC the
+// association's address (IDCTRL AssociationEmail) when IDCTRL CCEmail is 'T'.
+struct GroupEmailArguments
+{
+    QString cc, further;
+};
+GroupEmailArguments GroupEmailRecipients(db::Connection &connection, const QStringList &addresses);
+
 // What the window does after a command.
 struct EditorOutcome
 {
