@@ -13,6 +13,8 @@
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
 #include "ladders/StatsViewActions.h"
+#include "mail/forms/CategoryForm.h"
+#include "mail/forms/GroupEmailForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/forms/ClearanceForm.h"
@@ -39,8 +41,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("MainCommands: FixturefromExcel1Click"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("MainCommands: MatchImportFile1Click"), QStringLiteral("the match import file administration")},
-        {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
-        {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: Regrading1Click"), QStringLiteral("the regrading window")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
@@ -177,6 +177,11 @@ const QList<THookProbe> &InstallableHooks()
                       []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openExisting; });
         p << refProbe(QStringLiteral("TCricketResultsForm::TribunalForm"),
                       []() -> auto & { return results::TCricketResultsForm::TribunalForm(); });
+        p << refProbe(QStringLiteral("GroupWindows().pickFromList"),
+                      []() -> auto & { return mail::GroupWindows().pickFromList; });
+        p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
+        p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
+                      []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,
