@@ -144,4 +144,12 @@ CREATE TABLE GROUPMEMBERS (
 );
 CREATE INDEX GROUPMEMBERS_CATEGORY ON GROUPMEMBERS (CATEGORYID);
 
+/* The recipients of the group e-mail being gathered: rows private to the
+   connection, kept until it detaches; the recipient picker empties it when it opens. */
+CREATE GLOBAL TEMPORARY TABLE EMAILLIST (
+  ENTITYID      INTEGER,
+  NAME          VARCHAR(101),
+  EMAILADDRESS  VARCHAR(200)
+) ON COMMIT PRESERVE ROWS;
+
 COMMIT;

@@ -14,6 +14,8 @@
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
 #include "ladders/StatsViewActions.h"
+#include "mail/forms/CategoryForm.h"
+#include "mail/forms/GroupEmailForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/forms/ClearanceForm.h"
@@ -41,8 +43,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
-        {QStringLiteral("MainCommands: Categories1Click"), QStringLiteral("the member groups window")},
-        {QStringLiteral("MainCommands: EmailMembersGroups1Click"), QStringLiteral("the e-mail centre")},
         {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
         {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
         {QStringLiteral("MainCommands: LaunchCourtwise1Click"), QStringLiteral("the start of the Courtwise program")},
@@ -189,6 +189,11 @@ const QList<THookProbe> &InstallableHooks()
         p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
                              [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
                    {QString::fromUtf8(GameImporterWindowName)});
+        p << refProbe(QStringLiteral("GroupWindows().pickFromList"),
+                      []() -> auto & { return mail::GroupWindows().pickFromList; });
+        p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
+        p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
+                      []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

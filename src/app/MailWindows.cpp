@@ -4,7 +4,18 @@
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
 #include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "mail/forms/CategoryForm.h"
+#include "mail/forms/EditCategoryForm.h"
+#include "mail/forms/GroupEmailForm.h"
+#include "mail/forms/MailBoxForm.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "mail/MailingGroups.h"
+#include "members/MemberServices.h"
+#include "members/forms/MemberForm.h"
+#include "organisation/forms/ClubsForm.h"
+#include "organisation/forms/LeaguesForms.h"
+#include "reports/forms/ParamExpertForm.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
@@ -40,6 +51,47 @@ void InstallMailWindows()
         mail::TSMTPAuthenticationForm form(QApplication::activeWindow());
         form.exec();
     });
+    // The mailing-list groups and the Email Centre.
+    MainCommands().SetHandler(QStringLiteral("Categories1Click"), [] {
+        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.exec();
+    });
+    MainCommands().SetHandler(QStringLiteral("EmailMembersGroups1Click"), [] {
+        mail::TMailBoxForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.ShowFolder(QLatin1Char('O'), false);
+        form.exec();
+    });
+    mail::TGroupEmailForm::EditGroupsWindow() = [] {
+        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.exec();
+    };
+    mail::GroupWindows().pickFromList = [](const QString &sql, const QString &sortColumn, const QString &captions,
+                                           const QVariantList &params, bool multiSelect, const QString &instruction) {
+        QString description = instruction;
+        bool ok = false;
+        const QVariant picked = PickFromSQLList(sql, sortColumn, captions, description, params, true, multiSelect,
+                                                false, PickNoDefault, 0, instruction, false, &ok);
+        return ok ? picked.toString() : QString();
+    };
+    mail::GroupWindows().editEntity = [](int type, int entityId, int compId) {
+        switch (type) {
+        case mail::Member: ShowMemberForm(entityId); break;
+        case mail::Team: ShowTeamAdministration(compId, entityId); break;
+        case mail::Club: {
+            organisation::TClubsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+            form.OpenFormWith(entityId, QStringLiteral("Clubs"), 0);
+            form.exec();
+            break;
+        }
+        case mail::League: {
+            organisation::TLeaguesForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+            form.OpenFormWith(entityId, QStringLiteral("League"));
+            form.exec();
+            break;
+        }
+        default: break;
+        }
+    };
     // The capture object writes its bitmap into the workstation's export folder.
     capture::WebCamera().ExportFolder = [] { return Globals().ExportFolder; };
     mail::SetSelectDeviceHandler(SelectPictureSource);

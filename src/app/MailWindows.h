@@ -5,8 +5,11 @@
 
 namespace pennant {
 
-// Installs the e-mail windows: the "Workstation Configuration" command and
-// the SMTP authentication dialog of the Data Manager's workstation settings.
+// Installs the e-mail windows: the "Workstation Configuration" command, the
+// SMTP authentication dialog of the Data Manager's workstation settings, the
+// mailing-list groups ("Groups") and the Email Centre ("Email Members/Groups"),
+// with the windows the group windows open (pick list, member, team, club and
+// league windows).
 void InstallMailWindows();
 
 // "Select Device" of the workstation window: the capture object's source

@@ -149,6 +149,8 @@ const std::vector<TableSpec> kTables = {
     {"MAILBOX", {"MESSAGEID"}, true},
     {"CATEGORY", {"CATEGORY_ID"}, true},
     {"GROUPMEMBERS", {"ENTITYID", "ENTITYTYPE", "CATEGORYID"}, true},
+    // The group e-mail's recipients: a global temporary table, rows private to the connection.
+    {"EMAILLIST", {"ENTITYID", "NAME", "EMAILADDRESS"}, false},
     {"IMPORTFIELDS", {"IMPORTTYPE", "FIELDNO"}, true},
     {"IMPORTLOG", {"LOG_ID"}, true},
     {"KBYUPLOADERPROFILES", {"PROFILEID"}, true},

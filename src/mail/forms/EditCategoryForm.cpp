@@ -1,0 +1,97 @@
+#include "mail/forms/EditCategoryForm.h"
+
+#include "mail/MailingGroups.h"
+#include "mail/forms/CategoryForm.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/KeyAllocation.h"
+#include "core/UserRights.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QPushButton>
+
+namespace pennant::mail {
+
+TEditCategoryForm::TEditCategoryForm(db::Connection &connection, QWidget *parent)
+    : ListEditForm(groups_, parent), connection_(connection), groups_(connection)
+{
+    setObjectName(QStringLiteral("EditCategoryForm"));
+    setWindowTitle(QStringLiteral("Mailing List Category Administration"));
+    groups_.setSelectSql(GroupListSql());
+    groups_.setUpdateTable(QStringLiteral("CATEGORY"), {QStringLiteral("CATEGORY_ID")});
+    groups_.open();
+    showGroup = [](TCategoryForm &form) { form.exec(); };
+
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("FIBCategoryQuery");
+    def.grid = {{"CATEGORY_ID", "Group ID", ui::FieldKind::Number, {}, 0},
+                {"NAME", "Group Name", ui::FieldKind::Text},
+                {"IS_ACTIVE", "Active", ui::FieldKind::Check}};
+    def.gridName = QStringLiteral("grdGroups");
+    def.keyField = QStringLiteral("CATEGORY_ID");
+    def.countNoun = QStringLiteral("groups");
+    def.readPhrase = QStringLiteral("reading the groups");
+    def.deletePhrase = QStringLiteral("deleting this data");
+    def.closeText = QStringLiteral("&Close");
+    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
+    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    editor().openRecord = [this](bool adding) { return openGroup(adding); };
+    editor().beforeDelete = [this] { return mayDelete(); };
+    editor().removeCurrent = [this] {
+        DeleteGroup(groups_.transaction(), groups_.value(QStringLiteral("CATEGORY_ID")).toInt());
+    };
+    editor().rowChanged = [this] { updateButtons(); };
+    build(def);
+    grid()->setMinimumWidth(420);
+    updateButtons();
+}
+
+TEditCategoryForm::~TEditCategoryForm() = default;
+
+void TEditCategoryForm::updateButtons()
+{
+    const bool rows = groups_.isOpen() && !groups_.isEmpty();
+    if (btnEdit)
+        btnEdit->setEnabled(rows);
+    if (btnDelete)
+        btnDelete->setEnabled(rows);
+}
+
+QVariant TEditCategoryForm::openGroup(bool adding)
+{
+    QVariant key = adding ? QVariant() : groups_.value(QStringLiteral("CATEGORY_ID"));
+    RunCommand(adding ? QStringLiteral("adding a group") : QStringLiteral("editing a group"), [&] {
+        if (adding) {
+            const QVariant id = NextTableID(QStringLiteral("Category"), true);
+            if (id.typeId() == QMetaType::QString)
+                throw EPYCException(QStringLiteral("No group number could be taken from the Category counter."));
+            key = id;
+        }
+        TCategoryForm form(connection_, this);
+        form.OpenCategory(key.toInt(), QString(), Member);
+        showGroup(form);
+    });
+    return key;
+}
+
+bool TEditCategoryForm::mayDelete()
+{
+    const int id = groups_.value(QStringLiteral("CATEGORY_ID")).toInt();
+    int members = 0;
+    if (!RunCommand(QStringLiteral("deleting this data"), [&] {
+            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+            members = CountGroupMembers(tr, id);
+            tr.commit();
+        }))
+        return false;
+    if (members > 0) {
+        ui::dialogs().message(GroupHasMembersRefusal(members), ui::Icon::Warning);
+        return false;
+    }
+    return ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete this group?"), ui::Icon::Warning);
+}
+
+} // namespace pennant::mail
