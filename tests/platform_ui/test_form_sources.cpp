@@ -175,11 +175,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("organisation/forms/OfficialForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("organisation/forms/UsersForms.cpp"),
-    QStringLiteral("reports/forms/AddReportForm.cpp"),
-    QStringLiteral("reports/forms/ReportFilterForm.cpp"),
-    QStringLiteral("reports/forms/ReportParametersForm.cpp"),
-    QStringLiteral("reports/forms/ReportRoutines.cpp"),
-    QStringLiteral("reports/forms/ReportsForm.cpp"),
     QStringLiteral("results/forms/ClashResolutionForm.cpp"),
     QStringLiteral("results/forms/CricketDatesForm.cpp"),
     QStringLiteral("results/forms/CricketResultsForm.cpp"),
@@ -190,8 +185,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("results/forms/RegisterPlayerForm2.cpp"),
     QStringLiteral("results/forms/RoundDescForm.cpp"),
     QStringLiteral("results/forms/VotingForm.cpp"),
-    QStringLiteral("shell/forms/IDControlForm.cpp"),
-    QStringLiteral("shell/forms/WizardStartup.cpp"),
 };
 
 QString withoutLineComments(const QString &text)
