@@ -169,16 +169,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("organisation/forms/OfficialForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("organisation/forms/UsersForms.cpp"),
-    QStringLiteral("results/forms/ClashResolutionForm.cpp"),
-    QStringLiteral("results/forms/CricketDatesForm.cpp"),
-    QStringLiteral("results/forms/CricketResultsForm.cpp"),
-    QStringLiteral("results/forms/PickMatchForm.cpp"),
-    QStringLiteral("results/forms/PlayerCricketStatsForm.cpp"),
-    QStringLiteral("results/forms/PlayerMatchForms.cpp"),
-    QStringLiteral("results/forms/QuickEntryForm.cpp"),
-    QStringLiteral("results/forms/RegisterPlayerForm2.cpp"),
-    QStringLiteral("results/forms/RoundDescForm.cpp"),
-    QStringLiteral("results/forms/VotingForm.cpp"),
 };
 
 QString withoutLineComments(const QString &text)
