@@ -121,12 +121,17 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
     guard.commit();
 }
 
-void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
+void ShowReportsOfSport(db::Transaction &tr, int sport)
 {
     db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
     db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
     on.setParam(QStringLiteral("ID"), sport);
     on.execute();
+}
+
+void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
+{
+    ShowReportsOfSport(tr, sport);
     db::Query profiles(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"));
     profiles.setParam(QStringLiteral("DS"), sport);
     profiles.execute();
@@ -197,6 +202,51 @@ QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &upl
         guard.commit();
     }
     return made;
+}
+
+QString SettingsRowSelect() { return QStringLiteral("Select * from IDCtrl"); }
+
+QString UploaderProfileSelect(int profileId)
+{
+    return QStringLiteral("Select * from kbyuploaderprofiles s where s.profileid=%1").arg(profileId);
+}
+
+QString SportChoicesSelect() { return QStringLiteral("Select ID, Name_EN as SPORTNAME from Sports order by ID"); }
+
+QString CountryChoicesSelect()
+{
+    return QStringLiteral("Select CountryID, Name_EN as COUNTRYNAME from Countries order by 2");
+}
+
+QString CareerLevelChoicesSelect()
+{
+    return QStringLiteral("Select UniqueID, Name_EN as DISPLAYNAME from Codes where CodeType=-21 order by 2");
+}
+
+QString LayoutChoicesSelect() { return QStringLiteral("Select LayoutID, Name from Layouts order by 2"); }
+
+QString SeasonChoicesSelect() { return QStringLiteral("Select Season_ID, SeasonName from Seasons order by 1"); }
+
+QString FirstSyncCode(db::Connection &connection)
+{
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
+    q.open();
+    return q.eof() ? QString() : q.asString(0);
+}
+
+void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport)
+{
+    db::Query profile(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"));
+    profile.setParam(QStringLiteral("DS"), sport);
+    profile.execute();
+}
+
+void ClearRunSetupWizard(db::Connection &connection)
+{
+    db::Transaction tr(connection);
+    db::Query(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")).execute();
+    tr.commit();
 }
 
 QString StatsProductProgramFolder(const QString &given)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -40,6 +41,10 @@ std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QStr
 void ApplyDefaultSportChoice(db::Transaction &tr, int sport);
 void ApplyDefaultSportChoice(db::Connection &connection, int sport);
 
+// Every sport's View_Reports 'F' and the chosen one's 'T', in the caller's
+// transaction (the uploader profiles are left alone).
+void ShowReportsOfSport(db::Transaction &tr, int sport);
+
 // The members' career games for the career level and default sport, by the
 // sport's kind (1, 10, 22: Stat1; 5: Stat3; others: 0), written in the
 // caller's transaction. Failures pass to the caller.
@@ -51,6 +56,25 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
 // Synchronisation") created when missing, with the default sport of IDCTRL
 // and the results service's upload address. Returns the ids created.
 QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &uploadAddress);
+
+// The data sets of the System Configuration window and the start-up wizard:
+// the settings row, one uploader profile (1 or 2), and the lookups of sports
+// (SPORTNAME), countries (COUNTRYNAME), career levels (DISPLAYNAME), layouts
+// and seasons.
+QString SettingsRowSelect();
+QString UploaderProfileSelect(int profileId);
+QString SportChoicesSelect();
+QString CountryChoicesSelect();
+QString CareerLevelChoicesSelect();
+QString LayoutChoicesSelect();
+QString SeasonChoicesSelect();
+// The first synchronisation code of the settings row ("" when none).
+QString FirstSyncCode(db::Connection &connection);
+// The competition uploader's (profile 1) default sport, in the caller's
+// transaction.
+void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport);
+// The start-up wizard is not shown again: its own transaction, committed.
+void ClearRunSetupWizard(db::Connection &connection);
 
 // The statistics product's paths checked against the files that exist: the
 // program file setting "Courtwise Exe" (found under ProgramFilesFolder or

@@ -359,6 +359,50 @@ QString ProposedLadderDefinitionFileName(const QString &ladderType)
     return name + QStringLiteral(".cfg");
 }
 
+QString LadderTemplateRowSelect()
+{
+    return QStringLiteral("Select d.* from laddertypes d where d.ladder_id=:laddid");
+}
+
+QString LadderTemplateCompsSelect()
+{
+    return QStringLiteral("Select Comp_ID,Ladder_Name from comp where ladder_id=:ladder");
+}
+
+QString LadderActiveSportsSelect(const QString &lang, const QString &condition)
+{
+    return QStringLiteral("Select Coalesce(s.Name_%1,s.Name) as SportName,l.* from "
+                          "LadderSports l\nJoin Sports s on l.SportID=s.ID\n"
+                          "where l.LadderID=:LadderID")
+               .arg(lang) +
+           condition + QStringLiteral("\norder by 1");
+}
+
+QString LadderInactiveSportsSelect(const QString &lang, const QString &condition)
+{
+    return QStringLiteral("Select Coalesce(Name_%1,Name) as SportName,ID from Sports\n"
+                          "where ID not in\n(Select L.SportID\nfrom LadderSports L\n"
+                          "where L.LadderID = :LadderID)")
+               .arg(lang) +
+           condition + QStringLiteral("\norder by 1");
+}
+
+QString LadderAssignableCompsSql()
+{
+    return QStringLiteral("Select Comp_ID,Name,Started,Last_Round_Played,l.Description from Comp c Left outer "
+                          "Join LadderTypes l on (l.Ladder_ID=c.Ladder_ID)");
+}
+
+QString LadderFieldDescription(db::Transaction &tr, int fieldId, const QString &lang)
+{
+    db::Query q(tr, QStringLiteral("Select Coalesce(FieldDesc_%1,FieldDesc) as FldDesc from LadderFields "
+                                   "where Field_ID=:ID")
+                        .arg(lang));
+    q.setParam("ID", fieldId);
+    q.open();
+    return q.eof() ? QString() : q.asString(0);
+}
+
 QString LadderSportFilterSql(const QString &langIn, const QString &filter)
 {
     const QString lang = LanguageCode(langIn);

@@ -124,6 +124,18 @@ QString ProposedLadderDefinitionFileName(const QString &ladderType);
 // the edition's sport filter, a where clause or empty).
 QString LadderSportFilterSql(const QString &lang, const QString &filter);
 QString LadderTemplateListSql(const QString &lang, bool bySport);
+// The designer's data sets: the template row (parameter :laddid), the
+// competitions using it (parameter :ladder), and the sports it is offered
+// for and not offered for (parameter :LadderID; SportName in Lang; Condition:
+// the edition's sport filter as "and ..." after the where clause, or empty).
+QString LadderTemplateRowSelect();
+QString LadderTemplateCompsSelect();
+QString LadderActiveSportsSelect(const QString &lang, const QString &condition);
+QString LadderInactiveSportsSelect(const QString &lang, const QString &condition);
+// The competitions a template may be assigned to, with the template in use.
+QString LadderAssignableCompsSql();
+// A catalogue field's description in Lang ("" when there is none).
+QString LadderFieldDescription(db::Transaction &tr, int fieldId, const QString &lang);
 // The names of the sports a template is offered for, ordered, joined by ",".
 QString LadderTemplateSports(db::Transaction &tr, int ladderId, const QString &lang, const QString &filter);
 

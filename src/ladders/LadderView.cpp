@@ -1,6 +1,7 @@
 #include "ladders/LadderView.h"
 
 #include "core/EPYCException.h"
+#include "core/RecordNames.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
 #include "fixtures/FixtureQueries.h"
@@ -533,10 +534,7 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
     }
     if (matches.isEmpty()) {
         // Teams that never met: the heading names the competition itself.
-        db::Query c(tr, QStringLiteral("Select Name from Comp where Comp_ID=:CID"));
-        c.setParam(QStringLiteral("CID"), compId);
-        c.open();
-        compName = c.eof() ? QString() : textValue(c, "NAME");
+        compName = CompetitionName(tr, compId).value_or(QString());
     } else {
         compName = matches.first().compName;
     }
@@ -601,6 +599,74 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
         lines << QString(60, QLatin1Char('_'));
     }
     return lines;
+}
+
+QString AdjustmentCompsSelect(int compFilter, const QString &allText)
+{
+    const QString filter = compFilter == 1   ? QStringLiteral("and RecStatus =1")
+                           : compFilter == 2 ? QStringLiteral("and RecStatus =0")
+                                             : QStringLiteral("and RecStatus in (0,1)");
+    QString all = allText;
+    all.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("Select Comp_ID,Name,Ladder_Name\nFrom Comp\nwhere CompStyle<>2\n") + filter
+           + QStringLiteral("\nUnion\nSelect 0,Cast('%1' as Varchar(50)),Cast('%1' as Varchar(60)) "
+                            "from RDB$DATABASE\nOrder By 3")
+                 .arg(all);
+}
+
+QString AdjustmentsSelect(bool oneComp)
+{
+    QString sql = QStringLiteral("Select T.Name AS TeamName,C.Name AS CompName,L.* \nFrom Laddadj L\n"
+                                 "join Teams T on T.Team_ID = L.Team_ID and t.Recstatus in (0,1)\n"
+                                 "Join Comp C on C.Comp_ID = L.Comp_ID and c.Recstatus in (0,1)\n");
+    if (oneComp)
+        sql += QStringLiteral("where L.Comp_ID = :CompID\n");
+    sql += QStringLiteral("Order by 1 ASC");
+    return sql;
+}
+
+void DeleteLadderAdjustment(db::Transaction &tr, const QVariant &teamId, const QVariant &compId,
+                            const QVariant &groupNo)
+{
+    db::Query q(tr, QStringLiteral("Delete from Laddadj where Team_ID=:T and Comp_ID=:C and GroupNo=:G"));
+    q.setParam(QStringLiteral("T"), teamId);
+    q.setParam(QStringLiteral("C"), compId);
+    q.setParam(QStringLiteral("G"), groupNo);
+    q.execute();
+}
+
+QString AdjustableCompsSelect()
+{
+    return QStringLiteral("Select *\nFrom Comp\nwhere CompStyle<>2 and RecStatus in (0,1)\nOrder By Name");
+}
+
+QString AdjustableTeamsSelect()
+{
+    return QStringLiteral("Select distinct t.Team_ID,t.Ladder_Name,t.Name\nFrom Teams t\n"
+                          "join matches m on (m.Team_1=t.Team_ID or m.Team_2=t.Team_ID)\n"
+                          "Where t.Team_ID>0\nand m.Comp_ID = :CompID\nOrder By 2");
+}
+
+QString LadderAdjustmentSelect()
+{
+    return QStringLiteral("Select *\nFrom Laddadj\nWhere  Comp_ID = :CompID\nand Team_ID = :TeamID\n"
+                          "and GroupNo=:GroupNo");
+}
+
+QString TeamGamesSelect()
+{
+    return QStringLiteral(
+        "Select * from (\n"
+        "Select m.match_ID,m.Comp_ID,m.Match_Date,m.RoundNo,m.Match_Time,m.Team_1 as TeamID,t2.Name as Opponent,"
+        "m.ResultDesc1 as Result,g.Name as Venue,m.Played,m.Include_in_Stats\n"
+        "from Matches m\njoin Teams t1 on m.Team_1=t1.Team_ID\njoin Teams t2 on m.Team_2=t2.Team_ID\n"
+        "left outer join Grounds g on m.Ground_ID=g.Ground_ID\nwhere m.Recstatus=1 and m.Comp_ID=:CompID\n"
+        "union \n"
+        "Select m.match_ID,m.Comp_ID,m.Match_Date,m.RoundNo,m.Match_Time,m.Team_2 as TeamID,t1.Name as Opponent,"
+        "m.ResultDesc2 as Result,g.Name as Venue,m.Played,m.Include_in_Stats\n"
+        "from Matches m\njoin Teams t1 on m.Team_1=t1.Team_ID\njoin Teams t2 on m.Team_2=t2.Team_ID\n"
+        "left outer join Grounds g on m.Ground_ID=g.Ground_ID\nwhere m.Recstatus=1 and m.Comp_ID=:CompID\n"
+        ") where TeamID=:TeamID\norder by 6,3,4");
 }
 
 } // namespace pennant

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace pennant {
 
@@ -138,6 +139,25 @@ void AdoptLadderRowAsAdjustment(db::Connection &conn, int teamId, int compId, in
 // The select the adoption's pick list offers (the team's ladder rows in other
 // competitions); parameters :TeamID and :CompID.
 QString OtherLadderRowsSelect();
+
+// The games of a team (parameter :TeamID) in a competition (parameter
+// :CompID) with the opponent, the team's result and the venue, by date.
+QString TeamGamesSelect();
+
+// The ladder adjustment windows' statements: the competitions with ladders
+// (CompFilter 1 current, 2 archived, else both) with the "all" row (id 0,
+// AllText) first by ladder name; the adjustments with team and competition
+// names, of one competition (parameter :CompID) or of all; the deletion of
+// one adjustment; the adjustment dialog's competitions, teams that played in
+// a competition (parameter :CompID) and the adjustment (parameters :CompID,
+// :TeamID, :GroupNo).
+QString AdjustmentCompsSelect(int compFilter, const QString &allText);
+QString AdjustmentsSelect(bool oneComp);
+void DeleteLadderAdjustment(db::Transaction &tr, const QVariant &teamId, const QVariant &compId,
+                            const QVariant &groupNo);
+QString AdjustableCompsSelect();
+QString AdjustableTeamsSelect();
+QString LadderAdjustmentSelect();
 
 // Rebuilds every played round of a group of the competition (the adjustment
 // list's Rebuild). Needs the rebuild rights (LadderAreaRefusal). Does

@@ -279,4 +279,65 @@ void MarkCareerStatsConfigured(db::Transaction &tr)
     exec(tr, QStringLiteral("Update IDCtrl Set CareerStatsConfigured='T'"), {});
 }
 
+QString StatSportsSelect(const QString &language)
+{
+    return QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(language);
+}
+
+QString CareerStatCodesSelect(const QString &language, bool career)
+{
+    return QStringLiteral("Select UniqueID,CodeID,CareerStat,Coalesce(Name_%1,Name) as StatName from "
+                          "StatCodes\nwhere sportID=:SportID\nand CodeType=-7\nand CareerStat='%2'\n"
+                          "order by CodeID")
+        .arg(language, career ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+QString CareerLevelsSelect()
+{
+    return QStringLiteral("Select UniqueID,CodeID,Name,Abbrev from Codes\nwhere Codetype=-21 and "
+                          "RecStatus=1\norder by CodeID");
+}
+
+QString StatProfileSelect(const QString &language)
+{
+    return QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*,Coalesce(s.Name_%1,s.Name) "
+                          "as SportName\nfrom StatProfile p\njoin Sports s on p.SportID=s.ID\n"
+                          "where p.ProfileID=:ProfileID")
+        .arg(language);
+}
+
+QString ProfileActiveStatsSelect(const QString &language)
+{
+    return QStringLiteral("Select s.*,Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,"
+                          "c.UniqueID,c.Calculated\nfrom STATDEFINITION s\njoin STATPROFILE p on s.ProfileID=p.ProfileID\n"
+                          "join STATCODES c on p.SportID=c.SportID and s.CodeID=c.CodeID and s.CodeType=c.CodeType\n"
+                          "where s.CodeType=:CodeType\nand s.ProfileID=:ProfileID\norder by s.DisplayOrder")
+        .arg(language);
+}
+
+QString ProfileInactiveStatsSelect(const QString &language)
+{
+    return QStringLiteral("Select Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,c.* "
+                          "from statcodes c\nwhere c.SportID=(Select SportID from StatProfile where ProfileID=:ProfileID)\n"
+                          "and c.CodeType=:CodeType\nand c.UniqueID not in\n(Select c2.Uniqueid\nfrom STATDEFINITION S\n"
+                          "join STATPROFILE p on s.ProfileID=p.ProfileID\njoin STATCODES c2 on p.SportID=c2.SportID and "
+                          "s.CodeID=c2.CodeID and s.CodeType=c2.CodeType\nwhere s.CodeType=:CodeType\nand "
+                          "s.ProfileID=:ProfileID)\nOrder by c.CodeID")
+        .arg(language);
+}
+
+QString StatProfilesSelect(const QString &language, const QString &restriction, bool oneSport, int sport)
+{
+    QString sql = QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*\n,Coalesce(s.Name_%1,s.Name) as "
+                                 "SportName from StatProfile p\njoin Sports s on p.SportID=s.ID\n")
+                      .arg(language);
+    if (!restriction.isEmpty())
+        sql += QStringLiteral("where ") + QString(restriction).replace(QStringLiteral("ID"), QStringLiteral("s.ID")) +
+               QLatin1Char('\n');
+    else if (oneSport)
+        sql += QStringLiteral("where p.SportID=%1\n").arg(sport);
+    sql += QStringLiteral("order by 1");
+    return sql;
+}
+
 } // namespace pennant

@@ -63,6 +63,17 @@ void SetStatDisplayName(db::Transaction &tr, int profileId, int codeType, int co
 int ApplyStatProfileToChosen(db::Transaction &tr, int profileId, const QStringList &compIds,
                              const QString &clientId = {},
                              const std::function<void(const QString &)> &progress = {});
+// The profile window's data sets in Language: the profile with ProfileName
+// and SportName (parameter :ProfileID), and the statistics of a kind
+// (parameter :CodeType) the profile holds, in display order, and those of its
+// sport it does not hold (parameter :ProfileID both).
+QString StatProfileSelect(const QString &language);
+QString ProfileActiveStatsSelect(const QString &language);
+QString ProfileInactiveStatsSelect(const QString &language);
+// The profile list in Language: those of the edition's sports (Restriction,
+// a condition on the sport's ID, as it is kept) or, without one, those of
+// Sport when OneSport is set, else all; by name.
+QString StatProfilesSelect(const QString &language, const QString &restriction, bool oneSport, int sport);
 // The pick list of competitions for a profile's sport.
 QString StatProfileCompetitionsSQL(int sportId);
 
@@ -70,5 +81,12 @@ QString StatProfileCompetitionsSQL(int sportId);
 void SetCareerStatFlag(db::Transaction &tr, const QList<int> &uniqueIds, bool on);
 // Marks career statistics as configured (closing the set-up window).
 void MarkCareerStatsConfigured(db::Transaction &tr);
+// The sports by id with SportName in Language.
+QString StatSportsSelect(const QString &language);
+// The career set-up's lists in Language: the season statistic codes of a sport (parameter :SportID) that are career
+// statistics (Career true) or not (StatName).
+QString CareerStatCodesSelect(const QString &language, bool career);
+// The current career levels (codes of type -21) by CodeID.
+QString CareerLevelsSelect();
 
 } // namespace pennant

@@ -249,6 +249,78 @@ void DeleteCatalogueReport(db::Transaction &tr, int reportId)
     }
 }
 
+QString ReportLevelChoicesSelect()
+{
+    return QStringLiteral("Select Level_, Level_ || ' ' || Coalesce(LevelDesc,'') as DisplayName "
+                          "from Levels order by Level_");
+}
+
+QString ReportApplicationsSelect() { return QStringLiteral("SELECT d.App_ID, d.Name\nfrom apps d\norder by d.Name"); }
+
+QString ReportParamsSelect(const QString &language)
+{
+    return QStringLiteral("Select Coalesce(DisplayName_%1,DisplayName) as ParamName,r.*\n"
+                          "from ReportParams r\nOrder by r.ParamID")
+        .arg(language);
+}
+
+QString ReportViewsSelect()
+{
+    return QStringLiteral("Select * from ReportViews\nwhere ReportID=:ReportID\norder by ViewNo");
+}
+
+QString ReportActiveSportsSelect(const QString &language)
+{
+    return QStringLiteral("Select Coalesce(S.Name_%1,S.Name) as SportName, RS.ReportID, RS.SportID,"
+                          "S.View_Reports\nfrom ReportSports RS join Sports S on RS.SportID = S.ID\n"
+                          "where RS.ReportID = :ReportID \norder by 1")
+        .arg(language);
+}
+
+QString ReportInactiveSportsSelect(const QString &language)
+{
+    return QStringLiteral("Select Coalesce(S.Name_%1,s.Name) as SportName,S.View_Reports,S.ID\n"
+                          "from Sports S\nwhere S.ID not in\n(Select RS.SportID\nfrom ReportSports RS\n"
+                          "where RS.ReportID = :ReportID)\norder by 1")
+        .arg(language);
+}
+
+QString ReportViewSelect()
+{
+    return QStringLiteral("Select v.*,r.IsCustom,r.Name as ReportName from ReportViews v\n"
+                          "join Reports r on (r.Report_ID=v.ReportID)\nwhere v.ReportID=:ReportID\n"
+                          "and v.ViewNo=:ViewNo");
+}
+
+QString ReportViewUpdateSql()
+{
+    return QStringLiteral("update ReportViews set Name=:NAME, Description=:DESCRIPTION, "
+                          "ParamsReqd=:PARAMSREQD, ReportFilter=:REPORTFILTER where ReportID=:OLD_REPORTID "
+                          "and ViewNo=:OLD_VIEWNO");
+}
+
+QString ReportViewInsertSql()
+{
+    return QStringLiteral("insert into ReportViews (ReportID,ViewNo,Name,Description,ParamsReqd,"
+                          "ReportFilter) values (:REPORTID,:VIEWNO,:NAME,:DESCRIPTION,:PARAMSREQD,"
+                          ":REPORTFILTER)");
+}
+
+QString ReportViewDeleteSql()
+{
+    return QStringLiteral("delete from ReportViews where ReportID=:OLD_REPORTID and ViewNo=:OLD_VIEWNO");
+}
+
+std::optional<QVariant> ReportIsCustom(db::Transaction &tr, int reportId)
+{
+    db::Query report(tr, QStringLiteral("Select IsCustom from Reports where Report_ID=:ReportID"));
+    report.setParam(QStringLiteral("ReportID"), reportId);
+    report.open();
+    if (report.eof())
+        return std::nullopt;
+    return report.asVariant(0);
+}
+
 QStringList UsedReportParameters(const QString &paramDetails)
 {
     QStringList lines = paramDetails.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace pennant {
 
 namespace db {
@@ -69,6 +71,27 @@ int AddReportView(db::Transaction &tr, int reportId);
 void DeleteReportView(db::Transaction &tr, int reportId, int viewNo);
 // The report row, its sports and its views.
 void DeleteCatalogueReport(db::Transaction &tr, int reportId);
+
+// The definition dialog's data sets: user levels (DISPLAYNAME "<level>
+// <description>"), applications, the parameters with ParamName in Language,
+// and of one report (parameter :ReportID) its views, its sports and the
+// sports it is not shown for (SportName in Language).
+QString ReportLevelChoicesSelect();
+QString ReportApplicationsSelect();
+QString ReportParamsSelect(const QString &language);
+QString ReportViewsSelect();
+QString ReportActiveSportsSelect(const QString &language);
+QString ReportInactiveSportsSelect(const QString &language);
+
+// The view filter's view (parameters :ReportID, :ViewNo) with its report's
+// IsCustom and name, and the statements that write it (GROUPFIELDS is never
+// written).
+QString ReportViewSelect();
+QString ReportViewUpdateSql();
+QString ReportViewInsertSql();
+QString ReportViewDeleteSql();
+// A report's IsCustom; nothing when there is no such report.
+std::optional<QVariant> ReportIsCustom(db::Transaction &tr, int reportId);
 
 // The REPORTPARAMS ids of Param_Details, one a line; none when it has more than 10 lines.
 QStringList UsedReportParameters(const QString &paramDetails);

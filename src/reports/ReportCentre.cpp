@@ -332,6 +332,12 @@ QStringList ExtraReportInformation(const TReportCentreRow &row)
     return ExtraReportInformation(row, ReportFolder(row.IsCustom, QStringLiteral("EN")));
 }
 
+QString MyReportUpdateSql(bool mine)
+{
+    return mine ? QStringLiteral("Update Reports Set MyReport='T' where Report_ID=?")
+                : QStringLiteral("Update Reports Set MyReport='F' where Report_ID=?");
+}
+
 QString ZipReportSubject(const TReportCentreRow &row, const QString &associationName)
 {
     QString s = QStringLiteral("Emailing Report") + QStringLiteral(" :") + row.ReportTitle;

@@ -97,6 +97,8 @@ void RecordReportUsage(db::DataSet &list, const QDateTime &now = QDateTime::curr
 QStringList ExtraReportInformation(const TReportCentreRow &row);
 QStringList ExtraReportInformation(const TReportCentreRow &row, const QString &englishFolder);
 
+// Adds a report to My Reports or takes it off (parameter: the report id).
+QString MyReportUpdateSql(bool mine);
 // The subject of "Zip and Email this report".
 QString ZipReportSubject(const TReportCentreRow &row, const QString &associationName);
 

@@ -54,6 +54,16 @@ QStringList ReportParamList(db::Connection &connection, int reportId)
     return lines;
 }
 
+void ClearParametersRequired(db::Transaction &tr, int reportId)
+{
+    db::Query report(tr, QStringLiteral("Update Reports Set Param_Reqd='F' where Report_ID=?"));
+    report.setParams({reportId});
+    report.execute();
+    db::Query views(tr, QStringLiteral("Update ReportViews Set ParamsReqd='F' where ReportID=?"));
+    views.setParams({reportId});
+    views.execute();
+}
+
 QMap<int, TReportParam> ReadReportParams(db::Connection &connection, const QString &language)
 {
     const QString l = LanguageCode(language);

@@ -22,6 +22,7 @@ namespace pennant {
 
 namespace db {
 class Connection;
+class Transaction;
 }
 
 // One row of REPORTPARAMS, with the label and the offer in the interface language.
@@ -52,6 +53,9 @@ struct TParamSlotValue {
 // The parameters of a report (`REPORTS.Param_Details`, one id per line); empty
 // when the report has no row or no text.
 QStringList ReportParamList(db::Connection &connection, int reportId);
+// A report without parameters: the report and its views stop asking for
+// them (Param_Reqd / ParamsReqd 'F'), in the caller's transaction.
+void ClearParametersRequired(db::Transaction &tr, int reportId);
 // Every REPORTPARAMS row, by id, in the language given ("EN", "FR", "ES";
 // anything else reads the plain columns).
 QMap<int, TReportParam> ReadReportParams(db::Connection &connection, const QString &language);

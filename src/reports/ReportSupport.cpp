@@ -390,6 +390,33 @@ QString GameReportSelection(int matchId, const QString &matchIdList)
     return QStringLiteral("{matches.match_id}=%1").arg(matchId);
 }
 
+QList<TMemberReportChoice> MemberReportChoices(db::Connection &connection, const QString &language)
+{
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
+                                   "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
+                        .arg(language));
+    q.open();
+    QList<TMemberReportChoice> reports;
+    for (; !q.eof(); q.next())
+        reports.append({q.asInt(0), q.asString(1), q.asString(2), q.asString(3)});
+    tr.commit();
+    return reports;
+}
+
+QString GameReportCountSql() { return QStringLiteral("Select Count(Report_ID) from Reports where GameReport='T'"); }
+
+QString GameReportChoicesSql(const QString &language)
+{
+    return QStringLiteral("Select Report_ID,Name_%1,IsCustom,Notes from Reports where GameReport='T'").arg(language);
+}
+
+QString ReportIsCustomSql() { return QStringLiteral("Select IsCustom from Reports where Report_ID=?"); }
+
+QString ReportFileNameSql() { return QStringLiteral("Select FileName from Reports where Report_ID=?"); }
+
+QString AssociationNameSql() { return QStringLiteral("Select Real_Registration_Name from IDCTRL"); }
+
 bool CrystalRuntimeInstalled()
 {
     return true;

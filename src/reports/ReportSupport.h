@@ -10,6 +10,7 @@
 #include "reports/KBYCrpe.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,6 +18,7 @@
 namespace pennant {
 
 namespace db {
+class Connection;
 class DataSet;
 }
 
@@ -92,6 +94,25 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile);
 // The selection of the game report: "{matches.match_id} in [<List>]" for a
 // list, else "{matches.match_id}=<MatchID>".
 QString GameReportSelection(int matchId, const QString &matchIdList);
+
+// The member reports to choose from: id, template file, title and name (the
+// last two in Language); read in a transaction of their own.
+struct TMemberReportChoice {
+    int ReportID = 0;
+    QString FileName;
+    QString Title;
+    QString Name;
+};
+QList<TMemberReportChoice> MemberReportChoices(db::Connection &connection, const QString &language);
+// The game reports: how many, and the pick list's rows (id, name in Language,
+// custom, notes).
+QString GameReportCountSql();
+QString GameReportChoicesSql(const QString &language);
+// A report's IsCustom and FileName (parameter: the report id).
+QString ReportIsCustomSql();
+QString ReportFileNameSql();
+// The association's name of the settings row.
+QString AssociationNameSql();
 
 // The report engine here is part of the program.
 bool CrystalRuntimeInstalled();

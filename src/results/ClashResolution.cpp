@@ -172,4 +172,17 @@ QString VenueAvailabilitySql(bool special, const QString &language)
     return sql;
 }
 
+QString ClashGroundsSql()
+{
+    return QStringLiteral("Select Ground_ID,VenueName,Coalesce(Car_Park_Spaces,0) as LevelNo\n"
+                          "from grounds\nwhere Recstatus in (0,1)\norder by 2,3");
+}
+
+QString ClashMatchUpdateSql()
+{
+    return QStringLiteral("Update Matches set MATCH_DATE=:MATCH_DATE,MATCH_TIME=:MATCH_TIME,"
+                          "MATCH_ID=:MATCH_ID,GROUND_ID=:GROUND_ID,ENDTIME=:ENDTIME\n"
+                          "where MATCH_ID=:OLD_MATCH_ID");
+}
+
 } // namespace pennant::results

@@ -77,4 +77,9 @@ QString ClashGameHtml(const QString &text);
 // VenueType (its name in Language: "EN", "FR" or "ES") and Number.
 QString VenueAvailabilitySql(bool special, const QString &language);
 
+// The venues the clash window offers (LevelNo: the car park spaces), and the
+// update of a clash match's date, time, venue and end.
+QString ClashGroundsSql();
+QString ClashMatchUpdateSql();
+
 } // namespace pennant::results

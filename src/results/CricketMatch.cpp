@@ -477,4 +477,84 @@ void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int comp
          {playerId, teamId, compId});
 }
 
+QString CricketDatesSelect()
+{
+    return QStringLiteral("Select * from CompDates where CompID=:CompID and RoundNo=:RoundNo and "
+                          "RoundDate=:RoundDate and GroupNo=:Groupno");
+}
+
+QString CricketMatchRowSelect() { return QStringLiteral("select * from Matches where Match_ID=:MatchID"); }
+
+QString CricketTeamInningsSelect()
+{
+    return QStringLiteral("select * from TeamInnings where Match_ID=:MatchID and Team_ID=:TeamID"
+                          " and Innings_Num=:Innings");
+}
+
+QString CricketGroundsSelect() { return QStringLiteral("Select Ground_ID, Name from Grounds order by Name"); }
+
+QString HowOutSelect(bool byName)
+{
+    return byName ? QStringLiteral("Select * from howout order by Name") : QStringLiteral("Select * from howout");
+}
+
+QString CricketRegisteredPlayersSelect()
+{
+    return QStringLiteral(
+        "Select d1.Player_ID, Coalesce(d1.Surname||','||d1.First_Name,d1.Surname) as PlayerName,"
+        " d1.Date_of_Birth, d1.Alternate_ID from regplay d join playraw d1 on d.player_id=d1.player_id"
+        " where d.team_id= :teamid and d.Comp_ID=:CompID order by d1.surname");
+}
+
+QString CricketMatchPlayersSelect()
+{
+    return QStringLiteral(
+        "Select d1.Surname, d1.First_name, d.Player_id from playerinnings d Join playraw d1"
+        " on d.player_id=d1.player_id where d.match_id= :matchid and d.innings_num=1 and d.team_id = :teamid"
+        " order by d1.Surname, d1.First_Name");
+}
+
+QString CricketFieldersSelect()
+{
+    return QStringLiteral("Select d.Player_ID, d1.Surname||', '||d1.First_Name as Name from playerinnings d"
+                          " join playraw d1 on d.player_id=d1.player_id where d.match_id=:matchid"
+                          " and d.innings_num=:innings and d.team_id=:teamid order by 2");
+}
+
+QString CricketPlayerInningsSelect()
+{
+    return QStringLiteral(
+        "Select d1.Surname||', '||d1.First_Name as Name, d1.Alternate_ID, d.* from playerinnings d"
+        " join playraw d1 on (d.player_id=d1.player_id) where (d.match_id= :matchid) and (d.innings_num=:innings)"
+        " and (d.team_id = :teamid) order by d.bat_position, d1.Surname, d1.First_Name");
+}
+
+QString InningsBattersSelect()
+{
+    return QStringLiteral(
+        "Select p.Player_ID,p.First_Name,p.Surname,p.Alternate_ID,(Select First 1 c.Name from MemberClubs m join "
+        "Clubs c on c.Club_ID=m.Club_ID where m.Player_ID=p.Player_ID order by m.MemberClub_ID) as ClubName,"
+        "i.match_ID,i.Team_ID,i.Innings_num,t.Name as TeamName,i.Bat_Position From playraw p Join playerinnings i on "
+        "i.Player_ID=p.Player_ID join teams t on i.team_id=t.Team_ID where i.team_id=:teamid and "
+        "i.innings_num=:innings and i.match_ID=:matchID order by i.Bat_Position,p.Player_ID");
+}
+
+QString PlayerInningsSelect()
+{
+    return QStringLiteral(
+        "Select Match_ID,Player_ID,Team_ID,Innings_Num,Batted,Bat_Position,Runs_Scored,Not_Out,How_Out_ID,FOW,Bowled,"
+        "Bowl_Position,Bowler_ID,Assistor_ID,Balls_Faced,Minutes,Fours,Sixes,Overs,Maidens,Runs_Conceded,Wkts From "
+        "playerinnings Where Player_ID=:playerid and match_id=:matchid and team_id=:teamid and innings_num=:innings "
+        "order by Bat_Position");
+}
+
+QString InningsFieldersSelect()
+{
+    return QStringLiteral(
+        "Select d.match_ID,d.Player_id,d1.First_Name,d1.surname,d1.alternate_ID,d.team_id,d.innings_num,"
+        "d1.Surname||', '||d1.First_Name as PlayerName from playerinnings d Join playraw d1 on "
+        "d.player_id=d1.player_id where d.match_id=:matchid and d.innings_num=:innings and d.team_id=:teamid "
+        "order by 8");
+}
+
 } // namespace pennant::results

@@ -115,4 +115,30 @@ int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId);
 // (after his innings figures changed), inside the caller's transaction.
 void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId);
 
+// The scorecard windows' data sets. The match dates of a round (parameters
+// :CompID, :RoundNo, :RoundDate, :Groupno); the match row (:MatchID); a
+// team's innings (:MatchID, :TeamID, :Innings); the venues by name; the ways
+// out (by name when ByName); the players registered for a team in the
+// competition (:teamid, :CompID); those of a team in the first innings
+// (:matchid, :teamid); the fielders of an innings (:matchid, :innings,
+// :teamid).
+QString CricketDatesSelect();
+QString CricketMatchRowSelect();
+QString CricketTeamInningsSelect();
+QString CricketGroundsSelect();
+QString HowOutSelect(bool byName);
+QString CricketRegisteredPlayersSelect();
+QString CricketMatchPlayersSelect();
+QString CricketFieldersSelect();
+// The players' rows of a team's innings with Name and Alternate_ID, in batting
+// order (parameters :matchid, :innings, :teamid).
+QString CricketPlayerInningsSelect();
+// The statistics window of one innings: its batters with a club each
+// (:teamid, :innings, :matchID), one batter's innings row (:playerid,
+// :matchid, :teamid, :innings) and the fielders with PlayerName (:matchid,
+// :innings, :teamid).
+QString InningsBattersSelect();
+QString PlayerInningsSelect();
+QString InningsFieldersSelect();
+
 } // namespace pennant::results

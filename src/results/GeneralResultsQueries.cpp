@@ -189,4 +189,48 @@ TSingleGameSave SaveSingleGameResult(db::Transaction &tr, int matchId,
     return {true, {}};
 }
 
+QString MemberFullName(db::Transaction &tr, int playerId)
+{
+    db::Query q(tr, QStringLiteral("Select First_name, Surname from Playraw where Player_ID=?"));
+    q.setParams({playerId});
+    q.open();
+    return q.eof() ? QString() : q.asString(0) + QLatin1Char(' ') + q.asString(1);
+}
+
+QString GamePlayerRolesSelect(const QString &language)
+{
+    return QStringLiteral("Select g.*,c.Codetype,Coalesce(c.Name_%1,c.Name) as GameRole,Case c.CodeType "
+                          "when -1 then 'Player Position' when -30 then 'Player Role' end RoleType from "
+                          "GAMEPLAYERROLES g left outer join codes c on c.UniqueID=g.UniqueID where "
+                          "PLAYERID=:PLAYERID AND MATCHID=:MATCHID AND TEAMID=:TEAMID")
+        .arg(language);
+}
+
+QString GameRoleCodesSelect(const QString &language, int codeType)
+{
+    return QStringLiteral("Select UniqueID,Coalesce(c.Name_%1,c.Name) as DisplayName from Codes c "
+                          "where c.Codetype=%2 and c.Recstatus=1 and SportID=:SportID")
+        .arg(language)
+        .arg(codeType);
+}
+
+QString GameSidePlayersSelect(bool singles)
+{
+    if (singles)
+        return QStringLiteral("Select g.Player_ID as PlayerID,Cast('1' as Varchar(3)) Playno,'' as "
+                              "Team_Name,First_Name||' '||Surname as Name from Playraw g where "
+                              "g.Player_ID=:TeamID");
+    return QStringLiteral(
+        "Select g.PlayerID,g.PlayNo,t.Name as Team_Name,Cast(p.Surname || ',' || p.First_Name || ' (' "
+        "||g.PlayNo || ')' as Varchar(50)) Name from GamePlayers g join Playraw p on g.PlayerID=p.Player_ID "
+        "join Teams t on g.TeamID=t.Team_ID where g.MatchID=:MatchID and g.TeamID=:TeamID Union Select "
+        "Cast('-1' as Integer) PlayerID,Cast('-1' as Varchar(3)) PlayNo,t.Name as Team_Name,Cast('No Player' "
+        "as Varchar(50)) Name from Teams t Where t.Team_ID=:TeamID order by 2");
+}
+
+QString MatchGameSelect()
+{
+    return QStringLiteral("Select * from Matchscores m where m.MatchID=:MatchID and m.GameNo=:GameNo");
+}
+
 } // namespace pennant::results

@@ -75,4 +75,17 @@ TSingleGameSave SaveSingleGameResult(db::Transaction &tr, int matchId,
                                      const std::function<void(db::Transaction &)> &writeLineups,
                                      const std::function<void(db::Transaction &)> &writeMatch);
 
+// The dialogs of one player and one game. A member's first name and surname
+// joined by a blank ("" when there is no such member); the roles and
+// positions a player has in a match (parameters :PLAYERID, :MATCHID, :TEAMID;
+// GameRole in Language); the codes of a kind (-1 positions, -30 roles) of a
+// sport (parameter :SportID); the sides of a game: the member (parameter
+// :TeamID) of a singles competition, else the players of a team in the match
+// (:MatchID, :TeamID) with a "No Player" row; one game (:MatchID, :GameNo).
+QString MemberFullName(db::Transaction &tr, int playerId);
+QString GamePlayerRolesSelect(const QString &language);
+QString GameRoleCodesSelect(const QString &language, int codeType);
+QString GameSidePlayersSelect(bool singles);
+QString MatchGameSelect();
+
 } // namespace pennant::results

@@ -40,13 +40,21 @@ int groupField(db::Transaction &tr, int compId, int groupNo, const char *field)
 
 TPickerComp ReadPickerComp(db::Transaction &tr, int compId)
 {
+    std::optional<TPickerComp> c = FindPickerComp(tr, compId);
+    if (!c)
+        throw std::runtime_error(QStringLiteral("Competition %1 does not exist").arg(compId).toStdString());
+    return *c;
+}
+
+std::optional<TPickerComp> FindPickerComp(db::Transaction &tr, int compId)
+{
     db::Query q(tr, QStringLiteral("Select Name,Sport_ID,CompetitorType,CompStyle,SinglesOrDoubles,Finals_Drawn_Up,"
                                    "FinalsCompType,Num_Rounds,Last_Round_Played,IntermediateLevels,NumGroups,HasResults "
                                    "from Comp Where comp_ID=:CompID"));
     q.setParam(0, compId);
     q.open();
     if (q.eof())
-        throw std::runtime_error(QStringLiteral("Competition %1 does not exist").arg(compId).toStdString());
+        return std::nullopt;
     TPickerComp c;
     c.compId = compId;
     c.name = q.asString(0);
@@ -263,6 +271,69 @@ QString RoundDescriptionText(db::Transaction &tr, int compId, int roundNo, int g
     return scalar(tr, QStringLiteral("Select RoundName from Rounddesc where CompID=? and RoundNo=? and GroupNo=?"),
                   {compId, roundNo, groupNo})
         .toString();
+}
+
+void EnsureUndecidedMember(db::Connection &conn)
+{
+    {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        if (scalarInt(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=0"), {}) != 0)
+            return;
+    }
+    db::Transaction tr(conn);
+    db::Query q(tr, QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname) values (0,'',"
+                                   "'Undecided')"));
+    q.execute();
+    tr.commit();
+}
+
+bool SponsorVotesAfterGame(db::Connection &conn, int compId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return scalar(tr, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"), {compId})
+               .toString()
+               .trimmed() == QLatin1String("T");
+}
+
+int MatchGameCount(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return scalarInt(tr, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
+}
+
+QString RoundDescSelect()
+{
+    return QStringLiteral("Select r.*,c.Name as CompName,g.GroupName\nfrom RoundDesc r\njoin "
+                          "Comp c on r.CompID=c.Comp_ID\nleft outer join CompGroups g on "
+                          "r.CompID=g.CompID and r.GroupNo=g.GroupNo\nwhere "
+                          "r.CompID=:CompID\nand r.RoundNo=:RoundNo\nand r.GroupNo=:GroupNo");
+}
+
+QString RoundDescInsertSql()
+{
+    return QStringLiteral("INSERT INTO ROUNDDESC(COMPID, ROUNDNO, GROUPNO, ABBREV, ROUNDNAME)\n"
+                          "VALUES(:COMPID, :ROUNDNO, :GROUPNO, :ABBREV, :ROUNDNAME)");
+}
+
+QString RoundDescUpdateSql()
+{
+    return QStringLiteral("UPDATE ROUNDDESC\nSET COMPID = :COMPID, ROUNDNO = :ROUNDNO, "
+                          "GROUPNO = :GROUPNO, ABBREV = :ABBREV, ROUNDNAME = :ROUNDNAME\nWHERE\n"
+                          "COMPID = :OLD_COMPID\nand ROUNDNO = :OLD_ROUNDNO\nand GROUPNO = "
+                          ":OLD_GROUPNO");
+}
+
+QString RoundDescDeleteSql()
+{
+    return QStringLiteral("DELETE FROM ROUNDDESC WHERE COMPID = :OLD_COMPID and ROUNDNO = "
+                          ":OLD_ROUNDNO and GROUPNO = :OLD_GROUPNO");
+}
+
+QString RoundDescCompsSelect() { return QStringLiteral("Select Comp_ID,Name from Comp\nOrder by Name"); }
+
+QString RoundDescPoolsSelect()
+{
+    return QStringLiteral("Select GroupNo,GroupName \nfrom CompGroups\nwhere CompID=:CompID");
 }
 
 } // namespace pennant::results

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace pennant::results {
 
 // The competition row as the picker reads it.
@@ -31,6 +33,8 @@ struct TPickerComp
 };
 // Throws std::runtime_error when the competition does not exist.
 TPickerComp ReadPickerComp(db::Transaction &tr, int compId);
+// The same, nothing when the competition does not exist.
+std::optional<TPickerComp> FindPickerComp(db::Transaction &tr, int compId);
 
 // Name mode 2 (player names) only for a knockout of players in singles.
 int PickerNameMode(const TPickerComp &comp);
@@ -87,5 +91,24 @@ PickerView ViewOfRadioItem(const TPickerComp &comp, int index, const QString &ca
 
 // ROUNDDESC.RoundName of a round (empty when none).
 QString RoundDescriptionText(db::Transaction &tr, int compId, int roundNo, int groupNo);
+
+// The placeholder member 0 ("Undecided") that undecided sides of a player
+// knockout show: inserted, committed at once, when it is missing.
+void EnsureUndecidedMember(db::Connection &conn);
+// Whether the competition asks for sponsor votes after each game.
+bool SponsorVotesAfterGame(db::Connection &conn, int compId);
+// The number of games (MATCHSCORES rows) of a match.
+int MatchGameCount(db::Connection &conn, int matchId);
+
+// The round description window's statements: the description of a round of a
+// group (parameters :CompID, :RoundNo, :GroupNo) with CompName and GroupName,
+// its insert, update and delete (by the old key), the competitions by name
+// and the pools of one (parameter :CompID).
+QString RoundDescSelect();
+QString RoundDescInsertSql();
+QString RoundDescUpdateSql();
+QString RoundDescDeleteSql();
+QString RoundDescCompsSelect();
+QString RoundDescPoolsSelect();
 
 } // namespace pennant::results

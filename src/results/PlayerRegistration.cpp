@@ -352,4 +352,46 @@ TRegistrationResult RegisterPlayer(db::Transaction &tr, const TRegistrationReque
     return result;
 }
 
+QString RegistrationSeasonsSelect()
+{
+    return QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select "
+                          "-1,' No Season Filter' from IDCtrl order by 2");
+}
+
+QString RegistrationAgeGroupsSelect()
+{
+    return QStringLiteral("Select AgeGroup_ID,Name from AgeGroups where Recstatus=1 Union Select "
+                          "-1,' No Age Group Filter' from IDCtrl order by 2");
+}
+
+QString TeamRegistrationsSelect(bool oneComp)
+{
+    return oneComp ? QStringLiteral("Select * from Regplay Where Comp_ID=:CompID and Team_ID=:TeamID")
+                   : QStringLiteral("Select * from Regplay Where Team_ID=:TeamID");
+}
+
+TRegistrationStart ReadRegistrationStart(db::Connection &conn, int compId, int matchId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    const bool withMatch = matchId > 0;
+    db::Query q(tr, QStringLiteral("Select c.*") + (withMatch ? QStringLiteral(",m.Match_Date") : QString()) +
+                        QStringLiteral(" from comp c") +
+                        (withMatch ? QStringLiteral(" left outer join Matches m on m.Comp_ID=c.Comp_ID"
+                                                    " and m.Match_ID=:MatchID")
+                                   : QString()) +
+                        QStringLiteral(" where c.Comp_ID=:CompID"));
+    if (withMatch)
+        q.setParam(QStringLiteral("MatchID"), matchId);
+    q.setParam(QStringLiteral("CompID"), compId);
+    q.open();
+    TRegistrationStart start;
+    start.seasonId = q.isNull("SEASON_ID_NEW") ? -1 : q.asInt("SEASON_ID_NEW");
+    start.ageGroupId = q.asInt("AGE_GROUP") == 0 ? -1 : q.asInt("AGE_GROUP");
+    if (withMatch && !q.isNull("MATCH_DATE"))
+        start.matchDate = q.asDate("MATCH_DATE");
+    start.current = q.asInt("RECSTATUS") != 0;
+    start.sportId = q.asInt("SPORT_ID");
+    return start;
+}
+
 } // namespace pennant::results

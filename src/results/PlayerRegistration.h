@@ -147,4 +147,26 @@ struct TRegistrationResult
 TRegistrationResult RegisterPlayer(db::Transaction &tr, const TRegistrationRequest &request);
 TRegistrationResult RegisterPlayer(db::Connection &conn, const TRegistrationRequest &request);
 
+// The registration window's filters: current seasons and age groups, each
+// with its "no filter" row (id -1) first by name; and the team's
+// registrations, of one competition (parameters :CompID, :TeamID) or of any
+// (parameter :TeamID).
+QString RegistrationSeasonsSelect();
+QString RegistrationAgeGroupsSelect();
+QString TeamRegistrationsSelect(bool oneComp);
+
+// What the registration window's filters start from for a competition and,
+// when MatchId is above 0, its match: the competition's new-registration
+// season (-1 none), its age group (-1 none), the match date (invalid when
+// none), whether the competition is current (RecStatus not 0) and its sport.
+struct TRegistrationStart
+{
+    int seasonId = -1;
+    int ageGroupId = -1;
+    QDate matchDate;
+    bool current = false;
+    int sportId = 0;
+};
+TRegistrationStart ReadRegistrationStart(db::Connection &conn, int compId, int matchId);
+
 } // namespace pennant::results

@@ -527,6 +527,16 @@ QList<QDate> LoadQuickEntryDates(db::Connection &conn)
     return dates;
 }
 
+QList<TMatchDayCount> LoadMatchDayCounts(db::Connection &conn)
+{
+    QList<TMatchDayCount> days;
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select * from GamesbyDay order by 1 desc"));
+    for (q.open(); !q.eof(); q.next())
+        days.append({q.asDate(0), q.asInt(1), q.asInt(2)});
+    return days;
+}
+
 QList<QPair<int, QString>> LoadQuickEntrySports(db::Connection &conn, const QDate &day)
 {
     QList<QPair<int, QString>> sports;

@@ -28,6 +28,15 @@ namespace pennant::results {
 // The days that have matches quick entry supports (team competitions with
 // results, and round robins of players), oldest first.
 QList<QDate> LoadQuickEntryDates(db::Connection &conn);
+// The days of the GamesbyDay view, newest first, with how many matches each
+// holds and how many of them are unplayed.
+struct TMatchDayCount
+{
+    QDate day;
+    int matches = 0;
+    int unplayed = 0;
+};
+QList<TMatchDayCount> LoadMatchDayCounts(db::Connection &conn);
 // The sports (number, name) of the day's current matches.
 QList<QPair<int, QString>> LoadQuickEntrySports(db::Connection &conn, const QDate &day);
 // How many lawn bowls matches of the day score by sets and by rinks.

@@ -168,4 +168,15 @@ void TakeVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId)
     q.execute();
 }
 
+TVotedMatch ReadVotedMatch(db::Transaction &tr, int matchId)
+{
+    db::Query q(tr, QStringLiteral("Select m.Comp_ID,c.Sport_ID from Matches m join Comp c on c.Comp_ID=m.Comp_ID "
+                                   "where m.match_id=:MatchID"));
+    q.setParams({matchId});
+    q.open();
+    if (q.eof())
+        throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
+    return {q.asInt(0), q.asInt(1) == 7};
+}
+
 } // namespace pennant::results

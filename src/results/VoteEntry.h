@@ -29,6 +29,15 @@ struct TVoteSystem
 };
 TVoteSystem LoadVoteSystem(db::Transaction &tr, int compId, VoteKind kind);
 
+// The competition of a match and whether it is a cricket one (sport 7).
+// Throws EPYCException when the match does not exist.
+struct TVotedMatch
+{
+    int compId = 0;
+    bool cricket = false;
+};
+TVotedMatch ReadVotedMatch(db::Transaction &tr, int matchId);
+
 // The lines of a METHOD text as vote values (blank lines skipped; a line that
 // is not a number counts as 0).
 QList<int> VoteMethodValues(const QString &method);

@@ -41,12 +41,9 @@ TCareerStatsSetupForm::TCareerStatsSetupForm(db::Connection &conn, QWidget *pare
     setObjectName(QStringLiteral("CareerStatsSetupForm"));
     setWindowTitle(QStringLiteral("Career Statistics Administration"));
     const QString l = InterfaceLanguageCode();
-    FIBSports.setSelectSql(QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(l));
-    const QString list = QStringLiteral("Select UniqueID,CodeID,CareerStat,Coalesce(Name_%1,Name) as StatName from "
-                                        "StatCodes\nwhere sportID=:SportID\nand CodeType=-7\nand CareerStat='%2'\n"
-                                        "order by CodeID");
-    FIBActive.setSelectSql(list.arg(l, QStringLiteral("T")));
-    FIBInactive.setSelectSql(list.arg(l, QStringLiteral("F")));
+    FIBSports.setSelectSql(StatSportsSelect(l));
+    FIBActive.setSelectSql(CareerStatCodesSelect(l, true));
+    FIBInactive.setSelectSql(CareerStatCodesSelect(l, false));
     SportBox = new QComboBox(this);
     SportBox->setModel(new ui::DataSetModel(FIBSports, {{"SPORTNAME", "Sport"}}, SportBox));
     auto grid = [this](db::DataSet &ds) {
@@ -198,8 +195,7 @@ TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QW
     setObjectName(QStringLiteral("ViewCareerStats"));
     setWindowTitle(QStringLiteral("Player Career Statistics"));
     SportID = Globals().DefaultSport;
-    FIBLevels.setSelectSql(QStringLiteral("Select UniqueID,CodeID,Name,Abbrev from Codes\nwhere Codetype=-21 and "
-                                          "RecStatus=1\norder by CodeID"));
+    FIBLevels.setSelectSql(CareerLevelsSelect());
     auto *bar = new QMenuBar(this);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     QMenu *exp = file->addMenu(QStringLiteral("&Export"));

@@ -14,7 +14,6 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -109,16 +108,8 @@ void TEditLaddAdjForm2::guarded(const std::function<void()> &command)
 
 void TEditLaddAdjForm2::loadComps(int compFilter)
 {
-    const QString filter = compFilter == 1   ? QStringLiteral("and RecStatus =1")
-                           : compFilter == 2 ? QStringLiteral("and RecStatus =0")
-                                             : QStringLiteral("and RecStatus in (0,1)");
-    QString all = ApplyTerminology(QStringLiteral(" All Competitions"));
-    all.replace(QLatin1Char('\''), QStringLiteral("''"));
     FIBComps.close();
-    FIBComps.setSelectSql(QStringLiteral("Select Comp_ID,Name,Ladder_Name\nFrom Comp\nwhere CompStyle<>2\n") + filter
-                          + QStringLiteral("\nUnion\nSelect 0,Cast('%1' as Varchar(50)),Cast('%1' as Varchar(60)) "
-                                           "from RDB$DATABASE\nOrder By 3")
-                                .arg(all));
+    FIBComps.setSelectSql(AdjustmentCompsSelect(compFilter, ApplyTerminology(QStringLiteral(" All Competitions"))));
     loading_ = true;
     FIBComps.open();
     loading_ = false;
@@ -153,14 +144,8 @@ void TEditLaddAdjForm2::OpenForCompetition(int compId, int compFilter)
 void TEditLaddAdjForm2::OpenLaddAdjQuery()
 {
     const int compId = chosenCompID();
-    QString sql = QStringLiteral("Select T.Name AS TeamName,C.Name AS CompName,L.* \nFrom Laddadj L\n"
-                                 "join Teams T on T.Team_ID = L.Team_ID and t.Recstatus in (0,1)\n"
-                                 "Join Comp C on C.Comp_ID = L.Comp_ID and c.Recstatus in (0,1)\n");
-    if (compId > 0)
-        sql += QStringLiteral("where L.Comp_ID = :CompID\n");
-    sql += QStringLiteral("Order by 1 ASC");
     FIBLaddAdj.close();
-    FIBLaddAdj.setSelectSql(sql);
+    FIBLaddAdj.setSelectSql(AdjustmentsSelect(compId > 0));
     FIBLaddAdj.clearParams();
     if (compId > 0)
         FIBLaddAdj.setParam(QStringLiteral("CompID"), compId);
@@ -256,11 +241,8 @@ void TEditLaddAdjForm2::DeleteClick()
                                    ui::Icon::Warning))
             return;
         db::Transaction tr(conn_);
-        db::Query q(tr, QStringLiteral("Delete from Laddadj where Team_ID=:T and Comp_ID=:C and GroupNo=:G"));
-        q.setParam(QStringLiteral("T"), FIBLaddAdj.value(QStringLiteral("TEAM_ID")));
-        q.setParam(QStringLiteral("C"), FIBLaddAdj.value(QStringLiteral("COMP_ID")));
-        q.setParam(QStringLiteral("G"), FIBLaddAdj.value(QStringLiteral("GROUPNO")));
-        q.execute();
+        DeleteLadderAdjustment(tr, FIBLaddAdj.value(QStringLiteral("TEAM_ID")), FIBLaddAdj.value(QStringLiteral("COMP_ID")),
+                               FIBLaddAdj.value(QStringLiteral("GROUPNO")));
         tr.commit();
         OpenLaddAdjQuery();
     });

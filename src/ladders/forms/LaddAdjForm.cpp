@@ -2,6 +2,7 @@
 
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
+#include "ladders/LadderView.h"
 #include "platform/ui/FieldBindings.h"
 
 #include <platform/db/Connection.h>
@@ -36,12 +37,9 @@ TLaddAdjForm::TLaddAdjForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("LaddAdjForm"));
     setWindowTitle(QStringLiteral("Ladder Adjustment Administration"));
     registerDataSet(QStringLiteral("FIBLaddAdj"), FIBLaddAdj);
-    FIBComps.setSelectSql(QStringLiteral("Select *\nFrom Comp\nwhere CompStyle<>2 and RecStatus in (0,1)\nOrder By Name"));
-    FIBTeams.setSelectSql(QStringLiteral("Select distinct t.Team_ID,t.Ladder_Name,t.Name\nFrom Teams t\n"
-                                         "join matches m on (m.Team_1=t.Team_ID or m.Team_2=t.Team_ID)\n"
-                                         "Where t.Team_ID>0\nand m.Comp_ID = :CompID\nOrder By 2"));
-    FIBLaddAdj.setSelectSql(QStringLiteral("Select *\nFrom Laddadj\nWhere  Comp_ID = :CompID\nand Team_ID = :TeamID\n"
-                                           "and GroupNo=:GroupNo"));
+    FIBComps.setSelectSql(AdjustableCompsSelect());
+    FIBTeams.setSelectSql(AdjustableTeamsSelect());
+    FIBLaddAdj.setSelectSql(LadderAdjustmentSelect());
     FIBLaddAdj.setUpdateTable(QStringLiteral("LADDADJ"),
                               {QStringLiteral("TEAM_ID"), QStringLiteral("COMP_ID"), QStringLiteral("GROUPNO")});
     FIBComps.open();

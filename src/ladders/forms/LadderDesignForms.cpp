@@ -19,7 +19,6 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAction>
@@ -114,10 +113,10 @@ TLadderDesign::TLadderDesign(db::Connection &conn, QWidget *parent)
 
     // The template row is read by its key, so a template without columns opens
     // too. Its edits stay in memory: the save writes them with the columns.
-    FIBTemplate.setSelectSql(QStringLiteral("Select d.* from laddertypes d where d.ladder_id=:laddid"));
+    FIBTemplate.setSelectSql(LadderTemplateRowSelect());
     FIBTemplate.setUpdateTable(QStringLiteral("LADDERTYPES"), {QStringLiteral("LADDER_ID")});
     FIBTemplate.setCachedUpdates(true);
-    FIBComps.setSelectSql(QStringLiteral("Select Comp_ID,Ladder_Name from comp where ladder_id=:ladder"));
+    FIBComps.setSelectSql(LadderTemplateCompsSelect());
     FIBComps.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBActiveSports.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBInactiveSports.setUpdateMode(db::UpdateMode::ReadOnly);
@@ -363,12 +362,7 @@ void TLadderDesign::showFieldDescription(int fieldId)
 {
     guarded(QStringLiteral("reading the field description"), [&] {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Coalesce(FieldDesc_%1,FieldDesc) as FldDesc from LadderFields "
-                                       "where Field_ID=:ID")
-                            .arg(lang_));
-        q.setParam("ID", fieldId);
-        q.open();
-        FieldDescription->setText(q.eof() ? QString() : ApplyTerminology(q.asString(0)));
+        FieldDescription->setText(ApplyTerminology(LadderFieldDescription(tr, fieldId, lang_)));
     });
 }
 
@@ -508,19 +502,11 @@ void TLadderDesign::openSports()
     guarded(QStringLiteral("reading the sports"), [&] {
         const QString filter = sportFilterCondition();
         FIBActiveSports.close();
-        FIBActiveSports.setSelectSql(QStringLiteral("Select Coalesce(s.Name_%1,s.Name) as SportName,l.* from "
-                                                    "LadderSports l\nJoin Sports s on l.SportID=s.ID\n"
-                                                    "where l.LadderID=:LadderID")
-                                         .arg(lang_) +
-                                     filter + QStringLiteral("\norder by 1"));
+        FIBActiveSports.setSelectSql(LadderActiveSportsSelect(lang_, filter));
         FIBActiveSports.setParam(QStringLiteral("LadderID"), LadderID);
         FIBActiveSports.open();
         FIBInactiveSports.close();
-        FIBInactiveSports.setSelectSql(QStringLiteral("Select Coalesce(Name_%1,Name) as SportName,ID from Sports\n"
-                                                      "where ID not in\n(Select L.SportID\nfrom LadderSports L\n"
-                                                      "where L.LadderID = :LadderID)")
-                                           .arg(lang_) +
-                                       filter + QStringLiteral("\norder by 1"));
+        FIBInactiveSports.setSelectSql(LadderInactiveSportsSelect(lang_, filter));
         FIBInactiveSports.setParam(QStringLiteral("LadderID"), LadderID);
         FIBInactiveSports.open();
     });
@@ -557,8 +543,7 @@ void TLadderDesign::SportRemoveClick()
 void TLadderDesign::QuickAssignClick()
 {
     TPickListRequest request;
-    request.Sql = QStringLiteral("Select Comp_ID,Name,Started,Last_Round_Played,l.Description from Comp c Left outer "
-                                 "Join LadderTypes l on (l.Ladder_ID=c.Ladder_ID)");
+    request.Sql = LadderAssignableCompsSql();
     request.SortColumn = QStringLiteral("2");
     request.ColumnCaptions = {QStringLiteral("Comp ID"), QStringLiteral("Competition Name"), QStringLiteral("Fixtured"),
                               QStringLiteral("Last Round Played"), QStringLiteral("Current Ladder Template")};

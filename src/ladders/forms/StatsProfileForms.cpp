@@ -13,7 +13,6 @@
 #include "shell/forms/WaitForm.h"
 
 #include <platform/db/Connection.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QCheckBox>
@@ -63,11 +62,8 @@ TStatsProfileForm::TStatsProfileForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("StatsProfileForm"));
     setWindowTitle(QStringLiteral("Editing Stats Profile"));
     registerDataSet(QStringLiteral("FIBProfile"), FIBProfile);
-    FIBSports.setSelectSql(QStringLiteral("Select ID,Coalesce(Name_%1,Name) as SportName from Sports order by ID").arg(Lang));
-    FIBProfile.setSelectSql(QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*,Coalesce(s.Name_%1,s.Name) "
-                                           "as SportName\nfrom StatProfile p\njoin Sports s on p.SportID=s.ID\n"
-                                           "where p.ProfileID=:ProfileID")
-                                .arg(Lang));
+    FIBSports.setSelectSql(StatSportsSelect(Lang));
+    FIBProfile.setSelectSql(StatProfileSelect(Lang));
     FIBProfile.setUpdateTable(QStringLiteral("STATPROFILE"), {QStringLiteral("PROFILEID")});
     FIBProfile.beforePost = [this](db::DataSet &ds) {
         ds.setValue(QStringLiteral("NAME"), ds.value(QStringLiteral("NAME_") + Lang));
@@ -218,24 +214,12 @@ void TStatsProfileForm::ShowCodeType(int codeType)
 void TStatsProfileForm::reloadLists(int keepCodeId)
 {
     FIBActive.close();
-    FIBActive.setSelectSql(
-        QStringLiteral("Select s.*,Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,"
-                       "c.UniqueID,c.Calculated\nfrom STATDEFINITION s\njoin STATPROFILE p on s.ProfileID=p.ProfileID\n"
-                       "join STATCODES c on p.SportID=c.SportID and s.CodeID=c.CodeID and s.CodeType=c.CodeType\n"
-                       "where s.CodeType=:CodeType\nand s.ProfileID=:ProfileID\norder by s.DisplayOrder")
-            .arg(Lang));
+    FIBActive.setSelectSql(ProfileActiveStatsSelect(Lang));
     FIBActive.setParam(QStringLiteral("CodeType"), CodeType);
     FIBActive.setParam(QStringLiteral("ProfileID"), ProfileID);
     FIBActive.open();
     FIBInactive.close();
-    FIBInactive.setSelectSql(
-        QStringLiteral("Select Coalesce(c.Name_%1,c.Name) as CodeName,Coalesce(c.Abbrev_%1,c.Abbrev) as CodeAbbrev,c.* "
-                       "from statcodes c\nwhere c.SportID=(Select SportID from StatProfile where ProfileID=:ProfileID)\n"
-                       "and c.CodeType=:CodeType\nand c.UniqueID not in\n(Select c2.Uniqueid\nfrom STATDEFINITION S\n"
-                       "join STATPROFILE p on s.ProfileID=p.ProfileID\njoin STATCODES c2 on p.SportID=c2.SportID and "
-                       "s.CodeID=c2.CodeID and s.CodeType=c2.CodeType\nwhere s.CodeType=:CodeType\nand "
-                       "s.ProfileID=:ProfileID)\nOrder by c.CodeID")
-            .arg(Lang));
+    FIBInactive.setSelectSql(ProfileInactiveStatsSelect(Lang));
     FIBInactive.setParam(QStringLiteral("CodeType"), CodeType);
     FIBInactive.setParam(QStringLiteral("ProfileID"), ProfileID);
     FIBInactive.open();
@@ -620,19 +604,9 @@ void TEditStatsProfileForm::SetApplyVisible(bool visible)
 
 void TEditStatsProfileForm::RefreshProfiles()
 {
-    const QString l = InterfaceLanguageCode();
-    QString sql = QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*\n,Coalesce(s.Name_%1,s.Name) as "
-                                 "SportName from StatProfile p\njoin Sports s on p.SportID=s.ID\n")
-                      .arg(l);
-    const QString restriction = Globals().ClientSportFilter.trimmed();
-    if (!restriction.isEmpty())
-        sql += QStringLiteral("where ") + QString(restriction).replace(QStringLiteral("ID"), QStringLiteral("s.ID")) +
-               QLatin1Char('\n');
-    else if (OnlyCurrentSport)
-        sql += QStringLiteral("where p.SportID=%1\n").arg(Globals().DefaultSport);
-    sql += QStringLiteral("order by 1");
     FIBProfiles.close();
-    FIBProfiles.setSelectSql(sql);
+    FIBProfiles.setSelectSql(StatProfilesSelect(InterfaceLanguageCode(), Globals().ClientSportFilter.trimmed(),
+                                                OnlyCurrentSport, Globals().DefaultSport));
     FIBProfiles.open();
     Grid->resizeColumnsToContents();
     CountLabel->setText(QStringLiteral("%1 profiles").arg(FIBProfiles.recordCount()));

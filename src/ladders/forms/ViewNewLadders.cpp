@@ -5,6 +5,7 @@
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
 #include "core/UserRights.h"
+#include "ladders/LadderView.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
@@ -51,19 +52,6 @@ QString words(const QString &text)
     return ApplyTerminology(text);
 }
 
-const char *const GamesSql =
-    "Select * from (\n"
-    "Select m.match_ID,m.Comp_ID,m.Match_Date,m.RoundNo,m.Match_Time,m.Team_1 as TeamID,t2.Name as Opponent,"
-    "m.ResultDesc1 as Result,g.Name as Venue,m.Played,m.Include_in_Stats\n"
-    "from Matches m\njoin Teams t1 on m.Team_1=t1.Team_ID\njoin Teams t2 on m.Team_2=t2.Team_ID\n"
-    "left outer join Grounds g on m.Ground_ID=g.Ground_ID\nwhere m.Recstatus=1 and m.Comp_ID=:CompID\n"
-    "union \n"
-    "Select m.match_ID,m.Comp_ID,m.Match_Date,m.RoundNo,m.Match_Time,m.Team_2 as TeamID,t1.Name as Opponent,"
-    "m.ResultDesc2 as Result,g.Name as Venue,m.Played,m.Include_in_Stats\n"
-    "from Matches m\njoin Teams t1 on m.Team_1=t1.Team_ID\njoin Teams t2 on m.Team_2=t2.Team_ID\n"
-    "left outer join Grounds g on m.Ground_ID=g.Ground_ID\nwhere m.Recstatus=1 and m.Comp_ID=:CompID\n"
-    ") where TeamID=:TeamID\norder by 6,3,4";
-
 int formatDecimals(const QString &format)
 {
     const int dot = format.indexOf(QLatin1Char('.'));
@@ -82,7 +70,7 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     registerDataSet(QStringLiteral("FIBLadders"), FIBLadders);
     registerDataSet(QStringLiteral("FIBGames"), FIBGames);
     FIBLadders.setUpdateMode(db::UpdateMode::ReadOnly);
-    FIBGames.setSelectSql(QString::fromLatin1(GamesSql));
+    FIBGames.setSelectSql(TeamGamesSelect());
     pickOtherLadderRow = [](const QString &sql, const QString &captions) {
         QString description;
         return PickManyFromSQLList(sql, QStringLiteral("1"), captions, description, false, QString(), false);

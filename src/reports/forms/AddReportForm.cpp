@@ -13,6 +13,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ReportFilterForm.h"
 
@@ -66,14 +67,11 @@ TAddReportForm::TAddReportForm(db::Connection &conn, QWidget *parent) : ui::Form
     categories_->setName(QStringLiteral("FIBRepcatQuery"));
     categories_->setSelectSql(LookupSelectText(QStringLiteral("FIBRepcatQuery"), lang_));
     levels_ = std::make_unique<db::DataSet>(conn_, db::TransactionOptions::readOnlyCommitted());
-    levels_->setSelectSql(QStringLiteral("Select Level_, Level_ || ' ' || Coalesce(LevelDesc,'') as DisplayName "
-                                         "from Levels order by Level_"));
+    levels_->setSelectSql(ReportLevelChoicesSelect());
     apps_ = std::make_unique<db::DataSet>(conn_, db::TransactionOptions::readOnlyCommitted());
-    apps_->setSelectSql(QStringLiteral("SELECT d.App_ID, d.Name\nfrom apps d\norder by d.Name"));
+    apps_->setSelectSql(ReportApplicationsSelect());
     params_ = std::make_unique<db::DataSet>(conn_, db::TransactionOptions::readOnlyCommitted());
-    params_->setSelectSql(QStringLiteral("Select Coalesce(DisplayName_%1,DisplayName) as ParamName,r.*\n"
-                                         "from ReportParams r\nOrder by r.ParamID")
-                              .arg(lang_));
+    params_->setSelectSql(ReportParamsSelect(lang_));
     registerDataSet(QStringLiteral("FIBRepcatQuery"), *categories_);
     registerDataSet(QStringLiteral("FIBParamQuery"), *params_);
     build();
@@ -310,19 +308,13 @@ void TAddReportForm::SetReportDataSet(db::DataSet &row)
     adding_ = row.state() == db::DataSetState::Insert;
     db::Transaction &tr = row.transaction();
     views_ = std::make_unique<db::DataSet>(tr);
-    views_->setSelectSql(QStringLiteral("Select * from ReportViews\nwhere ReportID=:ReportID\norder by ViewNo"));
+    views_->setSelectSql(ReportViewsSelect());
     views_->setUpdateMode(db::UpdateMode::ReadOnly);
     active_ = std::make_unique<db::DataSet>(tr);
-    active_->setSelectSql(QStringLiteral("Select Coalesce(S.Name_%1,S.Name) as SportName, RS.ReportID, RS.SportID,"
-                                         "S.View_Reports\nfrom ReportSports RS join Sports S on RS.SportID = S.ID\n"
-                                         "where RS.ReportID = :ReportID \norder by 1")
-                              .arg(lang_));
+    active_->setSelectSql(ReportActiveSportsSelect(lang_));
     active_->setUpdateMode(db::UpdateMode::ReadOnly);
     inactive_ = std::make_unique<db::DataSet>(tr);
-    inactive_->setSelectSql(QStringLiteral("Select Coalesce(S.Name_%1,s.Name) as SportName,S.View_Reports,S.ID\n"
-                                           "from Sports S\nwhere S.ID not in\n(Select RS.SportID\nfrom ReportSports RS\n"
-                                           "where RS.ReportID = :ReportID)\norder by 1")
-                                .arg(lang_));
+    inactive_->setSelectSql(ReportInactiveSportsSelect(lang_));
     inactive_->setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBViewQuery"), *views_);
     registerDataSet(QStringLiteral("FIBActiveSportQuery"), *active_);

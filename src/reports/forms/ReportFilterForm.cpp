@@ -1,5 +1,4 @@
 #include "reports/forms/ReportFilterForm.h"
-#include "platform/db/Query.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -10,6 +9,7 @@
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportParameters.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportSupport.h"
 
 #include <QAction>
@@ -154,17 +154,11 @@ bool TReportFilterForm::OpenView(db::Transaction &tr, int reportId, int viewNo, 
     tr_ = &tr;
     view_ = std::make_unique<db::DataSet>(tr);
     view_->setName(QStringLiteral("FIBViewQuery"));
-    view_->setSelectSql(QStringLiteral("Select v.*,r.IsCustom,r.Name as ReportName from ReportViews v\n"
-                                       "join Reports r on (r.Report_ID=v.ReportID)\nwhere v.ReportID=:ReportID\n"
-                                       "and v.ViewNo=:ViewNo"));
+    view_->setSelectSql(ReportViewSelect());
     // GROUPFIELDS is carried, never written here
-    view_->setUpdateSql(QStringLiteral("update ReportViews set Name=:NAME, Description=:DESCRIPTION, "
-                                       "ParamsReqd=:PARAMSREQD, ReportFilter=:REPORTFILTER where ReportID=:OLD_REPORTID "
-                                       "and ViewNo=:OLD_VIEWNO"));
-    view_->setInsertSql(QStringLiteral("insert into ReportViews (ReportID,ViewNo,Name,Description,ParamsReqd,"
-                                       "ReportFilter) values (:REPORTID,:VIEWNO,:NAME,:DESCRIPTION,:PARAMSREQD,"
-                                       ":REPORTFILTER)"));
-    view_->setDeleteSql(QStringLiteral("delete from ReportViews where ReportID=:OLD_REPORTID and ViewNo=:OLD_VIEWNO"));
+    view_->setUpdateSql(ReportViewUpdateSql());
+    view_->setInsertSql(ReportViewInsertSql());
+    view_->setDeleteSql(ReportViewDeleteSql());
     registerDataSet(QStringLiteral("FIBViewQuery"), *view_);
     bool custom = true;
     try {
@@ -174,12 +168,8 @@ bool TReportFilterForm::OpenView(db::Transaction &tr, int reportId, int viewNo, 
         if (view_->recordCount() == 0) {
             // A new view: the template lies where its report's does; a report
             // not stored yet is a new one, whose template is in the custom folder.
-            db::Query report(tr, QStringLiteral("Select IsCustom from Reports where Report_ID=:ReportID"));
-            report.setParam(QStringLiteral("ReportID"), reportId);
-            report.open();
-            if (!report.eof())
-                custom = ui::isTrueValue(report.asVariant(0));
-            report.close();
+            if (const std::optional<QVariant> isCustom = ReportIsCustom(tr, reportId))
+                custom = ui::isTrueValue(*isCustom);
             view_->append();
             view_->setValue(QStringLiteral("REPORTID"), reportId);
             view_->setValue(QStringLiteral("VIEWNO"), viewNo);

@@ -6,7 +6,6 @@
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportSupport.h"
@@ -163,12 +162,7 @@ void TReportParametersForm::SetupForReport(int reportId)
         try {
             db::Transaction tr(connection);
             db::TransactionGuard action(tr);
-            db::Query report(tr, QStringLiteral("Update Reports Set Param_Reqd='F' where Report_ID=?"));
-            report.setParams({reportId});
-            report.execute();
-            db::Query views(tr, QStringLiteral("Update ReportViews Set ParamsReqd='F' where ReportID=?"));
-            views.setParams({reportId});
-            views.execute();
+            ClearParametersRequired(tr, reportId);
             action.commit();
         } catch (const db::DbError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("updating report data"));

@@ -18,8 +18,6 @@
 #include "core/MaindataModule.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
 
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
 
 #include <QApplication>
 #include <QHash>
@@ -34,23 +32,18 @@ void ChooseMemberReport(QString &title, QString &fileName)
 {
     title.clear();
     fileName.clear();
-    db::Connection &conn = MaindataModule().MainFIBDatabase;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
-                                   "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
-                        .arg(InterfaceLanguageCode()));
-    q.open();
+    const QList<TMemberReportChoice> choices =
+        MemberReportChoices(MaindataModule().MainFIBDatabase, InterfaceLanguageCode());
     struct Row { QString fileName, title; };
     QHash<int, Row> reports;
     TPickTeamNumberForm form(QApplication::activeWindow());
     form.setWindowTitle(QStringLiteral("Player Report Selection"));
     form.PromptLabel->setText(QStringLiteral("Please select the report."));
     form.FreeChoice = true;
-    for (; !q.eof(); q.next()) {
-        reports.insert(q.asInt(0), {q.asString(1), q.asString(2)});
-        form.NumberList->addItem(QStringLiteral("%1,%2").arg(q.asInt(0)).arg(q.asString(3)));
+    for (const TMemberReportChoice &choice : choices) {
+        reports.insert(choice.ReportID, {choice.FileName, choice.Title});
+        form.NumberList->addItem(QStringLiteral("%1,%2").arg(choice.ReportID).arg(choice.Name));
     }
-    tr.commit();
     if (form.exec() != QDialog::Accepted || !form.NumberList->currentItem())
         return;
     const int id = form.NumberList->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
@@ -63,7 +56,7 @@ void ChooseMemberReport(QString &title, QString &fileName)
 
 void PrintGameReport(int matchId, const QString &matchIdList)
 {
-    const QVariant count = GetSQLValue(QStringLiteral("Select Count(Report_ID) from Reports where GameReport='T'"));
+    const QVariant count = GetSQLValue(GameReportCountSql());
     if (count.typeId() == QMetaType::QString || count.toInt() == 0) {
         ui::dialogs().message(QStringLiteral("There are no reports which have been defined as game reports. Edit the "
                                              "report from Report Configuration to assign as a game report."),
@@ -73,18 +66,18 @@ void PrintGameReport(int matchId, const QString &matchIdList)
     const QString selection = GameReportSelection(matchId, matchIdList);
     QString description = ApplyTerminology(QStringLiteral("Please select the report to use for this match?"));
     const QVariant key = PickFromSQLList(
-        QStringLiteral("Select Report_ID,Name_%1,IsCustom,Notes from Reports where GameReport='T'").arg(InterfaceLanguageCode()),
+        GameReportChoicesSql(InterfaceLanguageCode()),
         QStringLiteral("2"), QStringLiteral("Report ID\nReport Name\nCustom Report\nReport Notes"), description, {},
         true, false);
     if (key.toInt() <= 0)
         return;
     const bool custom =
-        GetSQLValueParams(QStringLiteral("Select IsCustom from Reports where Report_ID=?"), {key.toInt()}, 0)
+        GetSQLValueParams(ReportIsCustomSql(), {key.toInt()}, 0)
             .toString()
             .trimmed()
         == QStringLiteral("T");
     const QString file =
-        GetSQLValueParams(QStringLiteral("Select FileName from Reports where Report_ID=?"), {key.toInt()}, 0)
+        GetSQLValueParams(ReportFileNameSql(), {key.toInt()}, 0)
             .toString()
             .trimmed();
     TKBYCrpe &crpe = ReportEngine();
@@ -113,7 +106,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        const QString association = GetSQLValue(QStringLiteral("Select Real_Registration_Name from IDCTRL")).toString();
+        const QString association = GetSQLValue(AssociationNameSql()).toString();
         mail::TMessageEditorForm editor(owner);
         editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
                             ZipReportSubject(row, association), QString(),

@@ -369,7 +369,7 @@ void TReportsForm::btnAddtoMyReportsClick()
     if (!hasRows())
         return;
     const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
-    if (ExecSQLParams(QStringLiteral("Update Reports Set MyReport='T' where Report_ID=?"), {row.ReportID}, 0, true) < 0)
+    if (ExecSQLParams(MyReportUpdateSql(true), {row.ReportID}, 0, true) < 0)
         return;
     ui::dialogs().message(QStringLiteral("%1 has been added to My Reports").arg(row.DisplayName),
                           ui::Icon::Information);
@@ -391,7 +391,7 @@ void TReportsForm::btnRemovefromMyReportsClick()
         return;
     if (!hasRows())
         return;
-    if (ExecSQLParams(QStringLiteral("Update Reports Set MyReport='F' where Report_ID=?"), {row.ReportID}, 0, true) < 0)
+    if (ExecSQLParams(MyReportUpdateSql(false), {row.ReportID}, 0, true) < 0)
         return;
     LoadReports(category_);
     ui::dialogs().message(QStringLiteral("The report has been removed from My Reports"), ui::Icon::Information);

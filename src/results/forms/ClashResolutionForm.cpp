@@ -42,12 +42,9 @@ TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *
     setWindowTitle(QStringLiteral("Clash Resolution Form"));
     PickStartDate = [](const QString &preset) { return PickDate(preset); };
 
-    FIBGroundsQuery.setSelectSql(QStringLiteral("Select Ground_ID,VenueName,Coalesce(Car_Park_Spaces,0) as LevelNo\n"
-                                                "from grounds\nwhere Recstatus in (0,1)\norder by 2,3"));
+    FIBGroundsQuery.setSelectSql(ClashGroundsSql());
     FIBMatchQuery.setSelectSql(ClashMatchesSql());
-    FIBMatchQuery.setUpdateSql(QStringLiteral("Update Matches set MATCH_DATE=:MATCH_DATE,MATCH_TIME=:MATCH_TIME,"
-                                              "MATCH_ID=:MATCH_ID,GROUND_ID=:GROUND_ID,ENDTIME=:ENDTIME\n"
-                                              "where MATCH_ID=:OLD_MATCH_ID"));
+    FIBMatchQuery.setUpdateSql(ClashMatchUpdateSql());
     FIBMatchQuery.setUpdateMode(db::UpdateMode::Edit);
     FIBMatchQuery.afterScroll = [this](db::DataSet &) { matchScrolled(); };
     matchWatch_ = FIBMatchQuery.subscribe([this](const db::DataSetChange &c) {

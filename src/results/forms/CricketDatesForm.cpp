@@ -1,4 +1,5 @@
 #include "results/forms/CricketDatesForm.h"
+#include "results/CricketMatch.h"
 
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
@@ -22,8 +23,7 @@ TCricketDatesForm::TCricketDatesForm(db::Connection &connection, QWidget *parent
     setObjectName(QStringLiteral("CricketDatesForm"));
     setWindowTitle(QStringLiteral("Edit Match Dates"));
     registerDataSet(QStringLiteral("FIBCompDatesQuery"), dates_);
-    dates_.setSelectSql(QStringLiteral("Select * from CompDates where CompID=:CompID and RoundNo=:RoundNo and "
-                                       "RoundDate=:RoundDate and GroupNo=:Groupno"));
+    dates_.setSelectSql(CricketDatesSelect());
     dates_.setUpdateTable(QStringLiteral("COMPDATES"),
                           {QStringLiteral("COMPID"), QStringLiteral("ROUNDNO"), QStringLiteral("ROUNDDATE"),
                            QStringLiteral("GROUPNO")});

@@ -80,7 +80,7 @@ void TCricketResultsForm::load()
     info_ = ReadCricketMatch(conn_, MatchID);
     types_ = ReadResultTypes(conn_, info_.resultTemplate);
 
-    match_.setSelectSql(QStringLiteral("select * from Matches where Match_ID=:MatchID"));
+    match_.setSelectSql(CricketMatchRowSelect());
     match_.setParam(QStringLiteral("MatchID"), MatchID);
     match_.setCachedUpdates(true);
     match_.open();
@@ -89,8 +89,7 @@ void TCricketResultsForm::load()
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 2; ++i) {
             db::DataSet &d = *innings_[t][i];
-            d.setSelectSql(QStringLiteral("select * from TeamInnings where Match_ID=:MatchID and Team_ID=:TeamID"
-                                          " and Innings_Num=:Innings"));
+            d.setSelectSql(CricketTeamInningsSelect());
             d.setParam(QStringLiteral("MatchID"), MatchID);
             d.setParam(QStringLiteral("TeamID"), teams[t]);
             d.setParam(QStringLiteral("Innings"), i + 1);
@@ -98,9 +97,9 @@ void TCricketResultsForm::load()
             d.open();
             d.edit();
         }
-    grounds_.setSelectSql(QStringLiteral("Select Ground_ID, Name from Grounds order by Name"));
+    grounds_.setSelectSql(CricketGroundsSelect());
     grounds_.open();
-    howOut_.setSelectSql(QStringLiteral("Select * from howout"));
+    howOut_.setSelectSql(HowOutSelect(false));
     howOut_.open();
 
     auto *layout = new QVBoxLayout(this);
@@ -296,17 +295,11 @@ void TCricketResultsForm::buildPlayersTab(QWidget *page)
     const QString names[2] = {InningsCaption(1, info_.team1Name), info_.team2Name};
     for (int t = 0; t < 2; ++t) {
         db::DataSet &reg = registeredData_[t];
-        reg.setSelectSql(QStringLiteral(
-            "Select d1.Player_ID, Coalesce(d1.Surname||','||d1.First_Name,d1.Surname) as PlayerName,"
-            " d1.Date_of_Birth, d1.Alternate_ID from regplay d join playraw d1 on d.player_id=d1.player_id"
-            " where d.team_id= :teamid and d.Comp_ID=:CompID order by d1.surname"));
+        reg.setSelectSql(CricketRegisteredPlayersSelect());
         reg.setParam(QStringLiteral("teamid"), teams[t]);
         reg.setParam(QStringLiteral("CompID"), info_.compId);
         db::DataSet &in = inMatchData_[t];
-        in.setSelectSql(QStringLiteral(
-            "Select d1.Surname, d1.First_name, d.Player_id from playerinnings d Join playraw d1"
-            " on d.player_id=d1.player_id where d.match_id= :matchid and d.innings_num=1 and d.team_id = :teamid"
-            " order by d1.Surname, d1.First_Name"));
+        in.setSelectSql(CricketMatchPlayersSelect());
         in.setParam(QStringLiteral("matchid"), MatchID);
         in.setParam(QStringLiteral("teamid"), teams[t]);
 
@@ -350,18 +343,13 @@ QWidget *TCricketResultsForm::buildTeamTab(int team)
     layout->addWidget(sub);
     for (int i = 0; i < 2; ++i) {
         db::DataSet &f = *fielders_[t][i];
-        f.setSelectSql(QStringLiteral("Select d.Player_ID, d1.Surname||', '||d1.First_Name as Name from playerinnings d"
-                                      " join playraw d1 on d.player_id=d1.player_id where d.match_id=:matchid"
-                                      " and d.innings_num=:innings and d.team_id=:teamid order by 2"));
+        f.setSelectSql(CricketFieldersSelect());
         f.setParam(QStringLiteral("matchid"), MatchID);
         f.setParam(QStringLiteral("innings"), i + 1);
         f.setParam(QStringLiteral("teamid"), teams[1 - t]);
         f.open();
         db::DataSet &d = *playerInnings_[t][i];
-        d.setSelectSql(QStringLiteral(
-            "Select d1.Surname||', '||d1.First_Name as Name, d1.Alternate_ID, d.* from playerinnings d"
-            " join playraw d1 on (d.player_id=d1.player_id) where (d.match_id= :matchid) and (d.innings_num=:innings)"
-            " and (d.team_id = :teamid) order by d.bat_position, d1.Surname, d1.First_Name"));
+        d.setSelectSql(CricketPlayerInningsSelect());
         d.setParam(QStringLiteral("matchid"), MatchID);
         d.setParam(QStringLiteral("innings"), i + 1);
         d.setParam(QStringLiteral("teamid"), teams[t]);

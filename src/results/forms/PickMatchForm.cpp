@@ -1,6 +1,7 @@
 #include "results/forms/PickMatchForm.h"
 
 #include "results/ResultBookkeeping.h"
+#include "fixtures/RoundDates.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/RoundDescForm.h"
@@ -18,7 +19,6 @@
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/WaitForm.h"
 
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -138,15 +138,6 @@ public:
 private:
     std::unique_ptr<TWaitForm> form_;
 };
-
-QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
 
 } // namespace
 
@@ -364,15 +355,8 @@ void TPickMatchForm::setupColumns()
     grid_->setColumnHidden(model_->columnOf("GROUPNO"), CompStyle != 3);
     const bool playerNames = comp_.compStyle == 2 && comp_.competitorType != 1 &&
                              comp_.singlesOrDoubles != QLatin1String("D");
-    if (playerNames &&
-        readValue(conn_, QStringLiteral("Select Count(*) from Playraw where Player_ID=0"), {}).toInt() == 0) {
-        // The placeholder member 0 of undecided sides.
-        db::Transaction tr(conn_);
-        db::Query q(tr, QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname) values (0,'',"
-                                       "'Undecided')"));
-        q.execute();
-        tr.commit();
-    }
+    if (playerNames)
+        EnsureUndecidedMember(conn_);
     auto *m = static_cast<MatchModel *>(model_);
     m->captions.clear();
     if (playerNames) {
@@ -573,10 +557,7 @@ void TPickMatchForm::SetPool(int pool)
     if (allPools_) {
         groupLabel_->setText(QStringLiteral("All Pools"));
     } else {
-        groupLabel_->setText(readValue(conn_, QStringLiteral("Select GroupName from CompGroups where CompID=? and "
-                                                             "GroupNo=?"),
-                                       {CompID, pool})
-                                 .toString());
+        groupLabel_->setText(fixtures::GetGroupName(conn_, CompID, pool));
     }
     loading_ = true;
     pool_->setValue(pool);
@@ -793,17 +774,12 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
                     reloadAndRelocate();
                 }
             }
-            if (readValue(conn_, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"),
-                          {currentMatchComp_})
-                    .toString()
-                    .trimmed() == QLatin1String("T"))
+            if (SponsorVotesAfterGame(conn_, currentMatchComp_))
                 OpenVoting(currentMatch_, 2);
         } else if (comp_.competitorType == 2) {
             const int gameType = comp_.compStyle == 2 && comp_.singlesOrDoubles == QLatin1String("S") ? 2 : 1;
             if ((comp_.compStyle == 2 || comp_.compStyle == 3) &&
-                (!played || readValue(conn_, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"),
-                                      {matchId})
-                                    .toInt() == 0))
+                (!played || MatchGameCount(conn_, matchId) == 0))
                 recreateGames(matchId);
             const int result = OpenGeneralEntry(matchId, gameType);
             ResultsChanged = result == TGeneralResultsForm::mrOk || result == TGeneralResultsForm::mrAbort;
@@ -855,14 +831,15 @@ bool TPickMatchForm::nextRollingMatch(int &matchNumber, int startRound, bool fou
     int next = 0;
     while (++CompListRow < CompList.size()) {
         const int id = CompList.at(CompListRow);
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Name,Sport_ID,CompetitorType from Comp where Comp_ID=?"));
-        q.setParams({id});
-        q.open();
-        if (q.eof())
+        std::optional<TPickerComp> comp;
+        {
+            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+            comp = FindPickerComp(tr, id);
+        }
+        if (!comp)
             continue;
-        compName_->setText(q.asString(0));
-        if (q.asInt(1) == sport && (found || q.asInt(2) == competitorType)) {
+        compName_->setText(comp->name);
+        if (comp->sportId == sport && (found || comp->competitorType == competitorType)) {
             next = id;
             break;
         }

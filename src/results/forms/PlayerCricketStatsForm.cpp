@@ -1,4 +1,5 @@
 #include "results/forms/PlayerCricketStatsForm.h"
+#include "results/CricketMatch.h"
 
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
@@ -37,26 +38,13 @@ TEditPlayerCricketstats::TEditPlayerCricketstats(db::Connection &conn, QWidget *
     Fielders.setUpdateMode(db::UpdateMode::ReadOnly);
     HowOut.setUpdateMode(db::UpdateMode::ReadOnly);
     // Each batter once, with one of his clubs.
-    Batters.setSelectSql(QStringLiteral(
-        "Select p.Player_ID,p.First_Name,p.Surname,p.Alternate_ID,(Select First 1 c.Name from MemberClubs m join "
-        "Clubs c on c.Club_ID=m.Club_ID where m.Player_ID=p.Player_ID order by m.MemberClub_ID) as ClubName,"
-        "i.match_ID,i.Team_ID,i.Innings_num,t.Name as TeamName,i.Bat_Position From playraw p Join playerinnings i on "
-        "i.Player_ID=p.Player_ID join teams t on i.team_id=t.Team_ID where i.team_id=:teamid and "
-        "i.innings_num=:innings and i.match_ID=:matchID order by i.Bat_Position,p.Player_ID"));
-    Innings.setSelectSql(QStringLiteral(
-        "Select Match_ID,Player_ID,Team_ID,Innings_Num,Batted,Bat_Position,Runs_Scored,Not_Out,How_Out_ID,FOW,Bowled,"
-        "Bowl_Position,Bowler_ID,Assistor_ID,Balls_Faced,Minutes,Fours,Sixes,Overs,Maidens,Runs_Conceded,Wkts From "
-        "playerinnings Where Player_ID=:playerid and match_id=:matchid and team_id=:teamid and innings_num=:innings "
-        "order by Bat_Position"));
+    Batters.setSelectSql(InningsBattersSelect());
+    Innings.setSelectSql(PlayerInningsSelect());
     Innings.setUpdateTable(QStringLiteral("PLAYERINNINGS"), {QStringLiteral("MATCH_ID"), QStringLiteral("PLAYER_ID"),
                                                              QStringLiteral("TEAM_ID"), QStringLiteral("INNINGS_NUM")});
     Innings.setUpdateMode(db::UpdateMode::Edit);
-    Fielders.setSelectSql(QStringLiteral(
-        "Select d.match_ID,d.Player_id,d1.First_Name,d1.surname,d1.alternate_ID,d.team_id,d.innings_num,"
-        "d1.Surname||', '||d1.First_Name as PlayerName from playerinnings d Join playraw d1 on "
-        "d.player_id=d1.player_id where d.match_id=:matchid and d.innings_num=:innings and d.team_id=:teamid "
-        "order by 8"));
-    HowOut.setSelectSql(QStringLiteral("Select * from howout order by Name"));
+    Fielders.setSelectSql(InningsFieldersSelect());
+    HowOut.setSelectSql(HowOutSelect(true));
     for (auto [name, ds] : {std::pair{"FIBBattersQuery", &Batters}, std::pair{"FIBInningsQuery", &Innings},
                             std::pair{"FIBFieldersQuery", &Fielders}, std::pair{"FIBHowOutQuery", &HowOut}})
         registerDataSet(QString::fromLatin1(name), *ds);

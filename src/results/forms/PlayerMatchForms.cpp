@@ -1,4 +1,5 @@
 #include "results/forms/PlayerMatchForms.h"
+#include "results/GeneralResultsQueries.h"
 
 #include "results/forms/MatchEntryPages.h"
 
@@ -10,7 +11,6 @@
 #include "core/UserRights.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QComboBox>
@@ -90,20 +90,9 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
     teamId_ = teamId;
     matchId_ = matchId;
     const QString lang = InterfaceLanguageCode();
-    QString name;
-    {
-        db::Query q(tr_, QStringLiteral("Select First_name, Surname from Playraw where Player_ID=?"));
-        q.setParams({playerId});
-        q.open();
-        if (!q.eof())
-            name = q.asString(0) + QLatin1Char(' ') + q.asString(1);
-    }
+    const QString name = MemberFullName(tr_, playerId);
     roles_.close();
-    roles_.setSelectSql(QStringLiteral("Select g.*,c.Codetype,Coalesce(c.Name_%1,c.Name) as GameRole,Case c.CodeType "
-                                       "when -1 then 'Player Position' when -30 then 'Player Role' end RoleType from "
-                                       "GAMEPLAYERROLES g left outer join codes c on c.UniqueID=g.UniqueID where "
-                                       "PLAYERID=:PLAYERID AND MATCHID=:MATCHID AND TEAMID=:TEAMID")
-                            .arg(lang));
+    roles_.setSelectSql(GamePlayerRolesSelect(lang));
     roles_.setUpdateTable(QStringLiteral("GAMEPLAYERROLES"), {QStringLiteral("MATCHID"), QStringLiteral("TEAMID"),
                                                             QStringLiteral("PLAYERID"), QStringLiteral("UNIQUEID")});
     roles_.setCachedUpdates(true);
@@ -119,10 +108,7 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
     grid_->setModel(model_.get());
     for (auto [list, type, box] : {std::tuple{&positions_, -1, positionBox_}, std::tuple{&roleCodes_, -30, roleBox_}}) {
         list->close();
-        list->setSelectSql(QStringLiteral("Select UniqueID,Coalesce(c.Name_%1,c.Name) as DisplayName from Codes c "
-                                          "where c.Codetype=%2 and c.Recstatus=1 and SportID=:SportID")
-                               .arg(lang)
-                               .arg(type));
+        list->setSelectSql(GameRoleCodesSelect(lang, type));
         list->setUpdateMode(db::UpdateMode::ReadOnly);
         list->setParam(QStringLiteral("SportID"), sportId);
         fillList(*list, box);
@@ -249,17 +235,7 @@ void TEditPlayerMatchForm::FormShow()
     for (int side = 1; side <= 2; ++side) {
         db::DataSet &d = players(side);
         d.close();
-        if (Singles)
-            d.setSelectSql(QStringLiteral("Select g.Player_ID as PlayerID,Cast('1' as Varchar(3)) Playno,'' as "
-                                          "Team_Name,First_Name||' '||Surname as Name from Playraw g where "
-                                          "g.Player_ID=:TeamID"));
-        else
-            d.setSelectSql(QStringLiteral(
-                "Select g.PlayerID,g.PlayNo,t.Name as Team_Name,Cast(p.Surname || ',' || p.First_Name || ' (' "
-                "||g.PlayNo || ')' as Varchar(50)) Name from GamePlayers g join Playraw p on g.PlayerID=p.Player_ID "
-                "join Teams t on g.TeamID=t.Team_ID where g.MatchID=:MatchID and g.TeamID=:TeamID Union Select "
-                "Cast('-1' as Integer) PlayerID,Cast('-1' as Varchar(3)) PlayNo,t.Name as Team_Name,Cast('No Player' "
-                "as Varchar(50)) Name from Teams t Where t.Team_ID=:TeamID order by 2"));
+        d.setSelectSql(GameSidePlayersSelect(Singles));
         d.setUpdateMode(db::UpdateMode::ReadOnly);
         if (!Singles)
             d.setParam(QStringLiteral("MatchID"), MatchID);
@@ -267,7 +243,7 @@ void TEditPlayerMatchForm::FormShow()
         d.open();
     }
     game_.close();
-    game_.setSelectSql(QStringLiteral("Select * from Matchscores m where m.MatchID=:MatchID and m.GameNo=:GameNo"));
+    game_.setSelectSql(MatchGameSelect());
     game_.setUpdateTable(QStringLiteral("MATCHSCORES"), {QStringLiteral("MATCHID"), QStringLiteral("GAMENO")});
     game_.setUpdateMode(db::UpdateMode::Edit);
     game_.setCachedUpdates(true);

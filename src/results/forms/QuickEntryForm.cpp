@@ -9,7 +9,6 @@
 #include "shell/forms/WaitForm.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
 
@@ -348,20 +347,16 @@ QDate TQuickEntryForm::ChooseMatchDate()
     QList<QDate> days;
     QStringList items;
     int current = -1;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select * from GamesbyDay order by 1 desc"));
-        const QDate today = QDate::currentDate();
-        for (q.open(); !q.eof(); q.next()) {
-            const QDate d = q.asDate(0);
-            if (current < 0 && d <= today)
-                current = days.size();
-            days << d;
-            items << QStringLiteral("%1    %2 matches, %3 unplayed")
-                         .arg(d.toString(kDateFormat))
-                         .arg(q.asInt(1))
-                         .arg(q.asInt(2));
-        }
+    const QDate today = QDate::currentDate();
+    for (const TMatchDayCount &count : LoadMatchDayCounts(conn_)) {
+        const QDate d = count.day;
+        if (current < 0 && d <= today)
+            current = days.size();
+        days << d;
+        items << QStringLiteral("%1    %2 matches, %3 unplayed")
+                     .arg(d.toString(kDateFormat))
+                     .arg(count.matches)
+                     .arg(count.unplayed);
     }
     const int chosen = ui::dialogs().chooseFromList(QStringLiteral("Select date for quick results entry"),
                                                     QStringLiteral("Match Date / Number of Matches / Unplayed Matches"),

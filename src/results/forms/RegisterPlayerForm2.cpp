@@ -9,11 +9,11 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/RecordNames.h"
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridLayout.h>
@@ -87,10 +87,8 @@ TRegisterPlayerForm2::TRegisterPlayerForm2(db::Connection &connection, QWidget *
                                                            : QStringLiteral("F"));
         },
         db::FieldType::VarChar, 1);
-    seasons_.setSelectSql(QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select "
-                                         "-1,' No Season Filter' from IDCtrl order by 2"));
-    ageGroups_.setSelectSql(QStringLiteral("Select AgeGroup_ID,Name from AgeGroups where Recstatus=1 Union Select "
-                                           "-1,' No Age Group Filter' from IDCtrl order by 2"));
+    seasons_.setSelectSql(RegistrationSeasonsSelect());
+    ageGroups_.setSelectSql(RegistrationAgeGroupsSelect());
 
     auto *layout = new QVBoxLayout(this);
     auto *labels = new QHBoxLayout;
@@ -230,23 +228,12 @@ void TRegisterPlayerForm2::OpenFormWith(int clubId, int compId, int teamId, int 
         AgeFilter->setEnabled(false);
         AgeFilter->removeItem(BlankAgeItem);
     } else {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        const bool withMatch = matchId > 0;
-        db::Query q(tr, QStringLiteral("Select c.*") + (withMatch ? QStringLiteral(",m.Match_Date") : QString()) +
-                            QStringLiteral(" from comp c") +
-                            (withMatch ? QStringLiteral(" left outer join Matches m on m.Comp_ID=c.Comp_ID"
-                                                        " and m.Match_ID=:MatchID")
-                                       : QString()) +
-                            QStringLiteral(" where c.Comp_ID=:CompID"));
-        if (withMatch)
-            q.setParam(QStringLiteral("MatchID"), matchId);
-        q.setParam(QStringLiteral("CompID"), compId);
-        q.open();
-        seasonId_ = q.isNull("SEASON_ID_NEW") ? -1 : q.asInt("SEASON_ID_NEW");
-        ageGroupId_ = q.asInt("AGE_GROUP") == 0 ? -1 : q.asInt("AGE_GROUP");
-        if (withMatch && !q.isNull("MATCH_DATE"))
-            MatchDate = q.asDate("MATCH_DATE");
-        const bool current = q.asInt("RECSTATUS") != 0;
+        const TRegistrationStart start = ReadRegistrationStart(conn_, compId, matchId);
+        seasonId_ = start.seasonId;
+        ageGroupId_ = start.ageGroupId;
+        if (start.matchDate.isValid())
+            MatchDate = start.matchDate;
+        const bool current = start.current;
         RecordStatusFilter->setCurrentIndex(current ? TCandidateFilter::ActiveOnly : TCandidateFilter::Both);
         PlayerStatusFilter->setCurrentIndex(current ? TCandidateFilter::ActiveOnly : TCandidateFilter::Both);
         anyMembershipStatus_ = !current;
@@ -277,7 +264,7 @@ void TRegisterPlayerForm2::OpenFormWith(int clubId, int compId, int teamId, int 
             AgeFilter->setCurrentIndex(BlankAgeItem);
         else
             AgeFilter->removeItem(BlankAgeItem);
-        SportID = q.asInt("SPORT_ID");
+        SportID = start.sportId;
     }
     selectComboData(SeasonFilter, seasonId_);
     selectComboData(AgeGroupFilter, ageGroupId_);
@@ -341,27 +328,16 @@ void TRegisterPlayerForm2::FormShow()
     } restore;
     {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query team(tr, QStringLiteral("Select Name from Teams t where t.Team_ID=:TeamID"));
-        team.setParam(QStringLiteral("TeamID"), TeamID);
-        team.open();
-        TeamLabel->setText(team.eof() ? QString() : team.asString(0));
+        TeamLabel->setText(TeamName(tr, TeamID).value_or(QString()));
         QString comp = QStringLiteral("No Competition");
-        if (CompID >= 1) {
-            db::Query c(tr, QStringLiteral("Select Name from Comp where Comp_ID=:CompID"));
-            c.setParam(QStringLiteral("CompID"), CompID);
-            c.open();
-            if (!c.eof())
-                comp = c.asString(0);
-        }
+        if (CompID >= 1)
+            comp = CompetitionName(tr, CompID).value_or(comp);
         CompLabel->setText(comp);
     }
     regPlay_.close();
-    if (CompID >= 1) {
-        regPlay_.setSelectSql(QStringLiteral("Select * from Regplay Where Comp_ID=:CompID and Team_ID=:TeamID"));
+    regPlay_.setSelectSql(TeamRegistrationsSelect(CompID >= 1));
+    if (CompID >= 1)
         regPlay_.setParam(QStringLiteral("CompID"), CompID);
-    } else {
-        regPlay_.setSelectSql(QStringLiteral("Select * from Regplay Where Team_ID=:TeamID"));
-    }
     regPlay_.setParam(QStringLiteral("TeamID"), TeamID);
     regPlay_.open();
     // From a result window the team label is that side's page.

@@ -2,9 +2,10 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/RecordNames.h"
 #include "core/UserRights.h"
+#include "results/MatchPickerQuery.h"
 
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QHBoxLayout>
@@ -22,21 +23,13 @@ TRoundDescForm::TRoundDescForm(db::Connection &connection, QWidget *parent)
     setObjectName(QStringLiteral("RoundDescForm"));
     setWindowTitle(QStringLiteral("Edit Round Description"));
     registerDataSet(QStringLiteral("FIBRoundDescQuery"), FIBRoundDescQuery);
-    FIBRoundDescQuery.setSelectSql(QStringLiteral("Select r.*,c.Name as CompName,g.GroupName\nfrom RoundDesc r\njoin "
-                                                  "Comp c on r.CompID=c.Comp_ID\nleft outer join CompGroups g on "
-                                                  "r.CompID=g.CompID and r.GroupNo=g.GroupNo\nwhere "
-                                                  "r.CompID=:CompID\nand r.RoundNo=:RoundNo\nand r.GroupNo=:GroupNo"));
-    FIBRoundDescQuery.setInsertSql(QStringLiteral("INSERT INTO ROUNDDESC(COMPID, ROUNDNO, GROUPNO, ABBREV, ROUNDNAME)\n"
-                                                  "VALUES(:COMPID, :ROUNDNO, :GROUPNO, :ABBREV, :ROUNDNAME)"));
-    FIBRoundDescQuery.setUpdateSql(QStringLiteral("UPDATE ROUNDDESC\nSET COMPID = :COMPID, ROUNDNO = :ROUNDNO, "
-                                                  "GROUPNO = :GROUPNO, ABBREV = :ABBREV, ROUNDNAME = :ROUNDNAME\nWHERE\n"
-                                                  "COMPID = :OLD_COMPID\nand ROUNDNO = :OLD_ROUNDNO\nand GROUPNO = "
-                                                  ":OLD_GROUPNO"));
-    FIBRoundDescQuery.setDeleteSql(QStringLiteral("DELETE FROM ROUNDDESC WHERE COMPID = :OLD_COMPID and ROUNDNO = "
-                                                  ":OLD_ROUNDNO and GROUPNO = :OLD_GROUPNO"));
+    FIBRoundDescQuery.setSelectSql(RoundDescSelect());
+    FIBRoundDescQuery.setInsertSql(RoundDescInsertSql());
+    FIBRoundDescQuery.setUpdateSql(RoundDescUpdateSql());
+    FIBRoundDescQuery.setDeleteSql(RoundDescDeleteSql());
     FIBRoundDescQuery.setCachedUpdates(true);
-    FIBCompQuery.setSelectSql(QStringLiteral("Select Comp_ID,Name from Comp\nOrder by Name"));
-    FIBGroupsQuery.setSelectSql(QStringLiteral("Select GroupNo,GroupName \nfrom CompGroups\nwhere CompID=:CompID"));
+    FIBCompQuery.setSelectSql(RoundDescCompsSelect());
+    FIBGroupsQuery.setSelectSql(RoundDescPoolsSelect());
 
     note_ = new QLabel(QStringLiteral("Note: This information is used only for displaying results on the Kestrelby "
                                       "Web Site"),
@@ -122,11 +115,8 @@ void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
         FIBRoundDescQuery.setValue(QStringLiteral("ROUNDNO"), roundNo);
         FIBRoundDescQuery.setValue(QStringLiteral("GROUPNO"), groupNo);
         if (compId != 0) {
-            db::Query q(FIBCompQuery.transaction(), QStringLiteral("Select Name from Comp where Comp_ID=?"));
-            q.setParams({compId});
-            q.open();
-            if (!q.eof())
-                FIBRoundDescQuery.setValue(QStringLiteral("COMPNAME"), q.asString(0));
+            if (const std::optional<QString> name = CompetitionName(FIBCompQuery.transaction(), compId))
+                FIBRoundDescQuery.setValue(QStringLiteral("COMPNAME"), *name);
         }
     } else {
         FIBRoundDescQuery.edit();

@@ -5,7 +5,6 @@
 #include "core/MaindataModule.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -112,15 +111,9 @@ void TVotingForm::FormShow()
     int compId = 0;
     {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select m.Comp_ID,c.Sport_ID from Matches m join Comp c on c.Comp_ID=m.Comp_ID "
-                                       "where m.match_id=:MatchID"));
-        q.setParams({MatchID});
-        q.open();
-        if (q.eof())
-            throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(MatchID));
-        compId = q.asInt(0);
-        cricket_ = q.asInt(1) == 7;
-        q.close();
+        const TVotedMatch match = ReadVotedMatch(tr, MatchID);
+        compId = match.compId;
+        cricket_ = match.cricket;
         system_ = LoadVoteSystem(tr, compId, Kind);
     }
     order_.clear();

@@ -15,7 +15,6 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FieldBindings.h"
 
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <QAction>
@@ -101,15 +100,14 @@ TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *p
         return ShowImagePreview(picture, 2, 0, false, outFile, this);
     };
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
-    idctrl_.setSelectSql(QStringLiteral("Select * from IDCtrl"));
+    idctrl_.setSelectSql(SettingsRowSelect());
     idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
     registerDataSet(QStringLiteral("FIBIDCtrlQuery"), idctrl_);
-    sports_.setSelectSql(QStringLiteral("Select ID, Name_EN as SPORTNAME from Sports order by ID"));
-    countries_.setSelectSql(QStringLiteral("Select CountryID, Name_EN as COUNTRYNAME from Countries order by 2"));
-    levels_.setSelectSql(
-        QStringLiteral("Select UniqueID, Name_EN as DISPLAYNAME from Codes where CodeType=-21 order by 2"));
-    layouts_.setSelectSql(QStringLiteral("Select LayoutID, Name from Layouts order by 2"));
-    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName from Seasons order by 1"));
+    sports_.setSelectSql(SportChoicesSelect());
+    countries_.setSelectSql(CountryChoicesSelect());
+    levels_.setSelectSql(CareerLevelChoicesSelect());
+    layouts_.setSelectSql(LayoutChoicesSelect());
+    seasons_.setSelectSql(SeasonChoicesSelect());
     for (db::DataSet *ds : {&sports_, &countries_, &levels_, &layouts_, &seasons_}) {
         try {
             ds->open();
@@ -707,11 +705,7 @@ void TIDControlForm::CheckSeasonsLocked()
 {
     QString code;
     try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
-        q.open();
-        if (!q.eof())
-            code = q.asString(0);
+        code = FirstSyncCode(conn_);
     } catch (const std::exception &e) {
         qWarning("The synchronisation code could not be read: %s", e.what());
     }
@@ -739,10 +733,7 @@ void TIDControlForm::OKBtnClick()
     try {
         // The row and the competition uploader's sport in one transaction.
         idctrl_.post();
-        db::Query profile(idctrl_.transaction(),
-                          QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"));
-        profile.setParam(QStringLiteral("DS"), sport);
-        profile.execute();
+        SetCompetitionUploaderSport(idctrl_.transaction(), sport);
         idctrl_.transaction().commit();
     } catch (const std::exception &e) {
         if (idctrl_.transaction().isActive())

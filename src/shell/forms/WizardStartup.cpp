@@ -10,7 +10,6 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FieldBindings.h"
 
-#include <platform/db/Query.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,14 +73,14 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating competition profile"));
     }
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
-    idctrl_.setSelectSql(QStringLiteral("Select * from IDCtrl"));
+    idctrl_.setSelectSql(SettingsRowSelect());
     idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
-    profile1_.setSelectSql(QStringLiteral("Select * from kbyuploaderprofiles s where s.profileid=1"));
+    profile1_.setSelectSql(UploaderProfileSelect(1));
     profile1_.setUpdateTable(QStringLiteral("KBYUPLOADERPROFILES"), {QStringLiteral("PROFILEID")});
-    profile2_.setSelectSql(QStringLiteral("Select * from kbyuploaderprofiles s where s.profileid=2"));
+    profile2_.setSelectSql(UploaderProfileSelect(2));
     profile2_.setUpdateTable(QStringLiteral("KBYUPLOADERPROFILES"), {QStringLiteral("PROFILEID")});
-    sports_.setSelectSql(QStringLiteral("Select ID, Name_EN as SPORTNAME from Sports order by ID"));
-    countries_.setSelectSql(QStringLiteral("Select CountryID, Name_EN as COUNTRYNAME from Countries order by 2"));
+    sports_.setSelectSql(SportChoicesSelect());
+    countries_.setSelectSql(CountryChoicesSelect());
     for (db::DataSet *ds : {&sports_, &countries_}) {
         try {
             ds->open();
@@ -426,10 +425,7 @@ void TWizardStartup::DefaultSportChosen(int sport)
     try {
         db::Transaction tr(conn_);
         db::TransactionGuard guard(tr);
-        db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
-        db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
-        on.setParam(QStringLiteral("ID"), sport);
-        on.execute();
+        ShowReportsOfSport(tr, sport);
         guard.commit();
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
@@ -563,9 +559,7 @@ bool TWizardStartup::finishWizard()
     // The reasons to show the wizard again go, whatever became of the save.
     SetMachine("First Time Run", 0, "I");
     try {
-        db::Transaction tr(conn_);
-        db::Query(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")).execute();
-        tr.commit();
+        ClearRunSetupWizard(conn_);
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
     }
