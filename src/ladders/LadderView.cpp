@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
+#include "fixtures/CompetitionName.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/StatsModule.h"
@@ -533,10 +534,7 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
     }
     if (matches.isEmpty()) {
         // Teams that never met: the heading names the competition itself.
-        db::Query c(tr, QStringLiteral("Select Name from Comp where Comp_ID=:CID"));
-        c.setParam(QStringLiteral("CID"), compId);
-        c.open();
-        compName = c.eof() ? QString() : textValue(c, "NAME");
+        compName = fixtures::CompetitionName(tr, compId);
     } else {
         compName = matches.first().compName;
     }
