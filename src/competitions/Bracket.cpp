@@ -61,6 +61,28 @@ QString BracketMatchesSql(int displayKind)
     return sql;
 }
 
+std::optional<TBracketComp> ReadBracketComp(db::Connection &conn, int compId)
+{
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select CompStyle,CompetitorType from Comp where Comp_ID=?"));
+    q.setParams({compId});
+    q.open();
+    std::optional<TBracketComp> comp;
+    if (!q.eof())
+        comp = TBracketComp{q.asInt(0), q.asInt(1)};
+    t.commit();
+    return comp;
+}
+
+int MatchScoreCount(db::Connection &conn, int matchId)
+{
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"));
+    q.setParams({matchId});
+    q.open();
+    return q.asInt(0);
+}
+
 QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind)
 {
     const QString sql = BracketMatchesSql(displayKind);

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <QTime>
 
 namespace pennant::competitions {
@@ -69,6 +71,16 @@ struct TBracket
 QString BracketMatchesSql(int displayKind);
 // The group's current matches, read once (DisplayKind 1 team names, 2 player names).
 QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind);
+
+// The competition's style and competitor type; none when it does not exist.
+struct TBracketComp
+{
+    int compStyle = 0;
+    int competitorType = 0;
+};
+std::optional<TBracketComp> ReadBracketComp(db::Connection &conn, int compId);
+// The number of game score rows (MATCHSCORES) of a match.
+int MatchScoreCount(db::Connection &conn, int matchId);
 
 // The matches of each bracket column (index 0 is round 1) along the path.
 QList<QList<TBracketMatch>> BracketRounds(const QList<TBracketMatch> &matches, bool losers);

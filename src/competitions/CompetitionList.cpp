@@ -512,4 +512,22 @@ QList<TCompChoice> GroupSelectionChoices(db::Connection &conn)
     });
 }
 
+QList<TLeagueChoice> LeagueFilterChoices(db::Connection &conn, const QString &allLeaguesText)
+{
+    return detail::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select ID,Name From League Union Select 0,cast(? as varchar(60)) "
+                                       "from IDCtrl Order by 2"));
+        q.setParams({allLeaguesText});
+        QList<TLeagueChoice> out;
+        for (q.open(); !q.eof(); q.next())
+            out.append({q.asInt(0), q.asString(1)});
+        return out;
+    });
+}
+
+void SetCompDisplayOrder(db::Transaction &tr, int compId, int displayOrder)
+{
+    exec(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"), {displayOrder, compId});
+}
+
 } // namespace pennant::competitions

@@ -103,4 +103,17 @@ struct TCompChoice
 QList<TCompChoice> ArchiveChoices(db::Connection &conn, int mode, const QString &startDateWord = QStringLiteral("Start Date"));
 QList<TCompChoice> GroupSelectionChoices(db::Connection &conn);
 
+// A choice of the list's league filter.
+struct TLeagueChoice
+{
+    int leagueId = 0;   // 0: all leagues
+    QString name;
+};
+// The leagues and, first in the name order, the choice of all leagues (0)
+// named AllLeaguesText. (The season filter's choices: PickerSeasons.)
+QList<TLeagueChoice> LeagueFilterChoices(db::Connection &conn, const QString &allLeaguesText);
+
+// Sets the competition's display order.
+void SetCompDisplayOrder(db::Transaction &tr, int compId, int displayOrder);
+
 } // namespace pennant::competitions

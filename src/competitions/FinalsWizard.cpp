@@ -7,6 +7,48 @@
 
 namespace pennant::competitions {
 
+std::optional<TFinalsComp> ReadFinalsComp(db::Connection &conn, int compId)
+{
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select Name,CompStyle,CompetitorType,Num_Rounds,Finals_System,"
+                                  "Coalesce(FinalsCompType,2) from Comp where Comp_ID=?"));
+    q.setParams({compId});
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    TFinalsComp c;
+    c.name = q.asString(0);
+    c.compStyle = q.asInt(1);
+    c.competitorType = q.asInt(2);
+    c.numRounds = q.asInt(3);
+    c.finalsSystem = q.asInt(4);
+    c.finalsType = q.asInt(5);
+    return c;
+}
+
+QList<TFinalsTemplate> FinalsTemplates(db::Connection &conn, int finalsType, const QString &language)
+{
+    const QString where = finalsType == 2   ? QStringLiteral("where (CompStyle=2 or CompStyle=4)")
+                          : finalsType == 3 ? QStringLiteral("where CompStyle=1 ")
+                                            : QStringLiteral("where CompStyle in (1,2,4) ");
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as FixtureName,f.FixtureID,f.CompetitorNumber,"
+                                  "f.Method from Fixtures f ")
+                       .arg(language)
+                   + where + QStringLiteral(" order by CompetitorNumber"));
+    QList<TFinalsTemplate> out;
+    for (q.open(); !q.eof(); q.next())
+        out.append({q.asInt(1), q.asString(0), q.asInt(2), q.asString(3)});
+    return out;
+}
+
+void SetFinalsSystem(db::Transaction &tr, int compId, const QVariant &finalsSystem, int finalsType)
+{
+    db::Query q(tr, QStringLiteral("Update Comp set Finals_System=?,FinalsCompType=? where Comp_ID=?"));
+    q.setParams({finalsSystem, finalsType, compId});
+    q.execute();
+}
+
 TFinalsButtons FinalsPageButtons(int page, int finalsState, int action)
 {
     TFinalsButtons b;
@@ -204,6 +246,24 @@ QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId)
     for (q.open(); !q.eof(); q.next())
         out << qMakePair(q.asInt(0), q.asInt(1));
     return out;
+}
+
+QList<TFinalistTeam> TemporaryFinalistTeams(db::Connection &conn, int compId)
+{
+    QList<TFinalistTeam> out;
+    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(t, QStringLiteral("Select t.Name as TeamName,c.CompetitorNo,c.CompetitorID from TEMPCOMPETITORS c "
+                                  "join teams t on c.CompetitorID=t.Team_ID where c.GroupNo=1001 and c.CompID=? "
+                                  "order by c.CompetitorNo"));
+    q.setParams({compId});
+    for (q.open(); !q.eof(); q.next())
+        out.append({q.asInt(1), q.asInt(2), q.asString(0)});
+    return out;
+}
+
+void ClearTemporaryFinalists(db::Transaction &tr)
+{
+    db::Query(tr, QStringLiteral("Delete from TEMPCOMPETITORS")).execute();
 }
 
 void ReloadTemporaryFinalists(db::Transaction &t, int compId)

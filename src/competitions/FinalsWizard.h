@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace pennant::competitions {
 
 inline const QString TempCompetitorsTable = QStringLiteral("TEMPCOMPETITORS");
@@ -30,6 +32,34 @@ struct TFinalsButtons
     bool next = true;
     bool finish = false;
 };
+
+// The competition as the wizard opens it.
+struct TFinalsComp
+{
+    QString name;
+    int compStyle = 0;
+    int competitorType = 0;
+    int numRounds = 0;
+    int finalsSystem = 0;
+    int finalsType = 2;   // FinalsCompType, 2 when not set
+};
+// None when the competition does not exist.
+std::optional<TFinalsComp> ReadFinalsComp(db::Connection &conn, int compId);
+
+// A draw template the finals may use.
+struct TFinalsTemplate
+{
+    int fixtureId = 0;
+    QString name;   // in Language
+    int competitorNumber = 0;
+    QString method;
+};
+// The templates of FinalsType (2 knockout, 3 round robin, else both) by
+// number of competitors; Language "EN", "FR" or "ES".
+QList<TFinalsTemplate> FinalsTemplates(db::Connection &conn, int finalsType, const QString &language);
+
+// Stores the competition's finals system (invalid: none) and finals type.
+void SetFinalsSystem(db::Transaction &tr, int compId, const QVariant &finalsSystem, int finalsType);
 
 // The buttons of Page for the finals state and the chosen action (index 0..7).
 TFinalsButtons FinalsPageButtons(int page, int finalsState, int action);
@@ -74,6 +104,16 @@ void StoreSelectedCandidates(db::Transaction &tr, int compId, const QList<int> &
 void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds);
 // The connection's temporary finalists: "number/team id" texts by number.
 QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId);
+// The connection's temporary finalists that are teams, with the team's name, by number.
+struct TFinalistTeam
+{
+    int competitorNo = 0;
+    int competitorId = 0;
+    QString teamName;
+};
+QList<TFinalistTeam> TemporaryFinalistTeams(db::Connection &conn, int compId);
+// Clears the connection's temporary finalists (of every competition).
+void ClearTemporaryFinalists(db::Transaction &tr);
 // Reloads the temporary finalists from the competition's group 1001.
 void ReloadTemporaryFinalists(db::Transaction &tr, int compId);
 void ReloadTemporaryFinalists(db::Connection &conn, int compId);

@@ -3,6 +3,7 @@
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "fixtures/DrawReset.h"
+#include "fixtures/CompetitionName.h"
 #include "ladders/CompetitionDialogs.h"
 #include "ladders/FixtureRepair.h"
 #include "reports/ReportSupport.h"
@@ -123,12 +124,8 @@ QString DoubleUpLabel(db::Connection &conn, int compId)
 {
     if (compId == 0)
         return ui::applyTerminology(QStringLiteral("Showing All Competitions"));
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Name from Comp where Comp_ID=?"));
-    q.setParams({compId});
-    q.open();
     return ui::applyTerminology(QStringLiteral("Showing Competition")) + QStringLiteral(": ")
-        + (q.eof() ? QString() : q.asString(0));
+        + fixtures::CompetitionName(conn, compId);
 }
 
 } // namespace pennant::competitions

@@ -22,6 +22,11 @@ int NextSeedingSystemId(db::Connection &conn)
     });
 }
 
+QString SeedStructStatement()
+{
+    return QStringLiteral("Select * from SeedStruct s\nwhere   s.ID=:ID\norder by s.SeedNo");
+}
+
 int NextSeedStructId(db::Transaction &tr)
 {
     return scalarInt(tr, QStringLiteral("Select max(StructID) from SeedStruct")) + 1;

@@ -22,6 +22,8 @@ inline constexpr int NewSeedingSystemSeeds = 32;
 
 // The systems by name, written back to SEEDINGSYSTEMS by ID.
 QString SeedingSystemListStatement();
+// The seed rows of a system (:ID) by seed number, written back to SEEDSTRUCT by STRUCTID.
+QString SeedStructStatement();
 
 // The largest ID (STRUCTID) plus 1; 1 for an empty table.
 int NextSeedingSystemId(db::Connection &conn);

@@ -1,5 +1,8 @@
 #include "organisation/CustomFields.h"
 
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
 namespace pennant::organisation {
 
 QString CustomFieldsSql()
@@ -30,5 +33,17 @@ QString CustomFieldTypeText(const QVariant &dataType)
 }
 
 bool CustomFieldLocked(const QVariant &locked) { return locked.toString().trimmed().toUpper() == QLatin1String("T"); }
+
+QString CustomFieldCaption(db::Connection &conn, int fieldId)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    tr.start();
+    db::Query q(tr, QStringLiteral("Select CustomName from CustomFields where FieldID=:F"));
+    q.setParams({fieldId});
+    q.open();
+    const QString caption = q.eof() || q.isNull(0) ? QString() : q.asVariant(0).toString();
+    tr.commit();
+    return caption;
+}
 
 } // namespace pennant::organisation

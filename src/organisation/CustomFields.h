@@ -3,6 +3,8 @@
 // for the spare columns, and whether each is shown. Only CUSTOMNAME and
 // SHOWFIELD are ever written; a locked row's caption stays as it is.
 
+#include <platform/db/Connection.h>
+
 #include <QString>
 #include <QVariant>
 
@@ -19,5 +21,7 @@ QString CustomFieldsTable(const QString &tableName);
 QString CustomFieldTypeText(const QVariant &dataType);
 // A caption may not be changed when LOCKED is 'T'.
 bool CustomFieldLocked(const QVariant &locked);
+// The caption (CUSTOMNAME) of the custom field FieldID; empty when none.
+QString CustomFieldCaption(db::Connection &conn, int fieldId);
 
 } // namespace pennant::organisation

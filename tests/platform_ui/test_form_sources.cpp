@@ -136,21 +136,6 @@ const QRegularExpression SqlStatementText(
 // (XxxQueries or the logic of the concern); the list only shrinks. The
 // competition form, full match entry and the competition picker are off it.
 const QSet<QString> StatementsNotYetMoved = {
-    QStringLiteral("competitions/forms/EditCompForm.cpp"),
-    QStringLiteral("competitions/forms/InsertTeamForm.cpp"),
-    QStringLiteral("competitions/forms/SeedForm.cpp"),
-    QStringLiteral("competitions/forms/TournamentGridForm.cpp"),
-    QStringLiteral("competitions/forms/WizardComp.cpp"),
-    QStringLiteral("competitions/forms/WizardFinalsForm.cpp"),
-    QStringLiteral("fixtures/forms/CourtAllocForm.cpp"),
-    QStringLiteral("fixtures/forms/DateDialogs.cpp"),
-    QStringLiteral("fixtures/forms/EditFixturesForm.cpp"),
-    QStringLiteral("fixtures/forms/FixtureGridForm.cpp"),
-    QStringLiteral("fixtures/forms/FixtureRepairForms.cpp"),
-    QStringLiteral("fixtures/forms/FixtureTemplateForm.cpp"),
-    QStringLiteral("fixtures/forms/FixtureWizardForm.cpp"),
-    QStringLiteral("fixtures/forms/GroundsForm.cpp"),
-    QStringLiteral("fixtures/forms/VenueDialogs.cpp"),
     QStringLiteral("members/forms/AddMemberWizardForm.cpp"),
     QStringLiteral("members/forms/EditCareerStats.cpp"),
     QStringLiteral("members/forms/EditMemberTypeForm.cpp"),

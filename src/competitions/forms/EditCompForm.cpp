@@ -1,6 +1,7 @@
 #include "competitions/forms/EditCompForm.h"
 #include "core/ErrorBox.h"
 
+#include "competitions/CompetitionPicker.h"
 #include "competitions/CompetitionWindowHooks.h"
 
 #include <core/EPYCException.h>
@@ -13,7 +14,6 @@
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAction>
@@ -65,8 +65,7 @@ DuplicateOptionsDialog SetDuplicateOptionsDialog(DuplicateOptionsDialog dialog)
 }
 
 TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), list_(conn), leagues_(conn, db::TransactionOptions::readOnlyCommitted()),
-      seasons_(conn, db::TransactionOptions::readOnlyCommitted())
+    : Form(parent), conn_(conn), list_(conn)
 {
     setObjectName(QStringLiteral("EditCompForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
@@ -81,8 +80,6 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     };
 
     list_.setName(QStringLiteral("FIBCompQuery"));
-    leagues_.setName(QStringLiteral("LeagueFilterQuery"));
-    seasons_.setName(QStringLiteral("SeasonFilterQuery"));
     registerDataSet(QStringLiteral("FIBCompQuery"), list_);
 
     auto *top = new QVBoxLayout(this);
@@ -191,27 +188,18 @@ TEditCompForm::~TEditCompForm() = default;
 
 void TEditCompForm::loadFilterLists()
 {
-    leagues_.close();
-    // The statement's only parameter is the "all leagues" entry's text.
-    leagues_.setSelectSql(QStringLiteral("Select ID,Name From League Union Select 0,cast(:ALLTEXT as varchar(60)) "
-                                         "from IDCtrl Order by 2"));
-    leagues_.setParam(QStringLiteral("ALLTEXT"), ApplyTerminology(QStringLiteral(" All Leagues")));
-    leagues_.open();
-    seasons_.close();
-    seasons_.setSelectSql(QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select "
-                                         "-1,cast(:NOTEXT as varchar(60)) from IDCtrl order by 2"));
-    seasons_.setParam(QStringLiteral("NOTEXT"), ApplyTerminology(QStringLiteral(" No Season Filter")));
-    seasons_.open();
+    const QList<TLeagueChoice> leagues = LeagueFilterChoices(conn_, ApplyTerminology(QStringLiteral(" All Leagues")));
+    const QList<TPickerSeason> seasons = PickerSeasons(conn_, ApplyTerminology(QStringLiteral(" No Season Filter")));
     const bool was = loading_;
     loading_ = true;
     const QVariant league = cbLeague->currentData();
     const QVariant season = cbSeason->currentData();
     cbLeague->clear();
-    for (int i = 0; i < leagues_.recordCount(); ++i)
-        cbLeague->addItem(leagues_.value(i, 1).toString(), leagues_.value(i, 0).toInt());
+    for (const TLeagueChoice &league : leagues)
+        cbLeague->addItem(league.name, league.leagueId);
     cbSeason->clear();
-    for (int i = 0; i < seasons_.recordCount(); ++i)
-        cbSeason->addItem(seasons_.value(i, 1).toString(), seasons_.value(i, 0).toInt());
+    for (const TPickerSeason &season : seasons)
+        cbSeason->addItem(season.name, season.seasonId);
     cbLeague->setCurrentIndex(qMax(0, cbLeague->findData(league.isValid() ? league.toInt() : 0)));
     if (season.isValid())
         cbSeason->setCurrentIndex(qMax(0, cbSeason->findData(season.toInt())));
@@ -416,9 +404,7 @@ void TEditCompForm::EditDisplayOrderClick()
     RunCommand(QStringLiteral("updating competition data"), [&] {
         db::Transaction tr(conn_);
         tr.start();
-        db::Query q(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"));
-        q.setParams({order, id});
-        q.execute();
+        SetCompDisplayOrder(tr, id, order);
         tr.commit();
     });
     OpenCompetitionList();

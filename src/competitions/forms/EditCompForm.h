@@ -89,8 +89,6 @@ private:
     void afterOpen();
     db::Connection &conn_;
     db::DataSet list_;
-    db::DataSet leagues_;
-    db::DataSet seasons_;
     ui::DataSetModel *model_ = nullptr;
     QTableView *grid_ = nullptr;
     bool loading_ = false;

@@ -1,11 +1,12 @@
 #include "competitions/forms/InsertTeamForm.h"
 
-#include "competitions/CompSql.h"
+#include "competitions/InsertTeams.h"
 
 #include <core/GlobalState.h>
 #include <core/ShellHelpers.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
+#include <organisation/CustomFields.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridLayout.h>
 
@@ -123,10 +124,7 @@ void TInsertTeamForm::FormShow()
     // The captions of the custom columns.
     auto *model = TeamGrid->model();
     for (int i = 0; i < 3; ++i) {
-        const QString name = detail::readOnly(conn_, [&](db::Transaction &tr) {
-            return detail::scalar(tr, QStringLiteral("Select CustomName from CustomFields where FieldID=:F"), {46 + i})
-                .toString();
-        });
+        const QString name = organisation::CustomFieldCaption(conn_, 46 + i);
         if (!name.isEmpty())
             model->setHeaderData(6 + i, Qt::Horizontal, name);
     }

@@ -8,7 +8,6 @@
 #include <core/UserRights.h>
 #include <ladders/CompetitionDialogs.h>
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -74,7 +73,7 @@ TSeedForm::TSeedForm(db::Connection &conn, db::DataSet &system, bool isNew, QWid
     setObjectName(QStringLiteral("SeedForm"));
     setWindowTitle(QStringLiteral("Seeding Systems"));
     seeds_.setName(QStringLiteral("SeedStructQuery"));
-    seeds_.setSelectSql(QStringLiteral("Select * from SeedStruct s\nwhere   s.ID=:ID\norder by s.SeedNo"));
+    seeds_.setSelectSql(SeedStructStatement());
     seeds_.setUpdateTable(QStringLiteral("SEEDSTRUCT"), {QStringLiteral("STRUCTID")});
     seeds_.setCachedUpdates(true);
     registerDataSet(QStringLiteral("SeedStructQuery"), seeds_);
@@ -204,9 +203,7 @@ void TSeedForm::btnAddClick()
     {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         tr.start();
-        db::Query q(tr, QStringLiteral("Select max(StructID) from SeedStruct"));
-        q.open();
-        key = (q.eof() || q.isNull(0) ? 0 : q.asInt(0)) + 1;
+        key = NextSeedStructId(tr);
         tr.commit();
     }
     const int seed = PickSeedNumber();

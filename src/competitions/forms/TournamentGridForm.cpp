@@ -10,8 +10,6 @@
 #include "shell/forms/ExportGrid.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
 
@@ -132,15 +130,10 @@ void TTournamentGridForm::showEvent(QShowEvent *event)
         return;
     shown_ = true;
     try {
-        db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select CompStyle,CompetitorType from Comp where Comp_ID=?"));
-        q.setParams({CompID});
-        q.open();
-        if (!q.eof()) {
-            CompStyle = q.asInt(0);
-            CompetitorType = q.asInt(1);
+        if (const std::optional<TBracketComp> comp = ReadBracketComp(conn_, CompID)) {
+            CompStyle = comp->compStyle;
+            CompetitorType = comp->competitorType;
         }
-        t.commit();
         BuildGrid(false);
         PathGroup->setVisible(CountBracketRounds(ReadBracketMatches(conn_, CompID, BracketGroupNo, DisplayKind), true)
                               > 1);
@@ -219,14 +212,7 @@ void TTournamentGridForm::CellDoubleClicked(int row, int column)
         if (!cell->bothKnown)
             return;
         if (DisplayKind == 2 || (CompStyle == 3 && CompetitorType == 2 && DisplayKind == 1)) {
-            int scores = 0;
-            {
-                db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-                db::Query q(t, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"));
-                q.setParams({cell->matchId});
-                q.open();
-                scores = q.asInt(0);
-            }
+            const int scores = MatchScoreCount(conn_, cell->matchId);
             if ((!cell->played || scores == 0) && StatsModuleExists()) {
                 StatsModule().RecreateTournamentMatchScores(CompID, 0, cell->matchId, DisplayKind);
                 StatsModule().RecreateTournamentGamePlayers(CompID, 0, cell->matchId, DisplayKind);

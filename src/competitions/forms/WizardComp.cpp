@@ -8,14 +8,15 @@
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
+#include <competitions/CompFormQueries.h>
 #include <competitions/CompetitionWindowHooks.h>
+#include <competitions/WizardCompQueries.h>
 #include <competitions/forms/VotingGradeForms.h>
 #include <competitions/forms/NotAvailableYet.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
 #include <ladders/forms/LadderDesignForms.h>
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>
@@ -162,27 +163,6 @@ bool oneOf(int sport, std::initializer_list<int> sports)
     return std::find(sports.begin(), sports.end(), sport) != sports.end();
 }
 
-// The vote statistics "Activate All Stats" removes again for secure votes.
-const std::pair<int, const char *> VoteStatConditions[] = {
-    {1, " and CodeType=-4 and CodeID=4"},
-    {1, " and CodeType=-7 and CodeID=3"},
-    {5, " and CodeType=-4 and CodeID=4"},
-    {5, " and CodeType=-7 and CodeID=11"},
-    {6, " and CodeType=-4 and CodeID=29"},
-    {6, " and CodeType=-7 and CodeID=39"},
-    {20, " and CodeType=-4 and (CodeID=6 or CodeID=7)"},
-    {20, " and CodeType=-7 and (CodeID=3 or CodeID=2)"},
-};
-
-QVariant sqlValue(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-}
-
 bool isWholeNumber(const QVariant &v, int *out)
 {
     if (v.isNull() || !v.isValid())
@@ -256,13 +236,13 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     lang_ = InterfaceLanguageCode();
 
     comp_.setName(QStringLiteral("FIBCompQuery"));
-    comp_.setSelectSql(QStringLiteral("Select * from comp c where c.comp_ID=:ParamCompID"));
+    comp_.setSelectSql(WizardCompStatement());
     comp_.setUpdateTable(QStringLiteral("COMP"), {QStringLiteral("COMP_ID")});
     comp_.setUpdateMode(db::UpdateMode::Edit);
     comp_.setParam(QStringLiteral("ParamCompID"), CompID);
     registerDataSet(QStringLiteral("FIBCompQuery"), comp_);
     levels_.setName(QStringLiteral("FIBLevelsQuery"));
-    levels_.setSelectSql(QStringLiteral("Select * from CompGroupLevels where CompID=:CompID and LevelNo=:LevelNo"));
+    levels_.setSelectSql(CompLevelStatement());
     levels_.setUpdateTable(QStringLiteral("COMPGROUPLEVELS"), {QStringLiteral("COMPID"), QStringLiteral("LEVELNO")});
     // Written with the competition row (same transaction); kept to be written
     // again when that action fails.
@@ -275,8 +255,7 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
         comp_.edit();
     openLookups();
     others_.setName(QStringLiteral("FIBOtherCompsQuery"));
-    others_.setSelectSql(
-        QStringLiteral("Select * from comp c where not(c.comp_id=:CurrentComp) and RecStatus between :r1 and :r2"));
+    others_.setSelectSql(OtherCompetitionsStatement());
     others_.setUpdateMode(db::UpdateMode::ReadOnly);
     others_.setParam(QStringLiteral("CurrentComp"), CompID);
     const QVariant rec = comp_.isEmpty() ? QVariant(1) : comp_.value(QStringLiteral("RECSTATUS"));
@@ -284,7 +263,7 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     others_.setParam(QStringLiteral("r2"), rec);
     reopen(others_);
     LadderNameTyped = !textValue(QStringLiteral("LADDER_NAME")).isEmpty();
-    otherCount_ = sqlValue(conn_, QStringLiteral("Select count(Comp_ID) from Comp where Comp_ID<>?"), {CompID}).toInt();
+    otherCount_ = OtherCompetitionCount(conn_, CompID);
 
     buildPages();
     comp_.changed = [this](const db::DataSetChange &c) {
@@ -325,43 +304,25 @@ void TWizardComp::openLookups()
         ds.setUpdateMode(db::UpdateMode::ReadOnly);
         reopen(ds);
     };
-    auto codes = [&](db::DataSet &ds, int type) {
-        lookup(ds, QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes where "
-                                  "CodeType=%2 and Recstatus=1 order by 2")
-                       .arg(lang_)
-                       .arg(type));
-    };
-    lookup(sports_, QStringLiteral("Select ID, Coalesce(Name_%1, Name) as SportName from Sports order by ID").arg(lang_));
-    lookup(leagues_, QStringLiteral("Select * from League"));
-    ladderTypes_.setSelectSql(QStringLiteral("Select l.Ladder_ID, Coalesce(l.Description_%1, l.Description) as "
-                                             "Description from laddertypes l where l.Ladder_ID in (Select LadderID "
-                                             "from LadderSports where SportID=:SportID)")
-                                  .arg(lang_));
+    const TWizardLookups l = WizardLookupStatements(lang_);
+    lookup(sports_, l.sports);
+    lookup(leagues_, l.leagues);
+    ladderTypes_.setSelectSql(l.ladderTypes);
     ladderTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     ladderTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
     reopen(ladderTypes_);
-    lookup(finalsSystems_, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as Fixturename,f.* from fixtures f where "
-                                          "f.compstyle=4 or f.CompStyle=2 order by CompetitorNumber")
-                               .arg(lang_));
+    lookup(finalsSystems_, l.finalsSystems);
     // Competition types are kept per sport: the chosen sport's types only.
-    compTypes_.setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_%1, Name) as DisplayName, CodeID from Codes "
-                                           "where CodeType=-36 and Recstatus=1 and (SportID=:SportID or Coalesce(SportID, -1) < 0) order by 2")
-                                .arg(lang_));
+    compTypes_.setSelectSql(l.compTypes);
     compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     compTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
     reopen(compTypes_);
-    codes(compLevels_, -21);
-    codes(venueLevels_, -37);
-    lookup(votingSystems_, QStringLiteral("Select ID,Name from VoteSys union Select 0,Cast('No Voting System' as "
-                                          "Varchar(50)) from RDB$DATABASE order by 2"));
-    lookup(matchFixtures_, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as Fixturename,f.* from Fixtures f where "
-                                          "f.CompStyle=3")
-                               .arg(lang_));
-    lookup(seasons_, QStringLiteral("Select Season_ID,SeasonName From Seasons where Recstatus=1 and Locked='F'"));
-    lookup(knockoutSizes_, QStringLiteral("Select Distinct f.CompetitorNumber, case when f.CompetitorNumber>0 then "
-                                          "cast(f.CompetitorNumber/2+1 as varchar(5))||'-'||cast(f.CompetitorNumber as "
-                                          "varchar(5)) else '' end as Description from FIXTURES f where "
-                                          "f.COMPSTYLE=2 order by 1"));
+    lookup(compLevels_, l.compLevels);
+    lookup(venueLevels_, l.venueLevels);
+    lookup(votingSystems_, l.votingSystems);
+    lookup(matchFixtures_, l.matchFixtures);
+    lookup(seasons_, l.seasons);
+    lookup(knockoutSizes_, l.knockoutSizes);
     fixtures_.setUpdateMode(db::UpdateMode::ReadOnly);
     finalsFixtures_.setUpdateMode(db::UpdateMode::ReadOnly);
     statProfiles_.setUpdateMode(db::UpdateMode::ReadOnly);
@@ -960,17 +921,14 @@ void TWizardComp::FilterFixtureTemplates(int n)
     // and :High (the parameters stay with the data set from one form to the
     // next); "no bound" is the whole range.
     constexpr int Lowest = -1000000, Highest = 1000000;
-    const QString head = QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as FixtureName,f.* From Fixtures f ").arg(lang_);
-    QString sql;
+    const QString sql = WizardFixtureTemplatesStatement(compStyle(), lang_);
     int low = Lowest, high = Highest;
     switch (compStyle()) {
     case 2:
-        sql = head + QStringLiteral("where (compStyle=2 or CompStyle=4) and CompetitorNumber between :Low and :High");
         if (n > 0)
             low = high = n;
         break;
     case 3:
-        sql = head + QStringLiteral("where (f.CompStyle=1 and f.CompetitorNumber between :Low and :High)");
         if (textValue(QStringLiteral("POOLFIXTURESTYLE")) == QLatin1String("M")) {
             low = n - 4;
             high = n - 4 + 6;
@@ -981,14 +939,9 @@ void TWizardComp::FilterFixtureTemplates(int n)
         break;
     default: {
         // Finals systems of the number of teams first.
-        finalsSystems_.setSelectSql(QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as Fixturename,f.* from Fixtures f "
-                                                   "where f.CompStyle in (2,4) and f.CompetitorNumber<=:High order by "
-                                                   "f.CompetitorNumber")
-                                        .arg(lang_));
+        finalsSystems_.setSelectSql(WizardFinalsSystemsStatement(lang_));
         finalsSystems_.setParam(QStringLiteral("High"), n > 0 ? n : Highest);
         reopen(finalsSystems_);
-        sql = head + QStringLiteral("where CompStyle=1 and (CompetitorNumber between :Low and :High) order by "
-                                    "CompetitorNumber");
         if (n > 0) {
             low = n;
             high = n + 3;
@@ -1006,17 +959,12 @@ void TWizardComp::FilterFixtureTemplates(int n)
 void TWizardComp::FilterFinalsFixtures(int style, int n)
 {
     constexpr int Lowest = -1000000, Highest = 1000000;
-    const QString head = QStringLiteral("Select Coalesce(f.Name_%1").arg(lang_);
-    QString sql;
+    const QString sql = WizardFinalsFixturesStatement(style, lang_);
     int low = Lowest, high = Highest;
     if (style == 2) {
-        sql = head + QStringLiteral(",f.Name) as Fixturename,f.* from Fixtures f where (f.CompStyle=2 or f.CompStyle=4) "
-                                    "and f.CompetitorNumber between :Low and :High order by f.CompetitorNumber ASC");
         if (n > 0)
             low = n;
     } else if (style == 3) {
-        sql = head + QStringLiteral(",f.Name) as Fixturename,f.* from Fixtures f where f.CompStyle=1 and "
-                                    "f.CompetitorNumber between :Low and :High");
         if (n > 0)
             low = high = n;
     } else {
@@ -1033,9 +981,7 @@ void TWizardComp::FilterFinalsFixtures(int style, int n)
 
 void TWizardComp::LoadStatProfiles()
 {
-    statProfiles_.setSelectSql(QStringLiteral("Select Coalesce(s.Name_%1,s.Name) as ProfileName,s.* From StatProfile s "
-                                              "where s.SportID=:SportID")
-                                   .arg(lang_));
+    statProfiles_.setSelectSql(WizardLookupStatements(lang_).statProfiles);
     statProfiles_.setParam(QStringLiteral("SportID"), intValue(QStringLiteral("SPORT_ID")));
     reopen(statProfiles_);
     if (comp_.isEmpty() || statProfiles_.isEmpty())
@@ -1081,9 +1027,6 @@ void TWizardComp::fieldChanged(const QString &field)
         return;
     ++reacting_;
     const auto done = qScopeGuard([this] { --reacting_; });
-    auto fixtureValue = [this](const QString &column, const QVariant &id) {
-        return sqlValue(conn_, QStringLiteral("Select %1 from Fixtures where FixtureID=?").arg(column), {id});
-    };
     if (field == QLatin1String("NAME")) {
         if (!LadderNameTyped)
             comp_.setValue(QStringLiteral("LADDER_NAME"), comp_.value(QStringLiteral("NAME")));
@@ -1094,8 +1037,9 @@ void TWizardComp::fieldChanged(const QString &field)
     } else if (field == QLatin1String("FINALS_SYSTEM")) {
         const QVariant id = comp_.value(field);
         if (compStyle() == 1 && !id.isNull()) {
-            comp_.setValue(QStringLiteral("TEAMSTOPROGRESS"), fixtureValue(QStringLiteral("CompetitorNumber"), id));
-            comp_.setValue(QStringLiteral("FINALSCOMPTYPE"), fixtureValue(QStringLiteral("CompStyle"), id));
+            const TFixtureFacts facts = ReadFixtureFacts(conn_, id);
+            comp_.setValue(QStringLiteral("TEAMSTOPROGRESS"), facts.competitorNumber);
+            comp_.setValue(QStringLiteral("FINALSCOMPTYPE"), facts.compStyle);
         }
     } else if (field == QLatin1String("COMP_TYPE_ID")) {
         if (compTypes_.locate({QStringLiteral("UNIQUEID")}, {comp_.value(field)}))
@@ -1106,12 +1050,13 @@ void TWizardComp::fieldChanged(const QString &field)
             return;
         // A blank number (a new competition holds 0) is taken from the template.
         if (currentPage() == FixturePage && intValue(QStringLiteral("NUM_TEAMS")) == 0) {
-            comp_.setValue(QStringLiteral("NUM_TEAMS"), fixtureValue(QStringLiteral("CompetitorNumber"), id));
+            const TFixtureFacts facts = ReadFixtureFacts(conn_, id);
+            comp_.setValue(QStringLiteral("NUM_TEAMS"), facts.competitorNumber);
             if (intValue(QStringLiteral("NUM_ROUNDS")) == 0)
-                comp_.setValue(QStringLiteral("NUM_ROUNDS"), fixtureValue(QStringLiteral("RoundInc"), id));
+                comp_.setValue(QStringLiteral("NUM_ROUNDS"), facts.roundInc);
             FilterFixtureTemplates(intValue(QStringLiteral("NUM_TEAMS")));
         } else if (currentPage() == TournamentPage && compStyle() == 2) {
-            comp_.setValue(QStringLiteral("NUM_ROUNDS"), fixtureValue(QStringLiteral("RoundInc"), id));
+            comp_.setValue(QStringLiteral("NUM_ROUNDS"), ReadFixtureFacts(conn_, id).roundInc);
         }
     } else if (field == QLatin1String("NUM_TEAMS")) {
         if (!teamsReaction_)
@@ -1214,8 +1159,7 @@ void TWizardComp::pageShown(int index)
         break;
     case DetailsPage: {
         gbBowls->setVisible(intValue(QStringLiteral("SPORT_ID")) == 3);
-        const QVariant flag = sqlValue(conn_, QStringLiteral("Select Home_Ground_Flag from IDCtrl"));
-        gbStartTime->setVisible(flag.toString().trimmed().toUpper() == QLatin1String("T"));
+        gbStartTime->setVisible(HomeGroundFlagSet(conn_));
         if (QWidget *name = editor(QStringLiteral("NAME")))
             name->setFocus();
         break;
@@ -1261,8 +1205,7 @@ void TWizardComp::pageShown(int index)
         applySportRules();
         const QVariant profile = comp_.value(QStringLiteral("STATPROFILEID"));
         if (!profile.isNull() && statProfiles_.locate({QStringLiteral("PROFILEID")}, {profile})
-            && sqlValue(conn_, QStringLiteral("Select Count(CompID) from ActiveStats where CompID=?"), {CompID}).toInt()
-                   == 0) {
+            && ActiveStatCount(conn_, CompID) == 0) {
             const QString name = statProfiles_.value(QStringLiteral("PROFILENAME")).toString();
             if (dialogs().confirm(ApplyTerminology(QStringLiteral("Would you like to activate the default Statistics "
                                                                   "profile \"%1\" for this competition?"))
@@ -1415,12 +1358,7 @@ void TWizardComp::ActivateAllStats()
         db::TransactionGuard guard(tr);
         InitActiveStats(tr, CompID, sport, lang_);
         if (secureVotes)
-            for (const auto &[s, condition] : VoteStatConditions)
-                if (s == sport) {
-                    db::Query q(tr, QStringLiteral("delete from ActiveStats where CompID=?") + QString::fromLatin1(condition));
-                    q.setParams({CompID});
-                    q.execute();
-                }
+            RemoveVoteStats(tr, CompID, sport);
         guard.commit();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("activating statistics"));
@@ -1571,7 +1509,7 @@ bool TWizardComp::duplicate()
         };
         return false;
     }
-    ResultCompStyle = sqlValue(conn_, QStringLiteral("Select CompStyle from Comp where Comp_ID=?"), {CompID}).toInt();
+    ResultCompStyle = CompStyleOf(conn_, CompID);
     dialogs().message(ApplyTerminology(DuplicationMessage(options)), Icon::Information);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "competitions/forms/WizardFinalsForm.h"
 #include "core/Language.h"
 
+#include "competitions/CompFormQueries.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -13,7 +14,6 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -162,23 +162,13 @@ TWizardFinalsForm::~TWizardFinalsForm() = default;
 void TWizardFinalsForm::OpenForCompetition(int compId)
 {
     CompID = compId;
-    int numRounds = 0;
-    {
-        db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select Name,CompStyle,CompetitorType,Num_Rounds,Finals_System,"
-                                      "Coalesce(FinalsCompType,2) from Comp where Comp_ID=?"));
-        q.setParams({compId});
-        q.open();
-        if (!q.eof()) {
-            setWindowTitle(words(QStringLiteral("Finals Wizard")) + QStringLiteral(" - ") + q.asString(0));
-            CompStyle = q.asInt(1);
-            CompetitorType = q.asInt(2);
-            numRounds = q.asInt(3);
-            finalsSystem_ = q.asInt(4);
-            finalsType_ = q.asInt(5);
-        }
+    if (const std::optional<TFinalsComp> comp = ReadFinalsComp(conn_, compId)) {
+        setWindowTitle(words(QStringLiteral("Finals Wizard")) + QStringLiteral(" - ") + comp->name);
+        CompStyle = comp->compStyle;
+        CompetitorType = comp->competitorType;
+        finalsSystem_ = comp->finalsSystem;
+        finalsType_ = comp->finalsType;
     }
-    Q_UNUSED(numRounds);
     TFinalsStatus status;
     FinalsState = FinalsStatus(conn_, compId, status);
     TeamsRequired = status.TeamsToProgress;
@@ -223,19 +213,10 @@ void TWizardFinalsForm::OpenFinalsTemplates(int finalsType)
 {
     finalsType_ = finalsType;
     TemplateCombo->clear();
-    const QString suffix = InterfaceLanguageCode();
-    QString where = finalsType == 2   ? QStringLiteral("where (CompStyle=2 or CompStyle=4)")
-                    : finalsType == 3 ? QStringLiteral("where CompStyle=1 ")
-                                      : QStringLiteral("where CompStyle in (1,2,4) ");
-    db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as FixtureName,f.FixtureID,f.CompetitorNumber,"
-                                  "f.Method from Fixtures f ")
-                       .arg(suffix)
-                   + where + QStringLiteral(" order by CompetitorNumber"));
-    for (q.open(); !q.eof(); q.next()) {
-        TemplateCombo->addItem(q.asString(0), q.asInt(1));
-        TemplateCombo->setItemData(TemplateCombo->count() - 1, q.asInt(2), Qt::UserRole + 1);
-        TemplateCombo->setItemData(TemplateCombo->count() - 1, q.asString(3), Qt::UserRole + 2);
+    for (const TFinalsTemplate &t : FinalsTemplates(conn_, finalsType, InterfaceLanguageCode())) {
+        TemplateCombo->addItem(t.name, t.fixtureId);
+        TemplateCombo->setItemData(TemplateCombo->count() - 1, t.competitorNumber, Qt::UserRole + 1);
+        TemplateCombo->setItemData(TemplateCombo->count() - 1, t.method, Qt::UserRole + 2);
     }
     const int at = TemplateCombo->findData(finalsSystem_);
     TemplateCombo->setCurrentIndex(at);
@@ -325,18 +306,15 @@ void TWizardFinalsForm::UpdateLabels()
 void TWizardFinalsForm::OpenFinalsCompetitors()
 {
     FinalistGrid->clearContents();
-    db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select t.Name as TeamName,c.CompetitorNo,c.CompetitorID from TEMPCOMPETITORS c "
-                                  "join teams t on c.CompetitorID=t.Team_ID where c.GroupNo=1001 and c.CompID=? "
-                                  "order by c.CompetitorNo"));
-    q.setParams({CompID});
+    const QList<TFinalistTeam> finalists = TemporaryFinalistTeams(conn_, CompID);
     int r = 0;
     FinalistGrid->setRowCount(0);
-    for (q.open(); !q.eof(); q.next(), ++r) {
+    for (const TFinalistTeam &f : finalists) {
         FinalistGrid->setRowCount(r + 1);
-        FinalistGrid->setItem(r, 0, new QTableWidgetItem(QString::number(q.asInt(1))));
-        FinalistGrid->setItem(r, 1, new QTableWidgetItem(q.asString(0)));
-        FinalistGrid->setItem(r, 2, new QTableWidgetItem(QString::number(q.asInt(2))));
+        FinalistGrid->setItem(r, 0, new QTableWidgetItem(QString::number(f.competitorNo)));
+        FinalistGrid->setItem(r, 1, new QTableWidgetItem(f.teamName));
+        FinalistGrid->setItem(r, 2, new QTableWidgetItem(QString::number(f.competitorId)));
+        ++r;
     }
 }
 
@@ -360,13 +338,7 @@ void TWizardFinalsForm::pageShown(int index)
         if (at >= 0)
             TemplateCombo->setCurrentIndex(at);
     } else if (index == fpConfirm) {
-        {
-            db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(t, QStringLiteral("Select CompStyle from Fixtures where FixtureID=?"));
-            q.setParams({finalsSystem_});
-            q.open();
-            templateStyle_ = q.eof() ? 0 : q.asInt(0);
-        }
+        templateStyle_ = ReadFixtureFacts(conn_, finalsSystem_).compStyle.toInt();
         for (QAbstractButton *button : completion_->buttons()) {
             completion_->removeButton(button);
             delete button;
@@ -470,9 +442,7 @@ bool TWizardFinalsForm::postCompetition()
 {
     try {
         db::Transaction t(conn_);
-        db::Query q(t, QStringLiteral("Update Comp set Finals_System=?,FinalsCompType=? where Comp_ID=?"));
-        q.setParams({finalsSystem_ > 0 ? QVariant(finalsSystem_) : QVariant(), finalsType_, CompID});
-        q.execute();
+        SetFinalsSystem(t, CompID, finalsSystem_ > 0 ? QVariant(finalsSystem_) : QVariant(), finalsType_);
         t.commit();
         return true;
     } catch (const db::DbError &e) {
@@ -559,7 +529,7 @@ void TWizardFinalsForm::done(int result)
 {
     try {
         db::Transaction t(conn_);
-        db::Query(t, QStringLiteral("Delete from TEMPCOMPETITORS")).execute();
+        ClearTemporaryFinalists(t);
         t.commit();
     } catch (const db::DbError &) {
         // The rows go with the connection anyway.

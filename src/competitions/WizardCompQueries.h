@@ -1,0 +1,54 @@
+#pragma once
+// The statements of the competition wizard (TWizardComp): the selects of its
+// data sets and lists, the single values it reads, and the removal of the vote
+// statistics. Values go in as parameters; only the language code ("EN", "FR"
+// or "ES") is part of a statement's text.
+
+#include <platform/db/Connection.h>
+#include <platform/db/Transaction.h>
+
+#include <QString>
+
+namespace pennant::competitions {
+
+// The competition's row (:ParamCompID), written back to COMP by COMP_ID. (Its
+// level rows: CompLevelStatement.)
+QString WizardCompStatement();
+// The other competitions of a record status (:CurrentComp, between :r1 and :r2).
+QString OtherCompetitionsStatement();
+
+// The lists of the wizard's fields (Language "EN", "FR" or "ES").
+struct TWizardLookups
+{
+    QString sports, leagues, finalsSystems, compLevels, venueLevels, votingSystems, matchFixtures, seasons,
+        knockoutSizes;
+    QString ladderTypes;   // :SportID
+    QString compTypes;     // :SportID, the sport's types and those kept without a sport
+    QString statProfiles;  // :SportID
+};
+TWizardLookups WizardLookupStatements(const QString &language);
+
+// The draw templates offered for a competition style (1 normal, 2 knockout,
+// 3 round robin), the number of competitors between :Low and :High.
+QString WizardFixtureTemplatesStatement(int compStyle, const QString &language);
+// The finals systems for at most :High competitors.
+QString WizardFinalsSystemsStatement(const QString &language);
+// The templates of a finals stage of Style (2 knockout, 3 round robin), the
+// number of competitors between :Low and :High; empty for any other style.
+QString WizardFinalsFixturesStatement(int style, const QString &language);
+
+// --- single values -----------------------------------------------------------------
+// The competitions other than CompID.
+int OtherCompetitionCount(db::Connection &conn, int compId);
+// The site flags home grounds (IDCtrl.Home_Ground_Flag 'T', any case).
+bool HomeGroundFlagSet(db::Connection &conn);
+// The competition's active statistics.
+int ActiveStatCount(db::Connection &conn, int compId);
+// The competition's style (0 when it does not exist).
+int CompStyleOf(db::Connection &conn, int compId);
+
+// Removes the vote statistics of a sport whose votes are kept secure from the
+// competition's active statistics (nothing for other sports).
+void RemoveVoteStats(db::Transaction &tr, int compId, int sport);
+
+} // namespace pennant::competitions
