@@ -63,9 +63,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("SetCompetitionWindow(\"Regrading\")"), QStringLiteral("the regrading window of the competition form")},
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
-        // The opening of the working database.
-        {QStringLiteral("OpeningHooks::startupFixups"),
-         QStringLiteral("the start-up fix-ups (players on permit, deleted matches)")},
     };
     return table;
 }
