@@ -283,6 +283,24 @@ TEST_F(FixupTest, TheActiveCompetitionsParameterJoinsListsWithTen)
     EXPECT_EQ(AddActiveCompParam(conn()), 0);
 }
 
+TEST_F(FixupTest, LeftOverStatisticsTablesGoAndNothingElse)
+{
+    for (const char *table : {"LINEUPTEMP12", "TEMPCSTATS5", "KEEPLINEUPTEMP"})
+        exec(QStringLiteral("create table %1 (N integer)").arg(QLatin1String(table)));
+    exec(QStringLiteral("create view TEMPCSTATVIEW as select N from KEEPLINEUPTEMP"));
+    EXPECT_EQ(CleanOldStatsTables(conn()), 2);
+    const auto exists = [this](const char *name) {
+        return count(QStringLiteral("Select Count(*) from RDB$RELATIONS where Trim(RDB$RELATION_NAME)=:N"),
+                     {QString::fromLatin1(name)}) == 1;
+    };
+    EXPECT_FALSE(exists("LINEUPTEMP12"));
+    EXPECT_FALSE(exists("TEMPCSTATS5"));
+    EXPECT_TRUE(exists("KEEPLINEUPTEMP"));
+    EXPECT_TRUE(exists("TEMPCSTATVIEW"));
+    EXPECT_TRUE(exists("MATCHES"));
+    EXPECT_EQ(CleanOldStatsTables(conn()), 0);
+}
+
 TEST_F(FixupTest, LadderPointsCountGamesOfCurrentMatchesOnly)
 {
     exec(QStringLiteral("insert into COMP (COMP_ID, RECSTATUS) values (1, 1)"));

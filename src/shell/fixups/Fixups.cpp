@@ -10,6 +10,7 @@
 #include "members/MemberRecord.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -407,6 +408,35 @@ void UpdateHighlights(db::Connection &conn, TStatsModule &stats)
     });
 }
 
+// --- Schema -----------------------------------------------------------------------
+
+int CleanOldStatsTables(db::Connection &conn)
+{
+    return inTransaction(conn, [](db::Transaction &tr) {
+        QStringList names;
+        {
+            db::Query q(tr, QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0"
+                                           " and RDB$VIEW_BLR is null and (Upper(RDB$RELATION_NAME) like 'LINEUPTEMP%'"
+                                           " or Upper(RDB$RELATION_NAME) like 'TEMPCSTAT%')"));
+            for (q.open(); !q.eof(); q.next())
+                names << q.asString(0);
+        }
+        int dropped = 0;
+        for (const QString &name : names) {
+            // The name comes from the catalogue; quoted as an identifier all the same.
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            try {
+                exec(tr, QStringLiteral("Drop Table \"%1\"").arg(quoted));
+                ++dropped;
+            } catch (const db::DbError &) {
+                // In use or depended on: left for a later run.
+            }
+        }
+        return dropped;
+    });
+}
+
 // --- Report lists -------------------------------------------------------------
 
 QString WithActiveCompParam(const QString &paramDetails)
@@ -464,6 +494,7 @@ TStatsModule &statsOf(const FixupContext &c)
 const QList<Fixup> &BuiltFixups()
 {
     static const QList<Fixup> list = {
+        {QStringLiteral("CleanOldStatsTables"), [](const FixupContext &c) { CleanOldStatsTables(*c.connection); }},
         {QStringLiteral("AddActiveCompParam"), [](const FixupContext &c) { AddActiveCompParam(*c.connection); }},
         {QStringLiteral("MergeDuplicateOnlineIDs"), [](const FixupContext &c) { MergeDuplicateOnlineIDs(*c.connection); }},
         {QStringLiteral("FixDuplicateSeasons"), [](const FixupContext &c) { FixDuplicateSeasons(*c.connection); }},

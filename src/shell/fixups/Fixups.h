@@ -119,6 +119,14 @@ void UpdateAllMatchNumbers(db::Connection &conn, FixupProgress *progress);
 void UpdateLadderTemplates(db::Connection &conn);
 void UpdateHighlights(db::Connection &conn, TStatsModule &stats);
 
+// --- Schema ---------------------------------------------------------------------
+
+// Drops the user tables (not views, not the engine's) left over from older
+// statistics runs: those whose names begin with LINEUPTEMP or TEMPCSTAT. A
+// table that cannot be dropped (in use) is left for a later run. Returns the
+// tables dropped.
+int CleanOldStatsTables(db::Connection &conn);
+
 // --- Report lists -----------------------------------------------------------
 
 // A report's parameter list (one parameter number a line) with the active
