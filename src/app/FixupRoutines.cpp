@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/OpeningHooks.h"
+#include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "maintenance/Upgrade.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <exception>
 #include <memory>
 
 namespace pennant {
@@ -49,7 +51,15 @@ void InstallFixupRoutines(TPennantryMainForm &main, TStatsModule &stats)
 
 void InstallStartupFixups(OpeningHooks &hooks)
 {
-    hooks.startupFixups = [](db::Connection &conn) { fixups::RunStartupFixups(conn, UserRights()); };
+    // A failing fix-up is shown and the opening goes on: the database keeps
+    // what it had and the next opening tries again.
+    hooks.startupFixups = [](db::Connection &conn) {
+        try {
+            fixups::RunStartupFixups(conn, UserRights());
+        } catch (const std::exception &e) {
+            ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("running the start-up fix-ups"));
+        }
+    };
 }
 
 QStringList FixupRoutineNames()

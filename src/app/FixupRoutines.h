@@ -16,7 +16,8 @@ struct OpeningHooks;
 void InstallFixupRoutines(TPennantryMainForm &main, TStatsModule &stats);
 
 // Fills OpeningHooks::startupFixups: expired permits (for a user with the
-// Players, Edit and Delete rights) and deleted matches.
+// Players, Edit and Delete rights) and deleted matches. A failure is shown
+// in the error box and the opening goes on.
 void InstallStartupFixups(OpeningHooks &hooks);
 
 // The names InstallFixupRoutines publishes.
