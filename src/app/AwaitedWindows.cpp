@@ -53,9 +53,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
-        // The opening of the working database.
-        {QStringLiteral("OpeningHooks::startupFixups"),
-         QStringLiteral("the start-up fix-ups (players on permit, deleted matches)")},
     };
     return table;
 }

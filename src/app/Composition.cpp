@@ -9,6 +9,7 @@
 #include "app/DrawWindows.h"
 #include "app/FixtureGridWindows.h"
 #include "app/FixtureWindows.h"
+#include "app/FixupRoutines.h"
 #include "app/LadderDesignWindows.h"
 #include "app/LadderViewWindows.h"
 #include "app/MailWindows.h"
@@ -88,6 +89,8 @@ const QList<InstallStep> &steps()
          [](TPennantryMainForm &, TStatsModule &stats) { InstallSeasonEndWindows(stats); }},
         {"InstallTribunalWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallTribunalWindows(main); }},
+        {"InstallFixupRoutines", nullptr,
+         [](TPennantryMainForm &main, TStatsModule &stats) { InstallFixupRoutines(main, stats); }},
     };
     return list;
 }

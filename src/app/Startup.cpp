@@ -5,6 +5,7 @@
 #include "core/MaindataModule.h"
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
+#include "app/FixupRoutines.h"
 #include "app/DatabaseOpening.h"
 #include "app/MailWindows.h"
 #include "app/MemberWindows.h"
@@ -325,6 +326,7 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     hooks.bootstrapDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, true); };
     hooks.upgradeDatabase = [parent](db::Connection &conn) { return RunUpgradeRunner(conn, parent, false); };
     InstallMemberOpeningHooks(hooks);
+    InstallStartupFixups(hooks);
     hooks.applyClientConfig = [](db::Connection &conn, const QString &clientId) {
         return ApplyClientConfigAtOpening(conn, clientId);
     };

@@ -1,0 +1,324 @@
+// The database fix-ups on real database files: run by name through upgrade
+// lines on a fresh database (each succeeds or finds nothing to do, a rerun
+// changes nothing, an unknown name is logged), and the repairs' cases.
+
+#include "TestDatabase.h"
+
+#include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "maintenance/Upgrade.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "shell/fixups/Fixups.h"
+
+#include <platform/db/DbError.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using namespace pennant::fixups;
+using ui::Button;
+
+namespace {
+
+struct NoProgress : maintenance::UpgradeProgress
+{
+    void setFirstLine(const QString &) override {}
+    void setSecondLine(const QString &) override {}
+    void showProgressBar(int, int) override {}
+    void setProgressPosition(int) override {}
+    void show() override {}
+    void bringToFront() override {}
+    void close() override {}
+};
+
+struct RecordedFixupProgress : FixupProgress
+{
+    QStringList texts;
+    void setText(const QString &text) override { texts << text; }
+};
+
+class FixupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { module.MainFIBDatabase.open(database.params()); }
+
+    db::Connection &conn() { return module.MainFIBDatabase; }
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.execute();
+        tr.commit();
+    }
+    QVariant value(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+
+    // Every row of the tables the fix-ups touch, as text: equal before and
+    // after a rerun when the rerun changed nothing.
+    QString fingerprint()
+    {
+        QString all;
+        for (const char *table : {"PLAYRAW", "REGPLAY", "MATCHES", "MEMBERSEASONS", "SEASONS", "PERMITS",
+                                  "MEMBERCLUBS", "COMP", "LADDERTYPES"}) {
+            db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+            db::Query q(tr, QStringLiteral("select * from %1 order by 1").arg(QLatin1String(table)));
+            for (q.open(); !q.eof(); q.next())
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    all += q.asString(i) + QLatin1Char('|');
+            all += QLatin1Char('\n');
+        }
+        return all;
+    }
+
+    test::TestDatabase database{test::TestDatabase::Kind::Template};
+    test::TempDir program;
+    TMaindataModule module;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+};
+
+TEST_F(FixupTest, EveryFixupRunsByNameOnAFreshDatabaseAndAgainWithoutChange)
+{
+    TStatsModule stats(conn());
+    RecordedFixupProgress progress;
+    TUserRights rights;
+    rights.LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    maintenance::NamedRoutines routines;
+    PublishFixups(routines, [&] {
+        FixupContext c;
+        c.connection = &conn();
+        c.stats = &stats;
+        c.progress = &progress;
+        c.rights = &rights;
+        return c;
+    });
+    ASSERT_EQ(routines.names().size(), BuiltFixups().size());
+
+    QStringList lines;
+    int lineNo = 500;
+    for (const Fixup &f : BuiltFixups())
+        lines << QStringLiteral("%1,R,%2").arg(++lineNo).arg(f.name);
+    const int lastBuilt = lineNo;
+    lines << QStringLiteral("%1,R,nope").arg(++lineNo);
+    {
+        QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    NoProgress wait;
+    maintenance::UpgradeOptions o;
+    o.programFolder = program.path();
+    o.bootstrapFolder = database.folder();
+    o.applicationTitle = QStringLiteral("Pennant");
+    o.progress = &wait;
+    o.routines = &routines;
+    o.supportAddress = QStringLiteral("support@example.org");
+
+    auto runAll = [&] {
+        exec(QStringLiteral("Update VERSIONIB Set BUILT_TO=500"));
+        exec(QStringLiteral("Update IDCtrl Set Upgrading='F'"));
+        dialogs.answer(Button::Yes);
+        dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
+        EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
+        EXPECT_EQ(maintenance::ReadBuiltTo(), lastBuilt);
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo<>:N"), {lineNo}), 0);
+        EXPECT_EQ(value(QStringLiteral("Select First 1 ErrorMessage from UpgradeErrors where LineNo=:N"), {lineNo}).toString(),
+                  QStringLiteral("Cannot find procedure nope"));
+    };
+    runAll();
+    const QString after = fingerprint();
+    runAll();
+    EXPECT_EQ(fingerprint(), after);
+    EXPECT_TRUE(progress.texts.isEmpty() || progress.texts.last().isEmpty());
+}
+
+TEST_F(FixupTest, TheRegistrationThatGoesOfADuplicatePair)
+{
+    const QDateTime early(QDate(2024, 1, 1), QTime(10, 0)), late(QDate(2024, 2, 1), QTime(10, 0));
+    struct Case
+    {
+        RegistrationRow a, b;
+        bool aGoes;
+    };
+    const Case cases[] = {
+        {{1, 5, -1, late}, {2, 5, 1, early}, true},     // a deleted one goes first
+        {{1, 5, 1, early}, {2, 5, -1, late}, false},
+        {{1, 5, 1, early}, {2, 5, 0, late}, false},     // current before historical
+        {{1, 5, 0, late}, {2, 5, 1, early}, true},
+        {{1, 0, 1, late}, {2, 5, 1, early}, true},      // one without an online id goes
+        {{1, 5, 1, early}, {2, 0, 1, late}, false},
+        {{1, 5, 1, early}, {2, 5, 1, late}, true},      // the newer stays
+        {{1, 5, 1, late}, {2, 5, 1, early}, false},
+        {{1, 0, 1, early}, {2, 0, 1, early}, false},    // a full tie: the higher id goes, either way round
+        {{2, 0, 1, early}, {1, 0, 1, early}, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DuplicateRegistrationLoser(c.a, c.b), c.aGoes) << c.a.regPlayId << " vs " << c.b.regPlayId;
+        EXPECT_EQ(DuplicateRegistrationLoser(c.b, c.a), !c.aGoes) << c.b.regPlayId << " vs " << c.a.regPlayId;
+    }
+}
+
+TEST_F(FixupTest, DuplicateRegistrationsKeepOneAndTheConstraintReturns)
+{
+    exec(QStringLiteral("ALTER TABLE REGPLAY DROP CONSTRAINT UNQ1_REGPLAY"));
+    // Two tied registrations (no online id, same time), and three of another member.
+    for (const auto &[id, player, online, status] :
+         {std::tuple{1, 7, 0, 1}, {2, 7, 0, 1}, {3, 8, 0, 1}, {4, 8, 9, 1}, {5, 8, 9, -1}})
+        exec(QStringLiteral("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, ONLINEID, RECSTATUS, LASTUPDATED)"
+                            " values (?, ?, 10, 100, ?, ?, '2024-01-01 10:00:00')"),
+             {id, player, online, status});
+    UpdateTeamPlayers(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Regplay where Player_ID=7")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Regplay_ID from Regplay where Player_ID=7")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Regplay_ID from Regplay where Player_ID=8")), 4);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from RDB$RELATION_CONSTRAINTS where Trim(RDB$CONSTRAINT_NAME)="
+                                   "'UNQ1_REGPLAY'")),
+              1);
+    EXPECT_THROW(exec(QStringLiteral("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID) values (9, 7, 10, 100)")),
+                 db::DbError);
+}
+
+TEST_F(FixupTest, MembersSharingAnOnlineIdJoinTheLowestAndSeasonsTheFirst)
+{
+    for (const auto &[id, online] : {std::pair{10, 55}, {12, 55}, {20, 0}, {21, 0}})
+        exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, ONLINEID) values (?, 'Smith', ?)"), {id, online});
+    EXPECT_EQ(MergeDuplicateOnlineIDs(conn()), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Playraw where Player_ID in (10,12,20,21)")), 3);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Playraw where Player_ID=12")), 0);
+    EXPECT_EQ(MergeDuplicateOnlineIDs(conn()), 0);
+
+    for (const auto &[id, status] : {std::pair{5, 0}, {9, 1}, {11, 1}})
+        exec(QStringLiteral("insert into SEASONS (SEASON_ID, ONLINEID, RECSTATUS) values (?, 7, ?)"), {id, status});
+    exec(QStringLiteral("insert into MEMBERSEASONS (MEMBERSEASON_ID, PLAYER_ID, CLUB_ID, SEASON_ID, RECSTATUS)"
+                        " values (1, 10, 3, 11, 1)"));
+    EXPECT_EQ(FixDuplicateSeasons(conn()), 2);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Seasons where Season_ID in (5,11) and Recstatus=-1")), 2);
+    EXPECT_EQ(count(QStringLiteral("Select Recstatus from Seasons where Season_ID=9")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Season_ID from MemberSeasons where MemberSeason_ID=1")), 9);
+    EXPECT_EQ(FixDuplicateSeasons(conn()), 0);
+}
+
+TEST_F(FixupTest, AnExpiredPermitEndsOnlyForAUserWithTheRights)
+{
+    const QDate today = QDate::currentDate();
+    exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, ON_PERMIT) values (1, 'Jones', 'T')"));
+    for (int club : {30, 31})
+        exec(QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (?, 'Club')"), {club});
+    exec(QStringLiteral("insert into TEAMS (TEAM_ID, CLUB_ID, RECSTATUS) values (300, 30, 1)"));
+    exec(QStringLiteral("insert into TEAMS (TEAM_ID, CLUB_ID, RECSTATUS) values (310, 31, 1)"));
+    exec(QStringLiteral("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID) values (1, 1, 300, 100)"));
+    exec(QStringLiteral("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID) values (2, 1, 310, 100)"));
+    exec(QStringLiteral("insert into PERMITS (PERMITID, PLAYERID, CLUBID, ENDDATE, RECSTATUS) values (1, 1, 30, ?, 1)"),
+         {today.addDays(-1)});
+    exec(QStringLiteral("insert into PERMITS (PERMITID, PLAYERID, CLUBID, ENDDATE, RECSTATUS) values (2, 1, 31, ?, 1)"),
+         {today.addMonths(1)});
+
+    TUserRights noDelete;
+    QString levels(50, QLatin1Char('T'));
+    levels[raDelete] = QLatin1Char('F');
+    noDelete.LoadFromLevelStr(levels);
+    EXPECT_EQ(UpdatePlayersOnPermit(conn(), noDelete), 0);
+    EXPECT_EQ(value(QStringLiteral("Select IsActive from Permits where PermitID=1")).toString(), QStringLiteral("T"));
+
+    TUserRights all;
+    all.LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    EXPECT_EQ(UpdatePlayersOnPermit(conn(), all), 1);
+    EXPECT_EQ(value(QStringLiteral("Select IsActive||Recstatus from Permits where PermitID=1")).toString(),
+              QStringLiteral("F0"));
+    EXPECT_EQ(count(QStringLiteral("Select Recstatus from Regplay where Regplay_ID=1")), -1);
+    EXPECT_EQ(count(QStringLiteral("Select Recstatus from Regplay where Regplay_ID=2")), 1);
+    EXPECT_EQ(value(QStringLiteral("Select On_Permit from Playraw where Player_ID=1")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(UpdatePlayersOnPermit(conn(), all), 0);
+}
+
+TEST_F(FixupTest, TheUndecidedMemberAndDeletedMatchesAndOrphanClubRows)
+{
+    EnsureUndecidedMember(conn());
+    EnsureUndecidedMember(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Playraw where Player_ID=0 and Surname='Undecided'")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0 and Club_ID=-1")), 1);
+
+    for (const auto &[id, status, tyx] : {std::tuple{1, -1, "F"}, {2, -1, "T"}, {3, 1, "F"}})
+        exec(QStringLiteral("insert into MATCHES (MATCH_ID, RECSTATUS, UPLOADTOTYX, UPLOADTOPTX) values (?, ?, ?, 'F')"),
+             {id, status, QString::fromLatin1(tyx)});
+    EXPECT_EQ(UpdateDeletedMatches(conn()), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Matches where Match_ID in (2,3)")), 2);
+
+    exec(QStringLiteral("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID) values (999, 3)"));
+    UpdateMemberClubs(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from MemberClubs where Player_ID=999")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0")), 1);
+}
+
+TEST_F(FixupTest, TheActiveCompetitionsParameterJoinsListsWithTen)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("3\r\n10\r\n"), QStringLiteral("27\r\n3\r\n10\r\n")},
+        {QStringLiteral("10\r\n27\r\n"), QStringLiteral("10\r\n27\r\n")},  // already there
+        {QStringLiteral("3\r\n100\r\n"), QStringLiteral("3\r\n100\r\n")},  // no 10
+        {QStringLiteral("10"), QStringLiteral("27\r\n10")},
+    };
+    for (const auto &[before, after] : cases)
+        EXPECT_EQ(WithActiveCompParam(before), after) << qPrintable(before);
+    exec(QStringLiteral("insert into REPORTS (REPORT_ID, PARAM_DETAILS) values (9001, ?)"), {QStringLiteral("10\r\n")});
+    const int changed = AddActiveCompParam(conn());
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(value(QStringLiteral("Select Param_Details from Reports where Report_ID=9001")).toString(),
+              QStringLiteral("27\r\n10\r\n"));
+    EXPECT_EQ(AddActiveCompParam(conn()), 0);
+}
+
+TEST_F(FixupTest, LeftOverStatisticsTablesGoAndNothingElse)
+{
+    for (const char *table : {"LINEUPTEMP12", "TEMPCSTATS5", "KEEPLINEUPTEMP"})
+        exec(QStringLiteral("create table %1 (N integer)").arg(QLatin1String(table)));
+    exec(QStringLiteral("create view TEMPCSTATVIEW as select N from KEEPLINEUPTEMP"));
+    EXPECT_EQ(CleanOldStatsTables(conn()), 2);
+    const auto exists = [this](const char *name) {
+        return count(QStringLiteral("Select Count(*) from RDB$RELATIONS where Trim(RDB$RELATION_NAME)=:N"),
+                     {QString::fromLatin1(name)}) == 1;
+    };
+    EXPECT_FALSE(exists("LINEUPTEMP12"));
+    EXPECT_FALSE(exists("TEMPCSTATS5"));
+    EXPECT_TRUE(exists("KEEPLINEUPTEMP"));
+    EXPECT_TRUE(exists("TEMPCSTATVIEW"));
+    EXPECT_TRUE(exists("MATCHES"));
+    EXPECT_EQ(CleanOldStatsTables(conn()), 0);
+}
+
+TEST_F(FixupTest, LadderPointsCountGamesOfCurrentMatchesOnly)
+{
+    exec(QStringLiteral("insert into COMP (COMP_ID, RECSTATUS) values (1, 1)"));
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, QStringLiteral("insert into MATCHES (MATCH_ID, COMP_ID, RECSTATUS) values (?, 1, ?)"));
+        for (int i = 1; i <= 120; ++i) {
+            q.setParams({i, i <= 100 ? 1 : 0});
+            q.execute();
+        }
+        tr.commit();
+    }
+    RecordedFixupProgress progress;
+    UpdateLadderPts(conn(), &progress);
+    ASSERT_EQ(progress.texts.size(), 101);
+    EXPECT_EQ(progress.texts.first(), QStringLiteral("Game 1 of 100"));
+    EXPECT_EQ(progress.texts.at(99), QStringLiteral("Game 100 of 100"));
+    EXPECT_TRUE(progress.texts.last().isEmpty());
+}
+
+} // namespace
