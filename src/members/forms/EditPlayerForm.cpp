@@ -225,6 +225,7 @@ void TEditPlayerForm::buildControls()
     connect(SearchTypeBox, &QComboBox::activated, this, [this](int index) { SearchTypeChanged(index == 1); });
     OperatorButton = new QToolButton(this);
     OperatorButton->setText(QStringLiteral("..."));
+    OperatorButton->setToolTip(QStringLiteral("How the search text is compared"));
     OperatorButton->setPopupMode(QToolButton::InstantPopup);
     TextMenu = new QMenu(this);
     NumberMenu = new QMenu(this);

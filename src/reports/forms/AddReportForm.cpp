@@ -213,6 +213,7 @@ void TAddReportForm::build()
     ExportFileName = line(ExportOptionsGroup, "ExportFileName");
     auto *chooseExport = new QPushButton(QStringLiteral("..."), ExportOptionsGroup);
     chooseExport->setObjectName(QStringLiteral("btnChooseExportFile"));
+    chooseExport->setToolTip(QStringLiteral("Choose the export file"));
     chooseExport->setMaximumWidth(30);
     fileRow->addWidget(ExportFileName, 1);
     fileRow->addWidget(chooseExport);

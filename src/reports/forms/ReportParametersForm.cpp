@@ -69,8 +69,10 @@ TReportParametersForm::TReportParametersForm(QWidget *parent) : ui::Form(parent)
         s.Count->setObjectName(n + QStringLiteral("Count"));
         s.PickFirst = new QPushButton(QStringLiteral("..."), s.Group);
         s.PickFirst->setObjectName(n + QStringLiteral("PickFirst"));
+        s.PickFirst->setToolTip(QStringLiteral("Choose from the list"));
         s.PickSecond = new QPushButton(QStringLiteral("..."), s.Group);
         s.PickSecond->setObjectName(n + QStringLiteral("PickSecond"));
+        s.PickSecond->setToolTip(QStringLiteral("Choose from the list"));
         s.ClearFirst = new QPushButton(QStringLiteral("X"), s.Group);
         s.ClearFirst->setObjectName(n + QStringLiteral("ClearFirst"));
         s.ClearSecond = new QPushButton(QStringLiteral("X"), s.Group);
