@@ -13,6 +13,8 @@
 #include "organisation/forms/UpdateUmpiresForm.h"
 #include "results/forms/MatchEntryPages.h"
 
+#include <QStyledItemDelegate>
+#include <QTime>
 #include <platform/db/DataSet.h>
 
 #include <QAbstractItemModel>
@@ -83,6 +85,14 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     ASSERT_EQ(form.cbCompetition->currentText(), "Saturday Pennant");
     ASSERT_EQ(form.matches().recordCount(), 2);
     ASSERT_EQ(form.CurrentMatchID(), kMatch);
+    // Match times read on the twelve-hour clock.
+    const QModelIndex time = form.MatchGrid->model()->index(0, 5);
+    EXPECT_EQ(form.MatchGrid->model()->headerData(5, Qt::Horizontal).toString(), "Time");
+    auto *clock = qobject_cast<QStyledItemDelegate *>(form.MatchGrid->itemDelegateForColumn(5));
+    ASSERT_NE(clock, nullptr);
+    const QString shown = clock->displayText(time.data(), QLocale());
+    EXPECT_EQ(shown, QTime::fromString(time.data().toString(), "hh:mm").toString("h:mmap"));
+    EXPECT_TRUE(shown.endsWith("am") || shown.endsWith("pm")) << qPrintable(shown);
     EXPECT_EQ(form.members().recordCount(), 4);
     EXPECT_EQ(form.lblCount->text(), "4 Match Officials");
     EXPECT_FALSE(form.btnRemove->isEnabled());

@@ -2,6 +2,7 @@
 
 #include "organisation/MatchOfficials.h"
 
+#include "core/SqlHelpers.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -223,15 +224,18 @@ void ShowAllocationDetails(db::Connection &connection, int matchId, int memberId
             form.SetAddMode(addMode);
             form.exec();
         }
-        allocation.post();
-        allocation.transaction().commit();
     } catch (const db::DbError &e) {
         if (allocation.isOpen() && allocation.state() != db::DataSetState::Browse)
             allocation.cancel();
         if (allocation.transaction().isActive())
             allocation.transaction().rollback();
         ShowErrorMessage(e.message(), QStringLiteral("updating match officials"));
+        return;
     }
+    // The row and its transaction's other writes commit together, or nothing does.
+    if (!PostAndCommit(allocation, QStringLiteral("updating match officials"), true) &&
+        allocation.state() != db::DataSetState::Browse)
+        allocation.cancel();
 }
 
 } // namespace pennant::organisation

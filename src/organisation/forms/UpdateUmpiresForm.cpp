@@ -30,6 +30,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace pennant::organisation {
@@ -40,6 +42,18 @@ const QString kMatchGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7
 const QString kMatchGridName = QStringLiteral("Umpire Match Grid Layout");
 
 ui::Lookup yesNo() { return ui::Lookup::fromPairs({{QStringLiteral("T"), QStringLiteral("Yes")}, {QStringLiteral("F"), QStringLiteral("No")}}); }
+
+// The match grid shows its times on the twelve-hour clock, "2:30pm".
+class TwelveHourTimeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        const QTime time = QTime::fromString(value.toString(), QStringLiteral("hh:mm"));
+        return time.isValid() ? time.toString(QStringLiteral("h:mmap")) : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 
 } // namespace
 
@@ -324,6 +338,8 @@ void TUpdateUmpiresForm::buildMatchGrid(bool playerSides)
                                  matchHost_);
     MatchGrid->setObjectName(QStringLiteral("MatchGrid"));
     MatchGrid->setColumnWidth(0, 45);
+    for (const int timeColumn : {5, 6}) // MATCH_TIME, ENDTIME
+        MatchGrid->setItemDelegateForColumn(timeColumn, new TwelveHourTimeDelegate(MatchGrid));
     matchHost_->layout()->addWidget(MatchGrid);
     RestoreGridLayout(MatchGrid, kMatchGridKey, kMatchGridName);
     connect(MatchGrid->dataModel(), &ui::DataSetModel::currentRowChanged, this, [this] { matchChanged(); });
@@ -595,18 +611,9 @@ void TUpdateUmpiresForm::EditTypeClick(bool addMode)
             form.SetAddMode(addMode);
             form.exec();
         }
-        try {
-            allocations_.post();
-            allocations_.transaction().commit();
-        } catch (const db::DbError &e) {
-            if (allocations_.state() != db::DataSetState::Browse)
-                allocations_.cancel();
-            if (allocations_.transaction().isActive())
-                allocations_.transaction().rollback();
-            ui::dialogs().message(
-                QStringLiteral("An error has occurred in adding this match official, the message is ") + e.message(),
-                ui::Icon::Error);
-        }
+        if (!PostAndCommit(allocations_, QStringLiteral("adding this match official"), true) &&
+            allocations_.state() != db::DataSetState::Browse)
+            allocations_.cancel();
         loadAllocations({name});
     });
 }
