@@ -3,7 +3,6 @@
 #include "core/ErrorBox.h"
 
 #include "maintenance/SchemaMaintenance.h"
-#include "platform/db/EngineStop.h"
 #include "maintenance/SqlScript.h"
 #include "maintenance/UpdateDownloadFormat.h"
 #include "core/EPYCException.h"
@@ -390,43 +389,8 @@ void UpgradeRunner::clearInterruptedSchemaChanges(bool previousRunCutOff)
         CollectKilledTransactionGarbage(MaindataModule().MainFIBDatabase);
         log(QStringLiteral("Collected what the run that was cut off left in the tables"));
     } catch (const std::exception &e) {
-        const QString message = messageOf(e);
-        if (reopenAfterEngineGaveUp(message))
-            return;  // collected again after the database was opened again
-        log(QStringLiteral("Could not collect what the run that was cut off left in the tables: ") + message);
+        log(QStringLiteral("Could not collect what the run that was cut off left in the tables: ") + messageOf(e));
     }
-}
-
-bool UpgradeRunner::reopenAfterEngineGaveUp(const QString &failure)
-{
-    // The engine stops on a database when one of its own consistency checks
-    // fails: in this process every later request is refused, though the file
-    // may well be whole (a race in the engine over the versions a killed
-    // transaction left). A new instance of the database works on. The work
-    // goes on twice at most; after that the database is still opened again,
-    // so that the failure can be recorded and the program can go on.
-    constexpr int kMostRetries = 2;
-    db::Connection &connection = MaindataModule().MainFIBDatabase;
-    if (!db::EngineGaveUp(connection))
-        return false;
-    const bool retry = m_reopenings < kMostRetries;
-    log(QStringLiteral("The database engine stopped on an internal consistency check; the database is opened again%1. "
-                       "It said: ")
-            .arg(retry ? QStringLiteral(" and the work goes on") : QString()) +
-        failure);
-    try {
-        db::ReopenConnection(connection);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("The database could not be opened again: ") + messageOf(e));
-        return false;
-    }
-    if (!retry)
-        return false;
-    ++m_reopenings;
-    // The transaction the engine stopped in is left as a killed run leaves
-    // its own.
-    clearInterruptedSchemaChanges(true);
-    return true;
 }
 
 void UpgradeRunner::processEvents()
@@ -474,7 +438,6 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, co
 bool UpgradeRunner::UpgradeDatabase()
 {
     m_errorCount = 0;
-    m_reopenings = 0;
     m_lastProcessed = 0;
     UpgradeHooks &h = m_opt.hooks;
     const bool reporterWasOn = h.crashReporterActive ? h.crashReporterActive() : false;
@@ -622,10 +585,6 @@ bool UpgradeRunner::UpgradeDatabase()
                 (void)DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));  // a row left behind is removed by the next run of the line
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
-            if (reopenAfterEngineGaveUp(message)) {
-                --index;  // the line again, on the database opened again
-                continue;
-            }
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
                 QStringLiteral(".  Error returned was: ") + message);
             if (!m_opt.interactive)
@@ -667,7 +626,6 @@ bool UpgradeRunner::UpgradeDatabase()
 bool UpgradeRunner::BootstrapDatabase()
 {
     m_errorCount = 0;
-    m_reopenings = 0;
     UpgradeHooks &h = m_opt.hooks;
     if (h.setBusyCursor)
         h.setBusyCursor(true);
@@ -770,10 +728,6 @@ bool UpgradeRunner::BootstrapDatabase()
                 (void)ExecSQLParams(deleteErrors, which, TMaindataModule::MainDB, false);  // a row left behind is removed by the next run of the line
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
-            if (reopenAfterEngineGaveUp(message)) {
-                --index;  // the line again, on the database opened again
-                continue;
-            }
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
                 QStringLiteral(".  Error returned was: ") + message);
             LogUpgradeError(number, text, message, letter.isNull() ? QString() : QString(letter));

@@ -213,13 +213,8 @@ private:
     void processEvents();
     static bool previousRunCutOff();
     void clearInterruptedSchemaChanges(bool previousRunCutOff);
-    // After a failure: when the engine has given up on the database (an
-    // internal consistency check), opens it again and clears what the stopped
-    // transaction left as after a cut-off run; true when the work can go on.
-    bool reopenAfterEngineGaveUp(const QString &failure);
 
     UpgradeOptions m_opt;
-    int m_reopenings = 0;
     int m_errorCount = 0;
     int m_lastProcessed = 0;
 };

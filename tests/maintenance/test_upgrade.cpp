@@ -4,8 +4,6 @@
 // build makes with the same runner.
 
 #include "TestDatabase.h"
-#include "../support/BrokenRecord.h"
-#include "platform/db/EngineStop.h"
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
@@ -168,43 +166,6 @@ TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
     EXPECT_EQ(runs(), (QList<int>{501, 502, 503}));
     EXPECT_EQ(errorRows(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
-}
-
-// A line the engine stops on (one of its own consistency checks fails, and
-// it refuses every later request on the database in this process): the
-// database is opened again and the line tried again, twice at most; then the
-// run stops before the line as after any failure, the failure recorded on
-// the database opened again, which the program goes on with.
-TEST_F(UpgradeTest, ALineTheEngineStopsOnIsTriedAgainOnTheDatabaseOpenedAgain)
-{
-    // Made with the program's connection closed: it then works on a new
-    // instance of the database, which stops when the line reads the record.
-    module.MainFIBDatabase.close();
-    test::MakeRecordTheEngineStopsOn(database.params(), QStringLiteral("BROKEN"));
-    module.MainFIBDatabase.open(database.params());
-    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Update BROKEN set ID = 2"),
-               QStringLiteral("503,Y,Insert into RUNS values (503)")});
-    dialogs.answer(Button::Yes, QStringLiteral("There are 3 update(s) to be done"));
-    dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
-
-    UpgradeRunner runner(options());
-    EXPECT_TRUE(runner.UpgradeDatabase());
-    EXPECT_EQ(dialogs.pending(), 0);
-
-    const QString text = log();
-    EXPECT_EQ(text.count(QStringLiteral("stopped on an internal consistency check; the database is opened again and the work "
-                                        "goes on")),
-              2)
-        << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral(" Exception occurred bootstrapping: 502,Update BROKEN set ID = 2.")));
-    // The connection works: the level, the flag and the failure's row were
-    // read and written on it after the engine stopped.
-    ASSERT_FALSE(db::EngineGaveUp(module.MainFIBDatabase));
-    EXPECT_EQ(builtTo(), 501);
-    EXPECT_EQ(runner.errorCount(), 1);
-    EXPECT_EQ(runs(), (QList<int>{501}));
-    EXPECT_EQ(errorRows(), 1);
-    EXPECT_EQ(upgrading(), QStringLiteral("F"));
 }
 
 TEST_F(UpgradeTest, ToleratedLastLineAndSkippedLastLine)

@@ -3,9 +3,7 @@
 #include "DbFixture.h"
 
 #include <FirebirdServer.h>
-#include <platform/db/EngineStop.h>
 #include <platform/db/Services.h>
-#include "../support/BrokenRecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,56 +40,6 @@ TEST(Connection, CreateMakesADialect3Utf8DatabaseWithASensiblePageSize)
     EXPECT_THROW(c.create(p), DbError);
     EXPECT_EQ(QFile(p.database).size(), size);
     EXPECT_FALSE(c.isConnected());
-}
-
-// After the engine has stopped on a database (a consistency check failed),
-// every request on the connection is refused; opened again, the connection
-// works on the same file.
-TEST(Connection, ReopenedAfterTheEngineStoppedItWorksAgain)
-{
-    test::TempDir dir;
-    const ConnectionParams p{dir.filePath("stops.fdb"), QStringLiteral("SYSDBA"), {}, {}, 15};
-    {
-        Connection c;
-        c.create(p);
-        Transaction tr(c);
-        Query q(tr, "create table KEPT (N integer)");
-        q.run();
-        tr.commit();
-        Transaction tr2(c);
-        Query i(tr2, "insert into KEPT values (7)");
-        i.run();
-        tr2.commit();
-    }
-    test::MakeRecordTheEngineStopsOn(p, QStringLiteral("BROKEN"));
-
-    Connection c;
-    c.open(p);
-    EXPECT_FALSE(EngineGaveUp(c));
-    try {
-        Transaction tr(c);
-        Query q(tr, "select count(*) from BROKEN");
-        q.open();
-        FAIL() << "the read of the broken record worked";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.gdsCode(), 335544333) << e.message().toStdString();  // internal consistency check
-    }
-    EXPECT_TRUE(EngineGaveUp(c));
-    EXPECT_THROW(
-        {
-            Transaction tr(c);
-            Query q(tr, "select N from KEPT");
-            q.open();
-        },
-        DbError);
-
-    ReopenConnection(c);
-    EXPECT_TRUE(c.isConnected());
-    EXPECT_FALSE(EngineGaveUp(c));
-    Transaction tr(c);
-    Query q(tr, "select N from KEPT");
-    q.open();
-    EXPECT_EQ(q.asInt(0), 7);
 }
 
 TEST(Connection, BadLocationsFailWithTheEngineText)

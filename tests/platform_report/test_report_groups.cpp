@@ -550,6 +550,9 @@ TEST(FormulaFunctions, TextDateAndNumberFunctionsAndIfThenElse)
         }
     }
     EXPECT_THROW(evaluate(parseFormula(QStringLiteral("Remainder(1, 0)")), e), FormulaError);
+    // A divisor written as text of a number too big for a whole number: no
+    // integer division by the zero its conversion gives.
+    EXPECT_NO_THROW(evaluate(parseFormula(QStringLiteral("Remainder(7, '2666666666666666666666666666666666666')")), e));
     EXPECT_THROW(evaluate(parseFormula(QStringLiteral("DateAdd('q', 1, {P.Born})")), e), FormulaError);
     SqlContext sql;
     EXPECT_THROW(selectionToSql(QStringLiteral("if 1 = 1 then 2 else 3"), sql), FormulaError);

@@ -64,7 +64,9 @@ TSupportMessageEditor::TSupportMessageEditor(const SupportPackage &package, cons
     head->addRow(QStringLiteral("&To:"), ToEdit);
     head->addRow(QStringLiteral("&Subject:"), SubjectEdit);
     head->addRow(QStringLiteral("Email:"), EmailEdit);
-    head->addRow(QStringLiteral("&Priority:"), priorityRow);
+    auto *priorityLabel = new QLabel(QStringLiteral("&Priority:"), this);
+    priorityLabel->setBuddy(PriorityBox);
+    head->addRow(priorityLabel, priorityRow);
     outer->addLayout(head);
 
     auto *prompt = new QLabel(QStringLiteral("Please type a description of your problem below and click the Send Button "

@@ -1,6 +1,5 @@
 #include "Connection.h"
 
-#include "EngineStop.h"
 #include "FbApi.h"
 
 #include <ibase.h>
@@ -157,39 +156,6 @@ void Connection::close()
     }
     if (first)
         throw *first;
-}
-
-void ReopenConnection(Connection &connection)
-{
-    const ConnectionParams params = connection.d_func()->params;
-    try {
-        connection.close();
-    } catch (const DbError &) {
-        // What the engine says while it refuses everything is of no use here;
-        // the attachment is given up either way.
-    }
-    connection.d_func()->attach(params, false, {});
-}
-
-bool EngineGaveUp(Connection &connection)
-{
-    Connection::Private *d = connection.d_func();
-    if (!d->att)
-        return false;
-    Firebird::ITransaction *t = d->att->startTransaction(&d->status, 0, nullptr);
-    if (d->status.failed()) {
-        const bool gaveUp = hasCode(d->status, isc_bug_check);
-        d->status.clear();
-        return gaveUp;
-    }
-    t->rollback(&d->status);
-    if (d->status.failed()) {
-        const bool gaveUp = hasCode(d->status, isc_bug_check);
-        d->status.clear();
-        t->release();
-        return gaveUp;
-    }
-    return false;
 }
 
 bool Connection::isConnected() const

@@ -826,7 +826,10 @@ std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx
     if (f == u"Remainder") {
         if (arg(1).toDouble() == 0)
             throw FormulaError(n->position, QStringLiteral("division by zero"));
-        if (arg(0).typeId() != QMetaType::Double && arg(1).typeId() != QMetaType::Double && whole(1) != -1)
+        // Whole numbers by integer division; a divisor that does not fit a
+        // whole number (text of a huge number) goes the floating way.
+        if (arg(0).typeId() != QMetaType::Double && arg(1).typeId() != QMetaType::Double && whole(1) != -1 &&
+            whole(1) != 0)
             return QVariant(whole(0) % whole(1));
         return QVariant(std::fmod(arg(0).toDouble(), arg(1).toDouble()));
     }
