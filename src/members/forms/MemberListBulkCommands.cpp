@@ -313,32 +313,10 @@ void TMemberListBulkCommands::FinancialClick(bool financial)
     list_.RefocusSearchBox();
 }
 
-void TMemberListBulkCommands::RecordInactiveClick()
-{
-    if (!Allowed(CheckEditRight) || !Allowed([] { CheckRight(raArchives); }))
-        return;
-    const QList<int> ids = selectedIds();
-    const int n = int(selectedRows().size());
-    if (n == 0)
-        return sayNoSelection();
-    if (!ui::dialogs().confirm(
-            QStringLiteral("Are you sure you want to make the %1 selected members record inactive?").arg(n)))
-        return;
-    MemberWalkResult result;
-    {
-        WaitCursor wait;
-        ScopedMemberWait window(nullptr);
-        if (!inTransaction(QStringLiteral("making members record inactive"), [&](db::Transaction &tr) {
-                result = ArchiveMembers(tr, ids, signedInUser(), window.progress());
-            }))
-            return list_.RefocusSearchBox();
-    }
-    reload();
-    ui::dialogs().message(QStringLiteral("%1 member(s) successfully made record inactive.").arg(result.Changed));
-    list_.RefocusSearchBox();
-}
-
-void TMemberListBulkCommands::RecordActiveClick()
+void TMemberListBulkCommands::walkRecordStatus(
+    const QString &question, const QString &where,
+    const std::function<MemberWalkResult(db::Transaction &, const QList<int> &, WaitProgress &)> &walk,
+    const std::function<QString(int changed, int selected)> &done)
 {
     // Making members record active changes them as much as the reverse: the same rights.
     if (!Allowed(CheckEditRight) || !Allowed([] { CheckRight(raArchives); }))
@@ -347,21 +325,42 @@ void TMemberListBulkCommands::RecordActiveClick()
     const int n = int(selectedRows().size());
     if (n == 0)
         return sayNoSelection();
-    if (!ui::dialogs().confirm(
-            QStringLiteral("Are you sure you want to make the %1 selected members \"record active\"?").arg(n)))
+    if (!ui::dialogs().confirm(question.arg(n)))
         return;
     MemberWalkResult result;
     {
         WaitCursor wait;
         ScopedMemberWait window(nullptr);
-        if (!inTransaction(QStringLiteral("making members record active"), [&](db::Transaction &tr) {
-                result = UnarchiveMembers(tr, ids, signedInUser(), window.progress());
-            }))
+        if (!inTransaction(where, [&](db::Transaction &tr) { result = walk(tr, ids, window.progress()); }))
             return list_.RefocusSearchBox();
     }
     reload();
-    ui::dialogs().message(QStringLiteral("%1 of %2 member(s) successfully made record active.").arg(result.Changed).arg(n));
+    ui::dialogs().message(done(result.Changed, n));
     list_.RefocusSearchBox();
+}
+
+void TMemberListBulkCommands::RecordInactiveClick()
+{
+    walkRecordStatus(
+        QStringLiteral("Are you sure you want to make the %1 selected members record inactive?"),
+        QStringLiteral("making members record inactive"),
+        [this](db::Transaction &tr, const QList<int> &ids, WaitProgress &progress) {
+            return ArchiveMembers(tr, ids, signedInUser(), progress);
+        },
+        [](int changed, int) { return QStringLiteral("%1 member(s) successfully made record inactive.").arg(changed); });
+}
+
+void TMemberListBulkCommands::RecordActiveClick()
+{
+    walkRecordStatus(
+        QStringLiteral("Are you sure you want to make the %1 selected members \"record active\"?"),
+        QStringLiteral("making members record active"),
+        [this](db::Transaction &tr, const QList<int> &ids, WaitProgress &progress) {
+            return UnarchiveMembers(tr, ids, signedInUser(), progress);
+        },
+        [](int changed, int selected) {
+            return QStringLiteral("%1 of %2 member(s) successfully made record active.").arg(changed).arg(selected);
+        });
 }
 
 void TMemberListBulkCommands::UpdateMemberStatus(int kind)

@@ -79,6 +79,11 @@ public:
     void ClearanceClick(int kind);
 
 private:
+    // Record inactive and record active: the rights, the question, the walk
+    // under the wait window in one transaction, the reload and the count.
+    void walkRecordStatus(const QString &question, const QString &where,
+                          const std::function<MemberWalkResult(db::Transaction &, const QList<int> &, WaitProgress &)> &walk,
+                          const std::function<QString(int changed, int selected)> &done);
     QList<int> selectedRows() const;
     QList<int> selectedIds() const;
     QVariant value(int row, const QString &field) const;
