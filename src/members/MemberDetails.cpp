@@ -234,8 +234,9 @@ void SaveMemberRows(MemberSaveParts &p)
 
     if (p.IsNew) {
         const NewMemberRecord &r = p.NewMember;
-        if (r.ClubID != -1 && r.SeasonID > 0) {
-            const MemberSeasonResult s = UpdateMemberSeasonRecord(tr, playerId, r.ClubID, r.SeasonID);
+        if (r.SeasonID > 0) {
+            // A member without a club is registered with the association alone (its row of club 0).
+            const MemberSeasonResult s = UpdateMemberSeasonRecord(tr, playerId, r.ClubID > 0 ? r.ClubID : 0, r.SeasonID);
             const QVariantList ids{s.MemberSeasonIDClub, s.MemberSeasonIDLeague};
             exec(tr, QStringLiteral("Update MemberSeasons Set Player=?,Coach=?,Umpire=? where MemberSeason_ID=? or MemberSeason_ID=?"),
                  {BoolToTF(r.IsPlayer), BoolToTF(r.IsCoach), BoolToTF(r.IsUmpire), ids[0], ids[1]});

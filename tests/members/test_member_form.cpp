@@ -56,6 +56,26 @@ TEST_F(MemberForm, ANewMemberIsSavedWholeAndComesBackAsEntered)
               QStringList{"TTP1"});
 }
 
+TEST_F(MemberForm, ANewMemberWithoutAClubIsRegisteredWithTheAssociationInTheChosenSeason)
+{
+    auto form = makeForm();
+    form->NewMember.ClubID = -1;
+    form->NewMember.SeasonID = 2;
+    form->NewMember.IsPlayer = true;
+    form->NewMember.IsUmpire = true;
+    form->NewMember.MAI = QLatin1Char('P');
+    const int id = form->OpenMember(-9999);
+    form->show();
+    type(*form, "SURNAME", QStringLiteral("Nash"));
+    type(*form, "FIRST_NAME", QStringLiteral("Ivy"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(column("select CLUB_ID || ':' || PLAYER || UMPIRE || COACH from MEMBERSEASONS where PLAYER_ID = ? "
+                     "and SEASON_ID = 2 and RECSTATUS = 1",
+                     {id}),
+              QStringList{"0:TTF"});
+}
+
 TEST_F(MemberForm, EditingAnExistingMemberLogsActionTwo)
 {
     addMember(60, "Stone", "Bea", 1, QDate(1990, 1, 2));
