@@ -189,6 +189,29 @@ TEST_F(AddMemberWizard, EachQuickAddOpensTheWindowOfTheTableItsListReads)
     }
 }
 
+// On a new database the season list is empty: the season a person adds with
+// "..." is the one chosen, so OK goes on without a second pick.
+TEST_F(AddMemberWizard, TheOnlySeasonAddedWithQuickAddIsChosen)
+{
+    exec("update SEASONS set RECSTATUS = -1");
+    NewMemberRecord rec = given;
+    rec.SeasonID = -1;
+    TAddMemberWizardForm w(conn());
+    w.LoadRecord(rec);
+    w.show();
+    const MemberWindowCommand previous = SetMemberWindowCommand([this](const QString &) {
+        exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS, LOCKED) values (8, '2027', 1, 'F')");
+    });
+    w.quickAddButton(QStringLiteral("Season"))->click();
+    SetMemberWindowCommand(previous);
+    auto *seasons = qobject_cast<QComboBox *>(w.editor(QStringLiteral("SEASONID")));
+    ASSERT_NE(seasons, nullptr);
+    EXPECT_EQ(seasons->currentText(), QStringLiteral("2027"));
+    w.okButton()->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted) << errors().join(" | ").toStdString();
+    EXPECT_EQ(w.Record.SeasonID, 8);
+}
+
 TEST_F(AddMemberWizard, TheOfficialsWindowOpensTheMemberDetailsWithItsClub)
 {
     organisation::TEditOfficialForm officials(conn());

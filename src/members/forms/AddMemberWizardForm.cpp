@@ -128,7 +128,18 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
     connect(quickAddButton(QStringLiteral("Club")), &QPushButton::clicked, this,
             [this] { quickAdd(QStringLiteral("Clubs1Click"), FIBClubQuery, true); });
     connect(quickAddButton(QStringLiteral("Season")), &QPushButton::clicked, this,
-            [this] { quickAdd(QStringLiteral("SeasonsClick"), FIBSeasonQuery, false); });
+            [this] {
+                quickAdd(QStringLiteral("SeasonsClick"), FIBSeasonQuery, false);
+                // The first season of a new database, added here, is the one the member joins.
+                const QVariant season = FIBRecord.value(QStringLiteral("SEASONID"));
+                if ((season.isNull() || !FIBSeasonQuery.locate(QStringLiteral("SEASON_ID"), season))
+                    && FIBSeasonQuery.recordCount() == 1) {
+                    FIBSeasonQuery.first();
+                    FIBRecord.setValue(QStringLiteral("SEASONID"), FIBSeasonQuery.value(QStringLiteral("SEASON_ID")));
+                    for (const auto &b : bindings_)
+                        b->revert();
+                }
+            });
     connect(quickAddButton(QStringLiteral("AgeGroups")), &QPushButton::clicked, this,
             [this] { quickAdd(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery, false); });
     connect(quickAddButton(QStringLiteral("MemberTypes")), &QPushButton::clicked, this,
