@@ -25,6 +25,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/HeaderFit.h>
 #include <platform/ui/QtDialogs.h>
 
 #include <QApplication>
@@ -60,6 +61,7 @@ void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translato
 int main(int argc, char **argv)
 {
     ui::TApplication app(argc, argv);
+    ui::InstallHeaderFit(app);
     // Every question of the program is asked with the real dialogs.
     static ui::QtDialogs qtDialogs;
     ui::setDialogs(&qtDialogs);

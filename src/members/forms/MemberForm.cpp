@@ -534,7 +534,7 @@ void TMemberForm::buildWindow()
 
     QWidget *contact = addFieldsPage(QStringLiteral("Contact Details"),
                   {{"ADDRESS_1", "Address"},
-                   {"ADDRESS_2", ""},
+                   {"ADDRESS_2", "Address 2"},
                    {"SUBURB", "Suburb/Town"},
                    {"POSTCODE", "Post Code"},
                    {"STATE", "State/Region"},
