@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -499,17 +501,22 @@ TEST_F(MemberListForm, TheMainWindowOpensTheListOnceAndLaysItOut)
     EXPECT_EQ(lists().size(), 1);
     EXPECT_EQ(lists().first(), list);
     EXPECT_EQ(list->grid()->horizontalHeader()->logicalIndex(0), 2); // applied again
-    // Match official mode: view 3 at once.
-    list->close();
+    // Match official mode: view 3 at once. The list shown closes with its Close button.
+    main.show();
+    ASSERT_TRUE(list->isVisible());
+    list->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(main.MembersOpen);
+    EXPECT_TRUE(lists().isEmpty());
     main.MatchOfficialMode = true;
     EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
     ASSERT_EQ(lists().size(), 1);
     EXPECT_EQ(lists().first()->windowTitle(), "Match Official Administration");
     EXPECT_EQ(lists().first()->filters().ViewKind, 3);
-    lists().first()->close();
+    // Escape closes it too.
+    QTest::keyClick(lists().first(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lists().isEmpty());
 }
 
 TEST_F(MemberListForm, SortDialogReturnsItsChoices)

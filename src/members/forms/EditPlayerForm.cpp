@@ -375,6 +375,7 @@ void TEditPlayerForm::buildControls()
     });
     auto *menu = new QPushButton(QStringLiteral("Menu"), this);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
     auto *help = new QPushButton(QStringLiteral("Help"), this);
     connect(menu, &QPushButton::clicked, this, [this, menu] {
         PrepareListMenu();
@@ -1731,7 +1732,12 @@ bool TEditPlayerForm::eventFilter(QObject *watched, QEvent *event)
 
 void TEditPlayerForm::reject()
 {
-    close();
+    // Escape closes the list as its Close button does; while closing, the
+    // dialog's own reject (which the close asks for) hides it.
+    if (closing_)
+        ui::Form::reject();
+    else
+        close();
 }
 
 void TEditPlayerForm::closeEvent(QCloseEvent *event)
@@ -1748,7 +1754,9 @@ void TEditPlayerForm::closeEvent(QCloseEvent *event)
     } catch (const std::exception &e) {
         ui::dialogs().message(errorText(e), ui::Icon::Error);
     }
+    closing_ = true;
     ui::Form::closeEvent(event);
+    closing_ = false;
 }
 
 } // namespace pennant::members

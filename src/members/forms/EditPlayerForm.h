@@ -257,6 +257,7 @@ private:
     bool matchOfficialMode_ = false;
     bool seasonView_ = false;
     bool shown_ = false;
+    bool closing_ = false; // inside closeEvent
     TMemberFilterState filters_;
     int lastStatus_ = 0;
     QDate startDate_, endDate_;
