@@ -299,6 +299,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
                     status(QStringLiteral("Importing config files.."));
                     auto guard = qScopeGuard([&] {
                         ImportingDefinitions = false;
+                        status(QString()); // the hint goes with the import, as it would with the next one
                         if (hooks_.enableMainMenus)
                             hooks_.enableMainMenus(true);
                     });

@@ -424,6 +424,7 @@ TEST_F(OpeningSteps, RunInOrderWithTheMenusDisabledWhileDefinitionFilesAreImport
                                   "caption " + title, "release notes", "fix-ups", "navigation centre"}));
     EXPECT_TRUE(importingSeen);
     EXPECT_FALSE(window->opening().ImportingDefinitions);
+    EXPECT_EQ(window->statusPanel(0)->text(), QString()); // the import's hint went with it
     // The customer's words reached the report names (one workstation only).
     const auto reportNames = [this] {
         db::Transaction tr(module.MainFIBDatabase);
