@@ -153,7 +153,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("organisation/forms/LeaguesForms.cpp"),
     QStringLiteral("organisation/forms/OfficialForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
-    QStringLiteral("organisation/forms/UsersForms.cpp"),
 };
 
 QString withoutLineComments(const QString &text)
