@@ -150,7 +150,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/PlayerDiscForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/LeaguesForms.cpp"),
-    QStringLiteral("organisation/forms/OfficialForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
 };
 
