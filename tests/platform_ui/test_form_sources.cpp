@@ -149,7 +149,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/MemberSeasonForm.cpp"),
     QStringLiteral("members/forms/PlayerDiscForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
-    QStringLiteral("organisation/forms/LeaguesForms.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
 };
 
