@@ -28,7 +28,6 @@ const QSet<QString> NotYetMoved = {
     QStringLiteral("competitions/forms/WizardComp.cpp"),
     QStringLiteral("ladders/forms/LaddAdjForm.cpp"),
     QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
-    QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("results/forms/PlayerMatchForms.cpp"),
     QStringLiteral("results/forms/RoundDescForm.cpp"),
     QStringLiteral("shell/forms/IDControlForm.cpp"),
@@ -147,7 +146,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/MemberFormPages.cpp"),
     QStringLiteral("members/forms/MemberSeasonForm.cpp"),
     QStringLiteral("members/forms/PlayerDiscForm.cpp"),
-    QStringLiteral("organisation/forms/TeamsForm.cpp"),
 };
 
 QString withoutLineComments(const QString &text)
