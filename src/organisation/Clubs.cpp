@@ -111,6 +111,11 @@ QString TeamCompetitionsSql()
                           "where c.Recstatus in (0,1) and c1.CompetitorID=:TeamID order by c.Start_date");
 }
 
+QString ClubLookupChoicesSql()
+{
+    return QStringLiteral("Select UniqueID, Name from Codes where CodeType=:CodeType and RecStatus=1 order by Name");
+}
+
 QList<std::pair<QVariant, QString>> ClubTypeChoices()
 {
     return {{1, QStringLiteral("Normal")}, {2, QStringLiteral("Non-Association")}, {3, QStringLiteral("Non-Playing")}};
@@ -246,6 +251,42 @@ QString LeagueSportChoiceSql(const QString &language, const QString &sportFilter
                           "Select 0 as ID, Cast(' All Sports' as Varchar(60)) SportName from IDCtrl order by 2")
         .arg(suffix, CheckedClientSportFilter(sportFilter));
 }
+
+QString LeagueRecordSql(bool transfer)
+{
+    return QStringLiteral("Select * from %1 where ID=:ID").arg(LeagueTable(transfer));
+}
+
+QString LeagueTransferMethodSql()
+{
+    return QStringLiteral("Select * from TransferMethods where EntityID=:EntityID "
+                          "and LocationType=:LocationType and EntityType=1");
+}
+
+QString LeagueClubsSql(bool transfer)
+{
+    return QStringLiteral("Select * from %1 where League_ID=:LeagueID Order by Name").arg(ClubTable(transfer));
+}
+
+QString LeagueMemberChoiceSql()
+{
+    return QStringLiteral("Select Player_ID, First_Name || ' ' || Surname as FullName from Playraw "
+                          "where RecStatus=1 order by Surname, First_Name");
+}
+
+QString LeagueSeasonChoiceSql() { return QStringLiteral("Select Season_ID, SeasonName From Seasons order by SeasonName"); }
+
+QString LeagueZoneChoiceSql()
+{
+    return QStringLiteral("Select UniqueID, Name from Codes where CodeType=-7 and RecStatus>=0 order by Name");
+}
+
+QString LeagueSportNameChoiceSql()
+{
+    return QStringLiteral("Select ID, Coalesce(Alternate_Name, Name) as SportName from Sports order by 2");
+}
+
+QString CountryChoiceSql() { return QStringLiteral("Select CountryID, Name from Countries order by Name"); }
 
 void DeleteLeague(db::Connection &conn, bool transfer, int leagueId)
 {

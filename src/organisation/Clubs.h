@@ -40,6 +40,8 @@ QString ClubInactiveMembersSql();
 QString ClubOfficialsSql(const QString &language);
 QString ClubTeamsSql();
 QString TeamCompetitionsSql();  // :TeamID
+// The choices of a club's custom lookup field (:CodeType, -81 to -90).
+QString ClubLookupChoicesSql();
 QList<std::pair<QVariant, QString>> ClubTypeChoices();
 QList<std::pair<QVariant, QString>> ClubAgeTypeChoices();
 
@@ -70,6 +72,18 @@ void DeleteClub(db::Connection &conn, bool transfer, int clubId);
 QString LeagueListSql(bool transfer, int sport);
 // The sport filter: " All Sports" (0) first, then the sports by name.
 QString LeagueSportChoiceSql(const QString &language, const QString &sportFilter);
+// The league form's statements: the league (:ID), its transfer method
+// (:EntityID, :LocationType) and its clubs (:LeagueID); the choices of its
+// contact member, season, zone, sport and country.
+QString LeagueRecordSql(bool transfer);
+QString LeagueTransferMethodSql();
+QString LeagueClubsSql(bool transfer);
+QString LeagueMemberChoiceSql();
+QString LeagueSeasonChoiceSql();
+QString LeagueZoneChoiceSql();
+QString LeagueSportNameChoiceSql();
+// The countries (COUNTRYID, NAME) by name, for the club and league forms.
+QString CountryChoiceSql();
 // Deletes a league in one transaction: the association's league's officials
 // (kind 1) go with it, and the clubs of the league keep no league (NULL).
 void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId);

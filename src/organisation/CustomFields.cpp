@@ -11,6 +11,11 @@ QString CustomFieldsSql()
                           "WHERE UPPER(TABLENAME) = :TableName AND FIELDID > 0 ORDER BY FIELDID");
 }
 
+QString CustomFieldLayoutSql()
+{
+    return QStringLiteral("Select * from CustomFields where Upper(TableName)=:TableName order by FieldID");
+}
+
 QString CustomFieldsUpdateSql()
 {
     return QStringLiteral("UPDATE CUSTOMFIELDS SET CUSTOMNAME = :CUSTOMNAME, SHOWFIELD = :SHOWFIELD WHERE FIELDID = :OLD_FIELDID");

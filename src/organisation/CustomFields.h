@@ -13,6 +13,9 @@ namespace pennant::organisation {
 // The rows of one table (parameter :TableName, compared upper-cased), FIELDID
 // above 0 only, in FIELDID order.
 QString CustomFieldsSql();
+// Every row of one table (parameter :TableName, upper case) in FIELDID
+// order: how a window shows and names its custom fields.
+QString CustomFieldLayoutSql();
 // The update of one row: CUSTOMNAME and SHOWFIELD by FIELDID.
 QString CustomFieldsUpdateSql();
 // The table name as the list compares it.

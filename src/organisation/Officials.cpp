@@ -2,6 +2,7 @@
 
 #include "organisation/SystemCodes.h"
 
+#include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/db/Transaction.h>
@@ -65,8 +66,36 @@ QString OfficialEntitySql(int kind)
                               "from Grounds g where g.Ground_ID=g.ParentID and g.RecStatus in (0,1) order by g.Name")
             .arg(statusColumn(QStringLiteral("g.")));
     default:
-        return {};
+        return QStringLiteral("Select Cast(0 as Integer) as EntityKey, Cast('' as Varchar(100)) as EntityName "
+                              "from RDB$DATABASE where 1=0");
     }
+}
+
+QString EntityOfficialsSql(const QString &language, OfficialEntityKind kind)
+{
+    return QStringLiteral("Select O.*, p.First_Name ||' '|| p.Surname as Official_Name, "
+                          "Coalesce(c.%1, c.Name) as Official_Position "
+                          "From Officials O Join Playraw P on P.Player_ID=O.PlayerID "
+                          "join Codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
+                          "Where O.EntityID=:EntityID and O.EntityType=%2 and O.RecStatus=1")
+        .arg(CodeNameColumn(language))
+        .arg(int(kind));
+}
+
+QString OfficialRecordSql()
+{
+    return QStringLiteral("Select o.*, p.Surname, p.First_Name from Officials o "
+                          "left outer join Playraw p on p.Player_ID=o.PlayerID "
+                          "where o.OfficialID=:OfficialID");
+}
+
+QVariant MemberOnlineId(db::Connection &connection, int playerId)
+{
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
+    q.setParam(QStringLiteral("ID"), playerId);
+    q.open();
+    return q.eof() ? QVariant() : q.asVariant(0);
 }
 
 QString OfficialPositionsSql(const QString &language, bool coachingOnly)

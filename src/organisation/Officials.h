@@ -34,9 +34,21 @@ constexpr int OfficialPositionCodeType = -14;
 QString OfficialEntityLabel(int kind);
 
 // The entity list of a kind: its rows with ENTITYKEY and ENTITYNAME first,
-// then the kind's other columns; empty for a match (no list). "Status" columns
-// read Historical (0) or Current (1).
+// then the kind's other columns; for a match (and anything else) no rows.
+// "Status" columns read Historical (0) or Current (1).
 QString OfficialEntitySql(int kind);
+
+// The current officials (code type -14) of a league or team (:EntityID):
+// every OFFICIALS column, OFFICIAL_NAME (first name and surname) and
+// OFFICIAL_POSITION (the position in the language, base name as fallback).
+QString EntityOfficialsSql(const QString &language, OfficialEntityKind kind);
+
+// One OFFICIALS row (:OfficialID) with the member's SURNAME and FIRST_NAME.
+QString OfficialRecordSql();
+
+// The member's PLAYRAW.OnlineID as stored (NULL when the member has none or
+// does not exist), read in a transaction of its own.
+QVariant MemberOnlineId(db::Connection &connection, int playerId);
 
 // The positions of a code type (parameter :CodeType): UNIQUEID, DISPLAYNAME
 // (the language's name, else NAME), COACHINGPOSITION, CODETYPE; current codes

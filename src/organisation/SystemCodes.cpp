@@ -57,6 +57,18 @@ TCodeTypeRules LoadCodeTypeRules(db::Connection &conn, int codeType, const QStri
     return r;
 }
 
+QList<std::pair<int, QString>> CodeTypeChoices(db::Transaction &tr, const QString &language)
+{
+    db::Query q(tr, QStringLiteral("SELECT UNIQUEID, COALESCE(%1, NAME) FROM CODES WHERE CODETYPE = -99 "
+                                   "AND RECSTATUS = 1 ORDER BY 2")
+                        .arg(CodeNameColumn(language)));
+    q.open();
+    QList<std::pair<int, QString>> types;
+    for (; !q.eof(); q.next())
+        types.append({q.asVariant(0).toInt(), q.asVariant(1).toString()});
+    return types;
+}
+
 QString CodeNameCaption(int t)
 {
     if (t == -93 || t == -92 || t == -14)

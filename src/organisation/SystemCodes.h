@@ -56,6 +56,11 @@ struct TCodeTypeRules {
 };
 TCodeTypeRules LoadCodeTypeRules(db::Connection &conn, int codeType, const QString &language);
 
+// The current code types (the master rows' UNIQUEID) with their names in the
+// language (base name as fallback), ordered by name; read in the caller's
+// transaction.
+QList<std::pair<int, QString>> CodeTypeChoices(db::Transaction &tr, const QString &language);
+
 // "NAME_EN", "NAME_FR" or "NAME_ES" (and the ABBREV_ columns) for a language.
 QString CodeNameColumn(const QString &language);
 QString CodeAbbrevColumn(const QString &language);

@@ -1,6 +1,7 @@
 #include "organisation/TeamEntry.h"
 
 #include "fixtures/FixtureQueries.h"
+#include "organisation/SystemCodes.h"
 
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
@@ -183,6 +184,125 @@ TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int mem
         exec(tr, QStringLiteral("Update RegPlay set RecStatus=-1 where RegPlay_ID=:R"), {regPlayId});
     }
     return outcome;
+}
+
+QString TeamRecordSql() { return QStringLiteral("Select * From Teams Where Team_ID = :TeamID Order By Name"); }
+
+QString TeamCompetitorSql()
+{
+    return QStringLiteral("Select * from Competitors where Compid=:CompID and CompetitorID=:TeamID");
+}
+
+QString TeamClubChoiceSql()
+{
+    return QStringLiteral("Select  Club_ID,Name from Clubs where Recstatus>=0 union "
+                          "Select Cast(Null as Integer),Cast('' as Varchar(50)) from Clubs order by 2");
+}
+
+QString TeamVenueChoiceSql()
+{
+    return QStringLiteral(
+        "Select g.Ground_ID,Case when g.Ground_ID=g.ParentID then g.Name else g2.Name||' ('||g.Name||')' end as "
+        "VenueName,g2.Name as ParentVenue,Coalesce(g.SubvenueLevel,0) as VenueLevel,"
+        "Case When g.Ground_ID<>g.ParentID then 'T' else 'F' end SubVenue,Coalesce(g.Car_Park_Spaces,0) as LevelNo "
+        "from grounds g "
+        "left outer join grounds g2 on g.ParentID=g2.Ground_ID "
+        "where g.Recstatus=1 "
+        "union "
+        "Select Cast(Null as integer),'','',Null,'F',0 from IDCtrl "
+        "Order by 2,6");
+}
+
+QString TeamLevelChoiceSql()
+{
+    return QStringLiteral("Select UniqueID,CodeID,Coalesce(Name_EN,Name) as DisplayName,"
+                          "Coalesce(Abbrev_EN,Abbrev) as DisplayAbbrev from Codes where Codetype=-22 "
+                          "order by codeID");
+}
+
+QString TeamGroupChoiceSql() { return QStringLiteral("Select * From Category Order By Name"); }
+
+QString TeamGroupsSql()
+{
+    return QStringLiteral("Select * From GroupMembers G join Category C on G.CategoryID = "
+                          "C.Category_ID Where G.EntityID= :TeamID and G.EntityType=3");
+}
+
+QString TeamLookupChoicesSql()
+{
+    return QStringLiteral("Select UniqueID, Coalesce(Name_EN,Name) as DisplayName from Codes where "
+                          "CodeType=:CodeType order by 2");
+}
+
+QString TeamPlayerRoleChoiceSql(const QString &language)
+{
+    return QStringLiteral("Select UniqueID,Coalesce(%1,Name) as DisplayName,Abbrev from Codes c "
+                          "where c.codetype=-30 and sportid=:SportID Union Select 0,'','' from IDCtrl")
+        .arg(CodeNameColumn(language));
+}
+
+QString TeamPlayerPositionChoiceSql(const QString &language, bool bySport)
+{
+    QString sql = QStringLiteral("Select UniqueID,Coalesce(%1,Name) as DisplayName,Abbrev from Codes c "
+                                 "where c.codetype=-1 ")
+                      .arg(CodeNameColumn(language));
+    if (bySport)
+        sql += QStringLiteral("and sportid=:SportID ");
+    return sql + QStringLiteral("Union Select 0,'','' from IDCtrl");
+}
+
+QString TeamRegisteredPlayersSql(bool inCompetition)
+{
+    if (inCompetition)
+        return QStringLiteral("Select R.*,P.First_Name,P.Surname From Regplay R "
+                              "Join Playraw P ON R.Player_ID = P.Player_ID and p.Recstatus in (0,1) "
+                              "Join Comp C on R.Comp_ID=c.Comp_ID and c.Recstatus in (0,1) "
+                              "Where R.Team_ID = :TeamID and R.Comp_ID = :CompID and r.RecStatus=1 "
+                              "order by p.Surname,p.First_Name");
+    return QStringLiteral("Select r.*,p.First_Name,p.Surname From Regplay r "
+                          "Join Playraw p ON r.Player_ID = p.Player_ID "
+                          "Where r.Team_ID = :TeamID and r.Comp_ID=0 and r.RecStatus=1");
+}
+
+QString TeamRegistrationCompetitionsSql()
+{
+    return QStringLiteral(
+        "Select Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where comp_ID in "
+        "(Select Distinct c.Comp_ID from matches m join comp c on (m.Comp_ID=c.Comp_ID) "
+        "where (m.Team_1=:TeamID or m.Team_2=:TeamID)) "
+        "union "
+        "Select Distinct Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where CompetitorType=1 and Comp_ID in "
+        "(Select CompID from Competitors where CompetitorID=:TeamID2 and RecStatus=1)");
+}
+
+QString TeamPlayedCompetitionsSql()
+{
+    // The status words come from the client's terminology: bound, never part of the text.
+    return QStringLiteral(
+        "Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
+        "then Cast(:WordDeleted as Varchar(100)) when 0 then Cast(:WordHistorical as Varchar(100)) "
+        "when 1 then Cast(:WordCurrent as Varchar(100)) end  Status,Sport_ID from Comp "
+        "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
+        "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))");
+}
+
+QString TeamMatchesSql()
+{
+    const auto side = [](const char *t, const char *p) {
+        return QStringLiteral("case when c.CompetitorType=2 and c.CompStyle=2 and c.SinglesOrDoubles='S' then "
+                              "Coalesce(%2.First_Name||' '||%2.Surname,%2.Surname) else %1.Name end")
+            .arg(QString::fromLatin1(t), QString::fromLatin1(p));
+    };
+    const QString select = QStringLiteral(
+        "Select m.Match_ID,m.Match_Date,m.Match_Time,m.Comp_ID,g.Name as Venue,%1 as Team_ID,%2 as Team1,%3 as Team2 "
+        "from Matches m join Comp c on c.Comp_ID=m.Comp_ID "
+        "left join Teams t1 on t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 "
+        "left join Playraw p1 on p1.Player_ID=t1.PlayerID left join Playraw p2 on p2.Player_ID=t2.PlayerID "
+        "left join Grounds g on g.Ground_ID=m.Ground_ID ");
+    return select.arg(QStringLiteral("t1.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
+           QStringLiteral("Where t1.Team_ID=:T1 and m.Comp_ID=:C1 Union ") +
+           select.arg(QStringLiteral("t2.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
+           QStringLiteral("Where t2.Team_ID=:T2 and m.Comp_ID=:C2 order by 2,3");
 }
 
 QString TeamHomeVenuesSql()

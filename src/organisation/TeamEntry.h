@@ -90,6 +90,40 @@ TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int me
 // start times, by competitor number (a sub-venue as "Parent (Sub)").
 QString TeamHomeVenuesSql();
 
+// The team window's statements. The team (:TeamID) and its entry in a
+// competition (:CompID, :TeamID); the choices of its club (with an empty
+// first entry), venue (a sub-venue as "Parent (Sub)", with an empty entry),
+// team level, mailing-list group and custom lookup field (:CodeType, -71 to
+// -80); its groups (:TeamID).
+QString TeamRecordSql();
+QString TeamCompetitorSql();
+QString TeamClubChoiceSql();
+QString TeamVenueChoiceSql();
+QString TeamLevelChoiceSql();
+QString TeamGroupChoiceSql();
+QString TeamGroupsSql();
+QString TeamLookupChoicesSql();
+// The player roles (code type -30) of a sport (:SportID) and the player
+// positions (-1), of one sport (:SportID) when BySport, each with an empty
+// choice (0); names in the language, base name as fallback.
+QString TeamPlayerRoleChoiceSql(const QString &language);
+QString TeamPlayerPositionChoiceSql(const QString &language, bool bySport);
+// The registered players of the team (:TeamID) in a competition (:CompID;
+// players and competitions current or historical, by name), or outside any
+// competition.
+QString TeamRegisteredPlayersSql(bool inCompetition);
+// The competitions whose registrations the team's window can list: those the
+// team played a match in (:TeamID) and the member competitions it is
+// entered in (:TeamID2); COMPNAME is "<id> - <name>".
+QString TeamRegistrationCompetitionsSql();
+// The competitions the team played a match in (:TeamID, :TeamID2), except
+// singles knockouts of members, with STATUS the words :WordDeleted,
+// :WordHistorical and :WordCurrent for RECSTATUS -1, 0 and 1.
+QString TeamPlayedCompetitionsSql();
+// The team's matches (:T1, :T2) in a competition (:C1, :C2) by date and
+// time; a side of a singles member knockout is named by its member.
+QString TeamMatchesSql();
+
 // START_PREF of each team that does not have Time already; one transaction.
 // Returns the teams changed.
 int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTime &time);

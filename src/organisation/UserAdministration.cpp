@@ -11,6 +11,16 @@
 
 namespace pennant::organisation {
 
+QString UserListSql() { return QStringLiteral("Select * from Users\norder by User_ID"); }
+
+QString UserRecordSql() { return QStringLiteral("Select * From Users U Where U.User_ID = :UserID"); }
+
+QString UserLevelChoicesSql()
+{
+    return QStringLiteral("Select Level_,LevelDesc,Cast(Level_ as VarChar(5)) ||': '||LevelDesc as "
+                          "UserLevel from Levels\norder by Level_");
+}
+
 std::optional<UserRefusal> CheckUserRecord(const QString &userId, const QVariant &level, const QString &password,
                                            const QString &loadedPassword)
 {

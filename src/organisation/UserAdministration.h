@@ -23,6 +23,13 @@ namespace pennant::organisation {
 inline constexpr int UserIdLength = 8;
 inline constexpr int UserPasswordLength = 8;
 
+// The user list (every column, by user id), one user's record (:UserID) and
+// the level choices of the user form (LEVEL_, LEVELDESC and USERLEVEL, the
+// number and description shown together).
+QString UserListSql();
+QString UserRecordSql();
+QString UserLevelChoicesSql();
+
 // The field a refusal is about (the form puts the focus there).
 enum class UserField { UserId, Level, Password, CurrentPassword, NewPassword };
 

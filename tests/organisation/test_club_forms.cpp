@@ -487,6 +487,26 @@ TEST_F(ClubForms, EnterInTheNotesSavesAnExistingClubUnchanged)
         EXPECT_NE(line->text(), QStringLiteral("k3pt-secret"));
 }
 
+TEST_F(ClubForms, ClosingWithATypedChangeAsksAndNoKeepsTheClubWindowOpen)
+{
+    TClubsForm form(conn());
+    form.OpenFormWith(781, QStringLiteral("Clubs"), 0);
+    form.show();
+    auto *name = qobject_cast<QLineEdit *>(form.editor("NAME"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Typed Only"));
+    dialogs.answer(ui::Button::No, "without saving");
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("Typed Only"));
+    dialogs.answer(ui::Button::Yes, "without saving");
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(count("select count(*) from Clubs where Club_ID=781"), 0);
+    EXPECT_EQ(count("select count(*) from TransferMethods where EntityID=781"), 0);
+}
+
 TEST_F(ClubForms, CustomFieldCaptionsAndVisibilityFollowTheirDefinitions)
 {
     exec("update CustomFields set CustomName='Colours', ShowField='T' "

@@ -383,6 +383,45 @@ TEST_F(TeamForms, AFailedTeamInsertKeepsTheCompetitionAndTheWindowOpen)
               1);
 }
 
+TEST_F(TeamForms, AnotherUsersSaveOfTheTeamIsToldAndReloadShowsIt)
+{
+    team(1810, QStringLiteral("Read Here"));
+    auto f = open(TTeamsForm::ModeEdit, 0, 1810);
+    type(*f, "NAME", QStringLiteral("Typed Here"));
+    exec("update Teams set Name='Saved Elsewhere' where Team_ID=1810");
+
+    dialogs.answer(ui::Button::No, QStringLiteral("changed or deleted this record"));
+    EXPECT_FALSE(f->OKBtnClick(false));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select Name from Teams where Team_ID=1810").toString(), QStringLiteral("Saved Elsewhere"));
+    EXPECT_EQ(f->team().value("NAME").toString(), QStringLiteral("Typed Here"));  // kept to copy
+
+    dialogs.answer(ui::Button::Yes, QStringLiteral("changed or deleted this record"));
+    EXPECT_FALSE(f->OKBtnClick(false));
+    EXPECT_EQ(f->team().value("NAME").toString(), QStringLiteral("Saved Elsewhere"));
+    // Reloaded, the window saves over what it now shows.
+    type(*f, "NAME", QStringLiteral("Typed Again"));
+    ASSERT_TRUE(f->OKBtnClick(false));
+    EXPECT_EQ(scalar("select Name from Teams where Team_ID=1810").toString(), QStringLiteral("Typed Again"));
+}
+
+TEST_F(TeamForms, ClosingWithATypedChangeAsksAndNoKeepsTheTeamWindowOpen)
+{
+    team(1811, QStringLiteral("As Stored"));
+    auto f = open(TTeamsForm::ModeEdit, 0, 1811);
+    f->show();
+    type(*f, "NAME", QStringLiteral("Typed Only"));
+    dialogs.answer(ui::Button::No, QStringLiteral("without saving"));
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    dialogs.answer(ui::Button::Yes, QStringLiteral("without saving"));
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(scalar("select Name from Teams where Team_ID=1811").toString(), QStringLiteral("As Stored"));
+}
+
 TEST_F(TeamForms, AnExistingTeamWithoutAnEntryIsEnteredOnSave)
 {
     comp({.id = 121, .style = 1, .numTeams = 6, .registered = 2});

@@ -28,8 +28,6 @@ const QSet<QString> NotYetMoved = {
     QStringLiteral("competitions/forms/WizardComp.cpp"),
     QStringLiteral("ladders/forms/LaddAdjForm.cpp"),
     QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
-    QStringLiteral("organisation/forms/ClubsForm.cpp"),
-    QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("results/forms/PlayerMatchForms.cpp"),
     QStringLiteral("results/forms/RoundDescForm.cpp"),
     QStringLiteral("shell/forms/IDControlForm.cpp"),
@@ -148,12 +146,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/MemberFormPages.cpp"),
     QStringLiteral("members/forms/MemberSeasonForm.cpp"),
     QStringLiteral("members/forms/PlayerDiscForm.cpp"),
-    QStringLiteral("organisation/forms/ClubsForm.cpp"),
-    QStringLiteral("organisation/forms/CodesForms.cpp"),
-    QStringLiteral("organisation/forms/LeaguesForms.cpp"),
-    QStringLiteral("organisation/forms/OfficialForm.cpp"),
-    QStringLiteral("organisation/forms/TeamsForm.cpp"),
-    QStringLiteral("organisation/forms/UsersForms.cpp"),
 };
 
 QString withoutLineComments(const QString &text)

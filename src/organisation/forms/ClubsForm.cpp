@@ -1,7 +1,9 @@
 #include "organisation/forms/ClubsForm.h"
 
 #include "organisation/Clubs.h"
+#include "organisation/CustomFields.h"
 #include "organisation/Officials.h"
+#include "organisation/forms/CachedRows.h"
 #include "organisation/forms/StoredLogo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
@@ -72,7 +74,7 @@ void copyGrid(QTableView *grid)
 } // namespace
 
 TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), tr_(connection), club_(tr_), method_(tr_),
+    : RecordDialog(parent), connection_(connection), tr_(connection), club_(tr_), method_(tr_),
       leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
       countries_(connection, db::TransactionOptions::readOnlyCommitted()),
       active_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -84,6 +86,7 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("ClubsForm"));
     setWindowTitle(QStringLiteral("Club Administration"));
+    setSavePhrase(QStringLiteral("updating club data"));
     showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showLeagueForm = [this](int leagueId, const QString &mode) {
         TLeaguesForm form(connection_, this);
@@ -103,7 +106,7 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
     method_.setSelectSql(ClubTransferMethodSql());
     method_.setUpdateTable(QStringLiteral("TRANSFERMETHODS"),
                            {QStringLiteral("ENTITYID"), QStringLiteral("ENTITYTYPE"), QStringLiteral("LOCATIONTYPE")});
-    countries_.setSelectSql(QStringLiteral("Select CountryID, Name from Countries order by Name"));
+    countries_.setSelectSql(CountryChoiceSql());
 }
 
 TClubsForm::~TClubsForm()
@@ -164,14 +167,13 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
         for (int n = 1; n <= 10; ++n) {
             auto ds = std::make_unique<db::DataSet>(connection_, db::TransactionOptions::readOnlyCommitted());
             ds->setUpdateMode(db::UpdateMode::ReadOnly);
-            ds->setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=%1 and RecStatus=1 "
-                                            "order by Name")
-                                 .arg(-80 - n));
+            ds->setSelectSql(ClubLookupChoicesSql());
+            ds->setParam(QStringLiteral("CodeType"), -80 - n);
             ds->open();
             customLookups_.push_back(std::move(ds));
         }
-        customDefs_.setSelectSql(QStringLiteral("Select * from CustomFields where Upper(TableName)='CLUBS' "
-                                                "order by FieldID"));
+        customDefs_.setSelectSql(CustomFieldLayoutSql());
+        customDefs_.setParam(QStringLiteral("TableName"), QStringLiteral("CLUBS"));
         customDefs_.open();
         active_.setSelectSql(ClubActiveMembersSql());
         inactive_.setSelectSql(ClubInactiveMembersSql());
@@ -241,7 +243,7 @@ QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QLi
 
 void TClubsForm::build()
 {
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = buildRecord(club_);
     auto *top = new QHBoxLayout;
     pages_ = new QTabWidget(this);
     top->addWidget(pages_, 1);
@@ -439,16 +441,6 @@ void TClubsForm::build()
         applyCustomLayout();
         connect(pages_, &QTabWidget::currentChanged, this, &TClubsForm::pageEntered);
     }
-
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
-    btnOK = ui::AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = ui::AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = ui::AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
-    root->addLayout(bar);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TClubsForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TClubsForm::helpRequested);
 
     registerDataSet(QStringLiteral("FIBClubQuery"), club_);
     registerDataSet(QStringLiteral("FIBTransferMethodQuery"), method_);
@@ -764,62 +756,40 @@ QString TClubsForm::submitAll()
     return {};
 }
 
-bool TClubsForm::OKBtnClick()
+QString TClubsForm::validate()
 {
-    if (const QString problem = submitAll(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
+    if (const QString problem = submitAll(); !problem.isEmpty())
+        return problem;
     if (club_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
         pages_->setCurrentIndex(0);
         if (QWidget *name = editor(QStringLiteral("NAME")))
             name->setFocus();
-        ShowErrorMessage(QStringLiteral("You must enter a name for the club"));
-        return false;
+        return QStringLiteral("You must enter a name for the club");
     }
-    try {
-        if (ui::HasPendingEdits(club_))
-            club_.post();
-        if (ui::HasPendingEdits(method_))
-            method_.post();
-        tr_.ensureStarted();
-        club_.applyUpdates();
-        method_.applyUpdates();
-        tr_.commit();
-    } catch (const std::exception &e) {
-        try {
-            if (tr_.isActive())
-                tr_.rollback();
-        } catch (const std::exception &) {
-        }
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating club data"));
-        try {
-            if (club_.state() == db::DataSetState::Browse && !club_.isEmpty())
-                club_.edit();
-            if (method_.state() == db::DataSetState::Browse && !method_.isEmpty())
-                method_.edit();
-        } catch (const std::exception &) {
-        }
-        return false;
-    }
-    accept();
-    return true;
+    return {};
 }
+
+void TClubsForm::store()
+{
+    // The club and its clearance method, in the form's one transaction.
+    if (ui::HasPendingEdits(club_))
+        club_.post();
+    if (ui::HasPendingEdits(method_))
+        method_.post();
+    tr_.ensureStarted();
+    club_.applyUpdates();
+    method_.applyUpdates();
+    tr_.commit();
+}
+
+void TClubsForm::rollBackSave(bool) { RollBackQuietly(tr_); }
+
+void TClubsForm::saveFailed() { EditAgain({&club_, &method_}); }
 
 void TClubsForm::reject()
 {
-    try {
-        for (db::DataSet *ds : {&club_, &method_}) {
-            if (ui::HasPendingEdits(*ds))
-                ds->cancel();
-            if (ds->isOpen() && ds->hasPendingUpdates())
-                ds->cancelUpdates();
-        }
-        if (tr_.isActive())
-            tr_.rollback();
-    } catch (const std::exception &) {
-    }
-    Form::reject();
+    DiscardRows(tr_, {&club_, &method_});
+    RecordDialog::reject();
 }
 
 bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
@@ -836,7 +806,7 @@ bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return Form::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }
 
 void TClubsForm::keyPressEvent(QKeyEvent *event)
@@ -845,7 +815,7 @@ void TClubsForm::keyPressEvent(QKeyEvent *event)
         OKBtnClick();
         return;
     }
-    Form::keyPressEvent(event);
+    RecordDialog::keyPressEvent(event);
 }
 
 } // namespace pennant::organisation

@@ -12,7 +12,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/DataGrid.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ namespace pennant::organisation {
 
 class TEditOfficialForm;
 
-class TClubsForm : public ui::Form {
+class TClubsForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     explicit TClubsForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -54,7 +54,6 @@ public:
     bool isTransfer() const { return transfer_; }
     bool hasLogo() const { return hasLogo_; }
 
-    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
     QPushButton *btnQuickAddLeague = nullptr, *btnPostcode = nullptr, *btnEmail = nullptr, *btnEmail2 = nullptr;
     QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
     QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
@@ -70,7 +69,7 @@ public:
     std::function<bool(const QImage &logo, QString *edited)> editLogo;
 
 public slots:
-    bool OKBtnClick();
+    bool OKBtnClick() { return save(); }
     void reject() override;
     void LoadActiveMembers();
     void LoadInactiveMembers();
@@ -95,6 +94,10 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QString validate() override;
+    void store() override;
+    void rollBackSave(bool posted) override;
+    void saveFailed() override;
 
 private:
     void build();

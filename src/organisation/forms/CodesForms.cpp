@@ -276,15 +276,9 @@ void TEditCodesForm::Load()
     cbCodeType->clear();
     {
         db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("SELECT UNIQUEID, COALESCE(%1, NAME) FROM CODES WHERE CODETYPE = -99 "
-                                       "AND RECSTATUS = 1 ORDER BY 2")
-                            .arg(CodeNameColumn(language())));
-        q.open();
-        for (; !q.eof(); q.next()) {
-            const int type = q.asVariant(0).toInt();
+        for (const auto &[type, name] : CodeTypeChoices(tr, language()))
             if (AreaRestriction.isEmpty() || AreaRestriction.contains(type))
-                cbCodeType->addItem(q.asVariant(1).toString(), type);
-        }
+                cbCodeType->addItem(name, type);
         cbSport->clear();
         QList<std::pair<QString, int>> sports{{QStringLiteral(" All Sports"), -1}};
         db::Query s(tr, SportListSql(language(), Globals().ClientSportFilter));

@@ -1,10 +1,10 @@
 #include "organisation/forms/LeaguesForms.h"
-#include "core/Language.h"
 
 #include "members/forms/AddMemberWizardForm.h"
 
 #include "organisation/Clubs.h"
 #include "organisation/Officials.h"
+#include "organisation/forms/CachedRows.h"
 #include "platform/ui/DataGrid.h"
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/OfficialForm.h"
@@ -22,7 +22,6 @@
 #include "shell/forms/EditorHelpers.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/GridLayout.h>
 
@@ -89,23 +88,16 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
     league_.setUpdateMode(db::UpdateMode::EditInsert);
     method_.setCachedUpdates(true);
     method_.setUpdateMode(db::UpdateMode::EditInsert);
-    method_.setSelectSql(QStringLiteral("Select * from TransferMethods where EntityID=:EntityID "
-                                        "and LocationType=:LocationType and EntityType=1"));
+    method_.setSelectSql(LeagueTransferMethodSql());
     method_.setUpdateTable(QStringLiteral("TRANSFERMETHODS"),
                            {QStringLiteral("ENTITYID"), QStringLiteral("ENTITYTYPE"), QStringLiteral("LOCATIONTYPE")});
-    members_.setSelectSql(QStringLiteral("Select Player_ID, First_Name || ' ' || Surname as FullName from Playraw "
-                                         "where RecStatus=1 order by Surname, First_Name"));
-    seasons_.setSelectSql(QStringLiteral("Select Season_ID, SeasonName From Seasons order by SeasonName"));
-    zones_.setSelectSql(QStringLiteral("Select UniqueID, Name from Codes where CodeType=-7 and RecStatus>=0 order by Name"));
+    members_.setSelectSql(LeagueMemberChoiceSql());
+    seasons_.setSelectSql(LeagueSeasonChoiceSql());
+    zones_.setSelectSql(LeagueZoneChoiceSql());
     tours_.setSelectSql(TourChoiceSql());
-    sports_.setSelectSql(QStringLiteral("Select ID, Coalesce(Alternate_Name, Name) as SportName from Sports order by 2"));
-    countries_.setSelectSql(QStringLiteral("Select CountryID, Name from Countries order by Name"));
-    officials_.setSelectSql(QStringLiteral("Select O.*, p.First_Name ||' '|| p.Surname as Official_Name, "
-                                           "Coalesce(c.Name_%1, c.Name) as Official_Position "
-                                           "From Officials O Join Playraw P on P.Player_ID=O.PlayerID "
-                                           "join Codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
-                                           "Where O.EntityID=:LeagueID and O.EntityType=1 and O.RecStatus=1")
-                                .arg(InterfaceLanguageCode()));
+    sports_.setSelectSql(LeagueSportNameChoiceSql());
+    countries_.setSelectSql(CountryChoiceSql());
+    officials_.setSelectSql(EntityOfficialsSql(Globals().InterfaceLanguage, EntityLeague));
 }
 
 TLeaguesForm::~TLeaguesForm() = default;
@@ -151,7 +143,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
             method_.edit();
         }
     }
-    league_.setSelectSql(QStringLiteral("Select * from %1 where ID=:ID").arg(table));
+    league_.setSelectSql(LeagueRecordSql(transfer_));
     league_.setUpdateTable(table, {QStringLiteral("ID")});
     league_.setParam(QStringLiteral("ID"), id);
     league_.open();
@@ -284,9 +276,9 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     connect(btnEditClub, &QPushButton::clicked, this, &TLeaguesForm::EditClubClick);
     connect(clubsGrid_, &ui::DataGrid::rowActivated, this, &TLeaguesForm::EditClubClick);
 
-    clubs_.setSelectSql(QStringLiteral("Select * from %1 where League_ID=:LeagueID Order by Name").arg(ClubTable(transfer_)));
+    clubs_.setSelectSql(LeagueClubsSql(transfer_));
     clubs_.setParam(QStringLiteral("LeagueID"), id);
-    officials_.setParam(QStringLiteral("LeagueID"), id);
+    officials_.setParam(QStringLiteral("EntityID"), id);
     LoadClubs();
     LoadOfficials();
 
@@ -499,25 +491,9 @@ void TLeaguesForm::store()
     tr_.commit();
 }
 
-void TLeaguesForm::rollBackSave(bool)
-{
-    try {
-        if (tr_.isActive())
-            tr_.rollback();
-    } catch (const std::exception &) {
-    }
-}
+void TLeaguesForm::rollBackSave(bool) { RollBackQuietly(tr_); }
 
-void TLeaguesForm::saveFailed()
-{
-    try {
-        if (league_.state() == db::DataSetState::Browse && !league_.isEmpty())
-            league_.edit();
-        if (method_.isOpen() && method_.state() == db::DataSetState::Browse && !method_.isEmpty())
-            method_.edit();
-    } catch (const std::exception &) {
-    }
-}
+void TLeaguesForm::saveFailed() { EditAgain({&league_, &method_}); }
 
 bool TLeaguesForm::hasUnsavedChanges() const
 {
@@ -539,17 +515,7 @@ void TLeaguesForm::keyPressEvent(QKeyEvent *event)
 
 void TLeaguesForm::reject()
 {
-    try {
-        for (db::DataSet *ds : {&league_, &method_}) {
-            if (ui::HasPendingEdits(*ds))
-                ds->cancel();
-            if (ds->isOpen() && ds->hasPendingUpdates())
-                ds->cancelUpdates();
-        }
-        if (tr_.isActive())
-            tr_.rollback();
-    } catch (const std::exception &) {
-    }
+    DiscardRows(tr_, {&league_, &method_});
     RecordDialog::reject();
 }
 
@@ -677,7 +643,7 @@ TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : RecordDial
     setObjectName(QStringLiteral("ToursForm"));
     setWindowTitle(QStringLiteral("Tour Administration"));
     setSavePhrase(QStringLiteral("saving tour data"));
-    tour_.setSelectSql(QStringLiteral("Select * from Tour where TourID=:TID"));
+    tour_.setSelectSql(TourRecordSql());
     tour_.setUpdateTable(QStringLiteral("TOUR"), {QStringLiteral("TOURID")});
     tour_.setUpdateMode(db::UpdateMode::EditInsert);
     tour_.setParam(QStringLiteral("TID"), -1);

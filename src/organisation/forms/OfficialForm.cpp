@@ -12,7 +12,6 @@
 #include "members/MemberServices.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/ListEditForm.h>
 
@@ -59,9 +58,7 @@ void TEditOfficialForm::build()
     setObjectName(QStringLiteral("EditOfficialForm"));
     setWindowTitle(QStringLiteral("Officials Entry Form - Select a player"));
 
-    official_.setSelectSql(QStringLiteral("Select o.*, p.Surname, p.First_Name from Officials o "
-                                          "left outer join Playraw p on p.Player_ID=o.PlayerID "
-                                          "where o.OfficialID=:OfficialID"));
+    official_.setSelectSql(OfficialRecordSql());
     official_.setUpdateTable(QStringLiteral("OFFICIALS"), {QStringLiteral("OFFICIALID")});
     official_.setUpdateMode(db::UpdateMode::EditInsert);
     official_.setCachedUpdates(true);
@@ -71,8 +68,7 @@ void TEditOfficialForm::build()
     members_.setSelectSql(OfficialMembersSql());
     members_.setParam(QStringLiteral("ClubID"), 0);
     entities_.setUpdateMode(db::UpdateMode::ReadOnly);
-    entities_.setSelectSql(QStringLiteral("Select Cast(0 as Integer) as EntityKey, Cast('' as Varchar(100)) "
-                                          "as EntityName from RDB$DATABASE where 1=0"));
+    entities_.setSelectSql(OfficialEntitySql(EntityMatch));
     entities_.open();
     positions_.setUpdateMode(db::UpdateMode::ReadOnly);
     positions_.setSelectSql(OfficialPositionsSql(Globals().InterfaceLanguage, false));
@@ -210,10 +206,7 @@ void TEditOfficialForm::loadEntities(int kind)
     entities_.close();
     if (entities_.transaction().isActive())
         entities_.transaction().commit();
-    const QString sql = OfficialEntitySql(kind);
-    entities_.setSelectSql(!sql.isEmpty() ? sql
-                                          : QStringLiteral("Select Cast(0 as Integer) as EntityKey, Cast('' as "
-                                                           "Varchar(100)) as EntityName from RDB$DATABASE where 1=0"));
+    entities_.setSelectSql(OfficialEntitySql(kind));
     entities_.open();
     if (lblEntity_)
         lblEntity_->setText(OfficialEntityLabel(kind));
@@ -281,16 +274,7 @@ void TEditOfficialForm::OpenForMember(int memberId, int entityId, int entityKind
         official_.edit();
     } else {
         isNewRow_ = true;
-        QVariant onlineId;
-        {
-            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
-            q.setParam(QStringLiteral("ID"), memberId);
-            q.open();
-            if (!q.eof())
-                onlineId = q.asVariant(0);
-        }
-        beginNewRow(memberId, onlineId, firstName, surname);
+        beginNewRow(memberId, MemberOnlineId(connection_, memberId), firstName, surname);
         if (position > 0)
             official_.setValue(QStringLiteral("TYPEID"), position);
     }

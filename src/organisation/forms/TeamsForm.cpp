@@ -1,6 +1,9 @@
 #include "organisation/forms/TeamsForm.h"
 
+#include "organisation/CustomFields.h"
 #include "organisation/Officials.h"
+#include "organisation/forms/CachedRows.h"
+#include "organisation/PostalCodes.h"
 #include "organisation/TeamEntry.h"
 #include "organisation/forms/StoredLogo.h"
 #include "platform/ui/DataGrid.h"
@@ -19,6 +22,7 @@
 #include "core/Terminology.h"
 #include "core/UserRights.h"
 #include "ladders/PlayerTeams.h"
+#include "mail/MailingGroups.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
@@ -28,7 +32,6 @@
 #include "shell/forms/PreviewForm.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAbstractButton>
@@ -36,6 +39,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,19 +109,6 @@ bool blank(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-const QString TeamSql = QStringLiteral("Select * From Teams Where Team_ID = :TeamID Order By Name");
-
-const QString VenueSql = QStringLiteral(
-    "Select g.Ground_ID,Case when g.Ground_ID=g.ParentID then g.Name else g2.Name||' ('||g.Name||')' end as "
-    "VenueName,g2.Name as ParentVenue,Coalesce(g.SubvenueLevel,0) as VenueLevel,"
-    "Case When g.Ground_ID<>g.ParentID then 'T' else 'F' end SubVenue,Coalesce(g.Car_Park_Spaces,0) as LevelNo "
-    "from grounds g "
-    "left outer join grounds g2 on g.ParentID=g2.Ground_ID "
-    "where g.Recstatus=1 "
-    "union "
-    "Select Cast(Null as integer),'','',Null,'F',0 from IDCtrl "
-    "Order by 2,6");
-
 } // namespace
 
 RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window)
@@ -131,7 +122,7 @@ TeamFormCommand SetTeamFormCommand(TeamFormCommand command)
 }
 
 TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), connection_(connection), tr_(connection), team_(tr_), competitor_(tr_), players_(tr_),
+    : RecordDialog(parent), connection_(connection), tr_(connection), team_(tr_), competitor_(tr_), players_(tr_),
       clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
       venues_(connection, db::TransactionOptions::readOnlyCommitted()),
       levels_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -148,6 +139,7 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("TeamsForm"));
     setWindowTitle(QStringLiteral("Team Administration"));
+    setSavePhrase(QStringLiteral("updating team data"));
     showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showMemberForm = [](int member) { ShowMemberForm(member); };
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
@@ -156,34 +148,30 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
     team_.setCachedUpdates(true);
     team_.setUpdateMode(db::UpdateMode::EditInsert);
-    team_.setSelectSql(TeamSql);
+    team_.setSelectSql(TeamRecordSql());
     team_.setUpdateTable(QStringLiteral("TEAMS"), {QStringLiteral("TEAM_ID")});
     competitor_.setCachedUpdates(true);
     competitor_.setUpdateMode(db::UpdateMode::EditInsert);
-    competitor_.setSelectSql(QStringLiteral("Select * from Competitors where Compid=:CompID and CompetitorID=:TeamID"));
+    competitor_.setSelectSql(TeamCompetitorSql());
     competitor_.setUpdateTable(QStringLiteral("COMPETITORS"),
                                {QStringLiteral("COMPID"), QStringLiteral("COMPETITORID"), QStringLiteral("GROUPNO")});
     players_.setCachedUpdates(true);
     players_.setUpdateMode(db::UpdateMode::Edit);
     players_.setUpdateTable(QStringLiteral("REGPLAY"), {QStringLiteral("REGPLAY_ID")});
 
-    clubs_.setSelectSql(QStringLiteral("Select  Club_ID,Name from Clubs where Recstatus>=0 union "
-                                       "Select Cast(Null as Integer),Cast('' as Varchar(50)) from Clubs order by 2"));
-    venues_.setSelectSql(VenueSql);
-    levels_.setSelectSql(QStringLiteral("Select UniqueID,CodeID,Coalesce(Name_EN,Name) as DisplayName,"
-                                        "Coalesce(Abbrev_EN,Abbrev) as DisplayAbbrev from Codes where Codetype=-22 "
-                                        "order by codeID"));
-    countries_.setSelectSql(QStringLiteral("Select Name from Countries order by Name"));
-    groups_.setSelectSql(QStringLiteral("Select * From Category Order By Name"));
-    memberships_.setSelectSql(QStringLiteral("Select * From GroupMembers G join Category C on G.CategoryID = "
-                                             "C.Category_ID Where G.EntityID= :TeamID and G.EntityType=3"));
-    customDefs_.setSelectSql(QStringLiteral("Select * from CustomFields where Upper(TableName)='TEAMS' order by FieldID"));
+    clubs_.setSelectSql(TeamClubChoiceSql());
+    venues_.setSelectSql(TeamVenueChoiceSql());
+    levels_.setSelectSql(TeamLevelChoiceSql());
+    countries_.setSelectSql(PostcodeCountriesSql());
+    groups_.setSelectSql(TeamGroupChoiceSql());
+    memberships_.setSelectSql(TeamGroupsSql());
+    customDefs_.setSelectSql(CustomFieldLayoutSql());
+    customDefs_.setParam(QStringLiteral("TableName"), QStringLiteral("TEAMS"));
     for (int n = 1; n <= 10; ++n) {
         auto ds = std::make_unique<db::DataSet>(connection_, db::TransactionOptions::readOnlyCommitted());
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
-        ds->setSelectSql(QStringLiteral("Select UniqueID, Coalesce(Name_EN,Name) as DisplayName from Codes where "
-                                        "CodeType=%1 order by 2")
-                             .arg(-70 - n));
+        ds->setSelectSql(TeamLookupChoicesSql());
+        ds->setParam(QStringLiteral("CodeType"), -70 - n);
         customLookups_.push_back(std::move(ds));
     }
 }
@@ -340,18 +328,12 @@ void TTeamsForm::refreshPlayerRolesAndPositions()
 {
     const QString lang = Globals().InterfaceLanguage;
     const int sport = sportIdForLists();
-    roles_.setSelectSql(QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as DisplayName,Abbrev from Codes c "
-                                       "where c.codetype=-30 and sportid=:SportID Union Select 0,'','' from IDCtrl")
-                            .arg(lang));
+    roles_.setSelectSql(TeamPlayerRoleChoiceSql(lang));
     roles_.setParam(QStringLiteral("SportID"), sport);
     reopen(roles_);
-    QString positions = QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as DisplayName,Abbrev from Codes c "
-                                       "where c.codetype=-1 ")
-                            .arg(lang);
+    positions_.setSelectSql(TeamPlayerPositionChoiceSql(lang, InCompetition));
     if (InCompetition)
-        positions += QStringLiteral("and sportid=%1 ").arg(sport);
-    positions += QStringLiteral("Union Select 0,'','' from IDCtrl");
-    positions_.setSelectSql(positions);
+        positions_.setParam(QStringLiteral("SportID"), sport);
     reopen(positions_);
 }
 
@@ -370,7 +352,7 @@ void TTeamsForm::build()
     if (built_)
         return;
     built_ = true;
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = buildRecord(team_);
     lblHeader = new QLabel(this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     root->addWidget(lblHeader);
@@ -679,17 +661,10 @@ void TTeamsForm::build()
     // Notes.
     addFieldPage(QStringLiteral("Notes"), {FieldDef("NOTES", "Team Notes")}, team_);
 
-    auto *bar = new QHBoxLayout;
-    bar->addStretch(1);
-    btnOKPlus = ui::AddButton(this, bar, "btnOKPlus", QStringLiteral("OK+"));
-    btnOK = ui::AddButton(this, bar, "btnOK", QStringLiteral("OK"));
-    btnCancel = ui::AddButton(this, bar, "btnCancel", QStringLiteral("Cancel"));
-    btnHelp = ui::AddButton(this, bar, "btnHelp", QStringLiteral("Help"));
-    root->addLayout(bar);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OKBtnClick(false); });
+    // OK+ stands beside OK: it saves and asks for another team.
+    btnOKPlus = ui::AddButton(this, nullptr, "btnOKPlus", QStringLiteral("OK+"));
+    buttonRow()->insertWidget(buttonRow()->indexOf(btnOK), btnOKPlus);
     connect(btnOKPlus, &QPushButton::clicked, this, [this] { OKBtnClick(true); });
-    connect(btnCancel, &QPushButton::clicked, this, &TTeamsForm::reject);
-    connect(btnHelp, &QPushButton::clicked, this, &TTeamsForm::helpRequested);
     connect(btnGenerateName, &QPushButton::clicked, this, [this] { RunCommand(QString(), [this] { GenerateTeamName(true); }); });
     connect(btnAddClub, &QPushButton::clicked, this, &TTeamsForm::QuickAddClubClick);
     connect(btnAddVenue, &QPushButton::clicked, this, &TTeamsForm::QuickAddVenueClick);
@@ -822,7 +797,7 @@ void TTeamsForm::fieldChanged(const db::DataSetChange &c)
 
 void TTeamsForm::showEvent(QShowEvent *event)
 {
-    Form::showEvent(event);
+    RecordDialog::showEvent(event);
     if (!interactive_ && !autoSaved_) {
         autoSaved_ = true;
         QTimer::singleShot(1, this, [this] { OKBtnClick(false); });
@@ -848,13 +823,7 @@ void TTeamsForm::loadPlayedChoice()
 {
     if (!InCompetition)
         return;
-    playedChoice_.setSelectSql(QStringLiteral(
-        "Select Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where comp_ID in "
-        "(Select Distinct c.Comp_ID from matches m join comp c on (m.Comp_ID=c.Comp_ID) "
-        "where (m.Team_1=:TeamID or m.Team_2=:TeamID)) "
-        "union "
-        "Select Distinct Comp_ID,Name,Comp_ID||' - '||Name as CompName from Comp where CompetitorType=1 and Comp_ID in "
-        "(Select CompID from Competitors where CompetitorID=:TeamID2 and RecStatus=1)"));
+    playedChoice_.setSelectSql(TeamRegistrationCompetitionsSql());
     playedChoice_.setParam(QStringLiteral("TeamID"), TeamID);
     playedChoice_.setParam(QStringLiteral("TeamID2"), TeamID);
     reopen(playedChoice_);
@@ -877,19 +846,9 @@ void TTeamsForm::LoadPlayers()
                                                                      : QVariant();
     if (players_.isOpen())
         players_.close();
-    if (InCompetition) {
-        players_.setSelectSql(QStringLiteral(
-            "Select R.*,P.First_Name,P.Surname From Regplay R "
-            "Join Playraw P ON R.Player_ID = P.Player_ID and p.Recstatus in (0,1) "
-            "Join Comp C on R.Comp_ID=c.Comp_ID and c.Recstatus in (0,1) "
-            "Where R.Team_ID = :TeamID and R.Comp_ID = :CompID and r.RecStatus=1 "
-            "order by p.Surname,p.First_Name"));
+    players_.setSelectSql(TeamRegisteredPlayersSql(InCompetition));
+    if (InCompetition)
         players_.setParam(QStringLiteral("CompID"), listCompId_);
-    } else {
-        players_.setSelectSql(QStringLiteral("Select r.*,p.First_Name,p.Surname From Regplay r "
-                                             "Join Playraw p ON r.Player_ID = p.Player_ID "
-                                             "Where r.Team_ID = :TeamID and r.Comp_ID=0 and r.RecStatus=1"));
-    }
     players_.setParam(QStringLiteral("TeamID"), TeamID);
     players_.open();
     if (!member.isNull())
@@ -1020,13 +979,8 @@ void TTeamsForm::ExportPlayersClick(int format)
 void TTeamsForm::LoadOfficials()
 {
     officialsLoaded_ = true;
-    officials_.setSelectSql(QStringLiteral("Select O.*,p.First_Name ||' '|| p.Surname as Official_Name,"
-                                           "Coalesce(c.Name_%1,c.Name) as Official_Position From Officials O "
-                                           "join playraw p on (O.PlayerID=P.Player_ID) "
-                                           "join codes c on (O.TypeID=c.UniqueID) and (c.Codetype=-14) "
-                                           "Where O.EntityID = :TeamID and O.EntityType=3 and O.RecStatus=1")
-                                .arg(Globals().InterfaceLanguage));
-    officials_.setParam(QStringLiteral("TeamID"), TeamID);
+    officials_.setSelectSql(EntityOfficialsSql(Globals().InterfaceLanguage, EntityTeam));
+    officials_.setParam(QStringLiteral("EntityID"), TeamID);
     const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
                                                                       : QVariant();
     ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
@@ -1130,10 +1084,7 @@ void TTeamsForm::AddGroupClick()
             }
         db::Transaction tr(connection_);
         db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,CatDate) "
-                                       "values (:E,3,:C,:D)"));
-        q.setParams({TeamID, group, QDate::currentDate()});
-        q.execute();
+        mail::AddGroupMembers(tr, group, mail::GroupEntity::Team, {TeamID}, QDate::currentDate().startOfDay());
         guard.commit();
         LoadGroups();
     });
@@ -1150,10 +1101,8 @@ void TTeamsForm::RemoveGroupClick()
         try {
             db::Transaction tr(connection_);
             db::TransactionGuard guard(tr);
-            db::Query q(tr, QStringLiteral("Delete from GroupMembers where EntityID=:E and EntityType=3 and "
-                                           "CategoryID=:C"));
-            q.setParams({TeamID, memberships_.value(QStringLiteral("CATEGORYID"))});
-            q.execute();
+            mail::RemoveGroupMembers(tr, memberships_.value(QStringLiteral("CATEGORYID")).toInt(),
+                                     {mail::GroupEntry{TeamID, mail::GroupEntity::Team}});
             guard.commit();
         } catch (const db::DbError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("deleting group"));
@@ -1176,30 +1125,10 @@ void TTeamsForm::EditGroupsClick()
 void TTeamsForm::LoadCompetitions()
 {
     competitionsLoaded_ = true;
-    const auto side = [](const char *t, const char *p) {
-        return QStringLiteral("case when c.CompetitorType=2 and c.CompStyle=2 and c.SinglesOrDoubles='S' then "
-                              "Coalesce(%2.First_Name||' '||%2.Surname,%2.Surname) else %1.Name end")
-            .arg(QString::fromLatin1(t), QString::fromLatin1(p));
-    };
-    const QString select = QStringLiteral(
-        "Select m.Match_ID,m.Match_Date,m.Match_Time,m.Comp_ID,g.Name as Venue,%1 as Team_ID,%2 as Team1,%3 as Team2 "
-        "from Matches m join Comp c on c.Comp_ID=m.Comp_ID "
-        "left join Teams t1 on t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 "
-        "left join Playraw p1 on p1.Player_ID=t1.PlayerID left join Playraw p2 on p2.Player_ID=t2.PlayerID "
-        "left join Grounds g on g.Ground_ID=m.Ground_ID ");
-    matches_.setSelectSql(select.arg(QStringLiteral("t1.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
-                          QStringLiteral("Where t1.Team_ID=:T1 and m.Comp_ID=:C1 Union ") +
-                          select.arg(QStringLiteral("t2.Team_ID"), side("t1", "p1"), side("t2", "p2")) +
-                          QStringLiteral("Where t2.Team_ID=:T2 and m.Comp_ID=:C2 order by 2,3"));
+    matches_.setSelectSql(TeamMatchesSql());
     matches_.setParam(QStringLiteral("T1"), TeamID);
     matches_.setParam(QStringLiteral("T2"), TeamID);
-    // The status words come from the client's terminology: bound, never part of the text.
-    played_.setSelectSql(
-        QStringLiteral("Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
-                       "then Cast(:WordDeleted as Varchar(100)) when 0 then Cast(:WordHistorical as Varchar(100)) "
-                       "when 1 then Cast(:WordCurrent as Varchar(100)) end  Status,Sport_ID from Comp "
-                       "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
-                       "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))"));
+    played_.setSelectSql(TeamPlayedCompetitionsSql());
     played_.setParam(QStringLiteral("WordDeleted"), ApplyTerminology(QStringLiteral("Deleted")));
     played_.setParam(QStringLiteral("WordHistorical"), ApplyTerminology(QStringLiteral("Historical")));
     played_.setParam(QStringLiteral("WordCurrent"), ApplyTerminology(QStringLiteral("Current")));
@@ -1392,134 +1321,113 @@ void TTeamsForm::reloadTeam()
     backToEditing();
 }
 
-void TTeamsForm::backToEditing()
-{
-    try {
-        if (team_.state() == db::DataSetState::Browse && !team_.isEmpty())
-            team_.edit();
-        if (competitor_.isOpen() && competitor_.state() == db::DataSetState::Browse && !competitor_.isEmpty())
-            competitor_.edit();
-    } catch (const std::exception &) {
-    }
-}
+void TTeamsForm::backToEditing() { EditAgain({&team_, &competitor_}); }
 
 bool TTeamsForm::OKBtnClick(bool another)
 {
-    if (const QString problem = submitAll(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return false;
-    }
-    const QString stage = QStringLiteral("updating team data");
-    try {
-        // The team's own checks and defaults.
-        if (blank(team_.value(QStringLiteral("NAME")))) {
-            if (Globals().DefaultSportKind == 3 && players_.isOpen() && !players_.isEmpty())
-                GenerateTeamName(false);
-            if (blank(team_.value(QStringLiteral("NAME")))) {
-                showPage(QStringLiteral("Team Details"));
-                if (QWidget *name = editor(QStringLiteral("NAME")))
-                    name->setFocus();
-                throw EPYCException(QStringLiteral("Please enter a name for the team"));
-            }
-        }
-        if (team_.isNull(QStringLiteral("LADDER_NAME")))
-            team_.setValue(QStringLiteral("LADDER_NAME"), team_.value(QStringLiteral("NAME")));
-        if (team_.isNull(QStringLiteral("INCLUDEINCHAMP")))
-            team_.setValue(QStringLiteral("INCLUDEINCHAMP"), QStringLiteral("T"));
-        const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
-        if (!Globals().Idctrl.NoClubAllowed && !club.isNull() && club.toInt() == -1)
-            throw EPYCException(QStringLiteral("You cannot assign a team to the generic unassigned club"));
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return false;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), stage);
-        return false;
-    }
-
-    try {
-        tr_.ensureStarted();
-        std::optional<TTeamCompetition> comp;
-        if (InCompetition) {
-            comp = ReadTeamCompetition(tr_, CompID);
-            if (blank(team_.value(QStringLiteral("ALTERNATE_ID"))))
-                team_.setValue(QStringLiteral("ALTERNATE_ID"),
-                               TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID));
-            if (team_.isNull(QStringLiteral("SEX")) && comp)
-                team_.setValue(QStringLiteral("SEX"), comp->Sex);
-            if (OpenMode != ModeEdit) {
-                const TCompetitionEntry entry = JoinCompetition(tr_, CompID);
-                if (entry.Stopped) {
-                    tr_.rollback();
-                    return false;
-                }
-                if (OpenMode == ModeInsert && !entry.TeamNumber.isNull())
-                    team_.setValue(QStringLiteral("TEAM_NUMBER"), entry.TeamNumber);
-            }
-            if (OpenMode == ModeInsert && competitor_.isOpen() && !competitor_.isEmpty()) {
-                competitor_.setValue(QStringLiteral("ALTERNATE_ID"),
-                                     TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID).left(20));
-                const int style = comp ? comp->CompStyle : 0;
-                competitor_.setValue(QStringLiteral("COMPETITORNO"),
-                                     NewCompetitorNumber(style, team_.value(QStringLiteral("TEAM_NUMBER"))));
-            }
-        }
-        if (ui::HasPendingEdits(team_))
-            team_.post();
-        if (competitor_.isOpen() && ui::HasPendingEdits(competitor_))
-            competitor_.post();
-        team_.applyUpdates();
-        if (competitor_.isOpen())
-            competitor_.applyUpdates();
-        if (players_.isOpen())
-            players_.applyUpdates();
-        if (isNew_ && teamIsPlayer_ == QLatin1Char('T'))
-            RegisterTeamPlayers(tr_, TeamID, CompID, playerId_, player2Id_);
-        tr_.commit();
-    } catch (const std::exception &e) {
-        try {
-            if (tr_.isActive())
-                tr_.rollback();
-        } catch (const std::exception &) {
-        }
-        if (IsRecordChanged(e)) {
-            // Another user saved the team since this window read it: nothing
-            // was written; Reload shows what the team holds now.
-            if (AskReloadChangedRecord())
-                reloadTeam();
-            else
-                backToEditing();
-            return false;
-        }
-        backToEditing();
-        if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-            ShowErrorMessage(refusal->message());
-        else
-            ShowErrorMessage(FailureMessage(e), stage);
-        return false;
-    }
-    addAnother_ = OpenMode == ModeInsert && another;
-    accept();
-    return true;
+    another_ = another;
+    const bool saved = save();
+    another_ = false;
+    return saved;
 }
+
+QString TTeamsForm::validate()
+{
+    if (const QString problem = submitAll(); !problem.isEmpty())
+        return problem;
+    // The team's own checks and defaults.
+    if (blank(team_.value(QStringLiteral("NAME")))) {
+        if (Globals().DefaultSportKind == 3 && players_.isOpen() && !players_.isEmpty())
+            GenerateTeamName(false);
+        if (blank(team_.value(QStringLiteral("NAME")))) {
+            showPage(QStringLiteral("Team Details"));
+            if (QWidget *name = editor(QStringLiteral("NAME")))
+                name->setFocus();
+            return QStringLiteral("Please enter a name for the team");
+        }
+    }
+    if (team_.isNull(QStringLiteral("LADDER_NAME")))
+        team_.setValue(QStringLiteral("LADDER_NAME"), team_.value(QStringLiteral("NAME")));
+    if (team_.isNull(QStringLiteral("INCLUDEINCHAMP")))
+        team_.setValue(QStringLiteral("INCLUDEINCHAMP"), QStringLiteral("T"));
+    const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+    if (!Globals().Idctrl.NoClubAllowed && !club.isNull() && club.toInt() == -1)
+        return QStringLiteral("You cannot assign a team to the generic unassigned club");
+    return {};
+}
+
+void TTeamsForm::store()
+{
+    try {
+        writeTeam();
+    } catch (const EPYCException &e) {
+        // A refusal is shown as it stands.
+        rollBackSave(false);
+        ShowErrorMessage(e.message());
+        throw Shown();
+    } catch (const std::exception &e) {
+        if (!IsRecordChanged(e))
+            throw;
+        // Another user saved the team since this window read it: nothing
+        // was written; Reload shows what the team holds now.
+        rollBackSave(false);
+        if (AskReloadChangedRecord())
+            reloadTeam();
+        throw Shown();
+    }
+}
+
+void TTeamsForm::writeTeam()
+{
+    tr_.ensureStarted();
+    std::optional<TTeamCompetition> comp;
+    if (InCompetition) {
+        comp = ReadTeamCompetition(tr_, CompID);
+        if (blank(team_.value(QStringLiteral("ALTERNATE_ID"))))
+            team_.setValue(QStringLiteral("ALTERNATE_ID"),
+                           TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID));
+        if (team_.isNull(QStringLiteral("SEX")) && comp)
+            team_.setValue(QStringLiteral("SEX"), comp->Sex);
+        if (OpenMode != ModeEdit) {
+            const TCompetitionEntry entry = JoinCompetition(tr_, CompID);
+            if (entry.Stopped)
+                throw Shown();  // the user chose not to add the team: nothing written
+            if (OpenMode == ModeInsert && !entry.TeamNumber.isNull())
+                team_.setValue(QStringLiteral("TEAM_NUMBER"), entry.TeamNumber);
+        }
+        if (OpenMode == ModeInsert && competitor_.isOpen() && !competitor_.isEmpty()) {
+            competitor_.setValue(QStringLiteral("ALTERNATE_ID"),
+                                 TeamAlternateID(tr_, team_.value(QStringLiteral("CLUB_ID")), CompID).left(20));
+            const int style = comp ? comp->CompStyle : 0;
+            competitor_.setValue(QStringLiteral("COMPETITORNO"),
+                                 NewCompetitorNumber(style, team_.value(QStringLiteral("TEAM_NUMBER"))));
+        }
+    }
+    if (ui::HasPendingEdits(team_))
+        team_.post();
+    if (competitor_.isOpen() && ui::HasPendingEdits(competitor_))
+        competitor_.post();
+    team_.applyUpdates();
+    if (competitor_.isOpen())
+        competitor_.applyUpdates();
+    if (players_.isOpen())
+        players_.applyUpdates();
+    if (isNew_ && teamIsPlayer_ == QLatin1Char('T'))
+        RegisterTeamPlayers(tr_, TeamID, CompID, playerId_, player2Id_);
+    tr_.commit();
+}
+
+void TTeamsForm::rollBackSave(bool) { RollBackQuietly(tr_); }
+
+void TTeamsForm::saveFailed() { backToEditing(); }
+
+void TTeamsForm::afterSave() { addAnother_ = OpenMode == ModeInsert && another_; }
 
 void TTeamsForm::reject()
 {
     addAnother_ = false;
-    try {
-        for (db::DataSet *ds : {&team_, &competitor_, &players_}) {
-            if (!ds->isOpen())
-                continue;
-            if (ui::HasPendingEdits(*ds))
-                ds->cancel();
-            if (ds->hasPendingUpdates())
-                ds->cancelUpdates();
-        }
-        if (tr_.isActive())
-            tr_.rollback();
-    } catch (const std::exception &) {
-    }
-    Form::reject();
+    DiscardRows(tr_, {&team_, &competitor_, &players_});
+    RecordDialog::reject();
 }
 
 void TTeamsForm::keyPressEvent(QKeyEvent *event)
@@ -1528,7 +1436,7 @@ void TTeamsForm::keyPressEvent(QKeyEvent *event)
         OKBtnClick(btnOKPlus && btnOKPlus->isVisible());
         return;
     }
-    Form::keyPressEvent(event);
+    RecordDialog::keyPressEvent(event);
 }
 
 } // namespace pennant::organisation

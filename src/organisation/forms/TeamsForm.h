@@ -15,7 +15,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/DataGrid.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <QTime>
 
@@ -43,7 +43,7 @@ RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window);
 using TeamFormCommand = std::function<void(const QString &name)>;
 TeamFormCommand SetTeamFormCommand(TeamFormCommand command);
 
-class TTeamsForm : public ui::Form {
+class TTeamsForm : public ui::RecordDialog {
     Q_OBJECT
 public:
     enum { ModeEdit = 2, ModeInsert = 3 };
@@ -88,7 +88,7 @@ public:
     bool hasLogo() const { return hasLogo_; }
     bool isNewTeam() const { return isNew_; }
 
-    QPushButton *btnOK = nullptr, *btnOKPlus = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QPushButton *btnOKPlus = nullptr;
     QPushButton *btnGenerateName = nullptr, *btnAddClub = nullptr, *btnAddVenue = nullptr, *btnAddTeamLevel = nullptr;
     QPushButton *btnEmail = nullptr, *btnWebsite = nullptr, *btnPostcode = nullptr;
     QPushButton *btnAddPlayer = nullptr, *btnEditPlayer = nullptr, *btnDeregister = nullptr;
@@ -147,6 +147,11 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QString validate() override;
+    void store() override;
+    void rollBackSave(bool posted) override;
+    void saveFailed() override;
+    void afterSave() override;
 
 private:
     void build();
@@ -163,6 +168,8 @@ private:
     void openOfficialForm(int memberId, int entityId, int position, int officialId);
     void pageEntered(int index);
     bool commitRegistrationEdits(const QString &where);
+    // The save's writes in the form's transaction, committed once.
+    void writeTeam();
     void reloadTeam();
     void backToEditing();
     int sportIdForLists() const;
@@ -189,6 +196,7 @@ private:
     bool interactive_ = true;
     bool openOnPlayers_ = false;
     bool addAnother_ = false;
+    bool another_ = false;  // the save under way is OK+'s
     bool hasLogo_ = false;
     bool built_ = false;
     bool officialsLoaded_ = false, competitionsLoaded_ = false;

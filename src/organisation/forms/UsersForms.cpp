@@ -33,11 +33,10 @@ TUsersForm::TUsersForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("UsersForm"));
     setWindowTitle(QStringLiteral("User Administration"));
-    levels_.setSelectSql(QStringLiteral("Select Level_,LevelDesc,Cast(Level_ as VarChar(5)) ||': '||LevelDesc as "
-                                        "UserLevel from Levels\norder by Level_"));
+    levels_.setSelectSql(UserLevelChoicesSql());
     levels_.setUpdateMode(db::UpdateMode::ReadOnly);
     levels_.open();
-    users_.setSelectSql(QStringLiteral("Select * From Users U Where U.User_ID = :UserID"));
+    users_.setSelectSql(UserRecordSql());
     users_.setUpdateTable(QStringLiteral("USERS"), {QStringLiteral("USER_ID")});
     users_.setUpdateMode(db::UpdateMode::EditInsert);
     users_.setParam(QStringLiteral("UserID"), QString());
@@ -152,7 +151,7 @@ TEditUserForm::TEditUserForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("EditUserForm"));
     setWindowTitle(QStringLiteral("User Administration"));
-    users_.setSelectSql(QStringLiteral("Select * from Users\norder by User_ID"));
+    users_.setSelectSql(UserListSql());
     users_.setUpdateMode(db::UpdateMode::ReadOnly);
     users_.open();
     ui::ListEditDef def;
