@@ -321,4 +321,78 @@ TEST_F(FixupTest, LadderPointsCountGamesOfCurrentMatchesOnly)
     EXPECT_TRUE(progress.texts.last().isEmpty());
 }
 
+TEST_F(FixupTest, ArchiveRowsMergeBackKeepingWhenTheyChanged)
+{
+    struct Case
+    {
+        void (*merge)(db::Connection &);
+        const char *live, *archive, *key;
+        int mergedStatus;   // the copied row's record status
+    };
+    const Case cases[] = {
+        {MergeArchive, "PLAYRAW", "ARCHPRAW", "PLAYER_ID", 1},
+        {MergeClubArchive, "CLUBS", "ARCHCLUB", "CLUB_ID", 0},
+        {MergeClearanceArchive, "CLEARANC", "ARCHCLEA", "ID", 0},
+        {MergeTribunalArchive, "TRIBUNAL", "ARCHTRIB", "TRIBUNAL_ID", 0},
+        {MergeTeamArchive, "TEAMS", "ARCHTEAM", "TEAM_ID", 0},
+        {MergeCompArchive, "COMP", "ARCHCOMP", "COMP_ID", 0},
+    };
+    const QString stamp = QStringLiteral("2020-05-06 07:08:09");
+    for (const Case &c : cases) {
+        const QString live = QLatin1String(c.live), archive = QLatin1String(c.archive), key = QLatin1String(c.key);
+        SCOPED_TRACE(c.live);
+        // Key 9001 is live and archived (the live row wins), 9002 only archived.
+        exec(QStringLiteral("insert into %1 (%2, RECSTATUS) values (9001, 1)").arg(live, key));
+        for (int id : {9001, 9002})
+            exec(QStringLiteral("insert into %1 (%2, RECSTATUS, LASTUPDATED) values (?, 1, ?)").arg(archive, key),
+                 {id, stamp});
+        c.merge(conn());
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where %2 in (9001,9002)").arg(live, key)), 2);
+        EXPECT_EQ(value(QStringLiteral("Select Cast(LastUpdated as Varchar(24)) from %1 where %2=9002").arg(live, key))
+                      .toString()
+                      .left(19),
+                  stamp);
+        EXPECT_EQ(count(QStringLiteral("Select RecStatus from %1 where %2=9002").arg(live, key)), c.mergedStatus);
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where %2=9001").arg(archive, key)), 0);
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where %2=9002").arg(archive, key)), 1);
+    }
+    // The merged keys are behind the clearances' and tribunal's counters.
+    EXPECT_GE(count(QStringLiteral("Select Clearances from IDCtrl")), 9002);
+    EXPECT_GE(count(QStringLiteral("Select Gen_ID(GEN_TRIBUNAL_ID,0) from RDB$DATABASE")), 9002);
+    const int clearances = count(QStringLiteral("Select Clearances from IDCtrl"));
+    MergeClearanceArchive(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Clearances from IDCtrl")), clearances);
+
+    // Registrations come back with their teams, unless the member is already
+    // registered in that team and competition.
+    exec(QStringLiteral("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID) values (9101, 1, 9002, 5)"));
+    exec(QStringLiteral("insert into ARCHRPLA (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS) values"
+                        " (9102, 1, 9002, 5, 1)"));
+    exec(QStringLiteral("insert into ARCHRPLA (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS) values"
+                        " (9103, 2, 9002, 5, 1)"));
+    MergeTeamArchive(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Regplay where Regplay_ID=9102")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select RecStatus from Regplay where Regplay_ID=9103")), 0);
+}
+
+TEST_F(FixupTest, PayRatesPerGradeAddTheTypeAndTheGrade)
+{
+    exec(QStringLiteral("insert into UMPIREPAY (UMPIRETYPE, ACCREDITATIONLEVEL, PAYRATE) values (901, 0, 10)"));
+    exec(QStringLiteral("insert into UMPIREPAY (UMPIRETYPE, ACCREDITATIONLEVEL, PAYRATE) values (0, 902, 99)"));
+    exec(QStringLiteral("insert into GRADES (GRADE_ID, UMPIREPAYRATE) values (9101, 2.5)"));
+    exec(QStringLiteral("insert into GRADES (GRADE_ID, UMPIREPAYRATE) values (9102, null)"));
+    exec(QStringLiteral("insert into GRADES (GRADE_ID, UMPIREPAYRATE) values (9103, 1)"));
+    exec(QStringLiteral("insert into OFFICIALPAY (UMPIRETYPE, GRADEID, PAYRATE) values (901, 9103, 50)"));
+    EXPECT_GE(ConvertPayRates(conn()), 3);
+    const std::pair<int, double> rates[] = {{0, 10}, {9101, 12.5}, {9102, 10}, {9103, 50}};
+    for (const auto &[grade, rate] : rates)
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("Select Payrate from OfficialPay where UmpireType=901 and GradeID=?"),
+                               {grade})
+                             .toDouble(),
+                         rate)
+            << grade;
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from OfficialPay where UmpireType in (0,902)")), 0);
+    EXPECT_EQ(ConvertPayRates(conn()), 0);
+}
+
 } // namespace

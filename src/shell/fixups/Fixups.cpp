@@ -1,4 +1,5 @@
 #include "shell/fixups/Fixups.h"
+#include "shell/fixups/FixupSupport.h"
 
 #include "core/UserRights.h"
 #include "fixtures/MatchRounds.h"
@@ -23,79 +24,7 @@ namespace pennant::fixups {
 
 namespace {
 
-// Clears the progress text when a fix-up ends, also after a failure.
-class ProgressScope
-{
-public:
-    explicit ProgressScope(FixupProgress *progress) : m_progress(progress) {}
-    ~ProgressScope()
-    {
-        if (m_progress)
-            m_progress->clear();
-    }
-    void show(const QString &format, qsizetype current, qsizetype total) const
-    {
-        if (m_progress)
-            m_progress->setText(format.arg(current).arg(total));
-    }
-
-private:
-    FixupProgress *m_progress;
-};
-
-// One action over the connection: Body runs in a transaction that is
-// committed once, or rolled back when Body throws.
-template <class Body>
-auto inTransaction(db::Connection &conn, Body body)
-{
-    db::Transaction tr(conn);
-    tr.start();
-    try {
-        if constexpr (std::is_void_v<decltype(body(tr))>) {
-            body(tr);
-            tr.commit();
-        } else {
-            auto result = body(tr);
-            tr.commit();
-            return result;
-        }
-    } catch (...) {
-        if (tr.isActive())
-            tr.rollback();
-        throw;
-    }
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-qint64 scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt64(0);
-}
-
-std::vector<int> ids(db::Transaction &tr, const QString &sql)
-{
-    std::vector<int> out;
-    db::Query q(tr, sql);
-    for (q.open(); !q.eof(); q.next())
-        out.push_back(q.asInt(0));
-    return out;
-}
-
-bool constraintExists(db::Transaction &tr, const QString &name)
-{
-    return scalar(tr,
-                  QStringLiteral("Select Count(*) from RDB$RELATION_CONSTRAINTS where Trim(RDB$CONSTRAINT_NAME)=:Name"),
-                  {name}) > 0;
-}
+using namespace detail;
 
 const QString gameOf = QStringLiteral("Game %1 of %2");
 
@@ -496,6 +425,12 @@ const QList<Fixup> &BuiltFixups()
     static const QList<Fixup> list = {
         {QStringLiteral("CleanOldStatsTables"), [](const FixupContext &c) { CleanOldStatsTables(*c.connection); }},
         {QStringLiteral("AddActiveCompParam"), [](const FixupContext &c) { AddActiveCompParam(*c.connection); }},
+        {QStringLiteral("MergeArchive"), [](const FixupContext &c) { MergeArchive(*c.connection); }},
+        {QStringLiteral("MergeClubArchive"), [](const FixupContext &c) { MergeClubArchive(*c.connection); }},
+        {QStringLiteral("MergeClearanceArchive"), [](const FixupContext &c) { MergeClearanceArchive(*c.connection); }},
+        {QStringLiteral("MergeTribunalArchive"), [](const FixupContext &c) { MergeTribunalArchive(*c.connection); }},
+        {QStringLiteral("MergeTeamArchive"), [](const FixupContext &c) { MergeTeamArchive(*c.connection); }},
+        {QStringLiteral("MergeCompArchive"), [](const FixupContext &c) { MergeCompArchive(*c.connection); }},
         {QStringLiteral("MergeDuplicateOnlineIDs"), [](const FixupContext &c) { MergeDuplicateOnlineIDs(*c.connection); }},
         {QStringLiteral("FixDuplicateSeasons"), [](const FixupContext &c) { FixDuplicateSeasons(*c.connection); }},
         {QStringLiteral("UpdateTeamPlayers"), [](const FixupContext &c) { UpdateTeamPlayers(*c.connection); }},
@@ -511,6 +446,7 @@ const QList<Fixup> &BuiltFixups()
          [](const FixupContext &c) { UpdateAllMatchNumbers(*c.connection, c.progress); }},
         {QStringLiteral("UpdateLadderTemplates"), [](const FixupContext &c) { UpdateLadderTemplates(*c.connection); }},
         {QStringLiteral("UpdateHighlights"), [](const FixupContext &c) { UpdateHighlights(*c.connection, statsOf(c)); }},
+        {QStringLiteral("ConvertPayRates"), [](const FixupContext &c) { ConvertPayRates(*c.connection); }},
     };
     return list;
 }

@@ -111,6 +111,26 @@ int FixDuplicateSeasons(db::Connection &conn);
 // registrations and officials' appointments.
 void UpdatePlayerSeasons(db::Connection &conn, FixupProgress *progress);
 
+// --- Archive merges ---------------------------------------------------------
+// Each merges an old archive table back into its live table in one action:
+// the archive rows whose key the live table has already are removed from the
+// archive, the others copied over the columns both tables have (the time they
+// last changed kept) and, except for members, made historical. The archive
+// keeps the copied rows.
+
+void MergeArchive(db::Connection &conn);            // members
+void MergeClubArchive(db::Connection &conn);
+void MergeClearanceArchive(db::Connection &conn);   // and the clearances' key counter
+void MergeTribunalArchive(db::Connection &conn);    // and the tribunal's key counter
+void MergeTeamArchive(db::Connection &conn);        // teams, then their registrations
+void MergeCompArchive(db::Connection &conn);
+
+// Fills the pay table per official type and grade from the pay rate of each
+// official type (its row of UMPIREPAY with accreditation level 0) plus each
+// grade's official pay rate, and grade 0 with the type's rate alone. A rate
+// already there is kept. Returns the rates added.
+int ConvertPayRates(db::Connection &conn);
+
 // --- Recalculations over the whole database ------------------------------
 
 void UpdateLadderPts(db::Connection &conn, FixupProgress *progress);
