@@ -3,10 +3,13 @@
 // changes nothing, an unknown name is logged), and the repairs' cases.
 
 #include "TestDatabase.h"
+#include "../platform_settings/ScratchSettings.h"
 
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
+#include "core/Credentials.h"
 #include "core/UserRights.h"
+#include "maintenance/SchemaMaintenance.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -16,7 +19,10 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -74,7 +80,9 @@ protected:
     {
         QString all;
         for (const char *table : {"PLAYRAW", "REGPLAY", "MATCHES", "MEMBERSEASONS", "SEASONS", "PERMITS",
-                                  "MEMBERCLUBS", "COMP", "LADDERTYPES"}) {
+                                  "MEMBERCLUBS", "COMP", "LADDERTYPES", "CODES", "STATCODES", "SPORTS", "LEVELS",
+                                  "KBYUPLOADER", "KBYUPLOADERMEMB", "LAYOUTS", "LAYOUTDATA", "OFFICIALPAY",
+                                  "ACCREDITATIONS", "REPORTS"}) {
             db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
             db::Query q(tr, QStringLiteral("select * from %1 order by 1").arg(QLatin1String(table)));
             for (q.open(); !q.eof(); q.next())
@@ -85,6 +93,7 @@ protected:
         return all;
     }
 
+    test::ScratchSettings settings;
     test::TestDatabase database{test::TestDatabase::Kind::Template};
     test::TempDir program;
     TMaindataModule module;
@@ -105,6 +114,7 @@ TEST_F(FixupTest, EveryFixupRunsByNameOnAFreshDatabaseAndAgainWithoutChange)
         c.stats = &stats;
         c.progress = &progress;
         c.rights = &rights;
+        c.credentialsFolder = program.path();
         return c;
     });
     ASSERT_EQ(routines.names().size(), BuiltFixups().size());
@@ -393,6 +403,190 @@ TEST_F(FixupTest, PayRatesPerGradeAddTheTypeAndTheGrade)
             << grade;
     EXPECT_EQ(count(QStringLiteral("Select Count(*) from OfficialPay where UmpireType in (0,902)")), 0);
     EXPECT_EQ(ConvertPayRates(conn()), 0);
+}
+
+TEST_F(FixupTest, KeyCountersAndGeneratorsGoPastTheKeysInUse)
+{
+    exec(QStringLiteral("Delete from Tribunal"));
+    exec(QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (5000, 'Club')"));
+    FixCodes(conn());
+    EXPECT_EQ(count(QStringLiteral("Select Tribunal from IDCtrl")), 1);
+    EXPECT_GE(count(QStringLiteral("Select Gen_ID(GEN_TRIBUNAL_ID,0) from RDB$DATABASE")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Clubs from IDCtrl")), 5001);
+    EXPECT_GE(count(QStringLiteral("Select Gen_ID(GEN_CLUB_ID,0) from RDB$DATABASE")), 5001);
+    EXPECT_EQ(FixCodes(conn()), 0);
+}
+
+TEST_F(FixupTest, StatisticsCodesOfEverySportStayRightWhenRunAgain)
+{
+    for (int run = 0; run < 2; ++run) {
+        AddPlayerNoToStats(conn());
+        for (int sport = 1; sport <= 21; ++sport) {
+            if (sport == 13 || sport == 15 || sport == 16 || sport == 17)
+                continue;
+            EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and"
+                                           " SportID=? and CnvCode is null"), {sport}), 1) << sport;
+            EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and"
+                                           " SportID=? and CnvCode='CWZ'"), {sport}), sport == 6 ? 1 : 0) << sport;
+        }
+    }
+    EXPECT_EQ(AddPlayerNoToStats(conn()), 0);
+
+    // A round statistic copies its player statistic's texts as they stand.
+    exec(QStringLiteral("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, NAME, ABBREV, STATID)"
+                        " values (90001, -4, 77, 19, 'O''Brien''s \"tackles\"', 'OB''T', 77)"));
+    AddRoundStats(conn());
+    EXPECT_EQ(value(QStringLiteral("Select Name||'|'||Abbrev from StatCodes where CodeType=-6 and CodeID=77 and"
+                                   " SportID=19")).toString(),
+              QStringLiteral("O'Brien's \"tackles\"|OB'T"));
+    EXPECT_EQ(AddRoundStats(conn()), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where CodeType=-6 and CodeID=0")), 0);
+
+    // Double quotes in stored statements become single ones.
+    exec(QStringLiteral("Update StatCodes Set SeasonStatSQL='Select \"x\" from Y' where UniqueID=90001"));
+    EXPECT_GE(FixSQL(conn()), 1);
+    EXPECT_EQ(value(QStringLiteral("Select SeasonStatSQL from StatCodes where UniqueID=90001")).toString(),
+              QStringLiteral("Select 'x' from Y"));
+    EXPECT_EQ(FixSQL(conn()), 0);
+}
+
+TEST_F(FixupTest, TheUserDefinedSportAndRolesAndAccreditationTypes)
+{
+    exec(QStringLiteral("Delete from StatCodes where SportID=0"));
+    exec(QStringLiteral("Delete from Sports where ID=0"));
+    EXPECT_GT(AddUserDefinedSport(conn()), 0);
+    EXPECT_EQ(value(QStringLiteral("Select Cast(Forfeit_Pts as Integer)||'/'||Cast(Forfeit_Pts_Ag as Integer) from Sports where ID=0")).toString(),
+              QStringLiteral("4/0"));
+    EXPECT_EQ(UserDefinedSportStats().size(), 121);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where SportID=0")), UserDefinedSportStats().size());
+    EXPECT_EQ(value(QStringLiteral("Select CareerStatSQL from StatCodes where SportID=0 and CodeType=-7 and CodeID=30"))
+                  .toString(),
+              QStringLiteral("Select max(Stat30) from TempCStats"));
+    EXPECT_EQ(AddUserDefinedSport(conn()), 0);
+
+    exec(QStringLiteral("Delete from Codes where CodeType=-30 and SportID in (6,7)"));
+    EXPECT_EQ(AddRoles(conn()), 2);
+    EXPECT_EQ(AddRoles(conn()), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Codes where CodeType=-30 and SportID=7 and CodeID=1 and Name in"
+                                   " ('Captain','Vice Captain')")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Codes where CodeType=-30 and SportID=6 and Name='Captain'"
+                                   " and CodeID=1")),
+              0);
+
+    exec(QStringLiteral("insert into CODES (UNIQUEID, CODETYPE, NAME, ABBREV, IS_ACTIVE) values (6900, -12,"
+                        " 'Level ''A''', 'L''A', 'T')"));
+    exec(QStringLiteral("insert into ACCREDITATIONS (ACCREDITATIONID, TYPEID) values (9001, 6900)"));
+    EXPECT_GE(UpdateAccreditationTypes(conn()), 1);
+    const int moved = count(QStringLiteral("Select TypeID from Accreditations where AccreditationID=9001"));
+    EXPECT_NE(moved, 6900);
+    EXPECT_EQ(value(QStringLiteral("Select CodeType||Name from Codes where UniqueID=?"), {moved}).toString(),
+              QStringLiteral("-35Level 'A'"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Codes where UniqueID=6900")), 1);
+    EXPECT_EQ(UpdateAccreditationTypes(conn()), 0);
+}
+
+TEST_F(FixupTest, RightsAndUploadTextsOfTheOldColumns)
+{
+    const QString f20(20, QLatin1Char('F'));
+    QList<QVariant> thirty;
+    QString letters;
+    for (int i = 0; i < 30; ++i) {
+        const QString letter = i % 3 ? QStringLiteral("T") : QStringLiteral("F");
+        thirty << letter;
+        letters += letter;
+    }
+    EXPECT_EQ(LevelRightsText(thirty), letters + f20);
+    EXPECT_EQ(LevelRightsText({QStringLiteral("T"), QVariant(), QStringLiteral("T")}),
+              QStringLiteral("TFT") + QString(47, QLatin1Char('F')));
+    EXPECT_EQ(LevelRightsText(QList<QVariant>(60, QStringLiteral("T"))), QString(50, QLatin1Char('T')));
+    EXPECT_EQ(UploadFieldsText({QStringLiteral("yes"), QStringLiteral("True"), QStringLiteral("no"), QVariant(),
+                                QStringLiteral("t")}),
+              QStringLiteral("TTFFT") + QString(95, QLatin1Char('F')));
+
+    // Levels and profiles in the present shape keep what they hold.
+    const QString before = fingerprint();
+    EXPECT_EQ(UpdateLevels(conn()), 0);
+    EXPECT_EQ(UpdateKBYMembProfile(conn()), 0);
+    EXPECT_EQ(fingerprint(), before);
+
+    // A table of levels still with a column per right.
+    QStringList add;
+    for (int i = 1; i <= 30; ++i)
+        add << QStringLiteral("Add R%1 Char(1)").arg(i, 2, 10, QLatin1Char('0'));
+    exec(QStringLiteral("Alter Table Levels Drop LevelStr"));
+    exec(QStringLiteral("Alter Table Levels ") + add.join(QLatin1Char(',')));
+    exec(QStringLiteral("insert into LEVELS (LEVEL_, LEVELDESC) values (901, 'Club secretary')"));
+    for (int i = 1; i <= 30; ++i)
+        exec(QStringLiteral("Update Levels Set R%1=? where Level_=901").arg(i, 2, 10, QLatin1Char('0')),
+             {i == 7 ? QVariant() : thirty[i - 1]});
+    EXPECT_GE(UpdateLevels(conn()), 1);
+    QString expected = letters + f20;
+    expected[6] = QLatin1Char('F');
+    EXPECT_EQ(value(QStringLiteral("Select LevelStr from Levels where Level_=901")).toString(), expected);
+    EXPECT_EQ(value(QStringLiteral("Select LevelDesc from Levels where Level_=901")).toString(),
+              QStringLiteral("Club secretary"));
+    EXPECT_EQ(UpdateLevels(conn()), 0);
+}
+
+TEST_F(FixupTest, StandardLayoutsReturnAsTheSeedWritesThem)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString before = fingerprint();
+    EXPECT_EQ(UpdateLayoutData(conn(), folder), 0);
+    exec(QStringLiteral("Update LayoutData Set Width=5 where LayoutID=2 and FieldNo=0"));
+    exec(QStringLiteral("Update Layouts Set Name='Mine' where LayoutID=3"));
+    exec(QStringLiteral("insert into LAYOUTDATA values (1, 99, 99, 10)"));
+    EXPECT_EQ(UpdateLayoutData(conn(), folder), 3);
+    EXPECT_EQ(fingerprint(), before);
+}
+
+TEST_F(FixupTest, ReportFilesNoLongerShippedMoveOnlyWithAGoodList)
+{
+    test::TempDir reports;
+    const QDir dir(reports.path());
+    for (const char *name : {"Keep_O.rpt", "Keep_O.cfg", "Old_O.rpt", "Old_O.cfg", "Mine.rpt"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray lines = "keep_o.rpt\r\nOther_O.rpt\r\n";
+    const QString listPath = program.filePath(QStringLiteral("Active Reports.txt"));
+    const auto writeList = [&](quint16 crc) {
+        QFile f(listPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines + QByteArray::number(crc) + "\r\n");
+    };
+    writeList(quint16(maintenance::Crc16Arc(lines) + 1));
+    const QByteArray bad = test::ScratchSettings::read(listPath);
+    EXPECT_EQ(UpdateActiveReports(program.path(), reports.path()), 0);
+    EXPECT_EQ(test::ScratchSettings::read(listPath), bad);
+    EXPECT_TRUE(dir.exists(QStringLiteral("Old_O.rpt")));
+    EXPECT_FALSE(dir.exists(QStringLiteral("Deleted")));
+
+    writeList(maintenance::Crc16Arc(lines));
+    EXPECT_EQ(UpdateActiveReports(program.path(), reports.path()), 1);
+    EXPECT_EQ(test::ScratchSettings::read(listPath), lines);
+    for (const char *name : {"Keep_O.rpt", "Keep_O.cfg", "Mine.rpt", "Deleted/Old_O.rpt", "Deleted/Old_O.cfg"})
+        EXPECT_TRUE(dir.exists(QLatin1String(name))) << name;
+    EXPECT_FALSE(dir.exists(QStringLiteral("Old_O.rpt")));
+    EXPECT_EQ(UpdateActiveReports(program.path(), reports.path()), 0);
+
+    // Report list entries whose file is missing go with what hangs on them.
+    exec(QStringLiteral("insert into REPORTS (REPORT_ID, FILENAME, ISCUSTOM) values (9001, 'Keep_O.rpt', 'F')"));
+    exec(QStringLiteral("insert into REPORTS (REPORT_ID, FILENAME, ISCUSTOM) values (9002, 'Old_O.rpt', 'F')"));
+    exec(QStringLiteral("insert into REPORTSPORTS (REPORTID, SPORTID) values (9002, 1)"));
+    RemoveDudReports(conn(), reports.path(), program.filePath(QStringLiteral("nowhere")));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Reports where Report_ID=9001")), 1);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from Reports where Report_ID=9002")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from ReportSports where ReportID=9002")), 0);
+}
+
+TEST_F(FixupTest, TheEverydayUsersFileIsWrittenEvenWhenTheGrantsFail)
+{
+    test::TempDir credentials, empty;
+    EXPECT_ANY_THROW(GrantNewRights(conn(), empty.path(), credentials.path()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(credentials.path()).filePath(QStringLiteral("user.ini"))));
+    EXPECT_EQ(ReadDatabaseCredentials(false, credentials.path()).password, DefaultCredentials(false).password);
 }
 
 } // namespace

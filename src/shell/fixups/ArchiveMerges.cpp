@@ -68,16 +68,6 @@ void mergeOne(db::Transaction &tr, const ArchiveMerge &m)
     copyArchive(tr, live, archive);
 }
 
-// Raises the generator to at least Value (never lowers it) and returns its
-// value then.
-qint64 raiseGenerator(db::Transaction &tr, const QString &generator, qint64 value)
-{
-    const qint64 current = scalar(tr, QStringLiteral("Select Gen_ID(%1,0) from RDB$DATABASE").arg(generator));
-    if (current >= value)
-        return current;
-    return scalar(tr, QStringLiteral("Select Gen_ID(%1,%2) from RDB$DATABASE").arg(generator).arg(value - current));
-}
-
 // After merged keys: the generator past the largest key, and the IDCTRL
 // counter holding the generator's value.
 void keepCounterPast(db::Transaction &tr, const QString &table, const QString &key, const QString &generator,
@@ -85,7 +75,7 @@ void keepCounterPast(db::Transaction &tr, const QString &table, const QString &k
 {
     const qint64 largest = scalar(tr, QStringLiteral("Select Max(%1) from %2").arg(key, table));
     const qint64 value = raiseGenerator(tr, generator, largest);
-    exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V").arg(counter), {value});
+    exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V").arg(counter), {value, value});
 }
 
 void runMerge(db::Connection &conn, std::initializer_list<ArchiveMerge> merges,

@@ -103,6 +103,16 @@ inline bool columnExists(db::Transaction &tr, const QString &table, const QStrin
                   {table.toUpper(), column.toUpper()}) > 0;
 }
 
+// Raises the generator to at least Value (never lowers it) and returns its
+// value then. Generator is a name of our own schema.
+inline qint64 raiseGenerator(db::Transaction &tr, const QString &generator, qint64 value)
+{
+    const qint64 current = scalar(tr, QStringLiteral("Select Gen_ID(%1,0) from RDB$DATABASE").arg(generator));
+    if (current >= value)
+        return current;
+    return scalar(tr, QStringLiteral("Select Gen_ID(%1,%2) from RDB$DATABASE").arg(generator).arg(value - current));
+}
+
 // The transaction's writes leave the last-updated and change-log triggers
 // out (they test this context variable).
 inline void skipTriggers(db::Transaction &tr)

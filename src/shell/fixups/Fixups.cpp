@@ -1,6 +1,7 @@
 #include "shell/fixups/Fixups.h"
 #include "shell/fixups/FixupSupport.h"
 
+#include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/LadderSQL.h"
@@ -14,6 +15,8 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+
+#include <QCoreApplication>
 
 #include <map>
 #include <stdexcept>
@@ -411,6 +414,18 @@ void RunStartupFixups(db::Connection &conn, const TUserRights &rights)
 
 namespace {
 
+QString programFolderOf(const FixupContext &c)
+{
+    return c.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.programFolder;
+}
+
+QString reportDirOf(const FixupContext &c, bool custom)
+{
+    if (custom)
+        return c.customReportDir.isEmpty() ? Globals().CustomReportDir : c.customReportDir;
+    return c.reportDir.isEmpty() ? Globals().ReportDir : c.reportDir;
+}
+
 TStatsModule &statsOf(const FixupContext &c)
 {
     if (!c.stats)
@@ -423,6 +438,25 @@ TStatsModule &statsOf(const FixupContext &c)
 const QList<Fixup> &BuiltFixups()
 {
     static const QList<Fixup> list = {
+        {QStringLiteral("UpdateCodes"), [](const FixupContext &c) { UpdateCodes(*c.connection, programFolderOf(c)); }},
+        {QStringLiteral("FixCodes"), [](const FixupContext &c) { FixCodes(*c.connection); }},
+        {QStringLiteral("AddRoles"), [](const FixupContext &c) { AddRoles(*c.connection); }},
+        {QStringLiteral("AddPlayerNoToStats"), [](const FixupContext &c) { AddPlayerNoToStats(*c.connection); }},
+        {QStringLiteral("AddRoundStats"), [](const FixupContext &c) { AddRoundStats(*c.connection); }},
+        {QStringLiteral("AddUserDefinedSport"), [](const FixupContext &c) { AddUserDefinedSport(*c.connection); }},
+        {QStringLiteral("UpdateAccreditationTypes"), [](const FixupContext &c) { UpdateAccreditationTypes(*c.connection); }},
+        {QStringLiteral("FixSQL"), [](const FixupContext &c) { FixSQL(*c.connection); }},
+        {QStringLiteral("GrantNewRights"),
+         [](const FixupContext &c) { GrantNewRights(*c.connection, programFolderOf(c), c.credentialsFolder); }},
+        {QStringLiteral("UpdateLevels"), [](const FixupContext &c) { UpdateLevels(*c.connection); }},
+        {QStringLiteral("UpdateKBYMembProfile"), [](const FixupContext &c) { UpdateKBYMembProfile(*c.connection); }},
+        {QStringLiteral("UpdateLayoutData"),
+         [](const FixupContext &c) { UpdateLayoutData(*c.connection, programFolderOf(c)); }},
+        {QStringLiteral("ResetMemberGrid"), [](const FixupContext &) { ResetMemberGrid(); }},
+        {QStringLiteral("RemoveDudReports"),
+         [](const FixupContext &c) { RemoveDudReports(*c.connection, reportDirOf(c, false), reportDirOf(c, true)); }},
+        {QStringLiteral("UpdateActiveReports"),
+         [](const FixupContext &c) { UpdateActiveReports(programFolderOf(c), reportDirOf(c, false)); }},
         {QStringLiteral("CleanOldStatsTables"), [](const FixupContext &c) { CleanOldStatsTables(*c.connection); }},
         {QStringLiteral("AddActiveCompParam"), [](const FixupContext &c) { AddActiveCompParam(*c.connection); }},
         {QStringLiteral("MergeArchive"), [](const FixupContext &c) { MergeArchive(*c.connection); }},
