@@ -157,6 +157,26 @@ TEST_F(FixupTest, EveryFixupRunsByNameOnAFreshDatabaseAndAgainWithoutChange)
     EXPECT_TRUE(progress.texts.isEmpty() || progress.texts.last().isEmpty());
 }
 
+TEST_F(FixupTest, EveryNameUpgradeLinesUseIsBuiltOnce)
+{
+    const QStringList names = {
+        "UpdateCodes", "FixCodes", "AddRoles", "AddPlayerNoToStats", "AddRoundStats", "AddUserDefinedSport",
+        "UpdateAccreditationTypes", "FixSQL", "GrantNewRights", "UpdateLevels", "UpdateKBYMembProfile",
+        "UpdateLayoutData", "ResetMemberGrid", "RemoveDudReports", "UpdateActiveReports", "AddActiveCompParam",
+        "UpgradeDBDialect", "UpdateMemberTable", "UpdateOtherFields", "UpdateCompFields", "UpdateExtraFields",
+        "UpdateVenueFields", "ExtraBooleanFields", "FixAllDates", "CleanOldStatsTables", "MergeArchive",
+        "MergeClubArchive", "MergeClearanceArchive", "MergeTribunalArchive", "MergeTeamArchive", "MergeCompArchive",
+        "MergeDuplicateOnlineIDs", "FixDuplicateSeasons", "UpdateTeamPlayers", "UpdateMemberClubs",
+        "UpdatePlayersOnPermit", "UpdatePlayerSeasons", "UpdateDeletedMatches", "UpdateLadderPts", "UpdateResultDescs",
+        "UpdateAllMatchNumbers", "UpdateLadderTemplates", "UpdateHighlights", "ConvertPayRates"};
+    QStringList built;
+    for (const Fixup &f : BuiltFixups())
+        built << f.name;
+    EXPECT_EQ(built.size(), names.size());
+    for (const QString &name : names)
+        EXPECT_EQ(built.count(name), 1) << qPrintable(name);
+}
+
 TEST_F(FixupTest, TheRegistrationThatGoesOfADuplicatePair)
 {
     const QDateTime early(QDate(2024, 1, 1), QTime(10, 0)), late(QDate(2024, 2, 1), QTime(10, 0));
@@ -587,6 +607,109 @@ TEST_F(FixupTest, TheEverydayUsersFileIsWrittenEvenWhenTheGrantsFail)
     EXPECT_ANY_THROW(GrantNewRights(conn(), empty.path(), credentials.path()));
     EXPECT_TRUE(QFileInfo::exists(QDir(credentials.path()).filePath(QStringLiteral("user.ini"))));
     EXPECT_EQ(ReadDatabaseCredentials(false, credentials.path()).password, DefaultCredentials(false).password);
+}
+
+TEST_F(FixupTest, SchemaConversionsFindNothingToDoOnTheirOwnShape)
+{
+    const QString before = fingerprint();
+    const std::pair<const char *, int (*)(db::Connection &)> conversions[] = {
+        {"UpdateOtherFields", UpdateOtherFields}, {"UpdateCompFields", UpdateCompFields},
+        {"UpdateExtraFields", UpdateExtraFields}, {"UpdateVenueFields", UpdateVenueFields},
+        {"ExtraBooleanFields", ExtraBooleanFields}, {"FixAllDates", FixAllDates},
+    };
+    for (const auto &[name, run] : conversions)
+        EXPECT_EQ(run(conn()), 0) << name;
+    EXPECT_EQ(UpdateMemberTable(conn()), 0);
+    EXPECT_FALSE(UpgradeDBDialect(conn()));
+    EXPECT_EQ(fingerprint(), before);
+}
+
+TEST_F(FixupTest, OldFlagsAndDateColumnsTakeThePresentShape)
+{
+    const auto domain = [this](const char *table, const char *column) {
+        return value(QStringLiteral("Select Trim(RDB$FIELD_SOURCE)||'|'||Coalesce(Trim(RDB$DEFAULT_SOURCE),'')"
+                                    " from RDB$RELATION_FIELDS where Trim(RDB$RELATION_NAME)=? and"
+                                    " Trim(RDB$FIELD_NAME)=?"),
+                     {QLatin1String(table), QLatin1String(column)})
+            .toString();
+    };
+    const auto type = [this](const char *table, const char *column) {
+        return count(QStringLiteral("Select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r join RDB$FIELDS f on"
+                                    " f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE where Trim(r.RDB$RELATION_NAME)=? and"
+                                    " Trim(r.RDB$FIELD_NAME)=?"),
+                     {QLatin1String(table), QLatin1String(column)});
+    };
+    // The old shape: plain one-letter flags with nulls, dates with times.
+    for (const char *table : {"MATCHES", "ARCHMATC"}) {
+        exec(QStringLiteral("Alter Table %1 Alter INCLUDE_IN_STATS Drop Default").arg(QLatin1String(table)));
+        exec(QStringLiteral("Alter Table %1 Alter INCLUDE_IN_STATS Type Char(1)").arg(QLatin1String(table)));
+    }
+    exec(QStringLiteral("Alter Table ARCHMATC Alter MATCH_DATE Type Timestamp"));
+    exec(QStringLiteral("Create Index ARCHMATC_ONDATE on ARCHMATC (MATCH_DATE)"));
+    exec(QStringLiteral("Alter Table ARCHMATC Add ENTRYTIMESTAMP Timestamp"));
+    exec(QStringLiteral("insert into MATCHES (MATCH_ID, PLAYED) values (9001, 'T')"));
+    exec(QStringLiteral("insert into ARCHMATC (MATCH_ID, MATCH_DATE, DATE2, ENTRYTIMESTAMP, LASTUPDATED) values"
+                        " (9001, '2019-04-05 00:00:00', '1899-12-30', '1899-12-30', '1899-12-30')"));
+    EXPECT_EQ(domain("MATCHES", "INCLUDE_IN_STATS").section(QLatin1Char('|'), 1), QString());
+
+    EXPECT_GE(UpdateOtherFields(conn()), 3);
+    EXPECT_EQ(domain("MATCHES", "INCLUDE_IN_STATS").toUpper(), QStringLiteral("TF_BOOLEAN|DEFAULT 'T'"));
+    EXPECT_EQ(domain("ARCHMATC", "INCLUDE_IN_STATS"), QStringLiteral("TF_BOOLEAN|"));
+    EXPECT_EQ(value(QStringLiteral("Select INCLUDE_IN_STATS from MATCHES where MATCH_ID=9001")).toString(),
+              QStringLiteral("T"));
+    EXPECT_EQ(value(QStringLiteral("Select INCLUDE_IN_STATS from ARCHMATC where MATCH_ID=9001")).toString(),
+              QStringLiteral("F"));
+    EXPECT_EQ(type("ARCHMATC", "MATCH_DATE"), 12);
+    EXPECT_EQ(value(QStringLiteral("Select MATCH_DATE from ARCHMATC where MATCH_ID=9001")).toDate(), QDate(2019, 4, 5));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from RDB$INDICES where Trim(RDB$INDEX_NAME)='ARCHMATC_ONDATE'")), 1);
+    EXPECT_EQ(UpdateOtherFields(conn()), 0);
+
+    // Empty dates: cleared, except the last change and a column named for a time.
+    EXPECT_GE(FixAllDates(conn()), 1);
+    EXPECT_TRUE(value(QStringLiteral("Select DATE2 from ARCHMATC where MATCH_ID=9001")).isNull());
+    EXPECT_EQ(value(QStringLiteral("Select Cast(ENTRYTIMESTAMP as Date) from ARCHMATC where MATCH_ID=9001")).toDate(),
+              QDate(1899, 12, 30));
+    EXPECT_EQ(value(QStringLiteral("Select Cast(LASTUPDATED as Date) from ARCHMATC where MATCH_ID=9001")).toDate(),
+              QDate(1899, 12, 30));
+    EXPECT_EQ(FixAllDates(conn()), 0);
+}
+
+TEST_F(FixupTest, MemberDetailsLeavePlayrawOnlyOnceTheCopyIsChecked)
+{
+    exec(QStringLiteral("Drop Table PLAYERDETAILS"));
+    exec(QStringLiteral("Drop Table COACHDETAILS"));
+    exec(QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
+                        " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES Integer,"
+                        " Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add VETERAN Char(1),"
+                        " Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add COACH_OFFSEASONACTIVE Char(1),"
+                        " Add COACH_REGNO Varchar(20), Add INST_REGNO Varchar(20)"));
+    exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, COACH, PLAYER_ACTIVE, SUSPENDED_UNTIL, CAREER_GAMES,"
+                        " COACH_REGNO) values (9001, 'Ng', 'T', 'T', '2024-03-02 00:00:00', 150, 'C-1')"));
+    exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, COACH, CAREER_GAMES) values (9002, 'Ho', 'F', 3)"));
+    const auto oldColumns = [this] {
+        return count(QStringLiteral("Select Count(*) from RDB$RELATION_FIELDS where Trim(RDB$RELATION_NAME)='PLAYRAW'"
+                                    " and Trim(RDB$FIELD_NAME) in ('PLAYER_ACTIVE','CAREER_GAMES','COACH_REGNO')"));
+    };
+
+    // A copy that fails leaves PLAYRAW whole.
+    bool dropped = false;
+    EXPECT_ANY_THROW(UpdateMemberTable(conn(), [&] {
+        dropped = true;
+        throw std::runtime_error("cut off");
+    }));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(oldColumns(), 3);
+    // The run again finishes the work.
+    EXPECT_EQ(UpdateMemberTable(conn()), 2);
+    EXPECT_EQ(oldColumns(), 0);
+    EXPECT_EQ(value(QStringLiteral("Select PLAYER_ACTIVE||'|'||SUSPENDED_UNTIL||'|'||CAREER_GAMES||'|'||JUNIOR"
+                                   " from PLAYERDETAILS where PLAYER_ID=9001")).toString(),
+              QStringLiteral("T|2024-03-02|150|F"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from PLAYERDETAILS where PLAYER_ID=9002")), 1);
+    EXPECT_EQ(value(QStringLiteral("Select COACH_REGNO||COACH_ACTIVE from COACHDETAILS where PLAYER_ID=9001")).toString(),
+              QStringLiteral("C-1F"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from COACHDETAILS where PLAYER_ID=9002")), 0);
+    EXPECT_EQ(UpdateMemberTable(conn()), 0);
 }
 
 } // namespace

@@ -246,6 +246,41 @@ void UpdateHighlights(db::Connection &conn, TStatsModule &stats);
 // tables dropped.
 int CleanOldStatsTables(db::Connection &conn);
 
+// --- Schema conversions of older databases ----------------------------------
+// Each step is a schema change committed by itself and skipped when done, so
+// a run that was cut off is finished by the next; on a database in the
+// present shape each finds nothing to do (0). A step that fails stops the
+// fix-up with the engine's message and the statement.
+
+// The flag columns of matches, members and others into the one-character
+// domain (some with the default 'T', those of the archives without), and the
+// date-and-time columns that hold dates or times into DATE or TIME (indexes
+// and keys over them kept). Returns the columns converted.
+int UpdateOtherFields(db::Connection &conn);
+// The same for competitions and their archive, with the competitions' defaults.
+int UpdateCompFields(db::Connection &conn);
+// The flags of member types, registrations, reports, officials and others.
+int UpdateExtraFields(db::Connection &conn);
+// The venues' flags.
+int UpdateVenueFields(db::Connection &conn);
+// The flags of the remaining tables.
+int ExtraBooleanFields(db::Connection &conn);
+
+// The player and coach details out of PLAYRAW into PLAYERDETAILS and
+// COACHDETAILS (coaches only): the tables made when missing, the rows copied
+// where missing and checked, and only then PLAYRAW's old columns dropped
+// (BeforeDrop runs just before). Returns the kinds split (0 to 2).
+int UpdateMemberTable(db::Connection &conn, const std::function<void()> &beforeDrop = {});
+
+// A database of SQL dialect 1 is raised to dialect 3 (the main data module
+// disconnects and connects again). False when there was nothing to do.
+bool UpgradeDBDialect(db::Connection &conn);
+
+// Dates stored as the empty date 30/12/1899 become empty in every user
+// table; columns named LASTUPDATED or holding TIME in their name, and time
+// columns, are left alone. Returns the values cleared.
+int FixAllDates(db::Connection &conn);
+
 // --- Report lists -----------------------------------------------------------
 
 // A report's parameter list (one parameter number a line) with the active
