@@ -343,8 +343,16 @@ TEST_F(FixupTest, LadderPointsCountGamesOfCurrentMatchesOnly)
         }
         tr.commit();
     }
+    // A played match gets its points from the competition's rules; one locked by hand keeps its own.
+    exec(QStringLiteral("Update Comp Set Win_Pts=4,Loss_Pts=1,Draw_Pts=2 where Comp_ID=1"));
+    exec(QStringLiteral("Update Matches Set Played='T',Team_1=11,Team_2=12,Winner=12 where Match_ID in (1,2)"));
+    exec(QStringLiteral("Update Matches Set Ladder_Pts_Locked='T',Team_1_Ladder_Pts=9 where Match_ID=2"));
     RecordedFixupProgress progress;
     UpdateLadderPts(conn(), &progress);
+    EXPECT_EQ(value(QStringLiteral("Select Cast(Team_1_Ladder_Pts as Integer)||'/'||Cast(Team_2_Ladder_Pts as Integer)"
+                                   " from Matches where Match_ID=1")).toString(),
+              QStringLiteral("1/4"));
+    EXPECT_EQ(count(QStringLiteral("Select Team_1_Ladder_Pts from Matches where Match_ID=2")), 9);
     ASSERT_EQ(progress.texts.size(), 101);
     EXPECT_EQ(progress.texts.first(), QStringLiteral("Game 1 of 100"));
     EXPECT_EQ(progress.texts.at(99), QStringLiteral("Game 100 of 100"));

@@ -284,12 +284,10 @@ void UpdateLadderPts(db::Connection &conn, FixupProgress *progress)
 {
     ProgressScope scope(progress);
     inTransaction(conn, [&scope](db::Transaction &tr) {
-        const auto matches = ids(tr, QStringLiteral("Select Match_ID from Matches where RecStatus=1 and Comp_ID in"
-                                                    " (Select Comp_ID from Comp where Recstatus in (0,1))"));
-        for (size_t i = 0; i < matches.size(); ++i) {
-            scope.show(gameOf, qsizetype(i + 1), qsizetype(matches.size()));
-            RecalcMatchLadderPoints(tr, matches[i]);
-        }
+        RecalcLadderPointsWhere(tr,
+                                QStringLiteral("m.RecStatus=1 and m.Comp_ID in (Select Comp_ID from Comp where"
+                                               " Recstatus in (0,1))"),
+                                [&scope](int current, int total) { scope.show(gameOf, current, total); });
     });
 }
 
