@@ -447,13 +447,18 @@ TEST_F(FixupTest, KeyCountersAndGeneratorsGoPastTheKeysInUse)
 
 TEST_F(FixupTest, StatisticsCodesOfEverySportStayRightWhenRunAgain)
 {
+    // Sport 7 has lost its player number, sport 8 has it twice.
+    exec(QStringLiteral("Delete from StatCodes where CodeType=-4 and CodeID=0 and SportID=7"));
+    exec(QStringLiteral("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, NAME, ABBREV, STATID)"
+                        " values (90002, -4, 0, 8, 'Player Number', 'PlayNo', 0)"));
+    EXPECT_EQ(AddPlayerNoToStats(conn()), 2);
     for (int run = 0; run < 2; ++run) {
         AddPlayerNoToStats(conn());
         for (int sport = 1; sport <= 21; ++sport) {
             if (sport == 13 || sport == 15 || sport == 16 || sport == 17)
                 continue;
             EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and"
-                                           " SportID=? and CnvCode is null"), {sport}), 1) << sport;
+                                           " SportID=? and CnvCode is distinct from 'CWZ'"), {sport}), 1) << sport;
             EXPECT_EQ(count(QStringLiteral("Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and"
                                            " SportID=? and CnvCode='CWZ'"), {sport}), sport == 6 ? 1 : 0) << sport;
         }

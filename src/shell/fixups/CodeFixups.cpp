@@ -135,7 +135,8 @@ int AddPlayerNoToStats(db::Connection &conn)
     return inTransaction(conn, [](db::Transaction &tr) {
         int changed = 0;
         db::Query plain(tr, QStringLiteral(
-            "Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and SportID=:S and CnvCode is null"
+            "Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and SportID=:S"
+            " and CnvCode is distinct from 'CWZ'"
             " and Name='Player Number' and Abbrev='PlayNo' and Is_Active='T' and DataType='A' and FieldSize=3"
             " and StatID=0"));
         db::Query cwz(tr, QStringLiteral(
@@ -178,30 +179,18 @@ int AddPlayerNoToStats(db::Connection &conn)
 
 int AddRoundStats(db::Connection &conn)
 {
+    // Every player statistic but the player number gets its round statistic
+    // where the sport has none of that code yet; round statistics there
+    // already (named and set up for rounds) are kept.
     return inTransaction(conn, [](db::Transaction &tr) {
-        // A round statistic matches its player statistic when all it copies is equal.
-        const QString same = QStringLiteral(
-            "p.CodeType=-4 and p.CodeID>0 and p.CodeID=r.CodeID and p.SportID is not distinct from r.SportID"
-            " and p.Name is not distinct from r.Name and p.Abbrev is not distinct from r.Abbrev"
-            " and p.CnvCode is not distinct from r.CnvCode and p.DataType is not distinct from r.DataType"
-            " and p.FieldSize is not distinct from r.FieldSize and p.StatID is not distinct from r.StatID"
-            " and r.Is_Active='T'");
-        qint64 changed = exec(tr, QStringLiteral("Delete from StatCodes r where r.CodeType=-6 and not exists"
-                                                 " (Select 1 from StatCodes p where %1)")
-                                      .arg(same));
-        // Two round statistics of one player statistic: the first stays.
-        changed += exec(tr, QStringLiteral("Delete from StatCodes r where r.CodeType=-6 and exists (Select 1 from"
-                                           " StatCodes d where d.CodeType=-6 and d.SportID is not distinct from r.SportID"
-                                           " and d.CodeID=r.CodeID and d.UniqueID<r.UniqueID)"));
         const qint64 base = scalar(tr, QStringLiteral("Select Max(UniqueID) from StatCodes"));
-        changed += exec(tr, QStringLiteral(
+        return int(exec(tr, QStringLiteral(
             "Insert into StatCodes (UniqueID,CodeType,CodeID,SportID,Name,Abbrev,Is_Active,CnvCode,DataType,FieldSize,"
             "StatID) Select :Base+Row_Number() over (order by p.UniqueID),-6,p.CodeID,p.SportID,p.Name,p.Abbrev,'T',"
             "p.CnvCode,p.DataType,p.FieldSize,p.StatID from StatCodes p where p.CodeType=-4 and p.CodeID>0"
             " and not exists (Select 1 from StatCodes r where r.CodeType=-6 and r.CodeID=p.CodeID"
             " and r.SportID is not distinct from p.SportID)"),
-                        {base});
-        return int(changed);
+                        {base}));
     });
 }
 

@@ -134,12 +134,13 @@ int AddRoles(db::Connection &conn);
 
 // The player-number statistic (code type -4, code 0) of sports 1 to 21 but
 // those of kinds 13, 15, 16 and 17, a second one with conversion code 'CWZ'
-// for sports of kind 6. A sport whose rows are right keeps them. Returns the
-// sports rewritten.
+// for sports of kind 6. A sport that has them (one of each) keeps its rows.
+// Returns the sports rewritten.
 int AddPlayerNoToStats(db::Connection &conn);
 
-// One round statistic (code type -6) for every player statistic but the
-// player number, equal to it; the others go. Returns the rows changed.
+// A round statistic (code type -6) copied from every player statistic but
+// the player number whose sport has no round statistic of that code yet.
+// Returns the round statistics added.
 int AddRoundStats(db::Connection &conn);
 
 // One statistics code of sport 0 (the user's own sport).
