@@ -8,6 +8,7 @@
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
 #include "core/Credentials.h"
+#include "core/EPYCException.h"
 #include "core/UserRights.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "ladders/StatsModule.h"
@@ -443,6 +444,13 @@ TEST_F(FixupTest, KeyCountersAndGeneratorsGoPastTheKeysInUse)
     EXPECT_EQ(count(QStringLiteral("Select Clubs from IDCtrl")), 5001);
     EXPECT_GE(count(QStringLiteral("Select Gen_ID(GEN_CLUB_ID,0) from RDB$DATABASE")), 5001);
     EXPECT_EQ(FixCodes(conn()), 0);
+
+    // Refused while another workstation works on the database.
+    exec(QStringLiteral("Update IDCtrl Set Clubs=1"));
+    db::Connection other;
+    other.open(database.params());
+    EXPECT_THROW(FixCodes(conn()), EPYCException);
+    EXPECT_EQ(count(QStringLiteral("Select Clubs from IDCtrl")), 1);
 }
 
 TEST_F(FixupTest, StatisticsCodesOfEverySportStayRightWhenRunAgain)
