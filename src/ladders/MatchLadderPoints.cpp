@@ -22,56 +22,54 @@ const char *const kPointsColumns =
 bool pointsOfRow(db::Query &q, double &p1, double &p2)
 {
     p1 = p2 = 0;
-    {
-        auto text = [&](const char *n) { return q.asString(n).trimmed(); };
-        auto num = [&](const char *n) { return q.isNull(n) ? 0.0 : q.asDouble(n); };
-        if (text("LADDER_PTS_LOCKED") == QLatin1String("T") || text("PLAYED") != QLatin1String("T"))
-            return false;
-        const bool t1Null = q.isNull("TEAM_1"), t2Null = q.isNull("TEAM_2");
-        const int team1 = q.asInt("TEAM_1"), team2 = q.asInt("TEAM_2");
-        const bool bye = (!t1Null && team1 < 0) || (!t2Null && team2 < 0);
-        const int sport = q.asInt("SPORT_ID");
-        const QString scoreStyle = text("SCORESTYLE");
-        const bool hasWinner = !q.isNull("WINNER");
-        const int winner = q.asInt("WINNER");
-        const bool win1 = hasWinner && !t1Null && winner == team1;
-        const bool win2 = !win1 && hasWinner && !t2Null && winner == team2;
-        // An empty forfeit column counts as an ordinary result.
-        const QString forfeit = q.isNull("FORFEIT") ? QStringLiteral("F") : text("FORFEIT");
-        bool ordinary = false;
-        if (sport == 7 || (sport == 3 && scoreStyle != QLatin1String("S"))) {
-            p1 = num("TEAM1_TOTAL_PTS");
-            p2 = num("TEAM2_TOTAL_PTS");
-        } else if (bye && team1 < 0) {
-            p2 = num("BYE_PTS");
-        } else if (bye) {
-            p1 = num("BYE_PTS");
-        } else if (forfeit == QLatin1String("F")) {
-            ordinary = true;
-            if (win1) {
-                p1 = num("WIN_PTS");
-                p2 = num("LOSS_PTS");
-            } else if (win2) {
-                p1 = num("LOSS_PTS");
-                p2 = num("WIN_PTS");
-            } else {
-                p1 = p2 = num("DRAW_PTS");
-            }
-        } else if (forfeit == QLatin1String("T")) {
-            if (win1) {
-                p1 = num("FORFEIT_PTS");
-                p2 = num("FORFEIT_PTS_AG");
-            } else if (win2) {
-                p1 = num("FORFEIT_PTS_AG");
-                p2 = num("FORFEIT_PTS");
-            } else {
-                p1 = p2 = num("FORFEIT_PTS_AG");
-            }
+    auto text = [&](const char *n) { return q.asString(n).trimmed(); };
+    auto num = [&](const char *n) { return q.isNull(n) ? 0.0 : q.asDouble(n); };
+    if (text("LADDER_PTS_LOCKED") == QLatin1String("T") || text("PLAYED") != QLatin1String("T"))
+        return false;
+    const bool t1Null = q.isNull("TEAM_1"), t2Null = q.isNull("TEAM_2");
+    const int team1 = q.asInt("TEAM_1"), team2 = q.asInt("TEAM_2");
+    const bool bye = (!t1Null && team1 < 0) || (!t2Null && team2 < 0);
+    const int sport = q.asInt("SPORT_ID");
+    const QString scoreStyle = text("SCORESTYLE");
+    const bool hasWinner = !q.isNull("WINNER");
+    const int winner = q.asInt("WINNER");
+    const bool win1 = hasWinner && !t1Null && winner == team1;
+    const bool win2 = !win1 && hasWinner && !t2Null && winner == team2;
+    // An empty forfeit column counts as an ordinary result.
+    const QString forfeit = q.isNull("FORFEIT") ? QStringLiteral("F") : text("FORFEIT");
+    bool ordinary = false;
+    if (sport == 7 || (sport == 3 && scoreStyle != QLatin1String("S"))) {
+        p1 = num("TEAM1_TOTAL_PTS");
+        p2 = num("TEAM2_TOTAL_PTS");
+    } else if (bye && team1 < 0) {
+        p2 = num("BYE_PTS");
+    } else if (bye) {
+        p1 = num("BYE_PTS");
+    } else if (forfeit == QLatin1String("F")) {
+        ordinary = true;
+        if (win1) {
+            p1 = num("WIN_PTS");
+            p2 = num("LOSS_PTS");
+        } else if (win2) {
+            p1 = num("LOSS_PTS");
+            p2 = num("WIN_PTS");
+        } else {
+            p1 = p2 = num("DRAW_PTS");
         }
-        if (ordinary && text("BONUS_PTS_INNINGS_SEP") == QLatin1String("T")) {
-            p1 += num("TEAM1_BATTING_PTS") - num("TEAM1_OVERSPENALTIES");
-            p2 += num("TEAM2_BATTING_PTS") - num("TEAM2_OVERSPENALTIES");
+    } else if (forfeit == QLatin1String("T")) {
+        if (win1) {
+            p1 = num("FORFEIT_PTS");
+            p2 = num("FORFEIT_PTS_AG");
+        } else if (win2) {
+            p1 = num("FORFEIT_PTS_AG");
+            p2 = num("FORFEIT_PTS");
+        } else {
+            p1 = p2 = num("FORFEIT_PTS_AG");
         }
+    }
+    if (ordinary && text("BONUS_PTS_INNINGS_SEP") == QLatin1String("T")) {
+        p1 += num("TEAM1_BATTING_PTS") - num("TEAM1_OVERSPENALTIES");
+        p2 += num("TEAM2_BATTING_PTS") - num("TEAM2_OVERSPENALTIES");
     }
     return true;
 }

@@ -568,6 +568,18 @@ TEST_F(FixupTest, RightsAndUploadTextsOfTheOldColumns)
     EXPECT_EQ(value(QStringLiteral("Select LevelDesc from Levels where Level_=901")).toString(),
               QStringLiteral("Club secretary"));
     EXPECT_EQ(UpdateLevels(conn()), 0);
+
+    // A member-upload profile still with a column per field (between two
+    // leading and two trailing columns).
+    exec(QStringLiteral("Alter Table KBYUploaderMemb Add F1 Varchar(5), Add F2 Varchar(5), Add F3 Varchar(5),"
+                        " Add TRAIL1 Integer, Add TRAIL2 Integer"));
+    exec(QStringLiteral("insert into KBYUPLOADERMEMB (PROFILEID, F1, F2, F3) values (901, 'Yes', 'no', 'T')"));
+    EXPECT_GE(UpdateKBYMembProfile(conn()), 1);
+    EXPECT_EQ(value(QStringLiteral("Select UploadFields from KBYUploaderMemb where ProfileID=901")).toString(),
+              QStringLiteral("TFT") + QString(97, QLatin1Char('F')));
+    EXPECT_EQ(value(QStringLiteral("Select UploadFieldRights from KBYUploaderMemb where ProfileID=901")).toString(),
+              QString(100, QLatin1Char('T')));
+    EXPECT_EQ(UpdateKBYMembProfile(conn()), 0);
 }
 
 TEST_F(FixupTest, StandardLayoutsReturnAsTheSeedWritesThem)

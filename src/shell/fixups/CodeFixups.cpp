@@ -17,14 +17,12 @@
 
 #include <platform/settings/SettingsStore.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <map>
 #include <set>
 
 namespace pennant::fixups {
@@ -32,11 +30,6 @@ namespace pennant::fixups {
 using namespace detail;
 
 namespace {
-
-QString folderOf(const FixupContext &c)
-{
-    return c.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.programFolder;
-}
 
 qint64 keyOf(const QVariant &v, const QString &what)
 {
