@@ -697,6 +697,13 @@ TEST_F(FixupTest, OldFlagsAndDateColumnsTakeThePresentShape)
     EXPECT_EQ(count(QStringLiteral("Select Count(*) from RDB$INDICES where Trim(RDB$INDEX_NAME)='ARCHMATC_ONDATE'")), 1);
     EXPECT_EQ(UpdateOtherFields(conn()), 0);
 
+    // A run cut off after the old column went and before the copy took its
+    // name is finished by the next.
+    exec(QStringLiteral("Alter Table ARCHMATC Alter DATE3 To CNV$DATE3"));
+    EXPECT_EQ(UpdateOtherFields(conn()), 1);
+    EXPECT_EQ(type("ARCHMATC", "DATE3"), 12);
+    EXPECT_EQ(UpdateOtherFields(conn()), 0);
+
     // Empty dates: cleared, except the last change and a column named for a time.
     EXPECT_GE(FixAllDates(conn()), 1);
     EXPECT_TRUE(value(QStringLiteral("Select DATE2 from ARCHMATC where MATCH_ID=9001")).isNull());
