@@ -12,11 +12,22 @@
 // any other forfeit value: 0 and 0.
 #include <platform/db/Transaction.h>
 
+#include <QString>
+#include <functional>
+
 namespace pennant {
 
 // Inside the caller's transaction. True when the points were written, false
 // when the match is locked, unplayed or missing. Database errors are thrown.
 bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId);
+
+// The same for every match that Where selects (a condition on the matches,
+// alias m, and their competitions, alias c, from the program itself), read
+// with one select and written through one prepared statement. Progress gets
+// each match's number (from 1) and the total before it. Returns the matches
+// written.
+int RecalcLadderPointsWhere(db::Transaction &tr, const QString &where,
+                            const std::function<void(int, int)> &progress = {});
 
 // On the main data module's database, in a transaction of its own that it
 // commits. False when nothing was written; a database failure passes to the

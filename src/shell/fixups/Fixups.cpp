@@ -1,5 +1,7 @@
 #include "shell/fixups/Fixups.h"
+#include "shell/fixups/FixupSupport.h"
 
+#include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/LadderSQL.h"
@@ -14,6 +16,8 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <QCoreApplication>
+
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -23,79 +27,7 @@ namespace pennant::fixups {
 
 namespace {
 
-// Clears the progress text when a fix-up ends, also after a failure.
-class ProgressScope
-{
-public:
-    explicit ProgressScope(FixupProgress *progress) : m_progress(progress) {}
-    ~ProgressScope()
-    {
-        if (m_progress)
-            m_progress->clear();
-    }
-    void show(const QString &format, qsizetype current, qsizetype total) const
-    {
-        if (m_progress)
-            m_progress->setText(format.arg(current).arg(total));
-    }
-
-private:
-    FixupProgress *m_progress;
-};
-
-// One action over the connection: Body runs in a transaction that is
-// committed once, or rolled back when Body throws.
-template <class Body>
-auto inTransaction(db::Connection &conn, Body body)
-{
-    db::Transaction tr(conn);
-    tr.start();
-    try {
-        if constexpr (std::is_void_v<decltype(body(tr))>) {
-            body(tr);
-            tr.commit();
-        } else {
-            auto result = body(tr);
-            tr.commit();
-            return result;
-        }
-    } catch (...) {
-        if (tr.isActive())
-            tr.rollback();
-        throw;
-    }
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-qint64 scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt64(0);
-}
-
-std::vector<int> ids(db::Transaction &tr, const QString &sql)
-{
-    std::vector<int> out;
-    db::Query q(tr, sql);
-    for (q.open(); !q.eof(); q.next())
-        out.push_back(q.asInt(0));
-    return out;
-}
-
-bool constraintExists(db::Transaction &tr, const QString &name)
-{
-    return scalar(tr,
-                  QStringLiteral("Select Count(*) from RDB$RELATION_CONSTRAINTS where Trim(RDB$CONSTRAINT_NAME)=:Name"),
-                  {name}) > 0;
-}
+using namespace detail;
 
 const QString gameOf = QStringLiteral("Game %1 of %2");
 
@@ -352,12 +284,10 @@ void UpdateLadderPts(db::Connection &conn, FixupProgress *progress)
 {
     ProgressScope scope(progress);
     inTransaction(conn, [&scope](db::Transaction &tr) {
-        const auto matches = ids(tr, QStringLiteral("Select Match_ID from Matches where RecStatus=1 and Comp_ID in"
-                                                    " (Select Comp_ID from Comp where Recstatus in (0,1))"));
-        for (size_t i = 0; i < matches.size(); ++i) {
-            scope.show(gameOf, qsizetype(i + 1), qsizetype(matches.size()));
-            RecalcMatchLadderPoints(tr, matches[i]);
-        }
+        RecalcLadderPointsWhere(tr,
+                                QStringLiteral("m.RecStatus=1 and m.Comp_ID in (Select Comp_ID from Comp where"
+                                               " Recstatus in (0,1))"),
+                                [&scope](int current, int total) { scope.show(gameOf, current, total); });
     });
 }
 
@@ -482,6 +412,18 @@ void RunStartupFixups(db::Connection &conn, const TUserRights &rights)
 
 namespace {
 
+QString programFolderOf(const FixupContext &c)
+{
+    return c.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.programFolder;
+}
+
+QString reportDirOf(const FixupContext &c, bool custom)
+{
+    if (custom)
+        return c.customReportDir.isEmpty() ? Globals().CustomReportDir : c.customReportDir;
+    return c.reportDir.isEmpty() ? Globals().ReportDir : c.reportDir;
+}
+
 TStatsModule &statsOf(const FixupContext &c)
 {
     if (!c.stats)
@@ -494,8 +436,41 @@ TStatsModule &statsOf(const FixupContext &c)
 const QList<Fixup> &BuiltFixups()
 {
     static const QList<Fixup> list = {
+        {QStringLiteral("UpdateCodes"), [](const FixupContext &c) { UpdateCodes(*c.connection, programFolderOf(c)); }},
+        {QStringLiteral("FixCodes"), [](const FixupContext &c) { FixCodes(*c.connection); }},
+        {QStringLiteral("AddRoles"), [](const FixupContext &c) { AddRoles(*c.connection); }},
+        {QStringLiteral("AddPlayerNoToStats"), [](const FixupContext &c) { AddPlayerNoToStats(*c.connection); }},
+        {QStringLiteral("AddRoundStats"), [](const FixupContext &c) { AddRoundStats(*c.connection); }},
+        {QStringLiteral("AddUserDefinedSport"), [](const FixupContext &c) { AddUserDefinedSport(*c.connection); }},
+        {QStringLiteral("UpdateAccreditationTypes"), [](const FixupContext &c) { UpdateAccreditationTypes(*c.connection); }},
+        {QStringLiteral("FixSQL"), [](const FixupContext &c) { FixSQL(*c.connection); }},
+        {QStringLiteral("GrantNewRights"),
+         [](const FixupContext &c) { GrantNewRights(*c.connection, programFolderOf(c), c.credentialsFolder); }},
+        {QStringLiteral("UpdateLevels"), [](const FixupContext &c) { UpdateLevels(*c.connection); }},
+        {QStringLiteral("UpdateKBYMembProfile"), [](const FixupContext &c) { UpdateKBYMembProfile(*c.connection); }},
+        {QStringLiteral("UpdateLayoutData"),
+         [](const FixupContext &c) { UpdateLayoutData(*c.connection, programFolderOf(c)); }},
+        {QStringLiteral("ResetMemberGrid"), [](const FixupContext &) { ResetMemberGrid(); }},
+        {QStringLiteral("RemoveDudReports"),
+         [](const FixupContext &c) { RemoveDudReports(*c.connection, reportDirOf(c, false), reportDirOf(c, true)); }},
+        {QStringLiteral("UpdateActiveReports"),
+         [](const FixupContext &c) { UpdateActiveReports(programFolderOf(c), reportDirOf(c, false)); }},
+        {QStringLiteral("UpgradeDBDialect"), [](const FixupContext &c) { UpgradeDBDialect(*c.connection); }},
+        {QStringLiteral("UpdateMemberTable"), [](const FixupContext &c) { UpdateMemberTable(*c.connection); }},
+        {QStringLiteral("UpdateOtherFields"), [](const FixupContext &c) { UpdateOtherFields(*c.connection); }},
+        {QStringLiteral("UpdateCompFields"), [](const FixupContext &c) { UpdateCompFields(*c.connection); }},
+        {QStringLiteral("UpdateExtraFields"), [](const FixupContext &c) { UpdateExtraFields(*c.connection); }},
+        {QStringLiteral("UpdateVenueFields"), [](const FixupContext &c) { UpdateVenueFields(*c.connection); }},
+        {QStringLiteral("ExtraBooleanFields"), [](const FixupContext &c) { ExtraBooleanFields(*c.connection); }},
+        {QStringLiteral("FixAllDates"), [](const FixupContext &c) { FixAllDates(*c.connection); }},
         {QStringLiteral("CleanOldStatsTables"), [](const FixupContext &c) { CleanOldStatsTables(*c.connection); }},
         {QStringLiteral("AddActiveCompParam"), [](const FixupContext &c) { AddActiveCompParam(*c.connection); }},
+        {QStringLiteral("MergeArchive"), [](const FixupContext &c) { MergeArchive(*c.connection); }},
+        {QStringLiteral("MergeClubArchive"), [](const FixupContext &c) { MergeClubArchive(*c.connection); }},
+        {QStringLiteral("MergeClearanceArchive"), [](const FixupContext &c) { MergeClearanceArchive(*c.connection); }},
+        {QStringLiteral("MergeTribunalArchive"), [](const FixupContext &c) { MergeTribunalArchive(*c.connection); }},
+        {QStringLiteral("MergeTeamArchive"), [](const FixupContext &c) { MergeTeamArchive(*c.connection); }},
+        {QStringLiteral("MergeCompArchive"), [](const FixupContext &c) { MergeCompArchive(*c.connection); }},
         {QStringLiteral("MergeDuplicateOnlineIDs"), [](const FixupContext &c) { MergeDuplicateOnlineIDs(*c.connection); }},
         {QStringLiteral("FixDuplicateSeasons"), [](const FixupContext &c) { FixDuplicateSeasons(*c.connection); }},
         {QStringLiteral("UpdateTeamPlayers"), [](const FixupContext &c) { UpdateTeamPlayers(*c.connection); }},
@@ -511,6 +486,7 @@ const QList<Fixup> &BuiltFixups()
          [](const FixupContext &c) { UpdateAllMatchNumbers(*c.connection, c.progress); }},
         {QStringLiteral("UpdateLadderTemplates"), [](const FixupContext &c) { UpdateLadderTemplates(*c.connection); }},
         {QStringLiteral("UpdateHighlights"), [](const FixupContext &c) { UpdateHighlights(*c.connection, statsOf(c)); }},
+        {QStringLiteral("ConvertPayRates"), [](const FixupContext &c) { ConvertPayRates(*c.connection); }},
     };
     return list;
 }
