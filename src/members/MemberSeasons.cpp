@@ -74,7 +74,7 @@ QString MemberSeasonRowSql()
                           "where MemberSeason_ID = :MID");
 }
 
-QString MemberCurrentClubChoicesSql()
+QString SeasonClubChoicesSql()
 {
     return QStringLiteral("select Club_ID, Name from Clubs where Club_ID in "
                           "(select Club_ID from Memberclubs where Player_ID = :PID and Recstatus = 1)");

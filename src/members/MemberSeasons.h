@@ -41,7 +41,7 @@ QString MemberSeasonRowSql();
 
 // The season dialog's choices: the clubs the member (parameter PID) currently
 // belongs to (CLUB_ID, NAME) and every age group (AGEGROUP_ID, NAME).
-QString MemberCurrentClubChoicesSql();
+QString SeasonClubChoicesSql();
 QString AgeGroupChoicesSql();
 // Every age group and "No Specified Age Group" (-1), by name.
 QString AgeGroupChoicesWithNoneSql();

@@ -38,7 +38,7 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     FIBMemberSeasonQuery.setParam(QStringLiteral("MID"), -1);
     FIBMemberSeasonQuery.setParam(QStringLiteral("Name"), QString());
     registerDataSet(QStringLiteral("FIBMemberSeasonQuery"), FIBMemberSeasonQuery);
-    FIBClubsQuery.setSelectSql(MemberCurrentClubChoicesSql());
+    FIBClubsQuery.setSelectSql(SeasonClubChoicesSql());
     FIBClubsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubsQuery.setParam(QStringLiteral("PID"), -1);
     FIBAgeGroupQuery.setSelectSql(AgeGroupChoicesSql());
