@@ -542,10 +542,7 @@ void UntagMembers(db::Transaction &tr, const QList<int> &ids, int tagId)
 
 QString TagName(db::Transaction &tr, int tagId)
 {
-    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?").arg(InterfaceLanguageCode()));
-    q.setParams({tagId});
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return CodeName(tr, tagId);
 }
 
 QStringList MemberEmailAddresses(db::Transaction &tr, const QList<int> &ids)

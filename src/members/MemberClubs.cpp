@@ -87,4 +87,73 @@ void CheckMemberClubDates(int recStatus, const QDate &start, const QDate &end)
         throw EPYCException(QStringLiteral("The end date must be after the start date"));
 }
 
+int CountMemberClubRows(db::Transaction &tr, const QVariant &playerId, const QVariant &clubId, MemberClubRows which)
+{
+    QString sql;
+    switch (which) {
+    case MemberClubRows::Current:
+        sql = QStringLiteral("select count(Player_ID) from MemberClubs "
+                             "where Player_ID = ? and Club_ID = ? and Recstatus = 1");
+        break;
+    case MemberClubRows::Kept:
+        sql = QStringLiteral("select count(*) from MemberClubs where Player_ID = ? and Club_ID = ? and RecStatus >= 0");
+        break;
+    case MemberClubRows::Removed:
+        sql = QStringLiteral("select count(*) from MemberClubs where Player_ID = ? and Club_ID = ? and RecStatus = -1");
+        break;
+    }
+    db::Query q(tr, sql);
+    q.setParams({playerId, clubId});
+    q.open();
+    return q.eof() ? 0 : q.asInt(0);
+}
+
+void RestoreRemovedMemberClub(db::Transaction &tr, int playerId, int clubId)
+{
+    exec(tr,
+         QStringLiteral("update MemberClubs set RecStatus = 1 where Player_ID = ? and Club_ID = ? and Recstatus = -1"),
+         {playerId, clubId});
+}
+
+QString MemberClubRowsSql()
+{
+    return QStringLiteral("select m.*, case m.RecStatus when 0 then 'Historical' when 1 then 'Current' end Status, "
+                          "c.Name as ClubName from MemberClubs m "
+                          "join Clubs c on m.Club_ID = c.Club_ID and c.Recstatus in (0, 1) "
+                          "where m.Player_ID = :PlayerID and m.RecStatus between :r1 and :r2 order by c.Name");
+}
+
+QString ClubsToJoinSql()
+{
+    return QStringLiteral("select Club_ID, Name from Clubs where RecStatus = 1 order by upper(Name)");
+}
+
+// Permits ------------------------------------------------------------------------
+
+QString PermitRecordSql()
+{
+    return QStringLiteral("select p.*, c.Name as Club_Name from Permits p "
+                          "left outer join Clubs c on p.ClubID = c.Club_ID "
+                          "where p.PermitID = :PermitID");
+}
+
+QString PermitClubChoicesSql()
+{
+    return QStringLiteral("select Club_ID, Name from Clubs where Recstatus in (0, 1) order by Name");
+}
+
+QString MemberPermitsSql()
+{
+    return QStringLiteral(
+        "select p.*, c.Name as Club_Name from Permits p join clubs c on p.ClubID = c.Club_ID and c.Recstatus in (0, 1) "
+        "where p.PlayerID = :PlayerID and p.RecStatus in (0, 1) order by p.EndDate desc");
+}
+
+QString PermitHistorySql() { return QStringLiteral("select * from PermitHi where Player_id = :PlayerID"); }
+
+void DeletePermit(db::Transaction &tr, const QVariant &permitId)
+{
+    exec(tr, QStringLiteral("update Permits set Recstatus = -1 where PermitID = ?"), {permitId});
+}
+
 } // namespace pennant

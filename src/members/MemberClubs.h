@@ -6,6 +6,8 @@
 // caller's action rolls back whole.
 
 #include <QDate>
+#include <QString>
+#include <QVariant>
 
 namespace pennant {
 
@@ -30,5 +32,42 @@ void SetMemberClub(db::Transaction &tr, int playerId, int clubId, int recStatus,
 // row (RecStatus 0) needs its start and end dates, the start not after the
 // end; a current row passes. Refuses with EPYCException.
 void CheckMemberClubDates(int recStatus, const QDate &start, const QDate &end);
+
+// Which of a member's rows of one club CountMemberClubRows counts.
+enum class MemberClubRows {
+    Current,  // RecStatus 1
+    Kept,     // RecStatus 0 or more: current or past
+    Removed,  // RecStatus -1
+};
+
+// The member's MEMBERCLUBS rows of the club of that kind.
+// (The keys as given: a null club counts nothing.)
+int CountMemberClubRows(db::Transaction &tr, const QVariant &playerId, const QVariant &clubId, MemberClubRows which);
+
+// Brings back the member's removed rows (RecStatus -1) of the club as
+// current ones.
+void RestoreRemovedMemberClub(db::Transaction &tr, int playerId, int clubId);
+
+// The member clubs dialog: the member's rows (parameters PlayerID, and r1..r2
+// the statuses shown) with STATUS ("Historical", "Current") and CLUBNAME,
+// written back to MEMBERCLUBS by MEMBERCLUB_ID; the clubs a member can be
+// added to (the current ones, by name in any case).
+QString MemberClubRowsSql();
+QString ClubsToJoinSql();
+
+// Permits ------------------------------------------------------------------------
+
+// The permit dialog's row (parameter PermitID), written back to PERMITS by
+// PERMITID, with the permit club's name as CLUB_NAME.
+QString PermitRecordSql();
+// The clubs a permit may name: current and past ones, by name.
+QString PermitClubChoicesSql();
+// The member's permits (parameter PlayerID) that are not deleted, of clubs
+// that are not deleted, latest end date first, with CLUB_NAME.
+QString MemberPermitsSql();
+// The member's permit history rows (parameter PlayerID).
+QString PermitHistorySql();
+// Marks the permit deleted (RecStatus -1) in the caller's transaction.
+void DeletePermit(db::Transaction &tr, const QVariant &permitId);
 
 } // namespace pennant

@@ -2,6 +2,7 @@
 
 #include "core/KeyAllocation.h"
 #include "core/SqlHelpers.h"
+#include "core/SystemConfiguration.h"
 #include "members/Archiving.h"
 #include "members/MemberServices.h"
 
@@ -335,6 +336,101 @@ QMap<QString, CustomFieldShow> MemberCustomFields(db::Transaction &tr, bool nati
         out.insert(q.asString(1).trimmed().toUpper(), s);
     }
     return out;
+}
+
+// The window's data sets --------------------------------------------------------------------------
+
+QString MemberRowSql() { return QStringLiteral("select * from PLAYRAW where PLAYER_ID = :ID"); }
+QString PlayerDetailsRowSql() { return QStringLiteral("select * from PLAYERDETAILS where PLAYER_ID = :PlayerID"); }
+QString PlaybaseRowSql() { return QStringLiteral("select * from PLAYBASE where PLAYER_ID = :PlayerID"); }
+QString PlayerPhotoRowSql() { return QStringLiteral("select * from PLAYERPHOTO where PLAYER_ID = :Player_ID"); }
+QString CoachDetailsRowSql() { return QStringLiteral("select * from COACHDETAILS where PLAYER_ID = :ID"); }
+QString UmpireDetailsRowSql() { return QStringLiteral("select * from UMPIREDETAILS where UMPIREID = :ID"); }
+
+QString MemberClubChoicesSql()
+{
+    return QStringLiteral(
+        "select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2");
+}
+
+QString MemberGradeChoicesSql()
+{
+    return QStringLiteral("select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all "
+                          "select cast(null as integer), '' from RDB$DATABASE order by 2");
+}
+
+QString CountryChoicesSql() { return QStringLiteral("select COUNTRYID, NAME from COUNTRIES order by NAME"); }
+
+QString MemberCurrentClubsSql()
+{
+    return QStringLiteral(
+        "select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID and c.RECSTATUS in (0, 1) "
+        "where mc.PLAYER_ID = :PID and mc.RECSTATUS = 1");
+}
+
+QString ClubNameSql() { return QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"); }
+
+QString MemberTribunalSql()
+{
+    return QStringLiteral(
+        "select t.*, case t.Recstatus when 1 then 'Record Active' when 0 then 'Record Inactive' end Status "
+        "from Tribunal t where t.Player_ID = :PlayerID and t.Recstatus in (0, 1) order by t.Charge_Date desc");
+}
+
+QString PlayerTeamsSql()
+{
+    // A registration is listed once however many permits of the team's club
+    // the member holds; the latest permit end date is shown.
+    const QString columns = QStringLiteral(
+        "r.Player_ID, t.Team_ID, c.Comp_ID, t.Name as TeamName, c.Name as CompName, c.Sex, c.CompAgelevel, c.Sport_ID, "
+        "c.Start_Date, r.finals, r.finalsqual, c.Recstatus, case c.Recstatus when 0 then 'Historical' when 1 then "
+        "'Current' end Status");
+    const QString permitOfClub = QStringLiteral("from permits p where p.PlayerID = r.Player_ID and p.ClubID = t.Club_ID");
+    return QStringLiteral("select %1, case when exists (select 1 %2) then 'T' else 'F' end OnPermit, "
+                          "(select max(p.EndDate) %2) as EndDate "
+                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
+                          "join comp c on r.comp_id = c.comp_id and c.Recstatus in (0, 1) "
+                          "where r.player_ID = :PlayerID and r.RecStatus in (0, 1) "
+                          "union select %1, 'T' as OnPermit, (select max(p.EndDate) %2) as EndDate "
+                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
+                          "join comp c on r.comp_id = c.comp_id "
+                          "where r.player_ID = :PlayerID and r.RecStatus = -1 and exists (select 1 %2) "
+                          "order by 9 desc")
+        .arg(columns, permitOfClub);
+}
+
+QString PlayerGamesSql()
+{
+    // Each team's games follow the sport of its competition: first-innings
+    // PLAYERINNINGS rows for cricket, GAMEPLAYERS rows for every other sport.
+    return QStringLiteral(
+        "select m.Match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
+        "m.Played, m.ResultDesc1, g.Payment, g.Team_ID as TeamID, m.Comp_ID, g.Player_ID as PlayerID "
+        "from PlayerInnings g join Matches m on g.Match_ID = m.Match_ID and g.Innings_Num = 1 "
+        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID = 7 "
+        "join teams t1 on m.Team_1 = t1.Team_ID join teams t2 on m.Team_2 = t2.Team_ID "
+        "left outer join Grounds v on m.Ground_ID = v.Ground_ID "
+        "where g.Player_ID = :PlayerID "
+        "union all select m.match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name, t2.Name, v.Name, "
+        "m.Played, m.ResultDesc1, g.Payment, g.TeamID, m.Comp_ID, g.PlayerID "
+        "from GamePlayers g join Matches m on g.MatchID = m.Match_ID "
+        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID is distinct from 7 "
+        "join Teams t1 on m.Team_1 = t1.Team_ID join Teams t2 on m.Team_2 = t2.Team_ID "
+        "left outer join grounds v on v.Ground_ID = m.Ground_ID "
+        "where g.PlayerID = :PlayerID order by 13, 11, 12, 2 desc");
+}
+
+QVariantMap ReadSettingsRow(db::Transaction &tr)
+{
+    QVariantMap row;
+    db::Query q(tr, SettingsRowSelect());
+    q.open();
+    if (!q.eof()) {
+        const QStringList names = q.fieldNames();
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i).toUpper(), q.asVariant(i));
+    }
+    return row;
 }
 
 } // namespace pennant

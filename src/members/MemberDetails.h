@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -135,6 +136,46 @@ void SaveMemberRows(MemberSaveParts &parts);
 // list then opens the window again for another new member), false after OK
 // or Cancel.
 bool &AddAnotherFlag();
+
+// The window's data sets --------------------------------------------------------------------------
+
+// The rows the window edits, each of one member and written back by its key:
+// PLAYRAW (parameter ID), PLAYERDETAILS and PLAYBASE (PlayerID), PLAYERPHOTO
+// (Player_ID), COACHDETAILS (ID) and UMPIREDETAILS (ID, the UMPIREID).
+QString MemberRowSql();
+QString PlayerDetailsRowSql();
+QString PlaybaseRowSql();
+QString PlayerPhotoRowSql();
+QString CoachDetailsRowSql();
+QString UmpireDetailsRowSql();
+
+// The pick lists of the member row: every club and the current grades, each
+// with an empty choice (a null key) first by name; the countries by name.
+QString MemberClubChoicesSql();
+QString MemberGradeChoicesSql();
+QString CountryChoicesSql();
+
+// The member's current clubs that are not deleted (parameter PID): CLUB_ID, NAME.
+QString MemberCurrentClubsSql();
+// The name of a club that is not deleted (parameter CID).
+QString ClubNameSql();
+// The member's tribunal cases (parameter PlayerID) that are not deleted,
+// latest charge first, with STATUS ("Record Active", "Record Inactive").
+QString MemberTribunalSql();
+
+// The teams a member was registered in (parameter PlayerID), latest
+// competition first: current and historical registrations of current and
+// historical competitions, and deleted registrations that a permit explains;
+// each registration once, with the latest end date of its club's permits.
+QString PlayerTeamsSql();
+// The member's games (parameter PlayerID), each by the sport of its
+// competition: first-innings rows of PLAYERINNINGS for cricket, else
+// GAMEPLAYERS rows.
+QString PlayerGamesSql();
+
+// The settings row IDCTRL by column (upper case); empty without one.
+// Failures pass to the caller.
+QVariantMap ReadSettingsRow(db::Transaction &tr);
 
 // The postal-code pick --------------------------------------------------------------------------
 

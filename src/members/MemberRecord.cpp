@@ -53,6 +53,38 @@ MemberSeasonRoles RolesFromCurrentSeasons(db::Transaction &tr, int playerId)
     return roles;
 }
 
+MemberSeasonRoles MemberOwnRoles(db::Transaction &tr, int playerId)
+{
+    db::Query q(tr, QStringLiteral("select Player, Coach, Umpire from Playraw where Player_ID = ?"));
+    q.setParams({playerId});
+    q.open();
+    MemberSeasonRoles roles;
+    if (q.eof())
+        return roles;
+    auto held = [&q](int column) {
+        return q.asString(column).trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+    };
+    roles.Player = held(0);
+    roles.Coach = held(1);
+    roles.Umpire = held(2);
+    return roles;
+}
+
+OtherRoleSettings ReadOtherRoleSettings(db::Transaction &tr)
+{
+    db::Query q(tr, QStringLiteral("select UseOther1, coalesce(Other1Name, 'Other 1'), UseOther2, "
+                                   "coalesce(Other2Name, 'Other 2') from IDCtrl"));
+    q.open();
+    OtherRoleSettings settings;
+    if (q.eof())
+        return settings;
+    for (int n = 0; n < 2; ++n) {
+        settings.Use[n] = q.asVariant(2 * n).toString().trimmed().toUpper() == QLatin1String("T");
+        settings.Name[n] = q.asVariant(2 * n + 1).toString();
+    }
+    return settings;
+}
+
 MemberSeasonRoles UpdateRolesFromSeasons(db::Transaction &tr, int playerId)
 {
     const MemberSeasonRoles roles = RolesFromCurrentSeasons(tr, playerId);

@@ -75,9 +75,23 @@ struct MemberSeasonRoles {
 // of the member has it 'T'.
 MemberSeasonRoles RolesFromCurrentSeasons(db::Transaction &tr, int playerId);
 
+// The member's own PLAYER, COACH and UMPIRE flags of PLAYRAW ('T', any case,
+// holds the role); none without the member.
+MemberSeasonRoles MemberOwnRoles(db::Transaction &tr, int playerId);
+
 // Writes those roles into PLAYRAW's PLAYER, COACH and UMPIRE ('T'/'F') in Tr
 // (not committed) and returns them. Failures pass to the caller.
 MemberSeasonRoles UpdateRolesFromSeasons(db::Transaction &tr, int playerId);
+
+// The custom roles Other 1 and Other 2 of the settings (IDCTRL UseOther1,
+// Other1Name, UseOther2, Other2Name): whether each is used (its Use... is
+// 'T', any case and spaces) and its name ("Other 1" / "Other 2" when none).
+struct OtherRoleSettings {
+    bool Use[2] = {false, false};
+    QString Name[2];
+};
+// Failures pass to the caller.
+OtherRoleSettings ReadOtherRoleSettings(db::Transaction &tr);
 
 // Re-activation ----------------------------------------------------------------
 

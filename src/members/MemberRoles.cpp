@@ -154,4 +154,22 @@ void DeleteUmpirePayment(db::Transaction &tr, int receiptId)
     execute(tr, QStringLiteral("delete from UmpirePayments where ReceiptID = ?"), receiptId);
 }
 
+QString AccreditationRecordSql()
+{
+    return QStringLiteral("select * from Accreditations where AccreditationID = :AID");
+}
+
+AccreditedMember ReadAccreditedMember(db::Transaction &tr, int playerId)
+{
+    AccreditedMember member;
+    db::Query q(tr, QStringLiteral("select First_Name || ' ' || Surname, OnlineID from Playraw where Player_ID = ?"));
+    q.setParams({playerId});
+    q.open();
+    if (!q.eof()) {
+        member.Name = q.asString(0);
+        member.OnlineID = q.asVariant(1);
+    }
+    return member;
+}
+
 } // namespace pennant

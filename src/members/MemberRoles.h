@@ -7,6 +7,7 @@
 #include <platform/db/Transaction.h>
 
 #include <QString>
+#include <QVariant>
 
 namespace pennant {
 
@@ -45,5 +46,16 @@ void DeleteCoachingPosition(db::Transaction &tr, int officialId);
 void DeleteOfficialPosition(db::Transaction &tr, int officialId);
 void DeleteAccreditation(db::Transaction &tr, int accreditationId);
 void DeleteUmpirePayment(db::Transaction &tr, int receiptId);
+
+// The accreditation dialog's row (parameter AID), written back to
+// ACCREDITATIONS by ACCREDITATIONID.
+QString AccreditationRecordSql();
+// The member an accreditation is given to: "first name surname" (empty when
+// the member or a name is missing) and the ONLINEID (null when none).
+struct AccreditedMember {
+    QString Name;
+    QVariant OnlineID;
+};
+AccreditedMember ReadAccreditedMember(db::Transaction &tr, int playerId);
 
 } // namespace pennant

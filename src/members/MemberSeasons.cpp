@@ -1,6 +1,7 @@
 #include "members/MemberSeasons.h"
 
 #include "core/SqlHelpers.h"
+#include "core/SystemConfiguration.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -71,6 +72,48 @@ QString MemberSeasonRowSql()
                           "join Seasons s on m.Season_ID = s.Season_ID "
                           "left outer join Clubs c on m.Club_ID = c.Club_ID "
                           "where MemberSeason_ID = :MID");
+}
+
+QString SeasonClubChoicesSql()
+{
+    return QStringLiteral("select Club_ID, Name from Clubs where Club_ID in "
+                          "(select Club_ID from Memberclubs where Player_ID = :PID and Recstatus = 1)");
+}
+
+QString AgeGroupChoicesSql()
+{
+    return QStringLiteral("select AgeGroup_ID, Name from AgeGroups");
+}
+
+QString AgeGroupChoicesWithNoneSql()
+{
+    return QStringLiteral("select AgeGroup_ID, Name from AgeGroups union all "
+                          "select -1, 'No Specified Age Group' from RDB$DATABASE order by 2");
+}
+
+QList<std::pair<int, QString>> AllSeasons(db::Transaction &tr)
+{
+    QList<std::pair<int, QString>> seasons;
+    db::Query q(tr, SeasonChoicesSelect());
+    for (q.open(); !q.eof(); q.next())
+        seasons.append({q.asVariant(0).toInt(), q.asString(1)});
+    return seasons;
+}
+
+int SeasonRowMemberID(db::Transaction &tr, qint64 memberSeasonId)
+{
+    db::Query q(tr, QStringLiteral("select Player_ID from MemberSeasons where MemberSeason_ID = ?"));
+    q.setParams({memberSeasonId});
+    q.open();
+    return q.eof() ? -1 : q.asVariant(0).toInt();
+}
+
+QDate MemberBirthDate(db::Transaction &tr, int playerId)
+{
+    db::Query q(tr, QStringLiteral("select Date_of_Birth from Playraw where Player_ID = ?"));
+    q.setParams({playerId});
+    q.open();
+    return q.eof() ? QDate() : q.asVariant(0).toDate();
 }
 
 } // namespace pennant

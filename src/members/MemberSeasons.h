@@ -6,7 +6,10 @@
 #include "members/MemberRecord.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace pennant {
 
@@ -35,5 +38,20 @@ int AgeGroupForBirthDate(db::Transaction &tr, const QDate &dateOfBirth);
 // Name, the member name to show when the member row is not saved yet), with
 // MEMBERNAME, SEASONNAME and CLUBNAME ("League" for club 0).
 QString MemberSeasonRowSql();
+
+// The season dialog's choices: the clubs the member (parameter PID) currently
+// belongs to (CLUB_ID, NAME) and every age group (AGEGROUP_ID, NAME).
+QString SeasonClubChoicesSql();
+QString AgeGroupChoicesSql();
+// Every age group and "No Specified Age Group" (-1), by name.
+QString AgeGroupChoicesWithNoneSql();
+
+// Every season (Season_ID, SeasonName) in key order.
+QList<std::pair<int, QString>> AllSeasons(db::Transaction &tr);
+
+// The member of a season row; -1 when there is no such row.
+int SeasonRowMemberID(db::Transaction &tr, qint64 memberSeasonId);
+// The member's DATE_OF_BIRTH; invalid when none (or no such member).
+QDate MemberBirthDate(db::Transaction &tr, int playerId);
 
 } // namespace pennant

@@ -438,6 +438,52 @@ int GetTribunalVenueCodeID(db::Connection &conn)
         .toInt();
 }
 
+QString NewMemberRecordSql()
+{
+    QString sql = QStringLiteral("select cast(:ClubID as integer) as CLUBID, cast(:SeasonID as integer) as SEASONID, "
+                                 "cast(:AgeGroupID as integer) as AGEGROUPID, cast(:MemberTypeID as integer) as MEMBERTYPEID");
+    for (const char *f : {"ISPLAYER", "ISCOACH", "ISUMPIRE", "ISOFFICIAL", "ISMISC", "ISVOLUNTEER", "ISOTHER1", "ISOTHER2"})
+        sql += QStringLiteral(", cast(:%1 as char(1)) as %1").arg(QLatin1String(f));
+    return sql + QStringLiteral(", cast(:MAI as char(1)) as MAI, cast(:Sex as char(1)) as SEX, "
+                                "cast(:Title as varchar(30)) as TITLE from RDB$DATABASE");
+}
+
+QString NewMemberClubChoicesSql()
+{
+    return QStringLiteral("select Club_ID, Name from Clubs order by Name");
+}
+
+QString NewMemberSeasonChoicesSql()
+{
+    return QStringLiteral("select Season_ID, SeasonName from Seasons where RecStatus = 1 and Locked = 'F' order by SeasonName");
+}
+
+QString CodeChoicesSql()
+{
+    // The language is one of a fixed list, never outside text.
+    return QStringLiteral("select UniqueID, coalesce(Name_%1, Name) as DisplayName from Codes "
+                          "where Recstatus = 1 and CodeType = :TYPE order by 2")
+        .arg(InterfaceLanguageCode());
+}
+
+QString SportDisplayChoicesSql()
+{
+    return QStringLiteral("select ID, coalesce(Alternate_Name, Name) as DisplayName from Sports order by ID");
+}
+
+QString CodeListSql()
+{
+    return QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME");
+}
+
+QString CodeName(db::Transaction &tr, const QVariant &uniqueId)
+{
+    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?").arg(InterfaceLanguageCode()));
+    q.setParams({uniqueId});
+    q.open();
+    return q.eof() ? QString() : q.asString(0);
+}
+
 // Tags ----------------------------------------------------------------------------------
 
 void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)

@@ -55,6 +55,16 @@ void ReadNewMemberSettings(db::Transaction &tr, NewMemberSettings &settings);
 // (any case), else 'M'.
 void InitNewMemberRecord(NewMemberRecord &rec, const NewMemberSettings &settings);
 
+// The add-member wizard's record: one row made of its parameters ClubID,
+// SeasonID, AgeGroupID, MemberTypeID (integers), the role flags ISPLAYER,
+// ISCOACH, ISUMPIRE, ISOFFICIAL, ISMISC, ISVOLUNTEER, ISOTHER1, ISOTHER2, MAI
+// and Sex (one character) and Title, as columns of those names (upper case).
+QString NewMemberRecordSql();
+// The wizard's choices: every club by name (CLUB_ID, NAME); the current
+// seasons not locked, by name (SEASON_ID, SEASONNAME).
+QString NewMemberClubChoicesSql();
+QString NewMemberSeasonChoicesSql();
+
 // The Player_ID of another current or archived member (ExcludeID never) with
 // the same surname and first name (any case) and birth date; 0 when none.
 // IsArchived tells whether that member is archived. Deleted members never match.
@@ -117,6 +127,20 @@ EditCodesRequest AreaCodesEditorRequest(const QString &area);
 
 // The UniqueID of the venue type "TRIBUNAL VENUE" (code type -3), 0 when none.
 int GetTribunalVenueCodeID(db::Connection &conn);
+
+// The current codes of a code type with their names in the interface
+// language (the base name where that is empty), in name order: columns
+// UNIQUEID and DISPLAYNAME, parameter TYPE.
+QString CodeChoicesSql();
+// Every sport by ID, named by its alternate name where it has one: columns ID
+// and DISPLAYNAME.
+QString SportDisplayChoicesSql();
+// Every code of a code type (parameter T) by name, whatever its status:
+// columns UNIQUEID and NAME.
+QString CodeListSql();
+// The name of a code in the interface language (the base name where that is
+// empty); empty when there is no such code.
+QString CodeName(db::Transaction &tr, const QVariant &uniqueId);
 
 // Tags ---------------------------------------------------------------------------------
 

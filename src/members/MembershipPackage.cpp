@@ -112,6 +112,17 @@ QString MemberPackageListSql()
         .arg(columns);
 }
 
+QString PackageChoicesSql()
+{
+    return QStringLiteral("select MemberTypeID, Description from MemberType");
+}
+
+QString PackageChoicesWithNoneSql()
+{
+    return QStringLiteral("select MemberTypeID, Description from MemberType union all "
+                          "select -1, 'No Member Package' from RDB$DATABASE order by 2");
+}
+
 MemberPackage PackageOfRow(const db::DataSet &packages)
 {
     MemberPackage p;
@@ -272,6 +283,23 @@ int CountPackageHolders(db::Transaction &tr, int memberTypeId)
     q.setParams({memberTypeId});
     q.open();
     return q.eof() ? 0 : q.asInt(0);
+}
+
+QString PackageRecordSql()
+{
+    return QStringLiteral("select * from MemberType where MemberTypeID = :ID");
+}
+
+QString CurrentPackagesSql()
+{
+    return QStringLiteral("select * from MemberType where RecStatus = 1 Order by Description ASC");
+}
+
+void DeleteMemberPackage(db::Transaction &tr, int memberTypeId)
+{
+    db::Query q(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"));
+    q.setParams({memberTypeId});
+    q.execute();
 }
 
 int ReapplyMemberPackage(db::Transaction &tr, int memberTypeId, WaitProgress &progress)

@@ -67,6 +67,10 @@ struct MemberPackage {
 // MEMBERTYPEID, DESCRIPTION, ABBREV, DURATION, DURATIONTYPE, FEE, ISACTIVE,
 // ISTAXED, JOININGFEE, STARTDATE, ENDDATE, DUEDATE; parameter MemberType.
 QString MemberPackageListSql();
+// Every package, unordered: MEMBERTYPEID, DESCRIPTION.
+QString PackageChoicesSql();
+// Every package and "No Member Package" (-1), by description.
+QString PackageChoicesWithNoneSql();
 // The package of the pick list's current row.
 MemberPackage PackageOfRow(const db::DataSet &packages);
 
@@ -107,6 +111,14 @@ bool ApplyMemberPackage(db::Transaction &tr, int playerId, int memberTypeId);
 // The holders of package MemberTypeID of every status (the count the
 // package windows show).
 int CountPackageHolders(db::Transaction &tr, int memberTypeId);
+
+// The package windows: one package (parameter ID), written back to
+// MEMBERTYPE by MEMBERTYPEID; the current packages (RecStatus 1) by
+// description.
+QString PackageRecordSql();
+QString CurrentPackagesSql();
+// Deletes the package row for good, in the caller's transaction.
+void DeleteMemberPackage(db::Transaction &tr, int memberTypeId);
 
 // The package applied again, as ApplyMemberPackage does, to every member
 // with RECSTATUS 0 or 1 who holds it, in Tr (not committed), with the

@@ -4,6 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/WaitProgress.h"
 #include "members/MemberClubs.h"
+#include "members/MemberRecord.h"
 #include "members/MembershipPackage.h"
 
 #include <platform/db/DbError.h>
@@ -106,6 +107,43 @@ TEST_F(MemberClubRoutines, MoveMemberClubCurrentCopiesTheRolesIntoTheSeasonRows)
     EXPECT_EQ(column("select CLUB_ID || PLAYER || COACH || UMPIRE from MEMBERSEASONS "
                      "where PLAYER_ID = 40 and SEASON_ID = 901 order by CLUB_ID"),
               (QStringList{"0TFT", "12TFT"}));
+}
+
+// The member clubs window asks by these counts whether a club is the
+// member's already, was removed, or is current (a permit is refused then).
+TEST_F(MemberClubRoutines, RowsOfAClubAreCountedByKindAndARemovedClubComesBack)
+{
+    clubRow(11, 1);
+    clubRow(12, 0);
+    clubRow(13, -1);
+    clubRow(13, -1);
+    struct Case {
+        int club;
+        MemberClubRows kind;
+        int count;
+    } cases[] = {
+        {11, MemberClubRows::Current, 1}, {11, MemberClubRows::Kept, 1}, {11, MemberClubRows::Removed, 0},
+        {12, MemberClubRows::Current, 0}, {12, MemberClubRows::Kept, 1}, {12, MemberClubRows::Removed, 0},
+        {13, MemberClubRows::Current, 0}, {13, MemberClubRows::Kept, 0}, {13, MemberClubRows::Removed, 2},
+    };
+    inTransaction([&](db::Transaction &tr) {
+        for (const Case &c : cases)
+            EXPECT_EQ(CountMemberClubRows(tr, 40, c.club, c.kind), c.count)
+                << "club " << c.club << " kind " << static_cast<int>(c.kind);
+        EXPECT_EQ(CountMemberClubRows(tr, 40, QVariant(), MemberClubRows::Kept), 0) << "no club given";
+        RestoreRemovedMemberClub(tr, 40, 13);
+    });
+    EXPECT_EQ(clubs(), (QStringList{"11:1", "12:0", "13:1", "13:1"}));
+
+    // The member's own roles go with a club added by hand.
+    inTransaction([&](db::Transaction &tr) {
+        const MemberSeasonRoles roles = MemberOwnRoles(tr, 40);
+        EXPECT_TRUE(roles.Player);
+        EXPECT_FALSE(roles.Coach);
+        EXPECT_TRUE(roles.Umpire);
+        const MemberSeasonRoles nobody = MemberOwnRoles(tr, 999);
+        EXPECT_FALSE(nobody.Player || nobody.Coach || nobody.Umpire);
+    });
 }
 
 TEST_F(MemberClubRoutines, AFailureRollsBackTheCallersWholeAction)

@@ -134,18 +134,7 @@ const QRegularExpression SqlStatementText(
 // (XxxQueries or the logic of the concern); the list only shrinks. The
 // competition form, full match entry and the competition picker are off it.
 const QSet<QString> StatementsNotYetMoved = {
-    QStringLiteral("members/forms/AddMemberWizardForm.cpp"),
-    QStringLiteral("members/forms/EditCareerStats.cpp"),
-    QStringLiteral("members/forms/EditMemberTypeForm.cpp"),
-    QStringLiteral("members/forms/EditPermitForm.cpp"),
     QStringLiteral("members/forms/EditPlayerForm.cpp"),
-    QStringLiteral("members/forms/MemberClubsForm.cpp"),
-    QStringLiteral("members/forms/MemberDialogParts.cpp"),
-    QStringLiteral("members/forms/MemberForm.cpp"),
-    QStringLiteral("members/forms/MemberFormCareer.cpp"),
-    QStringLiteral("members/forms/MemberFormPages.cpp"),
-    QStringLiteral("members/forms/MemberSeasonForm.cpp"),
-    QStringLiteral("members/forms/PlayerDiscForm.cpp"),
 };
 
 QString withoutLineComments(const QString &text)

@@ -5,7 +5,9 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
+#include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
+#include "members/MembershipPackage.h"
 #include "members/forms/MemberDialogParts.h"
 #include "members/forms/MemberForm.h"
 
@@ -33,28 +35,14 @@ const char *const roleCaptions[] = {"Player", "Coach", "Match Official", "Offici
                                     "Other 2"};
 const char mainRoleValues[] = {'P', 'C', 'U', 'O', 'M', 'V', '1', '2'};
 
-QString recordSql()
-{
-    QString sql = QStringLiteral("select cast(:ClubID as integer) as CLUBID, cast(:SeasonID as integer) as SEASONID, "
-                                 "cast(:AgeGroupID as integer) as AGEGROUPID, cast(:MemberTypeID as integer) as MEMBERTYPEID");
-    for (const char *f : roleFields)
-        sql += QStringLiteral(", cast(:%1 as char(1)) as %1").arg(QLatin1String(f));
-    return sql + QStringLiteral(", cast(:MAI as char(1)) as MAI, cast(:Sex as char(1)) as SEX, "
-                                "cast(:Title as varchar(30)) as TITLE from RDB$DATABASE");
-}
-
 QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
-// UseOther1, Other1Name, UseOther2, Other2Name of the settings row.
-QVariantList otherRoleSettings(db::Connection &conn)
+// The custom roles of the settings; none used when they cannot be read.
+OtherRoleSettings otherRoleSettings(db::Connection &conn)
 {
     try {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("select UseOther1, coalesce(Other1Name, 'Other 1'), UseOther2, "
-                                       "coalesce(Other2Name, 'Other 2') from IDCtrl"));
-        q.open();
-        if (!q.eof())
-            return {q.asVariant(0), q.asVariant(1), q.asVariant(2), q.asVariant(3)};
+        return ReadOtherRoleSettings(tr);
     } catch (const db::DbError &) {
     }
     return {};
@@ -73,16 +61,13 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
     setObjectName(QStringLiteral("AddMemberWizardForm"));
     setWindowTitle(QStringLiteral("Add Member Wizard"));
     FIBRecord.setName(QStringLiteral("FIBRecord"));
-    FIBRecord.setSelectSql(recordSql());
+    FIBRecord.setSelectSql(NewMemberRecordSql());
     FIBRecord.setCachedUpdates(true);
     FIBRecord.setUpdateMode(db::UpdateMode::Edit);
-    FIBClubQuery.setSelectSql(QStringLiteral("select Club_ID, Name from Clubs order by Name"));
-    FIBSeasonQuery.setSelectSql(
-        QStringLiteral("select Season_ID, SeasonName from Seasons where RecStatus = 1 and Locked = 'F' order by SeasonName"));
-    FIBAgeGroupQuery.setSelectSql(QStringLiteral("select AgeGroup_ID, Name from AgeGroups union all "
-                                                 "select -1, 'No Specified Age Group' from RDB$DATABASE order by 2"));
-    FIBMemberTypeQuery.setSelectSql(QStringLiteral("select MemberTypeID, Description from MemberType union all "
-                                                   "select -1, 'No Member Package' from RDB$DATABASE order by 2"));
+    FIBClubQuery.setSelectSql(NewMemberClubChoicesSql());
+    FIBSeasonQuery.setSelectSql(NewMemberSeasonChoicesSql());
+    FIBAgeGroupQuery.setSelectSql(AgeGroupChoicesWithNoneSql());
+    FIBMemberTypeQuery.setSelectSql(PackageChoicesWithNoneSql());
     registerDataSet(QStringLiteral("FIBClubQuery"), FIBClubQuery);
     registerDataSet(QStringLiteral("FIBSeasonQuery"), FIBSeasonQuery);
     registerDataSet(QStringLiteral("FIBAgeGroupQuery"), FIBAgeGroupQuery);
@@ -177,7 +162,7 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
     for (int i = 0; i < 8; ++i)
         roleDefs.append(ui::FieldDef(roleFields[i], roleCaptions[i], FieldKind::Check));
     // The configurable roles in use keep their check box and main-role choice, under their names.
-    const QVariantList other = otherRoleSettings(conn);
+    const OtherRoleSettings other = otherRoleSettings(conn);
     QString captions[8];
     bool used[8];
     for (int i = 0; i < 8; ++i) {
@@ -185,9 +170,9 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
         used[i] = true;
     }
     for (int n : {0, 1}) {
-        used[6 + n] = other.value(2 * n).toString().trimmed().toUpper() == QLatin1String("T");
+        used[6 + n] = other.Use[n];
         if (used[6 + n])
-            captions[6 + n] = other.value(2 * n + 1).toString();
+            captions[6 + n] = other.Name[n];
     }
     for (int i = 0; i < 8; ++i)
         if (used[i])

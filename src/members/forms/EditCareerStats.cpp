@@ -2,6 +2,8 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "members/MemberCareer.h"
+#include "members/MemberServices.h"
 #include "members/forms/MemberDialogParts.h"
 
 #include <platform/db/DbError.h>
@@ -20,16 +22,16 @@ namespace pennant {
 
 namespace {
 
+// The names are offered by CareerNameChoicesSql(field).
 struct NamePick {
-    const char *field, *caption, *sql, *column, *prompt;
+    const char *field, *caption, *column, *prompt;
 };
 const NamePick namePicks[] = {
-    {"SEASONNAME", "Season", "Select SeasonName from Seasons where Recstatus=1", "Season Name", "Please select a season"},
-    {"GRADENAME", "Grade", "Select  Name from Grades where Recstatus>=0", "Grade Name", "Please select a grade"},
-    {"COMPNAME", "Competition", "Select  Name from Comp where Recstatus>=0", "Competition Name",
-     "Please select a competition"},
-    {"TEAMNAME", "Team ", "Select Distinct Name from Teams where Recstatus>=0", "Team Name", "Please select team"},
-    {"LEAGUENAME", "League", "Select  Name from League where Recstatus=1", "League Name", "Please select a league"},
+    {"SEASONNAME", "Season", "Season Name", "Please select a season"},
+    {"GRADENAME", "Grade", "Grade Name", "Please select a grade"},
+    {"COMPNAME", "Competition", "Competition Name", "Please select a competition"},
+    {"TEAMNAME", "Team ", "Team Name", "Please select team"},
+    {"LEAGUENAME", "League", "League Name", "Please select a league"},
 };
 
 bool isDateField(const db::FieldInfo &f)
@@ -60,12 +62,12 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
     setWindowTitle(QStringLiteral("Career Stats for %1").arg(memberName));
     db::Transaction &tr = career.transaction();
     sports_ = std::make_unique<db::DataSet>(tr);
-    sports_->setSelectSql(QStringLiteral("select ID, coalesce(Alternate_Name, Name) as DisplayName from Sports order by ID"));
+    sports_->setSelectSql(SportDisplayChoicesSql());
     levels_ = std::make_unique<db::DataSet>(tr);
     levels_->setSelectSql(CodeChoicesSql());
     levels_->setParam(QStringLiteral("TYPE"), -21);
     clubs_ = std::make_unique<db::DataSet>(tr);
-    clubs_->setSelectSql(QStringLiteral("select Club_ID, Name from Clubs where Recstatus >= 0 order by Name"));
+    clubs_->setSelectSql(CareerClubChoicesSql());
     for (db::DataSet *ds : {sports_.get(), levels_.get(), clubs_.get()}) {
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
         try {
@@ -177,7 +179,7 @@ void TEditCareerStats::pickName(const QString &field)
         if (field != QLatin1String(p.field))
             continue;
         try {
-            const std::optional<QString> name = PickName(career_->transaction(), QString::fromLatin1(p.sql),
+            const std::optional<QString> name = PickName(career_->transaction(), CareerNameChoicesSql(field),
                                                          QString::fromLatin1(p.column), QString::fromLatin1(p.prompt));
             if (!name)
                 return;

@@ -44,7 +44,7 @@ TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("MemberTypeForm"));
     setWindowTitle(QStringLiteral("Member Package Administration"));
     FIBMemberTypeQuery.setName(QStringLiteral("FIBMemberTypeQuery"));
-    FIBMemberTypeQuery.setSelectSql(QStringLiteral("select * from MemberType where MemberTypeID = :ID"));
+    FIBMemberTypeQuery.setSelectSql(PackageRecordSql());
     FIBMemberTypeQuery.setUpdateTable(QStringLiteral("MEMBERTYPE"), {QStringLiteral("MEMBERTYPEID")});
     FIBMemberTypeQuery.setParam(QStringLiteral("ID"), -1);
     registerDataSet(QStringLiteral("FIBMemberTypeQuery"), FIBMemberTypeQuery);
@@ -222,7 +222,7 @@ TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("EditMemberTypeForm"));
     setWindowTitle(QStringLiteral("Member Package Administration"));
     MemberTypeQuery.setName(QStringLiteral("MemberTypeQuery"));
-    MemberTypeQuery.setSelectSql(QStringLiteral("select * from MemberType where RecStatus = 1 Order by Description ASC"));
+    MemberTypeQuery.setSelectSql(CurrentPackagesSql());
     MemberTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("MemberTypeQuery"), MemberTypeQuery);
     try {
@@ -403,9 +403,7 @@ void TEditMemberTypeForm::btnDeleteClick()
         if (ui::dialogs().ask(QStringLiteral("Are you sure you want to delete %1 and all its associated data?").arg(description),
                               ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning)
             == ui::Button::Yes) {
-            db::Query q(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"));
-            q.setParams({id});
-            q.execute();
+            DeleteMemberPackage(tr, id);
             tr.commit();
         }
     } catch (const db::DbError &e) {

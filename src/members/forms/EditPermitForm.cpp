@@ -3,6 +3,8 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/UserRights.h"
+#include "members/Contracts.h"
+#include "members/MemberClubs.h"
 #include "members/forms/MemberDialogParts.h"
 
 #include <platform/db/DbError.h>
@@ -21,13 +23,11 @@ TEditPermitForm::TEditPermitForm(db::Transaction &tr, QWidget *parent)
     setObjectName(QStringLiteral("EditPermitForm"));
     setWindowTitle(QStringLiteral("Permit Administration"));
     FIBPermitQuery.setName(QStringLiteral("FIBPermitQuery"));
-    FIBPermitQuery.setSelectSql(QStringLiteral("select p.*, c.Name as Club_Name from Permits p "
-                                               "left outer join Clubs c on p.ClubID = c.Club_ID "
-                                               "where p.PermitID = :PermitID"));
+    FIBPermitQuery.setSelectSql(PermitRecordSql());
     FIBPermitQuery.setUpdateTable(QStringLiteral("PERMITS"), {QStringLiteral("PERMITID")});
     FIBPermitQuery.setParam(QStringLiteral("PermitID"), -1);
     registerDataSet(QStringLiteral("FIBPermitQuery"), FIBPermitQuery);
-    FIBClubsQuery.setSelectSql(QStringLiteral("select Club_ID, Name from Clubs where Recstatus in (0, 1) order by Name"));
+    FIBClubsQuery.setSelectSql(PermitClubChoicesSql());
     FIBClubsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     try {
         FIBPermitQuery.open();
@@ -75,22 +75,13 @@ void TEditPermitForm::OpenPermit(int permitId, int playerId)
     QString name;
     try {
         FIBClubsQuery.refresh();
-        {
-            db::Query q(tr_, QStringLiteral("select First_Name || ' ' || Surname from Playraw where Player_ID = ?"));
-            q.setParams({playerId});
-            q.open();
-            if (!q.eof())
-                name = q.asString(0);
-        }
+        name = ContractPlayerName(tr_, playerId).toString();
         FIBPermitQuery.close();
         FIBPermitQuery.setParam(QStringLiteral("PermitID"), permitId);
         FIBPermitQuery.open();
         if (FIBPermitQuery.isEmpty()) {
             // A new permit takes its key now, so that the dialog can show it.
-            db::Query key(tr_, QStringLiteral("select gen_id(GEN_PERMITS_ID, 1) from rdb$database"));
-            key.open();
-            const qint64 id = key.asInt64(0);
-            key.close();
+            const qint64 id = db::nextGeneratorValue(tr_, QStringLiteral("GEN_PERMITS_ID"));
             FIBPermitQuery.append();
             FIBPermitQuery.setValue(QStringLiteral("PERMITID"), id);
             FIBPermitQuery.setValue(QStringLiteral("PLAYERID"), playerId);
@@ -120,13 +111,9 @@ void TEditPermitForm::OKBtnClick()
     try {
         if (FIBPermitQuery.isNull(QStringLiteral("ENDDATE")))
             throw EPYCException(QStringLiteral("The end date of the permit must be specified"));
-        db::Query q(tr_, QStringLiteral("select count(Player_ID) from MemberClubs "
-                                        "where Player_ID = ? and Club_ID = ? and Recstatus = 1"));
-        q.setParams({FIBPermitQuery.value(QStringLiteral("PLAYERID")), FIBPermitQuery.value(QStringLiteral("CLUBID"))});
-        q.open();
-        if (!q.eof() && q.asInt(0) > 0)
+        if (CountMemberClubRows(tr_, FIBPermitQuery.value(QStringLiteral("PLAYERID")),
+                                FIBPermitQuery.value(QStringLiteral("CLUBID")), MemberClubRows::Current) > 0)
             throw EPYCException(QStringLiteral("The member belongs to this club, and so cannot be assigned on permit"));
-        q.close();
         if (IsEditing(FIBPermitQuery))
             FIBPermitQuery.post();
     } catch (const std::exception &e) {

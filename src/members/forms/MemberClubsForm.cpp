@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
+#include "members/Contracts.h"
 #include "members/MemberClubs.h"
 #include "members/MemberSeasons.h"
 #include "members/forms/MemberDialogParts.h"
@@ -99,11 +100,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     setObjectName(QStringLiteral("MemberClubsForm"));
     setWindowTitle(QStringLiteral("Member Club Administration"));
     FIBMemberClubQuery.setName(QStringLiteral("FIBMemberClubQuery"));
-    FIBMemberClubQuery.setSelectSql(
-        QStringLiteral("select m.*, case m.RecStatus when 0 then 'Historical' when 1 then 'Current' end Status, "
-                       "c.Name as ClubName from MemberClubs m "
-                       "join Clubs c on m.Club_ID = c.Club_ID and c.Recstatus in (0, 1) "
-                       "where m.Player_ID = :PlayerID and m.RecStatus between :r1 and :r2 order by c.Name"));
+    FIBMemberClubQuery.setSelectSql(MemberClubRowsSql());
     FIBMemberClubQuery.setUpdateTable(QStringLiteral("MEMBERCLUBS"), {QStringLiteral("MEMBERCLUB_ID")});
     FIBMemberClubQuery.setParam(QStringLiteral("PlayerID"), -1);
     FIBMemberClubQuery.setParam(QStringLiteral("r1"), 0);
@@ -113,7 +110,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
                              ds.value(QStringLiteral("ENDDATE")).toDate());
     };
     registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
-    FIBAvailableQuery.setSelectSql(QStringLiteral("select Club_ID, Name from Clubs where RecStatus = 1 order by upper(Name)"));
+    FIBAvailableQuery.setSelectSql(ClubsToJoinSql());
     FIBAvailableQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBAvailableQuery"), FIBAvailableQuery);
     try {
@@ -206,10 +203,7 @@ void TMemberClubsForm::OpenMemberClubs(int playerId)
 {
     playerId_ = playerId;
     try {
-        db::Query q(tr_, QStringLiteral("select First_Name || ' ' || Surname from Playraw where Player_ID = ?"));
-        q.setParams({playerId});
-        q.open();
-        memberName_ = q.eof() ? QString() : q.asString(0);
+        memberName_ = ContractPlayerName(tr_, playerId).toString();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
     }
@@ -255,42 +249,20 @@ void TMemberClubsForm::btnAddClick()
                           ui::Button::Yes | ui::Button::No, ui::Icon::Question) != ui::Button::Yes)
         return;
     try {
-        auto count = [&](const char *condition) {
-            db::Query q(tr_, QStringLiteral("select count(*) from MemberClubs where Player_ID = ? and Club_ID = ? and %1")
-                                 .arg(QLatin1String(condition)));
-            q.setParams({playerId_, clubId});
-            q.open();
-            return q.eof() ? 0 : q.asInt(0);
-        };
-        if (count("RecStatus >= 0") > 0
+        auto count = [&](MemberClubRows which) { return CountMemberClubRows(tr_, playerId_, clubId, which); };
+        if (count(MemberClubRows::Kept) > 0
             && ui::dialogs().ask(QStringLiteral("The member already has a record for this club, are you sure that you "
                                                 "wish to add another one?"),
                                  ui::Button::Yes | ui::Button::No, ui::Icon::Warning) != ui::Button::Yes)
             return;
-        if (count("RecStatus = -1") > 0) {
+        if (count(MemberClubRows::Removed) > 0) {
             // A club the member was removed from: the old rows come back.
-            db::Query q(tr_, QStringLiteral("update MemberClubs set RecStatus = 1 "
-                                            "where Player_ID = ? and Club_ID = ? and Recstatus = -1"));
-            q.setParams({playerId_, clubId});
-            q.execute();
+            RestoreRemovedMemberClub(tr_, playerId_, clubId);
             reload();
             return;
         }
-        MemberSeasonRoles roles;
-        {
-            db::Query q(tr_, QStringLiteral("select Player, Coach, Umpire from Playraw where Player_ID = ?"));
-            q.setParams({playerId_});
-            q.open();
-            if (!q.eof()) {
-                roles.Player = ui::isTrueValue(q.asVariant(0));
-                roles.Coach = ui::isTrueValue(q.asVariant(1));
-                roles.Umpire = ui::isTrueValue(q.asVariant(2));
-            }
-        }
-        db::Query key(tr_, QStringLiteral("select gen_id(GEN_MEMBERCLUB_ID, 1) from rdb$database"));
-        key.open();
-        const qint64 id = key.asInt64(0);
-        key.close();
+        const MemberSeasonRoles roles = MemberOwnRoles(tr_, playerId_);
+        const qint64 id = db::nextGeneratorValue(tr_, QStringLiteral("GEN_MEMBERCLUB_ID"));
         AddMemberSeason(tr_, playerId_, clubId, Globals().Idctrl.NewRegSeasonID, roles);
         FIBMemberClubQuery.append();
         FIBMemberClubQuery.setValue(QStringLiteral("MEMBERCLUB_ID"), id);

@@ -1,7 +1,6 @@
 #include "members/forms/MemberDialogParts.h"
 
 #include "core/EPYCException.h"
-#include "core/Language.h"
 #include "core/ErrorBox.h"
 
 #include "core/GlobalState.h"
@@ -61,14 +60,6 @@ void ShowDialogFailure(const std::exception &e, const QString &where)
         ShowErrorMessage(dbe->message(), where);
     else
         ShowErrorMessage(FailureMessage(e), where);
-}
-
-QString CodeChoicesSql()
-{
-    // The language is one of a fixed list, never outside text.
-    return QStringLiteral("select UniqueID, coalesce(Name_%1, Name) as DisplayName from Codes "
-                          "where Recstatus = 1 and CodeType = :TYPE order by 2")
-        .arg(InterfaceLanguageCode());
 }
 
 std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption, const QString &prompt)

@@ -38,11 +38,6 @@ void CancelEditing(db::DataSet &ds) noexcept;
 // standard error box with Where.
 void ShowDialogFailure(const std::exception &e, const QString &where);
 
-// The current codes of a code type with their names in the interface
-// language (the base name where that is empty), in name order: columns
-// UNIQUEID and DISPLAYNAME, parameter TYPE.
-QString CodeChoicesSql();
-
 // A modal pick over the first column of a select (no parameters): the
 // chosen text, or nothing when cancelled or there were no rows.
 std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption,

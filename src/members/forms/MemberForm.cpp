@@ -12,6 +12,8 @@
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "members/MemberClubs.h"
+#include "members/MemberDetails.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
@@ -63,13 +65,7 @@ QVariantMap readSettings(db::Connection &conn)
     QVariantMap row;
     try {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("select * from IDCTRL"));
-        q.open();
-        if (!q.eof()) {
-            const QStringList names = q.fieldNames();
-            for (int i = 0; i < names.size(); ++i)
-                row.insert(names.at(i).toUpper(), q.asVariant(i));
-        }
+        row = ReadSettingsRow(tr);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member settings"));
     }
@@ -80,10 +76,7 @@ QVariant nextPlayerId(db::Connection &conn)
 {
     db::Transaction tr(conn);
     db::TransactionGuard guard(tr);
-    db::Query q(tr, QStringLiteral("select gen_id(GEN_PLAYER_ID, 1) from RDB$DATABASE"));
-    q.open();
-    const QVariant id = q.asVariant(0);
-    q.close();
+    const QVariant id = db::nextGeneratorValue(tr, QStringLiteral("GEN_PLAYER_ID"));
     guard.commit();
     return id;
 }
@@ -169,7 +162,7 @@ TMemberForm::TMemberForm(QWidget *parent)
     junior_.JuniorDate = settingValue("JuniorDate").toDate();
 
     FIBMemberQuery.setName(QStringLiteral("FIBMemberQuery"));
-    FIBMemberQuery.setSelectSql(QStringLiteral("select * from PLAYRAW where PLAYER_ID = :ID"));
+    FIBMemberQuery.setSelectSql(MemberRowSql());
     FIBMemberQuery.setUpdateTable(QStringLiteral("PLAYRAW"), {QStringLiteral("PLAYER_ID")});
     FIBMemberQuery.setParam(QStringLiteral("ID"), -1);
     FIBMemberQuery.onNewRecord = [this](db::DataSet &ds) {
@@ -202,34 +195,30 @@ TMemberForm::TMemberForm(QWidget *parent)
     registerDataSet(QStringLiteral("FIBMemberQuery"), FIBMemberQuery);
 
     FIBPlayerDetailsQuery.setName(QStringLiteral("FIBPlayerDetailsQuery"));
-    FIBPlayerDetailsQuery.setSelectSql(QStringLiteral("select * from PLAYERDETAILS where PLAYER_ID = :PlayerID"));
+    FIBPlayerDetailsQuery.setSelectSql(PlayerDetailsRowSql());
     FIBPlayerDetailsQuery.setUpdateTable(QStringLiteral("PLAYERDETAILS"), {QStringLiteral("PLAYER_ID")});
     FIBPlayerDetailsQuery.setParam(QStringLiteral("PlayerID"), -1);
     registerDataSet(QStringLiteral("FIBPlayerDetailsQuery"), FIBPlayerDetailsQuery);
 
-    FIBPlayerClubQuery.setSelectSql(QStringLiteral(
-        "select CLUB_ID, NAME from CLUBS union all select cast(null as integer), '' from RDB$DATABASE order by 2"));
-    FIBGradeQuery.setSelectSql(QStringLiteral("select GRADE_ID, NAME from GRADES where RECSTATUS = 1 union all "
-                                              "select cast(null as integer), '' from RDB$DATABASE order by 2"));
-    FIBCountryQuery.setSelectSql(QStringLiteral("select COUNTRYID, NAME from COUNTRIES order by NAME"));
+    FIBPlayerClubQuery.setSelectSql(MemberClubChoicesSql());
+    FIBGradeQuery.setSelectSql(MemberGradeChoicesSql());
+    FIBCountryQuery.setSelectSql(CountryChoicesSql());
     FIBMemberTypeQuery.setName(QStringLiteral("FIBMemberTypeQuery"));
     FIBMemberTypeQuery.setSelectSql(MemberPackageListSql());
     FIBMemberTypeQuery.setParam(QStringLiteral("MemberType"), 0);
     registerDataSet(QStringLiteral("FIBMemberTypeQuery"), FIBMemberTypeQuery);
     FIBPlaybaseQuery.setName(QStringLiteral("FIBPlaybaseQuery"));
-    FIBPlaybaseQuery.setSelectSql(QStringLiteral("select * from PLAYBASE where PLAYER_ID = :PlayerID"));
+    FIBPlaybaseQuery.setSelectSql(PlaybaseRowSql());
     FIBPlaybaseQuery.setUpdateTable(QStringLiteral("PLAYBASE"), {QStringLiteral("PLAYER_ID")});
     FIBPlaybaseQuery.setParam(QStringLiteral("PlayerID"), -1);
     registerDataSet(QStringLiteral("FIBPlaybaseQuery"), FIBPlaybaseQuery);
     FIBPhotoQuery.setName(QStringLiteral("FIBPhotoQuery"));
-    FIBPhotoQuery.setSelectSql(QStringLiteral("select * from PLAYERPHOTO where PLAYER_ID = :Player_ID"));
+    FIBPhotoQuery.setSelectSql(PlayerPhotoRowSql());
     FIBPhotoQuery.setUpdateTable(QStringLiteral("PLAYERPHOTO"), {QStringLiteral("PLAYER_ID")});
     FIBPhotoQuery.setParam(QStringLiteral("Player_ID"), -1);
     registerDataSet(QStringLiteral("FIBPhotoQuery"), FIBPhotoQuery);
     FIBMemberClubQuery.setName(QStringLiteral("FIBMemberClubQuery"));
-    FIBMemberClubQuery.setSelectSql(QStringLiteral(
-        "select mc.CLUB_ID, c.NAME from MEMBERCLUBS mc join CLUBS c on c.CLUB_ID = mc.CLUB_ID and c.RECSTATUS in (0, 1) "
-        "where mc.PLAYER_ID = :PID and mc.RECSTATUS = 1"));
+    FIBMemberClubQuery.setSelectSql(MemberCurrentClubsSql());
     FIBMemberClubQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
     FIBPlayerTeamsQuery.setName(QStringLiteral("FIBPlayerTeamsQuery"));
@@ -241,13 +230,11 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBPlayerGameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPlayerGameQuery"), FIBPlayerGameQuery);
     FIBPermitQuery.setName(QStringLiteral("FIBPermitQuery"));
-    FIBPermitQuery.setSelectSql(QStringLiteral(
-        "select p.*, c.Name as Club_Name from Permits p join clubs c on p.ClubID = c.Club_ID and c.Recstatus in (0, 1) "
-        "where p.PlayerID = :PlayerID and p.RecStatus in (0, 1) order by p.EndDate desc"));
+    FIBPermitQuery.setSelectSql(MemberPermitsSql());
     FIBPermitQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPermitQuery"), FIBPermitQuery);
     FIBPermitHistoryQuery.setName(QStringLiteral("FIBPermitHistoryQuery"));
-    FIBPermitHistoryQuery.setSelectSql(QStringLiteral("select * from PermitHi where Player_id = :PlayerID"));
+    FIBPermitHistoryQuery.setSelectSql(PermitHistorySql());
     FIBPermitHistoryQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBPermitHistoryQuery"), FIBPermitHistoryQuery);
     FIBClearanceQuery.setName(QStringLiteral("FIBClearanceQuery"));
@@ -255,12 +242,10 @@ TMemberForm::TMemberForm(QWidget *parent)
     FIBClearanceQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBClearanceQuery"), FIBClearanceQuery);
     FIBTribunalQuery.setName(QStringLiteral("FIBTribunalQuery"));
-    FIBTribunalQuery.setSelectSql(QStringLiteral(
-        "select t.*, case t.Recstatus when 1 then 'Record Active' when 0 then 'Record Inactive' end Status "
-        "from Tribunal t where t.Player_ID = :PlayerID and t.Recstatus in (0, 1) order by t.Charge_Date desc"));
+    FIBTribunalQuery.setSelectSql(MemberTribunalSql());
     FIBTribunalQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBTribunalQuery"), FIBTribunalQuery);
-    FIBClubNameQuery.setSelectSql(QStringLiteral("select NAME from CLUBS where RECSTATUS in (0, 1) and CLUB_ID = :CID"));
+    FIBClubNameQuery.setSelectSql(ClubNameSql());
     FIBClubNameQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubSeasonQuery.setName(QStringLiteral("FIBClubSeasonQuery"));
     FIBClubSeasonQuery.setSelectSql(ClubSeasonListSql());
@@ -274,7 +259,7 @@ TMemberForm::TMemberForm(QWidget *parent)
     registerDataSet(QStringLiteral("FIBLeagueSeasonQuery"), FIBLeagueSeasonQuery);
     for (const CodeList &c : kCodeLists) {
         auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
-        ds->setSelectSql(QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME"));
+        ds->setSelectSql(CodeListSql());
         ds->setParam(QStringLiteral("T"), c.codeType);
         codeLists_.push_back(std::move(ds));
     }
@@ -289,12 +274,12 @@ TMemberForm::TMemberForm(QWidget *parent)
         }
     }
     FIBCoachQuery.setName(QStringLiteral("FIBCoachQuery"));
-    FIBCoachQuery.setSelectSql(QStringLiteral("select * from COACHDETAILS where PLAYER_ID = :ID"));
+    FIBCoachQuery.setSelectSql(CoachDetailsRowSql());
     FIBCoachQuery.setUpdateTable(QStringLiteral("COACHDETAILS"), {QStringLiteral("PLAYER_ID")});
     FIBCoachQuery.setParam(QStringLiteral("ID"), -1);
     registerDataSet(QStringLiteral("FIBCoachQuery"), FIBCoachQuery);
     FIBUmpireQuery.setName(QStringLiteral("FIBUmpireQuery"));
-    FIBUmpireQuery.setSelectSql(QStringLiteral("select * from UMPIREDETAILS where UMPIREID = :ID"));
+    FIBUmpireQuery.setSelectSql(UmpireDetailsRowSql());
     FIBUmpireQuery.setUpdateTable(QStringLiteral("UMPIREDETAILS"), {QStringLiteral("UMPIREID")});
     FIBUmpireQuery.setParam(QStringLiteral("ID"), -1);
     registerDataSet(QStringLiteral("FIBUmpireQuery"), FIBUmpireQuery);

@@ -480,16 +480,6 @@ CustomFieldsWindow &customFieldsWindow();
 // National: the NATCUSTOM columns.
 QList<std::pair<QString, QString>> MemberCustomColumns(bool national);
 
-// The teams a member was registered in (parameter PlayerID), latest
-// competition first: current and historical registrations of current and
-// historical competitions, and deleted registrations that a permit explains;
-// each registration once, with the latest end date of its club's permits.
-QString PlayerTeamsSql();
-// The member's games (parameter PlayerID), each by the sport of its
-// competition: first-innings rows of PLAYERINNINGS for cricket, else
-// GAMEPLAYERS rows.
-QString PlayerGamesSql();
-
 // Checks the edit right (the refusal passes to the caller), then shows the
 // window modally on the member; only the match-official allocation window
 // passes OpenOnUmpireTab true. Returns the modal result.

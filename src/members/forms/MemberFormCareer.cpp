@@ -11,6 +11,7 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
+#include "members/MemberCareer.h"
 #include "members/MemberServices.h"
 
 #include <platform/db/DbError.h>
@@ -147,8 +148,7 @@ void TMemberForm::CareerStatsQueryRefresh(QChar status)
                                                          formats, captions, QString(status), QStringLiteral("0,1"),
                                                          InterfaceLanguageCode());
         }
-        ds.setSelectSql(select + (status == QLatin1Char('B') ? QStringLiteral(" order by 9 asc")
-                                                             : QStringLiteral(" order by 5 asc")));
+        ds.setSelectSql(CareerStatsListSql(select, status));
         ds.open();
         // One column per field: fixed columns captioned, statistics by the
         // sport's names and formats.
@@ -276,9 +276,7 @@ void TMemberForm::DeleteBaseCareerClick()
         return;
     try {
         // Deleted with the member's save (and kept by its cancel).
-        db::Query q(writeTransaction(), QStringLiteral("delete from CareerStats where CareerID = ? and Status = 'B'"));
-        q.setParams({id});
-        q.execute();
+        DeleteBaseCareerStats(writeTransaction(), id);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting Base Career Stats"));
     }

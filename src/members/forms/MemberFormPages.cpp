@@ -13,6 +13,7 @@
 #include "core/Terminology.h"
 #include "reports/ReportSupport.h"
 #include "core/UserRights.h"
+#include "members/MemberClubs.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
@@ -362,12 +363,7 @@ void TMemberForm::pageShown(int index)
         // The career captions name the competition level whose games count.
         QString level;
         try {
-            db::Query q(tr_, QStringLiteral("Select Coalesce(Name_%1, Name) from Codes where UniqueID = :UID")
-                                 .arg(InterfaceLanguageCode()));
-            q.setParam(QStringLiteral("UID"), Globals().Idctrl.CareerLevel);
-            q.open();
-            if (!q.eof())
-                level = q.asString(0).trimmed();
+            level = CodeName(tr_, Globals().Idctrl.CareerLevel).trimmed();
         } catch (const db::DbError &) {
         }
         const std::pair<const char *, const char *> captions[] = {{"CAREER_GAMES", "Career Games"},
@@ -629,9 +625,7 @@ void TMemberForm::btnSmallAddClubSeasonClick()
 {
     QList<std::pair<int, QString>> seasons;
     try {
-        db::Query q(tr_, QStringLiteral("select s.Season_ID, s.SeasonName from Seasons s order by 1"));
-        for (q.open(); !q.eof(); q.next())
-            seasons.append({q.asVariant(0).toInt(), q.asString(1)});
+        seasons = AllSeasons(tr_);
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the seasons"));
         return;
@@ -934,7 +928,7 @@ void TMemberForm::buildCustomFieldsPage(bool national)
     auto &lists = national ? nationalLookups_ : customLookups_;
     for (int i = 0; i < 10; ++i) {
         auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
-        ds->setSelectSql(QStringLiteral("select UNIQUEID, NAME from CODES where CODETYPE = :T order by NAME"));
+        ds->setSelectSql(CodeListSql());
         ds->setParam(QStringLiteral("T"), national ? kNationalLookupTypes[i] : kCustomLookupTypes[i]);
         try {
             ds->open();
@@ -1139,49 +1133,6 @@ QTableView *MemberPageGrid(QWidget *parent, const QString &name, QAbstractItemMo
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);  // a double click does nothing
     return grid;
-}
-
-QString PlayerTeamsSql()
-{
-    // A registration is listed once however many permits of the team's club
-    // the member holds; the latest permit end date is shown.
-    const QString columns = QStringLiteral(
-        "r.Player_ID, t.Team_ID, c.Comp_ID, t.Name as TeamName, c.Name as CompName, c.Sex, c.CompAgelevel, c.Sport_ID, "
-        "c.Start_Date, r.finals, r.finalsqual, c.Recstatus, case c.Recstatus when 0 then 'Historical' when 1 then "
-        "'Current' end Status");
-    const QString permitOfClub = QStringLiteral("from permits p where p.PlayerID = r.Player_ID and p.ClubID = t.Club_ID");
-    return QStringLiteral("select %1, case when exists (select 1 %2) then 'T' else 'F' end OnPermit, "
-                          "(select max(p.EndDate) %2) as EndDate "
-                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
-                          "join comp c on r.comp_id = c.comp_id and c.Recstatus in (0, 1) "
-                          "where r.player_ID = :PlayerID and r.RecStatus in (0, 1) "
-                          "union select %1, 'T' as OnPermit, (select max(p.EndDate) %2) as EndDate "
-                          "from RegPlay r join teams t on r.Team_ID = t.Team_id "
-                          "join comp c on r.comp_id = c.comp_id "
-                          "where r.player_ID = :PlayerID and r.RecStatus = -1 and exists (select 1 %2) "
-                          "order by 9 desc")
-        .arg(columns, permitOfClub);
-}
-
-QString PlayerGamesSql()
-{
-    // Each team's games follow the sport of its competition: first-innings
-    // PLAYERINNINGS rows for cricket, GAMEPLAYERS rows for every other sport.
-    return QStringLiteral(
-        "select m.Match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name as Team1, t2.Name as Team2, v.Name as Venue, "
-        "m.Played, m.ResultDesc1, g.Payment, g.Team_ID as TeamID, m.Comp_ID, g.Player_ID as PlayerID "
-        "from PlayerInnings g join Matches m on g.Match_ID = m.Match_ID and g.Innings_Num = 1 "
-        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID = 7 "
-        "join teams t1 on m.Team_1 = t1.Team_ID join teams t2 on m.Team_2 = t2.Team_ID "
-        "left outer join Grounds v on m.Ground_ID = v.Ground_ID "
-        "where g.Player_ID = :PlayerID "
-        "union all select m.match_ID, m.Match_Date, m.Match_Time, m.RoundNo, t1.Name, t2.Name, v.Name, "
-        "m.Played, m.ResultDesc1, g.Payment, g.TeamID, m.Comp_ID, g.PlayerID "
-        "from GamePlayers g join Matches m on g.MatchID = m.Match_ID "
-        "join Comp c on m.Comp_ID = c.Comp_ID and c.RecStatus in (0, 1) and c.Sport_ID is distinct from 7 "
-        "join Teams t1 on m.Team_1 = t1.Team_ID join Teams t2 on m.Team_2 = t2.Team_ID "
-        "left outer join grounds v on v.Ground_ID = m.Ground_ID "
-        "where g.PlayerID = :PlayerID order by 13, 11, 12, 2 desc");
 }
 
 void TMemberForm::buildPlayerInfoTabs(QWidget *playerPage)
@@ -1562,9 +1513,7 @@ void TMemberForm::btnSmallDeletePermitClick()
         return;
     try {
         // Deleted with the member's save (and kept by its cancel).
-        db::Query q(writeTransaction(), QStringLiteral("update Permits set Recstatus = -1 where PermitID = ?"));
-        q.setParams({FIBPermitQuery.value(QStringLiteral("PERMITID"))});
-        q.execute();
+        DeletePermit(writeTransaction(), FIBPermitQuery.value(QStringLiteral("PERMITID")));
     } catch (const db::DbError &e) {
         ui::dialogs().message(
             QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),

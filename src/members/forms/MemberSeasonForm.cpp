@@ -4,6 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "members/MemberSeasons.h"
+#include "members/MembershipPackage.h"
 #include "members/forms/MemberForm.h"
 
 #include <platform/db/Connection.h>
@@ -37,12 +38,11 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     FIBMemberSeasonQuery.setParam(QStringLiteral("MID"), -1);
     FIBMemberSeasonQuery.setParam(QStringLiteral("Name"), QString());
     registerDataSet(QStringLiteral("FIBMemberSeasonQuery"), FIBMemberSeasonQuery);
-    FIBClubsQuery.setSelectSql(QStringLiteral("select Club_ID, Name from Clubs where Club_ID in "
-                                              "(select Club_ID from Memberclubs where Player_ID = :PID and Recstatus = 1)"));
+    FIBClubsQuery.setSelectSql(SeasonClubChoicesSql());
     FIBClubsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBClubsQuery.setParam(QStringLiteral("PID"), -1);
-    FIBAgeGroupQuery.setSelectSql(QStringLiteral("select AgeGroup_ID, Name from AgeGroups"));
-    FIBPackageQuery.setSelectSql(QStringLiteral("select MemberTypeID, Description from MemberType"));
+    FIBAgeGroupQuery.setSelectSql(AgeGroupChoicesSql());
+    FIBPackageQuery.setSelectSql(PackageChoicesSql());
     for (db::DataSet *ds : {&FIBMemberSeasonQuery, &FIBClubsQuery, &FIBAgeGroupQuery, &FIBPackageQuery}) {
         try {
             ds->open();
@@ -157,14 +157,7 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
     try {
         FIBAgeGroupQuery.refresh();
         FIBPackageQuery.refresh();
-        int playerId = -1;
-        {
-            db::Query q(tr_, QStringLiteral("select Player_ID from MemberSeasons where MemberSeason_ID = ?"));
-            q.setParams({memberSeasonId});
-            q.open();
-            if (!q.eof())
-                playerId = q.asVariant(0).toInt();
-        }
+        const int playerId = SeasonRowMemberID(tr_, memberSeasonId);
         FIBClubsQuery.close();
         FIBClubsQuery.setParam(QStringLiteral("PID"), playerId);
         FIBClubsQuery.open();
@@ -177,14 +170,7 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
         // A row of the current season without an age group takes the one of the birth date.
         if (FIBMemberSeasonQuery.value(QStringLiteral("SEASON_ID")).toInt() == Globals().Idctrl.CurrentSeasonID
             && FIBMemberSeasonQuery.isNull(QStringLiteral("AGE_GROUP_ID"))) {
-            QDate dob;
-            db::Query q(tr_, QStringLiteral("select Date_of_Birth from Playraw where Player_ID = ?"));
-            q.setParams({playerId});
-            q.open();
-            if (!q.eof())
-                dob = q.asVariant(0).toDate();
-            q.close();
-            if (const int group = AgeGroupForBirthDate(tr_, dob); group > 0) {
+            if (const int group = AgeGroupForBirthDate(tr_, MemberBirthDate(tr_, playerId)); group > 0) {
                 FIBMemberSeasonQuery.edit();
                 FIBMemberSeasonQuery.setValue(QStringLiteral("AGE_GROUP_ID"), group);
             }
@@ -207,18 +193,14 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
 
 void TMemberSeasonForm::applyOtherRoles()
 {
-    QVariantList values;
+    OtherRoleSettings settings;
     try {
-        db::Query q(tr_, QStringLiteral("select UseOther1, coalesce(Other1Name, 'Other 1'), UseOther2, "
-                                        "coalesce(Other2Name, 'Other 2') from IDCtrl"));
-        q.open();
-        if (!q.eof())
-            values = {q.asVariant(0), q.asVariant(1), q.asVariant(2), q.asVariant(3)};
+        settings = ReadOtherRoleSettings(tr_);
     } catch (const db::DbError &) {
     }
     for (int n = 0; n < 2; ++n) {
-        const bool use = values.value(2 * n).toString().trimmed().toUpper() == QLatin1String("T");
-        const QString name = values.value(2 * n + 1).toString();
+        const bool use = settings.Use[n];
+        const QString &name = settings.Name[n];
         const QString role = QStringLiteral("OTHER%1").arg(n + 1);
         auto *box = qobject_cast<QCheckBox *>(editor(role));
         auto *financial = qobject_cast<QCheckBox *>(editor(role + QStringLiteral("FINANCIAL")));

@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
+#include "members/MemberRoles.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberDialogParts.h"
 
@@ -19,10 +20,6 @@
 
 namespace pennant {
 
-namespace {
-
-} // namespace
-
 TPlayerDiscForm::TPlayerDiscForm(db::Transaction &tr, QWidget *parent)
     : Form(parent), tr_(tr), FIBAccreditationQuery(tr), FIBSportsQuery(tr), FIBTypeQuery(tr), FIBLevelQuery(tr),
       FIBProviderQuery(tr), FIBClassQuery(tr)
@@ -30,11 +27,11 @@ TPlayerDiscForm::TPlayerDiscForm(db::Transaction &tr, QWidget *parent)
     setObjectName(QStringLiteral("PlayerDiscForm"));
     setWindowTitle(QStringLiteral("Assign Disciplines and Accreditations"));
     FIBAccreditationQuery.setName(QStringLiteral("FIBAccreditationQuery"));
-    FIBAccreditationQuery.setSelectSql(QStringLiteral("select * from Accreditations where AccreditationID = :AID"));
+    FIBAccreditationQuery.setSelectSql(AccreditationRecordSql());
     FIBAccreditationQuery.setUpdateTable(QStringLiteral("ACCREDITATIONS"), {QStringLiteral("ACCREDITATIONID")});
     FIBAccreditationQuery.setParam(QStringLiteral("AID"), -1);
     registerDataSet(QStringLiteral("FIBAccreditationQuery"), FIBAccreditationQuery);
-    FIBSportsQuery.setSelectSql(QStringLiteral("select ID, coalesce(Alternate_Name, Name) as DisplayName from Sports order by ID"));
+    FIBSportsQuery.setSelectSql(SportDisplayChoicesSql());
     const std::pair<db::DataSet *, int> codes[] = {
         {&FIBTypeQuery, -35}, {&FIBLevelQuery, -15}, {&FIBProviderQuery, -32}, {&FIBClassQuery, -2}};
     for (const auto &[ds, type] : codes) {
@@ -135,24 +132,14 @@ void TPlayerDiscForm::OpenAccreditation(int playerId, int personType, int accred
         FIBSportsQuery.refresh();
         for (int type : {-35, -15, -32, -2})
             codeList(type)->refresh();
-        QVariant onlineId;
-        {
-            db::Query q(tr_, QStringLiteral("select First_Name || ' ' || Surname, OnlineID from Playraw where Player_ID = ?"));
-            q.setParams({playerId});
-            q.open();
-            if (!q.eof()) {
-                name = q.asString(0);
-                onlineId = q.asVariant(1);
-            }
-        }
+        const AccreditedMember member = ReadAccreditedMember(tr_, playerId);
+        name = member.Name;
+        const QVariant onlineId = member.OnlineID;
         FIBAccreditationQuery.close();
         FIBAccreditationQuery.setParam(QStringLiteral("AID"), accreditationId);
         FIBAccreditationQuery.open();
         if (FIBAccreditationQuery.isEmpty()) {
-            db::Query key(tr_, QStringLiteral("select gen_id(GEN_ACCREDITATION_ID, 1) from rdb$database"));
-            key.open();
-            const qint64 id = key.asInt64(0);
-            key.close();
+            const qint64 id = db::nextGeneratorValue(tr_, QStringLiteral("GEN_ACCREDITATION_ID"));
             FIBAccreditationQuery.append();
             FIBAccreditationQuery.setValue(QStringLiteral("ACCREDITATIONID"), id);
             FIBAccreditationQuery.setValue(QStringLiteral("PLAYERID"), playerId);
