@@ -57,6 +57,8 @@
 #include <QTextStream>
 #include <QPointer>
 #include <QTimer>
+
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,6 +138,10 @@ protected:
         // The main window before takes its own commands with it.
         main.reset();
         main = BuildComposition(module, stats, options);
+        // The database is open already: the choice of database that the first
+        // showing of the main window arms must not come up in the middle of a
+        // walk, however slow the machine.
+        main->opening().timer().setInterval(std::numeric_limits<int>::max());
     }
     void exec(const QString &sql)
     {
