@@ -182,6 +182,7 @@ void TEditPlayerForm::buildControls()
     connect(SeasonBox, &QComboBox::activated, this, [this](int index) { SeasonChosen(SeasonBox->itemData(index).toInt()); });
 
     auto *viewGroup = new QGroupBox(QStringLiteral("Season View Options"), this);
+    ViewOptions = viewGroup;
     SingleView = new QRadioButton(QStringLiteral("Single Member"), viewGroup);
     SeasonView = new QRadioButton(QStringLiteral("Season View"), viewGroup);
     SingleView->setChecked(true);
@@ -366,13 +367,10 @@ void TEditPlayerForm::buildControls()
     SelectedLabel = new QLabel(this);
     LabelFilter = new QLabel(this);
     LabelMemEdit = new QLabel(this);
+    LabelMemEdit->setObjectName(QStringLiteral("LabelMemEdit"));
     GridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
-    connect(GridEdit, &QCheckBox::clicked, this, [this](bool on) {
-        if (on) {
-            GridEdit->setChecked(false);
-            notAvailable(QStringLiteral("Editing in the grid"));
-        }
-    });
+    GridEdit->setObjectName(QStringLiteral("GridEdit"));
+    connect(GridEdit, &QCheckBox::clicked, this, &TEditPlayerForm::GridEditClick);
     auto *menu = new QPushButton(QStringLiteral("Menu"), this);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     auto *help = new QPushButton(QStringLiteral("Help"), this);
@@ -412,7 +410,11 @@ void TEditPlayerForm::buildControls()
     SeasonGrid->addAction(editSeason);
     connect(editSeason, &QAction::triggered, this, &TEditPlayerForm::EditMemberSeasonClick);
     connect(SeasonGrid, &ui::DataGrid::rowActivated, this, &TEditPlayerForm::EditMemberSeasonClick);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadMemberSeasonRows(); });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        LoadMemberSeasonRows();
+        showMemberBeingEdited();
+    });
+    connect(Grid, &QTableView::clicked, this, [this] { showMemberBeingEdited(); });
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(Grid);
     split->addWidget(SeasonGrid);

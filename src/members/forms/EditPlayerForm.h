@@ -38,6 +38,7 @@ namespace pennant::ui {
 class DataGrid;
 class TFetchingQueryModel;
 class TFilterHeader;
+class TFrozenColumns;
 } // namespace pennant::ui
 
 namespace pennant::members {
@@ -134,12 +135,18 @@ public:
     void RefreshLayoutCaptions();
     bool HasHiddenColumns() const;
     void HideColumnClick();
+    // "Freeze columns to left": the clicked column and those left of it stay in view.
+    void FreezeColumnsClick();
+    ui::TFrozenColumns *frozenColumns() const { return Frozen; }
     void ShowHiddenColumnsClick();
     void GridModeOverrideClick(bool on);
+    // "Grid Edit": the member's own columns typed in the grid, each change
+    // saved and committed at once; a refused change is shown and undone.
+    void GridEditClick(bool on);
     void PrintMemberReportClick();
     void PrintIdCardsClick();
     void PrintGridClick(int how); // 0 design preview, 1 print preview, 2 print
-    void ExportGridClick(int format);
+    void ExportGridClick(int format); // 0 Word document, else ExportGrid's (6 the clipboard)
     void ExportMemberPhotosClick();
     void MergeSelectedMembersClick();
     int CurrentLayoutID = 0;
@@ -206,6 +213,7 @@ public:
     QLabel *selectedLabel() const { return SelectedLabel; }
     QLabel *filterLabel() const { return LabelFilter; }
     QCheckBox *gridEditBox() const { return GridEdit; }
+    QLabel *memberEditLabel() const { return LabelMemEdit; }
     QPushButton *addButton() const { return AddButton; }
     QPushButton *editButton() const { return EditButton; }
     QPushButton *deleteButton() const { return DeleteButton; }
@@ -251,6 +259,7 @@ private:
     QString displayValue(int row, int fieldNo) const;
     void notAvailable(const QString &what);
     void buildLayoutCommands();
+    void showMemberBeingEdited();
 
     db::Connection &conn_;
     std::unique_ptr<TMemberListBulkCommands> bulk_;
@@ -294,6 +303,8 @@ private:
     QToolButton *OperatorButton = nullptr;
     QMenu *TextMenu = nullptr, *NumberMenu = nullptr, *DateMenu = nullptr, *ListMenu = nullptr;
     QCheckBox *InvertView = nullptr, *GridEdit = nullptr;
+    QWidget *ViewOptions = nullptr;
+    ui::TFrozenColumns *Frozen = nullptr;
     QHash<QString, QAction *> actions_;
 };
 
