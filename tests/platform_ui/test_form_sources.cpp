@@ -140,7 +140,6 @@ const QSet<QString> StatementsNotYetMoved = {
     QStringLiteral("members/forms/EditCareerStats.cpp"),
     QStringLiteral("members/forms/EditMemberTypeForm.cpp"),
     QStringLiteral("members/forms/EditPermitForm.cpp"),
-    QStringLiteral("members/forms/EditPlayerForm.cpp"),
     QStringLiteral("members/forms/MemberClubsForm.cpp"),
     QStringLiteral("members/forms/MemberDialogParts.cpp"),
     QStringLiteral("members/forms/MemberForm.cpp"),

@@ -8,6 +8,7 @@
 // members/MemberList.h; this window holds their state and shows the rows.
 
 #include "members/MemberList.h"
+#include "members/MemberListReads.h"
 #include "members/MemberRecord.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Form.h"
@@ -277,11 +278,7 @@ private:
     QList<int> entryFields_;    // the field number of each entry
     QHash<int, QString> captions_; // field number -> caption shown
     QHash<int, bool> fieldVisible_; // custom fields with SHOWFIELD false are not
-    struct ViewRow {
-        int id = 0;
-        QString name, displayName, filterText, crystalFilter;
-    };
-    QList<ViewRow> views_;
+    QList<TMemberListView> views_;
     QTimer typing_;
     // While the filter row is a custom clause: the filters and the where line before it.
     std::optional<TMemberFilterState> beforeGridFilter_;
