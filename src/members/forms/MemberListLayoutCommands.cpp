@@ -460,8 +460,8 @@ void TEditPlayerForm::GridEditClick(bool on)
         editing.readOnlyBackground = highlightColour();
         Model->setEditing(editing);
         // Dates typed as dd/mm/yyyy.
-        for (int c = 0; c < Model->columnCount() && c < MemberGridFieldCount; ++c)
-            if (MemberListField(c + 1).type == MF::Date)
+        for (int c = 0; c < Model->columnCount(); ++c)
+            if (const int no = MemberFieldNo(Model->field(c).name); no > 0 && MemberListField(no).type == MF::Date)
                 Grid->setItemDelegateForColumn(c, new ui::DateDelegate(ui::FieldKind::Date, Grid));
         Grid->setSelectionMode(QAbstractItemView::SingleSelection);
         Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
