@@ -231,6 +231,17 @@ TEST_F(MemberListCommands, GridEditSavesEachTypedValueAtOnceAndUndoesARefusedOne
     editor->setText("07/08/2010");
     emit form->grid()->itemDelegateForIndex(cell("DATE_OF_BIRTH"))->commitData(editor);
     EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), QDate(2010, 8, 7));
+    // A date that does not exist is said and not written (the editor is still open).
+    editor = qobject_cast<QLineEdit *>(form->grid()->indexWidget(cell("DATE_OF_BIRTH")));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("31/02/2010");
+    emit form->grid()->itemDelegateForIndex(cell("DATE_OF_BIRTH"))->commitData(editor);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred during update of member data. The message "
+                                                      "is '31/02/2010'"))
+        << errorTexts().toStdString();
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), QDate(2010, 8, 7));
+    dialogs.clear();
     struct Typed {
         const char *field, *typed, *stored;
     };

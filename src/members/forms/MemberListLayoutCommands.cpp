@@ -100,6 +100,22 @@ std::optional<QVariant> typedMemberValue(const QString &field, const QVariant &t
     return typed;
 }
 
+const QString MemberUpdateFailed = QStringLiteral("An error has occurred during update of member data. The message is ");
+
+// The date cells of Grid Edit: a date that cannot be read is said, not dropped.
+class GridEditDateDelegate : public ui::DateDelegate
+{
+public:
+    using ui::DateDelegate::DateDelegate;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (const QString why = problem(editor, index); !why.isEmpty())
+            ui::dialogs().message(MemberUpdateFailed + why, ui::Icon::Error);
+        else
+            write(editor, model, index, nullptr);
+    }
+};
+
 } // namespace
 
 void TEditPlayerForm::buildLayoutCommands()
@@ -189,11 +205,7 @@ void TEditPlayerForm::buildLayoutCommands()
     connect(ListMenu, &QMenu::aboutToShow, this,
             [this] { actions_.value(QStringLiteral("Show hidden columns"))->setEnabled(HasHiddenColumns()); });
 
-    Model->editRefused = [](const QString &message) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during update of member data. The message is ") + message,
-            ui::Icon::Error);
-    };
+    Model->editRefused = [](const QString &message) { ui::dialogs().message(MemberUpdateFailed + message, ui::Icon::Error); };
 
     showReport = [](const QString &file, const QString &title, const QString &selection) {
         ShowReportWithFilter(file, title, selection, false);
@@ -462,7 +474,7 @@ void TEditPlayerForm::GridEditClick(bool on)
         // Dates typed as dd/mm/yyyy.
         for (int c = 0; c < Model->columnCount(); ++c)
             if (const int no = MemberFieldNo(Model->field(c).name); no > 0 && MemberListField(no).type == MF::Date)
-                Grid->setItemDelegateForColumn(c, new ui::DateDelegate(ui::FieldKind::Date, Grid));
+                Grid->setItemDelegateForColumn(c, new GridEditDateDelegate(ui::FieldKind::Date, Grid));
         Grid->setSelectionMode(QAbstractItemView::SingleSelection);
         Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
