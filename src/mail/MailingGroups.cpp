@@ -34,6 +34,11 @@ QString GroupListSql()
     return QStringLiteral("Select * from Category\nOrder by Name ASC");
 }
 
+QString GroupPickSql()
+{
+    return QStringLiteral("Select Category_ID,Name from Category");
+}
+
 QString GroupRowSql()
 {
     return QStringLiteral("Select * from Category where Category_ID=:CategoryID");

@@ -41,6 +41,8 @@ enum GroupEntity : int { League = 1, Club = 2, Team = 3, Member = 4 };
 QString GroupListSql();
 // The one group row (:CategoryID).
 QString GroupRowSql();
+// The groups to choose from when members are added to one: CATEGORY_ID, NAME.
+QString GroupPickSql();
 // The members of the group (:CategoryID): NAME, EMAIL_ADDRESS, ENTITYID, ENTITY
 // ('Member', 'Team', 'Club', 'League') and ENTITYTYPE, ordered by address.
 QString GroupMembersSql();

@@ -2,15 +2,20 @@
 // real database: what each asks and says, what it writes, one transaction
 // per action (a cancel keeps the members done, a failure none), the rights.
 #include "MemberFormFixture.h"
+#include "OnModal.h"
 
 #include "core/WaitProgress.h"
 #include "core/WorkstationSettings.h"
 #include "mail/MessageEditor.h"
+#include "mail/forms/CategoryForm.h"
 #include "members/MemberBulkActions.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListBulkCommands.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "shell/forms/PreviewForm.h"
+
+#include <platform/capture/WebCamera.h>
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -18,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace pennant::testing {
 namespace {
@@ -319,6 +325,49 @@ TEST_F(MemberListBulk, EmailGoesToTheMembersWithAnAddress)
     EXPECT_EQ(lastMessage(), "No selected members have an email address, please select again");
 }
 
+TEST_F(MemberListBulk, SelectedMembersMakeANewGroupAndJoinAnExistingOneOnce)
+{
+    const int groups = count("select count(*) from CATEGORY");
+    auto form = open();
+    // A new group: the group window opens on the three members; OK with a name keeps them.
+    int windows = 0;
+    OnModal<mail::TCategoryForm> onGroup([&windows](mail::TCategoryForm &group) {
+        ++windows;
+        if (group.IsNewGroup())
+            group.category().setValue("NAME", "Volunteers");
+        EXPECT_TRUE(group.save());
+    });
+    select(*form, {1, 3, 5});
+    form->menuAction("Make New Group with Selected Members")->trigger();
+    ASSERT_EQ(windows, 1);
+    const int groupId = count("select CATEGORY_ID from CATEGORY where NAME = 'Volunteers'");
+    ASSERT_GT(groupId, 0);
+    const QString members = "select ENTITYID from GROUPMEMBERS where CATEGORYID = ? and ENTITYTYPE = 4 order by ENTITYID";
+    EXPECT_EQ(column(members, {groupId}), (QStringList{"1", "3", "5"}));
+    // Two more into it, one of them already there: picked by the list of groups.
+    QStringList asked;
+    form->pickFromList = [&](const QString &sql, const QString &, const QString &captions, QString &title, bool multi) {
+        asked << sql << captions << title;
+        EXPECT_FALSE(multi);
+        return QVariant(groupId);
+    };
+    select(*form, {3, 6});
+    form->menuAction("Add Selected Members to Existing Group")->trigger();
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(asked, (QStringList{"Select Category_ID,Name from Category", "Group No\nGroup Name",
+                                  "Select Group to Add Members"}));
+    EXPECT_EQ(column(members, {groupId}), (QStringList{"1", "3", "5", "6"}));
+    // Cancelling the pick opens nothing; without a selection nothing is asked.
+    form->pickFromList = [](const QString &, const QString &, const QString &, QString &, bool) { return QVariant(0); };
+    form->menuAction("Add Selected Members to Existing Group")->trigger();
+    form->grid()->clearSelection();
+    dialogs.clear();
+    form->menuAction("Make New Group with Selected Members")->trigger();
+    EXPECT_EQ(lastMessage(), "There are no selected members.");
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(count("select count(*) from CATEGORY"), groups + 1);
+}
+
 TEST_F(MemberListBulk, WithoutTheRightsNothingIsAskedOrWritten)
 {
     auto form = open();
@@ -340,7 +389,8 @@ TEST_F(MemberListBulk, WithoutTheRightsNothingIsAskedOrWritten)
                           {"Register as Player"},           {"&Add to Mailing List"},
                           {"Surname: Upper Case"},          {"Assign to Club"},
                           {"Apply Member Package"},         {"&Tag"},
-                          {"&Untag"},                       {"Email Selected Members"}};
+                          {"&Untag"},                       {"Email Selected Members"},
+                          {"Make New Group with Selected Members"}, {"Add Selected Members to Existing Group"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
         dialogs.clear();
@@ -357,6 +407,7 @@ TEST_F(MemberListBulk, WithoutTheRightsNothingIsAskedOrWritten)
     EXPECT_EQ(count("select count(*) from MEMBERCLUBS where PLAYER_ID > 0"), 0);
     EXPECT_EQ(count("select count(*) from TAGS"), 0);
     EXPECT_EQ(count("select count(*) from MEMACTIONS"), 0);
+    EXPECT_EQ(count("select count(*) from GROUPMEMBERS"), 0);
 }
 
 TEST_F(MemberListBulk, SelectAllSelectsEveryRowAndSaysHowMany)
@@ -364,6 +415,58 @@ TEST_F(MemberListBulk, SelectAllSelectsEveryRowAndSaysHowMany)
     auto form = open();
     form->menuAction("&Select All")->trigger();
     EXPECT_EQ(form->selectedLabel()->text(), "6 selected");
+}
+
+TEST_F(MemberListBulk, ThePhotoTakenFromAPictureFileIsStoredWithTheCurrentMember)
+{
+    // The capture object's picture-file source: the file chosen is the picture taken.
+    QTemporaryDir dir;
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.ExportFolder = [&dir] { return dir.path(); };
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = capture::FileSourceManager::SourceName;
+    struct CameraBack {
+        ~CameraBack() { capture::WebCamera().ExportFolder = nullptr; }
+    } cameraBack;
+    QImage picture(40, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    const QString file = dir.filePath("face.jpg");
+    ASSERT_TRUE(picture.save(file, "JPG"));
+
+    auto form = open();
+    for (int r = 0; r < form->model()->rowCount(); ++r)
+        if (form->model()->value(r, "PLAYER_ID").toInt() == 2)
+            form->grid()->setCurrentIndex(form->model()->index(r, 0));
+    ASSERT_EQ(form->currentMemberId(), 2);
+    const QString photo = "select IMAGETYPE from PLAYERPHOTO where PLAYER_ID = 2";
+    // The preview cancelled: nothing stored.
+    {
+        dialogs.answer(ui::Button::Yes, "Are you sure you wish to take a photo of F2 Sur2?").answerText(file);
+        OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.reject(); });
+        form->photoButton()->click();
+        EXPECT_EQ(preview.count, 1);
+    }
+    EXPECT_TRUE(column(photo).isEmpty());
+    // Accepted: stored as a JPEG with the member, the list reloaded on him.
+    dialogs.answer(ui::Button::Yes, "take a photo of F2 Sur2?").answerText(file);
+    {
+        OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
+        form->photoButton()->click();
+        EXPECT_EQ(preview.count, 1);
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(column(photo), QStringList{"4"});
+    const QImage stored = QImage::fromData(scalar("select PHOTO from PLAYERPHOTO where PLAYER_ID = 2").toByteArray(), "JPG");
+    EXPECT_EQ(stored.size(), QSize(40, 60));
+    EXPECT_EQ(form->currentMemberId(), 2);
+    EXPECT_EQ(count("select count(*) from PLAYERPHOTO"), 1);
+    // Now that he has one, No to replacing it takes nothing.
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, "take a photo of F2 Sur2?")
+        .answer(ui::Button::No, "F2 Sur2 already has a photo, do you wish to replace it?");
+    form->photoButton()->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().size(), 2);
 }
 
 TEST_F(MemberListBulk, NewClearancesOpenOnTheCurrentMemberAndForgetHimAfterwards)

@@ -9,16 +9,22 @@
 #include "members/MemberLayouts.h"
 #include "members/forms/EditPlayerForm.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/GridPrint.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -177,6 +183,115 @@ TEST_F(MemberListCommands, AHiddenOrMovedColumnComesBackAsSaved)
     EXPECT_TRUE(h->isSectionHidden(h->logicalIndex(0)));
 }
 
+TEST_F(MemberListCommands, GridEditSavesEachTypedValueAtOnceAndUndoesARefusedOne)
+{
+    auto form = open();
+    ui::TFetchingQueryModel &model = *form->model();
+    const int row = [&] {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.value(r, "PLAYER_ID").toInt() == 3)
+                return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    auto cell = [&](const char *field) { return model.index(row, column(*form, field)); };
+    EXPECT_FALSE(model.flags(cell("SURNAME")) & Qt::ItemIsEditable);
+    form->gridEditBox()->click();
+    ASSERT_TRUE(form->gridEditBox()->isChecked());
+    EXPECT_FALSE(form->singleMemberButton()->isEnabled());
+    EXPECT_EQ(form->grid()->selectionMode(), QAbstractItemView::SingleSelection);
+    // The member's own columns are edited; looked-up, counted and key columns are not, and stand out.
+    struct Editable {
+        const char *field;
+        bool editable;
+    };
+    for (const Editable &e : {Editable{"SURNAME", true}, Editable{"DATE_OF_BIRTH", true}, Editable{"IS_ACTIVE", true},
+                              Editable{"PLAYER_ID", false}, Editable{"CLUBNAME", false}, Editable{"AGE", false},
+                              Editable{"MemCountry", false}, Editable{"CAREERGAMES", false}}) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(bool(model.flags(cell(e.field)) & Qt::ItemIsEditable), e.editable);
+        EXPECT_EQ(cell(e.field).data(Qt::BackgroundRole).isValid(), !e.editable);
+    }
+
+    // Typed into the grid's own editor: saved and committed when the editor closes.
+    form->grid()->setCurrentIndex(cell("SURNAME"));
+    EXPECT_EQ(form->memberEditLabel()->text(), "Member being edited: Ann Jones");
+    form->grid()->edit(cell("SURNAME"));
+    auto *editor = qobject_cast<QLineEdit *>(form->grid()->indexWidget(cell("SURNAME")));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Jonas");
+    emit form->grid()->itemDelegateForIndex(cell("SURNAME"))->commitData(editor);
+    EXPECT_EQ(scalar("select SURNAME from PLAYRAW where PLAYER_ID = 3").toString(), "Jonas");
+    EXPECT_EQ(cell("SURNAME").data().toString(), "Jonas");
+    // Dates as dd/mm/yyyy; "Financial" as Yes or No.
+    form->grid()->setCurrentIndex(cell("DATE_OF_BIRTH"));
+    form->grid()->edit(cell("DATE_OF_BIRTH"));
+    editor = qobject_cast<QLineEdit *>(form->grid()->indexWidget(cell("DATE_OF_BIRTH")));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("07/08/2010");
+    emit form->grid()->itemDelegateForIndex(cell("DATE_OF_BIRTH"))->commitData(editor);
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), QDate(2010, 8, 7));
+    // A date that does not exist is said and not written (the editor is still open).
+    editor = qobject_cast<QLineEdit *>(form->grid()->indexWidget(cell("DATE_OF_BIRTH")));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("31/02/2010");
+    emit form->grid()->itemDelegateForIndex(cell("DATE_OF_BIRTH"))->commitData(editor);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred during update of member data. The message "
+                                                      "is '31/02/2010'"))
+        << errorTexts().toStdString();
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), QDate(2010, 8, 7));
+    dialogs.clear();
+    struct Typed {
+        const char *field, *typed, *stored;
+    };
+    for (const Typed &t : {Typed{"IS_ACTIVE", "Yes", "T"}, Typed{"IS_ACTIVE", "perhaps", "T"},
+                           Typed{"IS_ACTIVE", "", "F"}, Typed{"SEX", "f", "F"}}) {
+        SCOPED_TRACE(std::string(t.field) + "=" + t.typed);
+        model.setData(cell(t.field), QString::fromLatin1(t.typed));
+        EXPECT_EQ(scalar(QStringLiteral("select %1 from PLAYRAW where PLAYER_ID = 3").arg(t.field)).toString(),
+                  t.stored);
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
+
+    // Refused: a wrong sex, and a surname another user changed meanwhile; the cell shows what it showed.
+    EXPECT_FALSE(model.setData(cell("SEX"), "x"));
+    exec("update PLAYRAW set SURNAME = 'Jameson' where PLAYER_ID = 3");
+    EXPECT_FALSE(model.setData(cell("SURNAME"), "Janes"));
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              "An error has occurred during update of member data. The message is Sex must be M or F");
+    EXPECT_TRUE(dialogs.asked().at(1).text.startsWith("An error has occurred during update of member data. The message "
+                                                      "is Another user"));
+    EXPECT_EQ(scalar("select SEX || SURNAME from PLAYRAW where PLAYER_ID = 3").toString(), "FJameson");
+    EXPECT_EQ(cell("SURNAME").data().toString(), "Jonas");
+
+    // Meanwhile a double-click opens no member and the sort stays.
+    dialogs.clear();
+    emit form->grid()->doubleClicked(cell("SURNAME"));
+    EXPECT_TRUE(opened.isEmpty());
+    form->HeaderClicked(column(*form, "SUBURB"));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("Sort order may not be changed when Grid Edit is selected"));
+
+    // Off: the list is a list again.
+    form->gridEditBox()->click();
+    EXPECT_FALSE(model.flags(cell("SURNAME")) & Qt::ItemIsEditable);
+    EXPECT_FALSE(cell("CLUBNAME").data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(form->singleMemberButton()->isEnabled());
+    EXPECT_EQ(form->grid()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(form->memberEditLabel()->text().isEmpty());
+
+    // Without the edit right the box stays off.
+    dialogs.clear();
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
+    form->gridEditBox()->click();
+    EXPECT_FALSE(form->gridEditBox()->isChecked());
+    EXPECT_FALSE(model.flags(cell("SURNAME")) & Qt::ItemIsEditable);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+}
+
 TEST_F(MemberListCommands, ShowingHiddenColumnsLeavesTheHiddenFieldsAndFollowsTheSettings)
 {
     exec("update IDCTRL set HIDDENFIELDS='TITLE', USEREGISTEREDGRADE='F'");
@@ -255,6 +370,61 @@ TEST_F(MemberListCommands, TheGridPrintsToPdf)
     form->printListGrid = [&](bool print) { previewed = !print; };
     form->PrintGridClick(1);
     EXPECT_TRUE(previewed);
+}
+
+TEST_F(MemberListCommands, FrozenColumnsStayInViewUntilUnfrozen)
+{
+    auto form = open();
+    QHeaderView *h = form->grid()->horizontalHeader();
+    // The third column on screen clicked: it and the two before it are kept, in the grid's order and widths.
+    QList<int> firstShown;
+    for (int v = 0; v < h->count() && firstShown.size() < 3; ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            firstShown << h->logicalIndex(v);
+    ASSERT_EQ(firstShown.size(), 3);
+    h->resizeSection(firstShown[1], 91);
+    form->ColumnClicked(firstShown[2]);
+    form->menuAction("Freeze columns to left")->trigger();
+    QTableView *frozen = form->frozenColumns()->view();
+    EXPECT_TRUE(frozen->isVisible());
+    QList<int> kept;
+    for (int v = 0; v < frozen->horizontalHeader()->count(); ++v)
+        if (const int c = frozen->horizontalHeader()->logicalIndex(v); !frozen->horizontalHeader()->isSectionHidden(c))
+            kept << c;
+    EXPECT_EQ(kept, firstShown);
+    EXPECT_EQ(frozen->columnWidth(firstShown[1]), 91);
+    EXPECT_EQ(frozen->width(), h->sectionSize(firstShown[0]) + 91 + h->sectionSize(firstShown[2]));
+    EXPECT_EQ(frozen->selectionModel(), form->grid()->selectionModel());
+    // A reload keeps them; unfreezing takes the overlay away.
+    form->RefreshMemberList(form->filters().MemberListWhere, false);
+    EXPECT_TRUE(frozen->isVisible());
+    form->menuAction("Unfreeze columns")->trigger();
+    EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)
+{
+    QTemporaryDir dir;
+    Globals().ExportFolder = dir.path();
+    auto form = open();
+    const QString file = dir.filePath("Members.rtf");
+    dialogs.answerText(file, "").answer(ui::Button::No, "Would you like to open the file now?");
+    form->menuAction("Microsoft Word")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << errorTexts().toStdString();
+    QFile rtf(file);
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QByteArray text = rtf.readAll();
+    EXPECT_TRUE(text.startsWith("{\\rtf"));
+    EXPECT_TRUE(text.contains("Jones"));
+    EXPECT_TRUE(text.contains("Surname"));
+    // Without the export right nothing is asked or written.
+    dialogs.clear();
+    QFile::remove(file);
+    withoutRight(raExport);
+    form->menuAction("Microsoft Word")->trigger();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("You do not have access rights"));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(MemberListCommands, PhotosOfTheSelectedMembersGoToTheChosenOrTheExportFolder)

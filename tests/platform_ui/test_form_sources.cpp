@@ -134,7 +134,6 @@ const QRegularExpression SqlStatementText(
 // (XxxQueries or the logic of the concern); the list only shrinks. The
 // competition form, full match entry and the competition picker are off it.
 const QSet<QString> StatementsNotYetMoved = {
-    QStringLiteral("members/forms/EditPlayerForm.cpp"),
 };
 
 QString withoutLineComments(const QString &text)

@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/WorkstationSettings.h"
+#include "members/MemberBulkActions.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -125,12 +126,7 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
     // Creation: the hidden fields of the settings row, and the two never shown.
     try {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select HiddenFields from IDCtrl"));
-        q.open();
-        if (!q.eof())
-            for (const QString &line : q.asString(0).toUpper().split(QLatin1Char('\n')))
-                if (!line.trimmed().isEmpty())
-                    HiddenFieldList << line.trimmed();
+        HiddenFieldList = ReadHiddenFieldNames(tr);
     } catch (const db::DbError &) {
         // no settings row: nothing hidden beyond the two below
     }
@@ -182,6 +178,7 @@ void TEditPlayerForm::buildControls()
     connect(SeasonBox, &QComboBox::activated, this, [this](int index) { SeasonChosen(SeasonBox->itemData(index).toInt()); });
 
     auto *viewGroup = new QGroupBox(QStringLiteral("Season View Options"), this);
+    ViewOptions = viewGroup;
     SingleView = new QRadioButton(QStringLiteral("Single Member"), viewGroup);
     SeasonView = new QRadioButton(QStringLiteral("Season View"), viewGroup);
     SingleView->setChecked(true);
@@ -366,13 +363,10 @@ void TEditPlayerForm::buildControls()
     SelectedLabel = new QLabel(this);
     LabelFilter = new QLabel(this);
     LabelMemEdit = new QLabel(this);
+    LabelMemEdit->setObjectName(QStringLiteral("LabelMemEdit"));
     GridEdit = new QCheckBox(QStringLiteral("Grid Edit"), this);
-    connect(GridEdit, &QCheckBox::clicked, this, [this](bool on) {
-        if (on) {
-            GridEdit->setChecked(false);
-            notAvailable(QStringLiteral("Editing in the grid"));
-        }
-    });
+    GridEdit->setObjectName(QStringLiteral("GridEdit"));
+    connect(GridEdit, &QCheckBox::clicked, this, &TEditPlayerForm::GridEditClick);
     auto *menu = new QPushButton(QStringLiteral("Menu"), this);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
@@ -413,7 +407,11 @@ void TEditPlayerForm::buildControls()
     SeasonGrid->addAction(editSeason);
     connect(editSeason, &QAction::triggered, this, &TEditPlayerForm::EditMemberSeasonClick);
     connect(SeasonGrid, &ui::DataGrid::rowActivated, this, &TEditPlayerForm::EditMemberSeasonClick);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadMemberSeasonRows(); });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        LoadMemberSeasonRows();
+        showMemberBeingEdited();
+    });
+    connect(Grid, &QTableView::clicked, this, [this] { showMemberBeingEdited(); });
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(Grid);
     split->addWidget(SeasonGrid);
@@ -577,10 +575,8 @@ void TEditPlayerForm::loadSeasonList()
 {
     SeasonBox->clear();
     db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Season_ID,SeasonName\nfrom Seasons \nwhere Recstatus=1 \nUnion\n"
-                                   "Select -1,' No Season Filter'\nfrom IDCtrl\norder by 2"));
-    for (q.open(); !q.eof(); q.next())
-        SeasonBox->addItem(q.asString(1), q.asInt(0));
+    for (const auto &[id, name] : ReadSeasonChoices(tr))
+        SeasonBox->addItem(name, id);
     const int at = SeasonBox->findData(LastChoices().LastMemberSeasonID);
     SeasonBox->setCurrentIndex(at >= 0 ? at : SeasonBox->findData(-1));
 }
@@ -590,16 +586,8 @@ void TEditPlayerForm::loadViewList()
     ViewBox->clear();
     views_.clear();
     db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) as DisplayName,v.* from Views v\n"
-                                   "where V.ViewType=1\nand V.IsActive='T'\nOrder by 1")
-                        .arg(InterfaceLanguageCode()));
-    for (q.open(); !q.eof(); q.next()) {
-        ViewRow v;
-        v.id = q.asInt("VIEWID");
-        v.displayName = ApplyTerminology(q.asString("DISPLAYNAME"));
-        v.name = q.asString("NAME");
-        v.filterText = q.asString("FILTERTEXT");
-        v.crystalFilter = q.asString("CRYSTALFILTER");
+    for (TMemberListView v : ReadMemberListViews(tr, InterfaceLanguageCode())) {
+        v.displayName = ApplyTerminology(v.displayName);
         views_ << v;
         ViewBox->addItem(v.displayName, v.id);
     }
@@ -629,16 +617,12 @@ void TEditPlayerForm::setCaptions()
     // The alternate ID's caption, the career games' level and the extra IDs.
     try {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select AlternateIDLabel, Comp_Types from IDCtrl"));
-        q.open();
-        if (!q.eof()) {
-            if (!q.asString(0).isEmpty())
-                captions_[2] = q.asString(0);
-            db::Query level(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=:UID").arg(InterfaceLanguageCode()));
-            level.setParam("UID", q.asVariant(1));
-            level.open();
+        const TMemberListCaptions read = ReadMemberListCaptions(tr, InterfaceLanguageCode());
+        if (read.found) {
+            if (!read.alternateIdLabel.isEmpty())
+                captions_[2] = read.alternateIdLabel;
             captions_[34] = ApplyTerminology(QStringLiteral("Career Games")) + QStringLiteral(" (") +
-                            (level.eof() ? QString() : level.asString(0)) + QLatin1Char(')');
+                            read.careerLevelName + QLatin1Char(')');
         }
     } catch (const db::DbError &) {
         // the captions as designed
@@ -998,10 +982,10 @@ void TEditPlayerForm::InvertClicked(bool)
 
 void TEditPlayerForm::ViewChosen(int viewId)
 {
-    const auto it = std::find_if(views_.cbegin(), views_.cend(), [viewId](const ViewRow &v) { return v.id == viewId; });
+    const auto it = std::find_if(views_.cbegin(), views_.cend(), [viewId](const TMemberListView &v) { return v.id == viewId; });
     if (it == views_.cend())
         return;
-    const ViewRow view = *it;
+    const TMemberListView view = *it;
     const TViewFilter parsed = ParseViewFilter(view.filterText);
     if (parsed.hasPick) {
         const QString problem = CheckReadOnlySql(conn_, parsed.pickSql);
@@ -1262,31 +1246,23 @@ void TEditPlayerForm::FilterByDateClick(const QString &op)
 
 void TEditPlayerForm::TagFilterAddClick()
 {
-    const QString l = InterfaceLanguageCode();
     QString description = QStringLiteral("Please select the tag(s) to filter by");
     const QVariant keys = pickFromList(
-        QStringLiteral("Select UniqueID,Coalesce(Name_%1,Name) as TagName,Coalesce(Abbrev_%1,Abbrev) as DisplayAbbrev "
-                       "from Codes where RecStatus=1 and CodeType=-24")
-            .arg(l),
-        QStringLiteral("2"), QStringLiteral("Tag ID\nTag Name\nAbbreviation"), description, true);
+        TagFilterPickSql(InterfaceLanguageCode()), QStringLiteral("2"), QStringLiteral("Tag ID\nTag Name\nAbbreviation"), description, true);
     const QStringList lines = keys.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty() || lines.first() == QLatin1String("0"))
         return;
-    runListCommand([this, lines, l] {
+    runListCommand([this, lines] {
         QVariantList ids;
         QStringList names;
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query name(tr, QStringLiteral("Select Coalesce(Name_%1,Name) as Tagname from codes where Uniqueid=:K").arg(l));
         for (const QString &line : lines) {
             bool ok = false;
             const int id = line.trimmed().toInt(&ok);
             if (!ok)
                 continue;
             ids << id;
-            name.setParam("K", id);
-            name.open();
-            names << (name.eof() ? QString() : name.asString(0));
-            name.close();
+            names << TagName(tr, id);
         }
         filters_.TagFilterText = QStringLiteral("Filtering by ") + names.join(QLatin1Char(','));
         filters_.TagFilterActive = true;
@@ -1474,13 +1450,10 @@ bool TEditPlayerForm::ConfirmMergeNames()
         return true;
     QStringList surnames, firstNames;
     db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Upper(Surname), Upper(First_name) from Playraw where Player_ID=:ID"));
     for (int k = 0; k < 2; ++k) {
-        q.setParam("ID", SelectedMemberIDs.at(k).toInt());
-        q.open();
-        surnames << (q.eof() ? QString() : q.asString(0));
-        firstNames << (q.eof() ? QString() : q.asString(1));
-        q.close();
+        const auto [surname, firstName] = ReadUpperNames(tr, SelectedMemberIDs.at(k).toInt());
+        surnames << surname;
+        firstNames << firstName;
     }
     const QString message = MergeNamesMessage(surnames[0], firstNames[0], surnames[1], firstNames[1]);
     if (message.isEmpty())
@@ -1500,9 +1473,7 @@ void TEditPlayerForm::AddClick()
         bool unusedIds = false;
         {
             db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl"));
-            q.open();
-            unusedIds = !q.eof() && q.asString(0) == QLatin1String("T");
+            unusedIds = UsesUnusedMemberIds(tr);
         }
         // OK+ in the member window adds another: the wizard again on the same record.
         int lastId = 0;

@@ -8,6 +8,7 @@
 // members/MemberList.h; this window holds their state and shows the rows.
 
 #include "members/MemberList.h"
+#include "members/MemberListReads.h"
 #include "members/MemberRecord.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Form.h"
@@ -38,6 +39,7 @@ namespace pennant::ui {
 class DataGrid;
 class TFetchingQueryModel;
 class TFilterHeader;
+class TFrozenColumns;
 } // namespace pennant::ui
 
 namespace pennant::members {
@@ -134,12 +136,18 @@ public:
     void RefreshLayoutCaptions();
     bool HasHiddenColumns() const;
     void HideColumnClick();
+    // "Freeze columns to left": the clicked column and those left of it stay in view.
+    void FreezeColumnsClick();
+    ui::TFrozenColumns *frozenColumns() const { return Frozen; }
     void ShowHiddenColumnsClick();
     void GridModeOverrideClick(bool on);
+    // "Grid Edit": the member's own columns typed in the grid, each change
+    // saved and committed at once; a refused change is shown and undone.
+    void GridEditClick(bool on);
     void PrintMemberReportClick();
     void PrintIdCardsClick();
     void PrintGridClick(int how); // 0 design preview, 1 print preview, 2 print
-    void ExportGridClick(int format);
+    void ExportGridClick(int format); // 0 Word document, else ExportGrid's (6 the clipboard)
     void ExportMemberPhotosClick();
     void MergeSelectedMembersClick();
     int CurrentLayoutID = 0;
@@ -206,6 +214,7 @@ public:
     QLabel *selectedLabel() const { return SelectedLabel; }
     QLabel *filterLabel() const { return LabelFilter; }
     QCheckBox *gridEditBox() const { return GridEdit; }
+    QLabel *memberEditLabel() const { return LabelMemEdit; }
     QPushButton *addButton() const { return AddButton; }
     QPushButton *editButton() const { return EditButton; }
     QPushButton *deleteButton() const { return DeleteButton; }
@@ -251,6 +260,7 @@ private:
     QString displayValue(int row, int fieldNo) const;
     void notAvailable(const QString &what);
     void buildLayoutCommands();
+    void showMemberBeingEdited();
 
     db::Connection &conn_;
     std::unique_ptr<TMemberListBulkCommands> bulk_;
@@ -269,11 +279,7 @@ private:
     QList<int> entryFields_;    // the field number of each entry
     QHash<int, QString> captions_; // field number -> caption shown
     QHash<int, bool> fieldVisible_; // custom fields with SHOWFIELD false are not
-    struct ViewRow {
-        int id = 0;
-        QString name, displayName, filterText, crystalFilter;
-    };
-    QList<ViewRow> views_;
+    QList<TMemberListView> views_;
     QTimer typing_;
     // While the filter row is a custom clause: the filters and the where line before it.
     std::optional<TMemberFilterState> beforeGridFilter_;
@@ -295,6 +301,8 @@ private:
     QToolButton *OperatorButton = nullptr;
     QMenu *TextMenu = nullptr, *NumberMenu = nullptr, *DateMenu = nullptr, *ListMenu = nullptr;
     QCheckBox *InvertView = nullptr, *GridEdit = nullptr;
+    QWidget *ViewOptions = nullptr;
+    ui::TFrozenColumns *Frozen = nullptr;
     QHash<QString, QAction *> actions_;
 };
 

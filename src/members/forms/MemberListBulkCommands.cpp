@@ -10,7 +10,9 @@
 #include "core/UserRights.h"
 #include "core/WaitProgress.h"
 #include "fixtures/forms/Pickers.h"
+#include "mail/MailingGroups.h"
 #include "mail/MessageEditor.h"
+#include "mail/forms/CategoryForm.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
@@ -75,6 +77,11 @@ TMemberListBulkCommands::TMemberListBulkCommands(TEditPlayerForm &list) : QObjec
         // A single address is the To address, a list the blind copies.
         editor.OpenFormWith(messageId, r.toAdd, r.cc, r.bcc, {}, {}, {}, false, {}, QStringLiteral("MailBox"));
         editor.exec();
+    };
+    openGroup = [this](int groupId, const QString &idsText) {
+        mail::TCategoryForm form(list_.conn_, &list_);
+        form.OpenCategory(groupId, idsText, mail::Member);
+        form.exec();
     };
     openClearance = [this](int kind, int clearanceId) {
         std::unique_ptr<TClearanceForm> form;
@@ -728,13 +735,28 @@ void TMemberListBulkCommands::EmailClick()
     RunCommand(QStringLiteral("writing the e-mail"), [&] { composeEmail(key.toInt(), recipients); });
 }
 
+// The selected members, one id a line, in selection order.
+QString TMemberListBulkCommands::selectedIdLines() const
+{
+    list_.SelectedMemberIDs.clear();
+    list_.CollectSelectedMemberIDs();
+    return list_.SelectedMemberIDs.join(QLatin1Char('\n'));
+}
+
 void TMemberListBulkCommands::NewGroupClick()
 {
     if (selectedRows().isEmpty())
         return sayNoSelection();
     if (!Allowed(CheckAddRight))
         return;
-    ui::dialogs().message(QStringLiteral("The member groups window is not available yet."));
+    const QString ids = selectedIdLines();
+    const QVariant key = NextTableID(QStringLiteral("Category"), true);
+    if (key.typeId() == QMetaType::QString) {
+        ui::dialogs().message(QStringLiteral("No group number could be taken from the Category counter."),
+                              ui::Icon::Error);
+        return;
+    }
+    RunCommand(QStringLiteral("making the new group"), [&] { openGroup(key.toInt(), ids); });
 }
 
 void TMemberListBulkCommands::AddToGroupClick()
@@ -743,7 +765,14 @@ void TMemberListBulkCommands::AddToGroupClick()
         return sayNoSelection();
     if (!Allowed(CheckAddRight))
         return;
-    ui::dialogs().message(QStringLiteral("The member groups window is not available yet."));
+    QString title = QStringLiteral("Select Group to Add Members");
+    const int groupId =
+        list_.pickFromList(mail::GroupPickSql(), QStringLiteral("2"), QStringLiteral("Group No\nGroup Name"), title, false)
+            .toInt();
+    if (groupId <= 0)
+        return;
+    const QString ids = selectedIdLines();
+    RunCommand(QStringLiteral("adding members to the group"), [&] { openGroup(groupId, ids); });
 }
 
 // ------------------------------------------------------------------ record commands

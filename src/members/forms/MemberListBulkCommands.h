@@ -40,6 +40,9 @@ public:
     std::function<QDate(const QString &caption)> pickDate;
     // The message editor on a new message to the recipients.
     std::function<void(int messageId, const mail::RecipientArguments &recipients)> composeEmail;
+    // The group window on group GroupId (a new group when it does not exist)
+    // with the members of IdsText (one id a line) added; modal.
+    std::function<void(int groupId, const QString &idsText)> openGroup;
     // The clearance windows: Kind 0 internal, 1 inward, 2 outward, on a new
     // clearance key; Globals().ClearanceMemberID holds the member.
     std::function<void(int kind, int clearanceId)> openClearance;
@@ -86,6 +89,7 @@ private:
                           const std::function<QString(int changed, int selected)> &done);
     QList<int> selectedRows() const;
     QList<int> selectedIds() const;
+    QString selectedIdLines() const;
     QVariant value(int row, const QString &field) const;
     QString memberName(int row) const;
     void reload();

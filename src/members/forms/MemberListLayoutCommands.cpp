@@ -14,6 +14,8 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/FieldBindings.h"
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/GridPrint.h"
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
@@ -22,12 +24,16 @@
 #include "reports/forms/ReportRoutines.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
@@ -66,6 +72,50 @@ const int GradeField = 7;                       // GRADENAME
 bool isExtraIdField(int no) { return no >= 115 && no <= 118; } // EXTRAID1..4
 bool extraIdDefined(int no) { return !Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty(); }
 
+// The program's highlight colour (stored blue-green-red).
+QColor highlightColour()
+{
+    const unsigned c = Globals().GridHighlightColour;
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// What a value typed into a member column stores: "Financial" takes Yes or
+// No (empty is No, anything else changes nothing), the sex M or F.
+std::optional<QVariant> typedMemberValue(const QString &field, const QVariant &typed)
+{
+    const QString text = typed.typeId() == QMetaType::QString ? typed.toString().trimmed() : QString();
+    if (field == QLatin1String("IS_ACTIVE")) {
+        if (text.isEmpty() || text.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+            return QVariant(QStringLiteral("F"));
+        if (text.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
+            return QVariant(QStringLiteral("T"));
+        return std::nullopt;
+    }
+    if (field == QLatin1String("SEX")) {
+        const QString sex = text.toUpper();
+        if (sex != QLatin1String("M") && sex != QLatin1String("F"))
+            throw EPYCException(QStringLiteral("Sex must be M or F"));
+        return QVariant(sex);
+    }
+    return typed;
+}
+
+const QString MemberUpdateFailed = QStringLiteral("An error has occurred during update of member data. The message is ");
+
+// The date cells of Grid Edit: a date that cannot be read is said, not dropped.
+class GridEditDateDelegate : public ui::DateDelegate
+{
+public:
+    using ui::DateDelegate::DateDelegate;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (const QString why = problem(editor, index); !why.isEmpty())
+            ui::dialogs().message(MemberUpdateFailed + why, ui::Icon::Error);
+        else
+            write(editor, model, index, nullptr);
+    }
+};
+
 } // namespace
 
 void TEditPlayerForm::buildLayoutCommands()
@@ -102,6 +152,11 @@ void TEditPlayerForm::buildLayoutCommands()
     rewire("Hide this column", [this] { HideColumnClick(); });
     rewire("Show hidden columns", [this] { ShowHiddenColumnsClick(); });
     QAction *layoutsAt = after("Show hidden columns");
+    Frozen = new ui::TFrozenColumns(Grid);
+    add(ListMenu, QStringLiteral("Freeze columns to left"), QStringLiteral("Freeze columns to left"),
+        [this] { FreezeColumnsClick(); }, layoutsAt);
+    add(ListMenu, QStringLiteral("Unfreeze columns"), QStringLiteral("Unfreeze columns"),
+        [this] { Frozen->freeze(0); }, layoutsAt);
     QMenu *load = submenu(QStringLiteral("Load Layout"), QStringLiteral("Load Layout"), layoutsAt);
     QMenu *save = submenu(QStringLiteral("Save Layout"), QStringLiteral("Save Layout"), layoutsAt);
     for (int slot = 1; slot <= MemberLayoutSlots; ++slot) {
@@ -137,6 +192,7 @@ void TEditPlayerForm::buildLayoutCommands()
     for (const auto &[caption, format] : formats)
         add(exportMenu, QString::fromLatin1(caption), QString::fromLatin1(caption),
             [this, format] { ExportGridClick(format); });
+    add(exportMenu, QStringLiteral("Microsoft Word"), QStringLiteral("Microsoft Word"), [this] { ExportGridClick(0); });
     add(ListMenu, QStringLiteral("Export Member Photos"), QStringLiteral("Export Member Photos"),
         [this] { ExportMemberPhotosClick(); }, printsAt);
 
@@ -148,6 +204,8 @@ void TEditPlayerForm::buildLayoutCommands()
     IdCardButton->setToolTip(QStringLiteral("Print ID cards for the currently selected members"));
     connect(ListMenu, &QMenu::aboutToShow, this,
             [this] { actions_.value(QStringLiteral("Show hidden columns"))->setEnabled(HasHiddenColumns()); });
+
+    Model->editRefused = [](const QString &message) { ui::dialogs().message(MemberUpdateFailed + message, ui::Icon::Error); };
 
     showReport = [](const QString &file, const QString &title, const QString &selection) {
         ShowReportWithFilter(file, title, selection, false);
@@ -326,6 +384,19 @@ bool TEditPlayerForm::HasHiddenColumns() const
     return false;
 }
 
+void TEditPlayerForm::FreezeColumnsClick()
+{
+    // The clicked column and those to its left stay in view.
+    if (ClickedFieldIndex < 0 || ClickedFieldIndex >= Model->columnCount())
+        return;
+    QHeaderView *h = Grid->horizontalHeader();
+    int count = 0;
+    for (int v = 0; v <= h->visualIndex(ClickedFieldIndex); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            ++count;
+    Frozen->freeze(count);
+}
+
 void TEditPlayerForm::HideColumnClick()
 {
     if (ClickedFieldIndex < 0 || ClickedFieldIndex >= Model->columnCount())
@@ -374,6 +445,73 @@ void TEditPlayerForm::GridModeOverrideClick(bool on)
     GridModeOverride = on;
     actions_.value(on ? QStringLiteral("GridModeOverrideOn") : QStringLiteral("GridModeOverrideOff"))->setChecked(true);
     runListCommand([this] { RefreshMemberList(TBoundSql(), false); });
+}
+
+// ------------------------------------------------------------------ grid edit
+
+void TEditPlayerForm::GridEditClick(bool on)
+{
+    if (on && !Allowed(CheckEditRight)) {
+        GridEdit->setChecked(false);
+        return;
+    }
+    GridEdit->setChecked(on);
+    ViewOptions->setEnabled(!on);
+    const int current = currentMemberId();
+    if (on) {
+        ui::TFetchingQueryModel::Editing editing;
+        editing.table = QStringLiteral("PLAYRAW");
+        editing.keyFields = {QStringLiteral("PLAYER_ID")};
+        editing.editable = [this](int column) {
+            const int no = MemberFieldNo(Model->field(column).name);
+            return no > 0 && no <= MemberGridFieldCount && !MemberListField(no).readOnly;
+        };
+        editing.parse = [this](int column, const QVariant &typed) {
+            return typedMemberValue(Model->field(column).name.toUpper(), typed);
+        };
+        editing.readOnlyBackground = highlightColour();
+        Model->setEditing(editing);
+        // Dates typed as dd/mm/yyyy.
+        for (int c = 0; c < Model->columnCount(); ++c)
+            if (const int no = MemberFieldNo(Model->field(c).name); no > 0 && MemberListField(no).type == MF::Date)
+                Grid->setItemDelegateForColumn(c, new GridEditDateDelegate(ui::FieldKind::Date, Grid));
+        Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+        Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    } else {
+        // A value still being typed is saved before the grid stops editing.
+        if (QWidget *editor = Grid->indexWidget(Grid->currentIndex())) {
+            QAbstractItemDelegate *delegate = Grid->itemDelegateForIndex(Grid->currentIndex());
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor);
+        }
+        Model->stopEditing();
+        for (int c = 0; c < Model->columnCount(); ++c)
+            if (QAbstractItemDelegate *d = Grid->itemDelegateForColumn(c)) {
+                Grid->setItemDelegateForColumn(c, nullptr);
+                d->deleteLater();
+            }
+        Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        if (current > 0)
+            selectMember(current);
+    }
+    showMemberBeingEdited();
+}
+
+void TEditPlayerForm::showMemberBeingEdited()
+{
+    if (!GridEdit->isChecked()) {
+        LabelMemEdit->clear();
+        return;
+    }
+    const QModelIndex at = Grid->currentIndex();
+    LabelMemEdit->setText(at.isValid() ? QStringLiteral("Member being edited: %1 %2")
+                                             .arg(rowValue(at.row(), QStringLiteral("FIRST_NAME")).toString(),
+                                                  rowValue(at.row(), QStringLiteral("SURNAME")).toString())
+                                       : QString());
 }
 
 // ------------------------------------------------------------------ printing
@@ -445,6 +583,8 @@ void TEditPlayerForm::ExportGridClick(int format)
         Model->fetchUpTo(Model->totalRows() - 1);
         if (format == 6)
             ExportGridToFile(6, Grid, {}, false, false);
+        else if (format == 0)
+            ExportGridAsDocument(Grid, QStringLiteral("Members"), filters_.ListFilterTitle);
         else
             ExportGrid(format, Grid, QStringLiteral("Members"));
     });

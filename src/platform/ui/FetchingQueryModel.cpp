@@ -3,6 +3,8 @@
 #include "platform/ui/DataSetModel.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant::ui {
@@ -14,6 +16,18 @@ void bindParams(db::Query &q, const QVariantMap &params)
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         if (q.paramIndex(it.key()) >= 0)
             q.setParam(it.key(), it.value());
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
 }
 
 } // namespace
@@ -131,8 +145,14 @@ QVariant TFetchingQueryModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const QVariant v = rows_.value(index.row()).value(index.column());
-    if (role == Qt::EditRole)
+    if (role == Qt::EditRole) {
+        if (displayHook && isEditable(index.column()))
+            if (std::optional<QString> text = displayHook(index.column(), v))
+                return *text;
         return v;
+    }
+    if (role == Qt::BackgroundRole)
+        return editing_ && !isEditable(index.column()) ? editing_->readOnlyBackground : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     if (displayHook)
@@ -146,6 +166,108 @@ QVariant TFetchingQueryModel::data(const QModelIndex &index, int role) const
         return QString::number(v.toDouble(), 'f', dec);
     FieldDef def(fields_[index.column()].name);
     return displayText(v, def, fields_[index.column()]);
+}
+
+void TFetchingQueryModel::setEditing(const Editing &editing)
+{
+    editing_ = editing;
+    if (!fields_.empty() && !rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(fields_.size()) - 1));
+}
+
+void TFetchingQueryModel::stopEditing()
+{
+    editing_.reset();
+    if (!fields_.empty() && !rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(fields_.size()) - 1));
+}
+
+bool TFetchingQueryModel::isEditable(int column) const
+{
+    if (!editing_ || column < 0 || column >= int(fields_.size()))
+        return false;
+    const db::FieldInfo &f = fields_[size_t(column)];
+    if (f.column.isEmpty() || f.table.compare(editing_->table, Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QString &key : editing_->keyFields) // the row's key is not changed here
+        if (columnOf(key) == column)
+            return false;
+    return !editing_->editable || editing_->editable(column);
+}
+
+Qt::ItemFlags TFetchingQueryModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && isEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TFetchingQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows_.size() || !isEditable(index.column()))
+        return false;
+    try {
+        std::optional<QVariant> stored = editing_->parse ? editing_->parse(index.column(), value)
+                                                         : std::optional<QVariant>(value);
+        if (!stored)
+            return false;
+        if (stored->typeId() == QMetaType::QString && stored->toString().isEmpty())
+            stored = QVariant(); // an emptied cell holds nothing
+        if (sameValue(*stored, rows_[index.row()].value(index.column())))
+            return true;
+        rows_[index.row()][index.column()] = writeCell(index.row(), index.column(), *stored);
+    } catch (const db::DbError &e) {
+        if (editRefused)
+            editRefused(e.message());
+        return false;
+    } catch (const std::exception &e) {
+        if (editRefused)
+            editRefused(QString::fromUtf8(e.what()));
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant TFetchingQueryModel::writeCell(int row, int column, const QVariant &value)
+{
+    const db::FieldInfo &target = fields_[size_t(column)];
+    QStringList keyColumns, conditions;
+    QVariantList keyValues;
+    for (const QString &key : editing_->keyFields) {
+        const int k = columnOf(key);
+        if (k < 0 || fields_[size_t(k)].column.isEmpty())
+            throw db::DbError(QStringLiteral("The key field %1 is not a column of the rows shown.").arg(key));
+        const QString name = quotedName(fields_[size_t(k)].column);
+        keyColumns << name;
+        conditions << name + QStringLiteral(" = :K%1").arg(keyValues.size());
+        keyValues << rows_[row].value(k);
+    }
+    if (keyColumns.isEmpty())
+        throw db::DbError(QStringLiteral("The rows shown have no key fields for table %1.").arg(editing_->table));
+    const QString columnName = target.column;
+    db::Transaction tr(conn_);
+    db::DataSet ds(tr);
+    ds.setSelectSql(QStringLiteral("SELECT ") + keyColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                    quotedName(columnName) + QStringLiteral(" FROM ") + quotedName(target.table) +
+                    QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    QStringList keyNames;
+    for (int i = 0; i < keyValues.size(); ++i)
+        ds.setParam(QStringLiteral("K%1").arg(i), keyValues.at(i));
+    for (const QString &key : editing_->keyFields)
+        keyNames << fields_[size_t(columnOf(key))].column;
+    ds.setUpdateTable(target.table, keyNames);
+    ds.open();
+    // The row as the grid shows it, or the save is refused: gone, or changed by another user.
+    if (ds.isEmpty() || !sameValue(ds.value(columnName), rows_[row].value(column)))
+        throw db::RecordChangedError(target.table);
+    ds.edit();
+    ds.setValue(columnName, value);
+    ds.post();
+    const QVariant written = ds.value(columnName);
+    tr.commit();
+    return written;
 }
 
 QVariant TFetchingQueryModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,0 +1,103 @@
+#include "platform/ui/FrozenColumns.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace pennant::ui {
+
+TFrozenColumns::TFrozenColumns(QTableView *table) : QObject(table), table_(table), frozen_(new QTableView(table))
+{
+    frozen_->setObjectName(table->objectName() + QStringLiteral("Frozen"));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->verticalHeader()->hide();
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(table->verticalScrollMode());
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->hide();
+    table->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
+    QHeaderView *h = table->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, [this] { follow(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { follow(); });
+    connect(h, &QHeaderView::geometriesChanged, this, [this] { follow(); });
+    connect(table->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
+}
+
+TFrozenColumns::~TFrozenColumns() = default;
+
+void TFrozenColumns::freeze(int count)
+{
+    count_ = std::max(0, count);
+    follow();
+}
+
+void TFrozenColumns::follow()
+{
+    if (count_ == 0 || !table_->model()) {
+        frozen_->hide();
+        return;
+    }
+    if (frozen_->model() != table_->model()) {
+        frozen_->setModel(table_->model());
+        disconnect(modelReset_);
+        modelReset_ = connect(table_->model(), &QAbstractItemModel::modelReset, this, [this] { follow(); });
+    }
+    if (frozen_->selectionModel() != table_->selectionModel())
+        frozen_->setSelectionModel(table_->selectionModel());
+    frozen_->setSelectionBehavior(table_->selectionBehavior());
+    frozen_->setSelectionMode(table_->selectionMode());
+    frozen_->setEditTriggers(table_->editTriggers());
+    QHeaderView *from = table_->horizontalHeader();
+    QHeaderView *to = frozen_->horizontalHeader();
+    to->setFixedHeight(from->height());
+    frozen_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
+    // The table's order; the first Count shown columns with their widths, the others hidden.
+    int shown = 0;
+    for (int v = 0; v < from->count(); ++v) {
+        const int logical = from->logicalIndex(v);
+        const int at = to->visualIndex(logical);
+        if (at != v)
+            to->moveSection(at, v);
+        const bool keep = !from->isSectionHidden(logical) && shown < count_;
+        to->setSectionHidden(logical, !keep);
+        if (keep) {
+            to->resizeSection(logical, from->sectionSize(logical));
+            ++shown;
+        }
+    }
+    place();
+    frozen_->verticalScrollBar()->setValue(table_->verticalScrollBar()->value());
+    frozen_->show();
+    frozen_->raise();
+}
+
+void TFrozenColumns::place()
+{
+    QHeaderView *to = frozen_->horizontalHeader();
+    int width = 0;
+    for (int c = 0; c < to->count(); ++c)
+        if (!to->isSectionHidden(c))
+            width += to->sectionSize(c);
+    const int left = table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+    frozen_->setGeometry(left, table_->frameWidth(), width,
+                         table_->viewport()->height() + table_->horizontalHeader()->height());
+}
+
+bool TFrozenColumns::eventFilter(QObject *watched, QEvent *event)
+{
+    if (count_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        (watched == table_ || watched == table_->viewport()))
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace pennant::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Columns kept in view at the left of a table while the rest scrolls
+// sideways: a second view over the same model and selection, laid over the
+// table's left edge, showing the table's first columns in the table's order
+// and widths. Rows scroll together; freezing 0 columns removes the overlay.
+//
+//     TFrozenColumns frozen(grid);
+//     frozen.freeze(3); // the first three columns on screen stay put
+//     frozen.freeze(0);
+
+#include <QObject>
+
+class QTableView;
+
+namespace pennant::ui {
+
+class TFrozenColumns : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFrozenColumns(QTableView *table);
+    ~TFrozenColumns() override;
+
+    // Keeps the first Count visible columns (in the table's visual order) in view; 0 unfreezes.
+    void freeze(int count);
+    int count() const { return count_; }
+    // The overlay (hidden while nothing is frozen).
+    QTableView *view() const { return frozen_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();   // the table's columns, order and widths
+    void place();    // the overlay's size and position
+
+    QTableView *table_;
+    QTableView *frozen_;
+    int count_ = 0;
+    QMetaObject::Connection modelReset_;
+};
+
+} // namespace pennant::ui
