@@ -911,8 +911,9 @@ void LookupOfficialPayRate(db::Connection &conn, int umpireType, int /*umpireId*
 int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId)
 {
     return readValue(conn,
-                     QStringLiteral("Select Coalesce(Tribunal_ID,0) from Tribunal where Player_ID=:PID and"
-                                    " Match_ID=:MID and Upper(Result)='SEND OFF'"),
+                     // a deleted case (-1) is no recorded send off
+                     QStringLiteral("Select Coalesce(Max(Tribunal_ID),0) from Tribunal where Player_ID=:PID and"
+                                    " Match_ID=:MID and Upper(Result)='SEND OFF' and Coalesce(RecStatus,1)<>-1"),
                      {playerId, matchId})
         .toInt();
 }

@@ -316,6 +316,8 @@ TEST_F(MemberRoutines, OneValueQueries)
     exec("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, MATCH_ID, RESULT, RECSTATUS) values (72, 5, 71, 'Send Off', 1)");
     EXPECT_EQ(GetSendOffTribunalID(conn(), 71, 5), 72);
     EXPECT_EQ(GetSendOffTribunalID(conn(), 71, 6), 0);
+    exec("update TRIBUNAL set RECSTATUS = -1 where TRIBUNAL_ID = 72"); // deleted: no send off recorded
+    EXPECT_EQ(GetSendOffTribunalID(conn(), 71, 5), 0);
     EXPECT_EQ(GetSQLInt64(conn(), "select 12345678901 from RDB$DATABASE"), 12345678901LL);
     EXPECT_EQ(GetSQLInt64(conn(), "select null from RDB$DATABASE"), 0);
     EXPECT_EQ(GetSQLInt64(conn(), "select nonsense from nowhere"), 0);
