@@ -26,8 +26,6 @@ const QRegularExpression PostCommitRollback(
 // Windows still to be moved onto the record dialog; the list only shrinks.
 const QSet<QString> NotYetMoved = {
     QStringLiteral("competitions/forms/WizardComp.cpp"),
-    QStringLiteral("ladders/forms/LaddAdjForm.cpp"),
-    QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
     QStringLiteral("results/forms/PlayerMatchForms.cpp"),
