@@ -28,8 +28,6 @@ const QSet<QString> NotYetMoved = {
     QStringLiteral("competitions/forms/WizardComp.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
-    QStringLiteral("shell/forms/IDControlForm.cpp"),
-    QStringLiteral("shell/forms/WizardStartup.cpp"),
 };
 
 TEST(FormSources, NoWindowHoldsItsOwnPostCommitRollbackSequence)
