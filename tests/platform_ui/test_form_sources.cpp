@@ -25,7 +25,6 @@ const QRegularExpression PostCommitRollback(
 
 // Windows still to be moved onto the record dialog; the list only shrinks.
 const QSet<QString> NotYetMoved = {
-    QStringLiteral("competitions/forms/WizardComp.cpp"),
     QStringLiteral("organisation/forms/ClubsForm.cpp"),
     QStringLiteral("organisation/forms/TeamsForm.cpp"),
 };
