@@ -1,6 +1,7 @@
 #include "core/SystemConfiguration.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/SettingsStore.h>
@@ -141,6 +142,15 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
 {
     db::Transaction tr(connection);
     db::TransactionGuard guard(tr);
+    UpdateCareerGames(tr, level, sport, sportKind);
+    guard.commit();
+}
+
+void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind)
+{
+    db::Transaction &tr = settingsRow.transaction();
+    db::TransactionGuard guard(tr);
+    settingsRow.post();
     UpdateCareerGames(tr, level, sport, sportKind);
     guard.commit();
 }

@@ -13,7 +13,7 @@
 
 namespace pennant {
 
-namespace db { class Connection; class Transaction; }
+namespace db { class Connection; class DataSet; class Transaction; }
 
 // The five postal code lookup options of IDCTRL PostCodeOptions: a missing
 // value reads as "TTTTT", a shorter one is filled up with 'T'; a character
@@ -51,6 +51,10 @@ void ShowReportsOfSport(db::Transaction &tr, int sport);
 void UpdateCareerGames(db::Transaction &tr, int level, int sport, int sportKind);
 // The same as an action of its own.
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind);
+// The settings row being edited (its data set) posted and the career games
+// updated, as one action in the row's transaction: committed together, or on
+// failure rolled back together (the failure passes to the caller).
+void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind);
 
 // Uploader profiles 1 ("Competition Uploader") and 2 ("Membership
 // Synchronisation") created when missing, with the default sport of IDCTRL

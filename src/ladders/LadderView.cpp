@@ -601,17 +601,14 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
     return lines;
 }
 
-QString AdjustmentCompsSelect(int compFilter, const QString &allText)
+QString AdjustmentCompsSelect(int compFilter)
 {
     const QString filter = compFilter == 1   ? QStringLiteral("and RecStatus =1")
                            : compFilter == 2 ? QStringLiteral("and RecStatus =0")
                                              : QStringLiteral("and RecStatus in (0,1)");
-    QString all = allText;
-    all.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QStringLiteral("Select Comp_ID,Name,Ladder_Name\nFrom Comp\nwhere CompStyle<>2\n") + filter
-           + QStringLiteral("\nUnion\nSelect 0,Cast('%1' as Varchar(50)),Cast('%1' as Varchar(60)) "
-                            "from RDB$DATABASE\nOrder By 3")
-                 .arg(all);
+           + QStringLiteral("\nUnion\nSelect 0,Cast(:AllText as Varchar(50)),Cast(:AllText as Varchar(60)) "
+                            "from RDB$DATABASE\nOrder By 3");
 }
 
 QString AdjustmentsSelect(bool oneComp)
@@ -651,6 +648,14 @@ QString LadderAdjustmentSelect()
 {
     return QStringLiteral("Select *\nFrom Laddadj\nWhere  Comp_ID = :CompID\nand Team_ID = :TeamID\n"
                           "and GroupNo=:GroupNo");
+}
+
+QString LadderNotesSelect()
+{
+    return QStringLiteral("Select l.*,c.Ladder_Name as CompName,g.GroupName\nfrom LadderNotes l\n"
+                          "join Comp c on l.CompID=c.Comp_ID\n"
+                          "left outer join CompGroups g on (l.GroupNo=g.GroupNo) and (l.CompID=g.CompID)\n"
+                          "where l.CompID=:CompID\nand l.RoundNo=:RoundNo\nand l.GroupNo=:GroupNo");
 }
 
 QString TeamGamesSelect()

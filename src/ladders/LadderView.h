@@ -146,18 +146,22 @@ QString TeamGamesSelect();
 
 // The ladder adjustment windows' statements: the competitions with ladders
 // (CompFilter 1 current, 2 archived, else both) with the "all" row (id 0,
-// AllText) first by ladder name; the adjustments with team and competition
+// the text of parameter :AllText) first by ladder name; the adjustments with team and competition
 // names, of one competition (parameter :CompID) or of all; the deletion of
 // one adjustment; the adjustment dialog's competitions, teams that played in
 // a competition (parameter :CompID) and the adjustment (parameters :CompID,
 // :TeamID, :GroupNo).
-QString AdjustmentCompsSelect(int compFilter, const QString &allText);
+QString AdjustmentCompsSelect(int compFilter);
 QString AdjustmentsSelect(bool oneComp);
 void DeleteLadderAdjustment(db::Transaction &tr, const QVariant &teamId, const QVariant &compId,
                             const QVariant &groupNo);
 QString AdjustableCompsSelect();
 QString AdjustableTeamsSelect();
 QString LadderAdjustmentSelect();
+
+// The notes of one ladder with its competition's ladder name and its pool's
+// name (parameters :CompID, :RoundNo, :GroupNo).
+QString LadderNotesSelect();
 
 // Rebuilds every played round of a group of the competition (the adjustment
 // list's Rebuild). Needs the rebuild rights (LadderAreaRefusal). Does

@@ -1,6 +1,7 @@
 // Statistics profiles and the career flag of statistic codes (see StatProfiles.h).
 #include "ladders/StatProfiles.h"
 #include "core/Language.h"
+#include "core/SharedLookups.h"
 
 #include "ladders/StatValues.h"
 
@@ -331,9 +332,11 @@ QString StatProfilesSelect(const QString &language, const QString &restriction, 
     QString sql = QStringLiteral("Select Coalesce(p.Name_%1,p.Name) as ProfileName,p.*\n,Coalesce(s.Name_%1,s.Name) as "
                                  "SportName from StatProfile p\njoin Sports s on p.SportID=s.ID\n")
                       .arg(language);
-    if (!restriction.isEmpty())
-        sql += QStringLiteral("where ") + QString(restriction).replace(QStringLiteral("ID"), QStringLiteral("s.ID")) +
-               QLatin1Char('\n');
+    // The edition's filter ("where ..." on the sports table) is checked and
+    // kept to a sub-select of its own, so it can neither extend the statement
+    // nor meet the profile's columns.
+    if (const QString filter = CheckedClientSportFilter(restriction); !filter.isEmpty())
+        sql += QStringLiteral("where p.SportID in (Select ID from Sports ") + filter + QStringLiteral(")\n");
     else if (oneSport)
         sql += QStringLiteral("where p.SportID=%1\n").arg(sport);
     sql += QStringLiteral("order by 1");

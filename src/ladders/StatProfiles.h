@@ -71,8 +71,10 @@ QString StatProfileSelect(const QString &language);
 QString ProfileActiveStatsSelect(const QString &language);
 QString ProfileInactiveStatsSelect(const QString &language);
 // The profile list in Language: those of the edition's sports (Restriction,
-// a condition on the sport's ID, as it is kept) or, without one, those of
-// Sport when OneSport is set, else all; by name.
+// the client's sport filter "where ..." on the sports table, as it is kept;
+// one unfit to follow "from Sports" throws EPYCException, see
+// ClientSportFilterProblem) or, without one, those of Sport when OneSport is
+// set, else all; by name.
 QString StatProfilesSelect(const QString &language, const QString &restriction, bool oneSport, int sport);
 // The pick list of competitions for a profile's sport.
 QString StatProfileCompetitionsSQL(int sportId);

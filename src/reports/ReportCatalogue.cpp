@@ -264,6 +264,8 @@ QString ReportParamsSelect(const QString &language)
         .arg(language);
 }
 
+QString ReportRowSelect() { return QStringLiteral("Select r.* from Reports r where r.Report_ID=:ReportID"); }
+
 QString ReportViewsSelect()
 {
     return QStringLiteral("Select * from ReportViews\nwhere ReportID=:ReportID\norder by ViewNo");

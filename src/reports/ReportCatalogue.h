@@ -77,6 +77,8 @@ void DeleteCatalogueReport(db::Transaction &tr, int reportId);
 // and of one report (parameter :ReportID) its views, its sports and the
 // sports it is not shown for (SportName in Language).
 QString ReportLevelChoicesSelect();
+// The editable report row: every column of REPORTS (parameter :ReportID).
+QString ReportRowSelect();
 QString ReportApplicationsSelect();
 QString ReportParamsSelect(const QString &language);
 QString ReportViewsSelect();

@@ -3,6 +3,7 @@
 #include "LadderFixture.h"
 
 #include "core/GlobalState.h"
+#include "core/Terminology.h"
 #include "core/UserRights.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"
@@ -298,6 +299,29 @@ TEST_F(LadderFormsTest, NotesAreStoredOnOk)
               "Washed out at the oval");
 }
 
+// A save the database refuses writes nothing, shows the error and keeps the
+// window open with what was typed; OK again, once the refusal is gone, saves it.
+TEST_F(LadderFormsTest, ARefusedNoteSaveWritesNothingAndStaysOpen)
+{
+    exec("create exception E_NO_NOTE 'no notes today'");
+    exec("create trigger T_NO_NOTE for LADDERNOTES before insert as begin exception E_NO_NOTE; end");
+    {
+        TLadderNotesForm notes(conn());
+        notes.OpenFormWith(1, 2, -1);
+        notes.FIBNotes.setValue("NOTES", "Washed out at the oval");
+        EXPECT_FALSE(notes.OkClick());
+        EXPECT_NE(notes.result(), QDialog::Accepted);
+        EXPECT_TRUE(lastMessage().startsWith("An error has occurred in updating ladder notes")) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains("no notes today")) << lastMessage().toStdString();
+        EXPECT_EQ(scalar("select count(*) from LADDERNOTES").toInt(), 0);
+        EXPECT_EQ(notes.FIBNotes.value("NOTES").toString(), "Washed out at the oval");
+        exec("alter trigger T_NO_NOTE inactive");
+        EXPECT_TRUE(notes.OkClick());
+    }
+    EXPECT_EQ(scalar("select NOTES from LADDERNOTES where COMPID=1 and ROUNDNO=2 and GROUPNO=-1").toString(),
+              "Washed out at the oval");
+}
+
 // A round's first note adds a row (the add right), a stored one is changed
 // (the edit right); a refusal names the right, keeps the window open and
 // writes nothing.
@@ -497,6 +521,25 @@ TEST_F(LadderFormsTest, TheSportDecidesTheTotalsShown)
         EXPECT_EQ(form.fields()->editor("INNINGS_FOR")->isVisibleTo(&form), c.innings);
         EXPECT_EQ(form.fields()->editor("PENALTY_POINTS")->isVisibleTo(&form), c.penalty);
         form.CancelClick();
+    }
+}
+
+// The "all" row's text is the client's words: it is bound, never part of the
+// statement, so any text (a quote, a statement's own syntax) shows as it is.
+TEST_F(LadderFormsTest, TheAdjustmentListsAllRowTextIsBoundNotWrittenIntoTheStatement)
+{
+    for (const char *words : {"All Competitions=Everybody's grades", "All Competitions=x' as Varchar(50)) from Teams --"}) {
+        SCOPED_TRACE(words);
+        InstallTerminology({QString::fromUtf8(words)});
+        const QString shown = QString::fromUtf8(words).section('=', 1);
+        {
+            TEditLaddAdjForm2 form(conn(), stats);
+            form.OpenForCompetition(1, 1);
+            EXPECT_EQ(form.compBox()->itemText(0), " " + shown);
+            EXPECT_FALSE(form.FIBComps.selectSql().contains(shown));
+            EXPECT_EQ(form.FIBComps.recordCount(), 2);
+        }
+        InstallTerminology({});
     }
 }
 

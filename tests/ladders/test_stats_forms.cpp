@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <QComboBox>
@@ -260,6 +261,47 @@ TEST_F(ProfileFormsTest, EditingAnExistingProfileKeepsAddedStatisticsOnCancel)
     EXPECT_EQ(count("select count(*) from STATPROFILE where PROFILEID=?", {id}), 1);
     EXPECT_EQ(count("select count(*) from STATDEFINITION where PROFILEID=?", {id}), 1);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The edition's sport filter, as the client configuration keeps it ("where
+// (ID=1 or ID=7)"), limits the profile list to its sports; one that would
+// extend the statement is refused before it reaches the database.
+TEST_F(ProfileFormsTest, TheEditionsSportFilterLimitsTheProfileListAndAnUnfitOneIsRefused)
+{
+    db::Transaction tr(conn());
+    tr.start();
+    CreateStatProfile(tr, 1, "Football profile");
+    CreateStatProfile(tr, 7, "Cricket profile");
+    CreateStatProfile(tr, 4, "Baseball profile");
+    tr.commit();
+    const auto sportsListed = [&](const QString &filter) {
+        db::Transaction read(conn());
+        db::Query q(read, StatProfilesSelect("EN", filter, false, 1));
+        q.open();
+        QSet<int> sports;
+        for (; !q.eof(); q.next())
+            sports.insert(q.asVariant(QStringLiteral("SPORTID")).toInt());
+        return sports;
+    };
+    EXPECT_EQ(sportsListed("where (ID=1 or ID=7)"), (QSet<int>{1, 7}));
+    EXPECT_EQ(sportsListed("  where (ID=4)  "), (QSet<int>{4}));
+    EXPECT_TRUE(sportsListed("").contains(QSet<int>{1, 4, 7}));
+    for (const char *unfit : {"where ID=1 union select * from Users", "(ID=1)", "where ID=1; delete from Sports",
+                              "where (ID=1"}) {
+        SCOPED_TRACE(unfit);
+        EXPECT_THROW(StatProfilesSelect("EN", unfit, false, 1), EPYCException);
+    }
+
+    // The window lists what the filter lets through.
+    Globals().ClientSportFilter = "where (ID=7)";
+    {
+        TEditStatsProfileForm list(conn());
+        list.SetSportFilter(false);
+        ASSERT_GT(list.grid()->model()->rowCount(), 0);
+        for (int r = 0; r < list.grid()->model()->rowCount(); ++r)
+            EXPECT_NE(list.grid()->model()->index(r, 0).data().toString(), "Football profile");
+    }
+    Globals().ClientSportFilter.clear();
 }
 
 TEST_F(ProfileFormsTest, ExportWritesTheProfileAsADefinitionFileAfterAskingToReplace)

@@ -25,13 +25,6 @@ const QRegularExpression PostCommitRollback(
 
 // Windows still to be moved onto the record dialog; the list only shrinks.
 const QSet<QString> NotYetMoved = {
-    QStringLiteral("competitions/forms/WizardComp.cpp"),
-    QStringLiteral("ladders/forms/LaddAdjForm.cpp"),
-    QStringLiteral("ladders/forms/LadderNotesForm.cpp"),
-    QStringLiteral("results/forms/PlayerMatchForms.cpp"),
-    QStringLiteral("results/forms/RoundDescForm.cpp"),
-    QStringLiteral("shell/forms/IDControlForm.cpp"),
-    QStringLiteral("shell/forms/WizardStartup.cpp"),
 };
 
 TEST(FormSources, NoWindowHoldsItsOwnPostCommitRollbackSequence)
@@ -122,10 +115,11 @@ TEST(FormSources, NoWidgetOrHandlerIsNamedOnlyByItsKindAndANumber)
 }
 
 // The text of an SQL statement at the start of a string literal: a select of
-// columns, an update, insert, delete or procedure call. Captions such as
+// columns (a table's every column by its alias, "r.*", too), an update,
+// insert, delete or procedure call. Captions such as
 // "Select Seed Number" or "Update all teams ..." are not statements.
 const QRegularExpression SqlStatementText(
-    QStringLiteral(R"("\s*(?:select\s+(?:distinct\b|first\b|case\b|count\s*\(|\*|[\w.$]+\s*(?:,|\bfrom\b|\bas\b|\((?!s\))))|)"
+    QStringLiteral(R"("\s*(?:select\s+(?:distinct\b|first\b|case\b|count\s*\(|\*|[\w$]+\.\*|[\w.$]+\s*(?:,|\bfrom\b|\bas\b|\((?!s\))))|)"
                    R"(update\s+[\w$]+\s+set\b|insert\s+into\b|delete\s+from\b|execute\s+(?:procedure|block)\b|)"
                    R"(merge\s+into\b|update\s+or\s+insert\b))"),
     QRegularExpression::CaseInsensitiveOption);
@@ -149,7 +143,8 @@ TEST(FormSources, WindowsLeaveTheirStatementsToTheSubsystemsLogic)
 {
     for (const char *statement : {"\"Select * from Comp", "\"select t.FixtureID, t.Name from", "\"Select count(*) from",
                                   "\"Select Distinct Case when", "\"Update Tour set RecStatus=-1", "\"insert into X",
-                                  "\"DELETE FROM ROUNDDESC", "\"Select Name from Comp", "\"Select Coalesce(f.Name_%1"})
+                                  "\"DELETE FROM ROUNDDESC", "\"Select Name from Comp", "\"Select Coalesce(f.Name_%1",
+                                  "\"Select r.* from Reports r", "\"Select l.*,c.Ladder_Name as CompName"})
         EXPECT_TRUE(SqlStatementText.match(QString::fromLatin1(statement)).hasMatch()) << statement;
     for (const char *caption : {"\"Select Seed Number", "\"Select up to %1 players", "\"Select new position",
                                 "\"Update all teams in this competition", "\"Select Exception Date", "\"Select",

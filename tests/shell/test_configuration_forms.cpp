@@ -94,6 +94,34 @@ TEST_F(ConfigurationForms, PreferencesSaveIntoTheGlobalsAndPostalOptions)
     EXPECT_EQ(value("select PostCodeOptions from IDCtrl").toString(), "TFTTT");
 }
 
+// OK writes the settings row and the competition uploader's sport as one
+// action: when the uploader's row is refused, neither is written, the window
+// stays open with what was typed and says why; OK again then saves both.
+TEST_F(ConfigurationForms, ARefusedSaveWritesNothingAndKeepsTheWindowOpen)
+{
+    exec("update IDCtrl set JuniorAge=18, Default_Sport=1");
+    EnsureUploaderProfiles(conn(), "upload@example.org");
+    exec("create exception E_NO_PROFILE 'profiles are locked'");
+    exec("create trigger T_NO_PROFILE for KBYUPLOADERPROFILES before update as begin exception E_NO_PROFILE; end");
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    form.settingsRow().setValue("JUNIORAGE", 16);
+    form.OKBtnClick();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("An error has occurred in updating system information"))
+        << dialogs.asked().last().text.toStdString();
+    EXPECT_TRUE(dialogs.asked().last().text.contains("profiles are locked"));
+    EXPECT_EQ(value("select JuniorAge from IDCtrl").toInt(), 18);
+    EXPECT_EQ(form.settingsRow().value("JUNIORAGE").toInt(), 16);
+    EXPECT_NE(form.settingsRow().state(), db::DataSetState::Browse);
+
+    exec("drop trigger T_NO_PROFILE");
+    form.OKBtnClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(value("select JuniorAge from IDCtrl").toInt(), 16);
+    EXPECT_EQ(Globals().Idctrl.JuniorAge, 16);
+}
+
 TEST_F(ConfigurationForms, ANewSportThenCancelKeepsTheSportsButNotTheSettingsRow)
 {
     exec("update IDCtrl set Default_Sport=1");
@@ -218,6 +246,39 @@ TEST_F(StartupWizard, FinishWritesTheRowTheProfilesAndSettingsAndClearsBothFlags
     EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
     EXPECT_EQ(ReadSetting("SMTP Server", "", "S", true, ProductKey).toString(), "mail.example.org");
     EXPECT_EQ(ReadSetting("Sender E-Mail Address", "", "S", true, ProductKey).toString(), "office@example.org");
+}
+
+// Finish writes the settings row and both profiles as one action: when the
+// last of them is refused, none is written, the wizard stays open and says
+// why; Finish again then writes all of them with what was typed.
+TEST_F(StartupWizard, ARefusedFinishWritesNothingAndFinishingAgainWritesAll)
+{
+    exec("update IDCtrl set Real_Registration_Name='Old'");
+    exec("create exception E_NO_PROFILE 'profiles are locked'");
+    exec("create trigger T_NO_PROFILE for KBYUPLOADERPROFILES before update as begin "
+         "if (new.ProfileID = 2) then exception E_NO_PROFILE; end");
+    TWizardStartup wizard(conn());
+    wizard.show();
+    qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Northern League");
+    wizard.goToPage(2);
+    wizard.SyncMembership->setChecked(true);
+    wizard.MembershipUser->setText("north");
+    wizard.MembershipPassword->setText("s3cret");
+    wizard.goToPage(5);
+    wizard.MailClient->setCurrentIndex(0);
+    wizard.SmtpServer->setText("mail.example.org");
+    wizard.EmailAddress->setText("office@example.org");
+    EXPECT_FALSE(wizard.finish());
+    EXPECT_NE(wizard.result(), QDialog::Accepted);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("profiles are locked")) << dialogs.asked().last().text.toStdString();
+    EXPECT_EQ(value("select Real_Registration_Name from IDCtrl").toString(), "Old");
+    EXPECT_NE(value("select KBYUserName from KBYUploaderProfiles where ProfileID=2").toString(), "north");
+
+    exec("drop trigger T_NO_PROFILE");
+    ASSERT_TRUE(wizard.finish());
+    EXPECT_EQ(value("select Real_Registration_Name from IDCtrl").toString(), "Northern League");
+    EXPECT_EQ(value("select KBYUserName from KBYUploaderProfiles where ProfileID=2").toString(), "north");
 }
 
 // A name set in Preferences of its own is kept when the wizard renames the organisation.

@@ -5,6 +5,7 @@
 #include <core/GlobalState.h>
 #include <core/Language.h>
 #include <core/KeyAllocation.h>
+#include <core/DataSetActions.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -1381,9 +1382,6 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     const int profile = intValue(QStringLiteral("STATPROFILEID"));
     // The row and the profile's statistics are saved as one action, then the
     // row is read again for the rest of the wizard.
-    QVariantMap values;
-    for (int i = 0; i < comp_.fieldCount(); ++i)
-        values.insert(comp_.field(i).name, comp_.value(i));
     QString step = QStringLiteral("updating competition data");
     try {
         db::TransactionGuard action(tr_);
@@ -1392,17 +1390,9 @@ void TWizardComp::ActivateStatsProfile(bool ask)
         ApplyStatProfileToComp(tr_, profile, CompID, Globals().ClientID);
         action.commit();
     } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
+        // Rolled back by the guard; the wizard keeps what was entered.
         ShowErrorMessage(e.message(), step);
-        tr_.start();
-        comp_.open();
-        comp_.edit();
-        ++reacting_;
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            if (!comp_.isCalculated(comp_.fieldIndex(it.key())))
-                comp_.setValue(it.key(), it.value());
-        --reacting_;
+        readAgainKeepingEntries(step);
         return;
     }
     tr_.start();
@@ -1436,10 +1426,6 @@ bool TWizardComp::finishWizard()
 bool TWizardComp::saveNewCompetition()
 {
     // The row, its level and its groups: one transaction.
-    QVariantMap values;
-    for (int i = 0; i < comp_.fieldCount(); ++i)
-        if (!comp_.isCalculated(i))
-            values.insert(comp_.field(i).name, comp_.value(i));
     teamsReaction_ = false;
     try {
         // The level shares the row's transaction: written in the same action.
@@ -1456,26 +1442,24 @@ bool TWizardComp::saveNewCompetition()
         teamsReaction_ = true;
         return true;
     } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
+        // Rolled back by the guard.
         ShowErrorMessage(e.message(), QStringLiteral("updating competition data"));
     }
     // The wizard stays open with what was entered.
     teamsReaction_ = true;
-    try {
-        tr_.start();
-        comp_.open();
-        if (!comp_.isEmpty()) {
-            comp_.edit();
-            ++reacting_;
-            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-                comp_.setValue(it.key(), it.value());
-            --reacting_;
-        }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating competition data"));
-    }
+    readAgainKeepingEntries(QStringLiteral("updating competition data"));
     return false;
+}
+
+void TWizardComp::readAgainKeepingEntries(const QString &step)
+{
+    ++reacting_;
+    try {
+        ReadAgainKeepingValues(comp_);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), step);
+    }
+    --reacting_;
 }
 
 bool TWizardComp::duplicate()

@@ -147,6 +147,9 @@ private:
     QString checkPage(int page);
     QString refuse(const QString &field, const QString &message, int icon, int topic);
     bool saveNewCompetition();
+    // After a failed save rolled back: the row read again with what was
+    // entered put back, the wizard's reactions held (Step names the failure).
+    void readAgainKeepingEntries(const QString &step);
     bool duplicate();
 
     db::Connection &conn_;

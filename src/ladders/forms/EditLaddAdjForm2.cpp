@@ -109,7 +109,8 @@ void TEditLaddAdjForm2::guarded(const std::function<void()> &command)
 void TEditLaddAdjForm2::loadComps(int compFilter)
 {
     FIBComps.close();
-    FIBComps.setSelectSql(AdjustmentCompsSelect(compFilter, ApplyTerminology(QStringLiteral(" All Competitions"))));
+    FIBComps.setSelectSql(AdjustmentCompsSelect(compFilter));
+    FIBComps.setParam(QStringLiteral("AllText"), ApplyTerminology(QStringLiteral(" All Competitions")));
     loading_ = true;
     FIBComps.open();
     loading_ = false;

@@ -9,9 +9,7 @@
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +29,7 @@ const char *const Counters[] = {"PLAYED",  "WON",     "LOST",        "DRAWN",   
 }
 
 TLaddAdjForm::TLaddAdjForm(db::Connection &conn, QWidget *parent)
-    : ui::Form(parent), FIBComps(conn, db::TransactionOptions::readOnlyCommitted()),
+    : ui::RecordDialog(parent), FIBComps(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBTeams(conn, db::TransactionOptions::readOnlyCommitted()), FIBLaddAdj(conn), conn_(conn)
 {
     setObjectName(QStringLiteral("LaddAdjForm"));
@@ -74,40 +72,28 @@ TLaddAdjForm::TLaddAdjForm(db::Connection &conn, QWidget *parent)
         {"ROUNDNO", "Round", FieldKind::Number},
         {"WDLRECORD", "Win/Loss/Draw Record (Used in Streak Calculations)", FieldKind::Text},
     };
-    Fields = new ui::FieldBindings(FIBLaddAdj, defs, this);
-    if (QWidget *round = Fields->editor(QStringLiteral("ROUNDNO")))
+    QVBoxLayout *content = buildRecord(FIBLaddAdj, defs);
+    btnOK->setDefault(true);
+    if (QWidget *round = fields()->editor(QStringLiteral("ROUNDNO")))
         round->setToolTip(QStringLiteral(
             "This is the round at which the ladder adjustment is applied. If the team is not in the competition at "
             "this round, then the adjustment may not apply. When regrading, set the round to the first round where "
             "the team appears in the fixture."));
-    if (QWidget *record = Fields->editor(QStringLiteral("WDLRECORD")))
+    if (QWidget *record = fields()->editor(QStringLiteral("WDLRECORD")))
         record->installEventFilter(this);
-    if (auto *comp = qobject_cast<QComboBox *>(Fields->editor(QStringLiteral("COMP_ID"))))
+    if (auto *comp = qobject_cast<QComboBox *>(fields()->editor(QStringLiteral("COMP_ID"))))
         connect(comp, &QComboBox::activated, this, [this] {
             // Choosing a competition offers its teams.
-            QString problem = Fields->submit();
+            QString problem = fields()->submit();
             Q_UNUSED(problem);
             FIBTeams.close();
             FIBTeams.setParam(QStringLiteral("CompID"), FIBLaddAdj.value(QStringLiteral("COMP_ID")));
             FIBTeams.open();
         });
 
-    auto *note = new QLabel(QStringLiteral("W- Win, L - Loss, D - Draw, B - Bye\n"
-                                           "Indicates the sequence of results in games"),
-                            this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(Fields->panel());
-    lay->addWidget(note);
-    lay->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    content->addWidget(new QLabel(QStringLiteral("W- Win, L - Loss, D - Draw, B - Bye\n"
+                                                 "Indicates the sequence of results in games"),
+                                  this));
 }
 
 TLaddAdjForm::~TLaddAdjForm()
@@ -118,7 +104,7 @@ TLaddAdjForm::~TLaddAdjForm()
 
 QLineEdit *TLaddAdjForm::recordEdit() const
 {
-    return qobject_cast<QLineEdit *>(Fields->editor(QStringLiteral("WDLRECORD")));
+    return qobject_cast<QLineEdit *>(fields()->editor(QStringLiteral("WDLRECORD")));
 }
 
 void TLaddAdjForm::OpenLaddAdjFormWith(int compId, int teamId, bool allowChange, int groupNo, int roundNo)
@@ -149,11 +135,11 @@ void TLaddAdjForm::OpenLaddAdjFormWith(int compId, int teamId, bool allowChange,
         FIBLaddAdj.edit();
     }
     setWindowTitle(ApplyTerminology(windowTitle()));
-    Fields->editor(QStringLiteral("TEAM_ID"))->setEnabled(allowChange);
-    Fields->editor(QStringLiteral("COMP_ID"))->setEnabled(allowChange);
+    fields()->editor(QStringLiteral("TEAM_ID"))->setEnabled(allowChange);
+    fields()->editor(QStringLiteral("COMP_ID"))->setEnabled(allowChange);
     const bool showGroup = FIBLaddAdj.value(QStringLiteral("GROUPNO")).toInt() == -1;
-    Fields->editor(QStringLiteral("GROUPNO"))->setVisible(showGroup);
-    Fields->label(QStringLiteral("GROUPNO"))->setVisible(showGroup);
+    fields()->editor(QStringLiteral("GROUPNO"))->setVisible(showGroup);
+    fields()->label(QStringLiteral("GROUPNO"))->setVisible(showGroup);
     applySport();
 }
 
@@ -161,9 +147,9 @@ void TLaddAdjForm::applySport()
 {
     const int sport = Globals().DefaultSport;
     const auto show = [this](const char *field, bool on) {
-        if (QWidget *e = Fields->editor(QString::fromLatin1(field)))
+        if (QWidget *e = fields()->editor(QString::fromLatin1(field)))
             e->setVisible(on);
-        if (QLabel *l = Fields->label(QString::fromLatin1(field)))
+        if (QLabel *l = fields()->label(QString::fromLatin1(field)))
             l->setVisible(on);
     };
     show("INNINGS_FOR", sport == 4);
@@ -172,21 +158,21 @@ void TLaddAdjForm::applySport()
     show("AGAINST2", sport == 7);
     show("PENALTY_POINTS", sport != 7);
     show("BONUSPOINTS", sport != 7);
-    Fields->label(QStringLiteral("FOR_"))->setText(ApplyTerminology(sport == 7 ? "Runs For" : "For"));
-    Fields->label(QStringLiteral("AGAINST"))->setText(ApplyTerminology(sport == 7 ? "Runs Agst" : "Against"));
+    fields()->label(QStringLiteral("FOR_"))->setText(ApplyTerminology(sport == 7 ? "Runs For" : "For"));
+    fields()->label(QStringLiteral("AGAINST"))->setText(ApplyTerminology(sport == 7 ? "Runs Agst" : "Against"));
 }
 
 void TLaddAdjForm::showEvent(QShowEvent *event)
 {
-    ui::Form::showEvent(event);
+    ui::RecordDialog::showEvent(event);
     const bool noComp = FIBLaddAdj.value(QStringLiteral("COMP_ID")).toInt() == 0;
     const bool noTeam = FIBLaddAdj.value(QStringLiteral("TEAM_ID")).toInt() == 0;
     if (newRow_ && noComp)
-        Fields->editor(QStringLiteral("COMP_ID"))->setFocus();
+        fields()->editor(QStringLiteral("COMP_ID"))->setFocus();
     else if (noTeam)
-        Fields->editor(QStringLiteral("TEAM_ID"))->setFocus();
+        fields()->editor(QStringLiteral("TEAM_ID"))->setFocus();
     else
-        Fields->editor(QStringLiteral("PLAYED"))->setFocus();
+        fields()->editor(QStringLiteral("PLAYED"))->setFocus();
 }
 
 bool TLaddAdjForm::eventFilter(QObject *watched, QEvent *event)
@@ -203,46 +189,29 @@ bool TLaddAdjForm::eventFilter(QObject *watched, QEvent *event)
         // Navigation keys pass; every other character is swallowed.
         return !text.isEmpty() && text.at(0).isPrint();
     }
-    return ui::Form::eventFilter(watched, event);
+    return ui::RecordDialog::eventFilter(watched, event);
 }
 
-bool TLaddAdjForm::OkClick()
+QString TLaddAdjForm::validate()
 {
-    if (const QString problem = Fields->submit(); !problem.isEmpty()) {
-        ui::dialogs().message(problem, ui::Icon::Error);
-        return false;
-    }
-    if (FIBLaddAdj.value(QStringLiteral("ROUNDNO")).toInt() <= 0) {
-        ui::dialogs().message(ApplyTerminology(
-                                  QStringLiteral("You must enter a round number greater than 0 for the ladder adjustment.")),
-                              ui::Icon::Error);
-        return false;
-    }
+    if (FIBLaddAdj.value(QStringLiteral("ROUNDNO")).toInt() <= 0)
+        return ApplyTerminology(QStringLiteral("You must enter a round number greater than 0 for the ladder adjustment."));
+    return {};
+}
+
+void TLaddAdjForm::store()
+{
     try {
-        FIBLaddAdj.post();
-        FIBLaddAdj.transaction().commit();
+        RecordDialog::store();
     } catch (const db::DbError &e) {
-        // Undone, but the row stays in the form for a correction.
-        if (FIBLaddAdj.transaction().isActive())
-            FIBLaddAdj.transaction().rollbackRetaining();
+        // Undone by the dialog; the row stays in the form for a correction.
         ui::dialogs().message(ApplyTerminology(QStringLiteral(
                                   "An error has occurred saving this data.  If the next message is \"Key Violation\" an "
                                   "adjustment already exists for this team in this competition.  You should edit that data")),
                               ui::Icon::Error);
         ui::dialogs().message(ApplyTerminology(QStringLiteral("The error message is ")) + e.message(), ui::Icon::Error);
-        return false;
+        throw Shown{};
     }
-    accept();
-    return true;
-}
-
-void TLaddAdjForm::CancelClick()
-{
-    if (FIBLaddAdj.state() != db::DataSetState::Browse && FIBLaddAdj.isOpen())
-        FIBLaddAdj.cancel();
-    if (FIBLaddAdj.transaction().isActive())
-        FIBLaddAdj.transaction().rollback();
-    reject();
 }
 
 void ShowLaddAdjForm(db::Connection &conn, int compId, int teamId, int roundNo, int groupNo, bool allowChange,

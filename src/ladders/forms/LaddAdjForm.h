@@ -3,19 +3,17 @@
 // gets added to its computed ladder in a competition and group, from a round.
 // The row is kept in the form's transaction until OK stores it (a round above
 // 0 is required) or Cancel drops it.
-#include "platform/ui/Form.h"
+#include "platform/ui/RecordDialog.h"
 
 #include <platform/db/DataSet.h>
 
 class QLineEdit;
-class QPushButton;
 
 namespace pennant {
 
 namespace db { class Connection; }
-namespace ui { class FieldBindings; }
 
-class TLaddAdjForm : public ui::Form
+class TLaddAdjForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -25,14 +23,11 @@ public:
     // TeamID 0: not chosen yet. The caller then shows the form modally.
     void OpenLaddAdjFormWith(int compId, int teamId, bool allowChange, int groupNo, int roundNo);
 
-    ui::FieldBindings *fields() const { return Fields; }
     QLineEdit *recordEdit() const;
-    // OK: stores the row; false (the form stays open) when refused or failed.
-    bool OkClick();
-    void CancelClick();
-
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
+    // OK: stores the row in one transaction; false (the form stays open with
+    // what was typed, nothing written) when refused or failed.
+    bool OkClick() { return save(); }
+    void CancelClick() { reject(); }
 
     db::DataSet FIBComps;
     db::DataSet FIBTeams;
@@ -41,12 +36,13 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QString validate() override;
+    void store() override;
 
 private:
     void applySport();
 
     db::Connection &conn_;
-    ui::FieldBindings *Fields = nullptr;
     bool newRow_ = false;
 };
 

@@ -1,19 +1,15 @@
 #pragma once
 // "Edit Ladder Notes": the notes of one ladder (competition, round, pool),
 // printed on the ladder reports and uploaded to the web.
-#include "platform/ui/Form.h"
+#include "platform/ui/RecordDialog.h"
 
 #include <platform/db/DataSet.h>
-
-class QLabel;
-class QPlainTextEdit;
 
 namespace pennant {
 
 namespace db { class Connection; }
-namespace ui { class FieldBindings; }
 
-class TLadderNotesForm : public ui::Form
+class TLadderNotesForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -22,17 +18,19 @@ public:
 
     // Opens the notes (a new row when there are none yet); the caller shows the form.
     void OpenFormWith(int compId, int roundNo, int groupNo);
-    // OK: stores the notes and closes; false (open) when the save failed.
-    bool OkClick();
-    void CancelClick();
-
-    ui::FieldBindings *fields() const { return Fields; }
+    // OK: stores the notes (the add right for a round's first note, the
+    // edit right for a stored one) in one transaction and closes; false
+    // (open, nothing written) when the save failed.
+    bool OkClick() { return save(); }
+    void CancelClick() { reject(); }
 
     db::DataSet FIBNotes;
 
+protected:
+    QString validate() override;
+
 private:
     db::Connection &conn_;
-    ui::FieldBindings *Fields = nullptr;
 };
 
 } // namespace pennant

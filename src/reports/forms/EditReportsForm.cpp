@@ -18,6 +18,7 @@
 #include "platform/ui/GridLayout.h"
 #include "reports/DefinitionFiles.h"
 #include "reports/PrepareReport.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/AddReportForm.h"
 #include "reports/forms/ReportParametersForm.h"
@@ -89,7 +90,7 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
         db::FieldType::VarChar, 1);
     // the editable row: every column of REPORTS, keyed by REPORT_ID
     FIBReportQuery->setName(QStringLiteral("FIBReportQuery"));
-    FIBReportQuery->setSelectSql(QStringLiteral("Select r.* from Reports r where r.Report_ID=:ReportID"));
+    FIBReportQuery->setSelectSql(ReportRowSelect());
     FIBReportQuery->setUpdateTable(QStringLiteral("REPORTS"), {QStringLiteral("REPORT_ID")});
     registerDataSet(QStringLiteral("FIBReportDisplayQuery"), *FIBReportDisplayQuery);
     registerDataSet(QStringLiteral("FIBReportQuery"), *FIBReportQuery);

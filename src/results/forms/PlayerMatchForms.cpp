@@ -23,32 +23,15 @@
 
 namespace pennant::results {
 
-namespace {
-
-QHBoxLayout *OkCancel(ui::Form *form, std::function<void()> ok, std::function<void()> cancel)
-{
-    auto *l = new QHBoxLayout;
-    auto *okButton = new QPushButton(QStringLiteral("OK"), form);
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), form);
-    l->addStretch();
-    l->addWidget(okButton);
-    l->addWidget(cancelButton);
-    QObject::connect(okButton, &QPushButton::clicked, form, std::move(ok));
-    QObject::connect(cancelButton, &QPushButton::clicked, form, std::move(cancel));
-    return l;
-}
-
-} // namespace
-
 // ------------------------------------------------------------------ roles
 
 TPlayerRolesForm::TPlayerRolesForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), conn_(connection), tr_(connection), roles_(tr_), positions_(tr_), roleCodes_(tr_)
+    : RecordDialog(parent), conn_(connection), tr_(connection), roles_(tr_), positions_(tr_), roleCodes_(tr_)
 {
     setObjectName(QStringLiteral("PlayerRolesForm"));
     setWindowTitle(QStringLiteral("Editing Player Roles"));
     registerDataSet(QStringLiteral("FIBRolesQuery"), roles_);
-    auto *l = new QVBoxLayout(this);
+    QVBoxLayout *l = buildRecord(roles_);
     caption_ = new QLabel(this);
     l->addWidget(caption_);
     grid_ = new QTableView(this);
@@ -72,7 +55,6 @@ TPlayerRolesForm::TPlayerRolesForm(db::Connection &connection, QWidget *parent)
     connect(editRoles, &QPushButton::clicked, this, [this] { EditCodes(-30); });
     connect(editPositions, &QPushButton::clicked, this, [this] { EditCodes(-1); });
     l->addLayout(pick);
-    l->addLayout(OkCancel(this, [this] { SaveAndClose(); }, [this] { CancelAndClose(); }));
     connect(addRole, &QPushButton::clicked, this, [this] {
         if (roleBox_->currentIndex() >= 0)
             AddRole(roleBox_->currentData().toInt());
@@ -183,30 +165,29 @@ void TPlayerRolesForm::RemoveCurrent()
         roles_.remove();
 }
 
-bool TPlayerRolesForm::SaveAndClose()
+void TPlayerRolesForm::store()
 {
-    try {
-        if (roles_.state() != db::DataSetState::Browse)
-            roles_.post();
-        roles_.applyUpdates();
-        tr_.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating roles/positions\n") + e.message(),
-                              ui::Icon::Error);
-        return false;
-    }
-    done(QDialog::Accepted);
-    return true;
+    if (roles_.state() != db::DataSetState::Browse)
+        roles_.post();
+    roles_.applyUpdates();
+    tr_.commit();
 }
 
-void TPlayerRolesForm::CancelAndClose()
+QString TPlayerRolesForm::failureText(const QString &message) const
 {
-    roles_.cancelUpdates();
-    if (tr_.isActive())
-        tr_.rollback();
-    done(QDialog::Rejected);
+    return QStringLiteral("An error has occurred in updating roles/positions\n") + message;
+}
+
+bool TPlayerRolesForm::hasOtherChanges() const { return roles_.isOpen() && roles_.hasPendingUpdates(); }
+
+void TPlayerRolesForm::reject()
+{
+    try {
+        if (roles_.isOpen())
+            roles_.cancelUpdates();
+    } catch (const std::exception &) {
+    }
+    RecordDialog::reject();
 }
 
 bool EditPlayerRoles(QWidget *parent, int playerId, int teamId, int matchId, int sportId)
@@ -219,12 +200,13 @@ bool EditPlayerRoles(QWidget *parent, int playerId, int teamId, int matchId, int
 // ------------------------------------------------------------------ players of a game
 
 TEditPlayerMatchForm::TEditPlayerMatchForm(db::Connection &connection, QWidget *parent)
-    : Form(parent), conn_(connection), tr_(connection), game_(tr_), list1_(tr_), list2_(tr_)
+    : RecordDialog(parent), conn_(connection), tr_(connection), game_(tr_), list1_(tr_), list2_(tr_)
 {
     setObjectName(QStringLiteral("EditPlayerMatchForm"));
     setWindowTitle(QStringLiteral("Edit Players in Match"));
     registerDataSet(QStringLiteral("FIBMatchScoresQuery"), game_);
-    auto *l = new QVBoxLayout(this);
+    content_ = buildRecord(game_);
+    QVBoxLayout *l = content_;
     gameLabel_ = new QLabel(this);
     l->addWidget(gameLabel_);
 }
@@ -253,7 +235,7 @@ void TEditPlayerMatchForm::FormShow()
     if (game_.isEmpty())
         throw EPYCException(QStringLiteral("Match %1 has no game %2.").arg(MatchID).arg(GameNo));
     gameLabel_->setText(QStringLiteral("Game %1").arg(GameNo));
-    if (!fields_) {
+    if (!fields()) {
         QList<ui::FieldDef> defs{{"GAMETYPE", "Game Type", ui::FieldKind::Lookup,
                                   ui::Lookup::fromPairs({{QStringLiteral("S"), QStringLiteral("Singles")},
                                                          {QStringLiteral("D"), QStringLiteral("Doubles")},
@@ -272,9 +254,8 @@ void TEditPlayerMatchForm::FormShow()
             }
         defs << ui::FieldDef("T1HCP", "Team 1 Handicap", ui::FieldKind::Number)
              << ui::FieldDef("T2HCP", "Team 2 Handicap", ui::FieldKind::Number);
-        fields_ = std::make_unique<ui::FieldBindings>(game_, defs, this);
-        auto *l = static_cast<QVBoxLayout *>(layout());
-        l->addWidget(fields_->panel());
+        QVBoxLayout *l = content_;
+        l->addWidget(rebindFields(defs)->panel());
         auto *clears = new QHBoxLayout;
         for (int slot = 2; slot <= 3; ++slot)
             for (int side = 1; side <= 2; ++side) {
@@ -285,7 +266,6 @@ void TEditPlayerMatchForm::FormShow()
                 connect(b, &QPushButton::clicked, this, [this, slot, side] { ClearPlayer(slot, side); });
             }
         l->addLayout(clears);
-        l->addLayout(OkCancel(this, [this] { SaveAndClose(); }, [this] { CancelAndClose(); }));
     }
     sub_ = game_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind != db::DataSetChange::FieldChanged || showing_)
@@ -303,7 +283,7 @@ void TEditPlayerMatchForm::FormShow()
 
 QWidget *TEditPlayerMatchForm::slotEditor(int slot, int side) const
 {
-    return fields_ ? fields_->editor(QStringLiteral("P%1T%2").arg(slot).arg(side)) : nullptr;
+    return fields() ? fields()->editor(QStringLiteral("P%1T%2").arg(slot).arg(side)) : nullptr;
 }
 
 void TEditPlayerMatchForm::gameTypeShown()
@@ -315,8 +295,8 @@ void TEditPlayerMatchForm::gameTypeShown()
             const bool on = slot == 2 ? two : three;
             for (const QString &f : {QStringLiteral("P%1T%2").arg(slot).arg(side),
                                      QStringLiteral("P%1T%2NO").arg(slot).arg(side)}) {
-                fields_->editor(f)->setVisible(on);
-                if (QLabel *label = fields_->label(f))
+                fields()->editor(f)->setVisible(on);
+                if (QLabel *label = fields()->label(f))
                     label->setVisible(on);
             }
             clear_[slot - 2][side - 1]->setVisible(slot == 2 ? type == QLatin1String("D") : three);
@@ -347,38 +327,36 @@ void TEditPlayerMatchForm::ClearPlayer(int slot, int side)
     showing_ = false;
 }
 
-bool TEditPlayerMatchForm::SaveAndClose()
-{
-    if (const QString problem = fields_ ? fields_->submit() : QString(); !problem.isEmpty()) {
-        ui::dialogs().message(problem, ui::Icon::Error);
-        return false;
-    }
-    try {
-        if (game_.state() != db::DataSetState::Browse)
-            game_.post();
-        game_.applyUpdates();
-        tr_.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player match data\n") + e.message(),
-                              ui::Icon::Error);
-        if (game_.state() == db::DataSetState::Browse)
-            game_.edit();
-        return false;
-    }
-    done(QDialog::Accepted);
-    return true;
-}
-
-void TEditPlayerMatchForm::CancelAndClose()
+void TEditPlayerMatchForm::store()
 {
     if (game_.state() != db::DataSetState::Browse)
-        game_.cancel();
-    game_.cancelUpdates();
-    if (tr_.isActive())
-        tr_.rollback();
-    done(QDialog::Rejected);
+        game_.post();
+    game_.applyUpdates();
+    tr_.commit();
+}
+
+QString TEditPlayerMatchForm::failureText(const QString &message) const
+{
+    return QStringLiteral("An error has occurred in updating player match data\n") + message;
+}
+
+void TEditPlayerMatchForm::saveFailed()
+{
+    if (game_.isOpen() && game_.state() == db::DataSetState::Browse)
+        game_.edit();
+}
+
+void TEditPlayerMatchForm::reject()
+{
+    try {
+        if (game_.isOpen()) {
+            if (game_.state() != db::DataSetState::Browse)
+                game_.cancel();
+            game_.cancelUpdates();
+        }
+    } catch (const std::exception &) {
+    }
+    RecordDialog::reject();
 }
 
 bool EditPlayersInMatch(QWidget *parent, int matchId, int team1, int team2, bool singles, int gameNo)

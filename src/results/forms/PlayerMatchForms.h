@@ -9,7 +9,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <memory>
@@ -18,10 +18,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace pennant::results {
 
-class TPlayerRolesForm : public ui::Form
+class TPlayerRolesForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -42,13 +43,21 @@ public:
     // The codes editor of the program (installed by it); none: nothing opens.
     static std::function<void(int codeType)> &CodesEditor();
     // OK: stores the roles; false (dialog stays open) when that failed.
-    bool SaveAndClose();
-    void CancelAndClose();
+    bool SaveAndClose() { return save(); }
+    void CancelAndClose() { reject(); }
 
     db::DataSet &roles() { return roles_; }
     db::DataSet &positionList() { return positions_; }
     db::DataSet &roleList() { return roleCodes_; }
     QLabel *caption() const { return caption_; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void store() override;
+    QString failureText(const QString &message) const override;
+    bool hasOtherChanges() const override;
 
 private:
     void add(int uniqueId, db::DataSet &list, const QString &type, const QString &already);
@@ -65,7 +74,7 @@ private:
     std::unique_ptr<ui::DataSetModel> model_;
 };
 
-class TEditPlayerMatchForm : public ui::Form
+class TEditPlayerMatchForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -78,12 +87,21 @@ public:
     void FormShow();
     // The player-2 and player-3 clear buttons (delete right): the slot gets "No Player".
     void ClearPlayer(int slot, int side);
-    bool SaveAndClose();
-    void CancelAndClose();
+    // OK: stores the game; false (dialog stays open) when that failed.
+    bool SaveAndClose() { return save(); }
+    void CancelAndClose() { reject(); }
 
     db::DataSet &game() { return game_; }
     db::DataSet &players(int side) { return side == 1 ? list1_ : list2_; }
     QWidget *slotEditor(int slot, int side) const;
+
+public slots:
+    void reject() override;
+
+protected:
+    void store() override;
+    QString failureText(const QString &message) const override;
+    void saveFailed() override;
 
 private:
     void gameTypeShown();
@@ -92,10 +110,10 @@ private:
     db::Connection &conn_;
     db::Transaction tr_;
     db::DataSet game_, list1_, list2_;
-    std::unique_ptr<ui::FieldBindings> fields_;
     db::DataSetSubscription sub_;
     QPushButton *clear_[2][2] = {};   // [slot 2/3][side]
     QLabel *gameLabel_ = nullptr;
+    QVBoxLayout *content_ = nullptr;
     bool showing_ = false;
 };
 

@@ -6,17 +6,13 @@
 #include "core/UserRights.h"
 #include "results/MatchPickerQuery.h"
 
-#include <platform/dialogs/Dialogs.h>
-
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pennant::results {
 
 TRoundDescForm::TRoundDescForm(db::Connection &connection, QWidget *parent)
-    : ui::Form(parent), FIBRoundDescQuery(connection),
+    : ui::RecordDialog(parent), FIBRoundDescQuery(connection),
       FIBCompQuery(connection, db::TransactionOptions::readOnlyCommitted()),
       FIBGroupsQuery(connection, db::TransactionOptions::readOnlyCommitted()), conn_(connection)
 {
@@ -31,30 +27,13 @@ TRoundDescForm::TRoundDescForm(db::Connection &connection, QWidget *parent)
     FIBCompQuery.setSelectSql(RoundDescCompsSelect());
     FIBGroupsQuery.setSelectSql(RoundDescPoolsSelect());
 
+    content_ = buildRecord(FIBRoundDescQuery);
+    content_->setObjectName(QStringLiteral("RoundDescLayout"));
     note_ = new QLabel(QStringLiteral("Note: This information is used only for displaying results on the Kestrelby "
                                       "Web Site"),
                        this);
     note_->setWordWrap(true);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto *help = new QPushButton(QStringLiteral("Help"), this);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        try {
-            Save();
-        } catch (const EPYCException &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] { CancelEntry(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    auto *lay = new QVBoxLayout(this);
-    lay->setObjectName(QStringLiteral("RoundDescLayout"));
-    lay->addLayout(buttons);
-    lay->insertWidget(0, note_);
+    content_->addWidget(note_);
 }
 
 TRoundDescForm::~TRoundDescForm() = default;
@@ -84,7 +63,7 @@ void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
     newRow_ = FIBRoundDescQuery.isEmpty();
     compChoosable_ = newRow_ && compId == 0;
 
-    if (!fields_) {
+    if (!RecordDialog::fields()) {
         const auto keyLocked = [this](const db::DataSet &) { return !newRow_; };
         QList<ui::FieldDef> defs{
             {"COMPNAME", "Competition", ui::FieldKind::Text, {}, -1, ui::ReadOnlyRule::ReadOnly},
@@ -100,8 +79,7 @@ void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
         defs[4].readOnlyWhen = keyLocked;
         defs[5].readOnlyWhen = [this](const db::DataSet &) { return !compChoosable_; };
         defs[6].readOnlyWhen = keyLocked;
-        fields_ = std::make_unique<ui::FieldBindings>(FIBRoundDescQuery, defs, this);
-        static_cast<QVBoxLayout *>(layout())->insertWidget(1, fields_->panel());
+        content_->addWidget(rebindFields(defs)->panel());
         // A competition chosen: its pools become the choices.
         sub_ = FIBRoundDescQuery.subscribe([this](const db::DataSetChange &c) {
             if (c.kind == db::DataSetChange::FieldChanged &&
@@ -123,57 +101,73 @@ void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
     }
 }
 
-bool TRoundDescForm::Save()
+void TRoundDescForm::checkEntry()
 {
     // A round's first description adds a row; a stored one is changed.
     if (newRow_)
         CheckAddRight();
     else
         CheckEditRight();
-    if (const QString problem = fields_->submit(); !problem.isEmpty())
+    if (const QString problem = fields().submit(); !problem.isEmpty())
         throw EPYCException(problem);
     if (FIBRoundDescQuery.value(QStringLiteral("ABBREV")).toString().trimmed().isEmpty()) {
-        if (QWidget *e = fields_->editor(QStringLiteral("ABBREV")))
+        if (QWidget *e = fields().editor(QStringLiteral("ABBREV")))
             e->setFocus();
         throw EPYCException(QStringLiteral("You must enter an abbreviation"));
     }
     if (FIBRoundDescQuery.value(QStringLiteral("ROUNDNAME")).toString().trimmed().isEmpty()) {
-        if (QWidget *e = fields_->editor(QStringLiteral("ROUNDNAME")))
+        if (QWidget *e = fields().editor(QStringLiteral("ROUNDNAME")))
             e->setFocus();
         throw EPYCException(QStringLiteral("You must enter a round description"));
     }
-    try {
-        FIBRoundDescQuery.post();
-        FIBRoundDescQuery.applyUpdates();
-        FIBRoundDescQuery.transaction().commit();
-    } catch (const std::exception &e) {
-        // Nothing is written; the row stays as typed for another try.
-        if (FIBRoundDescQuery.transaction().isActive())
-            FIBRoundDescQuery.transaction().rollback();
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred in saving the round description, the error message is ") +
-                FailureMessage(e),
-            ui::Icon::Error);
-        if (FIBRoundDescQuery.state() == db::DataSetState::Browse && !FIBRoundDescQuery.isEmpty())
-            FIBRoundDescQuery.edit();
-        return false;
-    }
-    newRow_ = false;
-    accept();
-    return true;
 }
 
-void TRoundDescForm::CancelEntry()
+bool TRoundDescForm::Save()
+{
+    checkEntry();
+    return save();
+}
+
+QString TRoundDescForm::validate()
 {
     try {
-        FIBRoundDescQuery.cancel();
-        FIBRoundDescQuery.cancelUpdates();
-        if (FIBRoundDescQuery.transaction().isActive())
-            FIBRoundDescQuery.transaction().rollback();
-    } catch (const std::exception &) {
-        // Cancel closes also when the rollback fails.
+        checkEntry();
+    } catch (const EPYCException &e) {
+        return e.message();
     }
-    reject();
+    return {};
+}
+
+void TRoundDescForm::store()
+{
+    FIBRoundDescQuery.post();
+    FIBRoundDescQuery.applyUpdates();
+    FIBRoundDescQuery.transaction().commit();
+}
+
+QString TRoundDescForm::failureText(const QString &message) const
+{
+    return QStringLiteral("An error has occurred in saving the round description, the error message is ") + message;
+}
+
+void TRoundDescForm::saveFailed()
+{
+    // Nothing is written; the row stays as typed for another try.
+    if (FIBRoundDescQuery.state() == db::DataSetState::Browse && !FIBRoundDescQuery.isEmpty())
+        FIBRoundDescQuery.edit();
+}
+
+void TRoundDescForm::reject()
+{
+    try {
+        if (FIBRoundDescQuery.isOpen()) {
+            FIBRoundDescQuery.cancel();
+            FIBRoundDescQuery.cancelUpdates();
+        }
+    } catch (const std::exception &) {
+        // Cancel closes also when the edit cannot be thrown away.
+    }
+    RecordDialog::reject();
 }
 
 } // namespace pennant::results

@@ -9,6 +9,7 @@
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
 #include "core/ShellHelpers.h"
+#include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
 #include "core/UserRights.h"
 #include "platform/dialogs/Dialogs.h"
@@ -87,7 +88,7 @@ QString TIDControlForm::HelpPage(int tab)
 }
 
 TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *parent)
-    : Form(parent), mode_(mode), conn_(connection), idctrl_(connection), sports_(connection), countries_(connection),
+    : RecordDialog(parent), mode_(mode), conn_(connection), idctrl_(connection), sports_(connection), countries_(connection),
       levels_(connection), layouts_(connection), seasons_(connection)
 {
     setObjectName(QStringLiteral("IDControlForm"));
@@ -120,26 +121,17 @@ TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *p
     shownCareerLevel_ = idctrl_.value(QStringLiteral("COMP_TYPES"));
     idctrl_.edit();
 
+    setSavePhrase(QStringLiteral("updating system information"));
+    QVBoxLayout *content = buildRecord(idctrl_);
     Pages = new QTabWidget(this);
     buildTabs();
+    content->addWidget(Pages);
     ShowHints = new QCheckBox(QStringLiteral("Show Hints"), this);
     ShowHints->setChecked(ReadSetting(QStringLiteral("Show Hints"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-    HelpBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ShowHints);
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
-    connect(HelpBtn, &QPushButton::clicked, this, &TIDControlForm::helpRequested);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Pages);
-    layout->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, &TIDControlForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TIDControlForm::CancelBtnClick);
+    buttonRow()->insertWidget(0, ShowHints);
+    OKBtn = btnOK;
+    CancelBtn = btnCancel;
+    HelpBtn = btnHelp;
 
     const auto onlyTab = [this](int keep) {
         for (int i = 0; i < Pages->count(); ++i)
@@ -486,25 +478,11 @@ void TIDControlForm::UpdateCareerGamesClick()
     const int careerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
     const int defaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
     try {
-        db::Transaction &tr = idctrl_.transaction();
-        db::TransactionGuard action(tr);
-        idctrl_.post();
-        UpdateCareerGames(tr, careerLevel, defaultSport, SportKind(defaultSport));
-        action.commit();
+        SaveSettingsWithCareerGames(idctrl_, careerLevel, defaultSport, SportKind(defaultSport));
     } catch (const std::exception &e) {
-        if (idctrl_.transaction().isActive())
-            idctrl_.transaction().rollback();
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the career games"));
         // The row is read again and what was typed is kept to be saved again.
-        QVariantMap typed;
-        for (int i = 0; i < idctrl_.fieldCount(); ++i)
-            typed.insert(idctrl_.field(i).name, idctrl_.value(i));
-        idctrl_.close();
-        idctrl_.open();
-        idctrl_.edit();
-        for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
-            if (!idctrl_.isCalculated(idctrl_.fieldIndex(it.key())))
-                idctrl_.setValue(it.key(), it.value());
+        ReadAgainKeepingValues(idctrl_);
         return;
     }
     idctrl_.close();
@@ -716,38 +694,45 @@ void TIDControlForm::CheckSeasonsLocked()
             box->setEnabled(false);
 }
 
-void TIDControlForm::OKBtnClick()
+QString TIDControlForm::validate()
 {
     for (const auto &b : bindings_)
-        if (const QString problem = b->submit(); !problem.isEmpty()) {
-            ui::dialogs().message(problem, ui::Icon::Error);
-            return;
-        }
+        if (const QString problem = b->submit(); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+void TIDControlForm::beforePost()
+{
     if (mode_ == Mode::Preferences) {
         std::array<bool, 5> options{};
         for (int i = 0; i < 5; ++i)
             options[size_t(i)] = PostCodeBoxes[size_t(i)]->isChecked();
         idctrl_.setValue(QStringLiteral("POSTCODEOPTIONS"), PostCodeOptionsText(options));
     }
-    const QVariant sport = idctrl_.value(QStringLiteral("DEFAULT_SPORT"));
+}
+
+void TIDControlForm::store()
+{
+    // The competition uploader's sport and the row in one transaction.
+    SetCompetitionUploaderSport(idctrl_.transaction(), idctrl_.value(QStringLiteral("DEFAULT_SPORT")));
+    PostAllAndCommit(idctrl_.transaction(), {&idctrl_});
+}
+
+void TIDControlForm::saveFailed()
+{
+    // The failed save stays open with what was typed.
     try {
-        // The row and the competition uploader's sport in one transaction.
-        idctrl_.post();
-        SetCompetitionUploaderSport(idctrl_.transaction(), sport);
-        idctrl_.transaction().commit();
+        idctrl_.transaction().ensureStarted();
+        if (idctrl_.state() == db::DataSetState::Browse)
+            ReadAgainKeepingValues(idctrl_);
     } catch (const std::exception &e) {
-        if (idctrl_.transaction().isActive())
-            idctrl_.transaction().rollback();
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
-        // The failed save stays open with what was typed.
-        try {
-            if (!idctrl_.transaction().isActive())
-                idctrl_.transaction().start();
-            idctrl_.edit();
-        } catch (...) {
-        }
-        return;
+        qWarning("The settings row could not be edited again: %s", e.what());
     }
+}
+
+void TIDControlForm::afterSave()
+{
     idctrl_.close();
     idctrl_.open();
     TGlobalState &g = Globals();
@@ -765,25 +750,6 @@ void TIDControlForm::OKBtnClick()
     LoadIdctrlCopies(conn_, g.Idctrl);
     WriteSetting(QStringLiteral("Show Hints"), ShowHints->isChecked() ? 1 : 0, QStringLiteral("I"), true, ProductKey);
     LoadLogoAspectRatios(conn_);
-    finished_ = true;
-    accept();
-}
-
-void TIDControlForm::CancelBtnClick()
-{
-    try {
-        idctrl_.close();
-        if (idctrl_.transaction().isActive())
-            idctrl_.transaction().rollback();
-    } catch (const std::exception &e) {
-        qWarning("The settings row's edits were not dropped cleanly: %s", e.what());
-    }
-    reject();
-}
-
-void TIDControlForm::closeEvent(QCloseEvent *event)
-{
-    Form::closeEvent(event);
 }
 
 } // namespace pennant

@@ -9,7 +9,7 @@
 // as soon as a sport is chosen.
 
 #include "platform/db/DataSet.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/RecordDialog.h"
 
 #include <QImage>
 
@@ -29,7 +29,7 @@ namespace pennant {
 
 namespace ui { class FieldBindings; }
 
-class TIDControlForm : public ui::Form
+class TIDControlForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -97,12 +97,16 @@ public:
     QRadioButton *Australian = nullptr, *International = nullptr;
 
 public slots:
-    void OKBtnClick();
-    void CancelBtnClick();
+    void OKBtnClick() { save(); }
+    void CancelBtnClick() { reject(); }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QString validate() override;
+    void beforePost() override;
+    void store() override;
+    void saveFailed() override;
+    void afterSave() override;
 
 private:
     void buildTabs();
@@ -116,7 +120,6 @@ private:
     db::DataSet idctrl_, sports_, countries_, levels_, layouts_, seasons_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
     QVariant shownDefaultSport_, shownCareerLevel_;
-    bool finished_ = false;
 };
 
 } // namespace pennant

@@ -4,6 +4,7 @@
 #include "core/Pictures.h"
 #include "shell/forms/PreviewForm.h"
 #include "core/GlobalState.h"
+#include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
@@ -542,14 +543,9 @@ bool TWizardStartup::finishWizard()
             idctrl_.setValue(QStringLiteral("REGISTRATION_NAME"),
                              idctrl_.value(QStringLiteral("REAL_REGISTRATION_NAME")).toString().trimmed());
         // The settings row and both profiles: one transaction.
-        idctrl_.post();
-        profile1_.post();
-        profile2_.post();
-        tr_.commit();
+        PostAllAndCommit(tr_, {&idctrl_, &profile1_, &profile2_});
     } catch (const std::exception &e) {
         saved = false;
-        if (tr_.isActive())
-            tr_.rollback();
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
     }
     if (saved && Printer->currentIndex() >= 0) {
