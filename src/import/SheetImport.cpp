@@ -1,5 +1,6 @@
 #include "import/SheetImport.h"
 
+#include "core/Language.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -15,21 +16,10 @@ int ImportTypeOf(SheetImportKind kind)
     return 0;
 }
 
-namespace {
-
-bool knownLanguage(const QString &code)
-{
-    return code == u"EN" || code == u"FR" || code == u"ES";
-}
-
-} // namespace
-
 QString ImportFieldsSql(const QString &languageCode)
 {
-    // The language is one of three fixed codes, never outside text.
-    const QString heading = knownLanguage(languageCode)
-                                ? QStringLiteral("Coalesce(i.DisplayName_%1,i.DisplayName)").arg(languageCode)
-                                : QStringLiteral("i.DisplayName");
+    // The code is one of the fixed ones LanguageCode gives, never outside text.
+    const QString heading = QStringLiteral("Coalesce(i.DisplayName_%1,i.DisplayName)").arg(LanguageCode(languageCode));
     return QStringLiteral("Select %1 as Dispname,i.* from ImportFields i where ImportType=:ImpType order by FieldNo")
         .arg(heading);
 }
@@ -39,7 +29,7 @@ QList<ImportField> LoadImportFields(db::Transaction &tr, int importType, const Q
     db::Query q(tr, ImportFieldsSql(languageCode));
     q.setParam(QStringLiteral("ImpType"), importType);
     QList<ImportField> fields;
-    const bool language = knownLanguage(languageCode);
+    const QString code = LanguageCode(languageCode);
     for (q.open(); !q.eof(); q.next()) {
         ImportField f;
         f.FieldNo = q.asInt(q.fieldIndexOrThrow(QStringLiteral("FIELDNO")));
@@ -47,10 +37,10 @@ QList<ImportField> LoadImportFields(db::Transaction &tr, int importType, const Q
         f.FldName = q.asString(q.fieldIndexOrThrow(QStringLiteral("FLDNAME"))).trimmed();
         f.LookupFormula = q.asString(q.fieldIndexOrThrow(QStringLiteral("LOOKUPFORMULA")));
         f.InsertFormula = q.asString(q.fieldIndexOrThrow(QStringLiteral("INSERTFORMULA")));
-        if (language && f.LookupFormula.contains(QLatin1String("Codes")))
-            f.LookupFormula.replace(QStringLiteral("(Name)"), QStringLiteral("(Name_%1)").arg(languageCode));
-        if (language && f.InsertFormula.contains(QLatin1String("Insert into Codes")))
-            f.InsertFormula.replace(QStringLiteral(",Name)"), QStringLiteral(",Name_%1)").arg(languageCode));
+        if (f.LookupFormula.contains(QLatin1String("Codes")))
+            f.LookupFormula.replace(QStringLiteral("(Name)"), QStringLiteral("(Name_%1)").arg(code));
+        if (f.InsertFormula.contains(QLatin1String("Insert into Codes")))
+            f.InsertFormula.replace(QStringLiteral(",Name)"), QStringLiteral(",Name_%1)").arg(code));
         fields.append(f);
     }
     return fields;
@@ -97,6 +87,26 @@ QString ImportFieldListText(const QList<ImportField> &fields)
     for (const ImportField &f : fields)
         text += QStringLiteral("\r\n%1 : %2").arg(f.FieldNo).arg(f.DispName);
     return text;
+}
+
+QString ImportClubChoicesSql()
+{
+    return QStringLiteral("Select Club_ID,Case when Recstatus=0 then Name||' (Historical)' else Name end ClubName"
+                          " from Clubs where Recstatus in (0,1) order by Recstatus DESC,Name");
+}
+
+QString ImportSeasonChoicesSql()
+{
+    return QStringLiteral("Select Season_ID,SeasonName from Seasons order by Season_ID");
+}
+
+QList<std::pair<int, QString>> LoadImportChoices(db::Transaction &tr, const QString &sql)
+{
+    db::Query q(tr, sql);
+    QList<std::pair<int, QString>> choices;
+    for (q.open(); !q.eof(); q.next())
+        choices.append({q.asInt(0), q.asString(1)});
+    return choices;
 }
 
 int SheetColumnCount(const office::SheetRows &sheet)

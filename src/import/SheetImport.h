@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace pennant {
 
 namespace db {
@@ -30,8 +32,7 @@ struct ImportField
 };
 
 // The select of the field list of :ImpType in FieldNo order, headings in the
-// interface language (LanguageCode "EN", "FR" or "ES"; anything else reads
-// the plain DisplayName).
+// language (its code as LanguageCode gives it), else the plain DisplayName.
 QString ImportFieldsSql(const QString &languageCode);
 
 // The fields of ImportType in FieldNo order (the file's column n is element
@@ -60,6 +61,12 @@ QString ImportFieldListText(const QList<ImportField> &fields);
 // The data rows (all but the first, which holds the headings) without the
 // rows whose cells are all empty, each cut or widened to Columns cells.
 office::SheetRows ImportDataRows(const office::SheetRows &sheet, int columns);
+
+// The member importer's lists: clubs (current first, past ones marked
+// "(Historical)") and seasons, as key and name.
+QString ImportClubChoicesSql();
+QString ImportSeasonChoicesSql();
+QList<std::pair<int, QString>> LoadImportChoices(db::Transaction &tr, const QString &sql);
 
 // The column count of a sheet: its widest row.
 int SheetColumnCount(const office::SheetRows &sheet);
