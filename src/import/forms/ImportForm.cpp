@@ -257,15 +257,15 @@ void TImportForm::gridEditChanged()
     importGrid_->setSelectionMode(edit ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     importGrid_->setSelectionBehavior(edit ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     importGrid_->setEditTriggers(edit ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-    if (edit)
-        deleteRowsAction_->setEnabled(false);
+    deleteRowsAction_->setEnabled(!edit);
 }
 
 void TImportForm::deleteSelectedRows()
 {
     QList<int> rows;
-    for (const QModelIndex &index : importGrid_->selectionModel()->selectedRows())
-        rows << index.row();
+    for (const QModelIndex &index : importGrid_->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows << index.row();
     if (rows.isEmpty())
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to remove the %1 selected rows?").arg(rows.size()),
