@@ -39,7 +39,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     static const QList<TAwaitedWindow> table = {
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of members from a spreadsheet")},
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
@@ -182,7 +181,10 @@ const QList<THookProbe> &InstallableHooks()
                    {QString::fromUtf8(Tavrix3on3ExportName)});
         p << named(swapProbe(QStringLiteral("SetSpreadsheetImportWindow"),
                              [](SpreadsheetImportWindow w) { return SetSpreadsheetImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(MemberImportWindowName), QString::fromUtf8(FixtureImportWindowName)});
+                   {QString::fromUtf8(FixtureImportWindowName)});
+        p << named(swapProbe(QStringLiteral("SetMemberImportWindow"),
+                             [](MemberImportWindow w) { return SetMemberImportWindow(std::move(w)); }),
+                   {QString::fromUtf8(MemberImportWindowName)});
         p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
                              [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
                    {QString::fromUtf8(GameImporterWindowName)});

@@ -10,6 +10,7 @@
 #include "app/FixtureGridWindows.h"
 #include "app/FixtureWindows.h"
 #include "app/FixupRoutines.h"
+#include "app/ImportWindows.h"
 #include "app/LadderDesignWindows.h"
 #include "app/LadderViewWindows.h"
 #include "app/MailWindows.h"
@@ -76,6 +77,7 @@ const QList<InstallStep> &steps()
         {"InstallContractWindows", InstallContractWindows},
         {"InstallMatchOfficialWindows", InstallMatchOfficialWindows},
         {"InstallUploadImportCommands", InstallUploadImportCommands},
+        {"InstallImportWindows", InstallImportWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -28,6 +28,7 @@ struct Hooks
     Tavrix3on3Export tavrix3on3;
     SpreadsheetImportWindow spreadsheetImport;
     GameImporterWindow gameImporter;
+    MemberImportWindow memberImport;
 };
 
 Hooks &hooks()
@@ -113,6 +114,10 @@ constexpr int MemberImport = 0, FixtureImport = 1;
 
 void openSpreadsheetImport(int kind)
 {
+    if (kind == MemberImport && hooks().memberImport) {
+        hooks().memberImport();
+        return;
+    }
     if (availableOrSay(hooks().spreadsheetImport, kind == MemberImport ? MemberImportWindowName : FixtureImportWindowName))
         hooks().spreadsheetImport(kind);
 }
@@ -142,6 +147,11 @@ Tavrix3on3Export SetTavrix3on3Export(Tavrix3on3Export exporter)
 SpreadsheetImportWindow SetSpreadsheetImportWindow(SpreadsheetImportWindow window)
 {
     return std::exchange(hooks().spreadsheetImport, std::move(window));
+}
+
+MemberImportWindow SetMemberImportWindow(MemberImportWindow window)
+{
+    return std::exchange(hooks().memberImport, std::move(window));
 }
 
 GameImporterWindow SetGameImporterWindow(GameImporterWindow window)

@@ -31,6 +31,9 @@ using SyncFileImportWindow = std::function<void(const QString &file, int profile
 using Tavrix3on3Export = std::function<void(int seasonId)>;
 // The spreadsheet importer set to a kind (0 members, 1 a fixture), shown modally.
 using SpreadsheetImportWindow = std::function<void(int kind)>;
+// The spreadsheet importer set to members, shown modally: when installed the
+// "Members from Excel" command opens it instead of SpreadsheetImportWindow.
+using MemberImportWindow = std::function<void()>;
 // The match import file administration, shown modally.
 using GameImporterWindow = std::function<void()>;
 
@@ -41,6 +44,7 @@ SyncFileImportWindow SetSyncFileImportWindow(SyncFileImportWindow window);
 Tavrix3on3Export SetTavrix3on3Export(Tavrix3on3Export exporter);
 SpreadsheetImportWindow SetSpreadsheetImportWindow(SpreadsheetImportWindow window);
 GameImporterWindow SetGameImporterWindow(GameImporterWindow window);
+MemberImportWindow SetMemberImportWindow(MemberImportWindow window);
 
 // True when the uploader window is part of the program (closing a database
 // offers the upload only then).

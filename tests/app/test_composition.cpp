@@ -706,7 +706,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
     const std::map<QString, QString> expected = {
         {"Language1Click", R"(says "Select the language of the program")"},
         {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
-        {"MemberImporter1Click", R"(says "The Members from Excel import window is not available yet.")"},
+        {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
         {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
         {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
         {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},

@@ -1,0 +1,374 @@
+#include "import/forms/ImportForm.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/Language.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/Terminology.h"
+#include "import/MemberImport.h"
+#include "ladders/PlayerTeams.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/office/SheetReader.h"
+#include "reports/InfoViewer.h"
+#include "reports/forms/ParamExpertForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pennant {
+
+namespace {
+
+const char *const kCaptions[] = {"Member Import", "Fixture Import", "Postal Code Import"};
+
+} // namespace
+
+TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("ImportForm"));
+    setWindowTitle(QStringLiteral("Member Import"));
+    resize(900, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    selectFileButton_ = new QPushButton(QStringLiteral("Select\nImport File"), this);
+    selectFileButton_->setObjectName(QStringLiteral("btnSelectImportFile"));
+    selectFileButton_->setMinimumHeight(44);
+    top->addWidget(selectFileButton_);
+
+    auto *memberBox = new QGridLayout;
+    clubLabel_ = new QLabel(QStringLiteral("Default Club for Import"), this);
+    clubCombo_ = new QComboBox(this);
+    clubCombo_->setObjectName(QStringLiteral("DBLookupComboBoxClub"));
+    clubCombo_->setToolTip(QStringLiteral("Member will be assigned to this club where no existing club\n"
+                                          "is present in the import file."));
+    statusLabel_ = new QLabel(QStringLiteral("Default Member Status"), this);
+    statusCombo_ = new QComboBox(this);
+    statusCombo_->setObjectName(QStringLiteral("ComboMemberStatus"));
+    statusCombo_->addItems(MemberImportStatusNames());
+    statusCombo_->setCurrentIndex(-1);
+    statusCombo_->setToolTip(QStringLiteral("This member status will be applied, but will be overwritten\n"
+                                            "by any member status found in the import file."));
+    seasonLabel_ = new QLabel(QStringLiteral("Default Member Season"), this);
+    seasonCombo_ = new QComboBox(this);
+    seasonCombo_->setObjectName(QStringLiteral("DBLookupComboSeason"));
+    updateClubCheck_ = new QCheckBox(QStringLiteral("Change club for Existing Members"), this);
+    updateClubCheck_->setObjectName(QStringLiteral("CheckUpdateClub"));
+    memberActiveCheck_ = new QCheckBox(QStringLiteral("Activate imported members"), this);
+    memberActiveCheck_->setObjectName(QStringLiteral("CheckMemberActive"));
+    memberBox->addWidget(clubLabel_, 0, 0);
+    memberBox->addWidget(clubCombo_, 0, 1);
+    memberBox->addWidget(statusLabel_, 1, 0);
+    memberBox->addWidget(statusCombo_, 1, 1);
+    memberBox->addWidget(seasonLabel_, 2, 0);
+    memberBox->addWidget(seasonCombo_, 2, 1);
+    memberBox->addWidget(updateClubCheck_, 0, 2);
+    memberBox->addWidget(memberActiveCheck_, 1, 2);
+    memberBox->setColumnStretch(1, 1);
+    top->addLayout(memberBox, 1);
+    gridEditCheck_ = new QCheckBox(QStringLiteral("Grid Edit"), this);
+    gridEditCheck_->setObjectName(QStringLiteral("CheckGridEdit"));
+    gridEditCheck_->setChecked(true);
+    gridEditCheck_->setToolTip(QStringLiteral("If checked, then data can be edited.\n"
+                                              "If unchecked, then rows may be selected for deletion."));
+    top->addWidget(gridEditCheck_, 0, Qt::AlignBottom);
+    layout->addLayout(top);
+
+    model_ = new QStandardItemModel(this);
+    importGrid_ = new QTableView(this);
+    importGrid_->setObjectName(QStringLiteral("ImportGrid"));
+    importGrid_->setModel(model_);
+    importGrid_->horizontalHeader()->setDefaultSectionSize(100);
+    importGrid_->verticalHeader()->setDefaultSectionSize(21);
+    importGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    deleteRowsAction_ = new QAction(QStringLiteral("Delete Selected Rows"), importGrid_);
+    deleteRowsAction_->setObjectName(QStringLiteral("DeleteSelectedRows"));
+    deleteRowsAction_->setEnabled(false);
+    importGrid_->addAction(deleteRowsAction_);
+    layout->addWidget(importGrid_, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    importButton_ = new QPushButton(QStringLiteral("Import"), this);
+    importButton_->setObjectName(QStringLiteral("ImportButton"));
+    importButton_->setEnabled(false);
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("btnClose"));
+    helpButton_ = new QPushButton(QStringLiteral("Help"), this);
+    helpButton_->setObjectName(QStringLiteral("btnHelp"));
+    buttons->addWidget(importButton_);
+    buttons->addWidget(closeButton_);
+    buttons->addWidget(helpButton_);
+    layout->addLayout(buttons);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("ImportStatusBar"));
+    status->setSizeGripEnabled(false);
+    auto panel = [&](const QString &text, int width, const QString &name) {
+        auto *label = new QLabel(text, status);
+        label->setObjectName(name);
+        label->setMinimumWidth(width);
+        status->addWidget(label, width);
+        return label;
+    };
+    panel(QStringLiteral("Import File:"), 70, QStringLiteral("ImportFileLabel"));
+    filePanel_ = panel({}, 230, QStringLiteral("ImportFilePanel"));
+    panel(QStringLiteral("Import Records:"), 90, QStringLiteral("ImportRecordsLabel"));
+    rowCountPanel_ = panel({}, 50, QStringLiteral("RowCountPanel"));
+    progressPanel_ = panel({}, 50, QStringLiteral("ProgressPanel"));
+    layout->addWidget(status);
+
+    connect(selectFileButton_, &QPushButton::clicked, this, [this] { selectImportFile(); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { StartImport(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { closeOrCancel(); });
+    connect(helpButton_, &QPushButton::clicked, this, [this] { showImportFormat(); });
+    connect(deleteRowsAction_, &QAction::triggered, this, [this] { deleteSelectedRows(); });
+    connect(gridEditCheck_, &QCheckBox::toggled, this, [this] { gridEditChanged(); });
+    connect(importGrid_, &QTableView::clicked, this, [this] { deleteRowsAction_->setEnabled(!gridEditCheck_->isChecked()); });
+    gridEditChanged();
+}
+
+void TImportForm::SetImportKind(int kind)
+{
+    importKind_ = kind;
+    importButton_->setEnabled(false);
+    const bool members = kind == int(SheetImportKind::Members);
+    for (QWidget *w : std::initializer_list<QWidget *>{clubLabel_, clubCombo_, statusLabel_, statusCombo_, seasonLabel_,
+                                                       seasonCombo_, updateClubCheck_, memberActiveCheck_})
+        w->setVisible(members);
+    db::Transaction tr(MaindataModule().MainFIBDatabase);
+    if (members) {
+        clubCombo_->clear();
+        for (const auto &[id, name] : LoadImportChoices(tr, ImportClubChoicesSql()))
+            clubCombo_->addItem(name, id);
+        clubCombo_->setCurrentIndex(-1); // the key -1: no default club chosen
+        seasonCombo_->clear();
+        for (const auto &[id, name] : LoadImportChoices(tr, ImportSeasonChoicesSql()))
+            seasonCombo_->addItem(name, id);
+        seasonCombo_->setCurrentIndex(seasonCombo_->findData(Globals().Idctrl.CurrentSeasonID));
+    }
+    const SheetImportKind k = SheetImportKind(qBound(0, kind, 2));
+    fields_ = LoadImportFields(tr, ImportTypeOf(k), InterfaceLanguageCode());
+    tr.commit();
+    const QString caption = QString::fromLatin1(kCaptions[int(k)]);
+    setWindowTitle(k == SheetImportKind::Fixtures ? ApplyTerminology(caption) : caption);
+}
+
+void TImportForm::selectImportFile()
+{
+    if (importing_)
+        return;
+    const QString chosen = ui::dialogs().openFileName(QStringLiteral("Select Import File"), Globals().ImportFolder,
+                                                      QStringLiteral("Excel Files|*.xls|Comma Separated Text|*.csv"));
+    if (!chosen.isEmpty())
+        importFileName_ = chosen;
+    if (importFileName_.isEmpty())
+        return;
+    LoadImportFile(importFileName_);
+}
+
+void TImportForm::clearGrid()
+{
+    model_->clear();
+    rowCountPanel_->setText(QStringLiteral("0"));
+}
+
+bool TImportForm::LoadImportFile(const QString &path)
+{
+    importFileName_ = path;
+    clearGrid();
+    importButton_->setEnabled(false);
+    office::SheetRows sheet;
+    office::SheetError error;
+    if (!office::ReadSheet(path, &sheet, &error)) {
+        ui::dialogs().message(QStringLiteral("The import file cannot be read.\n%1").arg(error.text()), ui::Icon::Error);
+        return false;
+    }
+    const SheetImportKind kind = SheetImportKind(qBound(0, importKind_, 2));
+    const ImportColumnCheck check = CheckImportColumns(kind, SheetColumnCount(sheet), int(fields_.size()));
+    if (!check.Accepted) {
+        ui::dialogs().message(check.Error, ui::Icon::Error);
+        QStringList lines = {QStringLiteral("The import fields should be as follows :")};
+        for (const ImportField &f : fields_)
+            lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
+        ShowInfoText(QStringLiteral("Error in Import File"), lines, 0, {}, 0);
+        return false;
+    }
+    if (!check.Warning.isEmpty())
+        ui::dialogs().message(check.Warning, ui::Icon::Warning);
+    const office::SheetRows rows = ImportDataRows(sheet, check.Columns);
+    model_->setColumnCount(check.Columns);
+    QStringList headers;
+    for (int c = 0; c < check.Columns; ++c) {
+        QString heading = c < fields_.size() ? fields_.at(c).DispName : QString();
+        if (heading.toUpper().contains(QLatin1String("CUSTOM")))
+            heading = GetCustomFieldName(MaindataModule().MainFIBDatabase, fields_.at(c).FldName.toUpper());
+        headers << heading;
+    }
+    model_->setHorizontalHeaderLabels(headers);
+    for (const QStringList &row : rows) {
+        QList<QStandardItem *> items;
+        for (const QString &cell : row)
+            items << new QStandardItem(cell);
+        model_->appendRow(items);
+    }
+    filePanel_->setText(path);
+    updateRowCount();
+    importButton_->setEnabled(model_->rowCount() > 0);
+    return true;
+}
+
+void TImportForm::updateRowCount()
+{
+    rowCountPanel_->setText(QString::number(model_->rowCount()));
+}
+
+office::SheetRows TImportForm::gridRows() const
+{
+    office::SheetRows rows;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const QStandardItem *item = model_->item(r, c);
+            cells << (item ? item->text() : QString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+void TImportForm::gridEditChanged()
+{
+    const bool edit = gridEditCheck_->isChecked();
+    importGrid_->setSelectionMode(edit ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    importGrid_->setSelectionBehavior(edit ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    importGrid_->setEditTriggers(edit ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    deleteRowsAction_->setEnabled(!edit);
+}
+
+void TImportForm::deleteSelectedRows()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : importGrid_->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    if (rows.isEmpty())
+        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to remove the %1 selected rows?").arg(rows.size()),
+                               ui::Icon::Warning))
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int r : rows)
+        model_->removeRow(r);
+    updateRowCount();
+    importButton_->setEnabled(importButton_->isEnabled() && model_->rowCount() > 0);
+}
+
+void TImportForm::showImportFormat()
+{
+    QStringList lines = {QStringLiteral("The import data needs to be in either excel format"),
+                         QStringLiteral("or CSV format with the following columns."),
+                         QStringLiteral("The first row or line should contain the field headers."), QString(),
+                         QStringLiteral("The import fields should be as follows :")};
+    for (const ImportField &f : fields_)
+        lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
+    ShowInfoText(QStringLiteral("Import file format"), lines, 0, {}, 0);
+}
+
+void TImportForm::closeOrCancel()
+{
+    if (importing_) {
+        importCancelled_ = true;
+        return;
+    }
+    reject();
+}
+
+void TImportForm::StartImport()
+{
+    if (importing_)
+        return;
+    if (importKind_ != int(SheetImportKind::Members)) {
+        ui::dialogs().message(QStringLiteral("This import is not available yet."));
+        return;
+    }
+    importMembers();
+}
+
+void TImportForm::importMembers()
+{
+    MemberImportSettings settings;
+    if (clubCombo_->currentIndex() < 0) {
+        if (!ui::dialogs().confirm(QStringLiteral(
+                "You have selected no default club for import. Members will be imported into General Club(where no club "
+                "is present in the import file) if you proceed. Do you wish to proceed?")))
+            return;
+        settings.DefaultClub = -1;
+    } else {
+        if (!ui::dialogs().confirm(QStringLiteral("Proceed with importing members (using default club \"%1\") where no "
+                                                  "club is present in the import file?")
+                                       .arg(clubCombo_->currentText())))
+            return;
+        settings.DefaultClub = clubCombo_->currentData().toInt();
+    }
+    settings.DefaultStatus = statusCombo_->currentIndex();
+    settings.DefaultSeason = seasonCombo_->currentIndex() >= 0 ? seasonCombo_->currentData().toInt() : 0;
+    settings.ChangeClubOfExisting = updateClubCheck_->isChecked();
+    settings.ActivateMembers = memberActiveCheck_->isChecked();
+    settings.AddMissingLookups = true;
+    settings.UserId = MaindataModule().UserID;
+
+    MemberImportHooks hooks;
+    hooks.LogFile = QDir(Globals().ImportFolder).filePath(QStringLiteral("MemberImportLog.txt"));
+    hooks.Progress = [this](const QString &text) {
+        progressPanel_->setText(text);
+        QCoreApplication::processEvents();
+    };
+    hooks.Cancelled = [this] { return importCancelled_; };
+    hooks.PickMember = [](const QString &sql, const QVariantList &params) {
+        QString description;
+        return PickFromSQLList(sql, QStringLiteral("1"),
+                               QStringLiteral("Member ID\nFirst Name\nSurname\nDate of Birth\nClub\nAddress 1\nSuburb\n"
+                                              "First Registered"),
+                               description, params)
+            .toInt();
+    };
+    importing_ = true;
+    importCancelled_ = false;
+    selectFileButton_->setEnabled(false);
+    importButton_->setEnabled(false);
+    MemberImportOutcome outcome;
+    try {
+        outcome = RunMemberImport(MaindataModule().MainFIBDatabase, importFileName_, gridRows(), fields_, settings, hooks);
+    } catch (const std::exception &e) {
+        importing_ = false;
+        selectFileButton_->setEnabled(true);
+        importButton_->setEnabled(true);
+        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+        return;
+    }
+    ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
+    if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
+        ShellOpenDocument(hooks.LogFile);
+    importing_ = false;
+    selectFileButton_->setEnabled(true);
+    importButton_->setEnabled(true);
+    model_->setRowCount(0);
+    updateRowCount();
+}
+
+} // namespace pennant

@@ -1,0 +1,82 @@
+#pragma once
+// The spreadsheet importer: loads a ".csv", ".xls" or ".xlsx" file into an
+// editable grid, checks its columns against the field list of the import kind,
+// lets the rows be corrected or deleted, and starts the run of the kind. The
+// window writes nothing itself; the member run does, one row at a time.
+
+#include "import/SheetImport.h"
+#include "platform/ui/Form.h"
+
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QAction;
+
+namespace pennant {
+
+class TImportForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TImportForm(QWidget *parent = nullptr);
+
+    // Stores the kind, loads its field list and shows the controls it needs.
+    void SetImportKind(int kind);
+    // Loads a file into the grid as the file button does once a file is chosen.
+    bool LoadImportFile(const QString &path);
+    // Starts the run of the kind (the Import button).
+    void StartImport();
+
+    int ImportKind() const { return importKind_; }
+    QTableView *grid() const { return importGrid_; }
+    QStandardItemModel *gridModel() const { return model_; }
+    QPushButton *importButton() const { return importButton_; }
+    QComboBox *clubCombo() const { return clubCombo_; }
+    QComboBox *statusCombo() const { return statusCombo_; }
+    QComboBox *seasonCombo() const { return seasonCombo_; }
+
+private:
+    void selectImportFile();
+    void closeOrCancel();
+    void showImportFormat();
+    void deleteSelectedRows();
+    void gridEditChanged();
+    void updateRowCount();
+    office::SheetRows gridRows() const;
+    void importMembers();
+    void clearGrid();
+
+    int importKind_ = 0;
+    QList<ImportField> fields_;
+    QString importFileName_;
+    bool importing_ = false;
+    bool importCancelled_ = false;
+
+    QPushButton *selectFileButton_ = nullptr;
+    QPushButton *importButton_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
+    QPushButton *helpButton_ = nullptr;
+    QTableView *importGrid_ = nullptr;
+    QStandardItemModel *model_ = nullptr;
+    QAction *deleteRowsAction_ = nullptr;
+    QLabel *clubLabel_ = nullptr;
+    QLabel *statusLabel_ = nullptr;
+    QLabel *seasonLabel_ = nullptr;
+    QComboBox *clubCombo_ = nullptr;
+    QComboBox *statusCombo_ = nullptr;
+    QComboBox *seasonCombo_ = nullptr;
+    QCheckBox *updateClubCheck_ = nullptr;
+    QCheckBox *memberActiveCheck_ = nullptr;
+    QCheckBox *gridEditCheck_ = nullptr;
+    QLabel *filePanel_ = nullptr;
+    QLabel *rowCountPanel_ = nullptr;
+    QLabel *progressPanel_ = nullptr;
+};
+
+} // namespace pennant

@@ -1,0 +1,387 @@
+#include "MemberFixture.h"
+
+#include "core/EPYCException.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "import/MemberImport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace pennant::testing {
+
+namespace {
+
+// A data row of the member fields: first name, surname, date of birth and
+// the cells given by field number.
+QStringList memberRow(const QString &first, const QString &surname, const QString &birth = {},
+                      const QMap<int, QString> &more = {})
+{
+    QStringList cells(26);
+    cells[0] = first;
+    cells[2] = surname;
+    cells[6] = birth;
+    for (auto it = more.constBegin(); it != more.constEnd(); ++it)
+        cells[it.key() - 1] = it.value();
+    return cells;
+}
+
+constexpr int kFinancial = 22; // Is_Active, a 'T'/'F' column
+constexpr int kClub = 18;
+constexpr int kSuburb = 10;
+constexpr int kHeight = 25;    // added by the test: a double column
+constexpr int kCountry = 26;   // added by the test: an integer column
+
+} // namespace
+
+class MemberImportTest : public ::testing::Test {
+protected:
+    MemberImportTest() : saved_(Globals()), database(useSchemaTemplate()), useDialogs(dialogs)
+    {
+        QLocale::setDefault(QLocale::c());
+        module.MainFIBDatabase.open(database.params());
+        exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (901, '2031', 1)");
+        exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (12, 'Kew Hawks', 1)");
+        exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (13, 'Ryde Rovers', 1)");
+        db::Transaction tr(conn());
+        fields = LoadImportFields(tr, 1, QStringLiteral("EN"));
+        fields.append({kHeight, "Height", "Height", {}, {}});
+        fields.append({kCountry, "Country ID", "CountryID", {}, {}});
+        settings.DefaultSeason = 901;
+        settings.UserId = QStringLiteral("tester");
+    }
+    ~MemberImportTest() override
+    {
+        Globals() = saved_;
+        QLocale::setDefault(QLocale::system());
+    }
+
+    db::Connection &conn() { return module.MainFIBDatabase; }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.execute();
+        tr.commit();
+    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        const QVariant v = scalar(sql, params);
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+
+    void addMember(int id, const QString &first, const QString &surname, const QDate &birth = {}, int recStatus = 1)
+    {
+        exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, DATE_OF_BIRTH, RECSTATUS, SUBURB, HEIGHT, COUNTRYID)"
+             " values (?, ?, ?, ?, ?, 'Kew', 1.8, 7)",
+             {id, first, surname, birth, recStatus});
+    }
+
+    // One row in a transaction of its own, committed.
+    MemberRowResult importOne(const QStringList &cells, int row = 1)
+    {
+        db::Transaction tr(conn());
+        MemberImporter importer(tr, fields, settings);
+        importer.setPickMember(pick);
+        const MemberRowResult result = importer.importRow(tr, row, cells);
+        tr.commit();
+        return result;
+    }
+
+    MemberImportOutcome run(const office::SheetRows &rows, std::function<bool()> cancelled = {})
+    {
+        MemberImportHooks hooks;
+        hooks.LogFile = logDir.filePath("MemberImportLog.txt");
+        hooks.Cancelled = std::move(cancelled);
+        hooks.PickMember = pick;
+        return RunMemberImport(conn(), "/data/members.csv", rows, fields, settings, hooks);
+    }
+    QString log()
+    {
+        QFile f(logDir.filePath("MemberImportLog.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    TGlobalState saved_;
+    test::TestDatabase database;
+    TMaindataModule module;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs;
+    QTemporaryDir logDir;
+    QList<ImportField> fields;
+    MemberImportSettings settings;
+    PickMatchingMember pick;
+};
+
+TEST_F(MemberImportTest, NewMembersWithClubsLookupsAndFlags)
+{
+    const office::SheetRows rows = {
+        memberRow("Ann", "Lee", "05/03/1990", {{kFinancial, "yes"}, {kClub, "12"}, {kSuburb, "Kew"}}),
+        memberRow("Bob", "Hart", "", {{kFinancial, "X"}, {kClub, "Lions"}}),
+        memberRow("Cat", "Ng", "", {{kClub, ""}}),
+        memberRow("", "Nobody"),
+    };
+    settings.DefaultClub = 13;
+    const MemberImportOutcome outcome = run(rows);
+    EXPECT_FALSE(outcome.Failed) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.Message, "Import of 4 members successfully completed.");
+
+    const int ann = count("select PLAYER_ID from PLAYRAW where FIRST_NAME='Ann'");
+    const int bob = count("select PLAYER_ID from PLAYRAW where FIRST_NAME='Bob'");
+    const int cat = count("select PLAYER_ID from PLAYRAW where FIRST_NAME='Cat'");
+    ASSERT_GT(ann, 0);
+    EXPECT_EQ(text("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID=?", {ann}), "1990-03-05");
+    EXPECT_EQ(text("select IS_ACTIVE from PLAYRAW where PLAYER_ID=?", {ann}), "T");
+    EXPECT_EQ(text("select IS_ACTIVE from PLAYRAW where PLAYER_ID=?", {bob}), "F");
+    // Club 12 by its key; "Lions" added as a new club; an empty cell takes the default club,
+    // without the member row's own club.
+    EXPECT_EQ(text("select CLUB_ID from PLAYRAW where PLAYER_ID=?", {ann}), "12");
+    const int lions = count("select CLUB_ID from CLUBS where NAME='Lions'");
+    ASSERT_GT(lions, 0);
+    EXPECT_EQ(count("select CLUB_ID from PLAYRAW where PLAYER_ID=?", {bob}), lions);
+    EXPECT_EQ(text("select CLUB_ID from PLAYRAW where PLAYER_ID=?", {cat}), "<null>");
+    EXPECT_EQ(count("select CLUB_ID from MEMBERCLUBS where PLAYER_ID=? and RECSTATUS=1", {cat}), 13);
+    EXPECT_EQ(count("select count(*) from MEMBERSEASONS where PLAYER_ID=? and CLUB_ID=12 and SEASON_ID=901", {ann}), 1);
+    // Every new member has details, defaults and an action row 5; the nameless row none.
+    for (int id : {ann, bob, cat}) {
+        EXPECT_EQ(text("select MAILINGLIST || LIFEMEMBER || RECSTATUS || UPLOADTOWEB from PLAYRAW where PLAYER_ID=?", {id}), "TF1T");
+        EXPECT_EQ(text("select PLAYER_ACTIVE || JUNIOR || CAREER_GAMES from PLAYERDETAILS where PLAYER_ID=?", {id}), "FF0");
+        EXPECT_EQ(text("select ACTION_ || LOGON from MEMACTIONS where PLAYER_ID=?", {id}), "5tester");
+    }
+    EXPECT_EQ(count("select count(*) from PLAYRAW where SURNAME='Nobody'"), 0);
+    const QString logText = log();
+    EXPECT_TRUE(logText.startsWith("Import of /data/members.csv started on ")) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(QStringLiteral("Record 1 Ann Lee added. New member id was %1.").arg(ann)));
+    EXPECT_TRUE(logText.contains("Record 4  Nobody rejected. Must have both surname and first name data."));
+    EXPECT_TRUE(logText.contains("Import of file /data/members.csv finished at "));
+}
+
+TEST_F(MemberImportTest, DuplicateDecisions)
+{
+    enum Answer { None, Option1, Option2, Option3, Cancel };
+    struct Case {
+        const char *name;
+        bool birth;  // the file gives the date of birth
+        int matches; // members of that name (and date) already there
+        Answer answer;
+        int pickId;  // what the pick list answers (0: cancelled)
+        const char *expected; // "added", "updated <id>", "duplicate"
+    } cases[] = {
+        {"birth, no match", true, 0, None, 0, "added"},
+        {"birth, one match", true, 1, None, 0, "updated 501"},
+        {"birth, two matches: the first", true, 2, None, 0, "updated 501"},
+        {"no birth, no match", false, 0, None, 0, "added"},
+        {"one match, update", false, 1, Option1, 0, "updated 501"},
+        {"one match, add", false, 1, Option2, 0, "added"},
+        {"one match, reject", false, 1, Option3, 0, "duplicate"},
+        {"one match, cancel", false, 1, Cancel, 0, "duplicate"},
+        {"two matches, pick the second", false, 2, Option1, 502, "updated 502"},
+        {"two matches, pick cancelled", false, 2, Option1, 0, "duplicate"},
+        {"two matches, pick one not matching", false, 2, Option1, 999, "updated 501"},
+        {"two matches, add", false, 2, Option2, 0, "added"},
+        {"two matches, reject", false, 2, Option3, 0, "duplicate"},
+        {"two matches, cancel", false, 2, Cancel, 0, "duplicate"},
+    };
+    for (const Case &c : cases) {
+        exec("delete from PLAYRAW where PLAYER_ID in (501, 502, 503)");
+        if (c.matches >= 1)
+            addMember(501, "Jo", "Smith", QDate(1990, 1, 2));
+        if (c.matches >= 2)
+            addMember(502, "JO", "smith", QDate(1990, 1, 2));
+        addMember(503, "Jo", "Smith", QDate(1990, 1, 2), -1); // deleted: never matched
+        dialogs.clear();
+        switch (c.answer) {
+        case Option1: dialogs.answerChoice(0); break;
+        case Option2: dialogs.answerChoice(1); break;
+        case Option3: dialogs.answerChoice(2); break;
+        case Cancel: dialogs.answerCancel(); break;
+        case None: break;
+        }
+        QVariantList pickParams;
+        pick = [&](const QString &, const QVariantList &params) {
+            pickParams = params;
+            return c.pickId;
+        };
+        const int before = count("select count(*) from PLAYRAW");
+        const MemberRowResult r = importOne(memberRow(" jo ", "Smith", c.birth ? "02/01/1990" : ""));
+        QString got;
+        switch (r.Outcome) {
+        case MemberRowOutcome::Added: got = "added"; break;
+        case MemberRowOutcome::Updated: got = QStringLiteral("updated %1").arg(r.PlayerId); break;
+        case MemberRowOutcome::Duplicate: got = "duplicate"; break;
+        case MemberRowOutcome::MissingName: got = "missing"; break;
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(count("select count(*) from PLAYRAW"), before + (got == "added" ? 1 : 0)) << c.name;
+        EXPECT_EQ(dialogs.pending(), 0) << c.name;
+        if (c.answer != None) {
+            ASSERT_EQ(dialogs.asked().size(), 1) << c.name;
+            EXPECT_EQ(dialogs.asked().at(0).text, "Select an option for importing JO SMITH") << c.name;
+            EXPECT_EQ(dialogs.asked().at(0).items.value(0), c.matches == 1 ? "Update existing member #501"
+                                                                          : "Update one of the 2 matching members")
+                << c.name;
+        } else {
+            EXPECT_TRUE(dialogs.asked().isEmpty()) << c.name;
+        }
+        if (c.matches == 2 && c.answer == Option1) {
+            EXPECT_EQ(pickParams, (QVariantList{"JO", "SMITH"})) << c.name;
+        }
+        if (got == "duplicate") {
+            EXPECT_TRUE(r.LogLine.endsWith("Record 1  jo  Smith rejected as a duplicate member.")) << r.LogLine.toStdString();
+        }
+        exec("delete from MEMACTIONS");
+        exec("delete from MEMBERSEASONS");
+        exec("delete from MEMBERCLUBS");
+        exec("delete from PLAYERDETAILS");
+        exec("delete from PLAYRAW where FIRST_NAME=' jo '");
+    }
+}
+
+TEST_F(MemberImportTest, DefaultStatusOnNewAndExistingMembers)
+{
+    struct Case {
+        int status;
+        const char *newFlags;      // PLAYER COACH UMPIRE MISC OFFICIAL NONPLAYING VOLUNTEER MAI
+        const char *existingFlags; // the same after an update of a member with defaults
+        int umpireRows, coachRows; // rows made sure of for the existing member
+    } cases[] = {
+        {-1, "FFFFFFF-", "TFFFFFF-", 0, 0},
+        {0, "TFFFFFFP", "TFFFFFF-", 0, 0},
+        {1, "FFTFFFFU", "TFTFFFF-", 1, 0},
+        {2, "FTFFFFFC", "TTFFFFF-", 0, 1},
+        {3, "FFFFTFFO", "TFFFTFF-", 0, 0},
+        {4, "FFFTFFFM", "TFFTFFF-", 0, 0},
+        {5, "FFFFFFTV", "TFFFFTF-", 0, 0},
+    };
+    const QString flags = "select PLAYER||COACH||UMPIRE||MISC||OFFICIAL||NONPLAYING||VOLUNTEER||coalesce(nullif(MAI,''),'-')"
+                          " from PLAYRAW where PLAYER_ID=?";
+    for (const Case &c : cases) {
+        settings.DefaultStatus = c.status;
+        const MemberRowResult added = importOne(memberRow("New", QStringLiteral("Member%1").arg(c.status + 1)));
+        ASSERT_EQ(added.Outcome, MemberRowOutcome::Added);
+        EXPECT_EQ(text(flags, {added.PlayerId}), c.newFlags) << c.status;
+        EXPECT_EQ(text("select PLAYER_ACTIVE||OFF_SEASON_ACTIVE from PLAYERDETAILS where PLAYER_ID=?", {added.PlayerId}),
+                  c.status == 0 ? "TT" : "FF")
+            << c.status;
+        EXPECT_EQ(count("select count(*) from COACHDETAILS where PLAYER_ID=?", {added.PlayerId}), 0) << c.status;
+
+        const int id = 600 + c.status;
+        addMember(id, "Old", QStringLiteral("Member%1").arg(c.status + 1), QDate(1980, 1, 1));
+        const MemberRowResult updated = importOne(memberRow("Old", QStringLiteral("Member%1").arg(c.status + 1), "1980-01-01"));
+        ASSERT_EQ(updated.Outcome, MemberRowOutcome::Updated);
+        EXPECT_EQ(text(flags, {id}), c.existingFlags) << c.status;
+        EXPECT_EQ(count("select count(*) from UMPIREDETAILS where UMPIREID=?", {id}), c.umpireRows) << c.status;
+        EXPECT_EQ(count("select count(*) from COACHDETAILS where PLAYER_ID=?", {id}), c.coachRows) << c.status;
+        EXPECT_EQ(text("select ACTION_ from MEMACTIONS where PLAYER_ID=?", {id}), "6") << c.status;
+    }
+}
+
+TEST_F(MemberImportTest, UpdateKeepsWhatEmptyCellsDoNotSay)
+{
+    addMember(700, "Ann", "Lee", QDate(1990, 3, 5), 0); // archived
+    exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (700, 12, 1)");
+    settings.DefaultClub = 13;
+    const MemberRowResult r = importOne(memberRow("Ann", "Lee", "1990-03-05", {{kSuburb, ""}, {kHeight, ""}, {kCountry, ""}}));
+    ASSERT_EQ(r.Outcome, MemberRowOutcome::Updated);
+    EXPECT_EQ(text("select SUBURB||'/'||cast(HEIGHT as numeric(5,2))||'/'||COUNTRYID||'/'||RECSTATUS from PLAYRAW"
+                   " where PLAYER_ID=700"),
+              "Kew/1.80/7/0");
+    // The club stays without "Change club for Existing Members".
+    EXPECT_EQ(count("select CLUB_ID from MEMBERCLUBS where PLAYER_ID=700 and RECSTATUS=1"), 12);
+
+    settings.ActivateMembers = true;
+    settings.ChangeClubOfExisting = true;
+    importOne(memberRow("Ann", "Lee", "1990-03-05", {{kHeight, "1.65"}, {kCountry, "9"}}));
+    EXPECT_EQ(text("select cast(HEIGHT as numeric(5,2))||'/'||COUNTRYID||'/'||RECSTATUS from PLAYRAW where PLAYER_ID=700"),
+              "1.65/9/1");
+    EXPECT_EQ(count("select CLUB_ID from MEMBERCLUBS where PLAYER_ID=700 and RECSTATUS=1"), 13);
+}
+
+TEST_F(MemberImportTest, FailingRowLeavesNothingAndStopsTheRun)
+{
+    exec("create exception TEST_FAILURE 'injected failure'");
+    exec("create trigger TEST_FAIL_DAN for PLAYERDETAILS active before insert position 99 as "
+         "begin if (exists(select 1 from PLAYRAW where PLAYER_ID=new.PLAYER_ID and FIRST_NAME='Dan')) "
+         "then exception TEST_FAILURE; end");
+    const office::SheetRows rows = {memberRow("Ann", "Lee"), memberRow("Bob", "Hart"), memberRow("Cat", "Ng"),
+                                    memberRow("Dan", "Fox", "", {{kClub, "Sharks"}}), memberRow("Eve", "Ray")};
+    const MemberImportOutcome outcome = run(rows);
+    EXPECT_TRUE(outcome.Failed);
+    EXPECT_EQ(outcome.LastRow, 4);
+    EXPECT_TRUE(outcome.Message.startsWith("Import failed after 4 members.\nThe error message was ")) << outcome.Message.toStdString();
+    EXPECT_TRUE(outcome.Message.contains("injected failure"));
+    EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME in ('Ann','Bob','Cat')"), 3);
+    EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME in ('Dan','Eve')"), 0);
+    EXPECT_EQ(count("select count(*) from CLUBS where NAME='Sharks'"), 0);
+    EXPECT_EQ(count("select count(*) from MEMACTIONS"), 3);
+    EXPECT_EQ(count("select count(*) from MEMBERCLUBS m join PLAYRAW p on p.PLAYER_ID=m.PLAYER_ID where p.FIRST_NAME='Dan'"), 0);
+    EXPECT_TRUE(log().contains("Record 4 Dan Fox failed to import. The message was ")) << log().toStdString();
+}
+
+TEST_F(MemberImportTest, CancelledBetweenRows)
+{
+    int asked = 0;
+    const MemberImportOutcome outcome =
+        run({memberRow("Ann", "Lee"), memberRow("Bob", "Hart"), memberRow("Cat", "Ng")}, [&] { return ++asked > 2; });
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_EQ(outcome.Message, "Import cancelled after 2 members.");
+    EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME in ('Ann','Bob','Cat')"), 2);
+}
+
+TEST_F(MemberImportTest, FieldListRefusedBeforeTheFirstRow)
+{
+    struct Case { const char *name; ImportField field; const char *words; };
+    const Case cases[] = {
+        {"not a member column", {25, "Shoe", "ShoeSize", {}, {}}, "is not a member column"},
+        {"look-up without the cell", {25, "Club", "Club_ID", "Select Club_ID from Clubs", {}}, "one parameter"},
+        {"look-up that is no select", {25, "Club", "Club_ID", "delete from Clubs where Name=?", {}}, "one parameter"},
+        {"insert that cannot run", {25, "Club", "Club_ID", "Select Club_ID from Clubs where Name=?", "Insert into Nowhere values (?)"},
+         "cannot be run"},
+    };
+    for (const Case &c : cases) {
+        QList<ImportField> bad = fields.mid(0, 24);
+        bad.append(c.field);
+        db::Transaction tr(conn());
+        try {
+            MemberImporter importer(tr, bad, settings);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.words)) << c.name << ": " << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The import field 25 ")) << e.what();
+        }
+    }
+}
+
+} // namespace pennant::testing
+
+namespace pennant::testing {
+
+TEST_F(MemberImportTest, FieldListInTheInterfaceLanguage)
+{
+    exec("insert into IMPORTFIELDS (IMPORTTYPE, FIELDNO, FLDNAME, DISPLAYNAME, DISPLAYNAME_FR, LOOKUPFORMULA, INSERTFORMULA)"
+         " values (9, 2, 'EthnicityID', 'Ethnicity', 'Origine',"
+         " 'Select UniqueID from Codes where CodeType=5 and Upper(Name)=?',"
+         " 'Insert into Codes (UniqueID,CodeType,Name) values (Next Value for Gen_Codes,5,Name)')");
+    exec("insert into IMPORTFIELDS (IMPORTTYPE, FIELDNO, FLDNAME, DISPLAYNAME) values (9, 1, 'Surname', 'Surname')");
+    db::Transaction tr(conn());
+    const QList<ImportField> fr = LoadImportFields(tr, 9, QStringLiteral("FR"));
+    ASSERT_EQ(fr.size(), 2);
+    EXPECT_EQ(fr.at(0).DispName, "Surname");
+    EXPECT_EQ(fr.at(1).DispName, "Origine");
+    EXPECT_EQ(fr.at(1).LookupFormula, "Select UniqueID from Codes where CodeType=5 and Upper(Name_FR)=?");
+    EXPECT_TRUE(fr.at(1).InsertFormula.endsWith("(Next Value for Gen_Codes,5,Name_FR)"));
+    EXPECT_EQ(LoadImportFields(tr, 9, QStringLiteral("EN")).at(1).DispName, "Ethnicity");
+}
+
+} // namespace pennant::testing
