@@ -1,0 +1,1 @@
+#include "import/XmlGameImport.h"
