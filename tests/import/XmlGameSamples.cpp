@@ -139,6 +139,7 @@ QByteArray LiveSampleXml(const LiveSample &s)
 
     if (s.boxScore) {
         x += QStringLiteral("<boxscore>\n");
+        const int boxPeriods = s.boxPeriods < 0 ? s.periods : s.boxPeriods;
         for (int side = 1; side <= 2; ++side) {
             const SampleTeam &t = s.teams[side - 1];
             x += QStringLiteral("<team tno=\"%1\">\n").arg(side);
@@ -154,14 +155,14 @@ QByteArray LiveSampleXml(const LiveSample &s)
                 const int pid = tally ? t.players[i].pid : i + 1;
                 x += QStringLiteral("<player pid=\"%1\" pno=\"%2\"").arg(pid).arg(pno(side, i));
                 x += record(SamplePoints(side, i), t.players[i].mins) + QStringLiteral("<periods>");
-                for (int per = 1; per <= s.periods; ++per)
+                for (int per = 1; per <= boxPeriods; ++per)
                     x += QStringLiteral("<per no=\"%1\"").arg(per) + record(per, QStringLiteral("2:30")) +
                          QStringLiteral("</per>");
                 x += QStringLiteral("</periods></player>\n");
             }
             x += QStringLiteral("<totals scp=\"6\" pip=\"20\" pft=\"4\" fbp=\"8\"") +
                  record(SampleTeamPoints(s, side), QStringLiteral("200:00")) + QStringLiteral("<periods>");
-            for (int per = 1; per <= s.periods; ++per)
+            for (int per = 1; per <= boxPeriods; ++per)
                 x += QStringLiteral("<per no=\"%1\" scp=\"1\"").arg(per) + record(per * 10, QStringLiteral("50:00")) +
                      QStringLiteral("</per>");
             x += QStringLiteral("</periods></totals>\n</team>\n");

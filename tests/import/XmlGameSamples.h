@@ -41,7 +41,8 @@ struct LiveSample
     bool playByPlay = true;
     bool scoreboard = true;
     bool boxScore = true;
-    int periods = 4;
+    int periods = 4;               // of the play-by-play and the scoreboard
+    int boxPeriods = -1;           // of the box score; -1: as many
 };
 
 // Players named "<Prefix><n>" "Player", shirt numbers "n".
