@@ -360,3 +360,38 @@ TEST_F(XmlGameImportTest, BaseballBoxScore)
     EXPECT_TRUE(ReadBytes(logFile).contains("Data for Ng Cy was not imported"));
     EXPECT_TRUE(ReadBytes(file).contains("<imported importdate="));
 }
+
+TEST_F(XmlGameImportTest, PlayByPlayOnlyAskedForReplacesOnlyWhatTheFileHas)
+{
+    exec("insert into MATCHACTIONS (MATCHID, ACTIONNO) values (?, 500)", {matchId});
+    // Without a play-by-play the match's actions stay; the match stays unplayed.
+    LiveSample none = sample();
+    none.playByPlay = false;
+    ASSERT_TRUE(importLive(none, true));
+    EXPECT_EQ(count("MATCHACTIONS", QStringLiteral("MATCHID=%1").arg(matchId)), 1);
+    EXPECT_EQ(matchRow()["PLAYED"].toString(), QStringLiteral("F"));
+    EXPECT_EQ(count("GAMEPLAYERS"), 0);
+
+    // An empty play-by-play empties them.
+    WriteBytes(file, "<livegame><msg><gameinfo><game no=\"" + QByteArray::number(matchId) +
+                         "\"/><comp id=\"77\"/></gameinfo><playbyplay/></msg></livegame>");
+    ASSERT_TRUE(ImportBasketballXmlGame(conn(), stats, file, {}, {}, true));
+    EXPECT_EQ(count("MATCHACTIONS", QStringLiteral("MATCHID=%1").arg(matchId)), 0);
+    // Stamped although nothing was logged (no log files given).
+    EXPECT_TRUE(ReadBytes(file).contains("importtype=\"play by play only\"/></livegame>\r\n"));
+}
+
+TEST_F(XmlGameImportTest, PlayingNumbersAndWindows1252Names)
+{
+    LiveSample s = sample();
+    s.teams[0].players[0].updateNumber = true;  // Hawk1: 44 becomes 4
+    s.teams[0].players[2].fname = QStringLiteral("Ren\u00e9");
+    QByteArray bytes = LiveSampleXml(s);
+    // The same file as a scoring system without UTF-8 writes it: no declaration, Windows-1252.
+    bytes = bytes.mid(bytes.indexOf('\n') + 1).replace("Ren\xC3\xA9", "Ren\xE9");
+    WriteBytes(file, bytes);
+    ASSERT_TRUE(ImportBasketballXmlGame(conn(), stats, file, logFile, addedLog, false));
+    EXPECT_EQ(scalar("select PLAYNO from REGPLAY where PLAYER_ID=9000").toString(), QStringLiteral("4"));
+    EXPECT_EQ(count("PLAYRAW", QString::fromUtf8("FIRST_NAME='Ren\u00e9'")), 1);
+    EXPECT_TRUE(ReadBytes(file).startsWith("<?xml version=\"1.0\" encoding=\"WINDOWS-1252\"?>\r\n<livegame>"));
+}
