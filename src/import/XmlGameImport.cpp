@@ -196,8 +196,19 @@ private:
 bool BasketballImport::identify()
 {
     matchId = game.matchId;
-    groupNo = ScalarInt(tr, QStringLiteral("Select GroupNo from Matches where Match_ID=?"), {matchId});
-    compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {matchId});
+    // The match row once: its group, competition, sides and import state.
+    db::Query match(tr, QStringLiteral("Select GroupNo, Comp_ID, Team_1, Team_2, Imported2, Played from Matches"
+                                       " where Match_ID=?"));
+    match.setParams({matchId});
+    match.open();
+    const bool found = !match.eof();
+    groupNo = found ? match.asVariant(0).toInt() : 0;
+    compId = found ? match.asVariant(1).toInt() : 0;
+    teamIds[1] = found ? match.asVariant(2).toInt() : 0;
+    teamIds[2] = found ? match.asVariant(3).toInt() : 0;
+    const bool imported = found && match.asString(4) == QLatin1String("T");
+    const bool played = found && match.asString(5) == QLatin1String("T");
+    match.close();
     if (game.compOnlineId > 0) {
         compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
         if (compId == 0 && !tally)
@@ -212,14 +223,8 @@ bool BasketballImport::identify()
                  true);
         return false;
     }
-    const bool imported =
-        ScalarText(tr, QStringLiteral("Select Imported2 from Matches where Match_ID=?"), {matchId}) == QLatin1String("T");
-    const bool played =
-        ScalarText(tr, QStringLiteral("Select Played from Matches where Match_ID=?"), {matchId}) == QLatin1String("T");
     if (imported && played)
         playByPlayOnly = true;
-    teamIds[1] = ScalarInt(tr, QStringLiteral("Select Team_1 from Matches where Match_ID=?"), {matchId});
-    teamIds[2] = ScalarInt(tr, QStringLiteral("Select Team_2 from Matches where Match_ID=?"), {matchId});
     return true;
 }
 
@@ -453,16 +458,17 @@ void BasketballImport::tallyboardPlayByPlay()
     for (const TallyboardAction &a : game.tallyboardActions) {
         const int teamId = a.side > 0 ? teamIds[a.side] : 0;
         int playerId = 0;
-        if (a.scoringId > 0) {
-            playerId = ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and Team_ID=?"
-                                                    " and Comp_ID=?"),
-                                 {QString::number(a.scoringId), teamId, compId});
+        if (a.scoringId == -1) {
+            playerId = -1;
+        } else {
+            if (a.scoringId > 0)
+                playerId = ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and"
+                                                        " Team_ID=? and Comp_ID=?"),
+                                     {QString::number(a.scoringId), teamId, compId});
             if (playerId == 0 && !a.playerNo.isEmpty())
                 playerId = ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from Regplay where PlayNo=? and"
                                                         " Team_ID=? and Comp_ID=?"),
                                      {a.playerNo, teamId, compId});
-        } else if (a.scoringId == -1) {
-            playerId = -1;
         }
         if ((playerId != 0 && teamId > 0) || !a.report.isEmpty())
             Exec(tr,
@@ -533,21 +539,21 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
         return;
     const QString name =
         ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member});
-    const ColumnList game = Columns(p.game.columns);
+    const ColumnList whole = Columns(p.game.columns);
     if (tally) {
         QStringList sets;
         for (auto it = p.game.columns.cbegin(); it != p.game.columns.cend(); ++it)
             sets << QStringLiteral("Stat%1=?").arg(it.key());
         Exec(tr, QStringLiteral("Update GamePlayers Set %1 where MatchID=? and TeamID=? and PlayerID=?").arg(sets.join(',')),
-             game.values + QVariantList{matchId, teamId, member});
+             whole.values + QVariantList{matchId, teamId, member});
     } else if (p.game.minutes <= 0) {
         Exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=? and PlayerID=?"),
              {matchId, teamId, member});
         log.line(QStringLiteral("%1 -  no games stats imported, no player time was recorded").arg(name));
     } else {
         Exec(tr, QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID%1) Values(?,?,?%2)")
-                     .arg(game.names, game.marks),
-             QVariantList{matchId, teamId, member} + game.values);
+                     .arg(whole.names, whole.marks),
+             QVariantList{matchId, teamId, member} + whole.values);
         log.line(QStringLiteral("%1 -  game stats for entire game imported").arg(name));
     }
     for (const BoxStatLine &period : p.periods) {
