@@ -618,8 +618,9 @@ QString FailureText(const QString &fileName, const QString &what)
 class BaseballImport
 {
 public:
-    BaseballImport(db::Transaction &tr, const BaseballGame &game, const ImportLog &log)
-        : tr(tr), game(game), log(log)
+    BaseballImport(db::Transaction &tr, const BaseballGame &game, const ImportLog &log,
+                   const BoxScoreMemberPicker &pickMember)
+        : tr(tr), game(game), log(log), pickMember(pickMember)
     {
     }
 
@@ -629,6 +630,7 @@ public:
     db::Transaction &tr;
     const BaseballGame &game;
     const ImportLog &log;
+    const BoxScoreMemberPicker &pickMember;
     int matchId = 0, compId = 0, groupNo = 0;
     int teamIds[3] = {0, 0, 0};
     QString teamNames[3];
@@ -675,7 +677,15 @@ int BaseballImport::findMember(int teamId, const QString &name)
         if (member > 0)
             return member;
     }
-    return 0;
+    if (!pickMember)
+        return 0;
+    // The ids come from the database, not from the file.
+    const QString sql = QStringLiteral("Select p.Player_ID,p.Surname,p.First_Name from Playraw p join regplay r on"
+                                       " r.Player_ID=p.Player_ID and r.Team_ID=%1 and r.Comp_ID=%2 where p.Recstatus"
+                                       " in (0,1) and r.Recstatus=1")
+                            .arg(teamId)
+                            .arg(compId);
+    return qMax(0, pickMember(sql, QStringLiteral("Locating ") + name));
 }
 
 void BaseballImport::team(const BaseballTeam &t, int side)
@@ -831,7 +841,7 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
 }
 
 bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                           const QString &logFileName)
+                           const QString &logFileName, const BoxScoreMemberPicker &pickMember)
 {
     if (!QFileInfo::exists(fileName))
         return false;
@@ -843,7 +853,7 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 
     int matchId = 0;
     const bool committed = InOneTransaction(conn, fileName, log, [&](db::Transaction &tr) {
-        BaseballImport import(tr, game, log);
+        BaseballImport import(tr, game, log, pickMember);
         if (!import.identify()) {
             log.line(QStringLiteral("Import of file %1 cancelled because no matching game could be found")
                          .arg(FileText(fileName)),

@@ -10,6 +10,8 @@
 // imported last (a stamp that cannot be written is logged and ignored).
 #include <QString>
 
+#include <functional>
+
 namespace pennant {
 class TStatsModule;
 namespace db {
@@ -29,10 +31,19 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
                              const QString &logFileName, const QString &addedPlayersLogFileName,
                              bool playByPlayOnly);
 
+// Asks the user for the member of a box-score player that no name search
+// found: the select of the team's current registrations (member id, surname,
+// first name; to be sorted by the second column, captions "Player ID",
+// "Surname", "First Name") and the title "Locating <name>". Returns the
+// member picked, 0 when cancelled. The windows' callers pass one over the
+// pick-list dialog (PickFromSQLList).
+using BoxScoreMemberPicker = std::function<int(const QString &sql, const QString &title)>;
+
 // The box score into the match of its two teams (by team code, any letter
 // case) on its date. False when the file does not exist, is not well-formed,
-// no such match is found or a statement fails.
+// no such match is found or a statement fails. Without a picker a player no
+// name search finds is logged and skipped.
 bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                           const QString &logFileName);
+                           const QString &logFileName, const BoxScoreMemberPicker &pickMember = {});
 
 } // namespace pennant::import

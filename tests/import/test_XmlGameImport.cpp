@@ -18,6 +18,7 @@ using samples::SampleTeamPoints;
 using samples::LiveSampleXml;
 using samples::BaseballSampleTeam;
 using samples::BaseballSampleXml;
+using pennant::import::BoxScoreMemberPicker;
 
 namespace {
 
@@ -394,4 +395,33 @@ TEST_F(XmlGameImportTest, PlayingNumbersAndWindows1252Names)
     EXPECT_EQ(scalar("select PLAYNO from REGPLAY where PLAYER_ID=9000").toString(), QStringLiteral("4"));
     EXPECT_EQ(count("PLAYRAW", QString::fromUtf8("FIRST_NAME='Ren\u00e9'")), 1);
     EXPECT_TRUE(ReadBytes(file).startsWith("<?xml version=\"1.0\" encoding=\"WINDOWS-1252\"?>\r\n<livegame>"));
+}
+
+TEST_F(XmlGameImportTest, BaseballPlayerNotFoundByNameIsPicked)
+{
+    addComp(3, 4, 3, "SEASON_ID_NEW=1");
+    addTeam(3, 201, -1, QStringLiteral("Hawks Nine"));
+    addTeam(3, 202, -1, QStringLiteral("Owls Nine"));
+    exec("update TEAMS set TEAMCODE='HWK9', RECSTATUS=1 where TEAM_ID=201");
+    exec("update TEAMS set TEAMCODE='OWL9', RECSTATUS=1 where TEAM_ID=202");
+    const int game = addMatch(3, 1, 201, 202, 0, 0, {{"PLAYED", "F"}, {"WINNER", QVariant()}, {"MATCH_DATE", QDate(2024, 3, 9)}});
+    exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (9300, 'Nguyen', 'Cyrus', 1)");
+    exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS) values (90030, 9300, 202, 3, 1)");
+    WriteBytes(file, BaseballSampleXml(QStringLiteral("HWK9"), QStringLiteral("OWL9"), QStringLiteral("03/09/2024"),
+                                       {QStringLiteral("HWK9"), 2, {}}, {QStringLiteral("OWL9"), 2, {{QStringLiteral("Ng Cy"), QStringLiteral("8")}}}));
+    QStringList titles;
+    QList<int> offered;
+    const BoxScoreMemberPicker pick = [&](const QString &sql, const QString &title) {
+        titles << title;
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        for (q.open(); !q.eof(); q.next())
+            offered << q.asVariant(0).toInt();
+        return offered.value(0);
+    };
+    ASSERT_TRUE(ImportBaseballXmlGame(conn(), stats, file, logFile, pick));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Locating Ng Cy")});
+    EXPECT_EQ(offered, QList<int>{9300});
+    EXPECT_EQ(count("GAMEPLAYERS", QStringLiteral("MATCHID=%1 and PLAYERID=9300 and PLAYNO='8'").arg(game)), 1);
+    EXPECT_EQ(scalar("select WINNER from MATCHES where MATCH_ID=?", {game}).toInt(), 0); // equal runs
 }
