@@ -110,22 +110,6 @@ double RoundHalfUp(int digits, double value)
     return negative ? -result : result;
 }
 
-QString GetXmlAttribute(const QDomNode &node, const QString &name, const QString &defaultValue)
-{
-    const QDomElement e = node.toElement();
-    if (e.isNull() || !e.hasAttribute(name))
-        return defaultValue;
-    return e.attribute(name);
-}
-
-QDomNode FindXmlChild(const QDomNode &node, const QString &name)
-{
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-        if (c.nodeName() == name)
-            return c;
-    return {};
-}
-
 void Base64EncodeFile(const QString &source, const QString &dest)
 {
     QFile in(source);
