@@ -81,6 +81,15 @@ public:
             q->setParams(params);
             q->execute();
         }
+        // The first column of the first row, null when there is none.
+        QVariant value(const QVariantList &params)
+        {
+            q->setParams(params);
+            q->open();
+            const QVariant v = q->eof() ? QVariant() : q->asVariant(0);
+            q->close();
+            return v;
+        }
     };
 
     Prepared &statement(const QString &sql)
@@ -183,10 +192,10 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
         }
         if (p.minutes == 0)
             continue;  // did not play: no row, and his registration is left alone
-        const QString stored = scalar(tr,
-                                      QStringLiteral("Select Coalesce(p.Surname,'') || ', '|| Coalesce(p.First_name,'') "
-                                                     "from Playraw p where p.Player_ID=:P"),
-                                      {playerId})
+        const QString stored = rows.statement(QStringLiteral("Select Coalesce(p.Surname,'') || ', '|| "
+                                                             "Coalesce(p.First_name,'') from Playraw p where "
+                                                             "p.Player_ID=:P"))
+                                   .value({playerId})
                                    .toString();
         const bool live = g.layout == ExportLayout::LiveStatistics;
         rows.playerRow(teamId, playerId, p.playNo, stored, p.stats, live ? nullptr : &p.stat28Base);
@@ -435,7 +444,9 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
     for (const TExportPlayerLine &p : g.players) {
         const int teamId = teams[p.side - 1];
         int playerId = p.key;
-        if (scalar(tr, QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"), {p.key}).toInt() == 0) {
+        if (rows.statement(QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"))
+                .value({p.key})
+                .toInt() == 0) {
             playerId = scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
                                                  "Upper(Surname)=:US"),
                               {p.firstName.toUpper(), p.surname.toUpper()})
