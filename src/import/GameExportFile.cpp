@@ -107,6 +107,9 @@ public:
         const double v = t.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             fail(index, QStringLiteral("value %1 \"%2\" is not a number").arg(valueNo).arg(text));
+        // No statistic of one game comes near this; beyond it sums would overflow.
+        if (std::fabs(v) > 1e6)
+            fail(index, QStringLiteral("value %1 \"%2\" is out of range").arg(valueNo).arg(text));
         return v;
     }
 

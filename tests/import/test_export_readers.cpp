@@ -172,6 +172,7 @@ TEST(ExportReaders, RefuseBadFilesNamingFileAndLine)
         {"minutes 1a", ExportLayout::NameKeyed, replaced(named, 2, 29, "1a:00"), 3, "the time played \"1a:00\""},
         {"seconds missing", ExportLayout::KeyCarrying, replaced(keyed, 2, 30, "12"), 3, "the time played \"12\""},
         {"value not a number", ExportLayout::NameKeyed, replaced(named, 0, 6, "three"), 1, "value 3 \"three\""},
+        {"value out of range", ExportLayout::LiveStatistics, replaced(named, 1, 5, "7e78"), 2, "value 2 \"7e78\" is out of range"},
         {"player key", ExportLayout::KeyCarrying, replaced(keyed, 3, 2, "P7"), 4, "the player key \"P7\""},
         {"team key", ExportLayout::KeyCarrying, replaced(keyed, 0, 2, ""), 1, "the team key \"\""},
         {"short player line", ExportLayout::NameKeyed, truncated(named, 1, 10), 2, "6 values where 26"},
