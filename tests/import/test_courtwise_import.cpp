@@ -143,6 +143,15 @@ TEST_F(CourtwiseImportTest, StatisticsExporterFromTheMainWindowGetsTheNoticeAndT
     EXPECT_EQ(player.played().size(), 1);
     EXPECT_EQ(located, 1);
     EXPECT_TRUE(script.asked().isEmpty());
+
+    // Without a key player (no X display) the command says so and goes on.
+    sys::setKeyMacroPlayer(nullptr);
+    ASSERT_EQ(ImportCourtwiseGame(conn(), stats, games + "/final.bbg", {"/x/courttally", games},
+                                  ImportCaller::MainWindow, 0, 0, choices),
+              Match);
+    ASSERT_EQ(script.asked().size(), 2);
+    EXPECT_EQ(script.asked().at(0).text, ClickExportNotice);
+    EXPECT_TRUE(script.asked().at(1).text.startsWith("The keys that press Export cannot be sent on this computer."));
 }
 
 TEST_F(CourtwiseImportTest, WhatEndsTheCommandBeforeAnyImport)
