@@ -13,6 +13,7 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
+#include "import/ImportedPlayer.h"
 #include "ladders/StatsViewActions.h"
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
@@ -42,9 +43,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
-        {QStringLiteral("MainCommands: CreateTeamGameFiles1Click"), QStringLiteral("the Courtwise team game files")},
-        {QStringLiteral("MainCommands: ImportMatches1Click"), QStringLiteral("the Courtwise match import")},
-        {QStringLiteral("MainCommands: LaunchCourtwise1Click"), QStringLiteral("the start of the Courtwise program")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("SetUploaderWindow"), QStringLiteral("the uploader (the upload to the web)")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
@@ -188,6 +186,9 @@ const QList<THookProbe> &InstallableHooks()
         p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
                              [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
                    {QString::fromUtf8(GameImporterWindowName)});
+        p << swapProbe(QStringLiteral("SetImportedPlayerWindow"), [](gameimport::ImportedPlayerWindow w) {
+            return gameimport::SetImportedPlayerWindow(std::move(w));
+        });
         p << refProbe(QStringLiteral("GroupWindows().pickFromList"),
                       []() -> auto & { return mail::GroupWindows().pickFromList; });
         p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });

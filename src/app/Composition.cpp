@@ -4,6 +4,7 @@
 #include "app/CompetitionDrawWindows.h"
 #include "app/CompetitionPickerWindows.h"
 #include "app/CompetitionWindows.h"
+#include "app/CourtwiseCommands.h"
 #include "app/ConfigurationWindows.h"
 #include "app/ContractWindows.h"
 #include "app/DrawWindows.h"
@@ -78,6 +79,7 @@ const QList<InstallStep> &steps()
         {"InstallMatchOfficialWindows", InstallMatchOfficialWindows},
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
+        {"InstallCourtwiseCommands", InstallCourtwiseCommands},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -4,6 +4,7 @@
 #include "platform/sys/KeyMacro.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace pennant {
@@ -69,6 +70,16 @@ sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const 
         if (sys::KeyMacroPlayer *player = sys::keyMacroPlayer())
             player->play(handle.processId(), macro);
     return handle;
+}
+
+int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro)
+{
+    sys::ProgramHandle handle = RunProgram(exe, workDir, args, macro);
+    if (!handle)
+        return -1;
+    while (!handle.waitForFinished(10))
+        QCoreApplication::processEvents();
+    return handle.exitedNormally() ? handle.exitCode() : -1;
 }
 
 void ShowHelpTopic(QWidget *form, int helpContext, const QString &page, const QString &anchor)

@@ -507,6 +507,110 @@ TEST_F(PickerFormTest, NonCompetitiveProcessingOfTheSelectedRealMatches)
     EXPECT_EQ(script.asked().size(), 2);
 }
 
+// ---------------------------------------------------------------- game-file and exchange commands
+
+TEST_F(PickerFormTest, ExchangeItemsShowAsSportClientAndRowSay)
+{
+    addComp(60, "Basketball A", 6, 1, 1);
+    addTeam(60, 601);
+    addTeam(60, 602);
+    addMatch(6001, 60, 1, -1, 601, 602);
+    const auto items = [](TPickMatchForm &form) {
+        QStringList shown;
+        for (QAction *a : form.popupMenu()->actions())
+            if (a->isVisible() && !a->isSeparator() && !a->menu())
+                shown << a->text() + (a->isEnabled() ? "" : " (disabled)");
+        return shown;
+    };
+    const QStringList always = {"Edit/Add Round Description", "Edit Match Status", "Print Match Report"};
+    const QStringList files = {"Make a Match Import File", "Make a Match Export File"};
+    const struct {
+        const char *what;
+        int comp;
+        int defaultSport;
+        const char *client;
+        bool played;
+        QStringList exchange;
+    } cases[] = {
+        {"football league", League, 1, "0001", false, files},
+        {"basketball competition", 60, 1, "0001", false,
+         QStringList{"Export Match to Courtwise", "Import Match From Courtwise"} + files},
+        {"basketball by default", League, 6, "0001", false,
+         QStringList{"Make a Playtrace export file", "Import Match from Playtrace", "Make a Tavrix 3x3 Match Export"} +
+             files},
+        {"federation, unplayed", League, 1, "0003", false,
+         QStringList{"Create a Tavrix Game File  (disabled)", "Import a Tavrix Game File"} + files},
+        {"federation, played", League, 1, "0003", true,
+         QStringList{"Create a Tavrix Game File ", "Import a Tavrix Game File"} + files},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Globals().DefaultSport = c.defaultSport;
+        Globals().ClientID = c.client;
+        exec("update MATCHES set PLAYED=?", {c.played ? "T" : "F"});
+        auto form = picker(c.comp);
+        focus(*form, {c.comp == League ? 9001 : 6001});
+        emit form->popupMenu()->aboutToShow();
+        EXPECT_EQ(items(*form), always + c.exchange);
+    }
+    Globals().DefaultSport = 0;
+    Globals().ClientID.clear();
+}
+
+TEST_F(PickerFormTest, PlaytraceExportWalksTheSelectionAndStopsAtAMatchWithoutVenue)
+{
+    QList<int> written;
+    const PickerMatchWriter before = SetPlaytraceMatchExport([&](int id) { written << id; });
+    exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (91, 'Hall', 1)");
+    exec("update MATCHES set GROUND_ID=91 where COMP_ID=?", {League});
+    addMatch(9005, League, 1, -1, 901, -1);   // a bye
+    addMatch(9006, League, 1, -1, 0, 902);    // an undecided side
+    auto form = picker(League);
+    focus(*form, {9001, 9005, 9006, 9002});
+    script.answer(Button::Yes, "Make Playtrace export files from the 4 selected file(s)");
+    form->MakeaPlaytraceexportfile1Click();
+    EXPECT_EQ(written, (QList<int>{9001, 9002}));
+    EXPECT_EQ(script.asked().last().text, "Playtrace export completed");
+
+    // A row without venue stops the loop there, without the completion message.
+    written.clear();
+    script.clear();
+    exec("update MATCHES set GROUND_ID=null where MATCH_ID=9002");
+    form->LoadMatches();
+    focus(*form, {9001, 9002});
+    script.answer(Button::Yes, "Make Playtrace export files from the 2 selected file(s)");
+    form->MakeaPlaytraceexportfile1Click();
+    EXPECT_EQ(written, QList<int>{9001});
+    EXPECT_EQ(script.asked().last().text,
+              "The game between Side 903 and Side 904 has no valid venue, no export file can be created until a venue "
+              "is assigned");
+
+    // No: nothing written. Without the 3x3 writer: not available yet.
+    written.clear();
+    script.clear();
+    script.answer(Button::No);
+    form->MakeaPlaytraceexportfile1Click();
+    EXPECT_TRUE(written.isEmpty());
+    form->MakeaTavrix3x3MatchExport1Click();
+    EXPECT_EQ(script.asked().last().text, "The Tavrix 3on3 export is not available yet.");
+    SetPlaytraceMatchExport(before);
+}
+
+TEST_F(PickerFormTest, ImportsNeedTheAddEditAndDeleteRights)
+{
+    auto form = picker(League);
+    UserRights().LoadFromLevelStr("TTFF" + QString(46, QLatin1Char('T')));
+    for (auto handler : {&TPickMatchForm::HoopImportExecute, &TPickMatchForm::ImportMatchfromPlaytrace1Click}) {
+        try {
+            (form.get()->*handler)();
+            ADD_FAILURE() << "no refusal";
+        } catch (const EPYCException &e) {
+            EXPECT_EQ(e.message(), "You must have add, edit and delete rights to import data");
+        }
+    }
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
 // ---------------------------------------------------------------- round description
 
 TEST_F(PickerFormTest, RoundDescriptionInsertsThenReopensLocked)

@@ -224,6 +224,8 @@ void TParamExpertForm::openSelect()
 {
     FIBParamQuery->close();
     FIBParamQuery->setSelectSql(order_.isEmpty() ? sql_ : sql_ + u'\n' + order_);
+    for (int i = 0; i < params_.size(); ++i)
+        FIBParamQuery->setParam(i, params_.at(i));
     FIBParamQuery->open();
     applyCaptions();
     fitColumns();
@@ -344,7 +346,7 @@ void TParamExpertForm::focusDefault(int defaultValue, const QString &instruction
 
 void TParamExpertForm::OpenChoiceList(const QString &sql, const QString &sortColumn, const QString &captions,
                                       const QString &caption, const QString &optionText, bool showFilter,
-                                      int defaultValue)
+                                      int defaultValue, const QVariantList &params)
 {
     WaitCursor wait;
     order_ = ChoiceOrderClause(sortColumn);
@@ -352,7 +354,7 @@ void TParamExpertForm::OpenChoiceList(const QString &sql, const QString &sortCol
     ParamGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     sql_ = QString(sql).replace(u'\n', u' ').replace(u'\r', u' ');
     captions_ = captions;
-    params_.clear();
+    params_ = params;
     openSelect();
     multi_ = false;
     ParamGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -547,10 +549,10 @@ QVariant PickFromSQLList(const QString &sql, const QString &sortColumn, const QS
 
 QVariant PickFromChoiceList(const QString &sql, const QString &sortColumn, const QString &captions,
                             QString &description, const QString &optionText, bool *option, bool showFilter,
-                            int defaultValue, const QVariant &current)
+                            int defaultValue, const QVariant &current, const QVariantList &params)
 {
     TParamExpertForm dialog;
-    dialog.OpenChoiceList(sql, sortColumn, captions, description, optionText, showFilter, defaultValue);
+    dialog.OpenChoiceList(sql, sortColumn, captions, description, optionText, showFilter, defaultValue, params);
     dialog.setWindowTitle(description);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted && option)

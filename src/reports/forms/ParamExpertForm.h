@@ -52,7 +52,8 @@ public:
     // shown, the "Filter" pop-up when ShowFilter, the option box when
     // OptionText is given.
     void OpenChoiceList(const QString &sql, const QString &sortColumn, const QString &captions, const QString &caption,
-                        const QString &optionText, bool showFilter, int defaultValue);
+                        const QString &optionText, bool showFilter, int defaultValue,
+                        const QVariantList &params = {});
 
     // Every column of the focused row, in order (empty when none).
     QVariantList GetSelectedValues() const;
@@ -117,7 +118,7 @@ QVariant PickFromSQLList(const QString &sql, const QString &sortColumn, const QS
 // A choice with an optional option box and the match filter: see PickFromChoiceListResult.
 QVariant PickFromChoiceList(const QString &sql, const QString &sortColumn, const QString &captions,
                             QString &description, const QString &optionText, bool *option, bool showFilter,
-                            int defaultValue, const QVariant &current = {});
+                            int defaultValue, const QVariant &current = {}, const QVariantList &params = {});
 // The whole focused row: see PickManyFromSQLListResult.
 QVariantList PickManyFromSQLList(const QString &sql, const QString &sortColumn, const QString &captions,
                                  QString &description, bool descending, const QString &instructions,

@@ -7,7 +7,9 @@
 #include "results/forms/RoundDescForm.h"
 #include "results/forms/VotingForm.h"
 
+#include "competitions/CourtwiseExport.h"
 #include "core/EPYCException.h"
+#include "import/CourtwiseImport.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -66,6 +68,33 @@ MatchStatusWindow &statusSlot()
 {
     static MatchStatusWindow slot;
     return slot;
+}
+
+PickerMatchWriter &playtraceSlot()
+{
+    static PickerMatchWriter slot;
+    return slot;
+}
+
+PickerMatchWriter &tavrix3x3Slot()
+{
+    static PickerMatchWriter slot;
+    return slot;
+}
+
+PickerMatchCommand &commandSlot(int which)
+{
+    static PickerMatchCommand commands[4];
+    return commands[which];
+}
+enum { TavrixGameFile, TavrixGameImport, MatchImportFile, MatchExportFile };
+
+const QString ImportRightsRefusal = QStringLiteral("You must have add, edit and delete rights to import data");
+
+void checkImportRights()
+{
+    if (!UserRights().HasRight(raAdd) || !UserRights().HasRight(raEdit) || !UserRights().HasRight(raDelete))
+        throw EPYCException(ImportRightsRefusal);
 }
 
 void notAvailable(const QString &what)
@@ -154,6 +183,36 @@ MatchReportPrinter SetMatchReportPrinter(MatchReportPrinter printer)
 MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window)
 {
     return std::exchange(statusSlot(), std::move(window));
+}
+
+PickerMatchWriter SetPlaytraceMatchExport(PickerMatchWriter writer)
+{
+    return std::exchange(playtraceSlot(), std::move(writer));
+}
+
+PickerMatchWriter SetTavrix3x3MatchExport(PickerMatchWriter writer)
+{
+    return std::exchange(tavrix3x3Slot(), std::move(writer));
+}
+
+PickerMatchCommand SetTavrixGameFileCommand(PickerMatchCommand command)
+{
+    return std::exchange(commandSlot(TavrixGameFile), std::move(command));
+}
+
+PickerMatchCommand SetTavrixGameImportCommand(PickerMatchCommand command)
+{
+    return std::exchange(commandSlot(TavrixGameImport), std::move(command));
+}
+
+PickerMatchCommand SetMatchImportFileCommand(PickerMatchCommand command)
+{
+    return std::exchange(commandSlot(MatchImportFile), std::move(command));
+}
+
+PickerMatchCommand SetMatchExportFileCommand(PickerMatchCommand command)
+{
+    return std::exchange(commandSlot(MatchExportFile), std::move(command));
 }
 
 TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
@@ -292,16 +351,26 @@ void TPickMatchForm::buildMenu()
                       [this] { guarded([this] { EditRoundDescription(); }); });
     popup_->addAction(QStringLiteral("Edit Match Status"), this, [this] { guarded([this] { EditMatchStatus(); }); });
     popup_->addAction(QStringLiteral("Print Match Report"), this, [this] { guarded([this] { PrintMatchReport(); }); });
-    courtwiseExport_ = popup_->addAction(QStringLiteral("Export Match to Courtwise"), this,
-                                         [] { notAvailable(QStringLiteral("match export to Courtwise")); });
-    courtwiseImport_ = popup_->addAction(QStringLiteral("Import Match From Courtwise"), this,
-                                         [] { notAvailable(QStringLiteral("match import from Courtwise")); });
-    connect(popup_, &QMenu::aboutToShow, this, [this] {
-        const QVariant hasResults = FIBMatchQuery.isOpen() && !FIBMatchQuery.isEmpty()
-            ? FIBMatchQuery.value(QStringLiteral("HASRESULTS"))
-            : QVariant();
-        nonCompetitive_->setVisible(hasResults.toString().trimmed() == QLatin1String("F"));
-    });
+    const auto item = [this](const char *caption, const char *name, void (TPickMatchForm::*handler)()) {
+        QAction *a = popup_->addAction(QString::fromUtf8(caption), this, [this, handler] { guarded([this, handler] {
+                                           (this->*handler)();
+                                       }); });
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+    courtwiseExport_ = item("Export Match to Courtwise", "ExporttoHoop", &TPickMatchForm::HoopExportExecute);
+    courtwiseImport_ = item("Import Match From Courtwise", "ImportFromHoop", &TPickMatchForm::HoopImportExecute);
+    tavrixCreate_ = item("Create a Tavrix Game File ", "CreateaTavrixGameFile1", &TPickMatchForm::CreateaTavrixGameFile1Click);
+    tavrixImport_ = item("Import a Tavrix Game File", "ImportaTavrixGameFile1", &TPickMatchForm::ImportaTavrixGameFile1Click);
+    playtraceExport_ =
+        item("Make a Playtrace export file", "MakeaPlaytraceexportfile1", &TPickMatchForm::MakeaPlaytraceexportfile1Click);
+    playtraceImport_ =
+        item("Import Match from Playtrace", "ImportMatchfromPlaytrace1", &TPickMatchForm::ImportMatchfromPlaytrace1Click);
+    tavrix3x3_ = item("Make a Tavrix 3x3 Match Export", "MakeaTavrix3x3MatchExport1",
+                      &TPickMatchForm::MakeaTavrix3x3MatchExport1Click);
+    matchImportFile_ = item("Make a Match Import File", "MakeaMatchImportFile1", &TPickMatchForm::MakeaMatchImportFile1Click);
+    matchExportFile_ = item("Make a Match Export File", "MakeaMatchExportFile1", &TPickMatchForm::MakeaMatchExportFile1Click);
+    connect(popup_, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popup_->popup(grid_->viewport()->mapToGlobal(p)); });
 }
@@ -333,9 +402,7 @@ void TPickMatchForm::FormShow()
         nameMode_ = PickerNameMode(comp_);
         if (Tag == 0)
             SetGridMultiSelect(grid_, true);
-        const bool basketball = comp_.sportId == 6;
-        courtwiseExport_->setVisible(basketball);
-        courtwiseImport_->setVisible(basketball);
+        UpdateMenuItems();
         SetUp();
     });
     unsetCursor();
@@ -953,6 +1020,152 @@ void TPickMatchForm::ExportMatches(int format)
     if (format < 1 || format > 3)
         return;
     guarded([&] { ExportGrid(format, grid_, compName_->text() + QLatin1String(ext[format])); });
+}
+
+// ------------------------------------------------ game-file and exchange commands
+
+void TPickMatchForm::UpdateMenuItems()
+{
+    const bool rows = FIBMatchQuery.isOpen() && !FIBMatchQuery.isEmpty();
+    const auto field = [&](const char *name) {
+        return rows ? FIBMatchQuery.value(QString::fromUtf8(name)) : QVariant();
+    };
+    nonCompetitive_->setVisible(field("HASRESULTS").toString().trimmed() == QLatin1String("F"));
+    const bool basketballComp = comp_.sportId == 6;
+    courtwiseExport_->setVisible(basketballComp);
+    courtwiseImport_->setVisible(basketballComp);
+    const bool federation = Globals().ClientID == QLatin1String("0003");
+    tavrixCreate_->setVisible(federation);
+    tavrixImport_->setVisible(federation);
+    tavrixCreate_->setEnabled(field("PLAYED").toString().trimmed() == QLatin1String("T"));
+    const bool basketball = Globals().DefaultSport == 6;
+    playtraceExport_->setVisible(basketball);
+    playtraceImport_->setVisible(basketball);
+    tavrix3x3_->setVisible(basketball);
+}
+
+void TPickMatchForm::HoopExportExecute()
+{
+    if (FIBMatchQuery.isEmpty())
+        return;
+    competitions::ExportCourtwiseTeams(conn_, FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt(), -1);
+}
+
+void TPickMatchForm::HoopImportExecute()
+{
+    checkImportRights();
+    const gameimport::TCourtwiseSettings settings = gameimport::ReadCourtwiseSettings(conn_);
+    const int matchId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
+    const int compId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("COMP_ID")).toInt();
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match From Courtwise"), settings.gameFolder,
+                                                    gameimport::CourtwiseFileFilter);
+    if (file.isEmpty())
+        return;
+    try {
+        TWaitForm wait(this);
+        wait.showNow();
+        gameimport::ImportCourtwiseGame(conn_, StatsModule(), file, settings, gameimport::ImportCaller::MatchPicker,
+                                        matchId, compId, gameimport::ProgramImportChoices(), &wait);
+    } catch (const EPYCException &) {
+        throw;  // the refusal of a game file's name, shown by the picker
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
+        return;
+    }
+    reloadAndRelocate();
+}
+
+void TPickMatchForm::ImportMatchfromPlaytrace1Click()
+{
+    checkImportRights();
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match from Playtrace"),
+                                                    Globals().ImportFolder,
+                                                    QStringLiteral("Playtrace Export Files|*.exp"));
+    if (file.isEmpty())
+        return;
+    try {
+        TWaitForm wait(this);
+        wait.showNow();
+        gameimport::ImportPlaytraceExportFile(conn_, StatsModule(), file, gameimport::ProgramImportChoices(), &wait);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("playtrace import"));
+        return;
+    }
+    reloadAndRelocate();
+}
+
+void TPickMatchForm::exportSelected(bool playtrace)
+{
+    const PickerMatchWriter &writer = playtrace ? playtraceSlot() : tavrix3x3Slot();
+    QModelIndexList rows = grid_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    if (!writer) {
+        notAvailable(playtrace ? QStringLiteral("Playtrace export") : QStringLiteral("Tavrix 3on3 export"));
+        return;
+    }
+    const QString question = playtrace ? QStringLiteral("Make Playtrace export files from the %1 selected file(s)")
+                                       : QStringLiteral("Make Tavrix 3on3 export files from the %1 selected file(s)");
+    if (!ui::dialogs().confirm(question.arg(rows.size())))
+        return;
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &i : rows) {
+        FIBMatchQuery.setRecNo(i.row() + 1);
+        const auto value = [&](const char *name) { return FIBMatchQuery.value(QString::fromUtf8(name)); };
+        if (value("TEAM_1").toInt() <= 0 || value("TEAM_2").toInt() <= 0)
+            continue;  // a bye or an undecided side
+        if (value("GROUND_ID").toInt() == 0) {
+            ui::dialogs().message(QStringLiteral("The game between %1 and %2 has no valid venue, no export file can be "
+                                                 "created until a venue is assigned")
+                                      .arg(value("TEAM1NAME").toString(), value("TEAM2NAME").toString()),
+                                  ui::Icon::Warning);
+            return;
+        }
+        writer(value("MATCH_ID").toInt());
+    }
+    ui::dialogs().message(playtrace ? QStringLiteral("Playtrace export completed")
+                                    : QStringLiteral("Tavrix 3on3 export completed"));
+}
+
+void TPickMatchForm::MakeaPlaytraceexportfile1Click()
+{
+    exportSelected(true);
+}
+
+void TPickMatchForm::MakeaTavrix3x3MatchExport1Click()
+{
+    exportSelected(false);
+}
+
+void TPickMatchForm::runMatchCommand(const PickerMatchCommand &command, const QString &what)
+{
+    if (!command) {
+        notAvailable(what);
+        return;
+    }
+    const int matchId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
+    if (command(matchId, this))
+        SetUp();
+}
+
+void TPickMatchForm::CreateaTavrixGameFile1Click()
+{
+    runMatchCommand(commandSlot(TavrixGameFile), QStringLiteral("Tavrix game file export"));
+}
+
+void TPickMatchForm::ImportaTavrixGameFile1Click()
+{
+    runMatchCommand(commandSlot(TavrixGameImport), QStringLiteral("Tavrix game file import"));
+}
+
+void TPickMatchForm::MakeaMatchImportFile1Click()
+{
+    runMatchCommand(commandSlot(MatchImportFile), QStringLiteral("match import file"));
+}
+
+void TPickMatchForm::MakeaMatchExportFile1Click()
+{
+    runMatchCommand(commandSlot(MatchExportFile), QStringLiteral("match export file"));
 }
 
 void ShowMatchPickerWindow(db::Connection &connection, int mode, int compId, int compStyle, const QString &caption,

@@ -66,6 +66,22 @@ struct TMatchStatusCall
 using MatchStatusWindow = std::function<bool(const TMatchStatusCall &call)>;
 MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window);
 
+// The picker's exchange commands that other parts of the program build;
+// until one is installed its menu item says it is not available yet.
+// One match written to a file (the Playtrace export with option 1, the Tavrix
+// 3x3 export): the multi-row export loop calls it per selected match.
+using PickerMatchWriter = std::function<void(int matchId)>;
+PickerMatchWriter SetPlaytraceMatchExport(PickerMatchWriter writer);
+PickerMatchWriter SetTavrix3x3MatchExport(PickerMatchWriter writer);
+// A command on the focused match ("Create a Tavrix Game File ", "Import a
+// Tavrix Game File", "Make a Match Import File", "Make a Match Export File");
+// true when the picker should set itself up again.
+using PickerMatchCommand = std::function<bool(int matchId, QWidget *parent)>;
+PickerMatchCommand SetTavrixGameFileCommand(PickerMatchCommand command);
+PickerMatchCommand SetTavrixGameImportCommand(PickerMatchCommand command);
+PickerMatchCommand SetMatchImportFileCommand(PickerMatchCommand command);
+PickerMatchCommand SetMatchExportFileCommand(PickerMatchCommand command);
+
 class TPickMatchForm : public ui::Form
 {
     Q_OBJECT
@@ -109,6 +125,19 @@ public:
     void EditMatchStatus();
     void PrintMatchReport();
     void ExportMatches(int format);
+    // The game-file and exchange commands of the grid's pop-up menu.
+    void HoopExportExecute();
+    void HoopImportExecute();
+    void CreateaTavrixGameFile1Click();
+    void ImportaTavrixGameFile1Click();
+    void MakeaPlaytraceexportfile1Click();
+    void ImportMatchfromPlaytrace1Click();
+    void MakeaTavrix3x3MatchExport1Click();
+    void MakeaMatchImportFile1Click();
+    void MakeaMatchExportFile1Click();
+    // Shows and enables the menu's items as the focused row and the
+    // competition say (done when the menu opens).
+    void UpdateMenuItems();
     void ChooseRadioItem(int index);
     void SetRound(int round);
     void SetPool(int pool);
@@ -186,7 +215,12 @@ private:
     QTableView *grid_ = nullptr;
     ui::DataSetModel *model_ = nullptr;
     QMenu *popup_ = nullptr;
+    void exportSelected(bool playtrace);
+    void runMatchCommand(const PickerMatchCommand &command, const QString &what);
     QAction *nonCompetitive_ = nullptr, *courtwiseExport_ = nullptr, *courtwiseImport_ = nullptr;
+    QAction *tavrixCreate_ = nullptr, *tavrixImport_ = nullptr, *playtraceExport_ = nullptr,
+            *playtraceImport_ = nullptr, *tavrix3x3_ = nullptr, *matchImportFile_ = nullptr,
+            *matchExportFile_ = nullptr;
 };
 
 // Opens the picker for a call of the competition picker, the regrading form

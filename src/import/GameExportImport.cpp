@@ -1,0 +1,485 @@
+#include "import/GameExportImport.h"
+
+#include "core/WaitProgress.h"
+#include "fixtures/KnockoutProgression.h"
+#include "ladders/MatchLadderPoints.h"
+#include "ladders/StatsModule.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+
+namespace pennant::gameimport {
+
+namespace {
+
+const QString NoGameFound = QStringLiteral("No game could be found for this import file. Import will be cancelled.");
+const QString NotImported =
+    QStringLiteral("%1 has not had his/her data imported. You will need to do this at a later stage.");
+
+QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    return q.eof() ? QVariant() : q.asVariant(0);
+}
+
+void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
+void say(WaitProgress *progress, int line, const QString &text)
+{
+    if (progress) {
+        progress->setLine(line, text);
+        progress->processEvents();
+    }
+}
+
+// The row writers of one import: one prepared upsert per table and column set.
+class RowWriter
+{
+public:
+    RowWriter(db::Transaction &tr, int matchId) : tr_(tr), matchId_(matchId) {}
+
+    void teamRow(int teamId, int pass, const TStatValues &stats, const double *stat28Base)
+    {
+        upsert(QStringLiteral("TeamStat"), QStringLiteral("MatchID,TeamID,PeriodNo"), {matchId_, teamId, pass}, {},
+               stats);
+        if (stat28Base)
+            statement(QStringLiteral("Update TeamStat Set STAT28=:B+Coalesce(STAT22,0)-Coalesce(STAT23,0) "
+                                     "where MatchID=:M and TeamID=:T and PeriodNo=:P"))
+                .run({*stat28Base, matchId_, teamId, pass});
+    }
+
+    void playerRow(int teamId, int playerId, const QString &playNo, const QString &playerName,
+                   const TStatValues &stats, const double *stat28Base)
+    {
+        upsert(QStringLiteral("GamePlayers"), QStringLiteral("MatchID,TeamID,PlayerID"), {matchId_, teamId, playerId},
+               {{QStringLiteral("PlayNo"), playNo.left(3)}, {QStringLiteral("PlayerName"), playerName.left(102)}},
+               stats);
+        if (stat28Base)
+            statement(QStringLiteral("Update GamePlayers Set STAT28=:B+Coalesce(STAT22,0)-Coalesce(STAT23,0) "
+                                     "where MatchID=:M and TeamID=:T and PlayerID=:P"))
+                .run({*stat28Base, matchId_, teamId, playerId});
+    }
+
+    struct Prepared
+    {
+        std::unique_ptr<db::Query> q;
+        void run(const QVariantList &params)
+        {
+            q->setParams(params);
+            q->execute();
+        }
+        // The first column of the first row, null when there is none.
+        QVariant value(const QVariantList &params)
+        {
+            q->setParams(params);
+            q->open();
+            const QVariant v = q->eof() ? QVariant() : q->asVariant(0);
+            q->close();
+            return v;
+        }
+    };
+
+    Prepared &statement(const QString &sql)
+    {
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            Prepared p{std::make_unique<db::Query>(tr_, sql)};
+            p.q->prepare();
+            it = prepared_.emplace(sql, std::move(p)).first;
+        }
+        return it->second;
+    }
+
+private:
+    void upsert(const QString &table, const QString &keys, const QVariantList &keyValues,
+                const QList<QPair<QString, QVariant>> &texts, const TStatValues &stats)
+    {
+        QStringList columns = keys.split(QLatin1Char(','));
+        QVariantList values = keyValues;
+        for (const auto &t : texts) {
+            columns << t.first;
+            values << t.second;
+        }
+        for (auto it = stats.cbegin(); it != stats.cend(); ++it) {
+            columns << QStringLiteral("STAT%1").arg(it.key());
+            values << it.value();
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        statement(QStringLiteral("Update or Insert into %1 (%2) Values (%3) matching (%4)")
+                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), keys))
+            .run(values);
+    }
+
+    db::Transaction &tr_;
+    int matchId_;
+    std::map<QString, Prepared> prepared_;
+};
+
+bool doCareer(db::Connection &conn)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().startsWith(QLatin1Char('T'),
+                                                                                          Qt::CaseInsensitive);
+}
+
+void rebuildPlayers(db::Connection &conn, TStatsModule &stats, int matchId, WaitProgress *progress)
+{
+    (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, progress != nullptr, false, doCareer(conn), false, true,
+                                   false, progress);
+}
+
+// The name-keyed and live-statistics imports share everything but the
+// values' order, the match location and the last-played-round statements.
+int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g, TLocatedMatch m, bool currentOnly,
+                 const TImportChoices &choices, WaitProgress *progress)
+{
+    const int matchId = m.matchId;
+    const ImportedPlayerWindow &askPlayer =
+        choices.matchImportedPlayer ? choices.matchImportedPlayer : ImportedPlayerWindowHook();
+    say(progress, 0, QStringLiteral("Importing "));
+
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    RowWriter rows(tr, matchId);
+    const int teamOf[3] = {0, m.firstTeam, m.secondTeam};
+
+    int scoreA = 0, scoreB = 0;  // match side 1 and side 2
+    for (const TExportTeamLine &t : g.teams) {
+        say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
+        const bool live = g.layout == ExportLayout::LiveStatistics;
+        rows.teamRow(teamOf[t.side], t.pass, t.stats, live ? nullptr : &t.stat28Base);
+        if (t.pass == 0) {
+            const bool onSideOne = (t.side == 1) != m.reversed;
+            (onSideOne ? scoreA : scoreB) = t.points;
+        }
+    }
+
+    for (const TExportPlayerLine &p : g.players) {
+        const int teamId = teamOf[p.side];
+        int playerId = FindRegisteredPlayer(tr, p.firstName, p.surname, teamId, m.compId);
+        if (playerId == 0) {
+            TImportedPlayerCall call;
+            call.surname = p.surname;
+            call.firstName = p.firstName;
+            call.teamId = teamId;
+            call.compId = m.compId;
+            call.clubId = scalar(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=:TID"),
+                                 {teamId})
+                              .toInt();
+            call.playNo = p.playNo;
+            call.matchDate = m.matchDate;
+            const TImportedPlayerChoice choice = askPlayer ? askPlayer(call) : TImportedPlayerChoice{};
+            playerId = ResolveImportedPlayer(tr, call, choice);
+            if (playerId <= 0) {
+                ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                continue;
+            }
+        }
+        if (p.minutes == 0)
+            continue;  // did not play: no row, and his registration is left alone
+        const QString stored = rows.statement(QStringLiteral("Select Coalesce(p.Surname,'') || ', '|| "
+                                                             "Coalesce(p.First_name,'') from Playraw p where "
+                                                             "p.Player_ID=:P"))
+                                   .value({playerId})
+                                   .toString();
+        const bool live = g.layout == ExportLayout::LiveStatistics;
+        rows.playerRow(teamId, playerId, p.playNo, stored, p.stats, live ? nullptr : &p.stat28Base);
+        rows.statement(QStringLiteral("Update Seasonstats p Set p.NeedsRebuild='T' where p.PlayerID=:P and "
+                                      "p.TeamID=:T and p.CompID=:C"))
+            .run({playerId, teamId, m.compId});
+        rows.statement(QStringLiteral("Update Regplay Set Is_Active='T' where Player_ID=:P and Team_ID=:T and "
+                                      "Comp_ID=:C"))
+            .run({playerId, teamId, m.compId});
+    }
+
+    const int team1 = m.reversed ? m.secondTeam : m.firstTeam;
+    const int team2 = m.reversed ? m.firstTeam : m.secondTeam;
+    const int winner = scoreA > scoreB ? team1 : scoreB > scoreA ? team2 : 0;
+    exec(tr,
+         QStringLiteral("Update Matches Set Winner=:W,Team_1_Score=:T1,Team_2_Score=:T2,Played='T',Imported='T' "
+                        "where Match_ID=:MID"),
+         {winner, scoreA, scoreB, matchId});
+
+    // The result bookkeeping of a saved result.
+    stats.UpdateResultDescriptions(tr, matchId);
+    fixtures::AdvanceKnockoutTeams(tr, matchId);
+    fixtures::SetTournamentFinishPositions(tr, matchId);
+    stats.UpdateTeamSeasonStats(tr, m.firstTeam, m.compId);
+    stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
+    RecalcMatchLadderPoints(tr, matchId);
+    const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
+    exec(tr,
+         QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
+                        "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:C")
+             .arg(current),
+         {m.compId});
+    if (m.groupNo > 0)
+        exec(tr,
+             QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where %1"
+                            "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:C and "
+                            "c.GroupNo=:G")
+                 .arg(current),
+             {m.compId, m.groupNo});
+    action.commit();
+
+    rebuildPlayers(conn, stats, matchId, progress);
+    return matchId;
+}
+
+TLocatedMatch locate(db::Connection &conn, const TImportChoices &choices, const QString &select,
+                     const QVariantList &params, const TGameExport &g, int preselect)
+{
+    if (!choices.locateMatch)
+        return {};
+    bool reversed = false;
+    const int matchId = choices.locateMatch(
+        select, params, QStringLiteral("Locating match %1 vs %2").arg(g.team(1).name, g.team(2).name), preselect,
+        reversed);
+    if (matchId <= 0)
+        return {};
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return ReadImportMatch(tr, matchId, reversed);
+}
+
+} // namespace
+
+TImportChoices &ProgramImportChoices()
+{
+    static TImportChoices choices;
+    return choices;
+}
+
+QString LocateExportMatchSelect(bool withCompFilter)
+{
+    QString sql = QStringLiteral(
+        "Select m.Match_ID,m.Match_Date,Coalesce(g.GroupName,m.GroupNo) as Pool,m.RoundNo,t1.Ladder_Name as Team1,"
+        "t2.Ladder_Name as Team2,c.Name as CompName,m.Imported from Matches m  join Teams t1 on t1.Team_ID=m.Team_1 "
+        "join Teams t2 on t2.Team_ID=m.Team_2 join Comp c on m.Comp_ID=c.Comp_ID and c.Recstatus=1 left outer join "
+        "CompGroups g on (m.Comp_ID=g.CompID) and (m.GroupNo=g.GroupNo) where m.Team_1>0 and m.Team_2>0 and "
+        "m.Recstatus=1 and m.Match_Date<=current_date");
+    if (withCompFilter)
+        sql += QStringLiteral(" and m.Comp_ID=:CompID");
+    return sql;
+}
+
+QString LocatePlaytraceMatchSelect()
+{
+    return QStringLiteral(
+        "Select m.Match_ID,m.Match_Date,Coalesce(g.GroupName,m.GroupNo) as Pool,m.RoundNo,"
+        "Coalesce(t1.Name||' ('||t1.NickName||')',t1.Name) as Team1,"
+        "Coalesce(t2.Name||' ('||t2.NickName||')',t2.Name) as Team2,c.Name as CompName,m.Imported from Matches m  "
+        "join Teams t1 on t1.Team_ID=m.Team_1 join Teams t2 on t2.Team_ID=m.Team_2 join Comp c on "
+        "m.Comp_ID=c.Comp_ID and c.Recstatus=1 left outer join CompGroups g on (m.Comp_ID=g.CompID) and "
+        "(m.GroupNo=g.GroupNo) where m.Team_1>0 and m.Team_2>0 and m.Recstatus=1 and m.Match_Date<=current_date");
+}
+
+QString LocateMatchCaptions()
+{
+    return QStringLiteral("Match ID\nDate\nGroup\nRound\nTeam 1\nTeam 2\nCompetition\nImported");
+}
+
+QString PickTeamSelect()
+{
+    return QStringLiteral("Select t.Team_ID,Name from Teams t where t.Recstatus in (0,1) and t.Team_ID>0");
+}
+
+QString PickPlayerSelect()
+{
+    return QStringLiteral("Select p.Player_ID,p.Surname,p.First_Name,c.Name from Playraw p join MemberClubs m on "
+                          "p.Player_ID=m.Player_ID join Clubs c on m.Club_ID=c.Club_ID");
+}
+
+TLocatedMatch ReadImportMatch(db::Transaction &tr, int matchId, bool reversed)
+{
+    db::Query q(tr, QStringLiteral("Select Team_1,Team_2,Comp_ID,GroupNo,Match_Date from Matches where Match_ID=:M"));
+    q.setParams({matchId});
+    q.open();
+    if (q.eof())
+        return {};
+    TLocatedMatch m;
+    m.matchId = matchId;
+    m.reversed = reversed;
+    m.firstTeam = reversed ? q.asInt(1) : q.asInt(0);
+    m.secondTeam = reversed ? q.asInt(0) : q.asInt(1);
+    m.compId = q.asInt(2);
+    m.groupNo = q.asInt(3);
+    m.matchDate = q.asDate(4);
+    return m;
+}
+
+int FindRegisteredPlayer(db::Transaction &tr, const QString &firstName, const QString &surname, int teamId,
+                         int compId)
+{
+    return scalar(tr,
+                  QStringLiteral("Select p.Player_ID from Playraw p,RegPlay r\n"
+                                 "where p.Player_ID=r.Player_ID\n"
+                                 "and r.Team_ID=:TeamID and r.Comp_ID=:CompID and p.Recstatus in (0,1) and "
+                                 "r.RecStatus=1\n"
+                                 "and Upper(First_Name) =:FirstName\n"
+                                 "and Upper(Surname)=:Surname"),
+                  {teamId, compId, firstName.toUpper(), surname.toUpper()})
+        .toInt();
+}
+
+int ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName, int matchId, int compId,
+                         const TImportChoices &choices, WaitProgress *progress)
+{
+    const TGameExport g = ReadGameExportFile(ExportLayout::NameKeyed, fileName);
+    TLocatedMatch m;
+    if (matchId == 0) {
+        m = locate(conn, choices, LocateExportMatchSelect(compId > 0), compId > 0 ? QVariantList{compId} : QVariantList{},
+                   g, -100);
+        if (m.matchId <= 0) {
+            ui::dialogs().message(NoGameFound, ui::Icon::Error);
+            return 0;
+        }
+    } else {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        m = ReadImportMatch(tr, matchId, false);
+        if (m.matchId <= 0) {
+            ui::dialogs().message(NoGameFound, ui::Icon::Error);
+            return 0;
+        }
+    }
+    return importMarked(conn, stats, g, m, false, choices, progress);
+}
+
+int ImportPlaytraceExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                              const TImportChoices &choices, WaitProgress *progress)
+{
+    const int preselect = MatchNumberInFileName(fileName);
+    const TGameExport g = ReadGameExportFile(ExportLayout::LiveStatistics, fileName);
+    const TLocatedMatch m = locate(conn, choices, LocatePlaytraceMatchSelect(), {}, g, preselect);
+    if (m.matchId <= 0) {
+        ui::dialogs().message(NoGameFound, ui::Icon::Error);
+        return 0;
+    }
+    return importMarked(conn, stats, g, m, true, choices, progress);
+}
+
+int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                           const TImportChoices &choices, WaitProgress *progress)
+{
+    Q_UNUSED(stats);
+    if (!QFileInfo(fileName).isFile()) {
+        ui::dialogs().message(QStringLiteral("The import file %1 does not exist.").arg(fileName), ui::Icon::Error);
+        return 0;
+    }
+    const TGameExport g = ReadGameExportFile(ExportLayout::KeyCarrying, fileName);
+
+    // The teams by their keys, else chosen.
+    int teams[2] = {g.team(1).key, g.team(2).key};
+    for (int s = 0; s < 2; ++s) {
+        int count = 0;
+        {
+            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+            count = scalar(tr, QStringLiteral("Select Count(Team_ID) from Teams where Team_ID=:T"), {teams[s]}).toInt();
+        }
+        if (count == 0) {
+            teams[s] = choices.pickTeam ? choices.pickTeam(PickTeamSelect(), QStringLiteral("Locating ") + g.team(s + 1).name)
+                                        : 0;
+            if (teams[s] <= 0) {
+                ui::dialogs().message(QStringLiteral("Import has been aborted, no matching team found."),
+                                      ui::Icon::Error);
+                return 0;
+            }
+        }
+    }
+
+    // The match between them (PickImportMatch).
+    struct Candidate
+    {
+        int matchId, compId, team1;
+        QString description;
+    };
+    QList<Candidate> candidates;
+    QStringList items;
+    {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral(
+                            "Select m.Match_ID,m.Match_Date,m.RoundNo,m.Comp_ID,m.Imported,t1.Ladder_Name as Team1,"
+                            "t2.Ladder_Name as Team2,m.Team_1 from Matches m join Teams t1 on m.Team_1=t1.Team_ID  "
+                            "join Teams t2 on m.Team_2=t2.Team_ID where  ((m.Team_1=:A and m.Team_2=:B) or "
+                            "(m.Team_1=:B2 and m.Team_2=:A2)) order by m.Match_Date ASC"));
+        q.setParams({teams[0], teams[1], teams[1], teams[0]});
+        for (q.open(); !q.eof(); q.next()) {
+            candidates.append({q.asInt(0), q.asInt(3), q.asInt(7), q.asString(5) + QStringLiteral(" vs ") + q.asString(6)});
+            items << QStringLiteral("%1, %2 Round:%3 %4 vs %5 Imported :%6")
+                         .arg(q.asInt(0))
+                         .arg(q.asDate(1).toString(QStringLiteral("dd/MM/yyyy")))
+                         .arg(q.asInt(2))
+                         .arg(q.asString(5), q.asString(6), q.asString(4));
+        }
+    }
+    const int chosen = candidates.isEmpty() || !choices.pickImportMatch ? -1 : choices.pickImportMatch(items);
+    if (chosen < 0 || chosen >= candidates.size()) {
+        ui::dialogs().message(QStringLiteral("No Match could be found for this import file."), ui::Icon::Error);
+        return 0;
+    }
+    const Candidate match = candidates.at(chosen);
+    say(progress, 0, QStringLiteral("Importing ") + match.description);
+
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    RowWriter rows(tr, match.matchId);
+    for (const TExportTeamLine &t : g.teams) {
+        say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
+        rows.teamRow(teams[t.side - 1], t.pass, t.stats, nullptr);
+    }
+    for (const TExportPlayerLine &p : g.players) {
+        const int teamId = teams[p.side - 1];
+        int playerId = p.key;
+        if (rows.statement(QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"))
+                .value({p.key})
+                .toInt() == 0) {
+            playerId = scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
+                                                 "Upper(Surname)=:US"),
+                              {p.firstName.toUpper(), p.surname.toUpper()})
+                           .toInt();
+            if (playerId == 0 && choices.pickPlayer)
+                playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);
+            if (playerId <= 0) {
+                ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                continue;
+            }
+        }
+        rows.playerRow(teamId, playerId, p.playNo, p.surname + QStringLiteral(", ") + p.firstName, p.stats, nullptr);
+        rows.statement(QStringLiteral("Update Seasonstats Set NeedsRebuild='T' where PlayerID=:P and TeamID=:T and "
+                                      "CompID=:C"))
+            .run({playerId, teamId, match.compId});
+    }
+
+    const int score1 = g.closingScore[0], score2 = g.closingScore[1];
+    const int winner = score1 > score2 ? teams[0] : score2 > score1 ? teams[1] : 0;
+    const bool firstOnSideOne = teams[0] == match.team1;
+    const bool secondOnSideOne = teams[1] == match.team1;
+    exec(tr, QStringLiteral("Update Matches m Set m.Winner=:W where m.Match_ID=:M"), {winner, match.matchId});
+    exec(tr,
+         QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+             .arg(firstOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+         {score1, match.matchId});
+    exec(tr,
+         QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+             .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+         {score2, match.matchId});
+    exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
+    action.commit();
+    return match.matchId;
+}
+
+} // namespace pennant::gameimport
