@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
 #include "core/WorkstationSettings.h"
+#include "maintenance/DataManager.h"
 
 #include <QDir>
 #include "maintenance/forms/LoginForm.h"
@@ -258,6 +259,9 @@ TEST_F(Opening, NavigationCentreButtonsCheckRightsAndAskTheirQuestions)
 TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
 {
     release();
+    // The program's first start: an opening of an earlier test in this process
+    // has told the Data Manager that the program has started.
+    StartUpFlag() = true;
     // The program folder holds the blank template, as the build leaves it beside the program.
     const QString templateFile = QDir(settings.path("program")).filePath("pennant.fdb");
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"), templateFile));
