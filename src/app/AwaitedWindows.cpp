@@ -135,6 +135,8 @@ const QList<THookProbe> &InstallableHooks()
         });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetPlaytraceMatchExport"),
+                       [](results::PickerMatchWriter w) { return results::SetPlaytraceMatchExport(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),

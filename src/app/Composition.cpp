@@ -25,6 +25,7 @@
 #include "app/ClearanceWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/PlayerRegistrationWindows.h"
+#include "app/PlaytraceExport.h"
 #include "app/QuickEntryWindows.h"
 #include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
@@ -80,6 +81,7 @@ const QList<InstallStep> &steps()
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
+        {"InstallPlaytraceExport", InstallPlaytraceExport},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,
