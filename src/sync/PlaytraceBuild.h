@@ -52,6 +52,10 @@ enum class PictureKind { Association, Club, Member };
 // when Limit is set) in base64 lines of 76 characters, each ended by CR LF.
 void EmbedPicture(Build &build, PictureKind kind, int id, bool limit);
 
+// Adds an attribute to the element being written (attributes keep the order
+// in which they are added).
+void Attribute(Build &build, const char *name, const QString &value);
+
 // The two "team" sections (side 1, then side 2).
 void WriteTeamSections(Build &build);
 

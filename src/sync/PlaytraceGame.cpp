@@ -26,6 +26,7 @@
 
 namespace pennant::sync {
 
+using playtrace::Attribute;
 using playtrace::Build;
 using playtrace::PictureKind;
 using playtrace::Row;
@@ -72,6 +73,11 @@ QString exportKind(PictureKind kind)
 }
 
 } // namespace
+
+void Attribute(Build &build, const char *name, const QString &value)
+{
+    build.xml.writeAttribute(QString::fromLatin1(name), value);
+}
 
 void EmbedPicture(Build &build, PictureKind kind, int id, bool limit)
 {
@@ -233,22 +239,17 @@ QString PlaytraceScheduleSql()
 
 namespace {
 
-void attribute(Build &b, const char *name, const QString &value)
-{
-    b.xml.writeAttribute(QString::fromLatin1(name), value);
-}
-
 void writeApplication(Build &b)
 {
     b.xml.writeStartElement(QStringLiteral("application"));
-    attribute(b, "name", QGuiApplication::applicationDisplayName());
+    Attribute(b, "name", QGuiApplication::applicationDisplayName());
     const QString version = QCoreApplication::applicationVersion();
-    attribute(b, "version", version.isEmpty() ? QStringLiteral("Unknown") : version);
+    Attribute(b, "version", version.isEmpty() ? QStringLiteral("Unknown") : version);
     b.xml.writeEndElement();
     const QDateTime now = QDateTime::currentDateTime();
     b.xml.writeStartElement(QStringLiteral("creation"));
-    attribute(b, "date", SetupDate(now.date()));
-    attribute(b, "time", now.time().toString(QStringLiteral("HH:mm:ss")));
+    Attribute(b, "date", SetupDate(now.date()));
+    Attribute(b, "time", now.time().toString(QStringLiteral("HH:mm:ss")));
     b.xml.writeEndElement();
 }
 
@@ -256,74 +257,74 @@ void writeGame(Build &b)
 {
     const Row &m = b.match;
     b.xml.writeStartElement(QStringLiteral("formula"));
-    attribute(b, "indexofsuccess", QStringLiteral("(pts+ass+blk+stl+foo+reb)-(tov+blo+pfo+tfo+(2pa-2pm)+(3pa-3pm))"));
+    Attribute(b, "indexofsuccess", QStringLiteral("(pts+ass+blk+stl+foo+reb)-(tov+blo+pfo+tfo+(2pa-2pm)+(3pa-3pm))"));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("game"));
-    attribute(b, "id", QString::number(b.matchID));
-    attribute(b, "onlineid", SetupPlain(m["MatchOnlineID"]));
-    attribute(b, "roundno", SetupPlain(m["RoundNo"]));
-    attribute(b, "roundname", SetupText(m["RoundName"]));
-    attribute(b, "group", SetupText(m["GroupName"]));
-    attribute(b, "finalsgame", SetupPlain(m["FinalsGame"]));
-    attribute(b, "gameno", SetupPlain(m["GameNo"]));
-    attribute(b, "status", SetupPlain(m["Status"]).trimmed());
+    Attribute(b, "id", QString::number(b.matchID));
+    Attribute(b, "onlineid", SetupPlain(m["MatchOnlineID"]));
+    Attribute(b, "roundno", SetupPlain(m["RoundNo"]));
+    Attribute(b, "roundname", SetupText(m["RoundName"]));
+    Attribute(b, "group", SetupText(m["GroupName"]));
+    Attribute(b, "finalsgame", SetupPlain(m["FinalsGame"]));
+    Attribute(b, "gameno", SetupPlain(m["GameNo"]));
+    Attribute(b, "status", SetupPlain(m["Status"]).trimmed());
     const int sport = m["Sport_ID"].toInt();
     if (sport == 6)
-        attribute(b, "sport", QStringLiteral("basketball"));
+        Attribute(b, "sport", QStringLiteral("basketball"));
     else if (sport == 5)
-        attribute(b, "sport", QStringLiteral("netball"));
+        Attribute(b, "sport", QStringLiteral("netball"));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("comp"));
-    attribute(b, "id", SetupPlain(m["Comp_ID"]));
-    attribute(b, "name", SetupText(m["CompName"]));
-    attribute(b, "onlineid", SetupPlain(m["CompOnlineID"]));
-    attribute(b, "league", SetupText(m["LeagueName"]));
-    attribute(b, "gender", SetupPlain(m["Gender"]));
-    attribute(b, "sinbin", SetupPlain(m["Sinbin"]));
-    attribute(b, "sinbintime", SetupPlain(m["Sinbintime"]));
-    attribute(b, "warmuptime", SetupPlain(m["warmuptime"]));
-    attribute(b, "onlinegroup", SetupText(m["OnlineGroup"]));
-    attribute(b, "foulsbeforebonus", SetupPlain(m["Foulsbeforebonus"]));
-    attribute(b, "maxplayerfouls", SetupPlain(m["MaxPlayerFouls"]));
-    attribute(b, "dutyteamumpires", SetupPlain(m["DutyTeamUmpires"]));
-    attribute(b, "minage", SetupPlain(m["Min_Age"]));
-    attribute(b, "maxage", SetupPlain(m["Max_Age"]));
-    attribute(b, "minagedate", SetupDate(m["Min_Age_Date"]));
-    attribute(b, "maxagedate", SetupDate(m["Max_Age_Date"]));
-    attribute(b, "timeoutstyle",
+    Attribute(b, "id", SetupPlain(m["Comp_ID"]));
+    Attribute(b, "name", SetupText(m["CompName"]));
+    Attribute(b, "onlineid", SetupPlain(m["CompOnlineID"]));
+    Attribute(b, "league", SetupText(m["LeagueName"]));
+    Attribute(b, "gender", SetupPlain(m["Gender"]));
+    Attribute(b, "sinbin", SetupPlain(m["Sinbin"]));
+    Attribute(b, "sinbintime", SetupPlain(m["Sinbintime"]));
+    Attribute(b, "warmuptime", SetupPlain(m["warmuptime"]));
+    Attribute(b, "onlinegroup", SetupText(m["OnlineGroup"]));
+    Attribute(b, "foulsbeforebonus", SetupPlain(m["Foulsbeforebonus"]));
+    Attribute(b, "maxplayerfouls", SetupPlain(m["MaxPlayerFouls"]));
+    Attribute(b, "dutyteamumpires", SetupPlain(m["DutyTeamUmpires"]));
+    Attribute(b, "minage", SetupPlain(m["Min_Age"]));
+    Attribute(b, "maxage", SetupPlain(m["Max_Age"]));
+    Attribute(b, "minagedate", SetupDate(m["Min_Age_Date"]));
+    Attribute(b, "maxagedate", SetupDate(m["Max_Age_Date"]));
+    Attribute(b, "timeoutstyle",
               m["TimeOutStyle"].toString() == QLatin1String("H") ? QStringLiteral("halves") : QStringLiteral("quarters"));
-    attribute(b, "timeouth1", SetupPlain(m["TimeoutH1"]));
-    attribute(b, "timeouth2", SetupPlain(m["TimeoutH2"]));
-    attribute(b, "timeoutq1", SetupPlain(m["TimeoutQ1"]));
-    attribute(b, "timeoutq2", SetupPlain(m["TimeoutQ2"]));
-    attribute(b, "timeoutq3", SetupPlain(m["TimeoutQ3"]));
-    attribute(b, "timeoutq4", SetupPlain(m["TimeoutQ4"]));
-    attribute(b, "timeoutot", SetupPlain(m["TimeOutOT"]));
+    Attribute(b, "timeouth1", SetupPlain(m["TimeoutH1"]));
+    Attribute(b, "timeouth2", SetupPlain(m["TimeoutH2"]));
+    Attribute(b, "timeoutq1", SetupPlain(m["TimeoutQ1"]));
+    Attribute(b, "timeoutq2", SetupPlain(m["TimeoutQ2"]));
+    Attribute(b, "timeoutq3", SetupPlain(m["TimeoutQ3"]));
+    Attribute(b, "timeoutq4", SetupPlain(m["TimeoutQ4"]));
+    Attribute(b, "timeoutot", SetupPlain(m["TimeOutOT"]));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("periods"));
-    attribute(b, "number", SetupPlain(m["Periods"]));
-    attribute(b, "length", SetupPlain(m["PeriodTime"]));
-    attribute(b, "otlength", SetupPlain(m["otLength"]));
-    attribute(b, "qtbreak", SetupPlain(m["qtbreak"]));
-    attribute(b, "htbreak", SetupPlain(m["htbreak"]));
-    attribute(b, "useovertime", SetupPlain(m["useovertime"]));
+    Attribute(b, "number", SetupPlain(m["Periods"]));
+    Attribute(b, "length", SetupPlain(m["PeriodTime"]));
+    Attribute(b, "otlength", SetupPlain(m["otLength"]));
+    Attribute(b, "qtbreak", SetupPlain(m["qtbreak"]));
+    Attribute(b, "htbreak", SetupPlain(m["htbreak"]));
+    Attribute(b, "useovertime", SetupPlain(m["useovertime"]));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("sched"));
-    attribute(b, "date", SetupDate(m["Match_Date"]));
-    attribute(b, "time", SetupTime(m["Match_Time"]));
+    Attribute(b, "date", SetupDate(m["Match_Date"]));
+    Attribute(b, "time", SetupTime(m["Match_Time"]));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("venue"));
-    attribute(b, "name", SetupText(m["Venue"]));
-    attribute(b, "court", SetupText(m["Court"]));
-    attribute(b, "city", SetupText(m["VenueCity"]));
-    attribute(b, "country", SetupText(m["VenueCountry"]));
+    Attribute(b, "name", SetupText(m["Venue"]));
+    Attribute(b, "court", SetupText(m["Court"]));
+    Attribute(b, "city", SetupText(m["VenueCity"]));
+    Attribute(b, "country", SetupText(m["VenueCountry"]));
     const QVariant external = m["ExternalVenueOnlineID"];
-    attribute(b, "onlineid", external.toLongLong() >= 1 ? SetupPlain(external) : SetupPlain(m["GroundOnlineID"]));
+    Attribute(b, "onlineid", external.toLongLong() >= 1 ? SetupPlain(external) : SetupPlain(m["GroundOnlineID"]));
     b.xml.writeEndElement();
 
     b.xml.writeStartElement(QStringLiteral("logo"));
@@ -339,17 +340,17 @@ void writeOfficials(Build &b)
     referees.open();
     for (int n = 1; n <= 3; ++n) {
         b.xml.writeStartElement(QStringLiteral("referee"));
-        attribute(b, "number", QString::number(n));
+        Attribute(b, "number", QString::number(n));
         if (!referees.eof()) {
             const Row r(referees);
-            attribute(b, "name", SetupText(r["First_Name"].toString() + QLatin1Char(' ') + r["Surname"].toString()));
-            attribute(b, "onlineid", SetupPlain(r["OnlineID"]));
-            attribute(b, "country", SetupText(r["Country"]));
+            Attribute(b, "name", SetupText(r["First_Name"].toString() + QLatin1Char(' ') + r["Surname"].toString()));
+            Attribute(b, "onlineid", SetupPlain(r["OnlineID"]));
+            Attribute(b, "country", SetupText(r["Country"]));
             playtrace::EmbedPicture(b, PictureKind::Member, r["Player_ID"].toInt(), false);
             referees.next();
         } else {
-            attribute(b, "name", QString());
-            attribute(b, "onlineid", QString());
+            Attribute(b, "name", QString());
+            Attribute(b, "onlineid", QString());
         }
         b.xml.writeEndElement();
     }
@@ -359,9 +360,9 @@ void writeOfficials(Build &b)
     commissioner.setParam(QStringLiteral("MID"), b.matchID);
     const Row c = playtrace::FirstRow(commissioner);
     b.xml.writeStartElement(QStringLiteral("commissioner"));
-    attribute(b, "name",
+    Attribute(b, "name",
               c.exists() ? SetupText(c["First_Name"].toString() + QLatin1Char(' ') + c["Surname"].toString()) : QString());
-    attribute(b, "onlineid", SetupPlain(c["OnlineID"]));
+    Attribute(b, "onlineid", SetupPlain(c["OnlineID"]));
     b.xml.writeEndElement();
     b.xml.writeEndElement();
 }
@@ -374,16 +375,16 @@ void writeStandings(Build &b)
     for (q.open(); !q.eof(); q.next()) {
         const Row r(q);
         b.xml.writeStartElement(QStringLiteral("team"));
-        attribute(b, "name", SetupText(r["TeamName"]));
-        attribute(b, "groupname", SetupText(r["GroupName"]));
-        attribute(b, "groupno", SetupPlain(r["GroupNo"]));
-        attribute(b, "roundno", SetupPlain(r["RoundNo"]));
-        attribute(b, "posn", SetupPlain(r["Posn"]));
-        attribute(b, "groupposn", SetupPlain(r["GroupPosition"]));
-        attribute(b, "played", SetupPlain(r["Played"]));
-        attribute(b, "won", SetupPlain(r["Won"]));
-        attribute(b, "lost", SetupPlain(r["Lost"]));
-        attribute(b, "points", SetupPlain(r["Points"]));
+        Attribute(b, "name", SetupText(r["TeamName"]));
+        Attribute(b, "groupname", SetupText(r["GroupName"]));
+        Attribute(b, "groupno", SetupPlain(r["GroupNo"]));
+        Attribute(b, "roundno", SetupPlain(r["RoundNo"]));
+        Attribute(b, "posn", SetupPlain(r["Posn"]));
+        Attribute(b, "groupposn", SetupPlain(r["GroupPosition"]));
+        Attribute(b, "played", SetupPlain(r["Played"]));
+        Attribute(b, "won", SetupPlain(r["Won"]));
+        Attribute(b, "lost", SetupPlain(r["Lost"]));
+        Attribute(b, "points", SetupPlain(r["Points"]));
         b.xml.writeEndElement();
     }
     b.xml.writeEndElement();
@@ -401,10 +402,10 @@ void writeLeaders(Build &b)
         for (q.open(); !q.eof(); q.next()) {
             const Row r(q);
             b.xml.writeStartElement(element);
-            attribute(b, "surname", SetupText(r["Surname"]));
-            attribute(b, "games", SetupPlain(r["GamesPlayed"]));
-            attribute(b, "team", SetupText(r["NickName"]));
-            attribute(b, list.attribute, SetupTwoDecimals(r[list.column]));
+            Attribute(b, "surname", SetupText(r["Surname"]));
+            Attribute(b, "games", SetupPlain(r["GamesPlayed"]));
+            Attribute(b, "team", SetupText(r["NickName"]));
+            Attribute(b, list.attribute, SetupTwoDecimals(r[list.column]));
             b.xml.writeEndElement();
         }
     }
@@ -421,14 +422,14 @@ void writeSchedule(Build &b)
     for (q.open(); !q.eof(); q.next()) {
         const Row r(q);
         b.xml.writeStartElement(QStringLiteral("game"));
-        attribute(b, "group", SetupText(r["GroupName"]));
-        attribute(b, "team1", SetupText(r["Team1"]));
-        attribute(b, "team2", SetupText(r["Team2"]));
-        attribute(b, "gametime", SetupTime(r["Match_Time"]));
-        attribute(b, "played", SetupPlain(r["Played"]));
-        attribute(b, "team1score", SetupPlain(r["Team_1_Score"]));
-        attribute(b, "team2score", SetupPlain(r["Team_2_Score"]));
-        attribute(b, "gamedate", SetupIsoDate(r["Match_Date"]));
+        Attribute(b, "group", SetupText(r["GroupName"]));
+        Attribute(b, "team1", SetupText(r["Team1"]));
+        Attribute(b, "team2", SetupText(r["Team2"]));
+        Attribute(b, "gametime", SetupTime(r["Match_Time"]));
+        Attribute(b, "played", SetupPlain(r["Played"]));
+        Attribute(b, "team1score", SetupPlain(r["Team_1_Score"]));
+        Attribute(b, "team2score", SetupPlain(r["Team_2_Score"]));
+        Attribute(b, "gamedate", SetupIsoDate(r["Match_Date"]));
         b.xml.writeEndElement();
     }
     b.xml.writeEndElement();

@@ -20,6 +20,7 @@
 
 namespace pennant::sync {
 
+using playtrace::Attribute;
 using playtrace::Build;
 using playtrace::PictureKind;
 using playtrace::Row;
@@ -160,11 +161,6 @@ Coach findCoach(Build &b, const QString &sql, int teamId)
     return coach;
 }
 
-void attribute(Build &b, const char *name, const QString &value)
-{
-    b.xml.writeAttribute(QString::fromLatin1(name), value);
-}
-
 // "avg" then "tot" of a block from Row's columns named Prefix + "a"/"t" + attribute.
 void writeStatBlocks(Build &b, const Row &r, const QString &prefix, bool gamesWithDecimal)
 {
@@ -284,13 +280,13 @@ void writeTeam(Build &b, int side, db::Query &ladder, db::Query &officials)
     // 8. Its standing.
     b.xml.writeStartElement(QStringLiteral("standings"));
     if (ladderRow.exists()) {
-        attribute(b, "position", SetupCount(ladderRow["Posn"]));
-        attribute(b, "win", SetupCount(ladderRow["Won"]));
-        attribute(b, "loss", SetupCount(ladderRow["Lost"]));
-        attribute(b, "homewins", SetupCount(ladderRow["Homewins"]));
-        attribute(b, "awaywins", SetupCount(ladderRow["AwayWins"]));
-        attribute(b, "L10", LastTenRecord(b.tr, team));
-        attribute(b, "streak", streakText(ladderRow["Streak"]));
+        Attribute(b, "position", SetupCount(ladderRow["Posn"]));
+        Attribute(b, "win", SetupCount(ladderRow["Won"]));
+        Attribute(b, "loss", SetupCount(ladderRow["Lost"]));
+        Attribute(b, "homewins", SetupCount(ladderRow["Homewins"]));
+        Attribute(b, "awaywins", SetupCount(ladderRow["AwayWins"]));
+        Attribute(b, "L10", LastTenRecord(b.tr, team));
+        Attribute(b, "streak", streakText(ladderRow["Streak"]));
     }
     b.xml.writeEndElement();
 
@@ -304,11 +300,11 @@ void writeTeam(Build &b, int side, db::Query &ladder, db::Query &officials)
     for (officials.open(); !officials.eof(); officials.next()) {
         const Row r(officials);
         b.xml.writeStartElement(QStringLiteral("official"));
-        attribute(b, "id", SetupPlain(r["Player_ID"]));
-        attribute(b, "firstname", SetupText(r["First_Name"]));
-        attribute(b, "surname", SetupText(r["Surname"]));
-        attribute(b, "onlineid", SetupPlain(r["OnlineID"]));
-        attribute(b, "position", SetupText(r["OfficialPosition"]));
+        Attribute(b, "id", SetupPlain(r["Player_ID"]));
+        Attribute(b, "firstname", SetupText(r["First_Name"]));
+        Attribute(b, "surname", SetupText(r["Surname"]));
+        Attribute(b, "onlineid", SetupPlain(r["OnlineID"]));
+        Attribute(b, "position", SetupText(r["OfficialPosition"]));
         b.xml.writeEndElement();
     }
     officials.close();
