@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -42,8 +43,12 @@ protected:
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
         Globals().ExportFolder = exportFolder.path();
         Globals().InterfaceLanguage = QStringLiteral("EN");
+        // Regional settings with "," for decimals and "." in dates: the
+        // document keeps its own separators.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         seed();
     }
+    ~PlaytraceTest() override { QLocale::setDefault(QLocale::c()); }
 
     db::Connection &conn() { return database.connection(); }
 

@@ -212,9 +212,10 @@ TEST_P(PlaytraceFailureTest, WritesNoFileAndKeepsTheOldOne)
         EXPECT_TRUE(e.message().contains(QString::number(f.matchId))) << e.message().toStdString();
     } catch (const std::exception &e) {
         EXPECT_FALSE(f.refusal) << e.what();
-        if (f.mentions)
+        if (f.mentions) {
             EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(QLatin1String(f.mentions), Qt::CaseInsensitive))
                 << e.what();
+        }
     }
     EXPECT_EQ(QByteArray("an earlier export"), readAll(path));
     EXPECT_EQ(QStringList{PlaytraceGameFileName(f.matchId)}, QDir(exportFolder.path()).entryList(QDir::Files));
