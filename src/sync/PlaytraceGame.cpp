@@ -89,7 +89,7 @@ void EmbedPicture(Build &build, PictureKind kind, int id, bool limit)
         return;
     if (!build.pictureFolder) {
         build.pictureFolder =
-            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("pennant-playtrace-XXXXXX")));
+            std::make_unique<QTemporaryDir>(QDir(PictureWorkFolder()).filePath(QStringLiteral("playtrace-XXXXXX")));
         if (!build.pictureFolder->isValid())
             throw EInOutError(QStringLiteral("A folder for the pictures could not be made: ") +
                               build.pictureFolder->errorString());
