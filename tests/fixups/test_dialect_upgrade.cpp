@@ -1,0 +1,172 @@
+// A database of SQL dialect 1, made by the engine's own tool as older
+// versions made them, raised to dialect 3 by its upgrade line as the program
+// runs it: the data module lets the database go and opens it again, the line
+// is recorded as done, and the rows are as they were. A second run does
+// nothing.
+
+#include "TestDatabase.h"
+#include "../platform_settings/ScratchSettings.h"
+
+#include "core/MaindataModule.h"
+#include "maintenance/Upgrade.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "shell/fixups/Fixups.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace pennant;
+using ui::Button;
+
+namespace {
+
+struct NoProgress : maintenance::UpgradeProgress
+{
+    void setFirstLine(const QString &) override {}
+    void setSecondLine(const QString &) override {}
+    void showProgressBar(int, int) override {}
+    void setProgressPosition(int) override {}
+    void show() override {}
+    void bringToFront() override {}
+    void close() override {}
+};
+
+// The tables the upgrade of an older database reads and writes, and a table
+// of data, in dialect 1: a DATE holds a time too, a NUMERIC is kept as a
+// double, and a text in double quotes is a string.
+QString dialectOneScript(const QString &database)
+{
+    return QStringLiteral(
+               "SET SQL DIALECT 1;\n"
+               "CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n"
+               "CREATE TABLE VERSIONIB (BUILT_TO INTEGER DEFAULT 0 NOT NULL);\n"
+               "CREATE TABLE IDCTRL (UPGRADING CHAR(1) DEFAULT 'F');\n"
+               "CREATE TABLE UPGRADEERRORS (LINENO INTEGER, UPGRADEDATETIME DATE, SQLTEXT VARCHAR(8191),"
+               " ERRORMESSAGE VARCHAR(4000), LINECODE CHAR(1));\n"
+               "CREATE TABLE CLUBS (CLUB_ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), INC_DATE DATE,"
+               " FEES NUMERIC(15,2));\n"
+               "INSERT INTO VERSIONIB VALUES (700);\n"
+               "INSERT INTO IDCTRL VALUES ('F');\n"
+               "INSERT INTO CLUBS VALUES (1, \"Rovers\", '14-MAR-1990 10:30:00', 1234.56);\n"
+               "INSERT INTO CLUBS VALUES (2, 'St. Kilda''s', NULL, NULL);\n"
+               "COMMIT;\n")
+        .arg(database);
+}
+
+class DialectUpgradeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isql.isEmpty())
+            GTEST_SKIP() << "the engine's tool isql-fb is not installed";
+        database = folder.filePath(QStringLiteral("old.fdb"));
+        QProcess p;
+        p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b")});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(dialectOneScript(database).toUtf8());
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(database));
+    }
+
+    QVariant value(const QString &sql)
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, sql);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    }
+
+    QString clubs()
+    {
+        QStringList rows;
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select CLUB_ID, NAME, INC_DATE, FEES from CLUBS order by CLUB_ID"));
+        for (q.open(); !q.eof(); q.next())
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(q.asInt(0))
+                        .arg(q.asString(1), q.asVariant(2).toDateTime().toString(Qt::ISODate))
+                        .arg(q.isNull(3) ? QStringLiteral("-") : QString::number(q.asDouble(3), 'f', 2));
+        return rows.join(QLatin1Char('\n'));
+    }
+
+    test::ScratchSettings settings;
+    test::TempDir folder, program;
+    QString database;
+    TMaindataModule module;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+};
+
+TEST_F(DialectUpgradeTest, ItsUpgradeLineRaisesTheDialectAndKeepsTheRows)
+{
+    module.SetDatabaseName(database);
+    ASSERT_TRUE(module.Connect(true));
+    ASSERT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
+    const QString before = clubs();
+    const int firstAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+    ASSERT_EQ(before, QStringLiteral("1|Rovers|1990-03-14T10:30:00|1234.56\n2|St. Kilda's||-"));
+
+    // The line as the program runs it: the fix-ups published by name, the
+    // upgrade over the data module's connection.
+    maintenance::NamedRoutines routines;
+    fixups::PublishFixups(routines, [&] {
+        fixups::FixupContext c;
+        c.connection = &module.MainFIBDatabase;
+        c.credentialsFolder = program.path();
+        return c;
+    });
+    {
+        QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("701,R,UpgradeDBDialect\n");
+    }
+    NoProgress wait;
+    maintenance::UpgradeOptions o;
+    o.programFolder = program.path();
+    o.bootstrapFolder = folder.path();
+    o.applicationTitle = QStringLiteral("Pennant");
+    o.progress = &wait;
+    o.routines = &routines;
+    o.supportAddress = QStringLiteral("support@example.org");
+    o.setSweep = false;
+    const auto run = [&] {
+        dialogs.clear();
+        dialogs.answer(Button::Yes, QStringLiteral("is about to be updated now"));
+        EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
+        EXPECT_EQ(dialogs.pending(), 0);
+        for (const ui::Question &q : dialogs.asked())
+            EXPECT_TRUE(q.text.contains(QStringLiteral("is about to be updated now"))) << q.text.toStdString();
+        ASSERT_TRUE(module.MainFIBDatabase.isConnected());
+        EXPECT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 3);
+        EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
+        EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
+        EXPECT_EQ(clubs(), before);
+    };
+    run();
+    // The database was let go and opened again.
+    const int secondAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+    EXPECT_NE(secondAttachment, firstAttachment);
+
+    // The line again: there is nothing to do, and the connection stays.
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, QStringLiteral("Update VERSIONIB Set BUILT_TO=700"));
+        q.execute();
+        tr.commit();
+    }
+    run();
+    EXPECT_EQ(value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt(), secondAttachment);
+    EXPECT_FALSE(fixups::UpgradeDBDialect(module.MainFIBDatabase));
+}
+
+} // namespace
