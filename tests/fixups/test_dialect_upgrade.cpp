@@ -2,11 +2,13 @@
 // versions made them, raised to dialect 3 by its upgrade line as the program
 // runs it: the data module lets the database go and opens it again, the line
 // is recorded as done, and the rows are as they were. A second run does
-// nothing.
+// nothing. The same on a server.
 
+#include "FirebirdServer.h"
 #include "TestDatabase.h"
 #include "../platform_settings/ScratchSettings.h"
 
+#include "core/Credentials.h"
 #include "core/MaindataModule.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -99,6 +101,69 @@ protected:
         return rows.join(QLatin1Char('\n'));
     }
 
+    // Connects the data module to the database at Location, runs the line
+    // that raises the dialect, and runs it again.
+    void raiseByItsLine(const QString &location)
+    {
+        module.SetDatabaseName(location);
+        ASSERT_TRUE(module.Connect(true)) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+        ASSERT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
+        const QString before = clubs();
+        const int firstAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+        ASSERT_EQ(before, QStringLiteral("1|Rovers|1990-03-14T10:30:00|1234.56\n2|St. Kilda's||-"));
+
+        // The line as the program runs it: the fix-ups published by name, the
+        // upgrade over the data module's connection.
+        maintenance::NamedRoutines routines;
+        fixups::PublishFixups(routines, [&] {
+            fixups::FixupContext c;
+            c.connection = &module.MainFIBDatabase;
+            return c;
+        });
+        {
+            QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write("701,R,UpgradeDBDialect\n");
+        }
+        NoProgress wait;
+        maintenance::UpgradeOptions o;
+        o.programFolder = program.path();
+        o.bootstrapFolder = folder.path();
+        o.applicationTitle = QStringLiteral("Pennant");
+        o.progress = &wait;
+        o.routines = &routines;
+        o.supportAddress = QStringLiteral("support@example.org");
+        o.setSweep = false;
+        const auto run = [&] {
+            dialogs.clear();
+            dialogs.answer(Button::Yes, QStringLiteral("is about to be updated now"));
+            EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
+            EXPECT_EQ(dialogs.pending(), 0);
+            for (const ui::Question &q : dialogs.asked())
+                EXPECT_TRUE(q.text.contains(QStringLiteral("is about to be updated now"))) << q.text.toStdString();
+            ASSERT_TRUE(module.MainFIBDatabase.isConnected());
+            EXPECT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 3);
+            EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
+            EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
+            EXPECT_EQ(clubs(), before);
+        };
+        run();
+        // The database was let go and opened again.
+        const int secondAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+        EXPECT_NE(secondAttachment, firstAttachment);
+
+        // The line again: there is nothing to do, and the connection stays.
+        {
+            db::Transaction tr(module.MainFIBDatabase);
+            db::Query q(tr, QStringLiteral("Update VERSIONIB Set BUILT_TO=700"));
+            q.execute();
+            tr.commit();
+        }
+        run();
+        EXPECT_EQ(value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt(), secondAttachment);
+        EXPECT_FALSE(fixups::UpgradeDBDialect(module.MainFIBDatabase));
+    }
+
     test::ScratchSettings settings;
     test::TempDir folder, program;
     QString database;
@@ -109,64 +174,21 @@ protected:
 
 TEST_F(DialectUpgradeTest, ItsUpgradeLineRaisesTheDialectAndKeepsTheRows)
 {
-    module.SetDatabaseName(database);
-    ASSERT_TRUE(module.Connect(true));
-    ASSERT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
-    const QString before = clubs();
-    const int firstAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
-    ASSERT_EQ(before, QStringLiteral("1|Rovers|1990-03-14T10:30:00|1234.56\n2|St. Kilda's||-"));
+    raiseByItsLine(database);
+}
 
-    // The line as the program runs it: the fix-ups published by name, the
-    // upgrade over the data module's connection.
-    maintenance::NamedRoutines routines;
-    fixups::PublishFixups(routines, [&] {
-        fixups::FixupContext c;
-        c.connection = &module.MainFIBDatabase;
-        c.credentialsFolder = program.path();
-        return c;
-    });
-    {
-        QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("701,R,UpgradeDBDialect\n");
-    }
-    NoProgress wait;
-    maintenance::UpgradeOptions o;
-    o.programFolder = program.path();
-    o.bootstrapFolder = folder.path();
-    o.applicationTitle = QStringLiteral("Pennant");
-    o.progress = &wait;
-    o.routines = &routines;
-    o.supportAddress = QStringLiteral("support@example.org");
-    o.setSweep = false;
-    const auto run = [&] {
-        dialogs.clear();
-        dialogs.answer(Button::Yes, QStringLiteral("is about to be updated now"));
-        EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
-        EXPECT_EQ(dialogs.pending(), 0);
-        for (const ui::Question &q : dialogs.asked())
-            EXPECT_TRUE(q.text.contains(QStringLiteral("is about to be updated now"))) << q.text.toStdString();
-        ASSERT_TRUE(module.MainFIBDatabase.isConnected());
-        EXPECT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 3);
-        EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
-        EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
-        EXPECT_EQ(clubs(), before);
-    };
-    run();
-    // The database was let go and opened again.
-    const int secondAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
-    EXPECT_NE(secondAttachment, firstAttachment);
+// The same database on a server: the engine there changes the dialect.
+using DialectUpgradeOnAServerTest = test::WithFirebirdServer<DialectUpgradeTest>;
 
-    // The line again: there is nothing to do, and the connection stays.
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, QStringLiteral("Update VERSIONIB Set BUILT_TO=700"));
-        q.execute();
-        tr.commit();
-    }
-    run();
-    EXPECT_EQ(value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt(), secondAttachment);
-    EXPECT_FALSE(fixups::UpgradeDBDialect(module.MainFIBDatabase));
+TEST_F(DialectUpgradeOnAServerTest, ItsUpgradeLineRaisesTheDialectAndKeepsTheRows)
+{
+    // The data module logs in with the administrator's credentials, its
+    // password lower-cased.
+    if (server->password() != server->password().toLower())
+        GTEST_SKIP() << "the server's administrator password is not in lower case";
+    StoreCredentialsFile(CredentialsFilePath(QStringLiteral("pennantry.ini")), EncryptText(server->user()),
+                         server->password());
+    raiseByItsLine(server->location(database));
 }
 
 } // namespace

@@ -596,19 +596,30 @@ bool UpgradeDBDialect(db::Connection &conn)
     });
     if (dialect != 1)
         return false;
+    // "host:path" or "host/port:path": the services manager of the server
+    // that holds the database changes it, given the path as the server sees
+    // it; a one-letter part before the colon is a drive.
+    QString database = conn.database();
+    QString server;
+    if (const qsizetype colon = database.indexOf(QLatin1Char(':')); colon > 1) {
+        server = database.left(colon);
+        database = database.mid(colon + 1);
+    }
     TMaindataModule &module = MaindataModule();
-    const QString database = conn.database();
     module.Disconnect();
     bool set = false;
     try {
-        set = SetDatabaseDialect(QString(), database, 3);
+        set = SetDatabaseDialect(server, database, 3);
     } catch (...) {
         (void)module.Connect(true);
         throw;
     }
     if (!module.Connect(true))
         throw std::runtime_error("The database could not be opened again after its dialect was raised.");
-    return set;
+    // A dialect that stayed is a failure of the line, which runs again.
+    if (!set)
+        throw std::runtime_error("The SQL dialect of the database could not be raised to 3.");
+    return true;
 }
 
 int FixAllDates(db::Connection &conn)
