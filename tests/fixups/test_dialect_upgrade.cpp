@@ -101,30 +101,35 @@ protected:
         return rows.join(QLatin1Char('\n'));
     }
 
-    // Connects the data module to the database at Location, runs the line
-    // that raises the dialect, and runs it again.
-    void raiseByItsLine(const QString &location)
+    // Connects the data module to the database at Location, a database of
+    // dialect 1 with its rows.
+    void connectTo(const QString &location)
     {
         module.SetDatabaseName(location);
         ASSERT_TRUE(module.Connect(true)) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
-        ASSERT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
-        const QString before = clubs();
-        const int firstAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
-        ASSERT_EQ(before, QStringLiteral("1|Rovers|1990-03-14T10:30:00|1234.56\n2|St. Kilda's||-"));
+        ASSERT_EQ(dialect(), 1);
+        ASSERT_EQ(clubs(), rows);
+        ASSERT_EQ(maintenance::ReadBuiltTo(), 700);
+    }
 
-        // The line as the program runs it: the fix-ups published by name, the
-        // upgrade over the data module's connection.
+    int dialect() { return value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(); }
+    int attachment() { return value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt(); }
+
+    // The line as the program runs it: the fix-ups published by name, the
+    // upgrade over the data module's connection, which stays connected.
+    // Returns the questions asked besides the one to go on.
+    QStringList runTheLine()
+    {
         maintenance::NamedRoutines routines;
         fixups::PublishFixups(routines, [&] {
             fixups::FixupContext c;
             c.connection = &module.MainFIBDatabase;
             return c;
         });
-        {
-            QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
-            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-            list.write("701,R,UpgradeDBDialect\n");
-        }
+        QFile list(program.filePath(QStringLiteral("primerlistIB.cfg")));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("701,R,UpgradeDBDialect\n");
+        list.close();
         NoProgress wait;
         maintenance::UpgradeOptions o;
         o.programFolder = program.path();
@@ -134,22 +139,31 @@ protected:
         o.routines = &routines;
         o.supportAddress = QStringLiteral("support@example.org");
         o.setSweep = false;
-        const auto run = [&] {
-            dialogs.clear();
-            dialogs.answer(Button::Yes, QStringLiteral("is about to be updated now"));
-            EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
-            EXPECT_EQ(dialogs.pending(), 0);
-            for (const ui::Question &q : dialogs.asked())
-                EXPECT_TRUE(q.text.contains(QStringLiteral("is about to be updated now"))) << q.text.toStdString();
-            ASSERT_TRUE(module.MainFIBDatabase.isConnected());
-            EXPECT_EQ(value(QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 3);
-            EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
-            EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
-            EXPECT_EQ(clubs(), before);
-        };
-        run();
+        dialogs.clear();
+        dialogs.answer(Button::Yes, QStringLiteral("is about to be updated now"));
+        dialogs.answer(Button::No, QStringLiteral("had errors"));
+        EXPECT_TRUE(maintenance::UpgradeRunner(o).UpgradeDatabase());
+        EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+        QStringList others;
+        for (const ui::Question &q : dialogs.asked())
+            if (!q.text.contains(QStringLiteral("is about to be updated now")))
+                others << q.text;
+        return others;
+    }
+
+    // Raises the dialect of the database at Location by its line, and runs
+    // the line again.
+    void raiseByItsLine(const QString &location)
+    {
+        connectTo(location);
+        const int firstAttachment = attachment();
+        EXPECT_EQ(runTheLine(), QStringList());
+        EXPECT_EQ(dialect(), 3);
+        EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
+        EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
+        EXPECT_EQ(clubs(), rows);
         // The database was let go and opened again.
-        const int secondAttachment = value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+        const int secondAttachment = attachment();
         EXPECT_NE(secondAttachment, firstAttachment);
 
         // The line again: there is nothing to do, and the connection stays.
@@ -159,10 +173,15 @@ protected:
             q.execute();
             tr.commit();
         }
-        run();
-        EXPECT_EQ(value(QStringLiteral("Select CURRENT_CONNECTION from RDB$DATABASE")).toInt(), secondAttachment);
+        EXPECT_EQ(runTheLine(), QStringList());
+        EXPECT_EQ(dialect(), 3);
+        EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
+        EXPECT_EQ(clubs(), rows);
+        EXPECT_EQ(attachment(), secondAttachment);
         EXPECT_FALSE(fixups::UpgradeDBDialect(module.MainFIBDatabase));
     }
+
+    const QString rows = QStringLiteral("1|Rovers|1990-03-14T10:30:00|1234.56\n2|St. Kilda's||-");
 
     test::ScratchSettings settings;
     test::TempDir folder, program;
@@ -189,6 +208,35 @@ TEST_F(DialectUpgradeOnAServerTest, ItsUpgradeLineRaisesTheDialectAndKeepsTheRow
     StoreCredentialsFile(CredentialsFilePath(QStringLiteral("pennantry.ini")), EncryptText(server->user()),
                          server->password());
     raiseByItsLine(server->location(database));
+}
+
+// A server that refuses the change (here its services manager refuses the
+// stored password, which the data module's login lower-cases): the line
+// fails and is recorded, the database is connected again as it was, and the
+// next run raises it.
+TEST_F(DialectUpgradeOnAServerTest, ARefusedChangeFailsTheLineAndTheNextRunDoesIt)
+{
+    const QString password = server->password();
+    if (password != password.toLower() || password == password.toUpper())
+        GTEST_SKIP() << "the server's administrator password has no letters, or capitals";
+    const QString credentials = CredentialsFilePath(QStringLiteral("pennantry.ini"));
+    StoreCredentialsFile(credentials, EncryptText(server->user()), password.toUpper());
+    connectTo(server->location(database));
+
+    const QStringList shown = runTheLine();
+    EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.value(0).contains(QStringLiteral("1 line(s) had errors"))) << shown.value(0).toStdString();
+    EXPECT_EQ(dialect(), 1);
+    EXPECT_EQ(maintenance::ReadBuiltTo(), 700);
+    EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS where LINENO=701")).toInt(), 1);
+    EXPECT_EQ(clubs(), rows);
+
+    StoreCredentialsFile(credentials, EncryptText(server->user()), password);
+    EXPECT_EQ(runTheLine(), QStringList());
+    EXPECT_EQ(dialect(), 3);
+    EXPECT_EQ(maintenance::ReadBuiltTo(), 701);
+    EXPECT_EQ(value(QStringLiteral("Select Count(*) from UPGRADEERRORS")).toInt(), 0);
+    EXPECT_EQ(clubs(), rows);
 }
 
 } // namespace
