@@ -5,6 +5,7 @@
 // nothing. The same on a server.
 
 #include "FirebirdServer.h"
+#include "FixupTestSupport.h"
 #include "TestDatabase.h"
 #include "../platform_settings/ScratchSettings.h"
 
@@ -28,16 +29,7 @@ using ui::Button;
 
 namespace {
 
-struct NoProgress : maintenance::UpgradeProgress
-{
-    void setFirstLine(const QString &) override {}
-    void setSecondLine(const QString &) override {}
-    void showProgressBar(int, int) override {}
-    void setProgressPosition(int) override {}
-    void show() override {}
-    void bringToFront() override {}
-    void close() override {}
-};
+using test::NoProgress;
 
 // The tables the upgrade of an older database reads and writes, and a table
 // of data, in dialect 1: a DATE holds a time too, a NUMERIC is kept as a

@@ -8,16 +8,16 @@
 // is picked by the statement that commit would have made lasting, from the
 // list of commits an uninterrupted run writes.
 
-#include "OldShape.h"
+#include "FixupTestSupport.h"
 #include "TestDatabase.h"
 #include "../support/DatabaseFacts.h"
+#include "../support/KillableRun.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,12 +40,8 @@ struct HelperRun
 HelperRun runHelper(const QString &program, const QString &database, const QStringList &more = {})
 {
     QProcess p;
-    // A lock folder of the run's own: the engine's shared memory of a killed
-    // process must not block the next one.
     QTemporaryDir lockFolder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
-    p.setProcessEnvironment(environment);
+    test::useOwnEngineLockFolder(p, lockFolder);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(FIXUP_KILL_HELPER), QStringList{program, database} + more);
     HelperRun run;

@@ -198,15 +198,10 @@ using HelperRun = pennant::test::KillableRun;
 HelperRun runHelper(const QString &programFolder, const QString &database, int killAfterMs = -1)
 {
     QProcess p;
-    // The engine keeps machine-wide shared memory in its lock folder, guarded
-    // by mutexes that are not released when their holder is killed. Each run
-    // gets a folder of its own, so that a run killed while holding one cannot
-    // block any other program. Runs never overlap: each is over before the
-    // next starts or the test opens the database itself.
+    // Runs never overlap: each is over (ended or killed) before the next
+    // starts or the test opens the database itself.
     QTemporaryDir lockFolder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
-    p.setProcessEnvironment(environment);
+    pennant::test::useOwnEngineLockFolder(p, lockFolder);
     p.setStandardInputFile(QProcess::nullDevice());
     return pennant::test::runKillable(p, QStringLiteral(UPGRADE_KILL_HELPER), {programFolder, database}, killAfterMs);
 }

@@ -4,6 +4,8 @@
 // uninterrupted): its objects and rows as sorted texts, and the engine's full
 // validation of the file.
 
+#include "KillableRun.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -11,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QMap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -160,13 +161,9 @@ inline QStringList rowFacts(db::Connection &c, bool keepDatesAndTimes = false)
 // pages it finds unused) would change the database the next run works on.
 inline QString gfixValidate(const QString &database)
 {
-    // A lock folder of its own: the engine's shared memory of a killed
-    // process can block the default one.
     QTemporaryDir lockFolder;
     QProcess gfix;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
-    gfix.setProcessEnvironment(environment);
+    useOwnEngineLockFolder(gfix, lockFolder);
     gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
                                         QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
     if (!gfix.waitForFinished(120000))

@@ -1,9 +1,12 @@
 #pragma once
-// An older database's shape made over a database in the present one, for the
+// What the fix-up tests share: an upgrade progress that shows nothing, and an
+// older database's shape made over a database in the present one, for the
 // schema conversions: one-letter flags without their domain and with nulls,
 // dates and times kept as date-and-time values (indexes and a primary key
 // over some of them), empty dates written as 30/12/1899, PLAYRAW still with
 // the player and coach details, and rows in all of them.
+
+#include "maintenance/Upgrade.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -17,15 +20,43 @@
 
 namespace pennant::test {
 
+struct NoProgress : maintenance::UpgradeProgress
+{
+    void setFirstLine(const QString &) override {}
+    void setSecondLine(const QString &) override {}
+    void showProgressBar(int, int) override {}
+    void setProgressPosition(int) override {}
+    void show() override {}
+    void bringToFront() override {}
+    void close() override {}
+};
+
+// One statement, committed.
+inline void execCommitted(db::Connection &conn, const QString &sql, const QVariantList &params = {})
+{
+    db::Transaction tr(conn);
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.execute();
+    tr.commit();
+}
+
+// The member details still in PLAYRAW, without their tables.
+inline void MakeOldMemberDetails(db::Connection &conn)
+{
+    execCommitted(conn, QStringLiteral("Drop Table PLAYERDETAILS"));
+    execCommitted(conn, QStringLiteral("Drop Table COACHDETAILS"));
+    execCommitted(conn, QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
+                                       " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES"
+                                       " Integer, Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add"
+                                       " VETERAN Char(1), Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add"
+                                       " COACH_OFFSEASONACTIVE Char(1), Add COACH_REGNO Varchar(20), Add INST_REGNO"
+                                       " Varchar(20)"));
+}
+
 inline void MakeOldShape(db::Connection &conn)
 {
-    const auto exec = [&conn](const QString &sql, const QVariantList &params = {}) {
-        db::Transaction tr(conn);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    };
+    const auto exec = [&conn](const QString &sql, const QVariantList &params = {}) { execCommitted(conn, sql, params); };
     // Flags: plain one-letter columns without a default.
     const std::pair<const char *, const char *> flags[] = {
         {"MATCHES", "INCLUDE_IN_STATS"}, {"MATCHES", "PLAYED"},   {"ARCHMATC", "INCLUDE_IN_STATS"},
@@ -58,14 +89,7 @@ inline void MakeOldShape(db::Connection &conn)
     exec(QStringLiteral("Alter Table COMPDATES Add Constraint PK_COMPDATES Primary Key (COMPID, GROUPNO, ROUNDNO, ROUNDDATE)"));
     exec(QStringLiteral("Alter Table PLAYRAW Alter DATE_OF_BIRTH Type Timestamp"));
 
-    // The member details still in PLAYRAW.
-    exec(QStringLiteral("Drop Table PLAYERDETAILS"));
-    exec(QStringLiteral("Drop Table COACHDETAILS"));
-    exec(QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
-                        " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES Integer,"
-                        " Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add VETERAN Char(1),"
-                        " Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add COACH_OFFSEASONACTIVE Char(1),"
-                        " Add COACH_REGNO Varchar(20), Add INST_REGNO Varchar(20)"));
+    MakeOldMemberDetails(conn);
 
     // Rows: some flags null, empty dates as 30/12/1899.
     const auto at = [](int year, int month, int day, int hour = 0, int minute = 0) {
