@@ -463,7 +463,7 @@ TavrixRoster ReadTavrixRoster(const QByteArray &bytes)
         for (int i = first + 2; i <= last; ++i) {
             const QString &line = lines.at(i);
             if (GameFileFieldCount(line) < 4) {
-                r.skipped << QStringLiteral("Line %1: a player line with fewer than four fields was skipped (%2)")
+                team.skipped << QStringLiteral("Line %1: a player line with fewer than four fields was skipped (%2)")
                                  .arg(i + 1)
                                  .arg(line);
                 continue;

@@ -200,6 +200,8 @@ struct TavrixRosterTeam
     int headerLine = 0;
     QString code, name;
     QList<TavrixRosterPlayer> players;
+    // Its player lines of fewer than four fields, passed over (with the line).
+    QStringList skipped;
 };
 
 struct TavrixRoster
@@ -210,9 +212,8 @@ struct TavrixRoster
     QString season, abbreviation;     // split at its first ";"
     bool contextValid = false;        // both parts present and not empty
     QList<TavrixRosterTeam> teams;
-    // What the reader passed over, with its line: a section header followed by
-    // a blank line or by nothing, a section without a name line, a player
-    // line of fewer than four fields.
+    // The sections the reader passed over, with their line: a header followed
+    // by a blank line or by nothing, a section without a name line.
     QStringList skipped;
 };
 

@@ -351,7 +351,9 @@ TEST(TavrixRosterReader, ReadsSectionsAndSkipsWhatItCannotRead)
     ASSERT_EQ(r.teams.at(1).players.size(), 1);
     EXPECT_EQ(r.teams.at(1).players.at(0).firstName, "Gus");
 
-    const QStringList skipped = {"Line 5:", "Line 11:", "Line 18:", "Line 21:"};
+    ASSERT_EQ(r.teams.at(0).skipped.size(), 1);
+    EXPECT_TRUE(r.teams.at(0).skipped.at(0).startsWith("Line 11:"));
+    const QStringList skipped = {"Line 5:", "Line 18:", "Line 21:"};
     ASSERT_EQ(r.skipped.size(), skipped.size()) << r.skipped.join("\n").toStdString();
     for (int i = 0; i < skipped.size(); ++i)
         EXPECT_TRUE(r.skipped.at(i).startsWith(skipped.at(i))) << r.skipped.at(i).toStdString();
