@@ -32,6 +32,7 @@
 #include "app/SeasonEndWindows.h"
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
+#include "app/TavrixCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -80,6 +81,7 @@ const QList<InstallStep> &steps()
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
+        {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -1,6 +1,7 @@
 #include "import/TavrixGame.h"
 
 #include "core/DateHelpers.h"
+#include "fixtures/SqlAction.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
@@ -30,20 +31,8 @@ namespace pennant::import {
 
 namespace {
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using fixtures::detail::exec;
+using fixtures::detail::scalar;
 
 double number(const QVariant &v)
 {

@@ -1,6 +1,7 @@
 #include "import/TavrixRoster.h"
 
 #include "core/DateHelpers.h"
+#include "fixtures/SqlAction.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
 #include "core/UserRights.h"
@@ -24,20 +25,8 @@ namespace {
 
 const QString ProgramTitle = QStringLiteral("Pennantry Vantory");
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using fixtures::detail::exec;
+using fixtures::detail::scalar;
 
 // One line of the run's log. A log that cannot be written does not stop the
 // run: the run's own outcome is what counts.
