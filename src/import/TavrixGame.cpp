@@ -484,12 +484,15 @@ void writeSide(db::Transaction &tr, const ImportTarget &t, int side, const QList
     }
 }
 
-// The side's period-0 totals: the sums of its rows and the figures derived from them.
+// The side's period-0 totals: the sums of its rows (the minutes of its
+// players only) and the figures derived from them.
 void writeTotals(db::Transaction &tr, const ImportTarget &t, int side)
 {
-    QString sums;
+    QStringList sumList;
     for (int c : TavrixStatColumns)
-        sums += QStringLiteral("%1Sum(Stat%2)").arg(sums.isEmpty() ? QString() : QStringLiteral(",")).arg(c);
+        sumList << (c == 20 ? QStringLiteral("Sum(case when PlayerID<>-999 then Stat20 end)")
+                            : QStringLiteral("Sum(Stat%1)").arg(c));
+    const QString sums = sumList.join(QLatin1Char(','));
     db::Query q(tr, QStringLiteral("Select %1 from GamePlayers where MatchID=? and TeamID=?").arg(sums));
     q.setParams({t.matchId, t.team[side]});
     q.open();
@@ -543,6 +546,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
 {
     if (!QFileInfo(fileName).isFile())
         return 0;
+    int imported = 0; // set once the import has committed
     try {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -626,6 +630,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             writeGame(tr, t, g);
             action.commit();
         }
+        imported = t.matchId;
         if (t.playerStats) {
             bool career = false;
             {
@@ -641,7 +646,6 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             ui::dialogs().message(QStringLiteral("The following problems have been found with this game :\n%1\n%2\n")
                                       .arg(errors, warnings),
                                   ui::Icon::Error);
-        return t.matchId;
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
@@ -649,7 +653,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("importing the Tavrix game file"));
     }
-    return 0;
+    return imported;
 }
 
 } // namespace pennant::import

@@ -62,7 +62,7 @@ protected:
         exec("update GAMEPLAYERS set STAT7=2, STAT8=1, STAT13=0.5, STAT14=1.5, STAT9=2.5, STAT1=7, STAT5=0 where"
              " MATCHID=? and PLAYERID=1001",
              {Match});
-        player(Hawks, -999, "", 0, 0, 0, 2);
+        player(Hawks, -999, "", 5, 0, 0, 2);  // its minutes are no player's
     }
 
     void player(int team, int id, const QString &number, double minutes, double twos, double threes, double frees)
@@ -237,7 +237,7 @@ TEST_F(TavrixGameTest, ExportsTheGoldenFileAndImportsItBack)
                    " STAT3, STAT21 from GAMEPLAYERS where MATCHID=? and PLAYERID in (-999, 1001, 1004, 2001)"
                    " order by 1, 2",
                    {Match}),
-              (QStringList{"501|-999||F|0|0||0|0|0|0|0|2", "501|1001|4|T|41|3||0|2|2|7|57.142857142857146|8",
+              (QStringList{"501|-999||T|5|0||0|0|0|0|0|2", "501|1001|4|T|41|3||0|2|2|7|57.142857142857146|8",
                            "501|1004|07|T|41|0||0|0|0|0|0|8", "502|2001|7|T|41|0||0|0|0|0|0|6"}));
     // Registrations: reactivated keeping their number, or added with the file's.
     EXPECT_EQ(rows("select PLAYER_ID, PLAYNO, RECSTATUS from REGPLAY where PLAYER_ID in (1001, 2005)"),
