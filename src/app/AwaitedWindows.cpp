@@ -132,6 +132,15 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
             return results::SetGamePaymentsUpdater(std::move(u));
         });
+        p << swapProbe(QStringLiteral("SetTavrixGameFileCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameFileCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetTavrixGameImportCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameImportCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetFederationGameCheck"), [](results::FederationGameCheck c) {
+            return results::SetFederationGameCheck(std::move(c));
+        });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
