@@ -40,7 +40,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     static const QList<TAwaitedWindow> table = {
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
@@ -132,6 +131,15 @@ const QList<THookProbe> &InstallableHooks()
                        [](results::RoundEditorWindow w) { return results::SetRoundEditorWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
             return results::SetGamePaymentsUpdater(std::move(u));
+        });
+        p << swapProbe(QStringLiteral("SetTavrixGameFileCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameFileCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetTavrixGameImportCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameImportCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetFederationGameCheck"), [](results::FederationGameCheck c) {
+            return results::SetFederationGameCheck(std::move(c));
         });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });

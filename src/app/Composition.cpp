@@ -33,6 +33,7 @@
 #include "app/SeasonEndWindows.h"
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
+#include "app/TavrixCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -82,6 +83,7 @@ const QList<InstallStep> &steps()
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
         {"InstallPlaytraceExport", InstallPlaytraceExport},
+        {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,
