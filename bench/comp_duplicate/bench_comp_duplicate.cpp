@@ -9,6 +9,7 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchSql.h"
 #include "../BenchMain.h"
 #include "competitions/CompetitionList.h"
 
@@ -31,12 +32,7 @@ constexpr int kRegistrations = 500;
 db::Connection *g_conn = nullptr;
 int g_floorComp = 950000;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void prepareDatabase()
 {

@@ -13,6 +13,7 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchSql.h"
 #include "../BenchMain.h"
 #include "fixtures/VenueClashes.h"
 
@@ -35,12 +36,7 @@ constexpr int kMatches = 5000;
 const QDate kFirstDay(2026, 4, 4);
 db::Connection *g_conn = nullptr;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void prepareDatabase()
 {
