@@ -299,6 +299,31 @@ void SetPoolName(db::Transaction &tr, int compId, int groupNo, const QString &na
     q.execute();
 }
 
+int FixtureCompetitionByName(db::Transaction &tr, const QString &name)
+{
+    return scalar(tr, QStringLiteral("Select Comp_ID from Comp where Upper(Name)=:CN"), {name.toUpper()}).toInt();
+}
+
+QString FixtureTeamPickSql()
+{
+    return QStringLiteral("Select t.Team_ID,t.Name,c.CompetitorNo from Teams t join Competitors c on "
+                          "t.Team_ID=c.CompetitorID and c.CompID=:CID and  c.GroupNo<100 and c.RecStatus=1 union "
+                          "Select -1,Cast('Bye' as Varchar(50)),0 from IDCtrl");
+}
+
+QString FixtureVenuePickSql()
+{
+    return QStringLiteral("Select g.Ground_ID,g.Name from Grounds g where g.RecStatus=1 union Select -1,Cast('' as "
+                          "Varchar(50)) from IDCtrl");
+}
+
+QString FixtureMatchDescPickSql(const QString &languageCode)
+{
+    return QStringLiteral("Select c.UniqueID,Coalesce(c.Name_%1,c.Name) as MatchDesc  from Codes c where c.RecStatus=1 "
+                          "and c.CodeType=-20 union Select -1,Cast('' as Varchar(50)) from IDCtrl")
+        .arg(LanguageCode(languageCode));
+}
+
 FixtureBlockCheck CheckCompetitionRows(db::Transaction &tr, const office::SheetRows &rows, const QList<int> &block,
                                        int columns, const QString &languageCode)
 {

@@ -88,6 +88,15 @@ RoundDescriptionText SplitRoundDescription(const QString &text, int roundNo);
 void SetRoundDescription(db::Transaction &tr, int compId, int groupNo, const QString &text, int roundNo);
 void SetPoolName(db::Transaction &tr, int compId, int groupNo, const QString &name);
 
+// The cell pickers of the fixture grid. The competition a row names
+// (Upper(Name) equal to the upper-cased cell), 0 when none; the select of its
+// current teams (parameter CID) with a "Bye" row of key -1; the current venues
+// with an empty row -1; the match types in the language with an empty row -1.
+int FixtureCompetitionByName(db::Transaction &tr, const QString &name);
+QString FixtureTeamPickSql();
+QString FixtureVenuePickSql();
+QString FixtureMatchDescPickSql(const QString &languageCode);
+
 // The checks of one block.
 struct FixtureBlockCheck
 {
