@@ -196,6 +196,7 @@ TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
     panel(QStringLiteral("Import Records:"), 90, QStringLiteral("ImportRecordsLabel"));
     rowCountPanel_ = panel({}, 50, QStringLiteral("RowCountPanel"));
     progressPanel_ = panel({}, 50, QStringLiteral("ProgressPanel"));
+    progressPanel_->setMinimumWidth(200); // "Importing record 12 Smith" is read while the run goes
     layout->addWidget(status);
 
     connect(selectFileButton_, &QPushButton::clicked, this, [this] { selectImportFile(); });
