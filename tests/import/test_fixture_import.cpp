@@ -1,7 +1,6 @@
 #include "MemberFixture.h"
 
 #include "core/GlobalState.h"
-#include "core/MaindataModule.h"
 #include "core/WaitProgress.h"
 #include "import/FixtureImport.h"
 
@@ -108,15 +107,14 @@ TEST(FixtureRows, TeamAndVenueListsAndRoundDescriptions)
     }
 }
 
-class FixtureImportTest : public ::testing::Test
+class FixtureImportTest : public MemberTest
 {
 protected:
     static constexpr int Metro = 70, Lions = 601, Tigers = 602, Bears = 603, Wolves = 604, Kew = 801;
 
-    FixtureImportTest() : saved_(Globals()), database(useSchemaTemplate()), useDialogs(dialogs)
+    FixtureImportTest() : saved_(Globals())
     {
         QLocale::setDefault(QLocale::c());
-        module.MainFIBDatabase.open(database.params());
         exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (901, '2031', 1)");
         exec("insert into COMP (COMP_ID, NAME, LADDER_NAME, ABBREVIATION, SPORT_ID, COMPSTYLE, COMPETITORTYPE, NUM_ROUNDS,"
              " MATCHDURATION, SEASON_ID_NEW, STARTED, RECSTATUS) values (?, 'Metro League', 'Metro', 'ML', 1, 1, 1, 10, 90,"
@@ -139,43 +137,12 @@ protected:
     }
     ~FixtureImportTest() override { Globals() = saved_; }
 
-    db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
     QString text(const QString &sql, const QVariantList &params = {})
     {
         const QVariant v = scalar(sql, params);
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
-    QStringList rows(const QString &sql, const QVariantList &params = {})
-    {
-        QStringList out;
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.isNull(i) ? QStringLiteral("-") : q.asString(i));
-            out << cells.join('|');
-        }
-        return out;
-    }
     FixtureImportOutcome run(const office::SheetRows &data)
     {
         FixtureImportHooks hooks;
@@ -191,10 +158,6 @@ protected:
     }
 
     TGlobalState saved_;
-    test::TestDatabase database;
-    TMaindataModule module;
-    ui::ScriptedDialogs dialogs;
-    ui::ScopedDialogs useDialogs;
     QTemporaryDir logDir;
     ProgressRecorder progress;
 };
@@ -229,10 +192,10 @@ TEST_F(FixtureImportTest, ExistingCompetitionTakesTheRoundsAfterItsLast)
     EXPECT_EQ(text(played + "TEAM_1=602", {17}).section('/', 6, 6), "185");
     // End times from the competition's 90 minutes.
     EXPECT_EQ(text("select cast(ENDTIME as varchar(13)) from MATCHES where COMP_ID=70 and ROUNDNO=12"), "17:00:00.0000");
-    EXPECT_EQ(rows("select ROUNDNO, ABBREV, ROUNDNAME from ROUNDDESC where COMPID=70 order by ROUNDNO"),
+    EXPECT_EQ(column("select ROUNDNO||'|'||ABBREV||'|'||ROUNDNAME from ROUNDDESC where COMPID=70 order by ROUNDNO"),
               (QStringList{"11|R11|Round Eleven", "17|Prel|PF", "18|18|Grand Final"}));
     // The file's match numbers (all 7) are replaced: 1, 2, ... by round, date and time.
-    EXPECT_EQ(rows("select MATCH_NUMBER from MATCHES where COMP_ID=70 order by MATCH_NUMBER").join(','),
+    EXPECT_EQ(column("select MATCH_NUMBER from MATCHES where COMP_ID=70 order by MATCH_NUMBER").join(','),
               "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
     EXPECT_LT(count("select MATCH_NUMBER from MATCHES where COMP_ID=70 and ROUNDNO=18 and TEAM_1=602"),
               count("select MATCH_NUMBER from MATCHES where COMP_ID=70 and ROUNDNO=18 and TEAM_1=601"));
@@ -338,18 +301,18 @@ TEST_F(FixtureImportTest, NewCompetitionsWithTheirOwnTeamsVenuesAndPools)
               "3/2/2031-04-03/2/T");
     EXPECT_EQ(text("select COMPSTYLE||'/'||NUMGROUPS||'/'||START_DATE||'/'||NUM_ROUNDS from COMP where COMP_ID=?", {winter}),
               "3/1/2031-06-05/2");
-    EXPECT_EQ(rows("select t.NAME, c.GROUPNO from TEAMS t join COMPETITORS c on c.COMPETITORID=t.TEAM_ID where c.COMPID=?"
+    EXPECT_EQ(column("select t.NAME||'|'||c.GROUPNO from TEAMS t join COMPETITORS c on c.COMPETITORID=t.TEAM_ID where c.COMPID=?"
                    " order by t.NAME",
                    {spring}),
               (QStringList{"Ants|1", "Bees|1", "Cats|2", "Dogs|2"}));
-    EXPECT_EQ(rows("select GROUPNO, GROUPNAME from COMPGROUPS where COMPID=? order by GROUPNO", {spring}),
+    EXPECT_EQ(column("select GROUPNO||'|'||GROUPNAME from COMPGROUPS where COMPID=? order by GROUPNO", {spring}),
               (QStringList{"1|Pool Alpha", "2|Pool 2"}));
     // Venues are made once; a new competition may use an existing one.
     EXPECT_EQ(count("select count(*) from GROUNDS where upper(NAME)='PARK A'"), 1);
     EXPECT_EQ(count("select count(*) from GROUNDS where upper(NAME)='PARK B'"), 1);
     EXPECT_EQ(count("select count(*) from GROUNDS"), 3);
     // Pool games number their teams within the pool; the rows find the new teams and venues.
-    EXPECT_EQ(rows("select m.GROUPNO, t1.NAME, m.TEAM_1_NUMBER, t2.NAME, m.TEAM_2_NUMBER, g.NAME from MATCHES m"
+    EXPECT_EQ(column("select m.GROUPNO||'|'||t1.NAME||'|'||m.TEAM_1_NUMBER||'|'||t2.NAME||'|'||m.TEAM_2_NUMBER||'|'||g.NAME from MATCHES m"
                    " join TEAMS t1 on t1.TEAM_ID=m.TEAM_1 join TEAMS t2 on t2.TEAM_ID=m.TEAM_2"
                    " join GROUNDS g on g.GROUND_ID=m.GROUND_ID where m.COMP_ID=? order by m.MATCH_NUMBER",
                    {spring}),

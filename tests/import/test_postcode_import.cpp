@@ -1,6 +1,5 @@
 #include "MemberFixture.h"
 
-#include "core/MaindataModule.h"
 #include "import/PostcodeImport.h"
 
 #include <QFile>
@@ -9,27 +8,9 @@
 
 namespace pennant::testing {
 
-class PostcodeImportTest : public ::testing::Test
+class PostcodeImportTest : public MemberTest
 {
 protected:
-    PostcodeImportTest() : database(useSchemaTemplate()), useDialogs(dialogs)
-    {
-        module.MainFIBDatabase.open(database.params());
-    }
-    db::Connection &conn() { return module.MainFIBDatabase; }
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.isNull(i) ? QStringLiteral("-") : q.asString(i));
-            out << cells.join('|');
-        }
-        return out;
-    }
     PostcodeImportOutcome run(const office::SheetRows &data)
     {
         PostcodeImportHooks hooks;
@@ -52,10 +33,6 @@ protected:
         return keys;
     }
 
-    test::TestDatabase database;
-    TMaindataModule module;
-    ui::ScriptedDialogs dialogs;
-    ui::ScopedDialogs useDialogs;
     QTemporaryDir logDir;
     QStringList progress;
 };
@@ -70,10 +47,10 @@ TEST_F(PostcodeImportTest, EveryRowAddedAndLoggedWithItsKey)
     PostcodeImportOutcome outcome = run(data);
     EXPECT_EQ(outcome.Added, 3);
     EXPECT_FALSE(outcome.Stopped);
-    const QStringList stored = rows("select NO_, NAME from POSTCODE order by NO_");
+    const QStringList stored = column("select NO_||'|'||NAME from POSTCODE order by NO_");
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(loggedKeys(), stored);
-    EXPECT_EQ(rows("select POSTCODE, STATE, coalesce(REGION,'-'), ABBREV from POSTCODE order by NO_").value(2),
+    EXPECT_EQ(column("select POSTCODE||'|'||STATE||'|'||coalesce(REGION,'-')||'|'||ABBREV from POSTCODE order by NO_").value(2),
               "123456789012345|WA||ABCDEFGHIJ");
     EXPECT_EQ(progress.first(), "Importing record 1 Kew");
     EXPECT_EQ(progress.last(), "Import complete");
@@ -81,7 +58,7 @@ TEST_F(PostcodeImportTest, EveryRowAddedAndLoggedWithItsKey)
     // The same file again: three more, nothing matched; the log gives the new keys.
     outcome = run(data);
     EXPECT_EQ(outcome.Added, 3);
-    const QStringList all = rows("select NO_, NAME from POSTCODE order by NO_");
+    const QStringList all = column("select NO_||'|'||NAME from POSTCODE order by NO_");
     ASSERT_EQ(all.size(), 6);
     EXPECT_EQ(loggedKeys(), all);
 }
