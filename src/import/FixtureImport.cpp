@@ -367,32 +367,24 @@ FixtureBlockCheck CheckCompetitionRows(db::Transaction &tr, const office::SheetR
         check.LogLines << QStringLiteral("Competition %1 has been identified as competition #%2").arg(name).arg(check.CompId);
     }
 
-    // 2. New rounds of a competition with matches come after its last round.
-    auto roundOf = [&](int index) { return FixtureCellNumber(cell(rows.at(index), FixtureColumn::Round), 0); };
-    if (!check.NewCompetition
-        && scalar(tr, QStringLiteral("Select count(Match_ID) from Matches where Comp_ID=:CID"), {check.CompId}).toInt() > 0) {
-        const int lastRound =
-            scalar(tr, QStringLiteral("Select max(RoundNo) from Matches where Comp_ID=:CID"), {check.CompId}).toInt();
-        for (const int r : block) {
-            const int round = roundOf(r);
-            if (round == 0)
-                return refuse(r, FixtureColumn::Round,
-                              QStringLiteral("Competition data not appended because of invalid round data in line ")
-                                  + lineOf(r));
-            if (round <= lastRound)
-                return refuse(r, FixtureColumn::Round,
-                              QStringLiteral("Competition data not appended because of overlapping round data in line ")
-                                  + lineOf(r));
-        }
-    }
-
-    // 3. Every round is a number other than 0.
+    // 2. and 3. Every round is a number other than 0; the new rounds of a
+    // competition with matches come after its last round.
+    const bool hasMatches =
+        !check.NewCompetition
+        && scalar(tr, QStringLiteral("Select count(Match_ID) from Matches where Comp_ID=:CID"), {check.CompId}).toInt() > 0;
+    const int lastRound =
+        hasMatches ? scalar(tr, QStringLiteral("Select max(RoundNo) from Matches where Comp_ID=:CID"), {check.CompId}).toInt()
+                   : 0;
     int rounds = 0;
     for (const int r : block) {
-        const int round = roundOf(r);
+        const int round = FixtureCellNumber(cell(rows.at(r), FixtureColumn::Round), 0);
         if (round == 0)
             return refuse(r, FixtureColumn::Round,
                           QStringLiteral("Competition data not appended because of invalid round data in line ")
+                              + lineOf(r));
+        if (hasMatches && round <= lastRound)
+            return refuse(r, FixtureColumn::Round,
+                          QStringLiteral("Competition data not appended because of overlapping round data in line ")
                               + lineOf(r));
         rounds = std::max(rounds, round);
     }
