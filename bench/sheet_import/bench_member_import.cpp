@@ -6,8 +6,10 @@
 // once, inserted again through one prepared statement per table in one
 // transaction. What the floor leaves out is the program's own work: reading
 // the file, the field list, the duplicate look-up of each name and the
-// transaction of each row. Between runs the new members are removed with
-// the timing paused. Ends with "ratio member-import: <import / floor>".
+// transaction of each row (with the database's forced writes, each commit
+// waits for the disk: the import is run once, the floor three times). Between
+// runs the new members are removed with the timing paused. Ends with
+// "ratio member-import: <import / floor>".
 
 #include "../BenchMain.h"
 
@@ -146,13 +148,9 @@ void enterData(Connection &conn)
     top.open();
     g_firstNewId = top.asInt(0);
     tr.commit();
-    const MemberImportOutcome outcome = importFile();
-    if (outcome.Failed || outcome.LastRow != kMembers)
-        throw std::runtime_error(("the first import failed: " + outcome.Error).toStdString());
-    keepWrittenRows();
-    removeNewMembers();
 }
 
+// Runs first: the rows its first run writes are the floor's.
 void BM_MemberImport(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -160,6 +158,8 @@ void BM_MemberImport(benchmark::State &state)
         state.PauseTiming();
         if (outcome.Failed || outcome.LastRow != kMembers)
             state.SkipWithError("the import did not add every member");
+        else if (g_written.isEmpty())
+            keepWrittenRows();
         removeNewMembers();
         state.ResumeTiming();
     }
@@ -168,6 +168,10 @@ void BM_MemberImport(benchmark::State &state)
 
 void BM_Floor(benchmark::State &state)
 {
+    if (g_written.isEmpty()) {
+        state.SkipWithError("the import wrote nothing to compare with");
+        return;
+    }
     for (auto _ : state) {
         Transaction tr(*g_conn);
         for (const TableRows &table : g_written) {
@@ -188,8 +192,8 @@ void BM_Floor(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_MemberImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemberImport)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
