@@ -730,8 +730,6 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
             }
             finishCompetition(tr, check.CompId);
             action.commit();
-            for (const QString &line : gameLines)
-                stamped(line);
             block.Imported = true;
             outcome.Imported += done;
         } catch (const std::exception &e) {
@@ -739,6 +737,9 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
             log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
             ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
         }
+        if (block.Imported)
+            for (const QString &line : gameLines)
+                stamped(line);
         progress.setLine(1, QStringLiteral("Fixture Import Complete"));
         outcome.Blocks << block;
     }
