@@ -40,7 +40,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     static const QList<TAwaitedWindow> table = {
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("SetUploaderWindow"), QStringLiteral("the uploader (the upload to the web)")},

@@ -712,7 +712,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
         {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
         {"TavrixRoster1Click", R"(asks for a file "Tavrix Roster")"},
-        {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
+        {"FixturefromExcel1Click", R"(window pennant::TImportForm "Fixture Import")"},
         {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},
         {"SeasonsClick", R"(window pennant::organisation::TEditSeasonsForm "Season Administration")"},
         {"AgeGroupsOnline1Click", R"(window pennant::organisation::TEditAgeGroupsForm "Age Group Administration")"},
