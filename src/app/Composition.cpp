@@ -32,6 +32,7 @@
 #include "app/SeasonEndWindows.h"
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
+#include "app/SyncWindows.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -80,6 +81,7 @@ const QList<InstallStep> &steps()
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
+        {"InstallSyncWindows", InstallSyncWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

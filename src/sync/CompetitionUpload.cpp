@@ -361,6 +361,24 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
     return result;
 }
 
+QString UnbuiltStatsSelect()
+{
+    return QStringLiteral(
+        "Select p.Surname||','||p.First_Name as PlayerName,t.Name as TeamName,c.name as CompName,s.GamesPlayed,"
+        "s.LastPlayedDate from Seasonstats s join playraw p on p.Player_ID=s.PlayerID and p.Recstatus in (0,1) join "
+        "teams t on t.Team_ID=s.teamid and t.Recstatus in (0,1) join comp c on c.Comp_ID=s.CompID and c.Recstatus=1 "
+        "where s.needsrebuild='T'");
+}
+
+void ClearUnbuiltStatsFlags(db::Connection &connection)
+{
+    db::Transaction tr(connection);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='F' where  NeedsRebuild='T'"));
+    q.execute();
+    guard.commit();
+}
+
 QString SportMismatchWarning(db::Connection &connection)
 {
     db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());

@@ -79,6 +79,11 @@ struct GenerationResult {
 GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink &sink, int profileId,
                                   UploadRunState &state);
 
+// The season statistics rows still marked for a rebuild, as the "Unbuilt
+// Stats" pick list shows them; and the clearing of every such mark (one action).
+QString UnbuiltStatsSelect();
+void ClearUnbuiltStatsFlags(db::Connection &connection);
+
 // The sport check: when every competition has one sport and it is not the
 // default sport, the warning to show; empty otherwise.
 QString SportMismatchWarning(db::Connection &connection);
