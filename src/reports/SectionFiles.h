@@ -61,5 +61,8 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
 // in CR LF; the file is replaced whole. A missing source or a write error
 // throws std::runtime_error.
 void AppendTextToFile(const QString &fileName, const QString &text, const QString &mode);
+// What the "file" mode appends: every line of the file named Source, each
+// ended by CR LF, then one empty line. A missing source throws std::runtime_error.
+QByteArray FileTextToAppend(const QString &source);
 
 } // namespace pennant::reports

@@ -49,10 +49,10 @@ private:
     UploaderStatusSink &sink_;
 };
 
-bool appendToList(const QString &listFile, const QString &itemFile)
+bool appendToList(QByteArray &list, const QString &itemFile)
 {
     try {
-        reports::AppendTextToFile(listFile, itemFile, QStringLiteral("file"));
+        list += reports::FileTextToAppend(itemFile);
         return true;
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("while generating data"));
@@ -177,7 +177,7 @@ QString UploadMessageBody(const CompetitionProfileSettings &settings)
 }
 
 bool GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
-                    const QString &listFile)
+                    QByteArray &list)
 {
     const QString itemFile = exportFile(reportName + QStringLiteral(".txt"));
     try {
@@ -209,11 +209,11 @@ bool GenerateExport(db::Connection &connection, const QString &reportName, bool 
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("while generating data"));
         return false;
     }
-    return appendToList(listFile, itemFile);
+    return appendToList(list, itemFile);
 }
 
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
-               const QString &listFile)
+               QByteArray &list)
 {
     QList<int> ladders;
     try {
@@ -242,7 +242,7 @@ bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QStri
         }
         if (!exportSection(connection, sink, lines.join(QLatin1Char('\n')), itemFile, QStringLiteral("Ladder"), {}))
             return false;
-        if (!appendToList(listFile, itemFile))
+        if (!appendToList(list, itemFile))
             return false;
     }
     return true;
@@ -258,15 +258,19 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
     state.Generating = true;
     state.Cancelled = false;
 
+    // The list file starts empty; the items' output gathers in memory and is
+    // written whole once the items have run (also when one failed).
     const QString listFile = exportFile(CompetitionListFileName);
-    {
-        QSaveFile empty(listFile);
-        if (!empty.open(QIODevice::WriteOnly) || !empty.commit()) {
-            succeeded = false;
-            ShowErrorMessage(QStringLiteral("The file %1 cannot be created.").arg(listFile),
-                             QStringLiteral("while generating data"));
-        }
-    }
+    QByteArray list;
+    const auto writeList = [&listFile, &list] {
+        QSaveFile file(listFile);
+        if (file.open(QIODevice::WriteOnly) && file.write(list) == list.size() && file.commit())
+            return true;
+        ShowErrorMessage(QStringLiteral("The file %1 cannot be written: %2").arg(listFile, file.errorString()),
+                         QStringLiteral("while generating data"));
+        return false;
+    };
+    succeeded = writeList();
     QList<UploadItem> items;
     if (succeeded) {
         try {
@@ -289,18 +293,18 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
         const bool bound = IsProfileBoundItem(item.CodeID);
         if (item.ComponentType == QLatin1String("R")) {
             if (item.CodeID == LadderItemCode) {
-                succeeded = DoLadders(connection, sink, item.RptName, profileId, listFile);
+                succeeded = DoLadders(connection, sink, item.RptName, profileId, list);
             } else if (bound) {
                 succeeded = GenerateExport(connection, item.RptName, false,
-                                           QStringLiteral("{Comp.ProfileID}=") + QString::number(profileId), listFile);
+                                           QStringLiteral("{Comp.ProfileID}=") + QString::number(profileId), list);
                 if (succeeded)
                     sink.SetLastLineProgress(100, QString());
             } else {
-                succeeded = GenerateExport(connection, item.RptName, false, QString(), listFile);
+                succeeded = GenerateExport(connection, item.RptName, false, QString(), list);
             }
         } else if (item.ComponentType == QLatin1String("S")) {
             if (item.CodeID == LadderItemCode) {
-                succeeded = DoLadders(connection, sink, item.RptName, profileId, listFile);
+                succeeded = DoLadders(connection, sink, item.RptName, profileId, list);
             } else {
                 const QString itemFile = exportFile(item.RptName + QStringLiteral(".txt"));
                 QVariantMap params;
@@ -310,7 +314,7 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
                     params.insert(QStringLiteral("PID"), profileId);
                 }
                 succeeded = exportSection(connection, sink, sql, itemFile, item.SectionName, params) &&
-                            appendToList(listFile, itemFile);
+                            appendToList(list, itemFile);
             }
         } else {
             continue;
@@ -320,6 +324,8 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
     }
 
     state.Generating = false;
+    if (!list.isEmpty() && !writeList())
+        succeeded = false;
     succeeded = succeeded && !state.Cancelled;
     if (succeeded) {
         try {

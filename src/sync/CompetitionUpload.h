@@ -19,6 +19,7 @@
 
 #include "sync/UploaderProfile.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -57,15 +58,15 @@ QString UploadTemplateFolder(bool membership);
 QString UploadMessageBody(const CompetitionProfileSettings &settings);
 
 // One report item: the template exported to ReportName + ".txt" in the export
-// folder and appended to ListFile. Filter: a record-selection condition joined
+// folder and its lines appended to List (the list file's text). Filter: a record-selection condition joined
 // to the template's own (with the member condition when it reads members).
 // False (with the error shown "while generating data") when it failed.
 bool GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
-                    const QString &listFile);
+                    QByteArray &list);
 // The ladder item: per ladder design of the profile's competitions a "Ladder"
-// section written to ReportName + ".txt" and appended to ListFile.
+// section written to ReportName + ".txt" and appended to List.
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
-               const QString &listFile);
+               QByteArray &list);
 
 struct GenerationResult {
     bool Succeeded = false;

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -201,10 +202,14 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         user = qobject_cast<QLineEdit *>(d->editor(QStringLiteral("KBYUSERNAME")));
         // The password is kept in the workstation's secret store, never in
         // the profile row: its editor is not bound to the column.
-        dl->addWidget(new QLabel(QStringLiteral("Password"), details));
         password = new QLineEdit(details);
         password->setEchoMode(QLineEdit::Password);
-        dl->addWidget(password);
+        if (auto *rows = qobject_cast<QFormLayout *>(d->panel()->layout())) {
+            rows->addRow(QStringLiteral("Password"), password);
+        } else {
+            dl->addWidget(new QLabel(QStringLiteral("Password"), details));
+            dl->addWidget(password);
+        }
         upLayout->addWidget(details);
         if (tick)
             connect(tick, &QCheckBox::toggled, this, &TWizardStartup::syncUploadGroups);

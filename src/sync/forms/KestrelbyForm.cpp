@@ -118,6 +118,7 @@ TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui
     GridStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridStatus->setSelectionMode(QAbstractItemView::NoSelection);
     GridStatus->setShowGrid(false);
+    GridStatus->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(GridStatus, 1);
 
     chkBulk = new QCheckBox(QStringLiteral("Use Bulk Post"), this);
