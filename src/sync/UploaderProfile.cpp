@@ -111,6 +111,18 @@ QString OnlineApiBaseUrl(db::Transaction &tr, bool useTest, bool useHttps)
            (useTest ? WarehouseTestHost : WarehouseLiveHost) + QStringLiteral("/v1/") + sport;
 }
 
+QList<int> ActiveUploaderProfiles(db::Connection &connection)
+{
+    QList<int> ids;
+    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select ProfileID From KBYUploaderProfiles Where ISActive = 'T' order by ProfileID"));
+    for (q.open(); !q.eof(); q.next())
+        ids << q.asInt(0);
+    q.close();
+    tr.commit();
+    return ids;
+}
+
 void ApplyTypeToLoad(int type, ProfileLoad &load)
 {
     load.UploaderType = type;

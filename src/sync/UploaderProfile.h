@@ -19,6 +19,7 @@
 // to: the uploader window implements it, tests record it.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace pennant::db {
@@ -129,6 +130,9 @@ inline const QString CompetitionListFileName = QStringLiteral("webdata.txt");
 // The warehouse's base URL: "https://" or "http://", the host of the test or
 // the live interface, "/v1/" and the default sport's name in lower case.
 QString OnlineApiBaseUrl(db::Transaction &tr, bool useTest, bool useHttps);
+
+// The ids of the active profiles (ISACTIVE 'T'), in id order.
+QList<int> ActiveUploaderProfiles(db::Connection &connection);
 
 // What a load decided for the window.
 struct ProfileLoad {

@@ -1,5 +1,6 @@
 #include "sync/forms/KestrelbyForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/StatCounts.h"
 #include "core/Terminology.h"
@@ -9,8 +10,6 @@
 #include "ladders/StatsModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/settings/SettingsStore.h"
@@ -52,18 +51,6 @@ constexpr int DefaultRowHeight = 30;
 void notAvailable(const QString &name)
 {
     ui::dialogs().message(WindowNotAvailableText(name), ui::Icon::Warning);
-}
-
-QList<int> activeProfiles(db::Connection &connection)
-{
-    QList<int> ids;
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select ProfileID From KBYUploaderProfiles Where ISActive = 'T' order by ProfileID"));
-    for (q.open(); !q.eof(); q.next())
-        ids << q.asInt(0);
-    q.close();
-    tr.commit();
-    return ids;
 }
 
 } // namespace
@@ -239,7 +226,7 @@ void TKestrelbyForm::ProcessEvents()
 
 int TKestrelbyForm::SelectProfile()
 {
-    const QList<int> active = activeProfiles(conn_);
+    const QList<int> active = ActiveUploaderProfiles(conn_);
     if (active.isEmpty())
         return 0;
     if (active.size() == 1)
@@ -329,10 +316,7 @@ void TKestrelbyForm::FormShow()
             ReadProfile(currentProfile_);
         }
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in loading the uploader profile. The error message "
-                                             "was %1")
-                                  .arg(e.message()),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
     }
 }
 
@@ -417,10 +401,7 @@ void TKestrelbyForm::BigButtonClick()
                             ui::dialogs().message(
                                 QStringLiteral("Player stats have now been flagged as not needing rebuilding."));
                         } catch (const db::DbError &e) {
-                            ui::dialogs().message(QStringLiteral("An error has occurred in updating stats. The error "
-                                                                 "message was %1")
-                                                      .arg(e.message()),
-                                                  ui::Icon::Error);
+                            ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
                         }
                     }
                 }
@@ -434,10 +415,7 @@ void TKestrelbyForm::BigButtonClick()
             return;
         }
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in loading the uploader profile. The error message "
-                                             "was %1")
-                                  .arg(e.message()),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
         return;
     }
     const QString folder = Globals().ExportFolder;
@@ -537,10 +515,7 @@ void TKestrelbyForm::btnSetupClick()
     try {
         ReadProfile(currentProfile_);
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in loading the uploader profile. The error message "
-                                             "was %1")
-                                  .arg(e.message()),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
     }
 }
 
