@@ -136,7 +136,9 @@ void ApplyTypeToLoad(int type, ProfileLoad &load)
     load.StatusLabel = UploaderStatusLabel(type);
 }
 
-void LoadSyncProfile(db::Connection &connection, int profileId, SyncProfileRecord &record)
+namespace {
+
+void loadSyncProfile(db::Connection &connection, int profileId, SyncProfileRecord &record, const QString &password)
 {
     db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
     struct LogRow {
@@ -187,10 +189,11 @@ void LoadSyncProfile(db::Connection &connection, int profileId, SyncProfileRecor
         record.UserName = q.eof() ? QString() : q.asString(2);
     }
     tr.commit();
-    record.Password = ReadUploaderCredentials(connection, profileId, false).Password;
+    record.Password = password;
 }
 
-void LoadCompetitionProfile(db::Connection &connection, int profileId, CompetitionProfileSettings &settings)
+void loadCompetitionProfile(db::Connection &connection, int profileId, CompetitionProfileSettings &settings,
+                            const QString &password)
 {
     db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
     db::Query q(tr, QStringLiteral("Select UploaderAddress, SenderAddress, MessageSubject, KBYUserName, ServerType "
@@ -211,7 +214,20 @@ void LoadCompetitionProfile(db::Connection &connection, int profileId, Competiti
     if (settings.SenderName.isEmpty())
         settings.SenderName = settings.SenderAddress;
     settings.ListFileName = CompetitionListFileName;
-    settings.Password = ReadUploaderCredentials(connection, profileId, false).Password;
+    settings.Password = password;
+}
+
+} // namespace
+
+void LoadSyncProfile(db::Connection &connection, int profileId, SyncProfileRecord &record)
+{
+    loadSyncProfile(connection, profileId, record, ReadUploaderCredentials(connection, profileId, false).Password);
+}
+
+void LoadCompetitionProfile(db::Connection &connection, int profileId, CompetitionProfileSettings &settings)
+{
+    loadCompetitionProfile(connection, profileId, settings,
+                           ReadUploaderCredentials(connection, profileId, false).Password);
 }
 
 ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentType,
@@ -260,10 +276,10 @@ ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentT
     const QString exportFolder = Globals().ExportFolder;
     switch (row.type) {
     case CompetitionUploader:
-        LoadCompetitionProfile(connection, profileId, competition);
+        loadCompetitionProfile(connection, profileId, competition, credentials.Password);
         break;
     case MembershipUploader:
-        LoadSyncProfile(connection, profileId, SyncProfile());
+        loadSyncProfile(connection, profileId, SyncProfile(), credentials.Password);
         break;
     case OnlineResultsUploader: {
         OLRProfileRecord &r = OLRProfile();
@@ -300,7 +316,7 @@ ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentT
                              (r.Kind != 0 || !r.SetupKey.isEmpty());
         r.UploadFullData = row.importLocked;
         if (row.type == Tavrix3on3Uploader)
-            LoadSyncProfile(connection, profileId, SyncProfile());
+            loadSyncProfile(connection, profileId, SyncProfile(), credentials.Password);
         break;
     }
     case WarehouseUploader: {

@@ -5,6 +5,7 @@
 #include "SyncFixture.h"
 
 #include "core/UploaderSecrets.h"
+#include "core/UserRights.h"
 #include "ladders/CompetitionDialogs.h"
 #include "sync/forms/KestrelbyForm.h"
 
@@ -34,7 +35,9 @@ public:
     {
         TKestrelbyForm::SetProfileChoiceWindow({});
         TKestrelbyForm::SetSyncAction(MembershipUploader, {});
+        TKestrelbyForm::SetSetupWindow({});
         SetPickListDialog({});
+        UserRights().Clear();
     }
     // Lets events run until Done or two seconds have passed.
     static bool waitFor(const std::function<bool()> &done)
@@ -186,6 +189,33 @@ TEST_F(KestrelbyFormTest, TheTimersCloseTheWindowAndRestartTheSynchronisation)
     EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(form.TimerCloseForm.isActive());
+}
+
+// A workstation without the profile's password says so and offers the
+// set-up once (with the Config right); the profile is read again after it.
+TEST_F(KestrelbyFormTest, AMissingPasswordIsSaidAndTheSetupOffered)
+{
+    StoreUploaderPassword(conn().database(), 1, QString());
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    int setupFor = 0;
+    TKestrelbyForm::SetSetupWindow([&](int profileId) {
+        setupFor = profileId;
+        StoreUploaderPassword(conn().database(), profileId, QStringLiteral("typed-in-setup"));
+    });
+    dialogs.answer(Button::Yes, "The password of this profile is not stored on this workstation. Would you like to "
+                                "open the uploader set-up now?");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 1, false, false);
+    form.show();
+    EXPECT_EQ(setupFor, 1);
+    EXPECT_EQ(form.Competition().Password, "typed-in-setup");
+    EXPECT_EQ(dialogs.pending(), 0);
+    // Without the Config right the set-up is refused.
+    UserRights().Clear();
+    setupFor = 0;
+    form.btnSetup->click();
+    EXPECT_EQ(setupFor, 0);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("You do not have access rights to this area."));
 }
 
 // Generate's checks before anything is written: the statistics still to be

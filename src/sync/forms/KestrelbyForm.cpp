@@ -268,10 +268,13 @@ void TKestrelbyForm::ReadProfile(int profileId)
         const QString what = uploaderType_ == WarehouseUploader ? QStringLiteral("API key") : QStringLiteral("password");
         const QString text = QStringLiteral("The %1 of this profile is not stored on this workstation.").arg(what);
         AddStatusLine(true, false, text);
-        if (!autoRun_ &&
-            ui::dialogs().confirm(text + QStringLiteral(" Would you like to open the uploader set-up now?"),
-                                  ui::Icon::Warning))
-            btnSetupClick();
+        // The set-up is offered once per window, not at every reload.
+        if (!autoRun_ && !credentialsOffered_) {
+            credentialsOffered_ = true;
+            if (ui::dialogs().confirm(text + QStringLiteral(" Would you like to open the uploader set-up now?"),
+                                      ui::Icon::Warning))
+                btnSetupClick();
+        }
     }
 }
 

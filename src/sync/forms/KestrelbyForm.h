@@ -125,6 +125,7 @@ private:
     bool synchronising_ = false;
     bool statsRebuilding_ = false;
     bool shown_ = false;
+    bool credentialsOffered_ = false;
     UploadRunState state_;
     CompetitionProfileSettings competition_;
 };
