@@ -34,6 +34,7 @@
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
 #include "app/TavrixCommands.h"
+#include "app/SyncWindows.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -84,6 +85,7 @@ const QList<InstallStep> &steps()
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
         {"InstallPlaytraceExport", InstallPlaytraceExport},
         {"InstallTavrixCommands", InstallTavrixCommands},
+        {"InstallSyncWindows", InstallSyncWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,
