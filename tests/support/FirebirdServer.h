@@ -5,7 +5,9 @@
 // Servers of one installation share its security database, which a running
 // server keeps locked: a second one started beside it refuses every login.
 // So one server runs at a time on the machine; start() waits for the one of
-// another test program to stop (a lock file in the temporary folder).
+// another test program to stop (a lock file, /tmp/pennant-firebird-server.lock,
+// whatever TMPDIR says). It checks that the port it chose is held by its own
+// server before it says the server is up.
 //
 //     FirebirdServer server;
 //     if (!server.start())
