@@ -42,7 +42,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
         {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
         {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
-        {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("SetUploaderWindow"), QStringLiteral("the uploader (the upload to the web)")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},

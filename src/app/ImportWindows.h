@@ -1,6 +1,8 @@
 #pragma once
-// The spreadsheet importer's place in the program: "Members from Excel" opens
-// it set to members.
+// The import windows' places in the program: "Members from Excel" opens the
+// spreadsheet importer set to members, "Match Import File Administration" the
+// game importer's window, and the match picker's "Make a Match Import File"
+// and "Make a Match Export File" write the focused match's files.
 
 namespace pennant {
 

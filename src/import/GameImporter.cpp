@@ -4,6 +4,7 @@
 #include "core/Logs.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
+#include "core/TextDecoding.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/KnockoutProgression.h"
 #include "import/XmlGameFile.h"
@@ -231,7 +232,6 @@ TGameImporter::TGameImporter(db::Connection &conn, TStatsModule &stats)
     DatabaseName = g.CurrentLocationDescription;
     ClientID = g.ClientID;
     LanguageCode = g.InterfaceLanguage;
-    TestMode = g.TestMode;
 }
 
 TGameImporter::~TGameImporter() = default;
@@ -617,9 +617,16 @@ bool TGameImporter::ImportGameFile(QString &message)
             Log(QStringLiteral("Test mode: XML game files are not imported"), 1);
             return true;
         }
-        if (m_kind == GameFileKind::BasketballXml)
-            return import::ImportBasketballXmlGame(m_conn, m_stats, m_fileName, QString(), QString(), false);
-        return import::ImportBaseballXmlGame(m_conn, m_stats, m_fileName, m_logFileName);
+    {
+        // Their failures go to this run's log too.
+        const bool imported =
+            m_kind == GameFileKind::BasketballXml
+                ? import::ImportBasketballXmlGame(m_conn, m_stats, m_fileName, m_logFileName, QString(), false)
+                : import::ImportBaseballXmlGame(m_conn, m_stats, m_fileName, m_logFileName);
+        if (!imported)
+            message = QStringLiteral("The XML game file %1 was not imported").arg(m_fileName);
+        return imported;
+    }
     case GameFileKind::Federation:
         message = QStringLiteral("The import of federation result files is not available yet.");
         return false;
@@ -774,7 +781,7 @@ bool TGameImporter::ImportGameDefinition(db::Transaction &tr, QString &message)
     set.append({QStringLiteral("Played"), QStringLiteral("T")});
     set.append({QStringLiteral("Imported"), QStringLiteral("T")});
     set.append({QStringLiteral("ImportTime"), QDateTime::currentDateTime()});
-    set.append({QStringLiteral("Scores_Notes"), QString::fromUtf8(m_bytes)});
+    set.append({QStringLiteral("Scores_Notes"), DecodeText(m_bytes)});
 
     Log(QStringLiteral("Preparing to update Game_Definition data"), 1);
     QStringList assignments;

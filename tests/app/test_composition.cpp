@@ -709,7 +709,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
         {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
         {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
-        {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},
+        {"MatchImportFile1Click", R"(window pennant::gameimport::TGameImporterForm "Match Import Administration")"},
         {"SeasonsClick", R"(window pennant::organisation::TEditSeasonsForm "Season Administration")"},
         {"AgeGroupsOnline1Click", R"(window pennant::organisation::TEditAgeGroupsForm "Age Group Administration")"},
         {"Sports1Click", R"(window pennant::organisation::TEditSportForm "Sports Administration")"},

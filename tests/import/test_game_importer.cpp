@@ -257,6 +257,7 @@ TEST_F(GameImporterTest, RolesAndOfficials)
 {
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, UMPIRE, RECSTATUS) values (9002, 'Not', 'Official', "
          "'F', 1)");
+    exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, UMPIRE, RECSTATUS) values (9003, 'Rita', 'Ref', 'T', 1)");
     const QByteArray text = definition(
         {{"Game_Definition", {DefinitionHeader, footballDefinitionLine()}},
          {"Team_Statistics", basicTeams()},
@@ -271,15 +272,18 @@ TEST_F(GameImporterTest, RolesAndOfficials)
           {"MemberID\tSurname\tFirstName\tOfficialType\tOfficialDesc",
            QStringLiteral("%1\t\t\t%2\t").arg(Umpire).arg(UmpireType),
            QStringLiteral("9002\t\t\t%1\t").arg(UmpireType),
-           QStringLiteral("\t\"Whistle\"\t\"Ursula\"\t\t\"referee\"")}}});
+           QStringLiteral("\t\"ref\"\t\"RITA\"\t\t\"referee\""),
+           QStringLiteral("%1\t\t\t%2\t").arg(Umpire).arg(UmpireType)}}});
     const QString log = importFile(writeFile("roles.txt", text));
     EXPECT_EQ(rows("select TEAMID, PLAYERID, UNIQUEID from GAMEPLAYERROLES where MATCHID=?", {FootballMatch}),
               QStringList({QStringLiteral("%1|%2|%3").arg(Lions).arg(player(Lions, 1)).arg(Captain)}));
     EXPECT_TRUE(log.contains("No valid type identifier information in this line of data, need R or P"));
     EXPECT_TRUE(log.contains("No valid role/position information in this line of data"));
-    // Numbered by record: the second is refused, the third is the same official again.
-    EXPECT_EQ(rows("select UMPIRENO, UMPIREID, UMPIRETYPE, TEAMID from MATCHUMPIRES where MATCHID=?", {FootballMatch}),
-              QStringList({QStringLiteral("1|%1|%2|-99").arg(Umpire).arg(UmpireType)}));
+    // Numbered by record: the second is refused (no number 2), the third found by
+    // names and type description, the fourth the first official again.
+    EXPECT_EQ(rows("select UMPIRENO, UMPIREID, UMPIRETYPE, TEAMID from MATCHUMPIRES where MATCHID=? order by 1",
+                   {FootballMatch}),
+              QStringList({QStringLiteral("1|%1|%2|-99").arg(Umpire).arg(UmpireType), QStringLiteral("3|9003|257|-99")}));
     EXPECT_TRUE(log.contains("No Match official with ID 9002 exists in the database"));
 }
 
@@ -310,6 +314,11 @@ TEST_F(GameImporterTest, TennisGameScores)
     EXPECT_TRUE(log.contains("Error - Member ID 88888 is not a valid member number"));
     // The game players come from the games.
     EXPECT_GT(count("select count(*) from GAMEPLAYERS where MATCHID=?", {TennisMatch}), 0);
+    // The duplicate is refused in test mode as well, where nothing is kept.
+    exec("delete from MATCHSCORES where MATCHID=?", {TennisMatch});
+    const QString tested = importFile(folder.filePath("tennis.txt"), true);
+    EXPECT_TRUE(tested.contains("Error - Game No 2 seems to already exist")) << tested.toStdString();
+    EXPECT_EQ(count("select count(*) from MATCHSCORES where MATCHID=?", {TennisMatch}), 0);
 }
 
 // --------------------------------------------------- one file, one action
