@@ -51,6 +51,7 @@ TGameImporterForm::TGameImporterForm(db::Connection &connection, TStatsModule &s
     FileGrid->setWordWrap(true);
     FileGrid->horizontalHeader()->setDefaultSectionSize(242);
     FileGrid->horizontalHeader()->setStretchLastSection(false);
+    FileGrid->horizontalHeader()->setSectionResizeMode(MatchColumn, QHeaderView::Stretch);
     FileGrid->verticalHeader()->setDefaultSectionSize(42);
     FileGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(FileGrid, &QTableWidget::itemSelectionChanged, this, &TGameImporterForm::UpdateImportButtons);
