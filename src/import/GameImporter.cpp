@@ -175,7 +175,6 @@ public:
             q->run();
         }
     }
-    int size() const { return int(m_rows.size()); }
     template <class F>
     void forEach(F f) const
     {

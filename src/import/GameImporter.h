@@ -26,7 +26,6 @@
 #include <platform/db/Connection.h>
 
 #include <QDate>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -92,9 +91,6 @@ public:
     int SportID() const { return m_sportId; }
 
 private:
-    struct Match;
-    class Writer;
-
     void resetFile();
     bool readDefinitionInfo(QString &message);
     bool readXmlInfo(QString &message);
