@@ -41,7 +41,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     static const QList<TAwaitedWindow> table = {
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
         {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},

@@ -1,7 +1,10 @@
 #pragma once
-// The spreadsheet importer's place in the program: "Members from Excel" opens
-// it set to members, "Fixture from Excel" set to a fixture, and the postal-code
-// list's Import set to postal codes.
+// The import windows' places in the program: "Members from Excel" opens the
+// spreadsheet importer set to members, "Fixture from Excel" set to a fixture,
+// and the postal-code list's Import set to postal codes; "Match Import File
+// Administration" opens the game importer's window, and the match picker's
+// "Make a Match Import File" and "Make a Match Export File" write the focused
+// match's files.
 
 namespace pennant {
 

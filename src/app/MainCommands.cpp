@@ -164,7 +164,7 @@ void TMainCommands::define()
     nothing("OnlineResults1Click");
     cmd("TavrixRoster1Click", "Tavrix Roster import", {A, E, D}, import);
     cmd("FixturefromExcel1Click", "Fixture from Excel import", {A, E}, import);
-    cmd("MatchImportFile1Click", "Match Import File Administration");
+    cmd("MatchImportFile1Click", "Match Import File Administration", {A, E, D}, import);
 
     // Configuration
     cmd("SeasonsClick", "Seasons - Online", {raSeasons});

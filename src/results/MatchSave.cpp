@@ -102,6 +102,12 @@ GamePaymentsUpdater SetGamePaymentsUpdater(GamePaymentsUpdater updater)
     return before;
 }
 
+void RunGamePaymentsUpdater(db::Transaction &tr, int matchId)
+{
+    if (paymentsSlot())
+        paymentsSlot()(tr, matchId);
+}
+
 FederationGameCheck SetFederationGameCheck(FederationGameCheck check)
 {
     FederationGameCheck before = std::move(federationSlot());
@@ -170,8 +176,7 @@ void FollowMatchResult(db::Transaction &tr, int matchId)
     fixtures::AdvanceKnockoutTeams(tr, matchId);
     fixtures::SetTournamentFinishPositions(tr, matchId);
     stats.UpdateMatchHighlights(tr, matchId, f.sportId);
-    if (paymentsSlot())
-        paymentsSlot()(tr, matchId);
+    RunGamePaymentsUpdater(tr, matchId);
     stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
     stats.UpdateTeamSeasonStats(tr, f.team2, f.compId);
     RecalcMatchLadderPoints(tr, matchId);

@@ -29,6 +29,8 @@ namespace pennant::results {
 // called inside the save's transaction. None installed: nothing is written.
 using GamePaymentsUpdater = std::function<void(db::Transaction &tr, int matchId)>;
 GamePaymentsUpdater SetGamePaymentsUpdater(GamePaymentsUpdater updater);
+// Runs the installed updater in the caller's transaction (nothing when none).
+void RunGamePaymentsUpdater(db::Transaction &tr, int matchId);
 
 // The federation game check of the federation edition (client id "0003"):
 // fills the two problem texts of the saved match. None installed: no problems.

@@ -713,7 +713,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
         {"TavrixRoster1Click", R"(asks for a file "Tavrix Roster")"},
         {"FixturefromExcel1Click", R"(window pennant::TImportForm "Fixture Import")"},
-        {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},
+        {"MatchImportFile1Click", R"(window pennant::gameimport::TGameImporterForm "Match Import Administration")"},
         {"SeasonsClick", R"(window pennant::organisation::TEditSeasonsForm "Season Administration")"},
         {"AgeGroupsOnline1Click", R"(window pennant::organisation::TEditAgeGroupsForm "Age Group Administration")"},
         {"Sports1Click", R"(window pennant::organisation::TEditSportForm "Sports Administration")"},

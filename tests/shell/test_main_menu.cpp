@@ -100,6 +100,8 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         {"UseTeamWins1Click", {raEdit}, "You do not have access rights to edit data"},
         {"TavrixRoster1Click", {raAdd, raEdit, raDelete}, "You must have add, edit and delete rights to import data"},
         {"MemberImporter1Click", {raAdd, raEdit}, "You must have add, edit and delete rights to import data"},
+        {"MatchImportFile1Click", {raAdd, raEdit, raDelete},
+         "You must have add, edit and delete rights to import data"},
         {"ImportfromWebExport1Click", {raAdd, raEdit, raDelete},
          "You do not have access rights to this area. Please contact your system administrator for more information."},
         {"UploadTavrix3on3dataClick", {raUpload}, nullptr},

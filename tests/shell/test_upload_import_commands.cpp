@@ -296,16 +296,19 @@ TEST_F(UploadImportCommands, TheImportsOpenTheirWindowsInTheirKinds)
     EXPECT_EQ(importKinds, QList<int>({0, 1}));
     EXPECT_EQ(gameImporterShown, 1);
     EXPECT_TRUE(dialogs.asked().isEmpty());
-    // The spreadsheet imports need add and edit; the match files none.
+    // The spreadsheet imports need add and edit; the match files, which
+    // replace a match's rows, add, edit and delete.
     QString s(LevelStrLength, QLatin1Char('F'));
     s[RightPosition(raAdd) - 1] = QLatin1Char('T');
     UserRights().LoadFromLevelStr(s);
     forget();
     EXPECT_FALSE(MainCommands().Run(QStringLiteral("FixturefromExcel1Click")));
     EXPECT_EQ(texts(), QStringList{"You must have add, edit and delete rights to import data"});
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MatchImportFile1Click")));
+    forget();
+    EXPECT_FALSE(MainCommands().Run(QStringLiteral("MatchImportFile1Click")));
+    EXPECT_EQ(texts(), QStringList{"You must have add, edit and delete rights to import data"});
     EXPECT_TRUE(importKinds.isEmpty());
-    EXPECT_EQ(gameImporterShown, 1);
+    EXPECT_EQ(gameImporterShown, 0);
 }
 
 TEST_F(UploadImportCommands, TheReportEngineVersionAndTheOrderFormWithoutAViewer)

@@ -66,6 +66,7 @@ QString kindName(Question::Kind kind)
     case Question::Kind::OpenFileName: return QStringLiteral("open-file dialog");
     case Question::Kind::SaveFileName: return QStringLiteral("save-file dialog");
     case Question::Kind::ChooseFolder: return QStringLiteral("folder dialog");
+    case Question::Kind::OpenFileNames: return QStringLiteral("open-files dialog");
     }
     return {};
 }
@@ -214,6 +215,20 @@ QString Dialogs::saveFileName(const QString &title, const QString &proposed, con
     q.filter = filter;
     const Answer a = present(q);
     return a.button == Button::Ok ? a.text : QString();
+}
+
+QStringList Dialogs::openFileNames(const QString &title, const QString &folder, const QString &filter, int filterIndex)
+{
+    Question q;
+    q.kind = Question::Kind::OpenFileNames;
+    q.title = applyTerminology(title);
+    q.initial = folder;
+    q.filter = filter;
+    q.current = filterIndex;
+    const Answer a = present(q);
+    if (a.button != Button::Ok)
+        return {};
+    return a.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString Dialogs::chooseFolder(const QString &title, const QString &folder)

@@ -12,6 +12,7 @@
 //   QString f = dialogs().openFileName("Import", folder, "Excel files|*.xls");       // empty: cancelled
 //   QString f = dialogs().saveFileName("Export", proposedPath, "CSV files (*.csv)");
 //   QString d = dialogs().chooseFolder("Backup folder", folder);
+//   QStringList fs = dialogs().openFileNames("Add", folder, "Text|*.txt|All|*.*", 1);  // empty: cancelled
 //
 // Titles, texts and list items pass through the terminology hook
 // (applyTerminology) before they are shown; an empty title shows the
@@ -65,7 +66,7 @@ QString buttonName(Button button);
 
 // One question as the user sees it (texts after terminology).
 struct Question {
-    enum class Kind { Message, Ask, InputText, ChooseFromList, OpenFileName, SaveFileName, ChooseFolder };
+    enum class Kind { Message, Ask, InputText, ChooseFromList, OpenFileName, SaveFileName, ChooseFolder, OpenFileNames };
     Kind kind = Kind::Message;
     QString title;
     QString text;        // the message, question, prompt or the list's caption
@@ -73,7 +74,8 @@ struct Question {
     Buttons buttons;     // Message and Ask
     Button defaultButton = Button::NoButton;
     QStringList items;   // ChooseFromList
-    int current = -1;    // ChooseFromList: the item selected at first, -1 none
+    int current = -1;    // ChooseFromList: the item selected at first, -1 none; OpenFileNames: the filter
+                         // entry selected at first (from 0)
     QString initial;     // InputText: the text at first; file dialogs: the folder or proposed file
     QString filter;      // file dialogs
     bool password = false; // InputText: what is typed is not shown
@@ -88,7 +90,7 @@ QString kindName(Question::Kind kind);
 // How a question was answered.
 struct Answer {
     Button button = Button::Cancel; // Message and Ask: the button chosen; otherwise Ok or Cancel
-    QString text;                   // InputText and file dialogs
+    QString text;                   // InputText and file dialogs (OpenFileNames: one path a line)
     int index = -1;                 // ChooseFromList
 };
 
@@ -132,6 +134,10 @@ public:
     QString openFileName(const QString &title, const QString &folder = {}, const QString &filter = {});
     QString saveFileName(const QString &title, const QString &proposed = {}, const QString &filter = {});
     QString chooseFolder(const QString &title, const QString &folder = {});
+    // Several existing files at once: the paths chosen, none when cancelled.
+    // FilterIndex is the entry of Filter selected at first (from 0).
+    QStringList openFileNames(const QString &title, const QString &folder = {}, const QString &filter = {},
+                              int filterIndex = 0);
 
 protected:
     // Shows one question (texts already in the customer's words) and returns

@@ -75,6 +75,7 @@ Answer ScriptedDialogs::present(const Question &q)
         break;
     case K::InputText:
     case K::OpenFileName:
+    case K::OpenFileNames:
     case K::SaveFileName:
     case K::ChooseFolder:
         if (s.kind == Scripted::Kind::Cancel) {

@@ -6,6 +6,7 @@
 //   d.answer(Button::Yes, "Delete this club");  // the next Yes/No-style question, whose text
 //                                               // (or title) must contain the words given
 //   d.answerText("Winter 2010");                // the next input box or file/folder dialog
+//   d.answerText("a.txt\nb.txt");               // several files: one path a line
 //   d.answerChoice(1);                          // the next choice from a list
 //   d.answerCancel();                           // cancels the next question of any kind
 //   ... run the code ...

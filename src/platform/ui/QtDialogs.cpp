@@ -117,6 +117,13 @@ Answer QtDialogs::present(const Question &q)
         const QString f = QFileDialog::getOpenFileName(parentWindow(), titleOf(q), q.initial, qtFilter(q.filter));
         return f.isEmpty() ? Answer{} : Answer{Button::Ok, f, -1};
     }
+    case Question::Kind::OpenFileNames: {
+        const QString filters = qtFilter(q.filter);
+        const QStringList entries = filters.split(QStringLiteral(";;"));
+        QString selected = q.current >= 0 && q.current < entries.size() ? entries.at(q.current) : QString();
+        const QStringList f = QFileDialog::getOpenFileNames(parentWindow(), titleOf(q), q.initial, filters, &selected);
+        return f.isEmpty() ? Answer{} : Answer{Button::Ok, f.join(QLatin1Char('\n')), -1};
+    }
     case Question::Kind::SaveFileName: {
         const QString f = QFileDialog::getSaveFileName(parentWindow(), titleOf(q), q.initial, qtFilter(q.filter));
         return f.isEmpty() ? Answer{} : Answer{Button::Ok, f, -1};

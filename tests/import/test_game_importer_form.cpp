@@ -1,0 +1,105 @@
+// "Match Import Administration" offscreen: the list, the buttons, and a
+// written file imported back through the window.
+#include "GameDefinitionFixture.h"
+
+#include "import/GameDefinitionWriter.h"
+#include "import/forms/GameImporterForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace pennant;
+using namespace pennant::gameimport;
+using namespace pennant::testing;
+
+namespace {
+
+class GameImporterFormTest : public GameDefinitionTest
+{
+protected:
+    QString cell(TGameImporterForm &form, int row, int column)
+    {
+        const QTableWidgetItem *item = form.fileGrid()->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+TEST_F(GameImporterFormTest, FilesAreListedOnceWithTheirMatchOrWhyNot)
+{
+    const QString good = writeFile(
+        "good.txt", definition({{"Game_Definition", {"GameID\tTeam1\tTeam2\tCompID",
+                                                     QStringLiteral("%1\t%2\t%3\t%4").arg(FootballMatch).arg(Lions).arg(Tigers).arg(Football)}},
+                                {"Team_Statistics", {"TeamID"}},
+                                {"Player_Statistics", {"TeamID"}}}));
+    const QString bad = writeFile("bad.txt", "nothing to see\r\n");
+    TGameImporterForm form(conn(), stats);
+    form.show();
+    EXPECT_FALSE(form.importButton()->isEnabled());
+    script.answerText(bad + "\n" + bad);
+    form.btnAddClick();
+    ASSERT_EQ(script.asked().last().kind, ui::Question::Kind::OpenFileNames);
+    EXPECT_EQ(script.asked().last().current, 1);  // "All files" first
+    EXPECT_EQ(form.files(), QStringList({bad}));
+    EXPECT_EQ(cell(form, 0, TGameImporterForm::MatchColumn), "Invalid import file - Missing Game_Definition section");
+    EXPECT_FALSE(form.importButton()->isEnabled());  // nothing importable
+    form.AddFiles({good, bad});
+    EXPECT_EQ(form.files(), QStringList({bad, good}));
+    EXPECT_EQ(form.importableCount(), 1);
+    EXPECT_TRUE(form.importButton()->isEnabled());
+    EXPECT_EQ(cell(form, 1, TGameImporterForm::MatchColumn),
+              "6101 Lions vs Tigers (Premier League) played on 04/05/2024");
+    EXPECT_EQ(cell(form, 1, TGameImporterForm::MatchIdColumn), "6101");
+    EXPECT_EQ(form.countLabel()->text(), "2 import files");
+
+    // Delete with nothing selected: said, nothing removed.
+    form.fileGrid()->clearSelection();
+    form.btnDeleteClick();
+    EXPECT_EQ(script.asked().last().text, "There are no selected import files to remove.");
+    EXPECT_EQ(form.files().size(), 2);
+    form.fileGrid()->selectRow(0);
+    EXPECT_TRUE(form.deleteButton()->isEnabled());
+    EXPECT_FALSE(form.loadButton()->isEnabled());  // its match id is 0
+    script.answer(ui::Button::Yes, "remove the 1 selected import file(s)");
+    form.btnDeleteClick();
+    EXPECT_EQ(form.files(), QStringList({good}));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(GameImporterFormTest, AWrittenFileImportsBackThroughTheWindow)
+{
+    exec("update MATCHES set TEAM_1_SCORE=82, TEAM_2_SCORE=64, PLAYED='T', ATTENDANCE=900 where MATCH_ID=?",
+         {FootballMatch});
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT7, STAT8) values (?, ?, 0, 12, 10)",
+         {FootballMatch, Lions});
+    exec("insert into GAMEPLAYERS (MATCHID, TEAMID, PLAYERID, STARTED, PLAYNO, STAT7) values (?, ?, ?, 'T', '7', 4)",
+         {FootballMatch, Lions, player(Lions, 1)});
+    const auto result = [this] {
+        return rows("select TEAM_1_SCORE, TEAM_2_SCORE, ATTENDANCE, PLAYED from MATCHES where MATCH_ID=?",
+                    {FootballMatch}) +
+               rows("select TEAMID, STAT7, STAT8 from TEAMSTAT where MATCHID=?", {FootballMatch}) +
+               rows("select PLAYERID, PLAYNO, STAT7 from GAMEPLAYERS where MATCHID=?", {FootballMatch});
+    };
+    const QStringList before = result();
+    QString file;
+    ASSERT_TRUE(ExportMatchImportFile(conn(), FootballMatch, file, folder.filePath("in"), folder.path()));
+    exec("delete from TEAMSTAT where MATCHID=?", {FootballMatch});
+    exec("delete from GAMEPLAYERS where MATCHID=?", {FootballMatch});
+    exec("update MATCHES set TEAM_1_SCORE=null, TEAM_2_SCORE=null, ATTENDANCE=null, PLAYED='F' where MATCH_ID=?",
+         {FootballMatch});
+
+    TGameImporterForm form(conn(), stats);
+    form.show();
+    form.AddFiles({file});
+    EXPECT_TRUE(cell(form, 0, TGameImporterForm::HistoryColumn).isEmpty());
+    script.answer(ui::Button::Yes, "Proceed with import of the 1 import file(s)?");
+    script.answer(ui::Button::No, "Import finished");
+    form.btnImportClick();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(result(), before);
+    EXPECT_TRUE(cell(form, 0, TGameImporterForm::HistoryColumn).startsWith("Imported at "));
+    EXPECT_TRUE(QFileInfo(form.lastLogFile()).isFile());
+    EXPECT_TRUE(form.lastLogFile().startsWith(folder.path()));
+}
+
+} // namespace
