@@ -178,7 +178,7 @@ QString cell(const db::Query &q, int i, const ColumnWriter &w, QChar separator, 
 
 bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &fileName, const QString &section,
                        QChar separator, const QString &dateFormat, const QString &header,
-                       SectionProgress *progress, const QString &qualifier)
+                       SectionProgress *progress, const QString &qualifier, const QVariantMap &params)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -191,11 +191,15 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
         db::Query q(tr, sql);
         if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
             q.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.setParam(it.key(), it.value());
         int total = 0;
         if (progress) {
             db::Query count(tr, QStringLiteral("Select Count(*) from (") + sql + QStringLiteral(")"));
             if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
                 count.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
+            for (auto it = params.begin(); it != params.end(); ++it)
+                count.setParam(it.key(), it.value());
             count.open();
             total = count.eof() ? 0 : count.asInt(0);
         }

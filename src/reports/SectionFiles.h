@@ -30,6 +30,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVariantMap>
 
 namespace pennant::reports {
 
@@ -48,10 +49,11 @@ public:
 // database or write error) shows "An error has occurred during export of
 // section <name>. The error message is <text>", leaves the file as it was
 // and answers false. Rows are read forward and written as they come; the
-// total for the progress is counted only when progress is asked for.
+// total for the progress is counted only when progress is asked for. Params
+// are bound to the query's parameters of those names.
 bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &fileName, const QString &section,
                        QChar separator, const QString &dateFormat, const QString &header,
-                       SectionProgress *progress, const QString &qualifier);
+                       SectionProgress *progress, const QString &qualifier, const QVariantMap &params = {});
 
 // Appends to FileName (created empty when missing): with Mode "file" every
 // line of the file named by Text, then one empty line; with any other mode
