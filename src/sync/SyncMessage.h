@@ -5,6 +5,7 @@
 // key:value lines, perhaps change sections, and the same end marker.
 
 #include "platform/net/Http.h"
+#include "sync/SyncText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,8 +16,6 @@
 namespace pennant::sync {
 
 enum class SyncStage : quint8 { Pre = 0, Sync = 1, Ack = 2 };
-
-inline const QString SyncEndMarker = QStringLiteral("###END_SYNC###");
 
 // What a message carries. Stamps are UTC texts "YYYYMMDDHHNNSS" (SyncStampText).
 struct SyncMessageFields
@@ -48,23 +47,6 @@ QByteArray BuildSyncMessage(const SyncMessageFields &fields);
 // The message with the value of its "Password:" line replaced by asterisks:
 // what a log may hold.
 QByteArray MaskSyncPassword(const QByteArray &message);
-
-// The reply's lines (CR LF or LF).
-QStringList ReplyLines(const QString &replyText);
-
-// A value of a reply. Kind 'R' or 'I': an integer, 0 when missing or not a
-// whole number; 'L': a 64-bit integer, likewise; 'S': text, empty when missing.
-// Keys ignore case; the first matching line wins; blanks beside the colon do
-// not count (for text also blanks beside an equals sign inside the value).
-QVariant ReadReplyValue(const QStringList &reply, const QString &key, QChar kind);
-int ReadReplyInt(const QStringList &reply, const QString &key);
-qint64 ReadReplyInt64(const QStringList &reply, const QString &key);
-QString ReadReplyText(const QStringList &reply, const QString &key);
-
-// True when the text carries the end marker (case-sensitive).
-bool IsSyncReply(const QString &replyText);
-// A pre-stage reply that holds change sections ("###CHANGES", any case).
-bool ReplyHasChanges(const QString &replyText);
 
 // The reply text a caller shows when the transfer failed: what had arrived, a
 // line break and the explanation with the transfer's own error.

@@ -13,39 +13,6 @@
 
 namespace pennant::sync {
 
-QStringList ExtractSection(QStringList &fileLines, const QString &name)
-{
-    const QString start = QStringLiteral("###") + name + QStringLiteral("_START###");
-    const QString end = QStringLiteral("###") + name + QStringLiteral("_END###");
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < fileLines.size(); ++i) {
-        const QString line = fileLines[i].trimmed();
-        if (first < 0 && line.compare(start, Qt::CaseInsensitive) == 0)
-            first = i;
-        if (last < 0 && line.compare(end, Qt::CaseInsensitive) == 0)
-            last = i;
-    }
-    if (first < 0 || last < 2 || last - first < 2)
-        return {};
-    QStringList section;
-    for (qsizetype i = first + 1; i < last; ++i)
-        if (!fileLines[i].trimmed().isEmpty())
-            section << fileLines[i];
-    fileLines.remove(first, last - first + 1);
-    return section;
-}
-
-QStringList FormatColumns(const QString &formatLine)
-{
-    QString line = formatLine;
-    line.remove(QLatin1Char(' '));
-    line.remove(QLatin1String("##Format:"), Qt::CaseInsensitive);
-    line = line.trimmed();
-    if (line.isEmpty())
-        return {};
-    return line.split(QLatin1Char(','));
-}
-
 namespace {
 
 bool isIdentifier(const QString &name)

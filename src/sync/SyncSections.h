@@ -7,6 +7,8 @@
 // and the outgoing change file written from the synchronisation areas
 // (SYNCDATA) and their columns (SYNCFIELDS) of a profile.
 
+#include "sync/SyncText.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -18,16 +20,6 @@
 #include <functional>
 
 namespace pennant::sync {
-
-// Takes the section `name` out of `fileLines`: the non-blank lines between its
-// start and end markers (whole lines, any case). Only a start marker, an end
-// marker not among the first two lines and at least one line between them make
-// a section; the lines from start to end marker then leave the list. Otherwise
-// nothing is taken and the result is empty.
-QStringList ExtractSection(QStringList &fileLines, const QString &name);
-
-// The column names of a "##Format:" line (blanks removed).
-QStringList FormatColumns(const QString &formatLine);
 
 // The format line and the statement that reads an area's rows for upload. The
 // statement keeps the placeholder ":LUD" of the area's where part for the
