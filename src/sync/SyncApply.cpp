@@ -4,6 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/Logs.h"
 #include "core/TextDecoding.h"
+#include "core/ShellHelpers.h"
 #include "core/TextHelpers.h"
 #include "ladders/CompConversion.h"
 #include "members/MembershipPackage.h"
@@ -11,10 +12,14 @@
 #include "sync/SyncOnlineIds.h"
 #include "sync/SyncSections.h"
 
+#include "platform/dialogs/Dialogs.h"
+
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -756,6 +761,34 @@ SyncApplyResult ProcessSyncFile(db::Connection &conn, int profileId, const QStri
     }
     fixups::MergeDuplicateOnlineIDs(conn);
     return result;
+}
+
+QString ImportLogFileName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+    return info.dir().filePath(base + QStringLiteral(" import log") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ui::dialogs().message(QStringLiteral("The import sync file %1 does not exist").arg(fileName), ui::Icon::Error);
+        return false;
+    }
+    SyncApplyOptions options;
+    options.logFile = ImportLogFileName(fileName);
+    try {
+        ProcessSyncFile(conn, profileId, fileName, options);
+    } catch (const SyncFileRefused &e) {
+        ui::dialogs().message(e.text, ui::Icon::Error);
+        return false;
+    }
+    if (ui::dialogs().confirm(QStringLiteral("Processing of synchronisation import file complete, would you like to "
+                                             "view the import log file now?")))
+        ShellOpenDocument(options.logFile);
+    return true;
 }
 
 } // namespace pennant::sync

@@ -54,4 +54,13 @@ SyncApplyResult ProcessSyncFile(db::Transaction &tr, int profileId, const QStrin
 SyncApplyResult ProcessSyncFile(db::Connection &conn, int profileId, const QString &fileName,
                                 const SyncApplyOptions &options = {});
 
+// The offline import of a change file for a profile: a missing file is
+// refused with a message; the file is applied as its own action with its log
+// beside it (the name with " import log" before the extension), then the user
+// may open the log. False when nothing was applied.
+bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId);
+
+// The log of an offline import: "x.txt" gives "x import log.txt".
+QString ImportLogFileName(const QString &fileName);
+
 } // namespace pennant::sync

@@ -91,9 +91,15 @@ TEST_F(SyncApplyTest, MembersMatchedByOnlineIdWithTheirLookupsAndDates)
     EXPECT_EQ(value("select Surname from Playraw where Player_ID=701").toString(), "Smythe");
     EXPECT_EQ(value("select NationalID from Playraw where Player_ID=701").toString(), "N9");
 
-    // the apply kept the stamps; another transaction's update is stamped by its trigger again
+    // the apply kept the stamps; another connection's update is stamped by its trigger again
     EXPECT_EQ(stamp(value("select LastUpdated from Playraw where Player_ID=702")), "20260301120000");
-    exec("update Playraw set Surname='Jonas' where Player_ID=702");
+    {
+        db::Connection other;
+        other.open(database.params());
+        db::Transaction tr(other);
+        db::Query(tr, "update Playraw set Surname='Jonas' where Player_ID=702").execute();
+        tr.commit();
+    }
     EXPECT_NE(stamp(value("select LastUpdated from Playraw where Player_ID=702")), "20260301120000");
 }
 
@@ -212,4 +218,21 @@ TEST_F(SyncApplyTest, OnlineIdMappingAndNationalConfiguration)
     EXPECT_EQ(value("select min(AllowAdd || AllowEdit || AllowDelete) from Codes where CodeType=-14").toString(), "TFF");
     EXPECT_EQ(value("select max(AllowAdd || AllowEdit || AllowDelete) from Codes where CodeType=-56").toString(), "FFF");
     EXPECT_EQ(value("select MemberFields from IDCtrl").toString(), "Surname\r\n\r\nInternet\r\n");
+}
+
+TEST_F(SyncApplyTest, OfflineImportOfAFile)
+{
+    // a missing file is refused by name
+    EXPECT_FALSE(ImportSyncFile(conn(), folder.filePath("missing.txt"), 2));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().last().text, "The import sync file " + folder.filePath("missing.txt") + " does not exist");
+
+    const QString file = folder.filePath("offline.txt");
+    writeFile(file, "###Clubs_START###\r\n##Format:OnlineID,Name\r\n6\t\"Western FC\"\r\n###Clubs_END###\r\n");
+    dialogs.answer(ui::Button::No, "view the import log");
+    EXPECT_TRUE(ImportSyncFile(conn(), file, 2));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(value("select Name from Clubs where Club_ID=602").toString(), "Western FC");
+    EXPECT_EQ(ImportLogFileName(file), folder.filePath("offline import log.txt"));
+    EXPECT_TRUE(readFile(folder.filePath("offline import log.txt")).contains("Processing section Clubs..."));
 }

@@ -216,3 +216,27 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
         }
     }
 }
+
+TEST_F(SyncRunTest, DuplicatesAreResolvedOnlyOnAWebPage)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"https://sync.example.org/dupes?club=5", true},
+        {"http://sync.example.org/dupes", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto &[url, opened] : cases) {
+        SCOPED_TRACE(url);
+        script("sync", syncReply().replace("NewSyncNum:42", QByteArray("DuplicateCount:2\r\nDuplicateURL:") + url));
+        dialogs.clear();
+        dialogs.answer(Button::Yes, "2 member duplicate(s)");
+        QStringList openedUrls;
+        hooks.openUrl = [&](const QString &u) { openedUrls << u; };
+        exec("update IDCtrl set FirstSyncCode='20260101000000'");
+        settings.firstSyncCode = "20260101000000";
+        RunSynchronisation(conn(), settings, hooks);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(openedUrls, opened ? QStringList{QString::fromLatin1(url)} : QStringList{});
+    }
+    EXPECT_EQ(purges, 0); // not a first synchronisation
+}
