@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Logs.h"
 #include "core/TextDecoding.h"
 #include "core/ShellHelpers.h"
@@ -30,12 +31,6 @@
 namespace pennant::sync {
 
 namespace {
-
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
-}
 
 // Areas whose unchanged rows (same time stamp) are passed over.
 bool stampedArea(int area)
@@ -103,7 +98,7 @@ public:
         : m_tr(tr), m_profile(profileId), m_options(options)
     {
         m_language = (options.languageCode.isEmpty() ? Globals().InterfaceLanguage : options.languageCode).left(3);
-        if (!isIdentifier(m_language))
+        if (!IsPlainIdentifier(m_language))
             m_language = QStringLiteral("EN");
     }
 
@@ -204,7 +199,7 @@ bool Applier::prepare(const QString &formatLine)
     m_generator = area.asString(2).trimmed();
     QString keyField = area.asString(3).trimmed();
     area.close();
-    if (!isIdentifier(m_table))
+    if (!IsPlainIdentifier(m_table))
         return false;
 
     m_columns.clear();
@@ -216,9 +211,9 @@ bool Applier::prepare(const QString &formatLine)
     }
     if (m_columns.isEmpty())
         return false;
-    if (!m_primaryKey.isEmpty() && (!isIdentifier(m_primaryKey) || !m_columns.contains(m_primaryKey)))
+    if (!m_primaryKey.isEmpty() && (!IsPlainIdentifier(m_primaryKey) || !m_columns.contains(m_primaryKey)))
         m_primaryKey.clear();
-    if (!isIdentifier(m_generator))
+    if (!IsPlainIdentifier(m_generator))
         m_generator.clear();
 
     // the key condition: column=:param joined by "and"
@@ -265,7 +260,7 @@ bool Applier::prepare(const QString &formatLine)
                                  column.compare(QLatin1String("Abbrev"), Qt::CaseInsensitive) == 0))
                 column += QLatin1Char('_') + m_language;
             column = column.toUpper();
-            if (isIdentifier(column) && m_columns.contains(column)) {
+            if (IsPlainIdentifier(column) && m_columns.contains(column)) {
                 f.column = column;
                 f.lookup = it->lookup;
                 f.formula = it->formula;

@@ -1,6 +1,7 @@
 #include "sync/SyncSections.h"
 
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "ladders/TCalcul.h"
 #include "reports/SectionFiles.h"
 
@@ -14,12 +15,6 @@
 namespace pennant::sync {
 
 namespace {
-
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
-}
 
 // The columns of a table or view of this database, upper-cased; empty when there is none.
 QSet<QString> tableColumns(db::Transaction &tr, const QString &table)
@@ -50,7 +45,7 @@ SyncSelect BuildSyncSelect(db::Transaction &tr, int profileId, int areaId, const
     const QString table = area.asString(1).trimmed();
     const QString where = area.asString(2);
     area.close();
-    if (!isIdentifier(alias) || !isIdentifier(table))
+    if (!IsPlainIdentifier(alias) || !IsPlainIdentifier(table))
         return out;
     const QSet<QString> columns = tableColumns(tr, table);
     if (columns.isEmpty())
@@ -73,7 +68,7 @@ SyncSelect BuildSyncSelect(db::Transaction &tr, int profileId, int areaId, const
         } else {
             if (areaId == 14 && (column == QLatin1String("Name") || column == QLatin1String("Abbrev")))
                 column += QLatin1Char('_') + language;
-            if (!isIdentifier(column) || !columns.contains(column.toUpper()))
+            if (!IsPlainIdentifier(column) || !columns.contains(column.toUpper()))
                 continue;
             expression = alias + QLatin1Char('.') + column;
         }
@@ -150,7 +145,7 @@ void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &last
             db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
             select = BuildSyncSelect(tr, profileId, a.id);
         }
-        if (select.selectSql.isEmpty() || !isIdentifier(a.name))
+        if (select.selectSql.isEmpty() || !IsPlainIdentifier(a.name))
             continue;
         status(a.name);
         const QString sectionFile = QDir(target.exportFolder).filePath(a.name + QStringLiteral(".txt"));
