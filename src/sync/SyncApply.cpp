@@ -316,8 +316,15 @@ void Applier::applySection(const PlannedSection &section, SyncApplyResult &resul
         return;
     }
     const qsizetype count = section.lines.size();
+    if (count == 1 && m_options.progress)
+        m_options.progress(QStringLiteral("  0 of 0"));
     for (qsizetype i = 0; i < count; ++i) {
         const QString &line = section.lines[i];
+        if (i >= 1 && m_options.progress)
+            m_options.progress(QStringLiteral("  %1%  %2 of %3")
+                                   .arg(qRound(double(i) * 100 / double(count - 1)))
+                                   .arg(i)
+                                   .arg(count - 1));
         if (i == count - 1 && count > 1)
             log(QStringLiteral("%1 of %2 processed").arg(i).arg(count - 1), false);
         if (line.contains(QLatin1String("##Format:"))) {
@@ -413,7 +420,9 @@ bool Applier::applyRow(const QStringList &fields, SyncApplyResult &result)
         key = {k == 0 ? -9999 : k};
         start = {{"PLAYER_ID", key.first()}};
     } else {
-        const AreaTable target = SyncAreaTable(m_area);
+        // the member financials (19) are members' rows too; the "Changes" section leaves them out
+        const AreaTable target = m_area == 19 ? AreaTable{QStringLiteral("PLAYRAW"), QStringLiteral("PLAYER_ID")}
+                                              : SyncAreaTable(m_area);
         if (target.table.isEmpty())
             return false;
         keyPositions = {0};

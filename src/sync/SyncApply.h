@@ -29,7 +29,9 @@ struct SyncApplyOptions
 {
     QString logFile;           // the run log; empty for none
     QString languageCode;      // the interface language of the codes' names; empty: the program's
-    std::function<void(const QString &)> status; // status lines; may be empty
+    std::function<void(const QString &)> status;   // status lines; may be empty
+    // The progress cell of the section's status line: "  <p>%  <i> of <n>" as the lines go.
+    std::function<void(const QString &)> progress;
 };
 
 struct SyncApplyResult

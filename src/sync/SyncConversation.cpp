@@ -144,7 +144,7 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
     if (stage == SyncStage::Sync && !noChanges) {
         GenerateSyncFile(m_conn, m_settings.profileId, m_settings.lastSync,
                          {m_settings.exportFolder, m_settings.attachFileName,
-                          [this](const QString &line) { status(line); }});
+                          [this](const QString &line) { status(line); }, m_hooks.progress});
         QFile changes(QDir(m_settings.exportFolder).filePath(m_settings.attachFileName));
         if (changes.open(QIODevice::ReadOnly))
             f.changeFile = changes.readAll();
@@ -203,6 +203,7 @@ void Conversation::applyChangeFile(const QString &file)
     SyncApplyOptions options;
     options.logFile = m_out.logFile;
     options.status = [this](const QString &line) { status(line); };
+    options.progress = m_hooks.progress;
     try {
         const SyncApplyResult r = ProcessSyncFile(m_conn, m_settings.profileId, file, options);
         m_out.updatedMembers += r.updatedMembers;

@@ -113,6 +113,21 @@ QVariant EvaluateStatFormula(const QString &formula, const QString &variables, Q
     return ok ? value : 0.0;
 }
 
+namespace {
+
+// The section writer's progress, passed on as the text of the progress cell.
+class ProgressCell : public reports::SectionProgress
+{
+public:
+    explicit ProgressCell(const std::function<void(const QString &)> &cell) : m_cell(cell) {}
+    void show(int, const QString &text) override { m_cell(text); }
+
+private:
+    const std::function<void(const QString &)> &m_cell;
+};
+
+} // namespace
+
 void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &lastSync, const SyncFileTarget &target)
 {
     const auto status = [&](const QString &line) {
@@ -153,9 +168,10 @@ void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &last
         if (select.selectSql.contains(QLatin1String(":LUD"), Qt::CaseInsensitive))
             params.insert(QStringLiteral("LUD"), since);
         bool written = false;
+        ProgressCell cell(target.progress);
         try {
             written = reports::ExportSectionFile(conn, select.selectSql, sectionFile, a.name, QLatin1Char('\t'),
-                                                 QStringLiteral("yyyy-mm-dd"), select.formatLine, nullptr,
+                                                 QStringLiteral("yyyy-mm-dd"), select.formatLine, target.progress ? &cell : nullptr,
                                                  QStringLiteral("\""), params);
         } catch (const std::exception &) {
             written = false;

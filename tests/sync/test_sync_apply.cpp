@@ -117,6 +117,10 @@ TEST_F(SyncApplyTest, LookupsWithoutLocalRowsTeamsCompetitorsAndRepeatedSections
         "4001\t\"Eagles\"\t6\t424242",       // unknown competition: 0, not null
         "4003\t\"Falcons\"\t5\t3001",        // a new team takes its name as ladder name
         "###Teams_END###",
+        "###MemberFinancials_START###",     // members' rows too, by online id
+        "##Format:OnlineID,Paid,DueDate",
+        "9002\t12.5\t2026-04-30",
+        "###MemberFinancials_END###",
         "###Competitors_START###",
         "##Format:OnlineID,TeamOnlineID,CompOnlineID",
         "5001\t4003\t3001",
@@ -128,6 +132,8 @@ TEST_F(SyncApplyTest, LookupsWithoutLocalRowsTeamsCompetitorsAndRepeatedSections
     });
     EXPECT_EQ(r.linesFailed, 0) << log().toStdString();
     EXPECT_EQ(value("select Name from Clubs where Club_ID=602").toString(), "Western");
+    EXPECT_EQ(value("select Paid from Playraw where Player_ID=702").toDouble(), 12.5);
+    EXPECT_EQ(value("select Due_Date from Playraw where Player_ID=702").toDate(), QDate(2026, 4, 30));
     EXPECT_EQ(value("select Name from Clubs where Club_ID=601").toString(), "Eastern United");
     EXPECT_EQ(value("select Club_ID from Teams where Team_ID=901").toInt(), 602);
     EXPECT_EQ(value("select Comp_ID from Teams where Team_ID=901"), QVariant(0));
