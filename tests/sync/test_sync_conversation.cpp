@@ -240,3 +240,63 @@ TEST_F(SyncRunTest, DuplicatesAreResolvedOnlyOnAWebPage)
     }
     EXPECT_EQ(purges, 0); // not a first synchronisation
 }
+
+TEST_F(SyncRunTest, PendingChangesAndAnUnsentAcknowledgementRepeatThePreStage)
+{
+    // download only; the pre reply carries changes (marker in lower case); the first
+    // acknowledgement of them is lost, so the pre stage runs again and asks again
+    const QByteArray pending = QByteArray(CleanPre).replace("SyncNumProceed:1", "SyncNumProceed:0")
+                                   .replace("###END_SYNC###", "###changes\r\n###Clubs_START###\r\n##Format:OnlineID,Name"
+                                                              "\r\n5\t\"Pending Name\"\r\n###Clubs_END###\r\n"
+                                                              "###END_SYNC###");
+    script("pre", pending);
+    script("ack-1", "DROP");
+    script("ack-2", CleanAck);
+    script("ack-3", CleanAck);
+    dialogs.answer(Button::Yes, "synchronisation number")
+        .answer(Button::Yes, "synchronisation number")
+        .answer(Button::No, "further synchronisation");
+    exec("update IDCtrl set FirstSyncCode='20200101000000'");
+    settings.firstSyncCode = "20200101000000";
+    const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
+    EXPECT_EQ(stagesReceived(), (QStringList{"pre", "ack", "pre", "ack", "sync", "ack"}));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(out.downloadOnly);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(out.changeFiles.size(), 3); // the pending changes twice, then the sync reply
+    EXPECT_EQ(value("select Name from Clubs where Club_ID=601").toString(), "Eastern United");
+    // an existing first-sync code stays; a download-only run keeps the profile's time
+    EXPECT_EQ(value("select FirstSyncCode from IDCtrl").toString(), "20200101000000");
+    EXPECT_FALSE(value("select LastSyncTime from KbyUploaderProfiles where ProfileID=2").isValid());
+    EXPECT_EQ(value("select SyncTime from SyncLog where SyncID=?", {out.syncId}).toDateTime(), settings.lastSync);
+}
+
+TEST_F(SyncRunTest, CancelledWhileTheDownloadIsAppliedAndSeasonsByOnlineId)
+{
+    exec("insert into Seasons (Season_ID, SeasonName, OnlineID) values (61, 'Winter 2026', 880)");
+    exec("update IDCtrl set Current_Season_ID=null, New_Reg_Season_ID=null");
+    script("sync", syncReply().replace("NewSyncNum:42", "NewSyncNum:42\r\nCurrentSeasonID:880\r\nNewRegoSeasonID:881"));
+    QList<int> current, newRego;
+    hooks.currentSeason = [&](int id) { current << id; };
+    hooks.newRegistrationSeason = [&](int id) { newRego << id; };
+    RunSynchronisation(conn(), settings, hooks);
+    // a season the database knows by its online id becomes current; an unknown one changes nothing
+    EXPECT_EQ(value("select Current_Season_ID from IDCtrl").toInt(), 61);
+    EXPECT_FALSE(value("select New_Reg_Season_ID from IDCtrl").isValid());
+    EXPECT_EQ(current, QList<int>{61});
+    EXPECT_TRUE(newRego.isEmpty());
+
+    // the user cancels while the sync reply is applied: no acknowledgement, no numbers stored
+    exec("update IDCtrl set SyncNum=0");
+    bool applying = false;
+    hooks.status = [&](const QString &text, bool) {
+        applying = applying || text == "Processing the synchronisation updates.";
+    };
+    hooks.cancelled = [&] { return applying; };
+    dialogs.clear();
+    const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(syncLogFlags(out.syncId), "TTF");
+    EXPECT_EQ(value("select SyncNum from IDCtrl").toInt(), 0);
+    EXPECT_EQ(stagesReceived().mid(3), (QStringList{"pre", "sync"}));
+}
