@@ -1,6 +1,9 @@
 #include "sync/SyncConversation.h"
 
+#include "core/EPYCException.h"
 #include "core/Logs.h"
+#include "mail/MailTransports.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
 #include "sync/SyncApply.h"
 #include "sync/SyncMessage.h"
@@ -21,6 +24,23 @@ QString ChangeFileName(const QDateTime &when)
 {
     return QStringLiteral("MemberSync ") + when.toString(QStringLiteral("dd-MM-yyyy h-mm-ss ap")) +
            QStringLiteral(".txt");
+}
+
+SyncProblemReport PrepareSyncProblemReport(const QString &logFile, const QString &organisationName)
+{
+    SyncProblemReport report;
+    report.to = ReadSetting(QStringLiteral("Sync Support Address"), QString(), QStringLiteral("S"), true, ProductKey)
+                    .toString()
+                    .trimmed();
+    report.subject = QStringLiteral("Synchronisation Problem") + QStringLiteral(" - ") + organisationName;
+    report.attachment = logFile;
+    try {
+        if (mail::ZipAttachmentFiles(logFile, QStringLiteral("new"), QStringLiteral("Files.zip")))
+            report.attachment = mail::ZipAttachmentPath(logFile, QStringLiteral("Files.zip"));
+    } catch (const EPYCException &) {
+        // the text file goes as it is
+    }
+    return report;
 }
 
 namespace {

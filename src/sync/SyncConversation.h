@@ -64,6 +64,19 @@ struct SyncRunOutcome
     QList<int> updatedMembers;      // members whose package was updated, over every file of the run
 };
 
+// What the problem report of a run carries: the run log zipped beside it (the
+// log itself when it cannot be zipped), the support address of the machine
+// setting "Sync Support Address" (none by default: the service names it) and
+// the subject "Synchronisation Problem - " + the organisation's name. The log
+// holds no password, so neither does the report.
+struct SyncProblemReport
+{
+    QString to;
+    QString subject;
+    QString attachment;
+};
+SyncProblemReport PrepareSyncProblemReport(const QString &logFile, const QString &organisationName);
+
 // The name of a downloaded change file at a time: "MemberSync dd-mm-yyyy h-nn-ss am.txt".
 QString ChangeFileName(const QDateTime &when);
 

@@ -300,3 +300,19 @@ TEST_F(SyncRunTest, CancelledWhileTheDownloadIsAppliedAndSeasonsByOnlineId)
     EXPECT_EQ(value("select SyncNum from IDCtrl").toInt(), 0);
     EXPECT_EQ(stagesReceived().mid(3), (QStringList{"pre", "sync"}));
 }
+
+TEST_F(SyncRunTest, TheProblemReportCarriesTheZippedLogWithoutThePassword)
+{
+    script("ack", "Finish:0\r\n###END_SYNC###");
+    QString reportedLog;
+    hooks.sendProblemReport = [&](const QString &log) { reportedLog = log; };
+    dialogs.answer(Button::Yes, "email the sync log");
+    const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
+    ASSERT_EQ(reportedLog, out.logFile);
+    EXPECT_FALSE(readFile(reportedLog).contains("s3cret!pw"));
+
+    const SyncProblemReport report = PrepareSyncProblemReport(reportedLog, "Northern League");
+    EXPECT_EQ(report.subject, "Synchronisation Problem - Northern League");
+    EXPECT_EQ(report.attachment, QString(reportedLog).replace(".txt", ".zip"));
+    EXPECT_TRUE(QFileInfo(report.attachment).size() > 0);
+}
