@@ -176,8 +176,17 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
     net::PostProgressCallback progress;
     if (stage == SyncStage::Sync) {
         status(QStringLiteral("Data uploaded"));
-        progress = [this](const net::PostProgress &p) {
-            if (m_hooks.progress && p.sendTotal > 0)
+        // the upload against the message's size, then the download's bytes on a line of its own
+        progress = [this, downloading = false](const net::PostProgress &p) mutable {
+            if (p.received > 0 && !downloading) {
+                downloading = true;
+                status(QStringLiteral("Data Downloaded"));
+            }
+            if (!m_hooks.progress)
+                return true;
+            if (downloading)
+                m_hooks.progress(QString::number(p.received));
+            else if (p.sendTotal > 0)
                 m_hooks.progress(QStringLiteral(" %1%  (%2 of %3 bytes)")
                                      .arg(p.sent * 100 / p.sendTotal)
                                      .arg(p.sent)

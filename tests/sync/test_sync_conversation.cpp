@@ -98,6 +98,9 @@ protected:
 
 TEST_F(SyncRunTest, ACleanFirstRunUploadsDownloadsAndRecords)
 {
+    QStringList lines, cells;
+    hooks.status = [&](const QString &text, bool) { lines << text; };
+    hooks.progress = [&](const QString &text) { cells << text; };
     const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
     EXPECT_EQ(stagesReceived(), (QStringList{"pre", "sync", "ack"}));
     EXPECT_EQ(purges, 1);
@@ -134,6 +137,13 @@ TEST_F(SyncRunTest, ACleanFirstRunUploadsDownloadsAndRecords)
     EXPECT_TRUE(log.contains("Password:********"));
     EXPECT_TRUE(log.contains("Starting Member Sync #"));
     EXPECT_EQ(dialogs.asked().last().text, "Synchronisation has successfully completed.");
+
+    // what the status grid showed: the upload's progress against the message's size, the download
+    EXPECT_TRUE(lines.contains("Data uploaded"));
+    EXPECT_TRUE(lines.contains("Data Downloaded"));
+    const qsizetype size = received("sync").size();
+    EXPECT_TRUE(cells.contains(QString(" 100%  (%1 of %1 bytes)").arg(size))) << cells.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("Synchronisation is now complete"));
 }
 
 TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
