@@ -33,4 +33,26 @@ CREATE TABLE IMPORTLOG (
   CONSTRAINT PK_IMPORTLOG PRIMARY KEY (LOG_ID)
 );
 
+/* The rows of a fixture spreadsheet while its import runs: rows private to the
+   connection, kept until it detaches; the run empties it when it starts and ends. */
+CREATE GLOBAL TEMPORARY TABLE TEMPEDITFIXTURE (
+  COMPNAME     VARCHAR(60),
+  COMPID       INTEGER,
+  ROUNDNO      INTEGER,
+  MATCHNUMBER  INTEGER,
+  TEAM1NAME    VARCHAR(50),
+  TEAM2NAME    VARCHAR(50),
+  TEAM1        INTEGER,
+  TEAM2        INTEGER,
+  VENUE        VARCHAR(50),
+  GROUNDID     INTEGER,
+  MATCHDATE    DATE,
+  MATCHTIME    TIME,
+  GROUPNO      INTEGER,
+  MATCHDESC    VARCHAR(50),
+  MATCHTYPEID  INTEGER,
+  ROUNDDESC    VARCHAR(50),
+  POOLNAME     VARCHAR(50)
+) ON COMMIT PRESERVE ROWS;
+
 COMMIT;

@@ -9,21 +9,15 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchSql.h"
 #include "../BenchMain.h"
-#include "../BestTimeReporter.h"
-#include "../EngineCounters.h"
-#include "../ScratchDatabase.h"
 #include "competitions/CompetitionList.h"
 
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -38,12 +32,7 @@ constexpr int kRegistrations = 500;
 db::Connection *g_conn = nullptr;
 int g_floorComp = 950000;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void prepareDatabase()
 {
@@ -158,8 +147,6 @@ bench::LikeForLike likeForLike()
                                              " (it is no change a user made); the floor's insert fires them"}}};
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Duplicate)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -167,34 +154,19 @@ BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        db::Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        g_conn = &conn;
-        prepareDatabase();
-        if (counters)
-            return bench::CompareCounters(conn, {likeForLike()});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double copy = collector.best["BM_Duplicate"], floor = collector.best["BM_Floor"];
-        std::printf("season-rollover copy, %d teams, %d registrations: %.1f ms\n", kTeams, kRegistrations,
-                    copy * 1000);
-        std::printf("the same rows by prepared inserts:                 %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio comp-duplicate: %.2f\n", copy / floor);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](db::Connection &conn) {
+            g_conn = &conn;
+            prepareDatabase();
+        },
+        [](bench::BestTimeReporter &collector) {
+            const double copy = collector.best["BM_Duplicate"], floor = collector.best["BM_Floor"];
+            std::printf("season-rollover copy, %d teams, %d registrations: %.1f ms\n", kTeams, kRegistrations,
+                        copy * 1000);
+            std::printf("the same rows by prepared inserts:                 %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio comp-duplicate: %.2f\n", copy / floor);
+        },
+        likeForLike);
 }

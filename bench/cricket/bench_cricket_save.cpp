@@ -13,6 +13,7 @@
 // lists the differences with the reason. Ends with
 // "ratio cricket-save: <save / floor>".
 
+#include "../BenchSql.h"
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
@@ -44,12 +45,7 @@ constexpr int kComp = 70, kTeam1 = 701, kTeam2 = 702, kMatch = 7001;
 Connection *g_conn = nullptr;
 int g_round = 0;
 
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void seed(Connection &conn)
 {
@@ -59,13 +55,7 @@ void seed(Connection &conn)
              " BONUS_PTS_SECOND_INNINGS, AUTOREBUILD, COMPSTYLE, RECSTATUS)"
              " values (?, 'Cricket A', 'Cricket A', 7, 2, 1, 50, 1, 3, 1.5, 'F', 'F', 'F', 1, 1)",
          {kComp});
-    exec(tr, "insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS) values (?, -1, 1)", {kComp});
-    for (int team : {kTeam1, kTeam2}) {
-        exec(tr, "insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)",
-             {team, QString("Side %1").arg(team), QString("Side %1").arg(team)});
-        exec(tr, "insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (?, ?, -1, 1)",
-             {kComp, team});
-    }
+    pennant::bench::addTwoSides(tr, kComp, kTeam1, kTeam2);
     exec(tr, "insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, MATCH_DATE, PLAYED,"
              " RECSTATUS) values (?, ?, -1, 1, ?, ?, '2026-01-10', 'F', 1)",
          {kMatch, kComp, kTeam1, kTeam2});

@@ -8,6 +8,7 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchSql.h"
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "fixtures/DrawGenerator.h"
@@ -37,12 +38,7 @@ constexpr int kCompId = 900001;
 db::Connection *g_conn = nullptr;
 int g_fixtureId = 0;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void prepareDatabase()
 {

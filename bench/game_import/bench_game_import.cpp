@@ -9,6 +9,7 @@
 // the file, the key look-ups, the match list). Ends with
 // "ratio game-export-import: <import / floor>".
 
+#include "../BenchSql.h"
 #include "../BenchMain.h"
 
 #include <import/GameExportImport.h>
@@ -31,12 +32,7 @@ constexpr int kComp = 50, kTeams[2] = {501, 502}, kMatch = 5001, kPlayers = 12, 
 Connection *g_conn = nullptr;
 QString g_file;
 
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 int playerId(int team, int p)
 {

@@ -10,6 +10,7 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
+#include "../BenchSql.h"
 #include "../BenchMain.h"
 #include "competitions/InsertTeams.h"
 
@@ -27,12 +28,7 @@ constexpr int kFirstTeam = 800001;
 db::Connection *g_conn = nullptr;
 int g_nextComp = 900000;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void enterTeams(db::Connection &conn)
 {

@@ -13,6 +13,7 @@
 // --counters; their differences are listed in likeForLike() with the reason.
 // Ends with "ratio match-save: <save / floor>".
 
+#include "../BenchSql.h"
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
@@ -45,12 +46,7 @@ constexpr int kComp = 90, kTeam1 = 901, kTeam2 = 902, kMatch = 9001, kPlayers = 
 Connection *g_conn = nullptr;
 int g_round = 0;
 
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void seed(Connection &conn)
 {

@@ -10,22 +10,17 @@
 // selects and the payments' select run directly in one read-only
 // transaction. Ends with "ratio member-officiated: <loading / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../WindowBenchMain.h"
 
 #include <core/Language.h>
-#include <core/MaindataModule.h>
 #include <members/forms/MemberForm.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDate>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -191,8 +186,6 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -202,20 +195,13 @@ BENCHMARK(BM_Officiated)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        enterGames(module.MainFIBDatabase);
-        enterAppointments(module.MainFIBDatabase);
-        g_conn = &module.MainFIBDatabase;
-        {
+    return pennant::bench::RunWindowBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            enterGames(conn);
+            enterAppointments(conn);
+        },
+        [](Connection &, const pennant::bench::Measure &measure) {
             TMemberForm form;
             form.OpenMember(kMember);
             g_form = &form;
@@ -223,8 +209,7 @@ int main(int argc, char **argv)
             form.UmpireGamesQueryRefresh();
             const int officiated = form.umpireGamesQuery().recordCount();
             const int teams = form.playerTeamsQuery().recordCount();
-            Collector collector;
-            benchmark::RunSpecifiedBenchmarks(&collector);
+            auto collector = measure();
             g_form = nullptr;
             const double history = collector.best["BM_History"];
             const double floor = collector.best["BM_Floor"];
@@ -240,14 +225,5 @@ int main(int argc, char **argv)
             std::printf("floor (the same selects):     %.3f ms\n", officiatedFloor * 1000);
             if (officiatedFloor > 0)
                 std::printf("ratio member-officiated: %.2f\n", officiatedTime / officiatedFloor);
-        }
-        g_conn = nullptr;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        });
 }

@@ -5,23 +5,17 @@
 // one read-only transaction. Ends with
 // "ratio member-list: <both openings / both floors>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../WindowBenchMain.h"
 
 #include <core/GlobalState.h>
-#include <core/MaindataModule.h>
 #include <members/MemberList.h>
 #include <members/forms/EditPlayerForm.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FetchingQueryModel.h>
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -125,25 +119,14 @@ BENCHMARK(BM_ListSeason)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        enterMembers(module.MainFIBDatabase);
-        g_conn = &module.MainFIBDatabase;
-        {
-            members::TEditPlayerForm form(module.MainFIBDatabase, false);
+    return pennant::bench::RunWindowBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, enterMembers,
+        [](Connection &conn, const pennant::bench::Measure &measure) {
+            members::TEditPlayerForm form(conn, false);
             form.setRemembersPosition(false);
             form.show();
             g_form = &form;
-            pennant::bench::BestTimeReporter collector;
-            benchmark::RunSpecifiedBenchmarks(&collector);
+            auto collector = measure();
             g_form = nullptr;
             const double single = collector.best["BM_ListSingle"], season = collector.best["BM_ListSeason"];
             const double floorSingle = collector.best["BM_FloorSingle"], floorSeason = collector.best["BM_FloorSeason"];
@@ -153,15 +136,5 @@ int main(int argc, char **argv)
             std::printf("floor (count and first rows):    %.1f ms\n", floorSeason * 1000);
             if (floorSingle + floorSeason > 0)
                 std::printf("ratio member-list: %.2f\n", (single + season) / (floorSingle + floorSeason));
-            std::fflush(stdout);
-        }
-        g_conn = nullptr;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        });
 }

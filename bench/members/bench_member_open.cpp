@@ -6,21 +6,16 @@
 // lists). Ends with
 // "ratio member-open: <opening / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../WindowBenchMain.h"
 
-#include <core/MaindataModule.h>
 #include <members/forms/MemberForm.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -137,8 +132,6 @@ void BM_FloorPreparing(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -147,23 +140,12 @@ BENCHMARK(BM_MemberOpen)->Iterations(20)->Repetitions(7)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        enterMembers(module.MainFIBDatabase);
-        g_conn = &module.MainFIBDatabase;
-        {
+    return pennant::bench::RunWindowBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, enterMembers,
+        [](Connection &, const pennant::bench::Measure &measure) {
             TMemberForm form;
             g_form = &form;
-            Collector collector;
-            benchmark::RunSpecifiedBenchmarks(&collector);
+            auto collector = measure();
             g_form = nullptr;
             const double open = collector.best["BM_MemberOpen"];
             const double floor = collector.best["BM_Floor"];
@@ -172,14 +154,5 @@ int main(int argc, char **argv)
             std::printf("the selects prepared anew:    %.3f ms\n", collector.best["BM_FloorPreparing"] * 1000);
             if (floor > 0)
                 std::printf("ratio member-open: %.2f\n", open / floor);
-        }
-        g_conn = nullptr;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        });
 }

@@ -8,6 +8,7 @@
 // in likeForLike().
 // Ends with "ratio quick-entry: <path / floor>".
 
+#include "../BenchSql.h"
 #include "../BestTimeReporter.h"
 #include "../EngineCounters.h"
 #include "../FloorRows.h"
@@ -41,12 +42,7 @@ const QDate kDay(2026, 5, 2);
 Connection *g_conn = nullptr;
 int g_round = 0;
 
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void seed(Connection &conn)
 {

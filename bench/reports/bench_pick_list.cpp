@@ -4,20 +4,14 @@
 // same select with its order clause fetched whole. Ends with
 // "ratio pick-list: <pick list / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../WindowBenchMain.h"
 
-#include <core/MaindataModule.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <reports/forms/ParamExpertForm.h>
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -77,8 +71,6 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -86,33 +78,15 @@ BENCHMARK(BM_PickList)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        enterMembers(module.MainFIBDatabase);
-        g_conn = &module.MainFIBDatabase;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        const double pick = collector.best["BM_PickList"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("pick list:                    %.3f ms (%d members)\n", pick * 1000, kMembers);
-        std::printf("floor (the select fetched):   %.3f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio pick-list: %.2f\n", pick / floor);
-        g_conn = nullptr;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return pennant::bench::RunWindowBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, enterMembers,
+        [](Connection &, const pennant::bench::Measure &measure) {
+            auto collector = measure();
+            const double pick = collector.best["BM_PickList"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("pick list:                    %.3f ms (%d members)\n", pick * 1000, kMembers);
+            std::printf("floor (the select fetched):   %.3f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio pick-list: %.2f\n", pick / floor);
+        });
 }

@@ -6,20 +6,14 @@
 // The list is emptied outside the timing. Ends with
 // "ratio recipients-quick-add: <quick add / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../BenchMain.h"
 
-#include <core/MaindataModule.h>
 #include <mail/MailingGroups.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -82,8 +76,6 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -91,32 +83,14 @@ BENCHMARK(BM_QuickAdd)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        TMaindataModule module;
-        module.MainFIBDatabase.open({path, "SYSDBA", {}, {}, 15});
-        enterMembers(module.MainFIBDatabase);
-        g_conn = &module.MainFIBDatabase;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        const double quick = collector.best["BM_QuickAdd"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("quick add:                          %.3f ms (%d members)\n", quick * 1000, kMembers);
-        std::printf("floor (select and prepared insert): %.3f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio recipients-quick-add: %.2f\n", quick / floor);
-        g_conn = nullptr;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return pennant::bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, enterMembers,
+        [](pennant::bench::BestTimeReporter &collector) {
+            const double quick = collector.best["BM_QuickAdd"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("quick add:                          %.3f ms (%d members)\n", quick * 1000, kMembers);
+            std::printf("floor (select and prepared insert): %.3f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio recipients-quick-add: %.2f\n", quick / floor);
+        });
 }

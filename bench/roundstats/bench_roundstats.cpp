@@ -7,22 +7,16 @@
 // "ratio round-stats: <rebuild / floor>".
 
 #include "../BenchMain.h"
-#include "../BestTimeReporter.h"
-#include "../EngineCounters.h"
 #include "BenchSeason.h"
-#include "../ScratchDatabase.h"
 
 #include <ladders/StatsModule.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -35,6 +29,7 @@ constexpr int kComp = 1;
 Connection *g_conn = nullptr;
 QList<QVariantList> g_leaders;  // the rows the rebuild writes
 int g_lines = 0;
+int g_rounds = 0;
 
 void clear(benchmark::State &state)
 {
@@ -109,8 +104,6 @@ bench::LikeForLike likeForLike()
              {"COMP", "reads", "the rebuild's last-played-round query joins the competition row once more"}}};
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -118,22 +111,15 @@ BENCHMARK(BM_RoundStats)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        const testing::Season season =
-            testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        testing::enterSeason(conn, season, kComp);
-        bench::addGameLines(conn, kComp, season.rounds);
-        g_conn = &conn;
-        {
+    return bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            const testing::Season season =
+                testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
+            g_rounds = season.rounds;
+            testing::enterSeason(conn, season, kComp);
+            bench::addGameLines(conn, kComp, season.rounds);
+            g_conn = &conn;
             TStatsModule stats(conn);
             stats.RebuildRoundStats(kComp, -1, 0);
             Transaction tr(conn, TransactionOptions::readOnlyCommitted());
@@ -148,27 +134,15 @@ int main(int argc, char **argv)
             Query n(tr, "select count(*) from GAMEPLAYERS");
             n.open();
             g_lines = n.asInt(0);
-        }
-        if (counters)
-            return bench::CompareCounters(conn, {likeForLike()});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double rebuild = collector.best["BM_RoundStats"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("round statistics rebuild: %.1f ms (%d rounds, %d game lines, %d leader rows)\n", rebuild * 1000,
-                    season.rounds, g_lines, int(g_leaders.size()));
-        std::printf("floor (select + insert):  %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio round-stats: %.2f\n", rebuild / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+        },
+        [](bench::BestTimeReporter &collector) {
+            const double rebuild = collector.best["BM_RoundStats"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("round statistics rebuild: %.1f ms (%d rounds, %d game lines, %d leader rows)\n",
+                        rebuild * 1000, g_rounds, g_lines, int(g_leaders.size()));
+            std::printf("floor (select + insert):  %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio round-stats: %.2f\n", rebuild / floor);
+        },
+        likeForLike);
 }

@@ -6,24 +6,20 @@
 // the differences with the reason. Ends with
 // "ratio season-stats: <rebuild / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../EngineCounters.h"
-#include "../ScratchDatabase.h"
+#include "../BenchMain.h"
 #include "SeasonData.h"
 
 #include <ladders/StatsModule.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <stdexcept>
 
 using namespace pennant;
 using namespace pennant::db;
@@ -179,7 +175,31 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
+pennant::bench::LikeForLike likeForLike()
+{
+    return {QStringLiteral("season-stats"), [] { clearRows(); },
+            [] {
+                (void)TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false,
+                                                               false);
+            },
+            floorRebuild,
+            {{"GAMEPLAYERS", "reads", "the rebuild reads each member's game lines once per statistic snippet and for"
+                                      " the member list; the floor once and for the list"},
+             {"MATCHES", "reads", "the rebuild reads the matches again with each member's lines; the floor with the"
+                                  " aggregate and the list"},
+             {"COMP", "reads", "the rebuild reads the competition row for each member row"},
+             {"PLAYRAW", "reads", "the rebuild reads each member's name twice (list and row)"},
+             {"TEAMS", "reads", "the rebuild reads each team's name twice per member row"},
+             {"SEASONSTATS", "reads", "the rebuild looks up each member's old row before writing it; the floor starts"
+                                      " from none, as the rebuild does here"},
+             {"ACTIVESTATS", "reads", "the rebuild reads the competition's statistics to build its statements; the"
+                                      " floor's statements are written out"},
+             {"STATCODES", "reads", "the rebuild reads the statistics' formulas to build its statements"},
+             {"SPORTS", "reads", "the rebuild reads the sports to rebuild"},
+             {"IDCTRL", "reads", "the rebuild reads its settings"},
+             {"", "transactions", "the rebuild prepares statements before their transaction is started, each costing"
+                                  " the engine a short transaction of its own"}}};
+}
 
 } // namespace
 
@@ -188,75 +208,31 @@ BENCHMARK(BM_SeasonStats)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = pennant::bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        const testing::Season season =
-            testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        testing::enterSeason(conn, season, kComp);
-        addPlayerStats(conn);
-        g_conn = &conn;
-        {
+    return pennant::bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](Connection &conn) {
+            const testing::Season season =
+                testing::readSeason(QStringLiteral(PENNANT_LADDER_DATA_DIR "/premier-league-2014-15.csv"));
+            testing::enterSeason(conn, season, kComp);
+            addPlayerStats(conn);
+            g_conn = &conn;
             TStatsModule stats(conn);
-            if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false)) {
-                std::fprintf(stderr, "the season statistics rebuild failed\n");
-                return 1;
-            }
+            if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false))
+                throw std::runtime_error("the season statistics rebuild failed");
             Transaction tr(conn, TransactionOptions::readOnlyCommitted());
             Query n(tr, "select (select count(*) from GAMEPLAYERS), (select count(*) from SEASONSTATS) from rdb$database");
             n.open();
             g_lines = n.asInt(0);
             g_rows = n.asInt(1);
-        }
-        if (counters)
-            return pennant::bench::CompareCounters(
-                conn, {{QStringLiteral("season-stats"), [] { clearRows(); },
-                        [] {
-                            (void)TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true,
-                                                                     false, false);
-                        },
-                        floorRebuild,
-                        {{"GAMEPLAYERS", "reads", "the rebuild reads each member's game lines once per statistic"
-                                                  " snippet and for the member list; the floor once and for the list"},
-                         {"MATCHES", "reads", "the rebuild reads the matches again with each member's lines; the floor"
-                                              " with the aggregate and the list"},
-                         {"COMP", "reads", "the rebuild reads the competition row for each member row"},
-                         {"PLAYRAW", "reads", "the rebuild reads each member's name twice (list and row)"},
-                         {"TEAMS", "reads", "the rebuild reads each team's name twice per member row"},
-                         {"SEASONSTATS", "reads", "the rebuild looks up each member's old row before writing it;"
-                                                  " the floor starts from none, as the rebuild does here"},
-                         {"ACTIVESTATS", "reads", "the rebuild reads the competition's statistics to build its"
-                                                  " statements; the floor's statements are written out"},
-                         {"STATCODES", "reads", "the rebuild reads the statistics' formulas to build its statements"},
-                         {"SPORTS", "reads", "the rebuild reads the sports to rebuild"},
-                         {"IDCTRL", "reads", "the rebuild reads its settings"},
-                         {"", "transactions", "the rebuild prepares statements before their transaction is started,"
-                                              " each costing the engine a short transaction of its own"}}}});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double rebuild = collector.best["BM_SeasonStats"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("season statistics rebuild: %.1f ms (%d game lines, %d season rows, %d statistics)\n",
-                    rebuild * 1000, g_lines, g_rows, kStats);
-        std::printf("floor (select + insert):   %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio season-stats: %.2f\n", rebuild / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+        },
+        [](pennant::bench::BestTimeReporter &collector) {
+            const double rebuild = collector.best["BM_SeasonStats"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("season statistics rebuild: %.1f ms (%d game lines, %d season rows, %d statistics)\n",
+                        rebuild * 1000, g_lines, g_rows, kStats);
+            std::printf("floor (select + insert):   %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio season-stats: %.2f\n", rebuild / floor);
+        },
+        likeForLike);
 }

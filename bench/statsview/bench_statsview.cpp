@@ -4,22 +4,18 @@
 // select of the same rows and columns read whole, and the games select of one
 // player. Ends with "ratio stats-view: <view / floor>".
 
-#include "../BestTimeReporter.h"
-#include "../ScratchDatabase.h"
+#include "../WindowBenchMain.h"
 
 #include <ladders/StatsModule.h>
 #include <ladders/StatsViewSQL.h>
 #include <ladders/forms/ViewStatsForm.h>
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -128,8 +124,6 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -137,38 +131,19 @@ BENCHMARK(BM_StatsView)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = pennant::bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        fill(conn);
-        TStatsModule stats(conn);
-        g_conn = &conn;
-        g_stats = &stats;
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_stats = nullptr;
-        g_conn = nullptr;
-        const double view = collector.best["BM_StatsView"];
-        const double floor = collector.best["BM_Floor"];
-        std::printf("statistics view opened: %.1f ms (%d season rows, %d statistics)\n", view * 1000, kRows, kStats);
-        std::printf("floor (select + games):  %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio stats-view: %.2f\n", view / floor);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return pennant::bench::RunWindowBenchmark(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn, fill,
+        [](Connection &conn, const pennant::bench::Measure &measure) {
+            TStatsModule stats(conn);
+            g_stats = &stats;
+            auto collector = measure();
+            g_stats = nullptr;
+            const double view = collector.best["BM_StatsView"];
+            const double floor = collector.best["BM_Floor"];
+            std::printf("statistics view opened: %.1f ms (%d season rows, %d statistics)\n", view * 1000, kRows,
+                        kStats);
+            std::printf("floor (select + games):  %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio stats-view: %.2f\n", view / floor);
+        });
 }

@@ -9,7 +9,10 @@
 // layer, with the engine's default forced writes, and both commit each DDL
 // statement as it runs. The list's one-line statements go to isql-fb under a
 // terminator of their own (SET TERM), as the runner sends each whole: an
-// EXECUTE BLOCK holds semicolons. Ends with "ratio upgrade: <runner / isql-fb>";
+// EXECUTE BLOCK holds semicolons. A line naming a routine of the runner's own
+// (R) goes to isql-fb as the statement doing that routine's database work
+// (routineSql); a routine without one fails the benchmark rather than leave
+// work out of the floor. Ends with "ratio upgrade: <runner / isql-fb>";
 // when either way fails, the failure goes to standard error and the program
 // ends with exit code 1 and no ratio.
 //
@@ -53,6 +56,16 @@ void fail(benchmark::State &state, const QString &why)
     if (g_failure.isEmpty())
         g_failure = why;
     state.SkipWithError(qPrintable(why));
+}
+
+// The database work of the routines the upgrade list names, as one statement
+// each: what the runner's routine reads and writes, set-wise.
+QString routineSql(const QString &name)
+{
+    if (name.compare(QLatin1String("MendSeededForfeitPoints"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("UPDATE SPORTS SET FORFEIT_PTS = WIN_PTS, FORFEIT_PTS_AG = 0 WHERE ID BETWEEN 0 AND 22 "
+                              "AND FORFEIT_PTS = 0 AND FORFEIT_PTS_AG = WIN_PTS AND WIN_PTS <> 0");
+    return {};
 }
 
 QString createEmpty(const QTemporaryDir &dir, const QString &name)
@@ -128,14 +141,29 @@ void BM_Isql(benchmark::State &state)
         list.open(QIODevice::ReadOnly);
         QString driver;
         int level = 0;
+        QString unknownRoutine;
         for (const QString &line : QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts)) {
             level = line.section(',', 0, 0).toInt();
             const QString type = line.section(',', 1, 1);
-            const QString text = line.section(',', 2);
+            QString text = line.section(',', 2).trimmed();
+            if (type == QLatin1String("R")) {
+                const QString sql = routineSql(text);
+                if (sql.isEmpty()) {
+                    unknownRoutine = text;
+                    break;
+                }
+                text = sql;
+            }
             if (type == QLatin1String("S"))
                 driver += QStringLiteral("INPUT '%1';\n").arg(QDir(g_schema).filePath(text + QStringLiteral(".sql")));
             else if (type != QLatin1String("X"))
                 driver += QStringLiteral("SET TERM ^ ;\n") + text + QStringLiteral("^\nSET TERM ; ^\nCOMMIT;\n");
+        }
+        if (!unknownRoutine.isEmpty()) {
+            fail(state, QStringLiteral("the upgrade list names the routine %1, whose work the isql-fb floor does not "
+                                       "know")
+                            .arg(unknownRoutine));
+            break;
         }
         driver += QStringLiteral("UPDATE VERSIONIB SET BUILT_TO = %1;\nCOMMIT;\n").arg(level);
         QFile f(dir.filePath(QStringLiteral("driver.sql")));

@@ -13,20 +13,15 @@
 // Needs the blank database template (the build's pennant.fdb, or the file
 // named by PENNANT_TEMPLATE_DB).
 
-#include "../BestTimeReporter.h"
-#include "../EngineCounters.h"
-#include "../ScratchDatabase.h"
+#include "../BenchSql.h"
+#include "../BenchMain.h"
 #include "fixtures/VenueClashes.h"
 
 #include <platform/db/Connection.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -41,12 +36,7 @@ constexpr int kMatches = 5000;
 const QDate kFirstDay(2026, 4, 4);
 db::Connection *g_conn = nullptr;
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void prepareDatabase()
 {
@@ -136,8 +126,6 @@ void BM_Floor(benchmark::State &state)
         floorScan();
 }
 
-using Collector = pennant::bench::BestTimeReporter;
-
 } // namespace
 
 BENCHMARK(BM_Scan)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -145,47 +133,29 @@ BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool counters = bench::TakeCountersOption(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    const QString path = bench::CopyTemplateDatabase(dir, QStringLiteral(PENNANT_TEMPLATE_DB_PATH));
-    if (path.isEmpty())
-        return 1;
-    try {
-        db::Connection conn;
-        conn.open({path, "SYSDBA", {}, {}, 15});
-        g_conn = &conn;
-        prepareDatabase();
-        // The pairs the scan stores, for the floor to insert.
-        ScanVenueClashes(conn, 0, QStringLiteral("Clashes"), kFirstDay);
-        {
+    return bench::RunOnScratchDatabase(
+        argc, argv, QStringLiteral(PENNANT_TEMPLATE_DB_PATH), g_conn,
+        [](db::Connection &conn) {
+            g_conn = &conn;
+            prepareDatabase();
+            // The pairs the scan stores, for the floor to insert.
+            ScanVenueClashes(conn, 0, QStringLiteral("Clashes"), kFirstDay);
             db::Transaction tr(conn);
             db::Query q(tr, "Select MatchID1,MatchID2 from Clashes");
             for (q.open(); !q.eof(); q.next())
                 g_pairs.push_back({q.asInt(0), q.asInt(1)});
-        }
-        if (counters)
-            return bench::CompareCounters(
-                conn, {{QStringLiteral("venue-clash-scan"), {},
-                        [] { ScanVenueClashes(*g_conn, 0, QStringLiteral("Clashes"), kFirstDay); }, floorScan, {}}});
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
-        g_conn = nullptr;
-        conn.close();
-        const double scan = collector.best["BM_Scan"], floor = collector.best["BM_Floor"];
-        std::printf("venue clash scan, %d matches at 40 venues, %zu pairs: %.1f ms\n", kMatches, g_pairs.size(),
-                    scan * 1000);
-        std::printf("the same select and pair inserts:                  %.1f ms\n", floor * 1000);
-        if (floor > 0)
-            std::printf("ratio venue-clash-scan: %.2f\n", scan / floor);
-    } catch (const db::DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+        },
+        [](bench::BestTimeReporter &collector) {
+            const double scan = collector.best["BM_Scan"], floor = collector.best["BM_Floor"];
+            std::printf("venue clash scan, %d matches at 40 venues, %zu pairs: %.1f ms\n", kMatches, g_pairs.size(),
+                        scan * 1000);
+            std::printf("the same select and pair inserts:                  %.1f ms\n", floor * 1000);
+            if (floor > 0)
+                std::printf("ratio venue-clash-scan: %.2f\n", scan / floor);
+        },
+        [] {
+            return bench::LikeForLike{QStringLiteral("venue-clash-scan"), {},
+                                      [] { ScanVenueClashes(*g_conn, 0, QStringLiteral("Clashes"), kFirstDay); },
+                                      floorScan, {}};
+        });
 }

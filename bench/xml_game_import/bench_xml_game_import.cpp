@@ -14,6 +14,7 @@
 // which are the import's own work. Ends with
 // "ratio basketball-xml-import: <import / floor>".
 
+#include "../BenchSql.h"
 #include "../BestTimeReporter.h"
 #include "../ModuleBenchMain.h"
 #include "XmlGameSamples.h"
@@ -44,12 +45,7 @@ QTemporaryDir g_dir;
 QString g_file;
 QByteArray g_bytes;
 
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using pennant::bench::exec;
 
 void seed(Connection &conn)
 {
@@ -58,13 +54,7 @@ void seed(Connection &conn)
              " HASRESULTS, AUTOREBUILD, NUM_ROUNDS, SEASON_ID_NEW, RECSTATUS) values (?, 'Winter', 6, 1, 1, 2, 1, 0,"
              " 'T', 'F', 1, 1, 1)",
          {kComp});
-    exec(tr, "insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS) values (?, -1, 1)", {kComp});
-    for (int team : {kTeam1, kTeam2}) {
-        exec(tr, "insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)",
-             {team, QString("Side %1").arg(team), QString("Side %1").arg(team)});
-        exec(tr, "insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (?, ?, -1, 1)",
-             {kComp, team});
-    }
+    pennant::bench::addTwoSides(tr, kComp, kTeam1, kTeam2);
     exec(tr, "insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, MATCH_NUMBER, TEAM_1, TEAM_2, MATCH_DATE,"
              " MATCH_TIME, GROUND_ID, PLAYED, INCLUDE_IN_STATS, RECSTATUS) values (?, ?, -1, 1, 1, ?, ?, ?, '19:00',"
              " 0, 'F', 'T', 1)",

@@ -28,6 +28,7 @@
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PickMatchForm.h"
 #include "results/MatchSave.h"
+#include "sync/forms/KestrelbyForm.h"
 
 #include <QSet>
 
@@ -40,13 +41,19 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     static const QList<TAwaitedWindow> table = {
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("MainCommands: TavrixRoster1Click"), QStringLiteral("the Tavrix roster import")},
-        {QStringLiteral("SetSpreadsheetImportWindow"), QStringLiteral("the import of a fixture from a spreadsheet")},
         {QStringLiteral("SetGameImporterWindow"), QStringLiteral("the match import file administration")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
-        {QStringLiteral("SetUploaderWindow"), QStringLiteral("the uploader (the upload to the web)")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
         {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},
+        // The uploader window's buttons.
+        {QStringLiteral("TKestrelbyForm::SetSetupWindow"), QStringLiteral("the uploader set-up of a profile")},
+        {QStringLiteral("TKestrelbyForm::SetHistoryWindow"), QStringLiteral("the synchronisation log of the uploader")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(1)"), QStringLiteral("the membership synchronisation")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(4)"), QStringLiteral("the Playtrace exchange")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
+        {QStringLiteral("TKestrelbyForm::SetSyncAction(6)"), QStringLiteral("the data warehouse synchronisation")},
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
@@ -133,8 +140,19 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
             return results::SetGamePaymentsUpdater(std::move(u));
         });
+        p << swapProbe(QStringLiteral("SetTavrixGameFileCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameFileCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetTavrixGameImportCommand"), [](results::PickerMatchCommand c) {
+            return results::SetTavrixGameImportCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetFederationGameCheck"), [](results::FederationGameCheck c) {
+            return results::SetFederationGameCheck(std::move(c));
+        });
         p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetPlaytraceMatchExport"),
+                       [](results::PickerMatchWriter w) { return results::SetPlaytraceMatchExport(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
@@ -171,6 +189,23 @@ const QList<THookProbe> &InstallableHooks()
         p << named(swapProbe(QStringLiteral("SetUploaderProfileChoiceWindow"),
                              [](UploaderProfileChoiceWindow w) { return SetUploaderProfileChoiceWindow(std::move(w)); }),
                    {QString::fromUtf8(UploaderProfilesWindowName)});
+        // The uploader window's own hooks.
+        using sync::TKestrelbyForm;
+        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSetupWindow"),
+                             [](TKestrelbyForm::SetupWindow w) { return TKestrelbyForm::SetSetupWindow(std::move(w)); }),
+                   {TKestrelbyForm::SetupWindowName});
+        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetHistoryWindow"),
+                             [](TKestrelbyForm::HistoryWindow w) { return TKestrelbyForm::SetHistoryWindow(std::move(w)); }),
+                   {TKestrelbyForm::HistoryWindowName});
+        p << swapProbe(QStringLiteral("TKestrelbyForm::SetProfileChoiceWindow"), [](TKestrelbyForm::ProfileChoiceWindow w) {
+            return TKestrelbyForm::SetProfileChoiceWindow(std::move(w));
+        });
+        for (int type = sync::MembershipUploader; type <= sync::WarehouseUploader; ++type)
+            p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSyncAction(%1)").arg(type),
+                                 [type](TKestrelbyForm::SyncAction a) {
+                                     return TKestrelbyForm::SetSyncAction(type, std::move(a));
+                                 }),
+                       {TKestrelbyForm::SyncActionName(type)});
         p << named(swapProbe(QStringLiteral("SetSyncFileImportWindow"),
                              [](SyncFileImportWindow w) { return SetSyncFileImportWindow(std::move(w)); }),
                    {QString::fromUtf8(SyncFileImportWindowName)});

@@ -25,6 +25,7 @@
 #include "app/ClearanceWindows.h"
 #include "app/OrganisationWindows.h"
 #include "app/PlayerRegistrationWindows.h"
+#include "app/PlaytraceExport.h"
 #include "app/QuickEntryWindows.h"
 #include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
@@ -32,6 +33,8 @@
 #include "app/SeasonEndWindows.h"
 #include "app/Startup.h"
 #include "app/StatisticsWindows.h"
+#include "app/TavrixCommands.h"
+#include "app/SyncWindows.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -80,6 +83,9 @@ const QList<InstallStep> &steps()
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
+        {"InstallPlaytraceExport", InstallPlaytraceExport},
+        {"InstallTavrixCommands", InstallTavrixCommands},
+        {"InstallSyncWindows", InstallSyncWindows},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -56,6 +56,9 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
 // failure rolled back together (the failure passes to the caller).
 void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind);
 
+// The address uploads are mailed to (preset in new uploader profiles).
+inline const QString ResultsServiceUploadAddress = QStringLiteral("upload@kestrelby.com");
+
 // Uploader profiles 1 ("Competition Uploader") and 2 ("Membership
 // Synchronisation") created when missing, with the default sport of IDCTRL
 // and the results service's upload address. Returns the ids created.

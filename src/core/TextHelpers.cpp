@@ -62,6 +62,18 @@ QString AlphaNumericOnly(const QString &s)
     return out;
 }
 
+QString ReplaceFileNameChars(const QString &text, const QString &replacement)
+{
+    QString out;
+    for (QChar c : text) {
+        if (QStringLiteral("\"'*/:<>?\\").contains(c))
+            out += replacement;
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString ClearanceStatusText(int status, const QString &unchanged)
 {
     switch (status) {

@@ -28,6 +28,9 @@ QString TrimCRLF(const QString &s);
 // S upper-cased with every character but "0"-"9" and "A"-"Z" removed.
 QString AlphaNumericOnly(const QString &s);
 
+// Text with " ' * / : < > ? \ replaced by Replacement (removed when it is empty).
+QString ReplaceFileNameChars(const QString &text, const QString &replacement);
+
 // "Pending" (0), "Approved" (1), "Refused" (2) or "Automatic" (3); any other
 // status gives Unchanged back.
 QString ClearanceStatusText(int status, const QString &unchanged = {});

@@ -169,6 +169,9 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
         }
     }
 
+    // The players are those of the whole game: the window says so while a
+    // question about one of them is open, not the last period's number.
+    say(progress, 1, QStringLiteral("Importing Period 0"));
     for (const TExportPlayerLine &p : g.players) {
         const int teamId = teamOf[p.side];
         int playerId = FindRegisteredPlayer(tr, p.firstName, p.surname, teamId, m.compId);
@@ -441,6 +444,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
         rows.teamRow(teams[t.side - 1], t.pass, t.stats, nullptr);
     }
+    say(progress, 1, QStringLiteral("Importing Period 0"));
     for (const TExportPlayerLine &p : g.players) {
         const int teamId = teams[p.side - 1];
         int playerId = p.key;

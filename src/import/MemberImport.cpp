@@ -264,16 +264,17 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
         return result;
     }
 
-    // The members of that name (and date of birth), not deleted.
+    // The members of that name (and date of birth), not deleted; the names'
+    // upper-case copies (kept by the table's triggers) are indexed.
     const QDate birth = ParseDateText(cells.at(6));
     QList<int> matches;
     {
         db::Query q(tr, birth.isValid()
-                            ? QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:FirstName"
-                                             " and Upper(Surname)=:Surname and Date_of_Birth=:DOB and RecStatus>-1"
+                            ? QStringLiteral("Select Player_ID from Playraw where UpperFirst_Name=:FirstName"
+                                             " and UpperSurname=:Surname and Date_of_Birth=:DOB and RecStatus>-1"
                                              " order by Player_ID")
-                            : QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:FirstName"
-                                             " and Upper(Surname)=:Surname and RecStatus>-1"
+                            : QStringLiteral("Select Player_ID from Playraw where UpperFirst_Name=:FirstName"
+                                             " and UpperSurname=:Surname and RecStatus>-1"
                                              " order by Player_ID"));
         q.setParam(QStringLiteral("FirstName"), firstName);
         q.setParam(QStringLiteral("Surname"), surname);

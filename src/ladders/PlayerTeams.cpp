@@ -219,6 +219,11 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId)
 QString LastTenRecord(db::Connection &conn, int teamId)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    return LastTenRecord(tr, teamId);
+}
+
+QString LastTenRecord(db::Transaction &tr, int teamId)
+{
     db::Query q(tr, QStringLiteral("Select First 10 Match_ID,Team_1,Team_2,Coalesce(Winner,0) as WinTeam from Matches "
                                    "where (Team_1=:TID or Team_2=:TID2) and Played='T' order by Match_Date DESC"));
     q.setParams({teamId, teamId});

@@ -43,6 +43,7 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId);
 // The team's wins and losses over its last ten played matches (of every
 // record status), "6-3"; draws count as neither.
 QString LastTenRecord(db::Connection &conn, int teamId);
+QString LastTenRecord(db::Transaction &tr, int teamId);
 
 // MATCHES.UmpiresAllocated := the match's MATCHUMPIRES rows. Committed;
 // a failure is rolled back and passes to the caller.

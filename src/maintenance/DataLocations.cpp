@@ -388,18 +388,6 @@ QString LastPathSegment(const QString &path)
     return cut < 0 ? QString() : p.mid(cut + 1);
 }
 
-QString ReplaceFileNameChars(const QString &text, const QString &replacement)
-{
-    QString out;
-    for (QChar c : text) {
-        if (QStringLiteral("\"'*/:<>?\\").contains(c))
-            out += replacement;
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString FilesRoot()
 {
     if (!filesRootOverride().isEmpty())

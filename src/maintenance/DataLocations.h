@@ -24,6 +24,8 @@
 // export and import folders default to <data>/Pennantry/Exports/<description>/
 // and .../Imports/<description>/.
 
+#include "core/TextHelpers.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -162,8 +164,6 @@ QString LocationProgramFolder(const PennantRec &rec);
 // The last folder name of a path ("D:\Data\North Club\" gives "North Club");
 // empty when the path has no separator.
 QString LastPathSegment(const QString &path);
-// Text with " ' * / : < > ? \ replaced by Replacement.
-QString ReplaceFileNameChars(const QString &text, const QString &replacement);
 
 // The folder under which the program keeps databases, exports and imports by
 // default (<data>/Pennantry). Tests point it elsewhere; empty: the default.

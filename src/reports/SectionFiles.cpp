@@ -191,15 +191,15 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
         db::Query q(tr, sql);
         if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
             q.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
+        for (auto p = params.cbegin(); p != params.cend(); ++p)
+            q.setParam(p.key(), p.value());
         int total = 0;
         if (progress) {
             db::Query count(tr, QStringLiteral("Select Count(*) from (") + sql + QStringLiteral(")"));
             if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
                 count.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
-            for (auto it = params.begin(); it != params.end(); ++it)
-                count.setParam(it.key(), it.value());
+            for (auto p = params.cbegin(); p != params.cend(); ++p)
+                count.setParam(p.key(), p.value());
             count.open();
             total = count.eof() ? 0 : count.asInt(0);
         }
@@ -254,6 +254,25 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
     }
 }
 
+QByteArray FileTextToAppend(const QString &source)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("The file %1 cannot be read: %2").arg(source, file.errorString()).toStdString());
+    QByteArray bytes = file.readAll();
+    QByteArray content;
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (!bytes.isEmpty() || file.size() > 0)
+        for (const QByteArray &l : bytes.split('\n'))
+            content += l + CrLf;
+    content += CrLf;
+    return content;
+}
+
 void AppendTextToFile(const QString &fileName, const QString &text, const QString &mode)
 {
     QByteArray content;
@@ -268,19 +287,7 @@ void AppendTextToFile(const QString &fileName, const QString &text, const QStrin
         }
     }
     if (mode == QLatin1String("file")) {
-        QFile source(text);
-        if (!source.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("The file %1 cannot be read: %2").arg(text, source.errorString()).toStdString());
-        QByteArray bytes = source.readAll();
-        bytes.replace("\r\n", "\n");
-        bytes.replace('\r', '\n');
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (!bytes.isEmpty() || source.size() > 0)
-            for (const QByteArray &l : bytes.split('\n'))
-                content += l + CrLf;
-        content += CrLf;
+        content += FileTextToAppend(text);
     } else {
         content += text.toUtf8() + CrLf;
         if (text.contains(QLatin1String("_END")))

@@ -49,8 +49,8 @@ public:
 // database or write error) shows "An error has occurred during export of
 // section <name>. The error message is <text>", leaves the file as it was
 // and answers false. Rows are read forward and written as they come; the
-// total for the progress is counted only when progress is asked for. Params
-// are bound to the query's parameters of those names.
+// total for the progress is counted only when progress is asked for.
+// Params binds further named parameters of the query (name without ':').
 bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &fileName, const QString &section,
                        QChar separator, const QString &dateFormat, const QString &header,
                        SectionProgress *progress, const QString &qualifier, const QVariantMap &params = {});
@@ -61,5 +61,8 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
 // in CR LF; the file is replaced whole. A missing source or a write error
 // throws std::runtime_error.
 void AppendTextToFile(const QString &fileName, const QString &text, const QString &mode);
+// What the "file" mode appends: every line of the file named Source, each
+// ended by CR LF, then one empty line. A missing source throws std::runtime_error.
+QByteArray FileTextToAppend(const QString &source);
 
 } // namespace pennant::reports

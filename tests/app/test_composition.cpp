@@ -693,8 +693,12 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
                 w->close();
             QCoreApplication::processEvents();
         }
-        if (outcome.what.isEmpty() && !person.asked.isEmpty())
-            outcome.what = QStringLiteral("says \"%1\"").arg(person.asked.first().text);
+        if (outcome.what.isEmpty() && !person.asked.isEmpty()) {
+            const ui::Question &first = person.asked.first();
+            outcome.what = first.kind == ui::Question::Kind::OpenFileName
+                               ? QStringLiteral("asks for a file \"%1\"").arg(first.title)
+                               : QStringLiteral("says \"%1\"").arg(first.text);
+        }
         if (outcome.what.isEmpty() && !opened.isEmpty())
             outcome.what = QStringLiteral("opens %1").arg(opened.first().toString());
         return outcome;
@@ -707,8 +711,8 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"Language1Click", R"(says "Select the language of the program")"},
         {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
         {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
-        {"TavrixRoster1Click", R"(says "The Tavrix Roster import window is not available yet.")"},
-        {"FixturefromExcel1Click", R"(says "The Fixture from Excel import window is not available yet.")"},
+        {"TavrixRoster1Click", R"(asks for a file "Tavrix Roster")"},
+        {"FixturefromExcel1Click", R"(window pennant::TImportForm "Fixture Import")"},
         {"MatchImportFile1Click", R"(says "The Match Import File Administration window is not available yet.")"},
         {"SeasonsClick", R"(window pennant::organisation::TEditSeasonsForm "Season Administration")"},
         {"AgeGroupsOnline1Click", R"(window pennant::organisation::TEditAgeGroupsForm "Age Group Administration")"},

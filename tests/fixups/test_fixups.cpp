@@ -2,6 +2,7 @@
 // lines on a fresh database (each succeeds or finds nothing to do, a rerun
 // changes nothing, an unknown name is logged), and the repairs' cases.
 
+#include "FixupTestSupport.h"
 #include "TestDatabase.h"
 #include "../platform_settings/ScratchSettings.h"
 
@@ -33,16 +34,7 @@ using ui::Button;
 
 namespace {
 
-struct NoProgress : maintenance::UpgradeProgress
-{
-    void setFirstLine(const QString &) override {}
-    void setSecondLine(const QString &) override {}
-    void showProgressBar(int, int) override {}
-    void setProgressPosition(int) override {}
-    void show() override {}
-    void bringToFront() override {}
-    void close() override {}
-};
+using test::NoProgress;
 
 struct RecordedFixupProgress : FixupProgress
 {
@@ -716,13 +708,7 @@ TEST_F(FixupTest, OldFlagsAndDateColumnsTakeThePresentShape)
 
 TEST_F(FixupTest, MemberDetailsLeavePlayrawOnlyOnceTheCopyIsChecked)
 {
-    exec(QStringLiteral("Drop Table PLAYERDETAILS"));
-    exec(QStringLiteral("Drop Table COACHDETAILS"));
-    exec(QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
-                        " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES Integer,"
-                        " Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add VETERAN Char(1),"
-                        " Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add COACH_OFFSEASONACTIVE Char(1),"
-                        " Add COACH_REGNO Varchar(20), Add INST_REGNO Varchar(20)"));
+    test::MakeOldMemberDetails(conn());
     exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, COACH, PLAYER_ACTIVE, SUSPENDED_UNTIL, CAREER_GAMES,"
                         " COACH_REGNO) values (9001, 'Ng', 'T', 'T', '2024-03-02 00:00:00', 150, 'C-1')"));
     exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, COACH, CAREER_GAMES) values (9002, 'Ho', 'F', 3)"));

@@ -3,6 +3,7 @@
 #include "ExportTexts.h"
 #include "ImportFixture.h"
 
+#include <core/WaitProgress.h>
 #include <import/GameExportImport.h>
 
 using namespace pennant;
@@ -259,6 +260,55 @@ TEST_F(GameImportTest, UnknownPlayerIsMatchedAddedOrIgnored)
                       "Zed " + QString::fromLatin1(surname) + " has not had his/her data imported. You will need to do this at a later stage.");
             EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), 10);
         }
+    }
+}
+
+// While an unknown player is asked about, the wait window behind the question
+// names the whole game the player lines belong to, not the last period read.
+TEST_F(GameImportTest, WaitWindowNamesTheWholeGameWhileAPlayerIsAsked)
+{
+    struct Lines : WaitProgress
+    {
+        QString line[3];
+        void setLine(int i, const QString &text) override { line[i] = text; }
+        void setRange(int) override {}
+        void setPosition(int) override {}
+        void setCancellable(const QString &) override {}
+        bool cancelled() const override { return false; }
+    };
+    QByteArray keyed = CourtdumpSample();
+    keyed.replace(",1002,00,Ann Lee,", ",9999,00,Zed Unknown,");
+    const struct {
+        const char *what;
+        bool nameKeyed;
+        QByteArray text;
+    } cases[] = {
+        {"name-keyed", true, withName(NameKeyedSample(), "Ann Lee", "Zed Unknown")},
+        {"key-carrying", false, keyed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines wait;
+        QStringList shownWhileAsked;
+        Choices choices;
+        choices.item = 0;
+        TImportChoices made = choices.make();
+        made.matchImportedPlayer = [&](const TImportedPlayerCall &) {
+            shownWhileAsked << wait.line[0] + "|" + wait.line[1];
+            return TImportedPlayerChoice{};
+        };
+        made.pickPlayer = [&](const QString &, const QString &) {
+            shownWhileAsked << wait.line[0] + "|" + wait.line[1];
+            return 0;
+        };
+        const QString file = writeFile("game.exp", c.text);
+        if (c.nameKeyed)
+            ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, made, &wait), Match);
+        else
+            ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, made, &wait), Match);
+        ASSERT_EQ(shownWhileAsked.size(), 1);
+        EXPECT_TRUE(shownWhileAsked.first().startsWith("Importing "));
+        EXPECT_TRUE(shownWhileAsked.first().endsWith("|Importing Period 0"));
     }
 }
 

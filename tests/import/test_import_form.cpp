@@ -2,7 +2,9 @@
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/UserRights.h"
 #include "import/forms/ImportForm.h"
+#include "organisation/forms/PostcodeForms.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,6 +130,101 @@ TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
         << dialogs.asked().at(0).text.toStdString();
     EXPECT_FALSE(form.importButton()->isEnabled());
     EXPECT_EQ(form.gridModel()->rowCount(), 0);
+}
+
+TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
+{
+    TImportForm form;
+    form.SetImportKind(1);
+    EXPECT_EQ(form.windowTitle(), "Fixture Import");
+    EXPECT_FALSE(form.clubCombo()->isVisibleTo(&form));
+
+    // Too many columns refuse a fixture file, naming the fields.
+    EXPECT_FALSE(form.LoadImportFile(writeFile("wide.csv", "a,b,c,d,e,f,g,h,i,j,k,l,m\n1,2,3,4,5,6,7,8,9,10,11,12,13\n")));
+    ASSERT_GE(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains("13 columns are present,12 are required.")) << dialogs.asked().at(0).text.toStdString();
+    EXPECT_FALSE(form.importButton()->isEnabled());
+    dialogs.clear();
+
+    // Nine columns: taken as they are. A day fraction becomes a time whatever the
+    // locale; rows sorted by competition and round (as numbers); the blank row goes.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = writeFile("fixture.csv",
+                                   "Comp,Round,No,Team 1,Team 2,Venue,Date,Time,Pool\n"
+                                   "Spring Cup,10,1,Ants,Bees,Park A,10/06/2031,0.75,\n"
+                                   "Autumn Cup,1,1,Cats,Dogs,Park B,31/02/2031,14:00,\n"
+                                   ",,,,,,,,\n"
+                                   "Spring Cup,2,1,Bees,Ants,Park A,03/04/2031,18:00,\n"
+                                   "Autumn Cup,2,1,Dogs,Cats,Park B,07/03/2031,14:00,\n");
+    const bool loaded = form.LoadImportFile(path);
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    QStandardItemModel *grid = form.gridModel();
+    ASSERT_EQ(grid->rowCount(), 4);
+    ASSERT_EQ(grid->columnCount(), 9);
+    QStringList order;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        order << grid->item(r, 0)->text() + ' ' + grid->item(r, 1)->text() + ' ' + grid->item(r, 7)->text();
+    EXPECT_EQ(order, (QStringList{"Autumn Cup 1 14:00", "Autumn Cup 2 14:00", "Spring Cup 2 18:00", "Spring Cup 10 18:00"}));
+    EXPECT_TRUE(form.importButton()->isEnabled());
+
+    dialogs.answer(ui::Button::No, "view the import log");
+    form.StartImport();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(count("select count(*) from COMP where NAME='Spring Cup'"), 1);
+    EXPECT_EQ(count("select count(*) from MATCHES m join COMP c on c.COMP_ID=m.COMP_ID where c.NAME='Spring Cup'"), 2);
+    EXPECT_EQ(count("select count(*) from COMP where NAME='Autumn Cup'"), 0);
+    // The refused competition's rows stay, the impossible date current.
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "Autumn Cup");
+    EXPECT_EQ(form.grid()->currentIndex(), grid->index(0, 6));
+    EXPECT_TRUE(form.importButton()->isEnabled());
+    QFile log(dir.filePath("FixtureImportLog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("The date in this cell is not a valid match date, please correct this before importing at line 1"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("2 of 4 games were imported"));
+}
+
+TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
+{
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const QString path = writeFile("postcodes.csv", "Suburb,Post Code,State,Region\nKew,3101,VIC,East\nRyde,2112,NSW,North\n"
+                                                    "Manly,2095,NSW,\n");
+    // The list's Import opens the importer for postal codes (here without its modal loop).
+    organisation::TEditPostcodeForm::SetImporter([&] {
+        TImportForm form;
+        form.SetImportKind(2);
+        EXPECT_EQ(form.windowTitle(), "Postal Code Import");
+        ASSERT_TRUE(form.LoadImportFile(path));
+        form.StartImport();
+        EXPECT_FALSE(form.importButton()->isEnabled());
+        EXPECT_EQ(form.gridModel()->rowCount(), 3);
+    });
+    organisation::TEditPostcodeForm list(module.MainFIBDatabase);
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.clear();
+        dialogs.answer(ui::Button::No, "view the import log");
+        list.ImportBtnClick();
+        EXPECT_EQ(dialogs.pending(), 0) << run;
+        EXPECT_EQ(count("select count(*) from POSTCODE"), 3 * run);
+    }
+    organisation::TEditPostcodeForm::SetImporter({});
+    // Each row logged with the key it was stored under.
+    QFile log(dir.filePath("PostcodeImportLog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    db::Transaction tr(module.MainFIBDatabase);
+    db::Query q(tr, "select NO_, NAME from POSTCODE order by NO_");
+    int rows = 0;
+    for (q.open(); !q.eof(); q.next(), ++rows)
+        EXPECT_TRUE(text.contains(QStringLiteral(", %1 - %2 successfully added").arg(q.asInt(0)).arg(q.asString(1))))
+            << q.asInt(0);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(text.count("successfully added"), 6);
+    UserRights().Clear();
 }
 
 } // namespace pennant::testing

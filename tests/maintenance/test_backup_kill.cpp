@@ -27,16 +27,10 @@ using HelperRun = pennant::test::KillableRun;
 HelperRun runHelper(const QStringList &args, int killAfterMs = -1)
 {
     QProcess p;
-    // The engine keeps machine-wide shared memory (lock tables, the user
-    // mapping cache) in its lock folder, guarded by mutexes that are not
-    // released when their holder is killed. Each run gets a folder of its own,
-    // so that a run killed while holding one cannot block any other program.
     // Runs never overlap: each is over (ended or killed) before the next
     // starts or the test opens the database itself.
     QTemporaryDir lockFolder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
-    p.setProcessEnvironment(environment);
+    pennant::test::useOwnEngineLockFolder(p, lockFolder);
     p.setStandardInputFile(QProcess::nullDevice());
     return pennant::test::runKillable(p, QStringLiteral(BACKUP_KILL_HELPER), args, killAfterMs);
 }

@@ -2,6 +2,8 @@
 // the save through the window, its failure, the undo, and the grids.
 #include "MatchFixture.h"
 
+#include <core/GlobalState.h>
+#include <import/TavrixGame.h>
 #include <results/MatchSave.h>
 #include <results/forms/GeneralResultsForm.h>
 
@@ -195,6 +197,31 @@ TEST_F(MatchFormTest, ASavedResultCountsOnTheLadderAtOnce)
             EXPECT_EQ(count("select LOST from LADDERS2 where COMPID=? and ROUNDNO=1 and TEAMID=?", {Comp, Team2}), 1);
         }
     }
+}
+
+// In the federation's edition a saved result goes through the federation's
+// points check; its problems are shown and the entry offered again.
+TEST_F(MatchFormTest, TheFederationEditionShowsThePointsCheckAfterTheSave)
+{
+    const FederationGameCheck previous = SetFederationGameCheck([this](int matchId, QString &errors, QString &warnings) {
+        (void)import::ValidateTavrixGame(conn(), matchId, errors, warnings, import::TavrixPoints);
+    });
+    Globals().ClientID = "0003";
+    {
+        auto form = open();
+        form->teamStats(1).setValue("STAT7", 10);
+        form->teamStats(2).setValue("STAT7", 2);
+        script.answer(ui::Button::No, "The following problems have been found with this game :");
+        EXPECT_TRUE(form->Save());
+    }
+    Globals().ClientID.clear();
+    SetFederationGameCheck(previous);
+    EXPECT_EQ(script.pending(), 0);
+    bool told = false;
+    for (const auto &q : script.asked())
+        told = told || q.text.contains("does not equal the total");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "T");
 }
 
 TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)

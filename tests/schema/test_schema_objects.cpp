@@ -153,6 +153,8 @@ const std::vector<TableSpec> kTables = {
     {"EMAILLIST", {"ENTITYID", "NAME", "EMAILADDRESS"}, false},
     {"IMPORTFIELDS", {"IMPORTTYPE", "FIELDNO"}, true},
     {"IMPORTLOG", {"LOG_ID"}, true},
+    // The fixture import's rows while it runs: a global temporary table, rows private to the connection.
+    {"TEMPEDITFIXTURE", {"COMPNAME", "ROUNDNO", "GROUPNO"}, false},
     {"KBYUPLOADERPROFILES", {"PROFILEID"}, true},
     {"KBYUPLOADER", {"PROFILEID", "CODEID", "SPORTID"}, true},
     {"KBYUPLOADERMEMB", {"PROFILEID"}, true},

@@ -5,6 +5,7 @@
 
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
+#include "core/UploaderSecrets.h"
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/PreviewForm.h"
 #include "shell/forms/WizardStartup.h"
@@ -240,8 +241,10 @@ TEST_F(StartupWizard, FinishWritesTheRowTheProfilesAndSettingsAndClearsBothFlags
     EXPECT_EQ(value("select Real_Registration_Name from IDCtrl").toString(), "Northern League");
     // Preferences > Organisation Details shows the same name.
     EXPECT_EQ(value("select Registration_Name from IDCtrl").toString(), "Northern League");
-    EXPECT_EQ(value("select IsActive||KBYUserName||KBYPassword from KBYUploaderProfiles where ProfileID=2").toString(),
-              "Tnorths3cret");
+    EXPECT_EQ(value("select IsActive||KBYUserName from KBYUploaderProfiles where ProfileID=2").toString(), "Tnorth");
+    // The password goes to the secret store, not into the profile row.
+    EXPECT_TRUE(value("select KBYPassword from KBYUploaderProfiles where ProfileID=2").isNull());
+    EXPECT_EQ(ReadUploaderCredentials(conn(), 2, false).Password, "s3cret");
     EXPECT_EQ(value("select RunSetupWizard from IDCtrl").toString(), "F");
     EXPECT_EQ(ReadSetting("First Time Run", 9, "I", true, ProductKey).toInt(), 0);
     EXPECT_EQ(ReadSetting("SMTP Server", "", "S", true, ProductKey).toString(), "mail.example.org");

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,17 @@ struct KillableRun {
     qint64 tookMs = 0;  // how long the work took (whole runs)
     QString errors;
 };
+
+// The engine keeps machine-wide shared memory (lock tables, the user mapping
+// cache) in its lock folder, guarded by mutexes that are not released when
+// their holder is killed. A run given a folder of its own (LockFolder, which
+// must outlive it) cannot block any other program when it is killed.
+inline void useOwnEngineLockFolder(QProcess &p, const QTemporaryDir &lockFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+    p.setProcessEnvironment(environment);
+}
 
 // Starts Program with Args in P (its environment and input already set) and
 // waits for its start line; with KillAfterMs >= 0 kills it (SIGKILL) that long

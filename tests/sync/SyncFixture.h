@@ -1,15 +1,21 @@
 #pragma once
-// A copy of the built database for the synchronisation tests, a scratch folder,
-// scripted dialogs, and small helpers to run statements and read one value.
+// The uploader tests' surroundings: scratch settings (secrets in the owner-only
+// file), scripted dialogs, a main data module over a copy of the built
+// database template and a scratch export folder.
 
+#include <ScratchSettings.h>
 #include <TestDatabase.h>
 
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QVariant>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,46 +23,74 @@ namespace pennant::testing {
 
 class SyncTest : public ::testing::Test
 {
-protected:
-    SyncTest() : database(test::TestDatabase::Kind::Template), useDialogs(dialogs) {}
+public:
+    SyncTest() : database(test::TestDatabase::Kind::Template), useDialogs(dialogs)
+    {
+        module.MainFIBDatabase.open(database.params());
+        savedGlobals = Globals();
+        Globals().ExportFolder = exportDir.path() + QLatin1Char('/');
+    }
+    ~SyncTest() override { Globals() = savedGlobals; }
 
-    db::Connection &conn() { return database.connection(); }
+    db::Connection &conn() { return module.MainFIBDatabase; }
 
-    // Runs statements, each with its parameters, in one committed transaction.
     void exec(const QString &sql, const QVariantList &params = {})
     {
         db::Transaction tr(conn());
-        db::TransactionGuard guard(tr);
         db::Query q(tr, sql);
-        q.setParams(params);
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(i, params.at(i));
         q.execute();
-        guard.commit();
+        tr.commit();
     }
-    // The first column of the first row; invalid when there is none or it is null.
+
+    // The first column of the first row of Sql as committed (null when no row).
     QVariant value(const QString &sql, const QVariantList &params = {})
     {
         db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, sql);
-        q.setParams(params);
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(i, params.at(i));
         q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
+        QVariant out = q.eof() ? QVariant() : q.asVariant(0);
+        q.close();
+        tr.commit();
+        return out;
     }
+
+    QString exportFile(const QString &name) const { return QDir(exportDir.path()).filePath(name); }
     static QByteArray readFile(const QString &path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static void writeFile(const QString &path, const QByteArray &data)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Every file under the scratch settings and export folders but the
+    // owner-only secrets file, with its bytes.
+    QByteArray everythingWritten() const
+    {
+        QByteArray all;
+        for (const QString &root : {scratch.dir.path(), exportDir.path()}) {
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                if (file.endsWith(QStringLiteral("PYCSecrets.ini")))
+                    continue;
+                all += readFile(file);
+            }
+        }
+        return all;
+    }
+
+    test::ScratchSettings scratch;
     test::TestDatabase database;
-    test::TempDir folder;
+    TMaindataModule module;
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs;
+    QTemporaryDir exportDir;
+
+private:
+    TGlobalState savedGlobals;
 };
 
 } // namespace pennant::testing

@@ -2,7 +2,7 @@
 // lookups, dates, unchanged rows, competitors, repeated sections, a failing
 // line, a refused file, the last-updated stamps; and the sections that map
 // online ids and carry the national configuration.
-#include "SyncFixture.h"
+#include "MembershipSyncFixture.h"
 
 #include "core/DateHelpers.h"
 #include "core/GlobalState.h"
@@ -10,11 +10,11 @@
 
 using namespace pennant;
 using namespace pennant::sync;
-using pennant::testing::SyncTest;
+using pennant::testing::MembershipSyncTest;
 
 namespace {
 
-class SyncApplyTest : public SyncTest
+class SyncApplyTest : public MembershipSyncTest
 {
 protected:
     SyncApplyTest()

@@ -2,7 +2,7 @@
 // service (peers/sync_peer.py), scripted per stage: a clean first run, and a
 // table of the replies and answers that stop, ignore, override, download only,
 // leave unacknowledged or lose the peer half way.
-#include "SyncFixture.h"
+#include "MembershipSyncFixture.h"
 
 #include "sync/SyncConversation.h"
 #include "sync/SyncMessage.h"
@@ -13,7 +13,7 @@
 
 using namespace pennant;
 using namespace pennant::sync;
-using pennant::testing::SyncTest;
+using pennant::testing::MembershipSyncTest;
 using ui::Button;
 
 namespace {
@@ -22,7 +22,7 @@ const char *const CleanPre = "Auth:1\r\nFirstSyncProceed:1\r\nOverload:0\r\nTime
                              "Maintenance:0\r\nSyncNumProceed:1\r\nDuplicateCount:0\r\n###END_SYNC###";
 const char *const CleanAck = "Finish:1\r\n###END_SYNC###";
 
-class SyncRunTest : public SyncTest
+class SyncRunTest : public MembershipSyncTest
 {
 protected:
     SyncRunTest()

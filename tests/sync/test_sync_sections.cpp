@@ -1,6 +1,6 @@
 // Change sections: taking sections out of a file, the select and format line
 // of an area, field formulas, and the outgoing change file of a profile.
-#include "SyncFixture.h"
+#include "MembershipSyncFixture.h"
 
 #include "sync/SyncSections.h"
 
@@ -9,7 +9,7 @@
 
 using namespace pennant;
 using namespace pennant::sync;
-using pennant::testing::SyncTest;
+using pennant::testing::MembershipSyncTest;
 
 TEST(SyncSectionText, ExtractSectionTable)
 {
@@ -61,7 +61,7 @@ TEST(SyncFormula, EvaluatedTheSameOnEveryLocale)
 
 namespace {
 
-class SyncSelectTest : public SyncTest
+class SyncSelectTest : public MembershipSyncTest
 {
 protected:
     SyncSelectTest()

@@ -1,30 +1,42 @@
 #include "import/forms/ImportForm.h"
 
 #include "core/EPYCException.h"
+#include "core/DateHelpers.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
+#include "fixtures/forms/Pickers.h"
+#include "import/FixtureImport.h"
 #include "import/MemberImport.h"
+#include "import/PostcodeImport.h"
 #include "ladders/PlayerTeams.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/office/SheetReader.h"
 #include "reports/InfoViewer.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "shell/forms/WaitForm.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -34,6 +46,59 @@ namespace pennant {
 namespace {
 
 const char *const kCaptions[] = {"Member Import", "Fixture Import", "Postal Code Import"};
+
+// The editor of a fixture cell with a picker: the text and an ellipsis
+// button that asks the form to pick (the pick is written to the cell).
+class PickerCellDelegate : public QStyledItemDelegate
+{
+public:
+    PickerCellDelegate(TImportForm *form) : QStyledItemDelegate(form), form_(form) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!TImportForm::HasCellPicker(form_->ImportKind(), index.column()))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("PickerCellEditor"));
+        box->setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("PickerCellText"));
+        edit->setFrame(false);
+        auto *ellipsis = new QToolButton(box);
+        ellipsis->setObjectName(QStringLiteral("PickerCellEllipsis"));
+        ellipsis->setText(QStringLiteral("..."));
+        row->addWidget(edit, 1);
+        row->addWidget(ellipsis);
+        box->setFocusProxy(edit);
+        const QPersistentModelIndex cell(index);
+        TImportForm *form = form_;
+        connect(ellipsis, &QToolButton::clicked, form, [form, cell] {
+            if (cell.isValid())
+                form->PickFixtureCell(cell);
+        });
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = editor->findChild<QLineEdit *>(QStringLiteral("PickerCellText")))
+            edit->setText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *edit = editor->findChild<QLineEdit *>(QStringLiteral("PickerCellText")))
+            model->setData(index, edit->text(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TImportForm *form_;
+};
 
 } // namespace
 
@@ -94,6 +159,7 @@ TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
     importGrid_->setModel(model_);
     importGrid_->horizontalHeader()->setDefaultSectionSize(100);
     importGrid_->verticalHeader()->setDefaultSectionSize(21);
+    importGrid_->setItemDelegate(new PickerCellDelegate(this));
     importGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     deleteRowsAction_ = new QAction(QStringLiteral("Delete Selected Rows"), importGrid_);
     deleteRowsAction_->setObjectName(QStringLiteral("DeleteSelectedRows"));
@@ -130,6 +196,7 @@ TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
     panel(QStringLiteral("Import Records:"), 90, QStringLiteral("ImportRecordsLabel"));
     rowCountPanel_ = panel({}, 50, QStringLiteral("RowCountPanel"));
     progressPanel_ = panel({}, 50, QStringLiteral("ProgressPanel"));
+    progressPanel_->setMinimumWidth(200); // "Importing record 12 Smith" is read while the run goes
     layout->addWidget(status);
 
     connect(selectFileButton_, &QPushButton::clicked, this, [this] { selectImportFile(); });
@@ -210,7 +277,9 @@ bool TImportForm::LoadImportFile(const QString &path)
     }
     if (!check.Warning.isEmpty())
         ui::dialogs().message(check.Warning, ui::Icon::Warning);
-    const office::SheetRows rows = ImportDataRows(sheet, check.Columns);
+    office::SheetRows rows = ImportDataRows(sheet, check.Columns);
+    if (kind == SheetImportKind::Fixtures)
+        PrepareFixtureRows(rows);
     model_->setColumnCount(check.Columns);
     QStringList headers;
     for (int c = 0; c < check.Columns; ++c) {
@@ -220,16 +289,22 @@ bool TImportForm::LoadImportFile(const QString &path)
         headers << heading;
     }
     model_->setHorizontalHeaderLabels(headers);
+    setGridRows(rows);
+    filePanel_->setText(path);
+    updateRowCount();
+    importButton_->setEnabled(model_->rowCount() > 0);
+    return true;
+}
+
+void TImportForm::setGridRows(const office::SheetRows &rows)
+{
+    model_->setRowCount(0);
     for (const QStringList &row : rows) {
         QList<QStandardItem *> items;
         for (const QString &cell : row)
             items << new QStandardItem(cell);
         model_->appendRow(items);
     }
-    filePanel_->setText(path);
-    updateRowCount();
-    importButton_->setEnabled(model_->rowCount() > 0);
-    return true;
 }
 
 void TImportForm::updateRowCount()
@@ -302,11 +377,73 @@ void TImportForm::StartImport()
 {
     if (importing_)
         return;
-    if (importKind_ != int(SheetImportKind::Members)) {
-        ui::dialogs().message(QStringLiteral("This import is not available yet."));
+    switch (SheetImportKind(qBound(0, importKind_, 2))) {
+    case SheetImportKind::Members: importMembers(); break;
+    case SheetImportKind::Fixtures: importFixtures(); break;
+    case SheetImportKind::PostalCodes: importPostalCodes(); break;
+    }
+}
+
+bool TImportForm::HasCellPicker(int kind, int column)
+{
+    const int c = column + 1;
+    return kind == int(SheetImportKind::Fixtures)
+           && ((c >= FixtureColumn::Team1 && c <= FixtureColumn::Time) || c == FixtureColumn::MatchDesc);
+}
+
+void TImportForm::PickFixtureCell(const QModelIndex &index)
+{
+    if (!index.isValid() || !HasCellPicker(importKind_, index.column()))
+        return;
+    const int column = index.column() + 1;
+    const QString text = index.data().toString();
+    const QPersistentModelIndex cell(index);
+    auto put = [&](const QString &value) {
+        if (cell.isValid())
+            model_->setData(cell, value);
+    };
+    if (column == FixtureColumn::Date) {
+        const QDate date = PickDate(text, QStringLiteral("Please enter match date"));
+        if (date.isValid())
+            put(DisplayDate(date));
         return;
     }
-    importMembers();
+    if (column == FixtureColumn::Time) {
+        const QTime time = PickTime(text, QStringLiteral("Please enter match time"));
+        if (time.isValid())
+            put(time.toString(QStringLiteral("hh:mm:ss")));
+        return;
+    }
+    QString sql, captions, title, keyMinusOne;
+    QVariantList params;
+    if (column == FixtureColumn::Team1 || column == FixtureColumn::Team2) {
+        const QString compName = model_->index(index.row(), FixtureColumn::Competition - 1).data().toString();
+        int compId = 0;
+        {
+            db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+            compId = FixtureCompetitionByName(tr, compName);
+        }
+        if (compId <= 0)
+            return;
+        sql = FixtureTeamPickSql();
+        params = {compId};
+        captions = QStringLiteral("Team ID\nTeam Name\nTeam No");
+        title = QStringLiteral("Please select team");
+        keyMinusOne = QStringLiteral("Bye");
+    } else if (column == FixtureColumn::Venue) {
+        sql = FixtureVenuePickSql();
+        captions = QStringLiteral("Venue ID\nVenue Name");
+        title = QStringLiteral("Please select venue");
+    } else {
+        sql = FixtureMatchDescPickSql(InterfaceLanguageCode());
+        captions = QStringLiteral("Match Desc ID\nMatch Description");
+        title = ApplyTerminology(QStringLiteral("Please select Match Description"));
+    }
+    QString description = title;
+    const int key = PickFromSQLList(sql, QStringLiteral("2"), captions, description, params).toInt();
+    if (key == 0)
+        return;
+    put(key == -1 ? keyMinusOne : description);
 }
 
 void TImportForm::importMembers()
@@ -369,6 +506,90 @@ void TImportForm::importMembers()
     importButton_->setEnabled(true);
     model_->setRowCount(0);
     updateRowCount();
+}
+
+void TImportForm::importFixtures()
+{
+    const office::SheetRows rows = gridRows();
+    FixtureImportHooks hooks;
+    hooks.LogFile = QDir(Globals().ImportFolder).filePath(QStringLiteral("FixtureImportLog.txt"));
+    hooks.LanguageCode = InterfaceLanguageCode();
+    TWaitForm wait;
+    wait.setLine(0, QStringLiteral("Importing Fixture Data"));
+    wait.showNow();
+    hooks.Progress = &wait;
+    // The window takes no input while the run shows its progress.
+    importing_ = true;
+    setEnabled(false);
+    FixtureImportOutcome outcome;
+    try {
+        outcome = RunFixtureImport(MaindataModule().MainFIBDatabase, importFileName_, rows, hooks);
+    } catch (const std::exception &e) {
+        wait.close();
+        setEnabled(true);
+        importing_ = false;
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("importing fixture data"));
+        importButton_->setEnabled(model_->rowCount() > 0);
+        return;
+    }
+    wait.close();
+    setEnabled(true);
+    importing_ = false;
+    if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
+        ShellOpenDocument(hooks.LogFile);
+
+    // What was imported leaves the grid; the blocks that were refused or failed
+    // stay, with the cell of the first refusal current, to be corrected.
+    QSet<int> imported;
+    for (const FixtureBlockOutcome &block : outcome.Blocks)
+        if (block.Imported)
+            for (int r : block.Rows)
+                imported.insert(r);
+    office::SheetRows left;
+    QHash<int, int> newRow;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (imported.contains(r))
+            continue;
+        newRow.insert(r, int(left.size()));
+        left << rows.at(r);
+    }
+    setGridRows(left);
+    updateRowCount();
+    importButton_->setEnabled(model_->rowCount() > 0);
+    for (const FixtureBlockOutcome &block : outcome.Blocks) {
+        if (block.Refused && newRow.contains(block.Row - 1)) {
+            importGrid_->setCurrentIndex(model_->index(newRow.value(block.Row - 1), block.Column - 1));
+            break;
+        }
+    }
+}
+
+void TImportForm::importPostalCodes()
+{
+    PostcodeImportHooks hooks;
+    hooks.LogFile = QDir(Globals().ImportFolder).filePath(QStringLiteral("PostcodeImportLog.txt"));
+    hooks.Progress = [this](const QString &text) {
+        progressPanel_->setText(text);
+        QCoreApplication::processEvents();
+    };
+    selectFileButton_->setEnabled(false);
+    importButton_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PostcodeImportOutcome outcome;
+    QString failure;
+    try {
+        outcome = RunPostcodeImport(MaindataModule().MainFIBDatabase, importFileName_, gridRows(), hooks);
+    } catch (const std::exception &e) {
+        failure = FailureMessage(e);
+    }
+    QApplication::restoreOverrideCursor();
+    selectFileButton_->setEnabled(true);
+    if (outcome.Stopped)
+        failure = outcome.Error;
+    if (!failure.isEmpty())
+        ShowErrorMessage(failure, QStringLiteral("importing postal codes"));
+    if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
+        ShellOpenDocument(hooks.LogFile);
 }
 
 } // namespace pennant

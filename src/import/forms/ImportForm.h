@@ -1,8 +1,10 @@
 #pragma once
 // The spreadsheet importer: loads a ".csv", ".xls" or ".xlsx" file into an
 // editable grid, checks its columns against the field list of the import kind,
-// lets the rows be corrected or deleted, and starts the run of the kind. The
-// window writes nothing itself; the member run does, one row at a time.
+// lets the rows be corrected or deleted (a fixture's teams, venues, dates,
+// times and match descriptions also through pickers), and starts the run of
+// the kind: members, a fixture or postal codes. The window writes nothing
+// itself; the runs do.
 
 #include "import/SheetImport.h"
 #include "platform/ui/Form.h"
@@ -17,6 +19,7 @@ class QPushButton;
 class QStandardItemModel;
 class QTableView;
 class QAction;
+class QModelIndex;
 
 namespace pennant {
 
@@ -32,6 +35,11 @@ public:
     bool LoadImportFile(const QString &path);
     // Starts the run of the kind (the Import button).
     void StartImport();
+    // The ellipsis of a fixture cell (columns 4 to 8 and 10, counted from 1):
+    // the picker of the column; a pick is written into the cell.
+    void PickFixtureCell(const QModelIndex &index);
+    // The columns whose cells have an ellipsis in this kind (from 0).
+    static bool HasCellPicker(int kind, int column);
 
     int ImportKind() const { return importKind_; }
     QTableView *grid() const { return importGrid_; }
@@ -50,7 +58,10 @@ private:
     void updateRowCount();
     office::SheetRows gridRows() const;
     void importMembers();
+    void importFixtures();
+    void importPostalCodes();
     void clearGrid();
+    void setGridRows(const office::SheetRows &rows);
 
     int importKind_ = 0;
     QList<ImportField> fields_;

@@ -273,8 +273,10 @@ int ExtraBooleanFields(db::Connection &conn);
 // (BeforeDrop runs just before). Returns the kinds split (0 to 2).
 int UpdateMemberTable(db::Connection &conn, const std::function<void()> &beforeDrop = {});
 
-// A database of SQL dialect 1 is raised to dialect 3 (the main data module
-// disconnects and connects again). False when there was nothing to do.
+// A database of SQL dialect 1 is raised to dialect 3 by the engine that holds
+// it (the server of a "host:path" location), while the main data module lets
+// it go; the module connects again also when that failed, and the failure is
+// thrown. False when there was nothing to do.
 bool UpgradeDBDialect(db::Connection &conn);
 
 // Dates stored as the empty date 30/12/1899 become empty in every user

@@ -110,13 +110,37 @@ void ensureConstraint(db::Connection &conn, const QString &name, const QString &
         ddl(conn, statement);
 }
 
+// The column's own default as its definition gives it ("DEFAULT 'T'"), empty
+// when it has none.
+QString defaultOf(db::Connection &conn, const QString &table, const QString &column)
+{
+    return read<QString>(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select RDB$DEFAULT_SOURCE from RDB$RELATION_FIELDS where"
+                                       " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"));
+        q.setParams({table.toUpper(), column.toUpper()});
+        q.open();
+        return q.eof() || q.isNull(0) ? QString() : q.asString(0).simplified();
+    });
+}
+
 // A flag column into the one-character domain: its nulls 'T' (DefaultTrue,
-// which also gives it the default 'T') or 'F'. A column that is missing, or
-// already in the domain, is left as it is.
+// which also gives it the default 'T') or 'F'. A column that is missing is
+// left as it is; so is one already in the domain, except that a column to
+// default to 'T' and without any default gets it (the run that changed its
+// type was cut off before its default).
 int toBoolean(db::Connection &conn, const QString &table, const QString &column, bool defaultTrue)
 {
-    if (!hasColumn(conn, table, column) || domainOf(conn, table, column) == QLatin1String("TF_BOOLEAN"))
+    if (!hasColumn(conn, table, column))
         return 0;
+    if (domainOf(conn, table, column) == QLatin1String("TF_BOOLEAN")) {
+        if (!defaultTrue || !defaultOf(conn, table, column).isEmpty())
+            return 0;
+        maintenance::SetColumnDefault(table, column, QStringLiteral("'T'"));
+        if (defaultOf(conn, table, column).isEmpty())
+            failed(QStringLiteral("The default of the column %1 of %2 could not be set.").arg(column, table),
+                   QStringLiteral("Alter Table %1 Alter %2 Set Default 'T'").arg(table, column));
+        return 1;
+    }
     maintenance::ConvertColumnToBoolean(column, table, defaultTrue);
     if (domainOf(conn, table, column) != QLatin1String("TF_BOOLEAN"))
         failed(QStringLiteral("The column %1 of %2 could not be converted.").arg(column, table),
@@ -253,14 +277,8 @@ void ensureDefault(db::Connection &conn, const QString &table, const QString &co
 {
     if (!hasColumn(conn, table, column))
         return;
-    const QString current = read<QString>(conn, [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral("Select RDB$DEFAULT_SOURCE from RDB$RELATION_FIELDS where"
-                                       " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"));
-        q.setParams({table.toUpper(), column.toUpper()});
-        q.open();
-        return q.eof() || q.isNull(0) ? QString() : q.asString(0);
-    });
-    if (current.simplified().compare(QStringLiteral("DEFAULT ") + value, Qt::CaseInsensitive) == 0)
+    const QString current = defaultOf(conn, table, column);
+    if (current.compare(QStringLiteral("DEFAULT ") + value, Qt::CaseInsensitive) == 0)
         return;
     ddl(conn, QStringLiteral("Alter Table %1 Alter %2 Set Default %3").arg(table, column, value));
 }
@@ -578,19 +596,30 @@ bool UpgradeDBDialect(db::Connection &conn)
     });
     if (dialect != 1)
         return false;
+    // "host:path" or "host/port:path": the services manager of the server
+    // that holds the database changes it, given the path as the server sees
+    // it; a one-letter part before the colon is a drive.
+    QString database = conn.database();
+    QString server;
+    if (const qsizetype colon = database.indexOf(QLatin1Char(':')); colon > 1) {
+        server = database.left(colon);
+        database = database.mid(colon + 1);
+    }
     TMaindataModule &module = MaindataModule();
-    const QString database = conn.database();
     module.Disconnect();
     bool set = false;
     try {
-        set = SetDatabaseDialect(QString(), database, 3);
+        set = SetDatabaseDialect(server, database, 3);
     } catch (...) {
         (void)module.Connect(true);
         throw;
     }
     if (!module.Connect(true))
         throw std::runtime_error("The database could not be opened again after its dialect was raised.");
-    return set;
+    // A dialect that stayed is a failure of the line, which runs again.
+    if (!set)
+        throw std::runtime_error("The SQL dialect of the database could not be raised to 3.");
+    return true;
 }
 
 int FixAllDates(db::Connection &conn)

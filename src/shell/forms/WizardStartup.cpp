@@ -6,6 +6,8 @@
 #include "core/GlobalState.h"
 #include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
+#include "core/UploaderSecrets.h"
+#include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/settings/SettingsStore.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -29,7 +32,6 @@ using ui::FieldDef;
 using ui::FieldKind;
 using ui::Lookup;
 
-const QString ResultsServiceUploadAddress = QStringLiteral("upload@kestrelby.com");
 const QString TWizardStartup::NoHint = QStringLiteral("Move the cursor over a control to get help");
 
 namespace {
@@ -72,6 +74,16 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         EnsureUploaderProfiles(conn_, ResultsServiceUploadAddress);
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating competition profile"));
+    }
+    // The stored passwords of both profiles, read before the rows are opened
+    // for editing (a password still in a row moves to the store now).
+    QString storedPasswords[2];
+    for (int profileId : {1, 2}) {
+        try {
+            storedPasswords[profileId - 1] = ReadUploaderCredentials(conn_, profileId, false).Password;
+        } catch (const std::exception &e) {
+            ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("reading the upload password"));
+        }
     }
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
     idctrl_.setSelectSql(SettingsRowSelect());
@@ -185,13 +197,19 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
         tick = qobject_cast<QCheckBox *>(b->editor(QStringLiteral("ISACTIVE")));
         details = new QGroupBox(group, uploads);
         auto *dl = new QVBoxLayout(details);
-        ui::FieldBindings *d =
-            bound(profile, {{"KBYUSERNAME", "Username"}, {"KBYPASSWORD", "Password"}}, details);
+        ui::FieldBindings *d = bound(profile, {{"KBYUSERNAME", "Username"}}, details);
         dl->addWidget(d->panel());
         user = qobject_cast<QLineEdit *>(d->editor(QStringLiteral("KBYUSERNAME")));
-        password = qobject_cast<QLineEdit *>(d->editor(QStringLiteral("KBYPASSWORD")));
-        if (password)
-            password->setEchoMode(QLineEdit::Password);
+        // The password is kept in the workstation's secret store, never in
+        // the profile row: its editor is not bound to the column.
+        password = new QLineEdit(details);
+        password->setEchoMode(QLineEdit::Password);
+        if (auto *rows = qobject_cast<QFormLayout *>(d->panel()->layout())) {
+            rows->addRow(QStringLiteral("Password"), password);
+        } else {
+            dl->addWidget(new QLabel(QStringLiteral("Password"), details));
+            dl->addWidget(password);
+        }
         upLayout->addWidget(details);
         if (tick)
             connect(tick, &QCheckBox::toggled, this, &TWizardStartup::syncUploadGroups);
@@ -206,6 +224,10 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
     account(profile2_, QStringLiteral("Synchronise Membership Data?"),
             QStringLiteral("Membership Synchronisation Details"), SyncMembership, MembershipDetails, MembershipUser,
             MembershipPassword);
+    CompetitionPassword->setObjectName(QStringLiteral("CompetitionPassword"));
+    MembershipPassword->setObjectName(QStringLiteral("MembershipPassword"));
+    CompetitionPassword->setText(storedPasswords[0]);
+    MembershipPassword->setText(storedPasswords[1]);
     addPage({QStringLiteral("Upload Details"), uploads, {}, [this] { return checkUploads(); }});
     syncUploadGroups();
 
@@ -543,6 +565,8 @@ bool TWizardStartup::finishWizard()
             idctrl_.setValue(QStringLiteral("REGISTRATION_NAME"),
                              idctrl_.value(QStringLiteral("REAL_REGISTRATION_NAME")).toString().trimmed());
         // The settings row and both profiles: one transaction.
+        StoreUploaderPassword(conn_.database(), 1, CompetitionPassword->text());
+        StoreUploaderPassword(conn_.database(), 2, MembershipPassword->text());
         PostAllAndCommit(tr_, {&idctrl_, &profile1_, &profile2_});
     } catch (const std::exception &e) {
         saved = false;

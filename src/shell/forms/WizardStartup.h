@@ -10,6 +10,7 @@
 // and stay after Cancel. The hint line at the foot shows the help of the last
 // control the mouse moved over.
 
+#include "core/SystemConfiguration.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/WizardBase.h"
@@ -30,9 +31,6 @@ class QPushButton;
 namespace pennant {
 
 namespace ui { class FieldBindings; }
-
-// The address uploads are mailed to (preset in new uploader profiles).
-extern const QString ResultsServiceUploadAddress;
 
 class TWizardStartup : public ui::WizardBase
 {

@@ -1,0 +1,86 @@
+#include "app/TavrixCommands.h"
+
+#include "app/MainCommands.h"
+
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "import/TavrixGame.h"
+#include "import/TavrixRoster.h"
+#include "ladders/StatsModule.h"
+#include "reports/forms/ParamExpertForm.h"
+#include "results/MatchSave.h"
+#include "results/forms/PickMatchForm.h"
+#include "shell/forms/WaitForm.h"
+
+#include <platform/dialogs/Dialogs.h>
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace pennant {
+
+namespace {
+
+db::Connection &conn()
+{
+    return MaindataModule().MainFIBDatabase;
+}
+
+bool createGameFile(int matchId, QWidget *)
+{
+    if (matchId <= 0)
+        return false;
+    import::TavrixExportCommand command;
+    command.exportFolder = Globals().ExportFolder;
+    command.uploadSite = import::TavrixUploadSite();
+    command.copyToClipboard = [](const QString &text) { QApplication::clipboard()->setText(text); };
+    command.openAddress = [](const QString &address) { ShellOpenFile(address); };
+    (void)import::CreateTavrixGameFile(conn(), matchId, command);
+    return false;
+}
+
+bool importGameFile(int, QWidget *)
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import a Tavrix Game File"), Globals().ImportFolder,
+                                                    QLatin1String(import::TavrixGameFileFilter));
+    if (file.isEmpty())
+        return false;
+    const auto confirm = [](const QString &select, const QVariantList &params, const QString &captions,
+                            const QString &title) {
+        QString description = title;
+        return PickFromSQLList(select, QStringLiteral("1"), captions, description, params).toInt();
+    };
+    (void)import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, Globals().ImportFolder);
+    return true;
+}
+
+void importRoster()
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Tavrix Roster"), Globals().ImportFolder,
+                                                    QLatin1String(import::TavrixRosterFileFilter));
+    if (file.isEmpty())
+        return;
+    TWaitForm wait(QApplication::activeWindow());
+    wait.showNow();
+    import::ImportTavrixRoster(conn(), file, true, Globals().ImportFolder,
+                               [](const QString &log) { ShellOpenDocument(log); }, &wait);
+}
+
+} // namespace
+
+void InstallTavrixCommands()
+{
+    results::SetTavrixGameFileCommand(createGameFile);
+    results::SetTavrixGameImportCommand(importGameFile);
+    MainCommands().SetHandler(QStringLiteral("TavrixRoster1Click"), importRoster);
+    results::SetFederationGameCheck([](int matchId, QString &errors, QString &warnings) {
+        try {
+            (void)import::ValidateTavrixGame(conn(), matchId, errors, warnings, import::TavrixPoints);
+        } catch (const std::exception &e) {
+            errors = QStringLiteral("The federation's checks could not be run: %1").arg(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+} // namespace pennant

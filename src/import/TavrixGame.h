@@ -1,0 +1,91 @@
+#pragma once
+// The federation's game files against the database: the federation's checks
+// of one match, the export of a match as a game file (and the picker command
+// around it), and the import of a game file into its match.
+//
+// An import is one action: the result, the team statistics, the line-ups,
+// the registrations, the totals and the result bookkeeping (game payments
+// included) commit together at its end, or on any failure nothing does. Every
+// refusal (a file that is not genuine, a missing section, unknown teams, no
+// match, a cancelled confirmation, a locked match, an invalid score or number
+// of extra periods) comes before anything is written. After the commit the
+// players' statistics of the match are rebuilt, then the points check runs.
+#include "import/TavrixGameFile.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+namespace pennant {
+class TStatsModule;
+namespace db {
+class Connection;
+class Transaction;
+} // namespace db
+} // namespace pennant
+
+namespace pennant::import {
+
+// The checks of ValidateTavrixGame, a bit set.
+enum TavrixCheck : int {
+    TavrixPlayerCount = 1,        // 5 to 12 players in each team
+    TavrixPlayNumbers = 2,        // playing numbers 4 to 19
+    TavrixDuplicateNumbers = 4,   // no playing number twice in a team
+    TavrixPoints = 16,            // period and player points against the final score
+    TavrixPlayingTime = 32,       // team totals (warnings) and players (errors)
+    TavrixFederationNumbers = 64, // every player has a federation number
+    TavrixAllChecks = 128,
+};
+
+// The federation's checks of one match (a player is a GamePlayers row whose
+// PlayerID is not -999). Errors and Warnings get their messages separated by
+// line feeds, in the order of the checks; true when there is no error
+// (warnings alone leave it true). A failing query throws.
+bool ValidateTavrixGame(db::Transaction &tr, int matchId, QString &errors, QString &warnings, int checks);
+// The same in a read-only transaction of its own.
+bool ValidateTavrixGame(db::Connection &conn, int matchId, QString &errors, QString &warnings, int checks);
+
+// The game file of the match as it stands in the database.
+TavrixExportGame ReadTavrixExportGame(db::Transaction &tr, int matchId);
+// Its file name: "<match> <team 1> vs <team 2>.txt", the characters a file
+// name cannot hold left out.
+QString TavrixGameFileName(int matchId, const QString &team1Name, const QString &team2Name);
+// Writes the match's game file into Folder (whole or not at all) and returns
+// its full name. Throws EInOutError when it cannot be written.
+QString ExportTavrixGameFile(db::Connection &conn, int matchId, const QString &folder);
+
+// The workstation setting "Tavrix Upload Site" (the federation's upload page).
+QString TavrixUploadSite();
+// True when Site is an http or https address with a host.
+bool IsTavrixUploadAddress(const QString &site);
+
+// What the picker's "Create a Tavrix Game File " needs of the program.
+struct TavrixExportCommand
+{
+    QString exportFolder;
+    QString uploadSite;
+    std::function<void(const QString &text)> copyToClipboard;
+    std::function<void(const QString &address)> openAddress;
+};
+// The command: the Export right (area 41), all checks, warnings acknowledged,
+// the file written, its name on the clipboard and the upload site opened.
+// Every outcome is told through the dialogs service. Returns the file
+// written, empty when none was.
+QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command);
+
+// The confirmation of the match found for a file (PickFromSQLList over the
+// select, its parameters and title): the match chosen, 0 when cancelled.
+using TavrixMatchConfirmation =
+    std::function<int(const QString &select, const QVariantList &params, const QString &captions, const QString &title)>;
+
+// Imports the game file into its match (see above). Every outcome is told
+// through the dialogs service; returns the match imported, 0 when none was.
+// ImportFolder is where a "<match>.sql" file left for the match is removed.
+int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                         const TavrixMatchConfirmation &confirm, const QString &importFolder);
+
+// The open-file dialog's filter of game files.
+inline constexpr char TavrixGameFileFilter[] = "Tavrix Game Files|*.Tavrix|All Files|*.*";
+
+} // namespace pennant::import

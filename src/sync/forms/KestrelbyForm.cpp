@@ -1,0 +1,572 @@
+#include "sync/forms/KestrelbyForm.h"
+
+#include "core/ErrorBox.h"
+#include "core/GlobalState.h"
+#include "core/StatCounts.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "core/EPYCException.h"
+#include "ladders/CompetitionDialogs.h"
+#include "ladders/StatsModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Hooks.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace pennant::sync {
+
+namespace {
+
+struct Hooks {
+    TKestrelbyForm::SetupWindow setup;
+    std::map<int, TKestrelbyForm::SyncAction> sync;
+    TKestrelbyForm::HistoryWindow history;
+    TKestrelbyForm::ProfileChoiceWindow profileChoice;
+};
+
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+constexpr int DefaultRowHeight = 30;
+
+void notAvailable(const QString &name)
+{
+    ui::dialogs().message(WindowNotAvailableText(name), ui::Icon::Warning);
+}
+
+} // namespace
+
+QString TKestrelbyForm::SyncActionName(int uploaderType)
+{
+    return UploaderTypeName(uploaderType) + QStringLiteral(" Synchronisation");
+}
+
+TKestrelbyForm::SetupWindow TKestrelbyForm::SetSetupWindow(SetupWindow window)
+{
+    return std::exchange(hooks().setup, std::move(window));
+}
+
+TKestrelbyForm::SyncAction TKestrelbyForm::SetSyncAction(int uploaderType, SyncAction action)
+{
+    return std::exchange(hooks().sync[uploaderType], std::move(action));
+}
+
+TKestrelbyForm::HistoryWindow TKestrelbyForm::SetHistoryWindow(HistoryWindow window)
+{
+    return std::exchange(hooks().history, std::move(window));
+}
+
+TKestrelbyForm::ProfileChoiceWindow TKestrelbyForm::SetProfileChoiceWindow(ProfileChoiceWindow window)
+{
+    return std::exchange(hooks().profileChoice, std::move(window));
+}
+
+TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui::Form(parent), conn_(connection)
+{
+    setObjectName(QStringLiteral("KestrelbyForm"));
+    setWindowTitle(NoProfileCaption);
+    resize(592, 490);
+
+    auto *layout = new QVBoxLayout(this);
+    StatusTitle = new QLabel(NoProfileStatusLabel, this);
+    StatusTitle->setObjectName(QStringLiteral("StatusTitle"));
+    QFont bold = StatusTitle->font();
+    bold.setBold(true);
+    StatusTitle->setFont(bold);
+    layout->addWidget(StatusTitle);
+
+    GridStatus = new QTableWidget(1, 2, this);
+    GridStatus->setObjectName(QStringLiteral("GridStatus"));
+    GridStatus->horizontalHeader()->hide();
+    GridStatus->verticalHeader()->hide();
+    GridStatus->horizontalHeader()->setDefaultSectionSize(228);
+    GridStatus->horizontalHeader()->setStretchLastSection(true);
+    GridStatus->verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    GridStatus->setWordWrap(true);
+    GridStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridStatus->setSelectionMode(QAbstractItemView::NoSelection);
+    GridStatus->setShowGrid(false);
+    GridStatus->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(GridStatus, 1);
+
+    chkBulk = new QCheckBox(QStringLiteral("Use Bulk Post"), this);
+    chkBulk->setObjectName(QStringLiteral("chkBulk"));
+    chkBulk->hide();
+    layout->addWidget(chkBulk);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    GenerateUpload = button(QStringLiteral("Generate"), "GenerateUpload");
+    btnUpload = button(QStringLiteral("Upload"), "btnUpload");
+    Syncbutton = button(QStringLiteral("Synchronise"), "Syncbutton");
+    btnSetup = button(QStringLiteral("Setup"), "btnSetup");
+    btnSyncHistory = button(QStringLiteral("Sync History"), "btnSyncHistory");
+    buttons->addStretch();
+    btnHelp = button(QStringLiteral("Help"), "btnHelp");
+    btnClose = button(QStringLiteral("Close"), "btnClose");
+    layout->addLayout(buttons);
+    Syncbutton->hide();
+
+    connect(GenerateUpload, &QPushButton::clicked, this, &TKestrelbyForm::BigButtonClick);
+    connect(btnUpload, &QPushButton::clicked, this, &TKestrelbyForm::btnUploadClick);
+    connect(Syncbutton, &QPushButton::clicked, this, &TKestrelbyForm::SyncbuttonClick);
+    connect(btnSetup, &QPushButton::clicked, this, &TKestrelbyForm::btnSetupClick);
+    connect(btnSyncHistory, &QPushButton::clicked, this, &TKestrelbyForm::SyncHistoryClick);
+    connect(btnClose, &QPushButton::clicked, this, &TKestrelbyForm::CloseButtonClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TKestrelbyForm::HelpButtonClick);
+
+    AutoRunTimer.setObjectName(QStringLiteral("AutoRunTimer"));
+    AutoRunTimer.setInterval(50);
+    AutoRunTimer.setSingleShot(true);
+    TimerCloseForm.setObjectName(QStringLiteral("TimerCloseForm"));
+    TimerCloseForm.setInterval(10);
+    TimerSyncRestart.setObjectName(QStringLiteral("TimerSyncRestart"));
+    TimerSyncRestart.setInterval(50);
+    connect(&AutoRunTimer, &QTimer::timeout, this, &TKestrelbyForm::AutoRunTimerTimer);
+    connect(&TimerCloseForm, &QTimer::timeout, this, &TKestrelbyForm::TimerCloseFormTimer);
+    connect(&TimerSyncRestart, &QTimer::timeout, this, &TKestrelbyForm::TimerSyncRestartTimer);
+}
+
+TKestrelbyForm::~TKestrelbyForm() = default;
+
+void TKestrelbyForm::SetRunMode(bool autoRun, int profileId, bool importFileMode, bool uploadAfterGenerate)
+{
+    autoRun_ = autoRun;
+    runProfileId_ = profileId;
+    importFileMode_ = importFileMode;
+    uploadAfterGenerate_ = uploadAfterGenerate;
+    state_.AutoRun = autoRun;
+    state_.UploadAfterGenerate = uploadAfterGenerate;
+}
+
+// ------------------------------------------------------------ the status console
+
+void TKestrelbyForm::AddStatusLine(bool spanColumns, bool showIcon, const QString &text, int rowHeight)
+{
+    const int row = GridStatus->rowCount();
+    GridStatus->insertRow(row);
+    if (spanColumns)
+        GridStatus->setSpan(row, 0, 1, 2);
+    if (showIcon && !spanColumns) {
+        auto *icon = new QTableWidgetItem(style()->standardIcon(QStyle::SP_DialogApplyButton), QString());
+        GridStatus->setItem(row, 1, icon);
+    }
+    if (!text.isEmpty())
+        GridStatus->setItem(row, 0, new QTableWidgetItem(text));
+    GridStatus->setRowHeight(row, rowHeight > 0 ? rowHeight : DefaultRowHeight);
+    GridStatus->scrollToBottom();
+}
+
+void TKestrelbyForm::AddStatusLine(const QString &text)
+{
+    AddStatusLine(false, false, text);
+}
+
+void TKestrelbyForm::SetLastLineProgress(int percent, const QString &text)
+{
+    const int row = GridStatus->rowCount() - 1;
+    if (row < 0)
+        return;
+    const QString shown = text.isEmpty() && percent >= 0 ? QStringLiteral("%1%").arg(percent) : text;
+    QTableWidgetItem *item = GridStatus->item(row, 1);
+    if (!item) {
+        item = new QTableWidgetItem;
+        GridStatus->setItem(row, 1, item);
+    }
+    item->setText(shown);
+}
+
+void TKestrelbyForm::ReportStep(int percent, const QString &text)
+{
+    SetLastLineProgress(percent, text);
+}
+
+void TKestrelbyForm::SetStatusTitle(const QString &text)
+{
+    StatusTitle->setText(ApplyTerminology(text));
+}
+
+void TKestrelbyForm::ClearStatus()
+{
+    GridStatus->clearSpans();
+    GridStatus->setRowCount(0);
+    GridStatus->setRowCount(1);
+}
+
+void TKestrelbyForm::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// ------------------------------------------------------------ profiles
+
+int TKestrelbyForm::SelectProfile()
+{
+    const QList<int> active = ActiveUploaderProfiles(conn_);
+    if (active.isEmpty())
+        return 0;
+    if (active.size() == 1)
+        return active.first();
+    if (!hooks().profileChoice) {
+        notAvailable(QStringLiteral("Uploader Profiles"));
+        return -1;
+    }
+    return hooks().profileChoice();
+}
+
+void TKestrelbyForm::applyLoad(const ProfileLoad &load)
+{
+    GenerateUpload->setVisible(load.ShowGenerate);
+    btnUpload->setVisible(load.ShowUpload);
+    Syncbutton->setVisible(load.ShowSynchronise);
+    btnSyncHistory->setVisible(load.ShowSyncHistory);
+    chkBulk->hide();
+    if (!load.Caption.isEmpty()) {
+        setWindowTitle(ApplyTerminology(load.Caption));
+        StatusTitle->setText(ApplyTerminology(load.StatusLabel));
+    }
+}
+
+void TKestrelbyForm::ReadProfile(int profileId)
+{
+    ProfileLoad load;
+    try {
+        load = sync::ReadProfile(conn_, profileId, uploaderType_, competition_);
+    } catch (...) {
+        // The window shows the type read so far before the error goes on.
+        ProfileLoad partial;
+        ApplyTypeToLoad(uploaderType_, partial);
+        applyLoad(partial);
+        throw;
+    }
+    applyLoad(load);
+    if (load.Found && load.CredentialsMissing) {
+        const QString what = uploaderType_ == WarehouseUploader ? QStringLiteral("API key") : QStringLiteral("password");
+        const QString text = QStringLiteral("The %1 of this profile is not stored on this workstation.").arg(what);
+        AddStatusLine(true, false, text);
+        // The set-up is offered once per window, not at every reload.
+        if (!autoRun_ && !credentialsOffered_) {
+            credentialsOffered_ = true;
+            if (ui::dialogs().confirm(text + QStringLiteral(" Would you like to open the uploader set-up now?"),
+                                      ui::Icon::Warning))
+                btnSetupClick();
+        }
+    }
+}
+
+// ------------------------------------------------------------ showing
+
+void TKestrelbyForm::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+void TKestrelbyForm::FormShow()
+{
+    btnUpload->setEnabled(false);
+    if (importFileMode_) {
+        setWindowTitle(ApplyTerminology(QStringLiteral("Importing Member Sync File")));
+        StatusTitle->setText(ApplyTerminology(QStringLiteral("File Import Status")));
+        for (QPushButton *b : {Syncbutton, btnSetup, btnSyncHistory, GenerateUpload, btnUpload, btnClose, btnHelp})
+            b->hide();
+        return;
+    }
+    if (autoRun_)
+        AutoRunTimer.start();
+    try {
+        if (autoRun_ || runProfileId_ != -1) {
+            currentProfile_ = runProfileId_;
+            ReadProfile(currentProfile_);
+            return;
+        }
+        currentProfile_ = SelectProfile();
+        if (currentProfile_ == -1) {
+            TimerCloseForm.start();
+        } else if (currentProfile_ == 0) {
+            ui::dialogs().message(QStringLiteral("You have no current active profiles. Use the setup button below to "
+                                                 "select a profile and flag it as active so that you can proceed to "
+                                                 "generate and upload."),
+                                  ui::Icon::Warning);
+        } else {
+            ReadProfile(currentProfile_);
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
+    }
+}
+
+void TKestrelbyForm::AutoRunTimerTimer()
+{
+    AutoRunTimer.stop();
+    if (!autoRun_)
+        return;
+    if (runProfileId_ == 1) {
+        BigButtonClick();
+        // The generation runs the upload itself when it is asked for.
+        if (!state_.GenerationSucceeded) {
+            ui::dialogs().message(QStringLiteral("Generation failure, upload cannot proceed"), ui::Icon::Error);
+            ui::Form::reject();
+        }
+    } else if (runProfileId_ == 2) {
+        runSyncAction(MembershipUploader);
+    }
+}
+
+void TKestrelbyForm::TimerCloseFormTimer()
+{
+    TimerCloseForm.stop();
+    ui::Form::reject();
+}
+
+void TKestrelbyForm::TimerSyncRestartTimer()
+{
+    TimerSyncRestart.stop();
+    runSyncAction(MembershipUploader);
+}
+
+// ------------------------------------------------------------ buttons
+
+void TKestrelbyForm::BigButtonClick()
+{
+    if (uploaderType_ != CompetitionUploader)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // Season statistics not rebuilt yet.
+    int n = CountStatsNeedingRebuild();
+    if (n > 0) {
+        const auto rebuild = [this] {
+            if (!StatsModuleExists())
+                return false;
+            statsRebuilding_ = true;
+            const bool done = StatsModule().RebuildPlayerStats(-1, -1, -1, -1, true, false, false, false, false, true,
+                                                               nullptr, this);
+            statsRebuilding_ = false;
+            return done;
+        };
+        if (autoRun_) {
+            (void)rebuild();
+        } else {
+            const ui::Button answer = ui::dialogs().askYesNoCancel(
+                QStringLiteral("There are %1 players whose statistics are not up to date. Would you like to rebuild "
+                               "them now?")
+                    .arg(n),
+                ui::Icon::Warning);
+            if (answer == ui::Button::Cancel)
+                return;
+            if (answer == ui::Button::Yes) {
+                if (rebuild())
+                    ui::dialogs().message(QStringLiteral("Player stats rebuilt"));
+                n = CountStatsNeedingRebuild();
+                if (n > 0 && ui::dialogs().confirm(QStringLiteral("There are still %1 players whose statistics have "
+                                                                  "not been rebuilt. Would you like to remove the "
+                                                                  "unbuilt flag from these stats now?")
+                                                       .arg(n),
+                                                   ui::Icon::Warning)) {
+                    TPickListRequest request;
+                    request.Sql = UnbuiltStatsSelect();
+                    request.ColumnCaptions = {QStringLiteral("Player Name"), QStringLiteral("Team Name"),
+                                              QStringLiteral("Competition"), QStringLiteral("Games"),
+                                              QStringLiteral("Last Played")};
+                    request.Caption = QStringLiteral("Unbuilt Stats records to be flagged as built");
+                    // Only OK clears the marks; Cancel leaves them as they are.
+                    if (ShowPickListDialog(request).Ok) {
+                        try {
+                            ClearUnbuiltStatsFlags(conn_);
+                            ui::dialogs().message(
+                                QStringLiteral("Player stats have now been flagged as not needing rebuilding."));
+                        } catch (const db::DbError &e) {
+                            ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    try {
+        ReadProfile(currentProfile_);
+        if (const QString mismatch = SportMismatchWarning(conn_); !mismatch.isEmpty()) {
+            ui::dialogs().message(mismatch, ui::Icon::Warning);
+            return;
+        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
+        return;
+    }
+    const QString folder = Globals().ExportFolder;
+    if (folder.trimmed().isEmpty() || !QDir(folder).exists()) {
+        ui::dialogs().message(QStringLiteral("The export path has not been configured correctly. Please configure this "
+                                             "under Workstation Configuration."),
+                              ui::Icon::Error);
+        return;
+    }
+    if (!competition_.UseMailClient)
+        CheckUploadMailServer(competition_.SenderAddress, QGuiApplication::applicationDisplayName());
+    GenerateUpload->setEnabled(false);
+    if (generate() && uploadAfterGenerate_)
+        btnUploadClick();
+}
+
+bool TKestrelbyForm::generate()
+{
+    try {
+        GridStatus->horizontalHeader()->setDefaultSectionSize(290);
+        const GenerationResult result = sync::CreateAttachment(conn_, *this, currentProfile_, state_);
+        if (result.Succeeded) {
+            GenerateUpload->setEnabled(false);
+            btnUpload->setEnabled(true);
+        } else if (result.Cancelled) {
+            GenerateUpload->setEnabled(true);
+        }
+        return result.Succeeded;
+    } catch (const std::exception &e) {
+        state_.Generating = false;
+        state_.GenerationSucceeded = false;
+        qWarning("The generation stopped: %s", e.what());
+        return false;
+    }
+}
+
+void TKestrelbyForm::btnUploadClick()
+{
+    if (Globals().TestMode &&
+        !ui::dialogs().confirm(
+            QStringLiteral("This data is running in test mode, are you sure that you wish to upload?"), ui::Icon::Warning))
+        return;
+    const QString server =
+        ReadSetting(QStringLiteral("SMTP Server"), QString(), QStringLiteral("S"), true, LauncherKey).toString().trimmed();
+    if (server.isEmpty() && !competition_.UseMailClient) {
+        ui::dialogs().message(QStringLiteral("You must configure your uploader. The SMTP server is not set.\nThere is a "
+                                             "Uploader Setup Button below."),
+                              ui::Icon::Warning);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sent = sync::SendUploadFile(conn_, *this, currentProfile_, competition_, competition_.Recipient,
+                                           competition_.UseMailClient ? 1 : 0, autoRun_);
+    QApplication::restoreOverrideCursor();
+    if (sent) {
+        GenerateUpload->setEnabled(true);
+        statsRebuilding_ = false;
+    }
+    if (autoRun_ && uploadAfterGenerate_) {
+        if (sent)
+            ui::Form::accept();
+        else
+            ui::Form::reject();
+    }
+}
+
+void TKestrelbyForm::runSyncAction(int type)
+{
+    const auto it = hooks().sync.find(type);
+    if (it == hooks().sync.end() || !it->second) {
+        notAvailable(SyncActionName(type));
+        return;
+    }
+    it->second(*this);
+}
+
+void TKestrelbyForm::SyncbuttonClick()
+{
+    if (uploaderType_ >= MembershipUploader && uploaderType_ <= WarehouseUploader)
+        runSyncAction(uploaderType_);
+}
+
+void TKestrelbyForm::btnSetupClick()
+{
+    if (state_.Generating || synchronising_)
+        return;
+    if (!UserRights().HasRight(raConfig)) {
+        ui::dialogs().message(QStringLiteral("You do not have access rights to this area. Please contact your system "
+                                             "administrator for more information."),
+                              ui::Icon::Warning);
+        return;
+    }
+    if (hooks().setup)
+        hooks().setup(currentProfile_);
+    else
+        notAvailable(SetupWindowName);
+    try {
+        ReadProfile(currentProfile_);
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
+    }
+}
+
+void TKestrelbyForm::SyncHistoryClick()
+{
+    if (hooks().history)
+        hooks().history(currentProfile_);
+    else
+        notAvailable(HistoryWindowName);
+}
+
+void TKestrelbyForm::CloseButtonClick()
+{
+    if (statsRebuilding_) {
+        const bool yes = ui::dialogs().confirm(
+            QStringLiteral("Are you sure that you wish to cancel statistics rebuilding?"), ui::Icon::Warning);
+        statsRebuilding_ = !yes;
+        state_.Cancelled = yes;
+        return;
+    }
+    if (synchronising_) {
+        const bool yes =
+            ui::dialogs().confirm(QStringLiteral("Are you sure that wish to cancel synchronisation?"), ui::Icon::Warning);
+        synchronising_ = !yes;
+        state_.Cancelled = yes;
+        btnClose->setEnabled(false); // the running synchronisation enables it again when it ends
+        return;
+    }
+    if (state_.Generating) {
+        const bool yes =
+            ui::dialogs().confirm(QStringLiteral("Are you sure that wish to cancel generation?"), ui::Icon::Warning);
+        state_.Generating = !yes;
+        state_.Cancelled = yes;
+        return;
+    }
+    ui::Form::reject();
+}
+
+void TKestrelbyForm::reject()
+{
+    // Escape and the close box ask as the Close button does.
+    CloseButtonClick();
+}
+
+void TKestrelbyForm::HelpButtonClick()
+{
+    if (!state_.Generating)
+        helpRequested();
+}
+
+} // namespace pennant::sync

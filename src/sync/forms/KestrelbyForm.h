@@ -1,0 +1,133 @@
+#pragma once
+// The uploader window: the status console of every exchange with the online
+// results service. It loads one uploader profile and offers the actions of
+// its type: Generate and Upload for a competition profile, Synchronise for
+// the others; Close asks to stop running work instead of closing.
+//
+//   TKestrelbyForm form(MaindataModule().MainFIBDatabase, parent);
+//   form.SetRunMode(false, profileId, false, false);   // or automatic: (true, 1, false, true)
+//   form.exec();
+//
+// The actions that other windows and exchanges bring (the set-up form, the
+// synchronisations of types 1 to 6, the history) are installable; until one
+// is installed its button says that it is not available yet.
+
+#include "ladders/FlaggedLadders.h"
+#include "ladders/SeasonStats.h"
+#include "platform/ui/Form.h"
+#include "sync/CompetitionUpload.h"
+#include "sync/UploaderProfile.h"
+
+#include <QTimer>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace pennant::db {
+class Connection;
+}
+
+namespace pennant::sync {
+
+class TKestrelbyForm : public ui::Form,
+                       public UploaderStatusSink,
+                       public TFlaggedRebuildProgress,
+                       public TStatsWebProgress
+{
+    Q_OBJECT
+public:
+    explicit TKestrelbyForm(db::Connection &connection, QWidget *parent = nullptr);
+    ~TKestrelbyForm() override;
+
+    // Stored before the window shows.
+    void SetRunMode(bool autoRun, int profileId, bool importFileMode, bool uploadAfterGenerate);
+
+    // The status console.
+    void AddStatusLine(bool spanColumns, bool showIcon, const QString &text, int rowHeight = 0) override;
+    void SetLastLineProgress(int percent, const QString &text) override;
+    void SetStatusTitle(const QString &text) override;
+    void ClearStatus() override;
+    void ProcessEvents() override;
+    // The statistics rebuild's and the flagged ladders' progress in the same console.
+    void AddStatusLine(const QString &text) override;
+    void ReportStep(int percent, const QString &text) override;
+
+    // The profile to use when none was given: 0 none active, the one active
+    // profile, else the profile list's choice (-1 when cancelled).
+    int SelectProfile();
+    // Loads the profile and sets the caption, label and buttons of its type.
+    void ReadProfile(int profileId);
+
+    // The buttons.
+    void BigButtonClick();   // Generate
+    void btnUploadClick();   // Upload
+    void SyncbuttonClick();  // Synchronise
+    void btnSetupClick();    // Setup
+    void SyncHistoryClick(); // Sync History
+    void CloseButtonClick(); // Close (or cancel the running work)
+    void HelpButtonClick();  // Help
+    // The automatic run, the closing with Cancel, and a synchronisation's restart.
+    void AutoRunTimerTimer();
+    void TimerCloseFormTimer();
+    void TimerSyncRestartTimer();
+
+    int CurrentProfile() const { return currentProfile_; }
+    int UploaderType() const { return uploaderType_; }
+    UploadRunState &RunState() { return state_; }
+    const CompetitionProfileSettings &Competition() const { return competition_; }
+    bool Synchronising() const { return synchronising_; }
+    void SetSynchronising(bool on) { synchronising_ = on; }
+    bool StatsRebuilding() const { return statsRebuilding_; }
+
+    // What other windows install: the set-up form for a profile, the action
+    // of Synchronise per uploader type (1 to 6, also run by an automatic run
+    // and the restart timer for type 1), the history list of a profile, the
+    // profile list in choice mode (the chosen id, -1 when cancelled).
+    using SetupWindow = std::function<void(int profileId)>;
+    using SyncAction = std::function<void(TKestrelbyForm &form)>;
+    using HistoryWindow = std::function<void(int profileId)>;
+    using ProfileChoiceWindow = std::function<int()>;
+    // The names their "not available yet" messages give them.
+    inline static const QString SetupWindowName = QStringLiteral("Uploader Setup");
+    inline static const QString HistoryWindowName = QStringLiteral("Synchronisation Log");
+    static QString SyncActionName(int uploaderType);
+    static SetupWindow SetSetupWindow(SetupWindow window);
+    static SyncAction SetSyncAction(int uploaderType, SyncAction action);
+    static HistoryWindow SetHistoryWindow(HistoryWindow window);
+    static ProfileChoiceWindow SetProfileChoiceWindow(ProfileChoiceWindow window);
+
+    QLabel *StatusTitle = nullptr;
+    QTableWidget *GridStatus = nullptr;
+    QPushButton *GenerateUpload = nullptr, *btnUpload = nullptr, *Syncbutton = nullptr, *btnSetup = nullptr,
+                *btnSyncHistory = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
+    QCheckBox *chkBulk = nullptr;
+    QTimer AutoRunTimer, TimerCloseForm, TimerSyncRestart;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    void FormShow();
+    void applyLoad(const ProfileLoad &load);
+    void runSyncAction(int type);
+    bool generate();
+
+    db::Connection &conn_;
+    bool autoRun_ = false, importFileMode_ = false, uploadAfterGenerate_ = false;
+    int runProfileId_ = -1;
+    int currentProfile_ = 0;
+    int uploaderType_ = 0;
+    bool synchronising_ = false;
+    bool statsRebuilding_ = false;
+    bool shown_ = false;
+    bool credentialsOffered_ = false;
+    UploadRunState state_;
+    CompetitionProfileSettings competition_;
+};
+
+} // namespace pennant::sync

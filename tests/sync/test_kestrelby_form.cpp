@@ -1,0 +1,260 @@
+// The uploader window offscreen: the profile it opens with, the automatic run
+// whose generation fails, the Close button's questions, the two timers, and
+// what Generate checks before it writes anything.
+
+#include "SyncFixture.h"
+
+#include "core/UploaderSecrets.h"
+#include "core/UserRights.h"
+#include "ladders/CompetitionDialogs.h"
+#include "sync/forms/KestrelbyForm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace pennant::testing {
+namespace {
+
+using namespace sync;
+using ui::Button;
+
+class KestrelbyFormTest : public SyncTest
+{
+public:
+    KestrelbyFormTest()
+    {
+        Globals().ReportDir = QStringLiteral(PENNANT_BUILT_REPORTS);
+        exec("update KBYUploaderProfiles set IsActive='F'");
+        for (int id : {1, 2, 3})
+            StoreUploaderPassword(conn().database(), id, QStringLiteral("pw"));
+    }
+    ~KestrelbyFormTest() override
+    {
+        TKestrelbyForm::SetProfileChoiceWindow({});
+        TKestrelbyForm::SetSyncAction(MembershipUploader, {});
+        TKestrelbyForm::SetSetupWindow({});
+        SetPickListDialog({});
+        UserRights().Clear();
+    }
+    // Lets events run until Done or two seconds have passed.
+    static bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    QString lastStatusLine(const TKestrelbyForm &form) const
+    {
+        for (int row = form.GridStatus->rowCount() - 1; row >= 0; --row)
+            if (QTableWidgetItem *item = form.GridStatus->item(row, 0); item && !item->text().isEmpty())
+                return item->text();
+        return {};
+    }
+};
+
+TEST_F(KestrelbyFormTest, TheProfileComesFromTheActiveOnes)
+{
+    struct Case {
+        const char *name;
+        QList<int> active;
+        int chosen; // what the profile list answers (several active)
+        QString caption;
+        bool open;
+    };
+    const Case cases[] = {
+        {"none active", {}, 0, "Kestrelby Uploader", true},
+        {"one active", {2}, 0, "Member Synchronisation", true},
+        {"three active, one chosen", {1, 2, 3}, 3, "Online Results Synchronisation", true},
+        {"three active, the list cancelled", {1, 2, 3}, -1, "Kestrelby Uploader", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update KBYUploaderProfiles set IsActive='F'");
+        for (int id : c.active)
+            exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=?", {id});
+        int asked = 0;
+        TKestrelbyForm::SetProfileChoiceWindow([&asked, &c] {
+            ++asked;
+            return c.chosen;
+        });
+        dialogs.clear();
+        TKestrelbyForm form(conn());
+        form.SetRunMode(false, -1, false, false);
+        form.show();
+        EXPECT_EQ(asked, c.active.size() > 1 ? 1 : 0);
+        if (c.open) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.windowTitle(), c.caption);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+            EXPECT_EQ(form.result(), QDialog::Rejected);
+        }
+        if (c.active.isEmpty()) {
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_TRUE(dialogs.asked().first().text.startsWith("You have no current active profiles."));
+            EXPECT_FALSE(form.GenerateUpload->isHidden());
+            EXPECT_FALSE(form.btnUpload->isHidden());
+            EXPECT_FALSE(form.btnUpload->isEnabled());
+            EXPECT_TRUE(form.Syncbutton->isHidden());
+        } else {
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        }
+    }
+}
+
+TEST_F(KestrelbyFormTest, AFailingAutomaticGenerationClosesWithCancel)
+{
+    exec("update KBYUploader set SQLText='Select NoSuchColumn from Clubs' where ProfileID=1 and CodeID=2");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(true, 1, false, true);
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, "Generation failure, upload cannot proceed");
+    EXPECT_EQ(lastStatusLine(form), "Generation failure");
+    EXPECT_FALSE(QFile::exists(exportFile("webdata.zip")));
+    EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
+}
+
+TEST_F(KestrelbyFormTest, CloseAsksToStopRunningWorkAndNoKeepsItRunning)
+{
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 1, false, false);
+    form.show();
+    // A generation: No keeps it going, Yes stops it at its next item.
+    form.RunState().Generating = true;
+    dialogs.answer(Button::No, "Are you sure that wish to cancel generation?");
+    form.btnClose->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.RunState().Generating);
+    EXPECT_FALSE(form.RunState().Cancelled);
+    // Help and Setup do nothing while it runs.
+    form.btnSetup->click();
+    form.btnHelp->click();
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    dialogs.answer(Button::Yes);
+    form.btnClose->click();
+    EXPECT_FALSE(form.RunState().Generating);
+    EXPECT_TRUE(form.RunState().Cancelled);
+    EXPECT_TRUE(form.isVisible());
+    // A synchronisation: No keeps it going, and Close stays disabled until it ends.
+    form.SetSynchronising(true);
+    dialogs.answer(Button::No, "Are you sure that wish to cancel synchronisation?");
+    form.btnClose->click();
+    EXPECT_TRUE(form.Synchronising());
+    EXPECT_FALSE(form.btnClose->isEnabled());
+    form.SetSynchronising(false);
+    form.btnClose->setEnabled(true);
+    // Nothing running: Close closes.
+    form.btnClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(KestrelbyFormTest, TheTimersCloseTheWindowAndRestartTheSynchronisation)
+{
+    exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=2");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 2, false, false);
+    EXPECT_FALSE(form.TimerCloseForm.isActive());
+    EXPECT_FALSE(form.TimerSyncRestart.isActive());
+    EXPECT_EQ(form.TimerCloseForm.interval(), 10);
+    EXPECT_EQ(form.TimerSyncRestart.interval(), 50);
+    form.show();
+    // Without the synchronisation installed the restart says so.
+    form.TimerSyncRestart.start();
+    EXPECT_TRUE(waitFor([&] { return !form.TimerSyncRestart.isActive(); }));
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("not available yet"));
+    int runs = 0;
+    TKestrelbyForm::SetSyncAction(MembershipUploader, [&runs](TKestrelbyForm &f) {
+        ++runs;
+        EXPECT_EQ(f.UploaderType(), MembershipUploader);
+    });
+    form.TimerSyncRestart.start();
+    EXPECT_TRUE(waitFor([&] { return runs > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1); // one run per start
+    EXPECT_FALSE(form.TimerSyncRestart.isActive());
+    // Synchronise runs the same action.
+    form.Syncbutton->click();
+    EXPECT_EQ(runs, 2);
+
+    form.TimerCloseForm.start();
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.TimerCloseForm.isActive());
+}
+
+// A workstation without the profile's password says so and offers the
+// set-up once (with the Config right); the profile is read again after it.
+TEST_F(KestrelbyFormTest, AMissingPasswordIsSaidAndTheSetupOffered)
+{
+    StoreUploaderPassword(conn().database(), 1, QString());
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    int setupFor = 0;
+    TKestrelbyForm::SetSetupWindow([&](int profileId) {
+        setupFor = profileId;
+        StoreUploaderPassword(conn().database(), profileId, QStringLiteral("typed-in-setup"));
+    });
+    dialogs.answer(Button::Yes, "The password of this profile is not stored on this workstation. Would you like to "
+                                "open the uploader set-up now?");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 1, false, false);
+    form.show();
+    EXPECT_EQ(setupFor, 1);
+    EXPECT_EQ(form.Competition().Password, "typed-in-setup");
+    EXPECT_EQ(dialogs.pending(), 0);
+    // Without the Config right the set-up is refused.
+    UserRights().Clear();
+    setupFor = 0;
+    form.btnSetup->click();
+    EXPECT_EQ(setupFor, 0);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("You do not have access rights to this area."));
+}
+
+// Generate's checks before anything is written: the statistics still to be
+// rebuilt (Cancel in the unbuilt list clears no mark, OK clears them) and a
+// missing export folder.
+TEST_F(KestrelbyFormTest, GenerateChecksTheStatisticsAndTheExportFolderFirst)
+{
+    exec("insert into Playraw (Player_ID, Surname, First_Name, RecStatus) values (9001, 'Lee', 'Ann', 1)");
+    exec("insert into Comp (Comp_ID, Name, Sport_ID, RecStatus) values (91, 'Open', 1, 1)");
+    exec("insert into Teams (Team_ID, Name, Comp_ID, RecStatus) values (9101, 'Hawks', 91, 1)");
+    exec("insert into SeasonStats (PlayerID, TeamID, CompID, NeedsRebuild, GamesPlayed) values (9001, 9101, 91, 'T', 3)");
+    Globals().ExportFolder = exportFile("missing/");
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TPickListRequest shown;
+        SetPickListDialog([&shown, ok](const TPickListRequest &request) {
+            shown = request;
+            TPickListResult r;
+            r.Ok = ok;
+            return r;
+        });
+        dialogs.clear();
+        TKestrelbyForm form(conn());
+        form.SetRunMode(false, 1, false, false);
+        form.show();
+        dialogs.answer(Button::Yes, "There are 1 players whose statistics are not up to date.");
+        dialogs.answer(Button::Yes, "There are still 1 players whose statistics have not been rebuilt.");
+        form.GenerateUpload->click();
+        EXPECT_EQ(shown.Caption, "Unbuilt Stats records to be flagged as built");
+        EXPECT_EQ(shown.ColumnCaptions.size(), 5);
+        EXPECT_EQ(value("select NeedsRebuild from SeasonStats where PlayerID=9001").toString(), ok ? "F" : "T");
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().text, "The export path has not been configured correctly. Please configure "
+                                               "this under Workstation Configuration.");
+        EXPECT_TRUE(form.GenerateUpload->isEnabled()); // nothing started
+        EXPECT_FALSE(QFile::exists(exportFile("missing/webdata.txt")));
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+}
+
+} // namespace
+} // namespace pennant::testing
