@@ -210,8 +210,9 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
             const QByteArray sent = received("sync");
             EXPECT_EQ(sent.contains("###Members_START###"), c.changesSent);
             EXPECT_EQ(sent.contains("CheckDate-Override:1"), c.overrideSent);
-            if (!c.changesSent)
+            if (!c.changesSent) {
                 EXPECT_TRUE(sent.endsWith("Stage:sync\r\n\r\n\r\n###END_SYNC###"));
+            }
         }
         const bool downloaded = c.flags.startsWith("TT");
         EXPECT_EQ(value("select count(*) from Playraw where OnlineID in (9201, 9202)").toInt(), downloaded ? 2 : 0);
