@@ -35,6 +35,7 @@
 #include "app/StatisticsWindows.h"
 #include "app/TavrixCommands.h"
 #include "app/SyncWindows.h"
+#include "app/MembershipSyncCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -86,6 +87,7 @@ const QList<InstallStep> &steps()
         {"InstallPlaytraceExport", InstallPlaytraceExport},
         {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallSyncWindows", InstallSyncWindows},
+        {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -1,14 +1,12 @@
 #pragma once
 
-// Real servers for tests, started on 127.0.0.1 on a free port and stopped with the object:
-// an HTTP server (python3 -m http.server) serving a folder, and an FTP server (Debian's
-// python3-pyftpdlib) with a list of users.
+// Real servers for tests, started on 127.0.0.1 on a free port and stopped with the object
+// (by the Python peer launcher): an HTTP server (python3 -m http.server) serving a folder,
+// and an FTP server (Debian's python3-pyftpdlib) with a list of users.
 
-#include <QDeadlineTimer>
-#include <QFile>
+#include "PythonPeer.h"
+
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <utility>
 
@@ -17,14 +15,7 @@ namespace pennant::testing {
 class LocalServer
 {
 public:
-    ~LocalServer() { stop(); }
-
-    static QString python()
-    {
-        // Debian's interpreter carries the Debian python packages (pyftpdlib)
-        return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-    }
+    static QString python() { return PythonPeer::python(); }
 
     static bool hasFtpServer()
     {
@@ -32,16 +23,13 @@ public:
     }
 
     // A port nobody listens on right now.
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
+    static int freePort() { return PythonPeer::freePort(); }
+
+    LocalServer() { m_peer.setErrorsShown(false); }
 
     bool startHttp(const QString &root)
     {
-        return start([&](int port) {
+        return m_peer.start([&](int port) {
             return QStringList{QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
                                QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), root,
                                QString::number(port)};
@@ -62,56 +50,19 @@ public:
                                         "h = FTPHandler\n"
                                         "h.authorizer = a\n"
                                         "FTPServer(('127.0.0.1', int(sys.argv[1])), h).serve_forever()\n");
-        return start([&](int port) {
-            QStringList args{QStringLiteral("-c"), script, QString::number(port), root};
-            for (const auto &[name, password] : users)
-                args << name << password;
-            return args;
-        });
+        QStringList args{root};
+        for (const auto &[name, password] : users)
+            args << name << password;
+        return m_peer.startCode(script, args);
     }
 
-    int port() const { return m_port; }
-    QString httpUrl(const QString &path = {}) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
-    }
+    int port() const { return m_peer.port(); }
+    QString httpUrl(const QString &path = {}) const { return m_peer.url(path); }
 
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
+    void stop() { m_peer.stop(); }
 
 private:
-    template <typename Args>
-    bool start(Args args)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            m_port = freePort();
-            m_process.setStandardOutputFile(QProcess::nullDevice());
-            m_process.setStandardErrorFile(QProcess::nullDevice());
-            m_process.start(python(), args(m_port));
-            if (!m_process.waitForStarted(10000))
-                return false;
-            // wait until it accepts connections, or has died (the port was taken meanwhile)
-            QDeadlineTimer deadline(20000);
-            while (!deadline.hasExpired()) {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-                if (probe.waitForConnected(200))
-                    return true;
-                if (m_process.waitForFinished(50))
-                    break;
-            }
-            stop();
-        }
-        return false;
-    }
-
-    QProcess m_process;
-    int m_port = 0;
+    PythonPeer m_peer;
 };
 
 } // namespace pennant::testing

@@ -141,3 +141,157 @@ TEST_F(Http, ResourceInfoGivesTheSizeWithoutTheBody)
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(body, "blank");
 }
+
+// --- posts, against a Python peer (peers/post_peer.py) ------------------------------------
+
+namespace {
+
+class HttpPostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        peer = new pennant::testing::PythonPeer;
+        ASSERT_TRUE(peer->startScript(QStringLiteral(POST_PEER_SCRIPT)));
+    }
+    static void TearDownTestSuite() { delete peer; }
+    static pennant::testing::PythonPeer *peer;
+
+    // The echo's line "name:value"; the body follows "body:\n".
+    static QByteArray echoed(const QByteArray &reply, const QByteArray &name)
+    {
+        if (name == "body")
+            return reply.mid(reply.indexOf("body:\n") + 6);
+        for (const QByteArray &line : reply.split('\n'))
+            if (line.startsWith(name + ':'))
+                return line.mid(name.size() + 1);
+        return "<missing>";
+    }
+    int attemptsSoFar()
+    {
+        QByteArray reply;
+        post(peer->url("attempts"), HttpPost{}, &reply);
+        return reply.toInt();
+    }
+};
+pennant::testing::PythonPeer *HttpPostTest::peer = nullptr;
+
+} // namespace
+
+TEST(HttpProxyPort, ATextThatIsNotAPortMeans8080)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"3128", 3128}, {" 8888 ", 8888}, {"", 8080}, {"eighty", 8080}, {"0", 8080}, {"70000", 8080}, {"-1", 8080},
+    };
+    for (const auto &[text, port] : cases)
+        EXPECT_EQ(proxyPortNumber(text), port) << text;
+}
+
+TEST_F(HttpPostTest, SendsTheBodyWithItsContentTypeAndBasicAuthentication)
+{
+    HttpPost request;
+    request.body = QByteArray("AppType:Pennantry\r\nStage:pre\r\n\xe9\r\n###END_SYNC###");
+    request.contentType = QStringLiteral("text/html");
+    request.user = QStringLiteral("club");
+    request.password = QStringLiteral("s3cret");
+    QByteArray reply;
+    const TransferResult r = post(peer->url("echo"), request, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(echoed(reply, "type"), "text/html");
+    EXPECT_EQ(echoed(reply, "auth"), "Basic " + QByteArray("club:s3cret").toBase64());
+    EXPECT_EQ(echoed(reply, "proxyauth"), "");
+    EXPECT_EQ(echoed(reply, "body"), request.body);
+    EXPECT_EQ(r.bytes, reply.size());
+}
+
+TEST_F(HttpPostTest, GoesThroughTheProxyWithItsCredentials)
+{
+    // the peer answers as a proxy would for the address in the request line
+    HttpPost request;
+    request.body = "x";
+    request.proxy = HttpProxy{QStringLiteral("127.0.0.1"), QString::number(peer->port()), QStringLiteral("proxyuser"),
+                              QStringLiteral("proxypass")};
+    QByteArray reply;
+    const TransferResult r = post(QStringLiteral("http://sync.example.invalid/echo"), request, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(echoed(reply, "path"), "http://sync.example.invalid/echo");
+    EXPECT_EQ(echoed(reply, "proxyauth"), "Basic " + QByteArray("proxyuser:proxypass").toBase64());
+}
+
+TEST_F(HttpPostTest, RefusedAuthenticationIsTriedAgainAtMostTheLimit)
+{
+    HttpPost request;
+    request.user = QStringLiteral("club");
+    request.password = QStringLiteral("wrong");
+    for (int limit : {0, 3, 5}) {
+        request.maxAuthRetries = limit;
+        const int before = attemptsSoFar();
+        QByteArray reply;
+        const TransferResult r = post(peer->url("refuse"), request, &reply);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 401);
+        EXPECT_TRUE(r.error.contains("401")) << r.error.toStdString();
+        EXPECT_EQ(attemptsSoFar() - before, 1 + limit) << limit;
+    }
+}
+
+TEST_F(HttpPostTest, FailuresAreReportedWithWhatArrived)
+{
+    // a refusal followed by an acceptance succeeds on the retry
+    HttpPost request;
+    request.body = "again";
+    QByteArray reply;
+    const int before = attemptsSoFar();
+    TransferResult r = post(peer->url("refuse-once"), request, &reply);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(echoed(reply, "body"), "again");
+    EXPECT_EQ(attemptsSoFar() - before, 2);
+
+    // an error status is a failure that keeps the answer's body
+    r = post(peer->url("status500"), request, &reply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(reply, "server trouble");
+
+    // the peer hangs up without answering
+    r = post(peer->url("drop"), request, &reply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+
+    // nobody listening
+    r = post(QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::freePort()), request, &reply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("127.0.0.1")) << r.error.toStdString();
+
+    // an answer that stops coming ends at the stall limit, with what had arrived
+    HttpOptions quick;
+    quick.stalledSeconds = 1;
+    r = post(peer->url("stall"), request, &reply, quick);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(reply, "partial");
+
+    // other schemes are refused
+    r = post(QStringLiteral("file:///etc/hostname"), request, &reply);
+    EXPECT_FALSE(r.ok);
+}
+
+TEST_F(HttpPostTest, ProgressCountsTheBodySentAndCanStopThePost)
+{
+    HttpPost request;
+    request.body = QByteArray(400 * 1024, 'm');
+    PostProgress last;
+    QByteArray reply;
+    TransferResult r = post(peer->url("echo"), request, &reply, {}, [&](const PostProgress &p) {
+        last = p;
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(last.sent, request.body.size());
+    EXPECT_EQ(last.sendTotal, request.body.size());
+    EXPECT_EQ(last.received, reply.size());
+
+    r = post(peer->url("echo"), request, &reply, {}, [](const PostProgress &p) { return p.sent == 0; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.stopped);
+}

@@ -176,6 +176,143 @@ TransferResult transferInMemory(const QString &url, const HttpOptions &options, 
 
 } // namespace
 
+int proxyPortNumber(const QString &portText)
+{
+    bool ok = false;
+    const int port = portText.trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? port : 8080;
+}
+
+namespace {
+
+struct PostContext
+{
+    QByteArray *memory = nullptr;
+    const PostProgressCallback *progress = nullptr;
+    qint64 bodySize = 0;
+    PostProgress last{-1, 0, -1, 0};
+    bool stopped = false;
+};
+
+size_t onPostData(char *data, size_t size, size_t count, void *user)
+{
+    auto *ctx = static_cast<PostContext *>(user);
+    const size_t n = size * count;
+    ctx->memory->append(data, qsizetype(n));
+    return n;
+}
+
+int onPostProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+{
+    auto *ctx = static_cast<PostContext *>(user);
+    if (!ctx->progress || !*ctx->progress)
+        return 0;
+    PostProgress p;
+    p.sent = qint64(ulnow);
+    p.sendTotal = ctx->bodySize;
+    p.received = qint64(dlnow);
+    p.receiveTotal = qint64(dltotal);
+    if (p.sent == ctx->last.sent && p.received == ctx->last.received)
+        return 0;
+    ctx->last = p;
+    if (!(*ctx->progress)(p)) {
+        ctx->stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TransferResult post(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options,
+                    const PostProgressCallback &progress)
+{
+    QByteArray received;
+    TransferResult r;
+    const int attempts = 1 + qMax(0, request.maxAuthRetries);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        received.clear();
+        Easy easy;
+        if (!easy)
+            return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+        CURL *c = easy.get();
+        const QByteArray u = url.toUtf8();
+        const QByteArray agent = options.userAgent.toUtf8();
+        setCommon(c, u, agent, options);
+        // the answer's body is wanted also with an error status
+        curl_easy_setopt(c, CURLOPT_FAILONERROR, 0L);
+        // a redirected post stays a post
+        curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+
+        curl_slist *headers = nullptr;
+        const QByteArray type = "Content-Type: " + request.contentType.toLatin1();
+        if (!request.contentType.isEmpty())
+            headers = curl_slist_append(headers, type.constData());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+
+        const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
+        if (!request.user.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        }
+        const QByteArray proxyHost = request.proxy.host.trimmed().toUtf8();
+        const QByteArray proxyUser = request.proxy.user.toUtf8(), proxyPassword = request.proxy.password.toUtf8();
+        if (!proxyHost.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXY, proxyHost.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxyPortNumber(request.proxy.port)));
+            if (!request.proxy.user.isEmpty()) {
+                curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+                curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            }
+        } else {
+            // the environment's proxy is not used behind the caller's back
+            curl_easy_setopt(c, CURLOPT_PROXY, "");
+        }
+
+        PostContext ctx;
+        ctx.memory = &received;
+        ctx.progress = &progress;
+        ctx.bodySize = request.body.size();
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onPostData);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onPostProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ctx);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress ? 0L : 1L);
+
+        const CURLcode code = curl_easy_perform(c);
+        curl_slist_free_all(headers);
+        r = TransferResult{};
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            r.reportedSize = qint64(length);
+        r.bytes = received.size();
+        r.stopped = ctx.stopped;
+        if (code != CURLE_OK) {
+            const QString why = ctx.stopped ? QStringLiteral("the transfer was stopped") : easy.errorText(code);
+            r.error = QStringLiteral("Cannot post to %1: %2").arg(url, why);
+            break;
+        }
+        if (r.status >= 400) {
+            r.error = QStringLiteral("Cannot post to %1: the server answered HTTP status %2").arg(url).arg(r.status);
+            if (r.status == 401 || r.status == 407)
+                continue;
+            break;
+        }
+        r.ok = true;
+        break;
+    }
+    if (reply)
+        *reply = received;
+    return r;
+}
+
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)
 {
     QByteArray data;

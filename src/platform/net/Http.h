@@ -46,6 +46,49 @@ QString fileUrl(const QString &folderUrl, const QString &fileName);
 TransferResult downloadFile(const QString &url, const QString &localPath, const HttpOptions &options = {},
                             const ProgressCallback &progress = {});
 
+// A proxy that requests go through. The port is kept as the settings hold it (text):
+// a text that is not a port number means 8080. User and password, when given,
+// are sent with basic proxy authentication.
+struct HttpProxy
+{
+    QString host;              // empty: no proxy
+    QString port;
+    QString user;
+    QString password;
+};
+
+// The port number of a proxy port setting: 8080 when the text is not a number
+// from 1 to 65535.
+int proxyPortNumber(const QString &portText);
+
+struct HttpPost
+{
+    QByteArray body;
+    QString contentType;       // the Content-Type header; none when empty
+    QString user;              // basic authentication at the server; none when empty
+    QString password;
+    HttpProxy proxy;
+    int maxAuthRetries = 3;    // times a refused authentication (401, 407) is tried again
+};
+
+// How far a post has come: bytes of the body sent and of the answer received.
+struct PostProgress
+{
+    qint64 sent = 0;
+    qint64 sendTotal = 0;      // the body's size
+    qint64 received = 0;
+    qint64 receiveTotal = 0;   // 0 while unknown
+};
+// Called as the transfer moves; returning false stops it.
+using PostProgressCallback = std::function<bool(const PostProgress &)>;
+
+// Posts a body to an http:// or https:// address and receives the whole answer
+// into `reply` (what had arrived when the transfer failed, also on failure). A
+// refused authentication is tried again at most maxAuthRetries times; any other
+// failure is reported at once. The connect and stall limits of `options` hold.
+TransferResult post(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options = {},
+                    const PostProgressCallback &progress = {});
+
 // Fetches an http:// or https:// address into memory.
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options = {});
 

@@ -1,0 +1,112 @@
+#include "app/MembershipSyncCommands.h"
+
+#include "core/GlobalState.h"
+#include "core/KeyAllocation.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/WorkstationSettings.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "maintenance/SupportMail.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "sync/SyncConversation.h"
+#include "sync/UploaderProfile.h"
+#include "sync/forms/KestrelbyForm.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace pennant {
+
+namespace {
+
+// Days after which rows marked deleted are purged before a first synchronisation.
+constexpr int PurgeDays = 0;
+
+QString storedFirstSyncCode(db::Connection &conn)
+{
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
+    q.open();
+    return q.eof() ? QString() : q.asString(0).trimmed();
+}
+
+void runMembershipSync(sync::TKestrelbyForm &form)
+{
+    db::Connection &conn = MaindataModule().MainFIBDatabase;
+    form.ReadProfile(form.CurrentProfile());
+    const sync::SyncProfileRecord &profile = sync::SyncProfile();
+
+    sync::SyncRunSettings settings;
+    settings.profileId = form.CurrentProfile();
+    settings.uploaderAddress = profile.UploaderAddress;
+    settings.userName = profile.UserName;
+    settings.password = profile.Password;
+    settings.attachFileName = profile.AttachFileName;
+    settings.lastSync = profile.LastSync;
+    settings.firstSyncCode = storedFirstSyncCode(conn);
+    settings.syncNum = profile.SyncNum;
+    settings.exportFolder = Globals().ExportFolder;
+    settings.importFolder = Globals().ImportFolder;
+    LoadProxySettings();
+    const THttpProxySettings &proxy = HttpProxySettings();
+    if (proxy.UseProxy)
+        settings.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
+    settings.appVersion = QCoreApplication::applicationVersion();
+    settings.clientInstall = Globals().ClientID;
+
+    sync::SyncRunHooks hooks;
+    hooks.status = [&form](const QString &text, bool highlighted) {
+        form.AddStatusLine(true, highlighted, text);
+        form.ProcessEvents();
+    };
+    hooks.progress = [&form](const QString &text) {
+        form.SetLastLineProgress(-1, text);
+        form.ProcessEvents();
+    };
+    hooks.cancelled = [&form] { return form.RunState().Cancelled; };
+    hooks.purgeDeletedRecords = [] { MaindataModule().PurgeDeletedRecords(PurgeDays); };
+    hooks.openUrl = [](const QString &url) { ShellOpenFile(url); };
+    hooks.currentSeason = [](int id) { Globals().Idctrl.CurrentSeasonID = id; };
+    hooks.newRegistrationSeason = [](int id) { Globals().Idctrl.NewRegSeasonID = id; };
+    hooks.restart = [&form] {
+        form.TimerSyncRestart.setSingleShot(true);
+        form.TimerSyncRestart.start(50);
+    };
+    hooks.sendProblemReport = [&form](const QString &logFile) {
+        const sync::SyncProblemReport report =
+            sync::PrepareSyncProblemReport(logFile, maintenance::InstalledOrganisationName());
+        mail::TMessageEditorForm editor(&form);
+        editor.OpenFormWith(NextTableID(QStringLiteral("Messages"), true).toInt(), report.to, QString(), QString(),
+                            report.subject, QString(), report.attachment, false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    };
+
+    form.ClearStatus();
+    for (QPushButton *b : {form.Syncbutton, form.btnSetup, form.btnSyncHistory})
+        b->setEnabled(false);
+    form.RunState().Cancelled = false;
+    form.SetSynchronising(true);
+    const auto done = [&form] {
+        for (QPushButton *b : {form.Syncbutton, form.btnSetup, form.btnSyncHistory})
+            b->setEnabled(true);
+        form.SetSynchronising(false);
+    };
+    try {
+        sync::RunSynchronisation(conn, settings, hooks);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+} // namespace
+
+void InstallMembershipSynchronisation()
+{
+    sync::TKestrelbyForm::SetSyncAction(sync::MembershipUploader, runMembershipSync);
+}
+
+} // namespace pennant
