@@ -173,6 +173,10 @@ TEST(FormulaField, IsWorkedOutForARecordAndPage)
         {"ToText({P.N},0,'')", QStringLiteral("12")},
         {"ToText({P.N} * 1000,1,',')", QStringLiteral("12,000.0")},
         {"ToText(-1234567,0,',')", QStringLiteral("-1,234,567")},
+        // Whole numbers whose result leaves the 64-bit range are worked out as decimals.
+        {"5343371213885057705 * 6666666", 5343371213885057705.0 * 6666666.0},
+        {"9223372036854775807 + 1", 9223372036854775808.0},
+        {"-9223372036854775807 - 2", -9223372036854775809.0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(evaluate(parseFormula(QString::fromUtf8(c.formula)), e), c.value) << c.formula;

@@ -893,13 +893,22 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
             return displayText(a) + displayText(b);
         if (a.typeId() == QMetaType::QDate && isNumber(b))
             return a.toDate().addDays(op == u"-" ? -b.toLongLong() : b.toLongLong());
+        // Whole numbers stay whole unless the result leaves their range; then
+        // it is worked out as a decimal.
         const bool whole = a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double;
+        qlonglong result = 0;
         if (op == u"+")
-            return whole ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(a.toDouble() + b.toDouble());
+            return whole && !__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &result)
+                       ? QVariant(result)
+                       : QVariant(a.toDouble() + b.toDouble());
         if (op == u"-")
-            return whole ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(a.toDouble() - b.toDouble());
+            return whole && !__builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &result)
+                       ? QVariant(result)
+                       : QVariant(a.toDouble() - b.toDouble());
         if (op == u"*")
-            return whole ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(a.toDouble() * b.toDouble());
+            return whole && !__builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &result)
+                       ? QVariant(result)
+                       : QVariant(a.toDouble() * b.toDouble());
         if (b.toDouble() == 0)
             throw FormulaError(n->position, QStringLiteral("division by zero"));
         return a.toDouble() / b.toDouble();
