@@ -1,6 +1,7 @@
 #include "import/GameImporter.h"
 
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/Logs.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
@@ -68,13 +69,6 @@ QString lastDbMessage(const std::exception &e)
 QString firstLetter(const QString &text, const QString &empty)
 {
     return text.isEmpty() ? empty : text.left(1);
-}
-
-// The language suffix of the code columns: one of the three the schema has.
-QString languageSuffix(const QString &code)
-{
-    const QString upper = code.toUpper();
-    return (upper == QLatin1String("FR") || upper == QLatin1String("ES")) ? upper : QStringLiteral("EN");
 }
 
 // One statistic slot of a sport.
@@ -1256,7 +1250,7 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
     if (!s.hasRecords())
         return;
     exec(tr, QStringLiteral("Delete from GamePlayerRoles Where MatchID=?"), {m_matchId});
-    const QString lang = languageSuffix(LanguageCode);
+    const QString lang = pennant::LanguageCode(LanguageCode);
     db::Query code(tr, QStringLiteral("Select First 1 UniqueID from Codes where CodeType=? and (SportID=? or "
                                       "SportID<=0) and (Upper(Abbrev_%1)=? or Upper(Name_%1)=?) order by SportID desc")
                            .arg(lang));
@@ -1337,7 +1331,7 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
         return;
     Log(QStringLiteral("Removing existing game officials from the game"), 1);
     exec(tr, QStringLiteral("Delete from MatchUmpires Where MatchID=?  and UmpireStyle=1"), {m_matchId});
-    const QString lang = languageSuffix(LanguageCode);
+    const QString lang = pennant::LanguageCode(LanguageCode);
     Rows rows;
     QSet<int> officials;
     const QStringList keys = {QStringLiteral("MatchID"), QStringLiteral("UmpireStyle"), QStringLiteral("UmpireNo")};

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/Language.h"
 #include "core/Terminology.h"
 #include "ladders/LadderSQL.h"
 #include "mail/MailTransports.h"
@@ -74,13 +75,6 @@ bool exportSection(db::Connection &connection, UploaderStatusSink &sink, const Q
     }
 }
 
-// The interface language's column suffix ("EN", "FR", "ES").
-QString languageSuffix()
-{
-    const QString lang = Globals().InterfaceLanguage.left(2).toUpper();
-    return lang == QLatin1String("FR") || lang == QLatin1String("ES") ? lang : QStringLiteral("EN");
-}
-
 void writeProfileDate(db::Connection &connection, int profileId, const QString &column, const QString &place)
 {
     try {
@@ -123,7 +117,7 @@ bool IsProfileBoundItem(int codeId)
 
 QList<UploadItem> ReadUploadItems(db::Connection &connection, int profileId)
 {
-    const QString lang = languageSuffix();
+    const QString lang = InterfaceLanguageCode();
     const QString sql =
         QStringLiteral("select s.*,(Select Max(Coalesce(c.Name_%1,c.Name)) from Codes c where s.CodeID=c.CodeID and "
                        "c.CodeType=-6 and c.Recstatus=1) as UploadName,\n"
@@ -388,7 +382,7 @@ void ClearUnbuiltStatsFlags(db::Connection &connection)
 QString SportMismatchWarning(db::Connection &connection)
 {
     db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    const QString lang = languageSuffix();
+    const QString lang = InterfaceLanguageCode();
     db::Query q(tr, QStringLiteral("Select Count(distinct c.Sport_ID), Min(c.Sport_ID) from Comp c"));
     q.open();
     const int sports = q.eof() ? 0 : q.asInt(0);
