@@ -1,5 +1,6 @@
 #include "import/GameExportImport.h"
 
+#include "fixtures/SqlAction.h"
 #include "core/WaitProgress.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
@@ -22,20 +23,8 @@ const QString NoGameFound = QStringLiteral("No game could be found for this impo
 const QString NotImported =
     QStringLiteral("%1 has not had his/her data imported. You will need to do this at a later stage.");
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using fixtures::detail::exec;
+using fixtures::detail::scalar;
 
 void say(WaitProgress *progress, int line, const QString &text)
 {

@@ -1,5 +1,6 @@
 #include "import/ImportedPlayer.h"
 
+#include "fixtures/SqlAction.h"
 #include "members/MemberRecord.h"
 
 #include <platform/db/Query.h>
@@ -14,20 +15,8 @@ ImportedPlayerWindow &windowSlot()
     return slot;
 }
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
+using fixtures::detail::exec;
+using fixtures::detail::scalar;
 
 } // namespace
 
