@@ -569,4 +569,12 @@ void TKestrelbyForm::HelpButtonClick()
         helpRequested();
 }
 
+void OpenUploaderSetup(int profileId)
+{
+    if (hooks().setup)
+        hooks().setup(profileId);
+    else
+        notAvailable(TKestrelbyForm::SetupWindowName);
+}
+
 } // namespace pennant::sync

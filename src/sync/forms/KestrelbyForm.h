@@ -130,4 +130,9 @@ private:
     CompetitionProfileSettings competition_;
 };
 
+// Opens the installed set-up form for one profile (modal); says "not
+// available yet" while none is installed. The online results download asks
+// for it when profile 3 is incomplete.
+void OpenUploaderSetup(int profileId);
+
 } // namespace pennant::sync
