@@ -56,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <limits>
@@ -166,18 +167,24 @@ protected:
         std::optional<Opened> seen;
         QTimer closer;
         closer.setInterval(20);
-        // A window is taken for opened when it is still there one tick after
-        // it was first met: a window that closes itself at once (its own
-        // timers run before the next tick, however slow the machine) is not.
+        // A window is taken for opened when it is still there a while after
+        // it was first met: a window that closes itself at once (a timer of
+        // its own, due before it was met) is not. A tick count alone does not
+        // do: a late ticker catches up with several ticks in one pass of the
+        // event loop, before the window's own timer has had its turn.
         QPointer<QWidget> met;
+        QElapsedTimer metAt;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             QWidget *w = QApplication::activeModalWidget();
             if (!w)
                 return;
             if (!seen && w != met) {
                 met = w;
+                metAt.start();
                 return;
             }
+            if (!seen && metAt.elapsed() < 60)
+                return;
             const bool first = !seen;
             if (!seen)
                 seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), ui::fitsScreen(w),
