@@ -54,6 +54,7 @@ void runMembershipSync(sync::TKestrelbyForm &form)
         settings.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
     settings.appVersion = QCoreApplication::applicationVersion();
     settings.clientInstall = Globals().ClientID;
+    settings.automatic = form.RunState().AutoRun;
 
     sync::SyncRunHooks hooks;
     hooks.status = [&form](const QString &text, bool highlighted) {
@@ -93,13 +94,20 @@ void runMembershipSync(sync::TKestrelbyForm &form)
             b->setEnabled(true);
         form.SetSynchronising(false);
     };
+    sync::SyncRunOutcome outcome;
     try {
-        sync::RunSynchronisation(conn, settings, hooks);
+        outcome = sync::RunSynchronisation(conn, settings, hooks);
     } catch (...) {
         done();
+        if (settings.automatic)
+            form.SetModalResult(QDialog::Rejected);
         throw;
     }
     done();
+    // An automatic run closes the window itself: OK when the service
+    // acknowledged the run, Cancel otherwise.
+    if (settings.automatic)
+        form.SetModalResult(outcome.ack && !outcome.cancelled ? QDialog::Accepted : QDialog::Rejected);
 }
 
 } // namespace

@@ -79,6 +79,11 @@ private:
     }
     bool cancelled() const { return m_cancelled || (m_hooks.cancelled && m_hooks.cancelled()); }
     ui::Dialogs &ask() { return ui::dialogs(); }
+    // A question; an automatic run asks none and takes No.
+    bool confirm(const QString &text, ui::Icon icon = ui::Icon::Question)
+    {
+        return !m_settings.automatic && ask().confirm(text, icon);
+    }
 
     // --- database
     void exec(const QString &sql, const QVariantList &params = {})
@@ -304,7 +309,7 @@ void Conversation::preStage()
             statusAndLog(QStringLiteral("Time check has been successful."));
         } else if (timeCheck == 0) {
             statusAndLog(QStringLiteral("Time check indicates an unacceptable time difference for synchronisation."));
-            if (!ask().confirm(QStringLiteral("A time check indicates that your computer time does not match the "
+            if (!confirm(QStringLiteral("A time check indicates that your computer time does not match the "
                                               "time on the server. You may proceed anyway if you believe that your "
                                               "time is correct, or you may correct your system time and retry. "
                                               "Would you like to proceed with synchronisation?"),
@@ -331,7 +336,7 @@ void Conversation::preStage()
         } else if (syncNumProceed == 0) {
             statusAndLog(QStringLiteral("Synchronisation number check has failed."));
             const QString &title = m_settings.applicationTitle;
-            if (!ask().confirm(
+            if (!confirm(
                     QStringLiteral("The synchronisation number is not consistent with the online database. This "
                                    "may indicate that you have restored an earlier copy of your database. If you "
                                    "choose to proceed then no data will be uploaded from %1 in this "
@@ -484,7 +489,7 @@ void Conversation::ackStage()
              {m_time, m_settings.profileId});
     status(QStringLiteral("Synchronisation is now complete"));
     if (m_duplicateCount >= 1 &&
-        ask().confirm(QStringLiteral("There are %1 member duplicate(s) to resolve, would you like to go to the web "
+        confirm(QStringLiteral("There are %1 member duplicate(s) to resolve, would you like to go to the web "
                                      "site to resolve these duplicates now?")
                           .arg(m_duplicateCount),
                       ui::Icon::Warning)) {
@@ -493,7 +498,8 @@ void Conversation::ackStage()
         if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && m_hooks.openUrl)
             m_hooks.openUrl(url.toString());
     }
-    ask().message(QStringLiteral("Synchronisation has successfully completed."), ui::Icon::Information);
+    if (!m_settings.automatic)
+        ask().message(QStringLiteral("Synchronisation has successfully completed."), ui::Icon::Information);
     if (!m_out.updatedMembers.isEmpty()) {
         // the members count as changed, so that the next run uploads them
         db::Transaction tr(m_conn);
@@ -513,7 +519,7 @@ void Conversation::ackStage()
 
 void Conversation::reportQuestion()
 {
-    if (ask().confirm(QStringLiteral("The synchronisation has not completed correctly, would you like to email the "
+    if (confirm(QStringLiteral("The synchronisation has not completed correctly, would you like to email the "
                                      "sync log to Kestrelby for evaluation?")) &&
         m_hooks.sendProblemReport)
         m_hooks.sendProblemReport(m_out.logFile);
@@ -549,7 +555,7 @@ SyncRunOutcome Conversation::run()
     m_out.cancelled = cancelled();
     finish();
     if (m_out.downloadOnly && !m_out.cancelled &&
-        ask().confirm(QStringLiteral("A further synchronisation should now be done to upload any changes since the "
+        confirm(QStringLiteral("A further synchronisation should now be done to upload any changes since the "
                                      "previous synchronisation. Proceed now?")) &&
         m_hooks.restart)
         m_hooks.restart();

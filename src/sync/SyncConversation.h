@@ -38,6 +38,9 @@ struct SyncRunSettings
     QString appVersion;
     QString clientInstall;
     QString applicationTitle = QStringLiteral("pennantIB");
+    // Started by the uploader window's automatic run: no questions (each
+    // taken as No) and no success message.
+    bool automatic = false;
 };
 
 struct SyncRunHooks

@@ -4,15 +4,24 @@
 
 #include "SyncFixture.h"
 
+#include "app/MainCommands.h"
+#include "app/MembershipSyncCommands.h"
+#include "app/SyncWindows.h"
+#include "app/UploadImportCommands.h"
+
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
 #include "ladders/CompetitionDialogs.h"
 #include "sync/forms/KestrelbyForm.h"
 
+#include <PythonPeer.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace pennant::testing {
@@ -254,6 +263,76 @@ TEST_F(KestrelbyFormTest, GenerateChecksTheStatisticsAndTheExportFolderFirst)
         EXPECT_FALSE(QFile::exists(exportFile("missing/webdata.txt")));
         EXPECT_EQ(dialogs.pending(), 0);
     }
+}
+
+// Run mode 2: with a synchronisation due, Upload to Web first opens the
+// membership profile in the automatic mode; its start-up timer runs the
+// installed synchronisation against the service, which asks nothing, shows no
+// success message and closes the window itself; then the competition profile
+// opens as the user chose it.
+TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
+{
+    const QString scenario = exportFile("peer");
+    ASSERT_TRUE(QDir().mkpath(scenario));
+    const auto script = [&](const char *stage, const QByteArray &reply) {
+        QFile f(scenario + "/" + stage + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reply);
+    };
+    script("pre", "Auth:1\r\nFirstSyncProceed:1\r\nOverload:0\r\nTimeCheck:1\r\nProceed:1\r\nMaintenance:0\r\n"
+                  "SyncNumProceed:1\r\nDuplicateCount:0\r\n###END_SYNC###");
+    script("sync", "Proceed:1\r\nNewSyncNum:8\r\nForceSync:0\r\n###Clubs_START###\r\n##Format:OnlineID,Name\r\n"
+                   "5\t\"Eastern United\"\r\n###Clubs_END###\r\n###END_SYNC###");
+    script("ack", "Finish:1\r\n###END_SYNC###");
+    pennant::testing::PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/sync_peer.py", {scenario}));
+
+    exec("insert into Clubs (Club_ID, Name, OnlineID) values (601, 'Eastern', 5)");
+    exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=1");
+    exec("update KBYUploaderProfiles set UploaderAddress=?, KBYUserName='eastern', AttachFileName='memberSync.txt' "
+         "where ProfileID=2",
+         {peer.url("sync")});
+    exec("update IDCtrl set ForceSync='T'");
+    Globals().ImportFolder = exportFile("import/");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    InstallSyncWindows();
+    InstallMembershipSynchronisation();
+    InstallUploadImportCommands();
+    const auto uninstall = qScopeGuard([] { SetUploaderWindow({}); });
+
+    // The competition profile's window is closed as soon as it shows; a
+    // window still open after a minute is closed as stuck.
+    QList<int> profilesShown;
+    bool stuck = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TKestrelbyForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        if (form->CurrentProfile() == 1 && !profilesShown.contains(1)) {
+            profilesShown << 1;
+            form->SetModalResult(QDialog::Rejected);
+        } else if (clock.elapsed() > 60000) {
+            stuck = true;
+            form->SetModalResult(QDialog::Rejected);
+        }
+    });
+    watcher.start();
+    EXPECT_TRUE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
+    watcher.stop();
+
+    EXPECT_FALSE(stuck) << "the automatic window did not close itself";
+    EXPECT_EQ(profilesShown, QList<int>{1});
+    EXPECT_EQ(value("select Pre || Sync || Ack from SyncLog order by SyncID desc rows 1").toString(), "TTT");
+    EXPECT_TRUE(value("select LastSyncTime from KBYUploaderProfiles where ProfileID=2").isValid());
+    EXPECT_EQ(value("select Name from Clubs where Club_ID=601").toString(), "Eastern United");
+    EXPECT_EQ(value("select ForceSync from IDCtrl").toString(), "F");
+    for (const auto &asked : dialogs.asked())
+        EXPECT_NE(asked.text, "Synchronisation has successfully completed.");
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 } // namespace

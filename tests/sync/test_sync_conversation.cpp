@@ -160,6 +160,7 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
         int syncNum = 0;        // IDCTRL.SyncNum afterwards
         int restarts = 0;
         int reports = 0;
+        bool automatic = false; // the uploader window's automatic run: nothing is asked
     } cases[] = {
         {"Auth 0 stops", QByteArray(CleanPre).replace("Auth:1", "Auth:0"), syncReply(), CleanAck, {},
          {"pre"}, "TFF", true, false, 0},
@@ -179,6 +180,12 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
          {{Button::No, "email the sync log"}}, {"pre", "sync", "ack"}, "TTF", true, false, 42, 0, 0},
         {"the peer goes away during the sync stage", CleanPre, "DROP", CleanAck,
          {{Button::Yes, "email the sync log"}}, {"pre", "sync"}, "TFF", true, false, 0, 0, 1},
+        {"automatic: TimeCheck 0 stops unasked", QByteArray(CleanPre).replace("TimeCheck:1", "TimeCheck:0"),
+         syncReply(), CleanAck, {}, {"pre"}, "TFF", true, false, 0, 0, 0, true},
+        {"automatic: SyncNumProceed 0 stops unasked", QByteArray(CleanPre).replace("SyncNumProceed:1", "SyncNumProceed:0"),
+         syncReply(), CleanAck, {}, {"pre"}, "TFF", true, false, 0, 0, 0, true},
+        {"automatic: a clean run shows no success message", CleanPre, syncReply(), CleanAck, {},
+         {"pre", "sync", "ack"}, "TTT", true, false, 42, 0, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +206,15 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
         exec("update KbyUploaderProfiles set LastSyncTime=null where ProfileID=2");
         exec("delete from Playraw where OnlineID in (9201, 9202)");
 
+        settings.automatic = c.automatic;
         const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
+        settings.automatic = false;
+        if (c.automatic) {
+            for (const auto &q : dialogs.asked()) {
+                EXPECT_EQ(q.kind, ui::Question::Kind::Message) << q.text.toStdString();
+                EXPECT_NE(q.text, "Synchronisation has successfully completed.");
+            }
+        }
         EXPECT_EQ(stagesReceived(), c.stages);
         EXPECT_EQ(syncLogFlags(out.syncId), c.flags);
         EXPECT_EQ(value("select SyncNum from IDCtrl").toInt(), c.syncNum);

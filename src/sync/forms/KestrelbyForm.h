@@ -75,6 +75,8 @@ public:
     void TimerCloseFormTimer();
     void TimerSyncRestartTimer();
 
+    // The work of an automatic run closes the window with its result.
+    void SetModalResult(int result) { ui::Form::done(result); }
     int CurrentProfile() const { return currentProfile_; }
     int UploaderType() const { return uploaderType_; }
     UploadRunState &RunState() { return state_; }
