@@ -15,6 +15,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/TCalcul.h"
 #include "reports/SectionFiles.h"
+#include "results/Lineups.h"
 #include "results/MatchSave.h"
 
 #include <platform/db/DbError.h>
@@ -1073,6 +1074,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from SponVote where Match_ID=?"), {m_matchId});
     }
     Log(QStringLiteral("Removing existing player statistics from game"), 1);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
     QStringList keys;
     QString table;
     if (cricket) {
@@ -1208,6 +1210,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     Log(QStringLiteral("Preparing to update Player Statistics"), 1);
     saveStep(*this, QStringLiteral("Error -  Player Statistics update failed, the error message was "), 2, [&] {
         players.save(tr, table, keys.join(QLatin1Char(',')));
+        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
         db::Query find(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
                                           "Comp_ID=?"));
         db::Query revive(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
