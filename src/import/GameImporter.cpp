@@ -8,6 +8,7 @@
 #include "core/TextDecoding.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/KnockoutProgression.h"
+#include "import/TavrixGame.h"
 #include "import/XmlGameFile.h"
 #include "import/XmlGameImport.h"
 #include "ladders/MatchLadderPoints.h"
@@ -15,6 +16,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/TCalcul.h"
 #include "reports/SectionFiles.h"
+#include "results/Lineups.h"
 #include "results/MatchSave.h"
 
 #include <platform/db/DbError.h>
@@ -250,6 +252,7 @@ void TGameImporter::resetFile()
 {
     m_kind = GameFileKind::Definition;
     m_text = TGameDefinitionText();
+    m_federation = import::TavrixGame();
     m_bytes.clear();
     m_matchId = 0;
     m_sportId = 0;
@@ -467,16 +470,43 @@ bool TGameImporter::readXmlInfo(QString &message)
 
 bool TGameImporter::readFederationInfo(QString &message)
 {
-    message = QStringLiteral("The import of federation result files is not available yet.");
-    return false;
+    try {
+        m_federation = import::ReadTavrixGameFile(m_bytes);
+    } catch (const import::TavrixFileError &e) {
+        message = e.message();
+        return false;
+    }
+    m_matchId = FindMatch();
+    if (m_matchId == 0) {
+        message = QStringLiteral("No matching game could be found");
+        return false;
+    }
+    loadMatch(m_matchId);
+    return true;
 }
 
 int TGameImporter::FindMatch()
 {
     if (m_kind == GameFileKind::BasketballXml || m_kind == GameFileKind::BaseballXml)
         return m_matchId;
-    if (m_kind != GameFileKind::Definition)
-        return 0;
+    if (m_kind == GameFileKind::Federation) {
+        // The teams by their federation codes, then their meeting on the file's date.
+        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
+        const int team1 = import::FindTeamByAlternateId(tr, m_federation.teamA),
+                  team2 = import::FindTeamByAlternateId(tr, m_federation.teamB);
+        if (team1 <= 0 || team2 <= 0 || !m_federation.date.isValid())
+            return 0;
+        db::Query q(tr, QStringLiteral("Select First 1 Match_ID,Comp_ID from Matches where Team_1=? and Team_2=? and "
+                                       "Match_Date=?"));
+        q.setParams({team1, team2, m_federation.date});
+        q.open();
+        if (q.eof())
+            return 0;
+        m_team1 = team1;
+        m_team2 = team2;
+        m_compId = q.asInt(1);
+        return q.asInt(0) > 0 ? q.asInt(0) : 0;
+    }
     TGameDefinitionText text = m_text;
     const TSection def = text.section(QStringLiteral("GAME_DEFINITION"), FieldSeparator);
     const TGameIdentity id = ReadGameIdentity(def);
@@ -621,44 +651,24 @@ bool TGameImporter::ImportGameFile(QString &message)
         return imported;
     }
     case GameFileKind::Federation:
-        message = QStringLiteral("The import of federation result files is not available yet.");
-        return false;
+        return importFederation(message);
     case GameFileKind::Definition:
         break;
     }
     return importDefinition(message);
 }
 
-bool TGameImporter::importDefinition(QString &message)
+bool TGameImporter::importInOneAction(QString &message,
+                                      const std::function<bool(db::Transaction &, QString &)> &steps)
 {
     db::Transaction tr(m_conn);
     try {
         tr.start();
         QString stepMessage;
-        if (!ImportGameDefinition(tr, stepMessage)) {
-            if (isRacquetSport())
-                Log(stepMessage, 1);
+        if (!steps(tr, stepMessage)) {
             tr.rollback();
             message = stepMessage;
             return false;
-        }
-        TGameDefinitionText text = m_text;
-        if (isRacquetSport()) {
-            ImportGameScores(tr);
-            ImportTeamStatistics(tr);
-            ImportPlayerStatistics(tr);
-            if (!text.readSection(QStringLiteral("GAME_OFFICIALS")).isEmpty())
-                ImportGameOfficials(tr);
-            if (!text.readSection(QStringLiteral("GAME_ROLES")).isEmpty())
-                ImportGameRoles(tr);
-            fixtures::AddGamePlayersFromGameScores(tr, m_matchId);
-            fixtures::UpdateTeamStatsFromGameScores(tr, m_matchId);
-            fixtures::UpdateGamePlayerStatsFromGameScores(tr, m_matchId);
-        } else {
-            ImportTeamStatistics(tr);
-            ImportPlayerStatistics(tr);
-            ImportGameOfficials(tr);
-            ImportGameRoles(tr);
         }
         resultBookkeeping(tr);
         if (TestMode) {
@@ -685,19 +695,53 @@ bool TGameImporter::importDefinition(QString &message)
     return true;
 }
 
+bool TGameImporter::importDefinition(QString &message)
+{
+    return importInOneAction(message, [this](db::Transaction &tr, QString &stepMessage) {
+        if (!ImportGameDefinition(tr, stepMessage)) {
+            if (isRacquetSport())
+                Log(stepMessage, 1);
+            return false;
+        }
+        TGameDefinitionText text = m_text;
+        if (isRacquetSport()) {
+            ImportGameScores(tr);
+            ImportTeamStatistics(tr);
+            ImportPlayerStatistics(tr);
+            if (!text.readSection(QStringLiteral("GAME_OFFICIALS")).isEmpty())
+                ImportGameOfficials(tr);
+            if (!text.readSection(QStringLiteral("GAME_ROLES")).isEmpty())
+                ImportGameRoles(tr);
+            fixtures::AddGamePlayersFromGameScores(tr, m_matchId);
+            fixtures::UpdateTeamStatsFromGameScores(tr, m_matchId);
+            fixtures::UpdateGamePlayerStatsFromGameScores(tr, m_matchId);
+        } else {
+            ImportTeamStatistics(tr);
+            ImportPlayerStatistics(tr);
+            ImportGameOfficials(tr);
+            ImportGameRoles(tr);
+        }
+        return true;
+    });
+}
+
+bool TGameImporter::importFederation(QString &message)
+{
+    return importInOneAction(message, [this](db::Transaction &tr, QString &stepMessage) {
+        if (!ImportFederationResult(tr, stepMessage))
+            return false;
+        ImportFederationPeriodScores(tr);
+        ImportFederationStatistics(tr);
+        return true;
+    });
+}
+
 // ---------------------------------------------------------- match definition
 
-bool TGameImporter::ImportGameDefinition(db::Transaction &tr, QString &message)
+bool TGameImporter::readImportedMatch(db::Transaction &tr, QString &message, QString &storedPlayerStats)
 {
-    TGameDefinitionText text = m_text;
-    const TSection s = text.section(QStringLiteral("GAME_DEFINITION"), FieldSeparator);
-    if (!s.hasRecords()) {
-        message = QStringLiteral("There is no game data to process");
-        return false;
-    }
-    db::Query q(tr, QStringLiteral("Select m.Locked,m.Team_1,m.Team_2,m.Comp_ID,m.Include_Player_Stats,"
-                                   "m.Include_In_Stats,m.Winner,c.AutoRebuild from Matches m left join Comp c on "
-                                   "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
+    db::Query q(tr, QStringLiteral("Select m.Locked,m.Team_1,m.Team_2,m.Comp_ID,m.Include_Player_Stats,c.AutoRebuild "
+                                   "from Matches m left join Comp c on c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
     q.setParams({m_matchId});
     q.open();
     if (q.eof()) {
@@ -711,9 +755,22 @@ bool TGameImporter::ImportGameDefinition(db::Transaction &tr, QString &message)
     m_team1 = q.asInt(1);
     m_team2 = q.asInt(2);
     m_compId = q.asInt(3);
-    const QString storedPlayerStats = q.asString(4).trimmed();
-    m_autoRebuild = q.isNull(7) || q.asString(7).trimmed() != QLatin1String("F");
-    q.close();
+    storedPlayerStats = q.asString(4).trimmed();
+    m_autoRebuild = q.isNull(5) || q.asString(5).trimmed() != QLatin1String("F");
+    return true;
+}
+
+bool TGameImporter::ImportGameDefinition(db::Transaction &tr, QString &message)
+{
+    TGameDefinitionText text = m_text;
+    const TSection s = text.section(QStringLiteral("GAME_DEFINITION"), FieldSeparator);
+    if (!s.hasRecords()) {
+        message = QStringLiteral("There is no game data to process");
+        return false;
+    }
+    QString storedPlayerStats;
+    if (!readImportedMatch(tr, message, storedPlayerStats))
+        return false;
 
     Rows::Values set;
     const auto text1 = [&](const char *column, const char *fallback) {
@@ -1073,6 +1130,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from SponVote where Match_ID=?"), {m_matchId});
     }
     Log(QStringLiteral("Removing existing player statistics from game"), 1);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
     QStringList keys;
     QString table;
     if (cricket) {
@@ -1208,6 +1266,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     Log(QStringLiteral("Preparing to update Player Statistics"), 1);
     saveStep(*this, QStringLiteral("Error -  Player Statistics update failed, the error message was "), 2, [&] {
         players.save(tr, table, keys.join(QLatin1Char(',')));
+        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
         db::Query find(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
                                           "Comp_ID=?"));
         db::Query revive(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
@@ -1239,6 +1298,73 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     if (sponsorVotes)
         saveStep(*this, QStringLiteral("An error has occurred in updating sponsor game votes. The error message was "),
                  2, [&] { sponsorRows.save(tr, QStringLiteral("SponVote"), QStringLiteral("Match_ID,Player_ID")); });
+}
+
+// ------------------------------------------------------- federation result
+
+namespace {
+
+import::TavrixGameTarget federationTarget(int matchId, int compId, int team1, int team2)
+{
+    import::TavrixGameTarget t;
+    t.matchId = matchId;
+    t.compId = compId;
+    t.team[0] = team1;
+    t.team[1] = team2;
+    return t;
+}
+
+} // namespace
+
+bool TGameImporter::ImportFederationResult(db::Transaction &tr, QString &message)
+{
+    QString storedPlayerStats;
+    if (!readImportedMatch(tr, message, storedPlayerStats))
+        return false;
+    m_incPlayerStats = firstLetter(storedPlayerStats, QStringLiteral("T"));
+
+    const import::TavrixGame &g = m_federation;
+    // A results line without its second field carries no team 2 score.
+    const QString problem = g.resultsFields < 2 ? QStringLiteral("Valid team scores are not present for this game")
+                                                : import::TavrixResultsProblem(g);
+    if (!problem.isEmpty()) {
+        message = problem;
+        return false;
+    }
+    Log(QStringLiteral("Preparing to update game data"), 1);
+    import::WriteTavrixResult(tr, federationTarget(m_matchId, m_compId, m_team1, m_team2), g);
+    Log(QStringLiteral("Game data has been updated"), 1);
+    return true;
+}
+
+void TGameImporter::ImportFederationPeriodScores(db::Transaction &tr)
+{
+    import::WriteTavrixPeriodScores(tr, federationTarget(m_matchId, m_compId, m_team1, m_team2), m_federation);
+}
+
+void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
+{
+    const import::TavrixGameTarget target = federationTarget(m_matchId, m_compId, m_team1, m_team2);
+    Log(QStringLiteral("Preparing to process player statistics"), 1);
+    // The season rows of the players leaving the match are rebuilt as well.
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    m_playerRecords = 0;
+    for (int side = 0; side < 2; ++side) {
+        // The playing number as the file writes it, on both sides.
+        QList<import::TavrixStatLine> lines = side == 0 ? m_federation.teamALines : m_federation.teamBLines;
+        for (import::TavrixStatLine &line : lines)
+            line.playNo = line.playNoText;
+        const QString teamName = side == 0 ? m_team1Name : m_team2Name;
+        Log(QStringLiteral("Removing existing players from Team %1").arg(side == 0 ? QLatin1Char('A') : QLatin1Char('B')));
+        import::WriteTavrixSide(tr, target, side, lines, [&](const import::TavrixStatLine &line) {
+            Log(QStringLiteral("Adding %1 %2 to %3").arg(line.firstName, line.surname, teamName));
+            if (!line.teamTotal)
+                ++m_playerRecords;
+        });
+    }
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    import::WriteTavrixSideTotals(tr, target, 0);
+    import::WriteTavrixSideTotals(tr, target, 1);
 }
 
 // ------------------------------------------------------------------ roles
@@ -1451,10 +1577,12 @@ void TGameImporter::WriteImportStamp()
 
 void TGameImporter::afterCommit()
 {
-    try {
-        WriteImportStamp();
-    } catch (const std::exception &e) {
-        Log(QStringLiteral("The import stamp could not be written to the file: ") + QString::fromUtf8(e.what()), 1);
+    if (m_kind == GameFileKind::Definition) {
+        try {
+            WriteImportStamp();
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("The import stamp could not be written to the file: ") + QString::fromUtf8(e.what()), 1);
+        }
     }
     if (m_autoRebuild && m_incPlayerStats == QLatin1String("T") && m_playerRecords > 0) {
         bool career = false;
@@ -1466,11 +1594,16 @@ void TGameImporter::afterCommit()
         (void)m_stats.RebuildPlayerStats(-1, -1, -1, m_matchId, false, false, career, false, true, false);
     }
     if (ClientID == QLatin1String("0003")) {
-        QString first, second;
-        results::RunFederationGameCheck(m_matchId, first, second);
-        if (!first.isEmpty() || !second.isEmpty())
-            Log(QStringLiteral("The following problems have been found with this game :\n") + first +
-                    QLatin1Char('\n') + second + QLatin1Char('\n'),
+        // The federation's points check of what was imported.
+        QString errors, warnings;
+        try {
+            (void)import::ValidateTavrixGame(m_conn, m_matchId, errors, warnings, import::TavrixPoints);
+        } catch (const std::exception &e) {
+            errors = QStringLiteral("The federation's checks could not be run: ") + lastDbMessage(e);
+        }
+        if (!errors.isEmpty() || !warnings.isEmpty())
+            Log(QStringLiteral("The following problems have been found with this game :\n") + errors +
+                    QLatin1Char('\n') + warnings + QLatin1Char('\n'),
                 1);
     }
 }

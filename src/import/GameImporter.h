@@ -14,6 +14,10 @@
 // everything runs and logs in the same transaction, which is then rolled
 // back; nothing is stamped or rebuilt.
 //
+// A federation result file (TavrixGameFile.h) is one action in the same
+// way: the match's result, its period scores and the box score of both
+// sides with their totals, then the result bookkeeping; it is not stamped.
+//
 // The two XML kinds are handed whole to their own importers
 // (XmlGameImport.h), which are one action each as well.
 //
@@ -22,6 +26,7 @@
 //   ShellOpenDocument(importer.LogFileName());
 
 #include "import/GameDefinitionFile.h"
+#include "import/TavrixGameFile.h"
 
 #include <platform/db/Connection.h>
 
@@ -29,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace pennant {
@@ -98,7 +104,19 @@ private:
     bool loadMatch(int matchId);
     bool isRacquetSport() const;
 
+    // Runs Steps in one transaction with the result bookkeeping, commits
+    // (rolls back in test mode) and does what follows a commit; a step's
+    // failure or a statement that fails rolls the whole file back.
+    bool importInOneAction(QString &message, const std::function<bool(db::Transaction &, QString &)> &steps);
+    // The match about to be written, refused when it is gone or locked: its
+    // sides, competition and rebuild setting kept, its Include_Player_Stats
+    // letter given back.
+    bool readImportedMatch(db::Transaction &tr, QString &message, QString &storedPlayerStats);
     bool importDefinition(QString &message);
+    bool importFederation(QString &message);
+    bool ImportFederationResult(db::Transaction &tr, QString &message);
+    void ImportFederationPeriodScores(db::Transaction &tr);
+    void ImportFederationStatistics(db::Transaction &tr);
     bool ImportGameDefinition(db::Transaction &tr, QString &message);
     void ImportGameScores(db::Transaction &tr);
     void ImportTeamStatistics(db::Transaction &tr);
@@ -124,6 +142,7 @@ private:
     // Per file.
     GameFileKind m_kind = GameFileKind::Definition;
     TGameDefinitionText m_text;
+    import::TavrixGame m_federation;
     QByteArray m_bytes;
     int m_matchId = 0, m_sportId = 0;
     int m_team1 = NotGiven, m_team2 = NotGiven, m_compId = NotGiven;

@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
+#include "results/Lineups.h"
 #include "results/MatchSave.h"
 
 #include <platform/db/Connection.h>
@@ -399,49 +400,50 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
     return {};
 }
 
-// ------------------------------------------------------------------ import
+// ------------------------------------------------------------------ writing a game into its match
 
-namespace {
-
-// A refusal of the file: the message, and where in the file when it is about a line.
-void refuse(const QString &message, const QString &fileName, int line)
+int FindTeamByAlternateId(db::Transaction &tr, const QString &code)
 {
-    QString text = message;
-    if (line > 0)
-        text += QStringLiteral("\n\nLine %1 of %2").arg(line).arg(QDir::toNativeSeparators(fileName));
-    ui::dialogs().message(text, ui::Icon::Error);
+    return code.isEmpty()
+               ? 0
+               : scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Alternate_ID=?"), {code}).toInt();
 }
 
-QString confirmationSelect()
+void WriteTavrixResult(db::Transaction &tr, const TavrixGameTarget &t, const TavrixGame &g)
 {
-    return QStringLiteral(
-        "Select m.Match_ID, t1.Name || ' vs ' || t2.Name as Details, m.RoundNo, c.Name as CompName, m.Match_Date,"
-        " m.Match_Time, Coalesce(g.Name,'') as Venue, m.Played, m.Imported, m.Locked from Matches m"
-        " left join Teams t1 on t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2"
-        " left join Comp c on c.Comp_ID=m.Comp_ID left join Grounds g on g.Ground_ID=m.Ground_ID"
-        " where m.Match_ID=?");
+    const int winner = g.scoreA > g.scoreB ? t.team[0] : g.scoreB > g.scoreA ? t.team[1] : 0;
+    exec(tr,
+         QStringLiteral("Update Matches Set Played='T', Imported='T', Team_1_Score=?, Team_2_Score=?, Attendance=?,"
+                        " Winner=? where Match_ID=?"),
+         {g.scoreA, g.scoreB, g.attendance, winner, t.matchId});
 }
 
-struct ImportTarget
+void WriteTavrixPeriodScores(db::Transaction &tr, const TavrixGameTarget &t, const TavrixGame &g)
 {
-    int matchId = 0, compId = 0;
-    int team[2] = {0, 0};
-    bool played = false, locked = false, playerStats = false;
-};
+    exec(tr, QStringLiteral("Delete from TeamStat where MatchID=?"), {t.matchId});
+    db::Query period(tr, QStringLiteral("Insert into TeamStat(MatchID,TeamID,PeriodNo,Stat21) Values(?,?,?,?)"));
+    for (int p = 0; p <= 4 + g.extraPeriods; ++p) {
+        for (int side = 0; side < 2; ++side) {
+            const int points = p == 0 ? (side == 0 ? g.scoreA : g.scoreB) : g.periodPoints.value(p - 1)[side];
+            period.setParams({t.matchId, t.team[side], p, points});
+            period.execute();
+        }
+    }
+}
 
-// The rows of one side's statistic lines.
-void writeSide(db::Transaction &tr, const ImportTarget &t, int side, const QList<TavrixStatLine> &lines)
+void WriteTavrixSide(db::Transaction &tr, const TavrixGameTarget &t, int side, const QList<TavrixStatLine> &lines,
+                     const std::function<void(const TavrixStatLine &line)> &written)
 {
     const int teamId = t.team[side];
     exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=?"), {t.matchId, teamId});
     db::Query member(tr, QStringLiteral("Select first 1 Player_ID from Playraw where ExtraID1=?"));
     QString columns, marks;
-    const QList<int> written = [] {
+    const QList<int> statColumns = [] {
         QList<int> c(TavrixStatColumns.begin(), TavrixStatColumns.end());
         c << 3 << 6 << 17 << 21 << 24 << 25 << 26 << 27 << 28;
         return c;
     }();
-    for (int c : written) {
+    for (int c : statColumns) {
         columns += QStringLiteral(",Stat%1").arg(c);
         marks += QStringLiteral(",?");
     }
@@ -464,10 +466,12 @@ void writeSide(db::Transaction &tr, const ImportTarget &t, int side, const QList
         }
         const QString playNo = line.playNo.left(3);
         QVariantList values{t.matchId, playerId, teamId, playNo, BoolToTF(line.started)};
-        for (int c : written)
+        for (int c : statColumns)
             values << line.stats.value(c);
         insert.setParams(values);
         insert.execute();
+        if (written)
+            written(line);
         if (playerId == -999)
             continue;
         registered.setParams({playerId, teamId, t.compId});
@@ -484,9 +488,7 @@ void writeSide(db::Transaction &tr, const ImportTarget &t, int side, const QList
     }
 }
 
-// The side's period-0 totals: the sums of its rows (the minutes of its
-// players only) and the figures derived from them.
-void writeTotals(db::Transaction &tr, const ImportTarget &t, int side)
+void WriteTavrixSideTotals(db::Transaction &tr, const TavrixGameTarget &t, int side)
 {
     QStringList sumList;
     for (int c : TavrixStatColumns)
@@ -513,27 +515,44 @@ void writeTotals(db::Transaction &tr, const ImportTarget &t, int side)
          values);
 }
 
+// ------------------------------------------------------------------ import
+
+namespace {
+
+// A refusal of the file: the message, and where in the file when it is about a line.
+void refuse(const QString &message, const QString &fileName, int line)
+{
+    QString text = message;
+    if (line > 0)
+        text += QStringLiteral("\n\nLine %1 of %2").arg(line).arg(QDir::toNativeSeparators(fileName));
+    ui::dialogs().message(text, ui::Icon::Error);
+}
+
+QString confirmationSelect()
+{
+    return QStringLiteral(
+        "Select m.Match_ID, t1.Name || ' vs ' || t2.Name as Details, m.RoundNo, c.Name as CompName, m.Match_Date,"
+        " m.Match_Time, Coalesce(g.Name,'') as Venue, m.Played, m.Imported, m.Locked from Matches m"
+        " left join Teams t1 on t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2"
+        " left join Comp c on c.Comp_ID=m.Comp_ID left join Grounds g on g.Ground_ID=m.Ground_ID"
+        " where m.Match_ID=?");
+}
+
+struct ImportTarget : TavrixGameTarget
+{
+    bool played = false, locked = false, playerStats = false;
+};
+
 void writeGame(db::Transaction &tr, const ImportTarget &t, const TavrixGame &g)
 {
-    const int winner = g.scoreA > g.scoreB ? t.team[0] : g.scoreB > g.scoreA ? t.team[1] : 0;
-    exec(tr,
-         QStringLiteral("Update Matches Set Played='T', Imported='T', Team_1_Score=?, Team_2_Score=?, Attendance=?,"
-                        " Winner=? where Match_ID=?"),
-         {g.scoreA, g.scoreB, g.attendance, winner, t.matchId});
-
-    exec(tr, QStringLiteral("Delete from TeamStat where MatchID=?"), {t.matchId});
-    db::Query period(tr, QStringLiteral("Insert into TeamStat(MatchID,TeamID,PeriodNo,Stat21) Values(?,?,?,?)"));
-    for (int p = 0; p <= 4 + g.extraPeriods; ++p) {
-        for (int side = 0; side < 2; ++side) {
-            const int points = p == 0 ? (side == 0 ? g.scoreA : g.scoreB) : g.periodPoints.value(p - 1)[side];
-            period.setParams({t.matchId, t.team[side], p, points});
-            period.execute();
-        }
-    }
-    writeSide(tr, t, 0, g.teamALines);
-    writeSide(tr, t, 1, g.teamBLines);
-    writeTotals(tr, t, 0);
-    writeTotals(tr, t, 1);
+    WriteTavrixResult(tr, t, g);
+    WriteTavrixPeriodScores(tr, t, g);
+    results::MarkMatchSeasonStatsForRebuild(tr, t.matchId);
+    WriteTavrixSide(tr, t, 0, g.teamALines);
+    WriteTavrixSide(tr, t, 1, g.teamBLines);
+    results::MarkMatchSeasonStatsForRebuild(tr, t.matchId);
+    WriteTavrixSideTotals(tr, t, 0);
+    WriteTavrixSideTotals(tr, t, 1);
     // The result's bookkeeping: descriptions, knockout sides, tournament
     // places, game payments, both teams' season statistics, ladder points.
     results::FollowMatchResult(tr, t.matchId);
@@ -563,14 +582,8 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
         ImportTarget t;
         {
             db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-            const auto teamOf = [&rt](const QString &id) {
-                return id.isEmpty() ? 0
-                                    : scalar(rt, QStringLiteral("Select first 1 Team_ID from Teams where Alternate_ID=?"),
-                                             {id})
-                                          .toInt();
-            };
-            t.team[0] = teamOf(g.teamA);
-            t.team[1] = teamOf(g.teamB);
+            t.team[0] = FindTeamByAlternateId(rt, g.teamA);
+            t.team[1] = FindTeamByAlternateId(rt, g.teamB);
             if (t.team[0] == 0 || t.team[1] == 0) {
                 refuse(QStringLiteral("Invalid file, team ids do not match existing teams"), fileName,
                        t.team[0] == 0 ? g.teamALine : g.teamBLine);

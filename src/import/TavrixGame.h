@@ -74,6 +74,40 @@ struct TavrixExportCommand
 // written, empty when none was.
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command);
 
+// ------------------------------------------------------------------ writing a game into its match
+
+// The match a game file is written into: team A is its Team_1, team B its Team_2.
+struct TavrixGameTarget
+{
+    int matchId = 0, compId = 0;
+    int team[2] = {0, 0};
+};
+
+// The team whose federation code (Alternate_ID) is Code; 0 when none is or
+// Code is empty.
+int FindTeamByAlternateId(db::Transaction &tr, const QString &code);
+
+// The pieces of an import, each in the caller's transaction; the checks
+// before them and the result bookkeeping after them are the caller's.
+// The match's scores, winner (the side with more points, 0 on equal scores)
+// and attendance; the match becomes played and imported.
+void WriteTavrixResult(db::Transaction &tr, const TavrixGameTarget &target, const TavrixGame &game);
+// The match's TeamStat rows replaced by one per side and period from 0 to
+// 4 + extra periods, holding the period's points (period 0: the final score).
+void WriteTavrixPeriodScores(db::Transaction &tr, const TavrixGameTarget &target, const TavrixGame &game);
+// A side's (0 team A, 1 team B) GamePlayers rows replaced by its statistic
+// lines: a team-total line as member -999, any other line as the member
+// whose federation number it carries (a line naming nobody is passed over;
+// a member listed twice keeps the later line), each member's registration
+// revived or added. Written, when given, hears of every line written.
+void WriteTavrixSide(db::Transaction &tr, const TavrixGameTarget &target, int side,
+                     const QList<TavrixStatLine> &lines,
+                     const std::function<void(const TavrixStatLine &line)> &written = {});
+// A side's period-0 TeamStat totals: the sums of its GamePlayers rows (the
+// minutes of its players only, a team-total row has none of its own) and
+// the figures derived from them, the points among them.
+void WriteTavrixSideTotals(db::Transaction &tr, const TavrixGameTarget &target, int side);
+
 // The confirmation of the match found for a file (PickFromSQLList over the
 // select, its parameters and title): the match chosen, 0 when cancelled.
 using TavrixMatchConfirmation =

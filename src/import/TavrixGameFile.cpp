@@ -224,13 +224,14 @@ TavrixStatLine readStatLine(const QString &text, int line, bool teamB)
     s.line = line;
     s.identifier = GameFileNumber(text, 1);
     s.teamTotal = s.identifier == TavrixTeamTotalId;
-    if (teamB) {
-        s.playNo = QString::number(GameFileNumber(text, 2));
-    } else {
-        // A line that ends before its playing number has none (the field's
-        // "Error" would not fit the column).
-        s.playNo = GameFileFieldCount(text) >= 2 ? GameFileText(text, 2) : QString();
-    }
+    // A line that ends before a text field has none (the field's "Error"
+    // would not fit the column).
+    const int fieldCount = GameFileFieldCount(text);
+    const auto textField = [&](int n) { return fieldCount >= n ? GameFileText(text, n) : QString(); };
+    s.playNoText = textField(2);
+    s.playNo = teamB ? QString::number(GameFileNumber(text, 2)) : s.playNoText;
+    s.surname = textField(3).left(50);
+    s.firstName = textField(4).left(50);
     TavrixStats counted;
     for (int i = 0; i < int(TavrixStatColumns.size()); ++i)
         counted[TavrixStatColumns[i]] = GameFileNumber(text, 5 + i);
@@ -299,6 +300,7 @@ TavrixGame ReadTavrixGameFile(const QByteArray &bytes)
     const int results = at[0];
     g.resultsLine = results + 2;
     const QString r = lineAt(results + 1);
+    g.resultsFields = GameFileFieldCount(r);
     g.scoreA = GameFileNumber(r, 1);
     g.scoreB = GameFileNumber(r, 2);
     g.extraPeriods = GameFileNumber(r, 11);

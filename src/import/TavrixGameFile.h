@@ -120,6 +120,8 @@ struct TavrixStatLine
     int identifier = 0;       // field 1 as a whole number
     bool teamTotal = false;   // identifier 5
     QString playNo;           // team A: the text as it stands; team B: its whole number's text
+    QString playNoText;       // field 2 as it stands, on either side (empty when the line has none)
+    QString surname, firstName;   // fields 3 and 4, up to 50 characters (empty when missing)
     bool started = false;     // minutes above 0
     TavrixStats stats;        // the counted columns and the derived ones
 };
@@ -132,6 +134,7 @@ struct TavrixGame
     QString teamA, teamB;     // the alternate identifiers (trimmed; empty when the line has no ";")
     int teamALine = 0, teamBLine = 0;
     int resultsLine = 0;
+    int resultsFields = 0;    // the number of fields of the results line
     int scoreA = 0, scoreB = 0;   // -999: the file carries no valid score
     int extraPeriods = 0;     // as the file says (0 to 4 accepted, see TavrixResultsProblem)
     // Points of period p (1 to 4 + extra periods, when that is accepted) at

@@ -116,6 +116,18 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
              {playerId, teamId, compId});
 }
 
+void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId)
+{
+    exec(tr,
+         QStringLiteral("Merge into SeasonStats s using (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID from GamePlayers g "
+                        "join Matches m on m.Match_ID=g.MatchID where g.MatchID=? and g.PlayerID>0 union Select "
+                        "i.Player_ID,i.Team_ID,m.Comp_ID from PlayerInnings i join Matches m on m.Match_ID=i.Match_ID "
+                        "where i.Match_ID=? and i.Player_ID>0) x on s.PlayerID=x.PlayerID and s.TeamID=x.TeamID and "
+                        "s.CompID=x.Comp_ID when matched then update set NeedsRebuild='T' when not matched then insert "
+                        "(PlayerID,TeamID,CompID,NeedsRebuild) values (x.PlayerID,x.TeamID,x.Comp_ID,'T')"),
+         {matchId, matchId});
+}
+
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
 {
     if (scalar(tr,

@@ -42,6 +42,13 @@ QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, in
 // rebuilding (the member's season and master record marked a player too).
 void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int playerId, int compId, int seasonId);
 
+// Flags the season statistics of every member in the match's line-ups
+// (GamePlayers and PlayerInnings) for rebuilding, adding the rows that do not
+// exist yet; team-total rows (no member) are left out. An import calls it
+// before it clears the line-ups (so a player who drops out is rebuilt too)
+// and after it writes them (so a rebuild of the match takes every player).
+void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId);
+
 // Adds a game role unless the player already holds it in the match (true
 // when added).
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode);

@@ -241,6 +241,33 @@ TEST_F(GameImporterTest, PlayerStatisticsRegistrationsVotesAndRejections)
     EXPECT_TRUE(log.contains(QString::fromUtf8("Sam Ray has been registered to Lions in the game")));
 }
 
+TEST_F(GameImporterTest, ThePlayersSeasonStatisticsCountTheImportedGame)
+{
+    // Members without a season row yet, one whose row was built before this
+    // game (and so is not flagged), and one who drops out of the game on the
+    // second import.
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, NEEDSREBUILD) values (?, ?, ?, 0, 'F')",
+         {player(Lions, 2), Lions, Football});
+    const auto playersOf = [&](const QList<int> &ids) {
+        QStringList lines = {QStringLiteral("TeamID\tPlayerID\tStarted\tG")};
+        for (int id : ids)
+            lines << QStringLiteral("%1\t%2\t\"T\"\t1").arg(id / 10).arg(id);
+        return lines;
+    };
+    const QString seasons = "select PLAYERID, TEAMID, GAMESPLAYED, NEEDSREBUILD from SEASONSTATS where COMPID=? "
+                            "order by 1";
+    importFile(writeFile("first.txt",
+                         footballFile(basicTeams(), playersOf({player(Lions, 1), player(Lions, 2), player(Tigers, 1)}))));
+    EXPECT_EQ(rows(seasons, {Football}).join(' '),
+              QStringLiteral("%1|%2|1|F %3|%2|1|F %4|%5|1|F")
+                  .arg(player(Lions, 1)).arg(Lions).arg(player(Lions, 2)).arg(player(Tigers, 1)).arg(Tigers));
+
+    // Imported again without the Tigers' player: his row goes with his only game.
+    importFile(writeFile("second.txt", footballFile(basicTeams(), playersOf({player(Lions, 1), player(Lions, 2)}))));
+    EXPECT_EQ(rows(seasons, {Football}).join(' '),
+              QStringLiteral("%1|%2|1|F %3|%2|1|F").arg(player(Lions, 1)).arg(Lions).arg(player(Lions, 2)));
+}
+
 TEST_F(GameImporterTest, ACalculatedStatisticGivenInTheFileIsKept)
 {
     exec("update STATCODES set CALCULATED='T', SEASONSTATSQL='STAT7*6+STAT8' where SPORTID=1 and CODETYPE=-4 and "

@@ -3,6 +3,7 @@
 #include "GameDefinitionFixture.h"
 
 #include "import/GameDefinitionWriter.h"
+#include "import/TavrixGameFile.h"
 #include "import/forms/GameImporterForm.h"
 
 #include <QLabel>
@@ -52,6 +53,22 @@ TEST_F(GameImporterFormTest, FilesAreListedOnceWithTheirMatchOrWhyNot)
     EXPECT_EQ(cell(form, 1, TGameImporterForm::MatchIdColumn), "6101");
     EXPECT_EQ(form.countLabel()->text(), "2 import files");
 
+    // A federation result file is listed with the match of its teams' codes and date.
+    exec("update TEAMS set ALTERNATE_ID='L1' where TEAM_ID=?", {Lions});
+    exec("update TEAMS set ALTERNATE_ID='T2' where TEAM_ID=?", {Tigers});
+    const QList<QByteArray> lines = {"[TavrixGameContext]", "2024/05/04", "L1;Lions", "T2;Tigers", "",
+                                     "[TavrixGameResults]", "70;50", "", "[TavrixStatisticTeamA]", "", "",
+                                     "[TavrixStatisticTeamB]", "", ""};
+    const QString federation = writeFile(
+        "federation.Tavrix", import::JoinGameFileLines(lines) + import::GameFileChecksum(lines).toLatin1());
+    form.AddFiles({federation});
+    EXPECT_EQ(cell(form, 2, TGameImporterForm::MatchColumn),
+              "6101 Lions vs Tigers (Premier League) played on 04/05/2024");
+    EXPECT_EQ(form.importableCount(), 2);
+    form.fileGrid()->selectRow(2);
+    script.answer(ui::Button::Yes, "remove the 1 selected import file(s)");
+    form.btnDeleteClick();
+
     // Delete with nothing selected: said, nothing removed.
     form.fileGrid()->clearSelection();
     form.btnDeleteClick();
@@ -98,6 +115,10 @@ TEST_F(GameImporterFormTest, AWrittenFileImportsBackThroughTheWindow)
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(result(), before);
     EXPECT_TRUE(cell(form, 0, TGameImporterForm::HistoryColumn).startsWith("Imported at "));
+    // The player's season statistics count the imported game.
+    EXPECT_EQ(rows("select GAMESPLAYED from SEASONSTATS where PLAYERID=? and TEAMID=? and COMPID=?",
+                   {player(Lions, 1), Lions, Football}),
+              QStringList{"1"});
     EXPECT_TRUE(QFileInfo(form.lastLogFile()).isFile());
     EXPECT_TRUE(form.lastLogFile().startsWith(folder.path()));
 }

@@ -242,6 +242,9 @@ TEST_F(TavrixGameTest, ExportsTheGoldenFileAndImportsItBack)
     // Registrations: reactivated keeping their number, or added with the file's.
     EXPECT_EQ(rows("select PLAYER_ID, PLAYNO, RECSTATUS from REGPLAY where PLAYER_ID in (1001, 2005)"),
               (QStringList{"1001|99|1", "2005|10|1"}));
+    // The rebuild that follows counts the game for every player of it.
+    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=? and GAMESPLAYED=1 and NEEDSREBUILD='F'", {Comp}),
+              10);
 
     // The same file again: the already-played question first, then the same rows.
     const QStringList before = snapshot();
