@@ -154,11 +154,9 @@ bool TLiveScoring::exchange(LiveRequestKind kind, const QByteArray &body, bool u
     request.proxy = proxy_;
     request.maxAuthRetries = 1; // a proxy asking for credentials gets them once
 
-    const LivePostOutcome outcome = PostWhileLive(ctx_.profile.URL, request, ctx_.http, [&] {
-        if (ctx_.status)
-            ctx_.status->ProcessEvents();
-        return !keepWaiting || keepWaiting();
-    });
+    // the wait runs the window's events itself
+    const LivePostOutcome outcome =
+        PostWhileLive(ctx_.profile.URL, request, ctx_.http, [&] { return !keepWaiting || keepWaiting(); });
     if (outcome.abandoned) {
         replyFailed_ = true;
         lastError_ = outcome.result.error;
