@@ -209,7 +209,7 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
         return q;
     };
 
-    QString text;
+    QByteArray text; // written as UTF-8, so that the declaration names it
     QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
@@ -527,7 +527,7 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
     xml.writeEndElement(); // TournamentList
     xml.writeEndElement(); // ImportData
     xml.writeEndDocument();
-    Document = text;
+    Document = QString::fromUtf8(text);
 }
 
 } // namespace pennant::sync
