@@ -5,6 +5,7 @@
 #include "PlaytraceFixture.h"
 
 #include "sync/LiveScoring.h"
+#include "sync/SyncEncoders.h"
 
 #include <PythonPeer.h>
 #include <ScratchSettings.h>
@@ -337,4 +338,64 @@ TEST_F(LiveScoringTest, AnIncompleteProfileStopsBeforeAnything)
     EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Not all configuration values have been set."));
     EXPECT_TRUE(receivedBodies("SET").isEmpty());
     EXPECT_TRUE(buttonsEnabled.isEmpty());
+}
+
+TEST_F(LiveScoringTest, Tavrix3on3SetKeepsACopyAndSavesAnAcceptedReply)
+{
+    SyncProfile().UserName = "eastern";
+    SyncProfile().Password = "s3cret!pw";
+    const struct Case {
+        const char *name;
+        const char *reply;
+        bool cancel;           // the user cancels while the peer says nothing
+        bool accepted;
+        const char *message;   // the message box shown, if any
+    } cases[] = {
+        {"accepted", "<ImportData><AthleteList/></ImportData>", false, true, nullptr},
+        {"refused", "<Error>Invalid login</Error>", false, false, nullptr},
+        {"server error", "STATUS 500\n", false, false,
+         "The Tavrix 3x3 Fieldhouse sync has failed to complete due to an unknown error. Please try again later."},
+        {"cancelled", "STALL", true, false, "The Tavrix 3x3 Fieldhouse sync was cancelled at the user's request"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        script("3x3", c.reply);
+        status.onProgress = [&](const QString &) {
+            if (c.cancel) {
+                synchronising = false;
+                cancelled = true;
+            }
+        };
+        for (const QString &f : QDir(importFolder).entryList({"Tavrix3x3Sync *"}))
+            QFile::remove(importFolder + "/" + f);
+        TLiveScoring live(ctx);
+        QString replyFile;
+        EXPECT_EQ(live.SendLiveGame(Tavrix3on3Kind, {}, replyFile), c.accepted);
+        EXPECT_FALSE(synchronising);
+        const QStringList saved = QDir(importFolder).entryList({"Tavrix3x3Sync *.xml"});
+        if (c.accepted) {
+            ASSERT_EQ(saved.size(), 1);
+            EXPECT_EQ(replyFile, importFolder + "/" + saved[0]);
+            EXPECT_EQ(readAll(replyFile), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ImportData><AthleteList/></ImportData>");
+        } else {
+            EXPECT_TRUE(saved.isEmpty());
+            EXPECT_TRUE(replyFile.isEmpty());
+        }
+        if (c.message) {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, c.message);
+        } else {
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        }
+        // the body is the one encoded field; the kept copy and the log show no digest
+        const QByteArray copy = readAll(live.UploadFileName());
+        EXPECT_TRUE(copy.startsWith("<?xml"));
+        EXPECT_TRUE(copy.contains("Password=\"********\""));
+        EXPECT_FALSE(log().contains(MD5Text("s3cret!pw").toLower()));
+    }
+    const QList<QByteArray> bodies = receivedBodies("3x3");
+    ASSERT_FALSE(bodies.isEmpty());
+    EXPECT_TRUE(bodies[0].startsWith("data=<?xml%20version%3D\"1.0\"%20encoding%3D\"UTF-8\"?>"));
+    EXPECT_TRUE(bodies[0].contains("Password%3D\"" + MD5Text("s3cret!pw").toLower().toLatin1() + "\""));
 }
