@@ -78,6 +78,7 @@ TEST_F(PTXTYXFrameTest, EachKindShowsItsColumnsAndItsMenuItems)
         SCOPED_TRACE(c.kind);
         auto f = frame(c.kind);
         f->show();
+        f->grab().save(QStringLiteral(PLAYTRACE_ACTUAL_DIR "/upload_flags_kind%1.png").arg(c.kind));
         EXPECT_EQ(shownItems(*f), c.items);
         EXPECT_EQ(f->CompetitionGridGameView()->isVisible(), c.matchesShown);
         if (c.matchesShown) {
