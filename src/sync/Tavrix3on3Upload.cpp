@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "sync/SyncEncoders.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -189,9 +190,12 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
             .arg(InterfaceLanguageCode());
     s.poolGames = s.make(games.arg(QStringLiteral("and m.groupno=:g")));
     s.roundGames = s.make(games.arg(QStringLiteral("and m.GroupNo=:g and m.RoundNo=:r")));
+    // the starters of all games of a competition at once
     s.starters = s.make(QStringLiteral(
-        "Select PlayerID as Player_ID, PlayNo from GamePlayers where MatchID=:M and TeamID=:T and Started='T' "
-        "order by PlayerID"));
+        "Select g.MatchID, g.TeamID, g.PlayerID as Player_ID, g.PlayNo from GamePlayers g "
+        "join Matches m on m.Match_ID=g.MatchID where m.Comp_ID=:C and m.Recstatus=1 and g.Started='T' "
+        "order by g.MatchID, g.TeamID, g.PlayerID"));
+    QHash<std::pair<int, int>, QList<std::pair<QString, QString>>> starters; // (match, team) -> (member, number)
 
     const auto changed = [this](const db::Query &q, const QString &idColumn, std::initializer_list<const char *> stamps) {
         if (fullData_ || q.asString(idColumn).isEmpty())
@@ -315,6 +319,7 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
     xml.writeEndElement();
 
     // tournaments
+    const QString timeZone = QStringLiteral("UTC") + UtcOffsetText();
     const auto writeGame = [&](db::Query &g) {
         if (!changed(g, QStringLiteral("TavrixID"), {"MatchUpdate"}))
             return;
@@ -338,7 +343,7 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
         attr("StartDateTime", dateTimeText(date, g.asTime("Match_Time")));
         attr("EndDateTime", dateTimeText(date, g.asTime("Endtime")));
         attr("Court", g.asInt("Court") == 0 ? QString() : g.asString("Court"));
-        attr("TimeZone", QStringLiteral("UTC") + UtcOffsetText());
+        attr("TimeZone", timeZone);
         attr("Status", played ? QStringLiteral("Official") : QStringLiteral("Scheduled"));
         const struct {
             const char *element;
@@ -357,12 +362,10 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
             xml.writeEndElement();
             xml.writeStartElement(QStringLiteral("Participants"));
             attr("ImportType", QStringLiteral("UPDATE"));
-            s.starters->setParam(QStringLiteral("M"), g.asInt("Match_ID"));
-            s.starters->setParam(QStringLiteral("T"), side.team);
-            for (db::Query &p = run(*s.starters); !p.eof(); p.next()) {
+            for (const auto &[member, number] : starters.value({g.asInt("Match_ID"), side.team})) {
                 xml.writeStartElement(QStringLiteral("AthleteStats"));
-                attr("AthleteCode", p.asString("Player_ID"));
-                attr("Order", p.asString("PlayNo"));
+                attr("AthleteCode", member);
+                attr("Order", number);
                 xml.writeEndElement();
             }
             xml.writeEndElement();
@@ -406,6 +409,10 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
         for (db::Query &c = run(*s.categories); !c.eof(); c.next()) {
             const int compId = c.asInt("Comp_ID");
             const int style = c.asInt("CompStyle");
+            starters.clear();
+            s.starters->setParam(QStringLiteral("C"), compId);
+            for (db::Query &p = run(*s.starters); !p.eof(); p.next())
+                starters[{p.asInt("MatchID"), p.asInt("TeamID")}] << std::pair{p.asString("Player_ID"), p.asString("PlayNo")};
             const QString importType = ImportTypeFor(c.asInt("Recstatus"));
             const QString registration = c.asString("RegistrationType");
             xml.writeStartElement(QStringLiteral("Category"));
