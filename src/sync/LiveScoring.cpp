@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
@@ -259,6 +262,14 @@ bool TLiveScoring::SendLiveGame(int kind, const LiveMatchRow &match, QString &re
     log(QStringLiteral("Connecting to Tavrix..."), true);
     log(QString::fromLatin1(Tavrix3on3SetBody(masked)));
     statusLine(QStringLiteral("Please be patient while your Tavrix 3x3 fieldhouse data is uploaded..."));
+    // the busy pointer until the exchange ends
+    const bool windowed = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (windowed)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    const auto restoreCursor = qScopeGuard([windowed] {
+        if (windowed)
+            QGuiApplication::restoreOverrideCursor();
+    });
 
     int dots = 0;
     const auto stillSynchronising = [&] {
