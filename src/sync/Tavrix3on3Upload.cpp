@@ -231,18 +231,23 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
         xml.writeAttribute(QString::fromLatin1(name), value);
     };
 
+    // the attributes athletes and officials begin with
+    const auto writePerson = [&attr](const db::Query &q, const QString &status) {
+        attr("ImportType", ImportTypeFor(q.asInt("Recstatus")));
+        attr("Tavrix_ID", q.asString("TavrixID"));
+        attr("Code", q.asString("Player_ID"));
+        attr("Status", status);
+        attr("GivenName", q.asString("First_Name"));
+        attr("FamilyName", q.asString("Surname"));
+    };
+
     // athletes
     xml.writeStartElement(QStringLiteral("AthleteList"));
     for (db::Query &q = run(*s.athletes); !q.eof(); q.next()) {
         if (!changed(q, QStringLiteral("TavrixID"), {"PlayerUpdate", "RegPlayUpdate"}))
             continue;
         xml.writeStartElement(QStringLiteral("Athlete"));
-        attr("ImportType", ImportTypeFor(q.asInt("Recstatus")));
-        attr("Tavrix_ID", q.asString("TavrixID"));
-        attr("Code", q.asString("Player_ID"));
-        attr("Status", QStringLiteral("Accred"));
-        attr("GivenName", q.asString("First_Name"));
-        attr("FamilyName", q.asString("Surname"));
+        writePerson(q, QStringLiteral("Accred"));
         attr("PrintName", q.asString("Surname") + QLatin1Char(' ') + q.asString("First_Name"));
         attr("PrintInitialName", {});
         attr("TVName", {});
@@ -265,12 +270,7 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
     xml.writeStartElement(QStringLiteral("OfficialList"));
     for (db::Query &q = run(*s.officials); !q.eof(); q.next()) {
         xml.writeStartElement(QStringLiteral("Official"));
-        attr("ImportType", ImportTypeFor(q.asInt("Recstatus")));
-        attr("Tavrix_ID", q.asString("TavrixID"));
-        attr("Code", q.asString("Player_ID"));
-        attr("Status", QStringLiteral("ACCRED"));
-        attr("GivenName", q.asString("First_Name"));
-        attr("FamilyName", q.asString("Surname"));
+        writePerson(q, QStringLiteral("ACCRED"));
         attr("Gender", q.asString("Sex"));
         attr("Nationality", q.asString("Nationality"));
         attr("BirthDate", q.isNull("Date_of_Birth") ? QString()
