@@ -347,7 +347,7 @@ QString PlaytraceUploadSelect()
         "join Grounds g on g.Ground_ID=m.Ground_ID "
         "left outer join RoundDesc r on r.CompID=m.Comp_ID and r.GroupNo=m.GroupNo and r.RoundNo=m.RoundNo "
         "left outer join Seasons s on s.Season_ID=c.Season_ID_New "
-        "where m.Team_1>0 and m.Team_2>0 and m.UploadtoPTX='T' and m.Imported2='F' "
+        "where m.Recstatus=1 and m.Team_1>0 and m.Team_2>0 and m.UploadtoPTX='T' and m.Imported2='F' "
         "and m.Match_Date between :FROMDATE and :TODATE "
         "order by m.Match_Date, m.Match_Time, m.Match_ID");
 }

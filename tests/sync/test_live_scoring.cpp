@@ -264,13 +264,14 @@ TEST_F(LiveScoringTest, RunUploadsTodaysFlaggedMatchesAndRequestsTheirGames)
     RunPlaytraceExchange(ctx);
 
     const QList<QByteArray> sets = receivedBodies("SET");
-    ASSERT_EQ(sets.size(), 6) << "five current matches and the deleted one";
+    ASSERT_EQ(sets.size(), 5) << "the five current matches; not the deleted one";
     for (const QByteArray &body : sets)
         EXPECT_TRUE(body.contains("\r\nVenueID:5\r\n"));
-    EXPECT_EQ(scalar("select count(*) from Matches where PTXMatchKey='PK' and UploadedtoPTX is not null").toInt(), 5);
+    EXPECT_EQ(scalar("select count(*) from Matches where PTXMatchKey='PK' and UploadedtoPTX is not null").toInt(), 4);
+    EXPECT_EQ(scalar("select count(*) from Matches where Match_ID=1239 and UploadedtoPTX is null").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from Matches where Match_ID=1240 and UploadedtoPTX is null").toInt(), 1);
-    EXPECT_TRUE(status.lines.contains("5 games have been successfully uploaded to Playtrace"));
-    EXPECT_EQ(status.progress.value(0), "  1 of 6");
+    EXPECT_TRUE(status.lines.contains("4 games have been successfully uploaded to Playtrace")) << "one VALIDATED";
+    EXPECT_EQ(status.progress.value(0), "  1 of 5");
     EXPECT_EQ(receivedBodies("GET").size(), 5);
     EXPECT_TRUE(status.lines.contains("0 games have been imported from Playtrace"));
     EXPECT_EQ(scalar("select count(*) from KBYUploaderProfiles where ProfileID=4 and LastSyncTime is not null").toInt(), 1);
