@@ -49,7 +49,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         {QStringLiteral("TKestrelbyForm::SetHistoryWindow"), QStringLiteral("the synchronisation log of the uploader")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(4)"), QStringLiteral("the Playtrace exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(6)"), QStringLiteral("the data warehouse synchronisation")},
         // The windows other windows open.

@@ -14,6 +14,7 @@
 #include "app/ImportWindows.h"
 #include "app/LadderDesignWindows.h"
 #include "app/LadderViewWindows.h"
+#include "app/LiveScoringCommands.h"
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
@@ -88,6 +89,7 @@ const QList<InstallStep> &steps()
         {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallSyncWindows", InstallSyncWindows},
         {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
+        {"InstallLiveScoringExchanges", InstallLiveScoringExchanges},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

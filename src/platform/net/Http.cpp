@@ -115,7 +115,7 @@ TransferResult downloadFile(const QString &url, const QString &localPath, const 
 {
     Easy easy;
     if (!easy)
-        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer"), TransferFailure::Other};
     QSaveFile out(localPath);
     if (!out.open(QIODevice::WriteOnly)) {
         TransferResult r;
@@ -160,7 +160,7 @@ TransferResult transferInMemory(const QString &url, const HttpOptions &options, 
 {
     Easy easy;
     if (!easy)
-        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+        return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer"), TransferFailure::Other};
     ctx.curl = easy.get();
     const QByteArray u = url.toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
@@ -202,6 +202,27 @@ size_t onPostData(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
+TransferFailure failureKind(CURLcode code, bool stopped)
+{
+    if (stopped)
+        return TransferFailure::Stopped;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return TransferFailure::HostUnreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferFailure::TimedOut;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return TransferFailure::ConnectionLost;
+    default:
+        return TransferFailure::Other;
+    }
+}
+
 int onPostProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto *ctx = static_cast<PostContext *>(user);
@@ -234,7 +255,7 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
         received.clear();
         Easy easy;
         if (!easy)
-            return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer")};
+            return TransferResult{false, 0, 0, -1, false, QStringLiteral("Cannot start a transfer"), TransferFailure::Other};
         CURL *c = easy.get();
         const QByteArray u = url.toUtf8();
         const QByteArray agent = options.userAgent.toUtf8();
@@ -297,6 +318,7 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
         if (code != CURLE_OK) {
             const QString why = ctx.stopped ? QStringLiteral("the transfer was stopped") : easy.errorText(code);
             r.error = QStringLiteral("Cannot post to %1: %2").arg(url, why);
+            r.failure = failureKind(code, ctx.stopped);
             break;
         }
         if (r.status >= 400) {

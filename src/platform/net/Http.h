@@ -26,6 +26,16 @@ struct HttpOptions
     int stalledSeconds = 60;   // give up when nothing arrives for this long; 0: never
 };
 
+// What kind of failure ended a transfer.
+enum class TransferFailure {
+    None,
+    HostUnreachable,   // the name did not resolve or nobody accepted the connection
+    TimedOut,          // a time limit or the stall limit ran out
+    ConnectionLost,    // the connection broke or the answer was cut off
+    Stopped,           // the progress callback stopped it
+    Other,             // anything else (see error)
+};
+
 struct TransferResult
 {
     bool ok = false;
@@ -34,6 +44,7 @@ struct TransferResult
     qint64 reportedSize = -1; // the size the server reported (Content-Length); -1 when it gave none
     bool stopped = false;     // the progress callback stopped the transfer
     QString error;            // what went wrong, naming the address; empty on success
+    TransferFailure failure = TransferFailure::None; // set by post() when the transfer itself failed
 };
 
 // The address of `fileName` in the web folder `folderUrl`: the name is percent-encoded (a blank

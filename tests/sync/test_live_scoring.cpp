@@ -1,0 +1,402 @@
+// The live-scoring exchanges against a Python peer standing in for the
+// services (peers/live_peer.py): what goes over the wire, what a reply or a
+// transport failure leaves in the log, the status console and the import
+// folder, the proxy's credentials, and whole Playtrace runs.
+#include "PlaytraceFixture.h"
+
+#include "sync/LiveScoring.h"
+#include "sync/SyncEncoders.h"
+
+#include <PythonPeer.h>
+#include <ScratchSettings.h>
+
+#include "core/WorkstationSettings.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/settings/SecretStore.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace pennant;
+using namespace pennant::sync;
+
+namespace {
+
+class RecordingStatus : public UploaderStatusSink
+{
+public:
+    void AddStatusLine(bool, bool, const QString &text, int) override { lines << text; }
+    void SetLastLineProgress(int, const QString &text) override
+    {
+        progress << text;
+        if (onProgress)
+            onProgress(text);
+    }
+    QStringList lines, progress;
+    std::function<void(const QString &)> onProgress;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class LiveScoringTest : public pennant::testing::PlaytraceTest
+{
+protected:
+    LiveScoringTest() : useDialogs(dialogs)
+    {
+        scenario = folder.filePath("peer");
+        importFolder = folder.filePath("import");
+        exportFolder2 = folder.filePath("export");
+        for (const QString &d : {scenario, importFolder, exportFolder2})
+            QDir().mkpath(d);
+        EXPECT_TRUE(peer.startScript(SYNC_PEERS_DIR "/live_peer.py", {scenario}));
+
+        ctx.connection = &conn();
+        ctx.status = &status;
+        ctx.profile.URL = peer.url("live");
+        ctx.profile.UserName = "eastern";
+        ctx.profile.Password = "s3cret!pw";
+        ctx.profile.Kind = PlaytraceKind;
+        ctx.profile.SettingsComplete = true;
+        ctx.profile.LogFileName = folder.filePath("exchange.log");
+        ctx.profileId = 4;
+        ctx.importFolder = importFolder;
+        ctx.exportFolder = exportFolder2;
+        ctx.http.stalledSeconds = 1;
+        ctx.proxy = [] { return net::HttpProxy{}; };
+        ctx.synchronising = [this] { return synchronising; };
+        ctx.setSynchronising = [this](bool on) { synchronising = on; };
+        ctx.cancelled = [this] { return cancelled; };
+        ctx.setCancelled = [this](bool on) { cancelled = on; };
+        ctx.enableButtons = [this](bool on) { buttonsEnabled << on; };
+        exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+             "values (4, 'Playtrace', 4, 'T')");
+    }
+
+    void script(const QString &name, const QByteArray &reply) { writeAll(scenario + "/" + name + ".txt", reply); }
+    // The bodies the peer received, in order.
+    QList<QByteArray> receivedBodies(const QString &action)
+    {
+        QStringList names = QDir(scenario).entryList({"received-*-" + action + ".txt"}, QDir::Files);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.section('-', 1, 1).toInt() < b.section('-', 1, 1).toInt();
+        });
+        QList<QByteArray> bodies;
+        for (const QString &n : names)
+            bodies << readAll(scenario + "/" + n);
+        return bodies;
+    }
+    QString log() { return QString::fromLatin1(readAll(ctx.profile.LogFileName)); }
+
+    LiveMatchRow row(int matchId)
+    {
+        LiveMatchRow m;
+        m.Match_ID = matchId;
+        m.Match_Date = QDate(2025, 3, 10);
+        m.Match_Time = QTime(19, 30);
+        m.CompOnlineID = 88;
+        m.VenueOnlineID = 40;
+        return m;
+    }
+
+    // Matches 1234 to 1238 flagged for Playtrace and dated today.
+    void flagFiveForToday()
+    {
+        exec("update Matches set UploadtoPTX='T', Imported2='F', Match_Date=? where Match_ID between 1234 and 1238",
+             {QDate::currentDate()});
+    }
+
+    test::ScratchSettings scratch;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs;
+    QTemporaryDir folder;
+    QString scenario, importFolder, exportFolder2;
+    pennant::testing::PythonPeer peer;
+    RecordingStatus status;
+    LiveScoringContext ctx;
+    bool synchronising = false, cancelled = false;
+    QList<bool> buttonsEnabled;
+};
+
+} // namespace
+
+TEST_F(LiveScoringTest, SetGetAndConfigTravelAsFormPostsAndTheirRepliesAreStored)
+{
+    script("SET", "RESPONSE : VALID\r\nMATCHKEY : PTX-1234\r\n");
+    script("CONFIG", "response:valid");
+    script("GET", "NumberMatches: 2\r\n####Data_START####\r\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                  "<ptxg1234 no=\"1234\">\r\n</ptxg1234>\r\n####Data_END####\r\n");
+    TLiveScoring live(ctx);
+
+    QString key;
+    ASSERT_TRUE(live.SendLiveGame(PlaytraceKind, row(MatchID), key)) << live.LastError().toStdString();
+    EXPECT_EQ(key, "PTX-1234");
+    ctx.profile.SetupKey = "KEY-7";
+    EXPECT_TRUE(live.SendLiveSetupKey());
+    EXPECT_TRUE(live.RequestLiveGame(row(MatchID), folder.filePath("requests.log")));
+
+    const QList<QByteArray> sets = receivedBodies("SET");
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_TRUE(sets[0].startsWith("\r\nUsername:eastern\r\nPassword:s3cret!pw\r\nAction:SET\r\nType:PTX\r\n"
+                                   "MatchID:1234\r\nVenueID:40\r\n"));
+    EXPECT_TRUE(sets[0].contains("\r\n####Data_START####\r\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ptxg1234"));
+    EXPECT_TRUE(sets[0].endsWith("\r\n####Data_END####"));
+    EXPECT_EQ(receivedBodies("CONFIG").value(0), LiveConfigMessage("eastern", "s3cret!pw", "KEY-7"));
+    EXPECT_EQ(receivedBodies("GET").value(0), LiveGetMessage("eastern", "s3cret!pw", row(MatchID)));
+    for (const QString &type : QDir(scenario).entryList({"*.type"}))
+        EXPECT_EQ(readAll(scenario + "/" + type), "application/x-www-form-urlencoded") << type.toStdString();
+
+    // two lines: the declaration is dropped
+    EXPECT_EQ(readAll(TLiveScoring::GameFileName(importFolder, MatchID)), "<ptxg1234 no=\"1234\">\r\n</ptxg1234>\r\n");
+    // the logs keep the requests and replies, never the password
+    EXPECT_TRUE(log().contains("MATCHKEY : PTX-1234"));
+    EXPECT_TRUE(log().contains("Connecting to Kestrelby..."));
+    EXPECT_TRUE(log().contains("Password:********"));
+    EXPECT_FALSE(log().contains("s3cret"));
+    EXPECT_FALSE(readAll(folder.filePath("requests.log")).contains("s3cret"));
+}
+
+TEST_F(LiveScoringTest, RefusedRepliesAndTransportFailuresShowTheirEventAndWriteNothing)
+{
+    const int closedPort = pennant::testing::PythonPeer::freePort();
+    const struct Case {
+        const char *name;
+        const char *reply;       // the GET reply script
+        bool unreachable;
+        QStringList shown;       // the status lines expected, in order
+    } cases[] = {
+        {"404", "STATUS 404\n<html>Not here</html>", false, {"<html>Not here</html>", "404: Document not found"}},
+        {"500", "STATUS 500\n", false, {"500: CGI script failed"}},
+        {"503", "STATUS 503\nBusy", false, {"Busy", "503"}},
+        {"unreachable", "", true, {"Host Unreachable"}},
+        {"stalled", "STALL", false, {"Wait Timeout Expired"}},
+        {"cut off", "TRUNCATE\nNumberMatches:1\r\n####Data_START####\r\n<g>", false, {"Connection with remote host lost"}},
+        {"dropped", "DROP", false, {"Connection with remote host lost"}},
+        {"non-XML block", "NumberMatches:1\r\n####Data_START####\r\nSorry, try later\r\n####Data_END####", false,
+         {"The game data returned for match 1234 is not an XML document"}},
+        {"no end marker", "NumberMatches:1\r\n####Data_START####\r\n<g/>\r\n", false,
+         {"The reply for match 1234 holds no game data"}},
+        {"no match", "NumberMatches:0\r\n####Data_START####\r\n<g/>\r\n####Data_END####", false, {}},
+        {"empty", "", false, {}},
+    };
+    const QString gameFile = TLiveScoring::GameFileName(importFolder, MatchID);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        status.lines.clear();
+        QFile::remove(ctx.profile.LogFileName);
+        script("GET", c.reply);
+        ctx.profile.URL = c.unreachable ? QStringLiteral("http://127.0.0.1:%1/live").arg(closedPort) : peer.url("live");
+        TLiveScoring live(ctx);
+        EXPECT_FALSE(live.RequestLiveGame(row(MatchID), {}));
+        EXPECT_FALSE(QFile::exists(gameFile));
+        ASSERT_EQ(status.lines.size(), c.shown.size()) << status.lines.join(" | ").toStdString();
+        for (int i = 0; i < c.shown.size(); ++i) {
+            EXPECT_TRUE(status.lines[i].startsWith(c.shown[i])) << status.lines[i].toStdString();
+            EXPECT_TRUE(log().contains(c.shown[i]));
+        }
+    }
+    // an empty answer to a SET: false, and the done handling logs nothing
+    script("SET", "");
+    QFile::remove(ctx.profile.LogFileName);
+    ctx.profile.URL = peer.url("live");
+    TLiveScoring live(ctx);
+    QString key = "old";
+    EXPECT_FALSE(live.SendLiveGame(PlaytraceKind, row(MatchID), key));
+    EXPECT_EQ(key, "");
+    EXPECT_TRUE(log().endsWith("####Data_END####\n") || log().endsWith("####Data_END####\r\n")) << log().right(80).toStdString();
+}
+
+TEST_F(LiveScoringTest, AProxyAskingForCredentialsGetsTheWorkstationsOnce)
+{
+    WriteSetting("Use HTTP Proxy", true, "B", true, LauncherKey);
+    WriteSetting("Proxy Server", "127.0.0.1", "S", true, LauncherKey);
+    WriteSetting("Proxy Port", QString::number(peer.port()), "S", true, LauncherKey);
+    WriteSetting("Proxy UserName", "office", "S", true, LauncherKey);
+    settings::SecretStore::write(ProxyPasswordName, "pa55");
+    writeAll(scenario + "/proxy-credentials.txt", "office:pa55");
+    script("SET", "RESPONSE:VALID\r\nMATCHKEY:K1");
+    ctx.proxy = nullptr; // the workstation's settings
+    ctx.profile.URL = "http://live.scoring.invalid/exchange";
+
+    TLiveScoring live(ctx);
+    QString key;
+    EXPECT_TRUE(live.SendLiveGame(PlaytraceKind, row(MatchID), key)) << live.LastError().toStdString();
+    EXPECT_EQ(key, "K1");
+    const QStringList attempts = QString::fromLatin1(readAll(scenario + "/proxy-attempts.txt")).split('\n', Qt::SkipEmptyParts);
+    // basic credentials go with the request itself
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts[0], "Basic " + QByteArray("office:pa55").toBase64());
+
+    // a refused password is tried once more, then the proxy's refusal is the event
+    settings::SecretStore::write(ProxyPasswordName, "wrong");
+    QFile::remove(scenario + "/proxy-attempts.txt");
+    EXPECT_FALSE(live.SendLiveGame(PlaytraceKind, row(MatchID), key));
+    EXPECT_EQ(QString::fromLatin1(readAll(scenario + "/proxy-attempts.txt")).count('\n'), 2);
+    EXPECT_EQ(status.lines.value(status.lines.size() - 1), "407");
+}
+
+TEST_F(LiveScoringTest, RunUploadsTodaysFlaggedMatchesAndRequestsTheirGames)
+{
+    flagFiveForToday();
+    exec("update Grounds set ExternalOnlineID=5 where Ground_ID=71");
+    exec("update Matches set UploadtoPTX='T', Match_Date=? where Match_ID=1239", {QDate::currentDate()}); // deleted
+    // tomorrow's match waits for a later run when DaysToUpload is 0
+    exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Match_Date, Match_Time, Ground_ID, "
+         "UploadtoPTX, Recstatus) values (1240, 500, 1, 4, 11, 13, ?, '18:00', 71, 'T', 1)",
+         {QDate::currentDate().addDays(1)});
+    script("SET", "RESPONSE:VALID\r\nMATCHKEY:PK");
+    script("SET-2", "RESPONSE:VALIDATED\r\nMATCHKEY:NO");
+    script("GET", "NumberMatches:0");
+    ctx.profile.DaysToUpload = 0;
+
+    RunPlaytraceExchange(ctx);
+
+    const QList<QByteArray> sets = receivedBodies("SET");
+    ASSERT_EQ(sets.size(), 5) << "the five current matches; not the deleted one";
+    for (const QByteArray &body : sets)
+        EXPECT_TRUE(body.contains("\r\nVenueID:5\r\n"));
+    EXPECT_EQ(scalar("select count(*) from Matches where PTXMatchKey='PK' and UploadedtoPTX is not null").toInt(), 4);
+    EXPECT_EQ(scalar("select count(*) from Matches where Match_ID=1239 and UploadedtoPTX is null").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from Matches where Match_ID=1240 and UploadedtoPTX is null").toInt(), 1);
+    EXPECT_TRUE(status.lines.contains("4 games have been successfully uploaded to Playtrace")) << "one VALIDATED";
+    EXPECT_EQ(status.progress.value(0), "  1 of 5");
+    EXPECT_EQ(receivedBodies("GET").size(), 5);
+    EXPECT_TRUE(status.lines.contains("0 games have been imported from Playtrace"));
+    EXPECT_EQ(scalar("select count(*) from KBYUploaderProfiles where ProfileID=4 and LastSyncTime is not null").toInt(), 1);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(buttonsEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(synchronising);
+    EXPECT_TRUE(QFile::exists(importFolder + "/Playtrace"));
+}
+
+TEST_F(LiveScoringTest, RunWithNothingFlaggedSaysSoAndKeepsTheSyncTime)
+{
+    RunPlaytraceExchange(ctx);
+    EXPECT_EQ(status.lines, (QStringList{"There are no current flagged games to be uploaded to Playtrace",
+                                         "There are no current flagged games to be download from Playtrace"}));
+    EXPECT_TRUE(receivedBodies("SET").isEmpty());
+    EXPECT_EQ(scalar("select count(*) from KBYUploaderProfiles where LastSyncTime is not null").toInt(), 0);
+}
+
+TEST_F(LiveScoringTest, CancellingDuringTheUploadSkipsTheDownload)
+{
+    flagFiveForToday();
+    script("SET", "RESPONSE:VALID\r\nMATCHKEY:PK");
+    status.onProgress = [this](const QString &text) {
+        if (text == "  2 of 5") {
+            synchronising = false; // the Close button answered Yes
+            cancelled = true;
+        }
+    };
+    RunPlaytraceExchange(ctx);
+    EXPECT_EQ(receivedBodies("SET").size(), 2) << "the match being sent is finished first";
+    EXPECT_TRUE(receivedBodies("GET").isEmpty());
+    EXPECT_EQ(scalar("select count(*) from KBYUploaderProfiles where LastSyncTime is not null").toInt(), 0);
+}
+
+TEST_F(LiveScoringTest, DownloadImportsFetchedGamesAndRefreshesMissingPlayByPlay)
+{
+    exec("update Matches set UploadtoPTX='T', Imported2='F', Match_Date=? where Match_ID=1235", {QDate(2025, 3, 7)});
+    exec("update Matches set UploadtoPTX='T', Imported2='T' where Match_ID=1237");   // no play-by-play yet
+    exec("update Matches set UploadtoPTX='T', Imported2='F', Locked='T' where Match_ID=1238"); // locked
+    script("GET", "NumberMatches:1\r\n####Data_START####\r\n<ptxg no=\"1\"/>\r\n####Data_END####");
+    QList<std::pair<QString, bool>> imports;
+    ctx.importGame = [&](const QString &file, const QString &, const QString &added, bool playByPlayOnly) {
+        imports << std::pair{QFileInfo(file).fileName(), playByPlayOnly};
+        EXPECT_TRUE(readAll(added).startsWith("New Players added during Playtrace import on "));
+        return file.endsWith("Game_1235.xml");
+    };
+    dialogs.answer(ui::Button::No);
+    dialogs.answer(ui::Button::No);
+
+    RunPlaytraceExchange(ctx);
+
+    EXPECT_EQ(imports, (QList<std::pair<QString, bool>>{{"Game_1235.xml", false}, {"Game_1237.xml", true}}));
+    EXPECT_TRUE(status.lines.contains("1 game has been imported from Playtrace"));
+    EXPECT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(QDir(importFolder + "/Playtrace").entryList({"PTXImportLog *.txt", "PTXNewRegLog *.txt"}).size(), 1)
+        << "the import log is written by the import; the added-members log by the run";
+}
+
+TEST_F(LiveScoringTest, AnIncompleteProfileStopsBeforeAnything)
+{
+    ctx.profile.SettingsComplete = false;
+    flagFiveForToday();
+    RunPlaytraceExchange(ctx);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Not all configuration values have been set."));
+    EXPECT_TRUE(receivedBodies("SET").isEmpty());
+    EXPECT_TRUE(buttonsEnabled.isEmpty());
+}
+
+TEST_F(LiveScoringTest, Tavrix3on3SetKeepsACopyAndSavesAnAcceptedReply)
+{
+    SyncProfile().UserName = "eastern";
+    SyncProfile().Password = "s3cret!pw";
+    const struct Case {
+        const char *name;
+        const char *reply;
+        bool cancel;           // the user cancels while the peer says nothing
+        bool accepted;
+        const char *message;   // the message box shown, if any
+    } cases[] = {
+        {"accepted", "<ImportData><AthleteList/></ImportData>", false, true, nullptr},
+        {"refused", "<Error>Invalid login</Error>", false, false, nullptr},
+        {"server error", "STATUS 500\n", false, false,
+         "The Tavrix 3x3 Fieldhouse sync has failed to complete due to an unknown error. Please try again later."},
+        {"cancelled", "STALL", true, false, "The Tavrix 3x3 Fieldhouse sync was cancelled at the user's request"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        script("3x3", c.reply);
+        status.onProgress = [&](const QString &) {
+            if (c.cancel) {
+                synchronising = false;
+                cancelled = true;
+            }
+        };
+        for (const QString &f : QDir(importFolder).entryList({"Tavrix3x3Sync *"}))
+            QFile::remove(importFolder + "/" + f);
+        TLiveScoring live(ctx);
+        QString replyFile;
+        EXPECT_EQ(live.SendLiveGame(Tavrix3on3Kind, {}, replyFile), c.accepted);
+        EXPECT_FALSE(synchronising);
+        const QStringList saved = QDir(importFolder).entryList({"Tavrix3x3Sync *.xml"});
+        if (c.accepted) {
+            ASSERT_EQ(saved.size(), 1);
+            EXPECT_EQ(replyFile, importFolder + "/" + saved[0]);
+            EXPECT_EQ(readAll(replyFile), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ImportData><AthleteList/></ImportData>");
+        } else {
+            EXPECT_TRUE(saved.isEmpty());
+            EXPECT_TRUE(replyFile.isEmpty());
+        }
+        if (c.message) {
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, c.message);
+        } else {
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        }
+        // the body is the one encoded field; the kept copy and the log show no digest
+        const QByteArray copy = readAll(live.UploadFileName());
+        EXPECT_TRUE(copy.startsWith("<?xml"));
+        EXPECT_TRUE(copy.contains("Password=\"********\""));
+        EXPECT_FALSE(log().contains(MD5Text("s3cret!pw").toLower()));
+    }
+    const QList<QByteArray> bodies = receivedBodies("3x3");
+    ASSERT_FALSE(bodies.isEmpty());
+    EXPECT_TRUE(bodies[0].startsWith("data=<?xml%20version%3D\"1.0\"%20encoding%3D\"UTF-8\"?>"));
+    EXPECT_TRUE(bodies[0].contains("Password%3D\"" + MD5Text("s3cret!pw").toLower().toLatin1() + "\""));
+}
