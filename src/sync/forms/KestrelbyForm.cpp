@@ -13,6 +13,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/settings/SettingsStore.h"
+#include "maintenance/DataManager.h"
+#include "sync/SyncApply.h"
+#include "sync/SyncSections.h"
+#include "sync/UploaderEvents.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -555,6 +560,98 @@ void TKestrelbyForm::CloseButtonClick()
         return;
     }
     ui::Form::reject();
+}
+
+// ------------------------------------------------------------ transfers
+
+void TKestrelbyForm::httpClientWorkBegin(TransferMode mode)
+{
+    if (mode != TransferMode::Receiving)
+        return;
+    if (uploaderType_ == MembershipUploader && RunningSyncStage == SyncStage::Sync) {
+        // The service now works through the changes: say how long that may take.
+        const QStringList notice = WaitNoticeLines(RequestBytes, QGuiApplication::applicationDisplayName());
+        for (const QString &line : notice)
+            AddStatusLine(true, false, line);
+        AddStatusLine(false, false, QStringLiteral("Data Downloaded"));
+    } else if (uploaderType_ == OnlineResultsUploader || uploaderType_ == TallyboardUploader ||
+               uploaderType_ == PlaytraceUploader) {
+        AddStatusLine(false, false, QStringLiteral("Data Downloaded"));
+    }
+}
+
+void TKestrelbyForm::httpClientWork(TransferMode mode, qint64 count)
+{
+    if (uploaderType_ < MembershipUploader || uploaderType_ > Tavrix3on3Uploader)
+        return;
+    ProcessEvents();
+    if (mode == TransferMode::Sending) {
+        SetLastLineProgress(TransferPercent(count, RequestBytes), SendProgressText(count, RequestBytes));
+    } else {
+        SetLastLineProgress(-1, ReceiveProgressText(count));
+        ProcessEvents();
+    }
+}
+
+net::PostProgressCallback TKestrelbyForm::TransferProgress(qint64 requestBytes, SyncStage stage)
+{
+    RequestBytes = requestBytes;
+    RunningSyncStage = stage;
+    return [this, sending = false, receiving = false](const net::PostProgress &p) mutable {
+        if (p.received > 0) {
+            if (!receiving) {
+                receiving = true;
+                httpClientWorkBegin(TransferMode::Receiving);
+            }
+            httpClientWork(TransferMode::Receiving, p.received);
+        } else if (!receiving) {
+            if (!sending) {
+                sending = true;
+                httpClientWorkBegin(TransferMode::Sending);
+            }
+            httpClientWork(TransferMode::Sending, p.sent);
+        }
+        return true;
+    };
+}
+
+// ------------------------------------------------------------ offline file and support
+
+bool TKestrelbyForm::ImportSyncFile(const QString &fileName, int profileId)
+{
+    currentProfile_ = profileId;
+    SyncApplyOptions options;
+    options.status = [this](const QString &line) {
+        AddStatusLine(true, false, line);
+        ProcessEvents();
+    };
+    options.progress = [this](const QString &text) {
+        SetLastLineProgress(-1, text);
+        ProcessEvents();
+    };
+    return sync::ImportSyncFile(conn_, fileName, profileId, options);
+}
+
+void TKestrelbyForm::FormDblClick()
+{
+    const QString program = QCoreApplication::applicationFilePath().toLower();
+    const QString marker = DataManagerEnvironment().developmentMarker.toLower();
+    if (marker.isEmpty() || !program.contains(marker))
+        return;
+    constexpr int Profile = 2;   // the membership synchronisation profile
+    SyncProfileRecord record;
+    LoadSyncProfile(conn_, Profile, record);
+    SyncFileTarget target;
+    target.exportFolder = Globals().ExportFolder;
+    target.attachFileName = record.AttachFileName.isEmpty() ? QStringLiteral("MemberSync Export.txt") : record.AttachFileName;
+    target.status = [this](const QString &line) { AddStatusLine(true, false, line); };
+    GenerateSyncFile(conn_, Profile, QDateTime::currentDateTime().addDays(-100), target);
+}
+
+void TKestrelbyForm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    ui::Form::mouseDoubleClickEvent(event);
+    FormDblClick();
 }
 
 void TKestrelbyForm::reject()

@@ -15,7 +15,9 @@
 #include "ladders/FlaggedLadders.h"
 #include "ladders/SeasonStats.h"
 #include "platform/ui/Form.h"
+#include "platform/net/Http.h"
 #include "sync/CompetitionUpload.h"
+#include "sync/SyncMessage.h"
 #include "sync/UploaderProfile.h"
 
 #include <QTimer>
@@ -75,6 +77,31 @@ public:
     void TimerCloseFormTimer();
     void TimerSyncRestartTimer();
 
+    // The transfer events of the exchanges' HTTP requests. Begin: a request
+    // starts to be sent, or its answer starts to arrive (the answer to the
+    // membership changes brings the advice on how long the service may take,
+    // by RequestBytes); Work: Count bytes have gone or come so far (shown for
+    // uploader types 1 to 5 in the last status line).
+    enum class TransferMode { Sending, Receiving };
+    void httpClientWorkBegin(TransferMode mode);
+    void httpClientWork(TransferMode mode, qint64 count);
+    // The size of the request about to be sent and the stage of the running
+    // membership synchronisation; TransferProgress sets both and gives a
+    // post's progress as the events above.
+    qint64 RequestBytes = 0;
+    sync::SyncStage RunningSyncStage = sync::SyncStage::Pre;
+    net::PostProgressCallback TransferProgress(qint64 requestBytes, sync::SyncStage stage);
+
+    // Applies an offline synchronisation file for a profile as one action
+    // (window in import-file mode): the status lines show the sections, the
+    // log goes beside the file. False when nothing was applied.
+    bool ImportSyncFile(const QString &fileName, int profileId);
+
+    // Support: in a development copy of the program (its path holds the
+    // development marker), a double click writes the change sections of
+    // profile 2 for the last 100 days into the export folder.
+    void FormDblClick();
+
     int CurrentProfile() const { return currentProfile_; }
     int UploaderType() const { return uploaderType_; }
     UploadRunState &RunState() { return state_; }
@@ -109,6 +136,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void reject() override;
 
 private:
