@@ -19,6 +19,7 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <memory>
 
 namespace pennant::sync {
 
@@ -27,40 +28,68 @@ namespace {
 // The date that stands for none (a null date is written as it).
 const QDate NoDate(1899, 12, 30);
 
-// One row of a statement by upper-cased column alias.
+// The columns of a statement by upper-cased alias, read once per execution.
+using ColumnIndex = QHash<QString, int>;
+
+std::shared_ptr<const ColumnIndex> columnIndex(const db::Query &q)
+{
+    auto index = std::make_shared<ColumnIndex>();
+    for (int i = 0; i < q.fieldCount(); ++i)
+        index->insert(q.field(i).name.toUpper(), i);
+    return index;
+}
+
+// One row of a statement by column alias (any case).
 class Row
 {
 public:
     Row() = default;
-    explicit Row(const db::Query &q)
+    Row(const db::Query &q, std::shared_ptr<const ColumnIndex> index) : index_(std::move(index))
     {
+        values_.reserve(q.fieldCount());
+        texts_.reserve(q.fieldCount());
         for (int i = 0; i < q.fieldCount(); ++i) {
-            const QString name = q.field(i).name.toUpper();
-            values_.insert(name, q.asVariant(i));
-            texts_.insert(name, q.isNull(i) ? QString() : q.asString(i));
+            const bool null = q.isNull(i);
+            values_.append(null ? QVariant() : q.asVariant(i));
+            texts_.append(null ? QString() : q.asString(i));
         }
     }
-    bool exists() const { return !values_.isEmpty(); }
+    bool exists() const { return bool(index_); }
     // "col": the column as text, empty when null.
-    QString col(const char *alias) const { return texts_.value(QString::fromLatin1(alias).toUpper()); }
+    QString col(const char *alias) const
+    {
+        const int i = at(alias);
+        return i < 0 ? QString() : texts_.at(i);
+    }
     // "int": the column as an integer, 0 when null.
-    qlonglong integer(const char *alias) const { return values_.value(QString::fromLatin1(alias).toUpper()).toLongLong(); }
+    qlonglong integer(const char *alias) const { return value(alias).toLongLong(); }
     QDate date(const char *alias) const
     {
-        const QVariant v = values_.value(QString::fromLatin1(alias).toUpper());
+        const QVariant v = value(alias);
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         return d.isValid() ? d : NoDate;
     }
     QTime time(const char *alias) const
     {
-        const QVariant v = values_.value(QString::fromLatin1(alias).toUpper());
+        const QVariant v = value(alias);
         const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
         return t.isValid() ? t : QTime(0, 0);
     }
 
 private:
-    QHash<QString, QVariant> values_;
-    QHash<QString, QString> texts_;
+    int at(const char *alias) const
+    {
+        return index_ ? index_->value(QString::fromLatin1(alias).toUpper(), -1) : -1;
+    }
+    QVariant value(const char *alias) const
+    {
+        const int i = at(alias);
+        return i < 0 ? QVariant() : values_.at(i);
+    }
+
+    std::shared_ptr<const ColumnIndex> index_;
+    QList<QVariant> values_;
+    QStringList texts_;
 };
 
 // Runs the statement with its parameters and calls Each for every row.
@@ -69,8 +98,10 @@ void forEachRow(db::Query &q, const QVariantMap &params, const std::function<voi
     q.close();
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         q.setParam(it.key(), it.value());
-    for (q.open(); !q.eof(); q.next())
-        each(Row(q));
+    q.open();
+    const auto index = columnIndex(q);
+    for (; !q.eof(); q.next())
+        each(Row(q, index));
     q.close();
 }
 
@@ -82,7 +113,7 @@ Row firstRow(db::Query &q, const QVariantMap &params)
         q.setParam(it.key(), it.value());
     q.open();
     if (!q.eof())
-        row = Row(q);
+        row = Row(q, columnIndex(q));
     q.close();
     return row;
 }
