@@ -3,10 +3,21 @@
 
 #include "PlaytraceFixture.h"
 
+#include "app/TavrixCommands.h"
 #include "core/EPYCException.h"
+#include "core/MaindataModule.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "results/forms/PickMatchForm.h"
 #include "sync/Tavrix3x3Files.h"
 
 #include <platform/db/Query.h>
+#include <platform/dialogs/ScriptedDialogs.h>
+#include <platform/ui/DataSetModel.h>
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <QDir>
 #include <QFile>
@@ -270,6 +281,71 @@ TEST_F(Tavrix3x3Test, AnUnknownSeasonGivesABareTour)
     const QDomElement tour = root.firstChildElement("Tour");
     EXPECT_TRUE(tour.attributes().isEmpty());
     EXPECT_TRUE(tour.firstChildElement().isNull());
+}
+
+// "Make a Tavrix 3x3 Match Export" of the match picker, as the program installs it.
+class Tavrix3x3PickerTest : public Tavrix3x3Test
+{
+protected:
+    Tavrix3x3PickerTest()
+    {
+        module.MainFIBDatabase.open(database.params());
+        previousDialogs = ui::setDialogs(&script);
+        UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+        before = results::SetTavrix3x3MatchExport({});
+        InstallTavrixCommands();
+        exec("update Matches set GroupNo=-1 where Comp_ID=600");
+    }
+    ~Tavrix3x3PickerTest() override
+    {
+        results::SetTavrix3x3MatchExport(before);
+        ui::setDialogs(previousDialogs);
+        UserRights().Clear();
+    }
+    void select(results::TPickMatchForm &form, const QList<int> &matchIds)
+    {
+        QTableView *grid = form.grid();
+        grid->selectionModel()->clearSelection();
+        for (int id : matchIds) {
+            ASSERT_TRUE(form.matches().locate("MATCH_ID", id)) << id;
+            grid->selectionModel()->select(form.model()->index(form.matches().recNo() - 1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    QStringList files() const { return QDir(exportFolder.path()).entryList(QDir::Files, QDir::Name); }
+
+    TMaindataModule module;
+    TStatsModule stats{module.MainFIBDatabase};
+    ui::ScriptedDialogs script;
+    ui::Dialogs *previousDialogs = nullptr;
+    results::PickerMatchWriter before;
+};
+
+TEST_F(Tavrix3x3PickerTest, EachSelectedMatchGivesItsFourFilesAndACourtWithoutVenueEndsTheLoop)
+{
+    auto form = std::make_unique<results::TPickMatchForm>(module.MainFIBDatabase);
+    form->CompID = 600;
+    form->showAllCheck()->setChecked(true);
+    form->FormShow();
+    select(*form, {900, 901});
+    script.answer(ui::Button::Yes, "Make Tavrix 3on3 export files from the 2 selected file(s)");
+    form->MakeaTavrix3x3MatchExport1Click();
+    EXPECT_EQ(8, files().size()) << files().join(' ').toStdString();
+    EXPECT_TRUE(files().contains("DT_RESULTS_901.xml"));
+    EXPECT_EQ("Tavrix 3on3 export completed", script.asked().last().text);
+
+    for (const QString &f : files())
+        QFile::remove(QDir(exportFolder.path()).filePath(f));
+    select(*form, {930});
+    script.clear();
+    script.answer(ui::Button::Yes);
+    try {
+        form->MakeaTavrix3x3MatchExport1Click();
+        ADD_FAILURE() << "no refusal";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().contains("930")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(files().isEmpty());
 }
 
 } // namespace
