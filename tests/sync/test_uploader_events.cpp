@@ -61,12 +61,17 @@ TEST_F(UploaderEventsTest, TheAnswerToTheMembershipUploadBringsAdviceBySize)
         TKestrelbyForm form(conn());
         form.ReadProfile(2);
         form.ClearStatus();
+        // The line the conversation writes before sending spans both columns until its progress shows.
+        form.AddStatusLine(true, false, QStringLiteral("Data uploaded"));
         const net::PostProgressCallback progress = form.TransferProgress(c.bytes, SyncStage::Sync);
         progress({c.bytes / 2, c.bytes, 0, 0});
+        EXPECT_EQ(1, form.GridStatus->columnSpan(form.GridStatus->rowCount() - 1, 0));
         EXPECT_EQ(QString(" %1%  (%2 of %3 bytes)").arg(50).arg(c.bytes / 2).arg(c.bytes), rows(form).last().section('|', 1));
+        const int last = form.GridStatus->rowCount() - 1;
+        EXPECT_EQ(50, form.GridStatus->item(last, 1)->data(TKestrelbyForm::ProgressPieRole).toInt());
         progress({c.bytes, c.bytes, 1234, 0});
         const QStringList shown = rows(form);
-        ASSERT_GE(shown.size(), 8);
+        ASSERT_GE(shown.size(), 9);
         EXPECT_EQ(shown.mid(shown.size() - 7),
                   (QStringList{"|", "Please standby while your changes are processed by the online system...|",
                                QString::fromLatin1(c.advice) + "|", "|",
@@ -77,6 +82,8 @@ TEST_F(UploaderEventsTest, TheAnswerToTheMembershipUploadBringsAdviceBySize)
         progress({c.bytes, c.bytes, 5678, 0});
         EXPECT_EQ(shown.size(), rows(form).size());
         EXPECT_EQ("Data Downloaded|5678 bytes", rows(form).last());
+        EXPECT_TRUE(form.GridStatus->item(form.GridStatus->rowCount() - 1, 1)
+                        ->data(TKestrelbyForm::ProgressPieRole).isValid());
     }
 }
 

@@ -27,6 +27,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -52,6 +54,35 @@ Hooks &hooks()
 }
 
 constexpr int DefaultRowHeight = 30;
+
+// Draws the progress pie of a status cell (its ProgressPieRole, 0 to 100)
+// before the cell's text.
+class ProgressPieDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(TKestrelbyForm::ProgressPieRole);
+        if (!value.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int side = qMin(option.rect.height() - 4, 20);
+        const QRect pie(option.rect.left() + 3, option.rect.center().y() - side / 2, side, side);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->setBrush(option.palette.color(QPalette::Base));
+        painter->drawEllipse(pie);
+        painter->setBrush(option.palette.color(QPalette::Highlight));
+        painter->drawPie(pie, 90 * 16, -qBound(0, value.toInt(), 100) * 360 * 16 / 100);
+        painter->restore();
+        QStyleOptionViewItem text(option);
+        text.rect.setLeft(pie.right() + 5);
+        QStyledItemDelegate::paint(painter, text, index);
+    }
+};
 
 void notAvailable(const QString &name)
 {
@@ -111,6 +142,7 @@ TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui
     GridStatus->setSelectionMode(QAbstractItemView::NoSelection);
     GridStatus->setShowGrid(false);
     GridStatus->setFocusPolicy(Qt::NoFocus);
+    GridStatus->setItemDelegateForColumn(1, new ProgressPieDelegate(GridStatus));
     layout->addWidget(GridStatus, 1);
 
     chkBulk = new QCheckBox(QStringLiteral("Use Bulk Post"), this);
@@ -196,6 +228,9 @@ void TKestrelbyForm::SetLastLineProgress(int percent, const QString &text)
     const int row = GridStatus->rowCount() - 1;
     if (row < 0)
         return;
+    // A line that spans both columns gives its second column back to show the progress.
+    if (GridStatus->columnSpan(row, 0) > 1)
+        GridStatus->setSpan(row, 0, 1, 1);
     const QString shown = text.isEmpty() && percent >= 0 ? QStringLiteral("%1%").arg(percent) : text;
     QTableWidgetItem *item = GridStatus->item(row, 1);
     if (!item) {
@@ -203,6 +238,8 @@ void TKestrelbyForm::SetLastLineProgress(int percent, const QString &text)
         GridStatus->setItem(row, 1, item);
     }
     item->setText(shown);
+    if (percent >= 0)
+        item->setData(ProgressPieRole, qBound(0, percent, 100));
 }
 
 void TKestrelbyForm::ReportStep(int percent, const QString &text)
@@ -573,11 +610,19 @@ void TKestrelbyForm::httpClientWorkBegin(TransferMode mode)
         const QStringList notice = WaitNoticeLines(RequestBytes, QGuiApplication::applicationDisplayName());
         for (const QString &line : notice)
             AddStatusLine(true, false, line);
-        AddStatusLine(false, false, QStringLiteral("Data Downloaded"));
+        addPieLine(QStringLiteral("Data Downloaded"));
     } else if (uploaderType_ == OnlineResultsUploader || uploaderType_ == TallyboardUploader ||
                uploaderType_ == PlaytraceUploader) {
-        AddStatusLine(false, false, QStringLiteral("Data Downloaded"));
+        addPieLine(QStringLiteral("Data Downloaded"));
     }
+}
+
+void TKestrelbyForm::addPieLine(const QString &text)
+{
+    AddStatusLine(false, false, text);
+    auto *item = new QTableWidgetItem;
+    item->setData(ProgressPieRole, 0);
+    GridStatus->setItem(GridStatus->rowCount() - 1, 1, item);
 }
 
 void TKestrelbyForm::httpClientWork(TransferMode mode, qint64 count)

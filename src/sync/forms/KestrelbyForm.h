@@ -50,7 +50,10 @@ public:
 
     // The status console.
     void AddStatusLine(bool spanColumns, bool showIcon, const QString &text, int rowHeight = 0) override;
+    // Percent 0 to 100 also sets the progress pie drawn before the text of
+    // the last line's second column (ProgressPieRole of its item).
     void SetLastLineProgress(int percent, const QString &text) override;
+    static constexpr int ProgressPieRole = Qt::UserRole + 1;
     void SetStatusTitle(const QString &text) override;
     void ClearStatus() override;
     void ProcessEvents() override;
@@ -141,6 +144,8 @@ protected:
 
 private:
     void FormShow();
+    // A status line with its text in the first column and an empty progress pie in the second.
+    void addPieLine(const QString &text);
     void applyLoad(const ProfileLoad &load);
     void runSyncAction(int type);
     bool generate();
