@@ -213,5 +213,15 @@ TEST_F(UploaderEventsTest, AnOfflineFileAppliesWholeOrNotAtAll)
     }
 }
 
+TEST_F(UploaderEventsTest, OnlyADevelopmentCopyExportsTheChangeSectionsOnADoubleClick)
+{
+    TKestrelbyForm form(conn());
+    const QString changes = exportFile(QStringLiteral("memberSync.txt"));
+    form.FormDblClick(QStringLiteral("/opt/pennant/bin/pennantIB"));
+    EXPECT_FALSE(QFile::exists(changes));
+    form.FormDblClick(QStringLiteral("/home/dev/DevBuild/bin/pennantIB"));
+    EXPECT_TRUE(QFile::exists(changes));
+}
+
 } // namespace
 } // namespace pennant::testing

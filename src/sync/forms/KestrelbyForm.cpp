@@ -677,9 +677,9 @@ bool TKestrelbyForm::ImportSyncFile(const QString &fileName, int profileId)
     return sync::ImportSyncFile(conn_, fileName, profileId, options);
 }
 
-void TKestrelbyForm::FormDblClick()
+void TKestrelbyForm::FormDblClick(const QString &programFile)
 {
-    const QString program = QCoreApplication::applicationFilePath().toLower();
+    const QString program = (programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile).toLower();
     const QString marker = DataManagerEnvironment().developmentMarker.toLower();
     if (marker.isEmpty() || !program.contains(marker))
         return;

@@ -100,10 +100,11 @@ public:
     // log goes beside the file. False when nothing was applied.
     bool ImportSyncFile(const QString &fileName, int profileId);
 
-    // Support: in a development copy of the program (its path holds the
-    // development marker), a double click writes the change sections of
-    // profile 2 for the last 100 days into the export folder.
-    void FormDblClick();
+    // Support: in a development copy of the program (its path, in any case,
+    // holds the development marker), a double click writes the change
+    // sections of profile 2 for the last 100 days into the export folder.
+    // ProgramFile: the running program's path when empty.
+    void FormDblClick(const QString &programFile = {});
 
     int CurrentProfile() const { return currentProfile_; }
     int UploaderType() const { return uploaderType_; }
