@@ -175,12 +175,11 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
     status(QStringLiteral("Connecting to Kestrelby..."), true);
     log(QStringLiteral("Connecting to Kestrelby..."), true);
     net::PostProgressCallback progress;
+    if (stage == SyncStage::Sync)
+        status(QStringLiteral("Data uploaded"));
     if (m_hooks.transfer) {
-        if (stage == SyncStage::Sync)
-            status(QStringLiteral("Data uploaded"));
         progress = m_hooks.transfer(stage, message.size());
     } else if (stage == SyncStage::Sync) {
-        status(QStringLiteral("Data uploaded"));
         // the upload against the message's size, then the download's bytes on a line of its own
         progress = [this, downloading = false](const net::PostProgress &p) mutable {
             if (p.received > 0 && !downloading) {
