@@ -40,13 +40,10 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     // window is built and installed.
     static const QList<TAwaitedWindow> table = {
         // The main menu.
-        {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
-        {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
         {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
         {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},
         // The uploader window's buttons.
         {QStringLiteral("TKestrelbyForm::SetSetupWindow"), QStringLiteral("the uploader set-up of a profile")},
-        {QStringLiteral("TKestrelbyForm::SetHistoryWindow"), QStringLiteral("the synchronisation log of the uploader")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},

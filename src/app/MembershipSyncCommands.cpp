@@ -65,6 +65,9 @@ void runMembershipSync(sync::TKestrelbyForm &form)
         form.SetLastLineProgress(-1, text);
         form.ProcessEvents();
     };
+    hooks.transfer = [&form](sync::SyncStage stage, qint64 requestBytes) {
+        return form.TransferProgress(requestBytes, stage);
+    };
     hooks.cancelled = [&form] { return form.RunState().Cancelled; };
     hooks.purgeDeletedRecords = [] { MaindataModule().PurgeDeletedRecords(PurgeDays); };
     hooks.openUrl = [](const QString &url) { ShellOpenFile(url); };

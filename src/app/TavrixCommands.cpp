@@ -12,6 +12,9 @@
 #include "results/MatchSave.h"
 #include "results/forms/PickMatchForm.h"
 #include "shell/forms/WaitForm.h"
+#include "sync/Tavrix3x3Files.h"
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <platform/dialogs/Dialogs.h>
 
@@ -73,6 +76,19 @@ void InstallTavrixCommands()
 {
     results::SetTavrixGameFileCommand(createGameFile);
     results::SetTavrixGameImportCommand(importGameFile);
+    results::SetTavrix3x3MatchExport([](int matchId) {
+        try {
+            sync::ExportTavrix3x3MatchFiles(conn(), matchId);
+        } catch (const EPYCException &) {
+            throw;
+        } catch (const std::exception &e) {
+            // Ends the picker's loop with the reason, as a message to read.
+            throw EPYCException(QStringLiteral("An error has occurred in making the Tavrix 3x3 files of match %1. "
+                                               "The error message was %2")
+                                    .arg(matchId)
+                                    .arg(FailureMessage(e)));
+        }
+    });
     MainCommands().SetHandler(QStringLiteral("TavrixRoster1Click"), importRoster);
     results::SetFederationGameCheck([](int matchId, QString &errors, QString &warnings) {
         try {

@@ -303,8 +303,11 @@ void Applier::applySection(const PlannedSection &section, SyncApplyResult &resul
             release.execute();
             ++result.linesFailed;
             const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-            log((dbError ? dbError->message() : QString::fromStdString(e.what())) + QStringLiteral("\r\n") + line,
-                true);
+            const QString failure =
+                (dbError ? dbError->message() : QString::fromStdString(e.what())) + QStringLiteral("\r\n") + line;
+            if (result.firstFailure.isEmpty())
+                result.firstFailure = failure;
+            log(failure, true);
         }
     };
 
@@ -775,23 +778,46 @@ QString ImportLogFileName(const QString &fileName)
     return info.dir().filePath(base + QStringLiteral(" import log") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId)
+bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId, const SyncApplyOptions &options)
 {
     if (!QFileInfo(fileName).isFile()) {
         ui::dialogs().message(QStringLiteral("The import sync file %1 does not exist").arg(fileName), ui::Icon::Error);
         return false;
     }
-    SyncApplyOptions options;
-    options.logFile = ImportLogFileName(fileName);
-    try {
-        ProcessSyncFile(conn, profileId, fileName, options);
-    } catch (const SyncFileRefused &e) {
-        ui::dialogs().message(e.text, ui::Icon::Error);
+    SyncApplyOptions importOptions = options;
+    importOptions.logFile = ImportLogFileName(fileName);
+    const auto refuse = [&](const QString &what) {
+        ui::dialogs().message(QStringLiteral("The import sync file %1 was not applied; nothing was changed.\n%2\n"
+                                             "The import log is %3.")
+                                  .arg(QDir::toNativeSeparators(fileName), what,
+                                       QDir::toNativeSeparators(importOptions.logFile)),
+                              ui::Icon::Error);
         return false;
+    };
+    try {
+        db::Transaction tr(conn);
+        db::TransactionGuard guard(tr);
+        const SyncApplyResult result = ProcessSyncFile(tr, profileId, fileName, importOptions);
+        if (result.linesFailed > 0) {
+            // One file, one action: a line that cannot be written keeps the whole file out.
+            AppendToLog(importOptions.logFile,
+                        QStringLiteral("%1 line(s) could not be written; the file was not applied.")
+                            .arg(result.linesFailed),
+                        true);
+            return refuse(QStringLiteral("%1 line(s) could not be written, the first: %2")
+                              .arg(result.linesFailed)
+                              .arg(result.firstFailure));
+        }
+        guard.commit();
+    } catch (const SyncFileRefused &e) {
+        return refuse(e.text);
+    } catch (const db::DbError &e) {
+        return refuse(e.message());
     }
+    fixups::MergeDuplicateOnlineIDs(conn);
     if (ui::dialogs().confirm(QStringLiteral("Processing of synchronisation import file complete, would you like to "
                                              "view the import log file now?")))
-        ShellOpenDocument(options.logFile);
+        ShellOpenDocument(importOptions.logFile);
     return true;
 }
 

@@ -38,6 +38,7 @@ struct SyncApplyResult
 {
     int linesWritten = 0;      // rows inserted or updated
     int linesFailed = 0;       // lines rolled back with an error (logged)
+    QString firstFailure;      // the error of the first of them, with its line
     // Members whose member type changed (their package was applied), in order.
     QList<int> updatedMembers;
 };
@@ -57,12 +58,18 @@ SyncApplyResult ProcessSyncFile(db::Connection &conn, int profileId, const QStri
                                 const SyncApplyOptions &options = {});
 
 // The offline import of a change file for a profile: a missing file is
-// refused with a message; the file is applied as its own action with its log
-// beside it (the name with " import log" before the extension), then the user
-// may open the log. False when nothing was applied.
-bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId);
+// refused with a message; the file is applied as one action with its log
+// beside it (the name with " import log" before the extension), whole or not
+// at all: a line that cannot be written, or any other failure, rolls the
+// whole file back and the message says what failed. After a success the user
+// may open the log. False when nothing was applied. The options' status and
+// progress show the work (their log file is replaced by the import log).
+bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId,
+                    const SyncApplyOptions &options = {});
 
-// The log of an offline import: "x.txt" gives "x import log.txt".
+// The log of an offline import: "x.txt" gives "x import log.txt"; only the
+// last extension counts ("a.txt/b.txt" gives "a.txt/b import log.txt"), and a
+// name without one gets " import log" added ("x" gives "x import log").
 QString ImportLogFileName(const QString &fileName);
 
 } // namespace pennant::sync

@@ -1,4 +1,5 @@
 #include "sync/SyncConversation.h"
+#include "sync/UploaderEvents.h"
 
 #include "core/EPYCException.h"
 #include "core/Logs.h"
@@ -179,8 +180,11 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
     status(QStringLiteral("Connecting to Kestrelby..."), true);
     log(QStringLiteral("Connecting to Kestrelby..."), true);
     net::PostProgressCallback progress;
-    if (stage == SyncStage::Sync) {
+    if (stage == SyncStage::Sync)
         status(QStringLiteral("Data uploaded"));
+    if (m_hooks.transfer) {
+        progress = m_hooks.transfer(stage, message.size());
+    } else if (stage == SyncStage::Sync) {
         // the upload against the message's size, then the download's bytes on a line of its own
         progress = [this, downloading = false](const net::PostProgress &p) mutable {
             if (p.received > 0 && !downloading) {
@@ -190,12 +194,9 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
             if (!m_hooks.progress)
                 return true;
             if (downloading)
-                m_hooks.progress(QString::number(p.received));
+                m_hooks.progress(ReceiveProgressText(p.received));
             else if (p.sendTotal > 0)
-                m_hooks.progress(QStringLiteral(" %1%  (%2 of %3 bytes)")
-                                     .arg(p.sent * 100 / p.sendTotal)
-                                     .arg(p.sent)
-                                     .arg(p.sendTotal));
+                m_hooks.progress(SendProgressText(p.sent, p.sendTotal));
             return true;
         };
     }

@@ -9,6 +9,7 @@
 // shows and does goes through the hooks.
 
 #include "platform/net/Http.h"
+#include "sync/SyncMessage.h"
 
 #include <platform/db/Connection.h>
 
@@ -54,6 +55,10 @@ struct SyncRunHooks
     std::function<void(int seasonId)> currentSeason;
     std::function<void(int seasonId)> newRegistrationSeason;
     std::function<void()> restart;                            // arms the restart timer
+    // The progress of each stage's request of RequestBytes (the window's
+    // transfer events); when empty, the sync stage shows its own progress
+    // through status and progress.
+    std::function<net::PostProgressCallback(SyncStage stage, qint64 requestBytes)> transfer;
 };
 
 struct SyncRunOutcome

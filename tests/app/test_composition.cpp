@@ -716,7 +716,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
     // message by its opening words.
     const std::map<QString, QString> expected = {
         {"Language1Click", R"(says "Select the language of the program")"},
-        {"ImportfromWebExport1Click", R"(says "The Offline Synchronisation window is not available yet.")"},
+        {"ImportfromWebExport1Click", R"(says "Use this option only under instruction from Kestrelby staff.)"},
         {"MemberImporter1Click", R"(window pennant::TImportForm "Member Import")"},
         {"TavrixRoster1Click", R"(asks for a file "Tavrix Roster")"},
         {"FixturefromExcel1Click", R"(window pennant::TImportForm "Fixture Import")"},
@@ -789,7 +789,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"AggregateCareerStatistics1Click", R"(window pennant::TViewCareerStats "Player Career Statistics")"},
         {"RoundStatistics1Click", R"(window pennant::competitions::TPickCompForm "Player Round Statistics Administration")"},
         {"TeamStatistics1Click", R"(window pennant::competitions::TPickCompForm "Team Season Statistics")"},
-        {"UploadTavrix3on3dataClick", R"(says "The Tavrix 3on3 upload window is not available yet.")"},
+        {"UploadTavrix3on3dataClick", R"(window pennant::TParamExpertForm "Select Season to Upload")"},
         {"UploadtoKestrelby1Click", R"(says "You have no current active profiles, would you like to go to configuration setup now to activate a profile?")"},
         {"UseTeamWins1Click", R"(window pennant::TParamExpertForm "Current Club Championship Points")"},
         {"UseTeamPoints1Click", R"(window pennant::TParamExpertForm "Current Club Championship Points")"},

@@ -342,3 +342,29 @@ TEST_F(SyncRunTest, TheProblemReportCarriesTheZippedLogWithoutThePassword)
     EXPECT_EQ(report.attachment, QString(reportedLog).replace(".txt", ".zip"));
     EXPECT_TRUE(QFileInfo(report.attachment).size() > 0);
 }
+
+TEST_F(SyncRunTest, EachStagesRequestGoesThroughTheWindowsTransferEvents)
+{
+    QList<SyncStage> stages;
+    QList<qint64> sizes;
+    qint64 sent = 0, arrived = 0;
+    hooks.transfer = [&](SyncStage stage, qint64 requestBytes) -> net::PostProgressCallback {
+        stages << stage;
+        sizes << requestBytes;
+        return [&](const net::PostProgress &p) {
+            (p.received == 0 ? sent : arrived) = p.received == 0 ? p.sent : p.received;
+            return true;
+        };
+    };
+    QStringList lines;
+    hooks.status = [&](const QString &text, bool) { lines << text; };
+    RunSynchronisation(conn(), settings, hooks);
+    EXPECT_EQ(stages, (QList<SyncStage>{SyncStage::Pre, SyncStage::Sync, SyncStage::Ack}));
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes.at(1), received("sync").size());
+    EXPECT_EQ(sent, received("ack").size());
+    EXPECT_GT(arrived, 0);
+    // The window draws the download's line itself.
+    EXPECT_TRUE(lines.contains("Data uploaded"));
+    EXPECT_FALSE(lines.contains("Data Downloaded"));
+}

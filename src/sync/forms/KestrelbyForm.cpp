@@ -13,6 +13,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/settings/SettingsStore.h"
+#include "maintenance/DataManager.h"
+#include "sync/SyncApply.h"
+#include "sync/SyncSections.h"
+#include "sync/UploaderEvents.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,6 +26,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -47,6 +54,35 @@ Hooks &hooks()
 }
 
 constexpr int DefaultRowHeight = 30;
+
+// Draws the progress pie of a status cell (its ProgressPieRole, 0 to 100)
+// before the cell's text.
+class ProgressPieDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(TKestrelbyForm::ProgressPieRole);
+        if (!value.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int side = qMin(option.rect.height() - 4, 20);
+        const QRect pie(option.rect.left() + 3, option.rect.center().y() - side / 2, side, side);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->setBrush(option.palette.color(QPalette::Base));
+        painter->drawEllipse(pie);
+        painter->setBrush(option.palette.color(QPalette::Highlight));
+        painter->drawPie(pie, 90 * 16, -qBound(0, value.toInt(), 100) * 360 * 16 / 100);
+        painter->restore();
+        QStyleOptionViewItem text(option);
+        text.rect.setLeft(pie.right() + 5);
+        QStyledItemDelegate::paint(painter, text, index);
+    }
+};
 
 void notAvailable(const QString &name)
 {
@@ -106,6 +142,7 @@ TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui
     GridStatus->setSelectionMode(QAbstractItemView::NoSelection);
     GridStatus->setShowGrid(false);
     GridStatus->setFocusPolicy(Qt::NoFocus);
+    GridStatus->setItemDelegateForColumn(1, new ProgressPieDelegate(GridStatus));
     layout->addWidget(GridStatus, 1);
 
     chkBulk = new QCheckBox(QStringLiteral("Use Bulk Post"), this);
@@ -191,6 +228,9 @@ void TKestrelbyForm::SetLastLineProgress(int percent, const QString &text)
     const int row = GridStatus->rowCount() - 1;
     if (row < 0)
         return;
+    // A line that spans both columns gives its second column back to show the progress.
+    if (GridStatus->columnSpan(row, 0) > 1)
+        GridStatus->setSpan(row, 0, 1, 1);
     const QString shown = text.isEmpty() && percent >= 0 ? QStringLiteral("%1%").arg(percent) : text;
     QTableWidgetItem *item = GridStatus->item(row, 1);
     if (!item) {
@@ -198,6 +238,8 @@ void TKestrelbyForm::SetLastLineProgress(int percent, const QString &text)
         GridStatus->setItem(row, 1, item);
     }
     item->setText(shown);
+    if (percent >= 0)
+        item->setData(ProgressPieRole, qBound(0, percent, 100));
 }
 
 void TKestrelbyForm::ReportStep(int percent, const QString &text)
@@ -555,6 +597,106 @@ void TKestrelbyForm::CloseButtonClick()
         return;
     }
     ui::Form::reject();
+}
+
+// ------------------------------------------------------------ transfers
+
+void TKestrelbyForm::httpClientWorkBegin(TransferMode mode)
+{
+    if (mode != TransferMode::Receiving)
+        return;
+    if (uploaderType_ == MembershipUploader && RunningSyncStage == SyncStage::Sync) {
+        // The service now works through the changes: say how long that may take.
+        const QStringList notice = WaitNoticeLines(RequestBytes, QGuiApplication::applicationDisplayName());
+        for (const QString &line : notice)
+            AddStatusLine(true, false, line);
+        addPieLine(QStringLiteral("Data Downloaded"));
+    } else if (uploaderType_ == OnlineResultsUploader || uploaderType_ == TallyboardUploader ||
+               uploaderType_ == PlaytraceUploader) {
+        addPieLine(QStringLiteral("Data Downloaded"));
+    }
+}
+
+void TKestrelbyForm::addPieLine(const QString &text)
+{
+    AddStatusLine(false, false, text);
+    auto *item = new QTableWidgetItem;
+    item->setData(ProgressPieRole, 0);
+    GridStatus->setItem(GridStatus->rowCount() - 1, 1, item);
+}
+
+void TKestrelbyForm::httpClientWork(TransferMode mode, qint64 count)
+{
+    if (uploaderType_ < MembershipUploader || uploaderType_ > Tavrix3on3Uploader)
+        return;
+    ProcessEvents();
+    if (mode == TransferMode::Sending) {
+        SetLastLineProgress(TransferPercent(count, RequestBytes), SendProgressText(count, RequestBytes));
+    } else {
+        SetLastLineProgress(-1, ReceiveProgressText(count));
+        ProcessEvents();
+    }
+}
+
+net::PostProgressCallback TKestrelbyForm::TransferProgress(qint64 requestBytes, SyncStage stage)
+{
+    RequestBytes = requestBytes;
+    RunningSyncStage = stage;
+    return [this, sending = false, receiving = false](const net::PostProgress &p) mutable {
+        if (p.received > 0) {
+            if (!receiving) {
+                receiving = true;
+                httpClientWorkBegin(TransferMode::Receiving);
+            }
+            httpClientWork(TransferMode::Receiving, p.received);
+        } else if (!receiving) {
+            if (!sending) {
+                sending = true;
+                httpClientWorkBegin(TransferMode::Sending);
+            }
+            httpClientWork(TransferMode::Sending, p.sent);
+        }
+        return true;
+    };
+}
+
+// ------------------------------------------------------------ offline file and support
+
+bool TKestrelbyForm::ImportSyncFile(const QString &fileName, int profileId)
+{
+    currentProfile_ = profileId;
+    SyncApplyOptions options;
+    options.status = [this](const QString &line) {
+        AddStatusLine(true, false, line);
+        ProcessEvents();
+    };
+    options.progress = [this](const QString &text) {
+        SetLastLineProgress(-1, text);
+        ProcessEvents();
+    };
+    return sync::ImportSyncFile(conn_, fileName, profileId, options);
+}
+
+void TKestrelbyForm::FormDblClick(const QString &programFile)
+{
+    const QString program = (programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile).toLower();
+    const QString marker = DataManagerEnvironment().developmentMarker.toLower();
+    if (marker.isEmpty() || !program.contains(marker))
+        return;
+    constexpr int Profile = 2;   // the membership synchronisation profile
+    SyncProfileRecord record;
+    LoadSyncProfile(conn_, Profile, record);
+    SyncFileTarget target;
+    target.exportFolder = Globals().ExportFolder;
+    target.attachFileName = record.AttachFileName.isEmpty() ? QStringLiteral("MemberSync Export.txt") : record.AttachFileName;
+    target.status = [this](const QString &line) { AddStatusLine(true, false, line); };
+    GenerateSyncFile(conn_, Profile, QDateTime::currentDateTime().addDays(-100), target);
+}
+
+void TKestrelbyForm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    ui::Form::mouseDoubleClickEvent(event);
+    FormDblClick();
 }
 
 void TKestrelbyForm::reject()

@@ -15,7 +15,9 @@
 #include "ladders/FlaggedLadders.h"
 #include "ladders/SeasonStats.h"
 #include "platform/ui/Form.h"
+#include "platform/net/Http.h"
 #include "sync/CompetitionUpload.h"
+#include "sync/SyncMessage.h"
 #include "sync/UploaderProfile.h"
 
 #include <QTimer>
@@ -48,7 +50,10 @@ public:
 
     // The status console.
     void AddStatusLine(bool spanColumns, bool showIcon, const QString &text, int rowHeight = 0) override;
+    // Percent 0 to 100 also sets the progress pie drawn before the text of
+    // the last line's second column (ProgressPieRole of its item).
     void SetLastLineProgress(int percent, const QString &text) override;
+    static constexpr int ProgressPieRole = Qt::UserRole + 1;
     void SetStatusTitle(const QString &text) override;
     void ClearStatus() override;
     void ProcessEvents() override;
@@ -77,6 +82,32 @@ public:
 
     // The work of an automatic run closes the window with its result.
     void SetModalResult(int result) { ui::Form::done(result); }
+    // The transfer events of the exchanges' HTTP requests. Begin: a request
+    // starts to be sent, or its answer starts to arrive (the answer to the
+    // membership changes brings the advice on how long the service may take,
+    // by RequestBytes); Work: Count bytes have gone or come so far (shown for
+    // uploader types 1 to 5 in the last status line).
+    enum class TransferMode { Sending, Receiving };
+    void httpClientWorkBegin(TransferMode mode);
+    void httpClientWork(TransferMode mode, qint64 count);
+    // The size of the request about to be sent and the stage of the running
+    // membership synchronisation; TransferProgress sets both and gives a
+    // post's progress as the events above.
+    qint64 RequestBytes = 0;
+    sync::SyncStage RunningSyncStage = sync::SyncStage::Pre;
+    net::PostProgressCallback TransferProgress(qint64 requestBytes, sync::SyncStage stage);
+
+    // Applies an offline synchronisation file for a profile as one action
+    // (window in import-file mode): the status lines show the sections, the
+    // log goes beside the file. False when nothing was applied.
+    bool ImportSyncFile(const QString &fileName, int profileId);
+
+    // Support: in a development copy of the program (its path, in any case,
+    // holds the development marker), a double click writes the change
+    // sections of profile 2 for the last 100 days into the export folder.
+    // ProgramFile: the running program's path when empty.
+    void FormDblClick(const QString &programFile = {});
+
     int CurrentProfile() const { return currentProfile_; }
     int UploaderType() const { return uploaderType_; }
     UploadRunState &RunState() { return state_; }
@@ -111,10 +142,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void reject() override;
 
 private:
     void FormShow();
+    // A status line with its text in the first column and an empty progress pie in the second.
+    void addPieLine(const QString &text);
     void applyLoad(const ProfileLoad &load);
     void runSyncAction(int type);
     bool generate();
