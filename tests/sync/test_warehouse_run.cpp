@@ -384,3 +384,38 @@ TEST_F(WarehouseDownloadTest, AChangeByAnotherWorkstationDuringTheRunStaysPendin
                     " and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
               1);
 }
+
+TEST_F(WarehouseDownloadTest, ACancelDuringTheDownloadSendsNothingButStillStamps)
+{
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7601, 'One', 'Fine Hall')");
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [] { return true; };
+    const WarehouseRunOutcome outcome = run(hooks);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_TRUE(requestsTo("POST", "venues").isEmpty());
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=7601").isNull());
+    EXPECT_EQ(requestsTo("PUT", "leagues/L1").size(), 1);
+    EXPECT_TRUE(outcome.referenceStored);
+}
+
+TEST_F(WarehouseDownloadTest, MatchesOfACompetitionWithoutWarehouseIdWait)
+{
+    // competition 7101 has no warehouse id: its match rows are not sent
+    WarehouseSession session(conn(), profile);
+    session.SendAreaByParent(11, 0);
+    EXPECT_TRUE(requestsTo("POST", "matches").isEmpty());
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7401").isNull());
+
+    // once it has one, they go in one bulk per competition, with their competitors
+    exec("Execute Procedure UpdateKbids(6,7101,0,0,0,66,0,0,0)");
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2) values (7402, 7101, 7202, 7201)");
+    session.SendAreaByParent(11, 0);
+    const QList<QJsonObject> posts = requestsTo("POST", "competitions/66/matches");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0]["query"].toString().contains("&bulk=1"));
+    const QJsonArray sent = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).array();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject()["competitors"].toArray().size(), 2);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7402").isNull());
+    EXPECT_GT(value("Select KBIDWHID from KBIDWHLookup where AreaID=11 and ID1=7402").toLongLong(), qint64(1) << 53);
+}
