@@ -1,6 +1,7 @@
 #include "sync/WarehouseDocuments.h"
 
 #include "core/Pictures.h"
+#include "core/TextHelpers.h"
 #include "fixtures/SqlAction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -22,17 +23,6 @@ QString columnText(db::Transaction &tr, const QString &sql, int area)
 {
     const QVariant v = scalar(tr, sql, {area});
     return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
-// Leading and trailing blanks and control characters.
-QString trimmedText(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString dateTimeText(const QDateTime &t)
@@ -180,7 +170,7 @@ QString WarehouseValueText(const db::FieldInfo &field, const QVariant &value, in
     QString text = value.toString();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return trimmedText(text);
+    return TrimCRLF(text);
 }
 
 WarehouseJson BuildMatchCompetitor(db::Transaction &tr, int side, qint64 matchId)

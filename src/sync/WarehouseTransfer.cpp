@@ -53,6 +53,16 @@ const char *createdIdKey(int area)
     }
 }
 
+// Why a request failed: the transport's or the reply's error, else the
+// warehouse's description.
+QString failureText(const WarehouseSession::Exchange &x)
+{
+    if (!x.error.isEmpty())
+        return x.error;
+    const QString description = x.reply.text(QStringLiteral("response.data.description"));
+    return description.isEmpty() ? QStringLiteral("Unsuccessful request") : description;
+}
+
 } // namespace
 
 WarehouseSession::WarehouseSession(db::Connection &connection, const KBIDWHProfileRecord &profile,
@@ -101,38 +111,37 @@ void WarehouseSession::progress(int done, int total)
 
 WarehouseSession::Exchange WarehouseSession::send(const char *method, const QString &url, const QByteArray &body)
 {
-    Exchange x;
     net::HttpPost request;
     request.body = body;
     request.maxAuthRetries = 0; // an authorization request is refused, never answered
-    ++requests_;
     const QString verb = QString::fromLatin1(method);
-    if (verb == QLatin1String("PUT"))
-        x.transfer = net::put(url, request, &x.body, WarehouseHttpOptions());
-    else if (verb == QLatin1String("DELETE"))
-        x.transfer = net::deleteResource(url, request, &x.body, WarehouseHttpOptions());
-    else if (verb == QLatin1String("GET"))
-        x.transfer = net::getAnswer(url, request, &x.body, WarehouseHttpOptions());
-    else
-        x.transfer = net::post(url, request, &x.body, WarehouseHttpOptions());
-    if (!x.transfer.ok && x.transfer.status == 0) {
-        x.error = MaskedForLog(x.transfer.error, profile_.APIKey);
-        errorText_ = x.error;
-    }
-    x.reply = WarehouseReply::parse(x.body);
-    if (x.error.isEmpty() && !x.reply.isJson())
-        x.error = x.reply.error() + QStringLiteral(" (") + MaskedForLog(url, profile_.APIKey) + QLatin1Char(')');
-    return x;
+    return exchange(url, [&](QByteArray *reply) {
+        if (verb == QLatin1String("PUT"))
+            return net::put(url, request, reply, WarehouseHttpOptions());
+        if (verb == QLatin1String("DELETE"))
+            return net::deleteResource(url, request, reply, WarehouseHttpOptions());
+        if (verb == QLatin1String("GET"))
+            return net::getAnswer(url, request, reply, WarehouseHttpOptions());
+        return net::post(url, request, reply, WarehouseHttpOptions());
+    });
 }
 
 WarehouseSession::Exchange WarehouseSession::sendFile(const QString &url, const QString &filePath)
 {
-    Exchange x;
     net::HttpPost request;
     request.maxAuthRetries = 0;
+    return exchange(url, [&](QByteArray *reply) {
+        return net::postFile(url, net::HttpFileField{QStringLiteral("fileField"), filePath}, request, reply,
+                             WarehouseHttpOptions());
+    });
+}
+
+WarehouseSession::Exchange
+WarehouseSession::exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer)
+{
+    Exchange x;
     ++requests_;
-    x.transfer = net::postFile(url, net::HttpFileField{QStringLiteral("fileField"), filePath}, request, &x.body,
-                               WarehouseHttpOptions());
+    x.transfer = transfer(&x.body);
     if (!x.transfer.ok && x.transfer.status == 0) {
         x.error = MaskedForLog(x.transfer.error, profile_.APIKey);
         errorText_ = x.error;
@@ -348,9 +357,8 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
         QFile::remove(file);
 
     const bool ok = x.error.isEmpty() && x.reply.success();
-    const QString error = !x.error.isEmpty() ? x.error : x.reply.text(QStringLiteral("response.data.description"));
     const char *key = createdIdKey(row.area);
-    finishRow(row, ok, ok ? QString() : (error.isEmpty() ? QStringLiteral("Unsuccessful post") : error),
+    finishRow(row, ok, ok ? QString() : failureText(x),
               [&](db::Transaction &tr) {
                   if (!ok || !key)
                       return;
@@ -467,8 +475,7 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
     if (!x.error.isEmpty())
         log(x.error);
     log(QString::fromUtf8(x.body));
-    const bool ok = x.error.isEmpty() && x.reply.success();
-    finishRow(row, ok, !x.error.isEmpty() ? x.error : x.reply.text(QStringLiteral("response.data.description")));
+    finishRow(row, x.error.isEmpty() && x.reply.success(), failureText(x));
 }
 
 void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)
@@ -488,8 +495,7 @@ void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)
     if (!x.error.isEmpty())
         log(x.error);
     log(QStringLiteral("\r\n") + QString::fromUtf8(x.body) + QStringLiteral("\r\n"));
-    const bool ok = x.error.isEmpty() && x.reply.success();
-    finishRow(row, ok, !x.error.isEmpty() ? x.error : x.reply.text(QStringLiteral("response.data.description")));
+    finishRow(row, x.error.isEmpty() && x.reply.success(), failureText(x));
 }
 
 } // namespace pennant::sync

@@ -100,6 +100,7 @@ public:
     void progress(int done, int total);
 
 private:
+    Exchange exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer);
     QList<WarehouseLogRow> pendingRows(int area, int pass, const QString &parentColumn = {}, qint64 parent = 0);
     const WarehouseAreaFields &areaFields(int area);
     WarehouseJson documentOf(db::Transaction &tr, const WarehouseLogRow &row);
