@@ -25,7 +25,7 @@ void runWarehouseSync(sync::TKestrelbyForm &form)
     hooks.cancelled = [&form] { return form.RunState().Cancelled; };
     hooks.openLog = [](const QString &file) { ShellOpenDocument(file); };
     hooks.showErrors = [] {
-        QString description;
+        QString description = sync::WarehouseSyncErrorsCaption;
         (void)PickFromSQLList(sync::WarehouseSyncErrorsSelect(), QStringLiteral("1"),
                               sync::WarehouseSyncErrorsColumns, description);
     };

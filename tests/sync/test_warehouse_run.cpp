@@ -6,11 +6,19 @@
 
 #include <PythonPeer.h>
 
+#include "app/WarehouseSyncCommands.h"
+#include "core/UploaderSecrets.h"
 #include "ladders/StatsModule.h"
+#include "platform/settings/SettingsStore.h"
+#include "sync/forms/KestrelbyForm.h"
 #include "sync/WarehouseDownload.h"
 #include "sync/WarehouseRun.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -418,4 +426,50 @@ TEST_F(WarehouseDownloadTest, MatchesOfACompetitionWithoutWarehouseIdWait)
     EXPECT_EQ(sent[0].toObject()["competitors"].toArray().size(), 2);
     EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7402").isNull());
     EXPECT_GT(value("Select KBIDWHID from KBIDWHLookup where AreaID=11 and ID1=7402").toLongLong(), qint64(1) << 53);
+}
+
+TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
+{
+    // the profile as the set-up leaves it: the test host over http, the key in the secret store
+    exec("Update KbyUploaderProfiles set IsActive='F'");
+    exec("Update KbyUploaderProfiles set IsActive='T', ImportLocked='F', RebuildStats='F' where ProfileID=?",
+         {ProfileId});
+    WriteSetting("Warehouse Test Host", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "S", true, LauncherKey);
+    StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7701, 'REFUSE me', 'REFUSE me')");
+    InstallWarehouseSynchronisation();
+
+    dialogs.answer(ui::Button::No, WarehouseCompleteQuestion);
+    // the list of failed rows: looked at, then closed
+    QString listTitle;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *list = QApplication::activeModalWidget()) {
+            listTitle = list->windowTitle();
+            list->grab().save(QStringLiteral(PLAYTRACE_ACTUAL_DIR "/warehouse-errors.png"));
+            list->close();
+        }
+    });
+    closer.start(200);
+
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, ProfileId, false, false);
+    form.show();
+    ASSERT_TRUE(form.Syncbutton->isVisible());
+    form.Syncbutton->click();
+    closer.stop();
+    form.grab().save(QStringLiteral(PLAYTRACE_ACTUAL_DIR "/warehouse-window.png"));
+
+    EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "T");
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=7701").toString(), "Refused: REFUSE me");
+    EXPECT_EQ(listTitle, WarehouseSyncErrorsCaption);
+    EXPECT_EQ(form.btnClose->text(), "Close");
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+    EXPECT_EQ(dialogs.pending(), 0);
+    bool complete = false;
+    for (int row = 0; row < form.GridStatus->rowCount(); ++row)
+        if (QTableWidgetItem *item = form.GridStatus->item(row, 0); item && item->text() == "Synchronisation is now complete")
+            complete = true;
+    EXPECT_TRUE(complete);
+    TKestrelbyForm::SetSyncAction(WarehouseUploader, {});
 }
