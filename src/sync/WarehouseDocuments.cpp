@@ -4,12 +4,16 @@
 #include "core/TextHelpers.h"
 #include "fixtures/SqlAction.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace pennant::sync {
 
@@ -202,28 +206,104 @@ WarehouseJson BuildMatchCompetitor(db::Transaction &tr, int side, qint64 matchId
     return c;
 }
 
-WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row)
+namespace {
+
+constexpr qsizetype RowsPerSelect = 500;
+
+// The members of one document from the current row of Q (none: empty values).
+WarehouseJson documentFromRow(const db::Query &q, bool hasRow, const WarehouseAreaFields &fields, int area)
 {
     WarehouseJson doc = WarehouseJson::object();
-    db::Query q(tr, fields.select + QStringLiteral("\r\n") + BuildKeyWhereClause(fields.keyFields, row));
-    q.open();
     for (qsizetype i = 0; i < fields.warehouseFields.size(); ++i) {
         QString text;
-        if (!q.eof() && i < q.fieldCount())
-            text = WarehouseValueText(q.field(int(i)), q.isNull(int(i)) ? QVariant() : q.asVariant(int(i)), row.area);
+        if (hasRow && i < q.fieldCount())
+            text = WarehouseValueText(q.field(int(i)), q.isNull(int(i)) ? QVariant() : q.asVariant(int(i)), area);
         doc[fields.warehouseFields.at(i).toStdString()] = text.toStdString();
     }
-    q.close();
-    if (row.area == 11) {
-        WarehouseJson competitors = WarehouseJson::array();
-        for (int side : {1, 2}) {
-            WarehouseJson c = BuildMatchCompetitor(tr, side, row.id1);
-            if (!c.is_null())
-                competitors.push_back(std::move(c));
-        }
-        doc["competitors"] = std::move(competitors);
-    }
     return doc;
+}
+
+void addCompetitors(db::Transaction &tr, WarehouseJson &doc, qint64 matchId)
+{
+    WarehouseJson competitors = WarehouseJson::array();
+    for (int side : {1, 2}) {
+        WarehouseJson c = BuildMatchCompetitor(tr, side, matchId);
+        if (!c.is_null())
+            competitors.push_back(std::move(c));
+    }
+    doc["competitors"] = std::move(competitors);
+}
+
+} // namespace
+
+WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row)
+{
+    db::Query q(tr, fields.select + QStringLiteral("\r\n") + BuildKeyWhereClause(fields.keyFields, row));
+    q.open();
+    WarehouseJson doc = documentFromRow(q, !q.eof(), fields, row.area);
+    q.close();
+    if (row.area == 11)
+        addCompetitors(tr, doc, row.id1);
+    return doc;
+}
+
+QList<WarehouseJson> BuildAreaDocuments(db::Transaction &tr, const WarehouseAreaFields &fields,
+                                        const QList<WarehouseLogRow> &rows)
+{
+    QList<WarehouseJson> docs;
+    const QString key = fields.keyFields.trimmed();
+    if (rows.size() < 2 || key.isEmpty() || key.contains(QLatin1Char(',')) || fields.warehouseFields.isEmpty()) {
+        for (const WarehouseLogRow &row : rows)
+            docs << BuildAreaDocument(tr, fields, row);
+        return docs;
+    }
+    // one select per few hundred rows, the key read back beside the fields; a
+    // source where the key column cannot be named alone is read row by row
+    QHash<qint64, WarehouseJson> byKey;
+    const int keyColumn = int(fields.localFields.size());
+    const QString select =
+        BuildAreaSelect(fields.localFields + QStringList{key + QStringLiteral(" as WAREHOUSE$KEY")}, fields.sourceTable);
+    for (qsizetype first = 0; first < rows.size(); first += RowsPerSelect) {
+        // the keys of the chunk: a range when they lie close together (new
+        // records mostly do), else their list; rows of the range that are not
+        // asked for are passed over
+        QList<qint64> ids;
+        for (qsizetype i = first; i < qMin(rows.size(), first + RowsPerSelect); ++i)
+            ids << rows.at(i).id1;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        QString where;
+        if (ids.last() - ids.first() < 2 * ids.size()) {
+            where = QStringLiteral(" between %1 and %2").arg(ids.first()).arg(ids.last());
+        } else {
+            QStringList list;
+            for (qint64 id : ids)
+                list << QString::number(id);
+            where = QStringLiteral(" in (") + list.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        db::Query q(tr, select + QStringLiteral("\r\n where ") + key + where);
+        try {
+            q.prepare();
+        } catch (const db::DbError &) {
+            if (first > 0)
+                throw;
+            for (const WarehouseLogRow &row : rows)
+                docs << BuildAreaDocument(tr, fields, row);
+            return docs;
+        }
+        for (q.open(); !q.eof(); q.next())
+            if (!q.isNull(keyColumn) && std::binary_search(ids.cbegin(), ids.cend(), q.asInt64(keyColumn)))
+                byKey.insert(q.asInt64(keyColumn), documentFromRow(q, true, fields, fields.area));
+        q.close();
+    }
+    for (const WarehouseLogRow &row : rows) {
+        auto it = byKey.constFind(row.id1);
+        WarehouseJson doc = it != byKey.constEnd() ? *it : documentFromRow(db::Query(tr), false, fields, row.area);
+        if (row.area == 11)
+            addCompetitors(tr, doc, row.id1);
+        docs << doc;
+    }
+    return docs;
 }
 
 QString BuildConfigurationString(db::Transaction &tr, qint64 competitionId, qint64 kind)

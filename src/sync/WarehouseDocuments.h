@@ -43,6 +43,11 @@ QString BuildKeyWhereClause(const QString &keyFields, const WarehouseLogRow &row
 // The document of a row (areas other than 7 and the picture areas). A row
 // whose record is gone gives the members with empty values.
 WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row);
+// The documents of several rows of one area, in the order of Rows, the same
+// as BuildAreaDocument gives each: an area keyed by one column reads its rows
+// with one select per few hundred.
+QList<WarehouseJson> BuildAreaDocuments(db::Transaction &tr, const WarehouseAreaFields &fields,
+                                        const QList<WarehouseLogRow> &rows);
 // The statistics configuration of a competition (area 7): Kind -4 player,
 // -5 team statistics, otherwise a ladder design id.
 WarehouseJson BuildConfigurationDocument(db::Transaction &tr, qint64 competitionId, qint64 kind);

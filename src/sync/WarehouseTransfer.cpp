@@ -385,8 +385,11 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     QString url;
     {
         db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-        for (const WarehouseLogRow &row : rows) {
-            const WarehouseJson doc = documentOf(tr, row);
+        const QList<WarehouseJson> docs =
+            area == 7 ? QList<WarehouseJson>() : BuildAreaDocuments(tr, areaFields(area), rows);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const WarehouseLogRow &row = rows.at(i);
+            const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
             if (IsDocumentComplete(doc, area)) {
                 documents.push_back(doc);
                 sent << row;

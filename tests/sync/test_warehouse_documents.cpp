@@ -197,6 +197,8 @@ TEST_F(WarehouseDocumentsTest, DocumentsFollowTheFieldMapAndTheirAreaRules)
          " values (921, 911, 912, 80, 70, 911, 'T', 'F')");
     exec("Insert into Matches(Match_ID, Team_1, Team_2, Played) values (922, 911, 0, 'F')");
     map(4, 911, (qint64(1) << 53) + 1);
+    exec("Insert into Grounds(Ground_ID, Name) values (902, 'Annex')");
+    exec("Insert into Grounds(Ground_ID, Name) values (90200, 'Far Field')");
 
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
     const WarehouseAreaFields venues = LoadWarehouseArea(tr, 2);
@@ -206,6 +208,18 @@ TEST_F(WarehouseDocumentsTest, DocumentsFollowTheFieldMapAndTheirAreaRules)
     EXPECT_EQ(JsonText(venue, "venueName"), "Main Hall");
     EXPECT_EQ(JsonText(venue, "suburb"), "North");
     EXPECT_TRUE(IsDocumentComplete(venue, 2));
+
+    // several rows read together give what each gives alone, in the rows' order,
+    // whether their keys lie close together or far apart, also for a missing record
+    for (const QList<qint64> &keys : {QList<qint64>{902, 901, 903, 901}, QList<qint64>{90200, 901, 5000000}}) {
+        QList<WarehouseLogRow> rows;
+        for (qint64 k : keys)
+            rows << row(2, k);
+        const QList<WarehouseJson> together = BuildAreaDocuments(tr, venues, rows);
+        ASSERT_EQ(together.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(together.at(i), BuildAreaDocument(tr, venues, rows.at(i))) << keys.at(i);
+    }
 
     // a side whose team the warehouse does not know makes the match incomplete
     const WarehouseAreaFields matches = LoadWarehouseArea(tr, 11);
