@@ -223,10 +223,18 @@ WarehouseAddress recordAddress(db::Transaction &tr, const KBIDWHProfileRecord &p
                                bool deleting)
 {
     QString path = areaTemplate(tr, deleting ? "DeleteStr" : "PutStr", row.area);
+    WarehouseAddress a;
+    if (path.isEmpty()) {
+        // never an update or a deletion addressed at the interface's root
+        a.ok = false;
+        a.failure = a.url = QStringLiteral("No warehouse address to %1 records of area %2")
+                                .arg(deleting ? QStringLiteral("delete") : QStringLiteral("update"))
+                                .arg(row.area);
+        return a;
+    }
     path.replace(QLatin1String("{leagueId}"), encoded(profile.LeagueID));
     Resolver r(tr, row, path);
     resolveRecordPath(r, row.area, deleting);
-    WarehouseAddress a;
     if (!r.failure.isEmpty()) {
         a.ok = false;
         a.failure = r.failure;

@@ -75,7 +75,8 @@ QString WarehousePeriodType(qint64 period);
 // The picture areas: 20 member photos, 21 association logo, 22 club logos, 24 team logos.
 bool IsWarehousePictureArea(int area);
 
-// An update (PUT) of the row: the area's PUTSTR with its placeholders.
+// An update (PUT) of the row: the area's PUTSTR with its placeholders. An area
+// without a template has no address (not ok), never the interface's root.
 WarehouseAddress BuildPutUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, const WarehouseLogRow &row);
 // A deletion of the row: the area's DELETESTR.
 WarehouseAddress BuildDeleteUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, const WarehouseLogRow &row);

@@ -79,6 +79,9 @@ TEST_F(WarehouseDocumentsTest, AddressesResolveTheirPlaceholdersOrNameTheFirstMi
         {false, row(16, 7, 3, 8), true,
          base + "statistics/personmatch/matches/1100/teams/403/persons/508/periods/REGULAR/0" + put},
         {true, row(18, 12, 8), true, base + "competitions/612/persons/508" + del},
+        // an area without a template is not addressed at the interface's root
+        {true, row(21, 2), false, "No warehouse address to delete records of area 21"},
+        {false, row(24, 4), false, "No warehouse address to update records of area 24"},
     };
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
     for (const Case &c : cases) {
