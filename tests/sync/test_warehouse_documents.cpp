@@ -202,8 +202,20 @@ TEST_F(WarehouseDocumentsTest, DocumentsFollowTheFieldMapAndTheirAreaRules)
     map(4, 911, (qint64(1) << 53) + 1);
     exec("Insert into Grounds(Ground_ID, Name) values (902, 'Annex')");
     exec("Insert into Grounds(Ground_ID, Name) values (90200, 'Far Field')");
+    exec("Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (921, 911, 0, 80)");
+    exec("Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (922, 911, 0, 60)");
+    map(11, 921, 1921);
 
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+
+    // a statistics row carries the warehouse ids its completeness needs
+    const WarehouseAreaFields teamStats = LoadWarehouseArea(tr, 15);
+    const WarehouseJson stat = BuildAreaDocument(tr, teamStats, row(15, 921, 911, 0));
+    EXPECT_EQ(JsonText(stat, "matchId"), "1921");
+    EXPECT_EQ(JsonText(stat, "teamId"), QString::number((qint64(1) << 53) + 1));
+    EXPECT_EQ(JsonText(stat, "sPoints"), "80");
+    EXPECT_TRUE(IsDocumentComplete(stat, 15));
+    EXPECT_FALSE(IsDocumentComplete(BuildAreaDocument(tr, teamStats, row(15, 922, 911, 0)), 15));
     const WarehouseAreaFields venues = LoadWarehouseArea(tr, 2);
     ASSERT_EQ(venues.warehouseFields.size(), venues.localFields.size());
     const WarehouseJson venue = BuildAreaDocument(tr, venues, row(2, 901));
