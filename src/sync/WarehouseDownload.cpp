@@ -157,10 +157,13 @@ bool WarehouseSession::DownloadGame(qint64 matchId, qint64 competitionId, qint64
         for (int kind = 0; kind < 2; ++kind) {
             const Exchange x = read(kind == 0 ? 16 : 15, teams[side]);
             if (!x.error.isEmpty() || !x.reply.success() || !rowsOf(x.reply)) {
+                const QString why = !x.error.isEmpty()     ? x.error
+                                    : !x.reply.success()   ? QStringLiteral("the warehouse did not answer success")
+                                                           : QStringLiteral("the reply holds no list of rows");
                 log(QStringLiteral("The statistics of match %1 could not be read; the game stays open for the next "
-                                   "run%2")
+                                   "run: %2")
                         .arg(matchId)
-                        .arg(x.error.isEmpty() ? QString() : QStringLiteral(": ") + x.error));
+                        .arg(why));
                 return false;
             }
             replies[side * 2 + kind] = x.reply;
