@@ -37,6 +37,7 @@
 #include "app/TavrixCommands.h"
 #include "app/SyncWindows.h"
 #include "app/MembershipSyncCommands.h"
+#include "app/WarehouseSyncCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -90,6 +91,7 @@ const QList<InstallStep> &steps()
         {"InstallSyncWindows", InstallSyncWindows},
         {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
         {"InstallLiveScoringExchanges", InstallLiveScoringExchanges},
+        {"InstallWarehouseSynchronisation", InstallWarehouseSynchronisation},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
+#include "sync/WarehouseApi.h"
 
 #include <QDate>
 
@@ -36,10 +37,6 @@ bool knownType(int type)
 {
     return type >= CompetitionUploader && type <= WarehouseUploader;
 }
-
-// The hosts of the warehouse's two interfaces.
-const QString WarehouseTestHost = QStringLiteral("api-test.kestrelby.com");
-const QString WarehouseLiveHost = QStringLiteral("api.kestrelby.com");
 
 QString stampNow()
 {
@@ -108,7 +105,7 @@ QString OnlineApiBaseUrl(db::Transaction &tr, bool useTest, bool useHttps)
     const QString sport = q.eof() ? QString() : q.asString(0).trimmed().toLower();
     q.close();
     return (useHttps ? QStringLiteral("https://") : QStringLiteral("http://")) +
-           (useTest ? WarehouseTestHost : WarehouseLiveHost) + QStringLiteral("/v1/") + sport;
+           WarehouseHost(useTest) + QStringLiteral("/v1/") + sport;
 }
 
 QList<int> ActiveUploaderProfiles(db::Connection &connection)

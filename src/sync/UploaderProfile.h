@@ -128,7 +128,8 @@ QString ServiceUploadAddress();
 inline const QString CompetitionListFileName = QStringLiteral("webdata.txt");
 
 // The warehouse's base URL: "https://" or "http://", the host of the test or
-// the live interface, "/v1/" and the default sport's name in lower case.
+// the live interface (machine settings, WarehouseHost), "/v1/" and the default
+// sport's name in lower case.
 QString OnlineApiBaseUrl(db::Transaction &tr, bool useTest, bool useHttps);
 
 // The ids of the active profiles (ISACTIVE 'T'), in id order.

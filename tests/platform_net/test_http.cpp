@@ -276,6 +276,56 @@ TEST_F(HttpPostTest, FailuresAreReportedWithWhatArrived)
     EXPECT_FALSE(r.ok);
 }
 
+TEST_F(HttpPostTest, PutDeleteAndGetKeepTheAnswerWhateverItsStatus)
+{
+    HttpPost request;
+    request.body = QByteArray("{\"a\": \"\xc3\xa9\"}");
+    QByteArray reply;
+    TransferResult r = put(peer->url("leagues/7?ak=k"), request, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(echoed(reply, "method"), "PUT");
+    EXPECT_EQ(echoed(reply, "path"), "/leagues/7?ak=k");
+    EXPECT_EQ(echoed(reply, "body"), request.body);
+
+    r = deleteResource(peer->url("venues/3"), HttpPost{}, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(echoed(reply, "method"), "DELETE");
+    EXPECT_EQ(echoed(reply, "body"), "");
+
+    r = getAnswer(peer->url("matches/5"), HttpPost{}, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(echoed(reply, "method"), "GET");
+
+    for (const auto &send : {put, deleteResource, getAnswer}) {
+        r = send(peer->url("status500"), request, &reply, {});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(reply, "server trouble");
+    }
+}
+
+TEST_F(HttpPostTest, AFileGoesAsOneFieldOfAMultipartForm)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo 1.jpg");
+    QByteArray picture(5000, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 13);
+    writeFile(path, picture);
+    QByteArray reply;
+    TransferResult r = postFile(peer->url("echo"), HttpFileField{"fileField", path}, HttpPost{}, &reply);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(echoed(reply, "type").startsWith("multipart/form-data; boundary=")) << reply.left(200).toStdString();
+    const QByteArray body = echoed(reply, "body");
+    EXPECT_TRUE(body.contains("name=\"fileField\"; filename=\"photo 1.jpg\""));
+    EXPECT_TRUE(body.contains(picture));
+
+    // a missing file sends nothing
+    r = postFile(peer->url("echo"), HttpFileField{"fileField", dir.filePath("none.jpg")}, HttpPost{}, &reply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("none.jpg")) << r.error.toStdString();
+}
+
 TEST_F(HttpPostTest, ProgressCountsTheBodySentAndCanStopThePost)
 {
     HttpPost request;

@@ -3,6 +3,8 @@
 #include "platform/net/Curl.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -245,9 +247,18 @@ int onPostProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
 
 } // namespace
 
-TransferResult post(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options,
-                    const PostProgressCallback &progress)
+namespace {
+
+// One request with a body (or none) whose answer is kept whatever its status:
+// POST, PUT, DELETE or GET; a file form field (multipart) instead of the body
+// when `file` names one.
+TransferResult sendRequest(const char *method, const QString &url, const HttpPost &request, const HttpFileField *file,
+                           QByteArray *reply, const HttpOptions &options, const PostProgressCallback &progress)
 {
+    const QString verb = QString::fromLatin1(method);
+    const bool isPost = verb == QLatin1String("POST");
+    const bool isGet = verb == QLatin1String("GET");
+    const QString what = isPost ? QStringLiteral("post to") : QStringLiteral("send %1 to").arg(verb);
     QByteArray received;
     TransferResult r;
     const int attempts = 1 + qMax(0, request.maxAuthRetries);
@@ -262,15 +273,31 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
         setCommon(c, u, agent, options);
         // the answer's body is wanted also with an error status
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 0L);
-        // a redirected post stays a post
-        curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_mime *mime = nullptr;
+        const QByteArray filePath = file ? QFile::encodeName(file->filePath) : QByteArray();
+        const QByteArray fieldName = file ? file->fieldName.toUtf8() : QByteArray();
+        if (file) {
+            mime = curl_mime_init(c);
+            curl_mimepart *part = curl_mime_addpart(mime);
+            curl_mime_name(part, fieldName.constData());
+            curl_mime_filedata(part, filePath.constData());
+            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+            curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+        } else if (isGet) {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        } else if (isPost || !request.body.isEmpty()) {
+            // a redirected post stays a post
+            curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        }
+        if (!isPost && !isGet)
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method);
 
         curl_slist *headers = nullptr;
         const QByteArray type = "Content-Type: " + request.contentType.toLatin1();
-        if (!request.contentType.isEmpty())
+        if (!request.contentType.isEmpty() && !file)
             headers = curl_slist_append(headers, type.constData());
         headers = curl_slist_append(headers, "Expect:");
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -299,7 +326,7 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
         PostContext ctx;
         ctx.memory = &received;
         ctx.progress = &progress;
-        ctx.bodySize = request.body.size();
+        ctx.bodySize = file ? QFileInfo(file->filePath).size() : request.body.size();
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onPostData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onPostProgress);
@@ -308,6 +335,8 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
 
         const CURLcode code = curl_easy_perform(c);
         curl_slist_free_all(headers);
+        if (mime)
+            curl_mime_free(mime);
         r = TransferResult{};
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
         curl_off_t length = -1;
@@ -317,12 +346,12 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
         r.stopped = ctx.stopped;
         if (code != CURLE_OK) {
             const QString why = ctx.stopped ? QStringLiteral("the transfer was stopped") : easy.errorText(code);
-            r.error = QStringLiteral("Cannot post to %1: %2").arg(url, why);
+            r.error = QStringLiteral("Cannot %1 %2: %3").arg(what, url, why);
             r.failure = failureKind(code, ctx.stopped);
             break;
         }
         if (r.status >= 400) {
-            r.error = QStringLiteral("Cannot post to %1: the server answered HTTP status %2").arg(url).arg(r.status);
+            r.error = QStringLiteral("Cannot %1 %2: the server answered HTTP status %3").arg(what, url).arg(r.status);
             if (r.status == 401 || r.status == 407)
                 continue;
             break;
@@ -333,6 +362,42 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
     if (reply)
         *reply = received;
     return r;
+}
+
+} // namespace
+
+TransferResult post(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options,
+                    const PostProgressCallback &progress)
+{
+    return sendRequest("POST", url, request, nullptr, reply, options, progress);
+}
+
+TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options)
+{
+    return sendRequest("PUT", url, request, nullptr, reply, options, {});
+}
+
+TransferResult deleteResource(const QString &url, const HttpPost &request, QByteArray *reply,
+                              const HttpOptions &options)
+{
+    return sendRequest("DELETE", url, request, nullptr, reply, options, {});
+}
+
+TransferResult getAnswer(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options)
+{
+    return sendRequest("GET", url, request, nullptr, reply, options, {});
+}
+
+TransferResult postFile(const QString &url, const HttpFileField &file, const HttpPost &request, QByteArray *reply,
+                        const HttpOptions &options)
+{
+    if (!QFileInfo(file.filePath).isFile()) {
+        TransferResult r;
+        r.error = QStringLiteral("Cannot post to %1: the file %2 does not exist")
+                      .arg(url, QDir::toNativeSeparators(file.filePath));
+        return r;
+    }
+    return sendRequest("POST", url, request, &file, reply, options, {});
 }
 
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)

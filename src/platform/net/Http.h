@@ -100,6 +100,27 @@ using PostProgressCallback = std::function<bool(const PostProgress &)>;
 TransferResult post(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options = {},
                     const PostProgressCallback &progress = {});
 
+// PUT, DELETE and GET with the post's handling: the whole answer is kept also
+// with an error status (a 4xx or 5xx answer fails with its body in `reply`).
+// A DELETE or GET sends the request's body only when it has one.
+TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options = {});
+TransferResult deleteResource(const QString &url, const HttpPost &request, QByteArray *reply,
+                              const HttpOptions &options = {});
+TransferResult getAnswer(const QString &url, const HttpPost &request, QByteArray *reply,
+                         const HttpOptions &options = {});
+
+// A file sent as one field of a multipart form (multipart/form-data).
+struct HttpFileField
+{
+    QString fieldName;
+    QString filePath;
+};
+// Posts the file as that form's one field; the request's body and content
+// type are not used (the form sets its own). A missing file fails before
+// anything is sent.
+TransferResult postFile(const QString &url, const HttpFileField &file, const HttpPost &request, QByteArray *reply,
+                        const HttpOptions &options = {});
+
 // Fetches an http:// or https:// address into memory.
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options = {});
 

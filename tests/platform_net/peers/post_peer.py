@@ -7,6 +7,8 @@
 #   /stall                sends part of an answer, then nothing for a long while
 #   /drop                 closes the connection without answering
 #   /status500            500 with a short body
+# PUT, DELETE and GET are echoed with a first line "method:" + the method; their
+# /status500 answers 500 with a short body.
 # A request with an absolute address in its request line (as sent to a proxy)
 # is answered the same way; its path line shows the whole address.
 import sys
@@ -68,6 +70,25 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(500, b'server trouble')
         else:
             self.echo(body)
+
+    def other(self, method):
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length)
+        if self.path.lstrip('/') == 'status500':
+            self.reply(500, b'server trouble')
+            return
+        lines = ['method:' + method, 'type:' + (self.headers.get('Content-Type') or ''),
+                 'path:' + self.path, 'body:']
+        self.reply(200, '\n'.join(lines).encode() + b'\n' + body)
+
+    def do_PUT(self):
+        self.other('PUT')
+
+    def do_DELETE(self):
+        self.other('DELETE')
+
+    def do_GET(self):
+        self.other('GET')
 
 
 ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), Handler).serve_forever()

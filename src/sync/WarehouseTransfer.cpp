@@ -1,0 +1,504 @@
+#include "sync/WarehouseTransfer.h"
+
+#include "core/Logs.h"
+#include "fixtures/SqlAction.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QTime>
+
+#include <cmath>
+
+namespace pennant::sync {
+
+using fixtures::detail::exec;
+using fixtures::detail::scalar;
+
+namespace {
+
+const QString PendingCondition = QStringLiteral("LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')");
+
+QString elapsedText(qint64 ms, bool withMilliseconds)
+{
+    const qint64 s = ms / 1000;
+    QString text = QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    if (withMilliseconds)
+        text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString hms(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The warehouse id member of a creation's reply, by area.
+const char *createdIdKey(int area)
+{
+    switch (area) {
+    case 2: return "venueId";
+    case 3: return "clubId";
+    case 4: return "teamId";
+    case 5: return "personId";
+    case 6: return "competitionId";
+    case 7: return "configurationHintId";
+    case 11: return "matchId";
+    default: return nullptr;
+    }
+}
+
+// Why a request failed: the transport's or the reply's error, else the
+// warehouse's description.
+QString failureText(const WarehouseSession::Exchange &x)
+{
+    if (!x.error.isEmpty())
+        return x.error;
+    const QString description = x.reply.text(QStringLiteral("response.data.description"));
+    return description.isEmpty() ? QStringLiteral("Unsuccessful request") : description;
+}
+
+} // namespace
+
+WarehouseSession::WarehouseSession(db::Connection &connection, const KBIDWHProfileRecord &profile,
+                                   WarehouseRunHooks hooks, TStatsModule *stats)
+    : connection_(connection), profile_(profile), hooks_(std::move(hooks)), stats_(stats)
+{
+}
+
+WarehouseSession::~WarehouseSession() = default;
+
+bool WarehouseSession::keepGoing()
+{
+    if (hooks_.status)
+        hooks_.status->ProcessEvents();
+    if (running_ && hooks_.cancelled && hooks_.cancelled())
+        running_ = false;
+    return running_;
+}
+
+void WarehouseSession::log(const QString &line)
+{
+    if (!profile_.LogFileName.isEmpty())
+        AppendToLog(profile_.LogFileName, MaskedForLog(line, profile_.APIKey), false);
+}
+
+void WarehouseSession::status(const QString &text, bool withIcon)
+{
+    if (hooks_.status)
+        hooks_.status->AddStatusLine(false, withIcon, text, 50);
+}
+
+void WarehouseSession::progress(int done, int total)
+{
+    if (!hooks_.status)
+        return;
+    const qint64 elapsed = areaClock_.isValid() ? areaClock_.elapsed() / 1000 : 0;
+    const int percent = total > 0 ? int(std::nearbyint(double(done) * 100.0 / double(total))) : 0;
+    const qint64 remaining = done > 0 ? elapsed * (total - done) / done : 0;
+    hooks_.status->SetLastLineProgress(percent, QStringLiteral("  %1%  %2 of %3\r\n Elapsed Time: %4  Time Remaining: %5")
+                                                    .arg(percent)
+                                                    .arg(done)
+                                                    .arg(total)
+                                                    .arg(hms(elapsed), hms(remaining)));
+    keepGoing();
+}
+
+WarehouseSession::Exchange WarehouseSession::send(const char *method, const QString &url, const QByteArray &body)
+{
+    net::HttpPost request;
+    request.body = body;
+    request.maxAuthRetries = 0; // an authorization request is refused, never answered
+    const QString verb = QString::fromLatin1(method);
+    return exchange(url, [&](QByteArray *reply) {
+        if (verb == QLatin1String("PUT"))
+            return net::put(url, request, reply, WarehouseHttpOptions());
+        if (verb == QLatin1String("DELETE"))
+            return net::deleteResource(url, request, reply, WarehouseHttpOptions());
+        if (verb == QLatin1String("GET"))
+            return net::getAnswer(url, request, reply, WarehouseHttpOptions());
+        return net::post(url, request, reply, WarehouseHttpOptions());
+    });
+}
+
+WarehouseSession::Exchange WarehouseSession::sendFile(const QString &url, const QString &filePath)
+{
+    net::HttpPost request;
+    request.maxAuthRetries = 0;
+    return exchange(url, [&](QByteArray *reply) {
+        return net::postFile(url, net::HttpFileField{QStringLiteral("fileField"), filePath}, request, reply,
+                             WarehouseHttpOptions());
+    });
+}
+
+WarehouseSession::Exchange
+WarehouseSession::exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer)
+{
+    Exchange x;
+    ++requests_;
+    x.transfer = transfer(&x.body);
+    if (!x.transfer.ok && x.transfer.status == 0) {
+        x.error = MaskedForLog(x.transfer.error, profile_.APIKey);
+        errorText_ = x.error;
+    }
+    x.reply = WarehouseReply::parse(x.body);
+    if (x.error.isEmpty() && !x.reply.isJson())
+        x.error = x.reply.error() + QStringLiteral(" (") + MaskedForLog(url, profile_.APIKey) + QLatin1Char(')');
+    return x;
+}
+
+QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const QString &parentColumn, qint64 parent)
+{
+    QString sql = QStringLiteral("Select LogID, AreaID, ActionType, ID1, ID2, ID3, ID4, LastUpdated from KBIDWHLOG\r\n"
+                                 "WHERE ") +
+                  PendingCondition + QStringLiteral("\r\nand ActionType=:at AND AreaID=:CA");
+    if (!parentColumn.isEmpty())
+        sql += QStringLiteral(" and ") + parentColumn + QStringLiteral("=:CompID");
+    sql += QStringLiteral("\r\norder by LastUpdated, LogID");
+    return fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+        QList<WarehouseLogRow> rows;
+        db::Query q(tr, sql);
+        q.setParam(0, pass);
+        q.setParam(1, area);
+        if (!parentColumn.isEmpty())
+            q.setParam(2, parent);
+        for (q.open(); !q.eof(); q.next()) {
+            WarehouseLogRow r;
+            r.logId = q.asInt64(0);
+            r.area = q.asInt(1);
+            r.action = q.asInt(2);
+            r.id1 = q.isNull(3) ? 0 : q.asInt64(3);
+            r.id2 = q.isNull(4) ? 0 : q.asInt64(4);
+            r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
+            r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
+            r.lastUpdated = q.asDateTime(7);
+            rows << r;
+        }
+        q.close();
+        return rows;
+    });
+}
+
+const WarehouseAreaFields &WarehouseSession::areaFields(int area)
+{
+    auto it = areas_.find(area);
+    if (it == areas_.end())
+        it = areas_.insert(area, fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+                               return LoadWarehouseArea(tr, area);
+                           }));
+    return *it;
+}
+
+WarehouseJson WarehouseSession::documentOf(db::Transaction &tr, const WarehouseLogRow &row)
+{
+    if (row.area == 7)
+        return BuildConfigurationDocument(tr, row.id1, row.id2);
+    return BuildAreaDocument(tr, areaFields(row.area), row);
+}
+
+void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QString &error,
+                                 const std::function<void(db::Transaction &)> &alsoDo)
+{
+    db::Transaction tr(connection_);
+    db::TransactionGuard guard(tr);
+    if (alsoDo)
+        alsoDo(tr);
+    if (ok)
+        // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
+        exec(tr,
+             QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
+                            " and LastUpdated<=:seen"),
+             {row.logId, row.lastUpdated});
+    else
+        exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
+             {error.left(1000), row.logId});
+    guard.commit();
+}
+
+int WarehouseSession::BatchSize(int area, int count)
+{
+    if (area == 7 || IsWarehousePictureArea(area) || count == 1)
+        return 1;
+    if (count < 100)
+        return 20;
+    if (count < 1000)
+        return 100;
+    if (count < 10000)
+        return 200;
+    return 500;
+}
+
+int WarehouseSession::SendAreaChanges(int area, int pass)
+{
+    const QList<WarehouseLogRow> rows = pendingRows(area, pass);
+    const QString name = areaFields(area).name;
+    static const char *const verbs[] = {"Sending new data from ", "Sending updated data from ",
+                                        "Sending deleted data from "};
+    status(QString::fromLatin1(verbs[qBound(0, pass, 2)]) + name + QStringLiteral(" to Warehouse"));
+    if (hooks_.status)
+        hooks_.status->SetLastLineProgress(0, QStringLiteral("  0 of %1 records").arg(rows.size()));
+    areaClock_.start();
+    int errors = 0;
+    const int batch = pass == 0 ? BatchSize(area, int(rows.size())) : 1;
+    qsizetype i = 0;
+    while (i < rows.size() && keepGoing()) {
+        const WarehouseLogRow &row = rows.at(i);
+        if (pass == 0 && batch > 1) {
+            const QList<WarehouseLogRow> group = rows.mid(i, batch);
+            PostLogBatch(group, errors);
+            i += group.size();
+        } else {
+            if (pass == 0 || (pass == 1 && (IsWarehousePictureArea(area) || area == 7)))
+                PostLogRecord(row); // a changed picture or configuration is posted again
+            else if (pass == 1)
+                PutLogRecord(row);
+            else
+                DeleteLogRecord(row);
+            ++i;
+        }
+        progress(int(i), int(rows.size()));
+    }
+    return int(rows.size());
+}
+
+void WarehouseSession::SendAreaByParent(int area, int pass)
+{
+    const QString parentColumn = area == 11 ? QStringLiteral("ID2") : QStringLiteral("ID1");
+    const QList<qint64> parents = fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+        QList<qint64> ids;
+        db::Query q(tr, QStringLiteral("Select Distinct %1 from KbiDWHLog where Areaid=:Aid and ActionType=:at and ")
+                                .arg(parentColumn) +
+                            PendingCondition + QStringLiteral(" order by 1"));
+        q.setParam(0, area);
+        q.setParam(1, pass);
+        for (q.open(); !q.eof(); q.next())
+            ids << (q.isNull(0) ? 0 : q.asInt64(0));
+        q.close();
+        return ids;
+    });
+    if (parents.isEmpty())
+        return;
+    status(QStringLiteral("Sending ") + areaFields(area).name + QStringLiteral(" Data to Warehouse"));
+    areaClock_.start();
+    bool goOn = true;
+    int errors = 0;
+    const int parentArea = area == 14 ? 11 : 6;
+    for (qsizetype k = 0; k < parents.size(); ++k) {
+        const qint64 parent = parents.at(k);
+        const bool mapped = fixtures::detail::readOnly(
+            connection_, [&](db::Transaction &tr) { return HasWarehouseId(tr, parent, parentArea); });
+        if (!mapped || !goOn || !keepGoing())
+            continue;
+        const QList<WarehouseLogRow> rows = pendingRows(area, pass, parentColumn, parent);
+        const int batch = pass != 0 ? 1 : int(qMin<qsizetype>(area == 11 ? 50 : 100, rows.size()));
+        qsizetype i = 0;
+        while (i < rows.size() && keepGoing()) {
+            if (pass == 0 && batch > 1) {
+                const QList<WarehouseLogRow> group = rows.mid(i, batch);
+                goOn = PostLogBatch(group, errors) && goOn;
+                i += group.size();
+            } else {
+                if (pass == 0)
+                    PostLogRecord(rows.at(i));
+                else if (pass == 1)
+                    PutLogRecord(rows.at(i));
+                else
+                    DeleteLogRecord(rows.at(i));
+                ++i;
+                progress(int(i), int(rows.size()));
+            }
+        }
+        if (batch > 1)
+            progress(int(k + 1), int(parents.size()));
+    }
+}
+
+void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
+{
+    const bool picture = IsWarehousePictureArea(row.area);
+    QString file, url;
+    QByteArray text;
+    {
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        if (picture) {
+            if (!pictures_)
+                pictures_ = std::make_unique<QTemporaryDir>();
+            file = pictures_->isValid() ? PrepareWarehousePicture(connection_, row, pictures_->path()) : QString();
+            if (file.isEmpty()) {
+                log(QStringLiteral("Invalid image file"));
+                return;
+            }
+        } else {
+            const WarehouseJson doc = documentOf(tr, row);
+            text = WarehouseDocumentText(doc);
+            if (!IsDocumentComplete(doc, row.area)) {
+                log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
+                return;
+            }
+            log(QString::fromUtf8(text));
+        }
+        url = BuildPostUrl(tr, profile_, row, 1);
+    }
+    errorText_.clear();
+    log(QStringLiteral("Post to ") + url);
+    QElapsedTimer clock;
+    clock.start();
+    const Exchange x = picture ? sendFile(url, file) : send("POST", url, text);
+    log(QStringLiteral("Time to get reply ") + elapsedText(clock.elapsed(), false));
+    if (!x.error.isEmpty())
+        log(x.error);
+    log(QString::fromUtf8(x.body));
+    if (picture)
+        QFile::remove(file);
+
+    const bool ok = x.error.isEmpty() && x.reply.success();
+    const char *key = createdIdKey(row.area);
+    finishRow(row, ok, ok ? QString() : failureText(x),
+              [&](db::Transaction &tr) {
+                  if (!ok || !key)
+                      return;
+                  const qint64 wh = x.reply.id(QStringLiteral("response.data.") + QLatin1String(key));
+                  if (row.area == 7)
+                      RecordWarehouseIds(tr, 7, row.id1, row.id2, 0, 0, wh);
+                  else
+                      RecordWarehouseIds(tr, row.area, x.reply.id(QStringLiteral("response.data.externalId")), 0, 0,
+                                         0, wh);
+              });
+}
+
+bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &errors)
+{
+    if (rows.isEmpty())
+        return true;
+    const int area = rows.first().area;
+    WarehouseJson documents = WarehouseJson::array();
+    QList<WarehouseLogRow> sent;
+    if (hooks_.status)
+        hooks_.status->SetLastLineProgress(-1, QStringLiteral("Building data for %1 records").arg(rows.size()));
+    QElapsedTimer clock;
+    clock.start();
+    QString url;
+    {
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        const QList<WarehouseJson> docs =
+            area == 7 ? QList<WarehouseJson>() : BuildAreaDocuments(tr, areaFields(area), rows);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const WarehouseLogRow &row = rows.at(i);
+            const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
+            if (IsDocumentComplete(doc, area)) {
+                documents.push_back(doc);
+                sent << row;
+            } else {
+                log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
+            }
+        }
+        url = BuildPostUrl(tr, profile_, rows.first(), int(rows.size()));
+    }
+    log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
+    if (sent.isEmpty())
+        return true;
+    const QByteArray text = WarehouseDocumentText(documents);
+    if (hooks_.status)
+        hooks_.status->SetLastLineProgress(-1, QStringLiteral("Uploading data for %1 records").arg(rows.size()));
+    log(QStringLiteral("Post to ") + url);
+    log(QString::fromUtf8(text));
+    clock.restart();
+    const Exchange x = send("POST", url, text);
+    log(QStringLiteral("Time to get reply ") + elapsedText(clock.elapsed(), true));
+    bool result = true;
+    if (!x.transfer.ok && x.transfer.status == 0) {
+        log(x.error);
+        if (x.error.toUpper().contains(QLatin1String("TIMEOUT")) || x.error.toUpper().contains(QLatin1String("TIMED OUT")))
+            result = false;
+    }
+    log(QString::fromUtf8(x.body));
+    if (hooks_.status)
+        hooks_.status->SetLastLineProgress(-1, QStringLiteral("Processing return data for %1 records").arg(rows.size()));
+    if (!x.reply.success()) {
+        errorText_ = x.error.isEmpty() ? QStringLiteral("Unsuccessful post") : x.error;
+        if (!x.reply.isJson() && x.error != errorText_)
+            log(x.reply.error());
+        return false;
+    }
+    const WarehouseJson *data = x.reply.at(QStringLiteral("response.data"));
+    if (!data || !data->is_array()) {
+        errorText_ = QStringLiteral("The warehouse's bulk reply holds no list of items (%1)")
+                         .arg(MaskedForLog(url, profile_.APIKey));
+        log(errorText_);
+        return false;
+    }
+    const char *key = createdIdKey(area);
+    for (qsizetype j = 0; j < sent.size() && j < qsizetype(data->size()); ++j) {
+        const WarehouseJson &item = (*data)[size_t(j)];
+        const WarehouseLogRow &row = sent.at(j);
+        const QString itemError = JsonText(item, "error");
+        if (!itemError.isEmpty() && itemError != QLatin1String("0") && itemError != QLatin1String("false")) {
+            ++errors;
+            const QString description = JsonText(item, "description");
+            finishRow(row, false, description.isEmpty() ? itemError : description);
+            continue;
+        }
+        finishRow(row, true, QString(), [&](db::Transaction &tr) {
+            if (key && area != 7)
+                RecordWarehouseIds(tr, area, JsonId(item, "externalId"), 0, 0, 0, JsonId(item, key));
+        });
+    }
+    log(QStringLiteral("Number of import errors : %1").arg(errors));
+    return result;
+}
+
+void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
+{
+    QByteArray text;
+    WarehouseAddress address;
+    {
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        const WarehouseJson doc = documentOf(tr, row);
+        text = WarehouseDocumentText(doc);
+        if (!IsDocumentComplete(doc, row.area)) {
+            log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
+            return;
+        }
+        address = BuildPutUrl(tr, profile_, row);
+    }
+    if (!address.ok) {
+        log(QStringLiteral("Error in put command : ") + address.failure);
+        log(QString::fromUtf8(text));
+        finishRow(row, false, address.failure);
+        return;
+    }
+    log(QStringLiteral("Put to ") + address.url);
+    log(QString::fromUtf8(text));
+    const Exchange x = send("PUT", address.url, text);
+    if (!x.error.isEmpty())
+        log(x.error);
+    log(QString::fromUtf8(x.body));
+    finishRow(row, x.error.isEmpty() && x.reply.success(), failureText(x));
+}
+
+void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)
+{
+    WarehouseAddress address;
+    {
+        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+        address = BuildDeleteUrl(tr, profile_, row);
+    }
+    if (!address.ok) {
+        log(QStringLiteral("Error in delete command : ") + address.failure);
+        finishRow(row, false, address.failure);
+        return;
+    }
+    log(QStringLiteral("Delete sent to ") + address.url);
+    const Exchange x = send("DELETE", address.url, QByteArray());
+    if (!x.error.isEmpty())
+        log(x.error);
+    log(QStringLiteral("\r\n") + QString::fromUtf8(x.body) + QStringLiteral("\r\n"));
+    finishRow(row, x.error.isEmpty() && x.reply.success(), failureText(x));
+}
+
+} // namespace pennant::sync

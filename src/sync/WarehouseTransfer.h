@@ -1,0 +1,124 @@
+#pragma once
+// One conversation with the statistics data warehouse: the record transfer of
+// the change log (area by area, new rows in bulk), the statistics download of
+// completed live-scored games, and the run that puts them together
+// (WarehouseRun.h).
+//
+// Each change-log row's outcome is one action: its UPLOADED / ERRORDESC and
+// the warehouse ids of its record commit together. A row changed by another
+// workstation while it was being sent stays pending (its LASTUPDATED moved).
+// Every line logged goes to the profile's log file with the API key masked.
+
+#include "sync/WarehouseApi.h"
+#include "sync/WarehouseDocuments.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace pennant {
+class TStatsModule;
+}
+
+namespace pennant::sync {
+
+// What a run reports to and asks of the window.
+struct WarehouseRunHooks
+{
+    UploaderStatusSink *status = nullptr; // the status console; none: nothing shown
+    std::function<bool()> cancelled;      // the user asked to stop
+    // The run's end: the list of rows that failed, the log file offered.
+    std::function<void()> showErrors;
+    std::function<void(const QString &logFile)> openLog;
+    QString scriptFolder;                 // where "initialkbi.sql" is (the program's folder)
+};
+
+class WarehouseSession
+{
+public:
+    WarehouseSession(db::Connection &connection, const KBIDWHProfileRecord &profile, WarehouseRunHooks hooks = {},
+                     TStatsModule *stats = nullptr);
+    ~WarehouseSession();
+    WarehouseSession(const WarehouseSession &) = delete;
+    WarehouseSession &operator=(const WarehouseSession &) = delete;
+
+    // ---------------------------------------------------------------- transfer
+
+    // Sends the pending rows of Area with action type Pass (0 new, 1 changed,
+    // 2 deleted). Returns the number of rows read.
+    int SendAreaChanges(int area, int pass);
+    // Areas 10 and 11 grouped by competition, 14 by match; parents without a
+    // warehouse id are skipped (their rows stay pending).
+    void SendAreaByParent(int area, int pass);
+    // The single steps on one row.
+    void PostLogRecord(const WarehouseLogRow &row);
+    // Creates the documents of Rows in one request; false when further groups
+    // should not be sent (a time-out, an unsuccessful reply).
+    bool PostLogBatch(const QList<WarehouseLogRow> &rows, int &errors);
+    void PutLogRecord(const WarehouseLogRow &row);
+    void DeleteLogRecord(const WarehouseLogRow &row);
+
+    // The batch size of a creation pass over Count rows of Area.
+    static int BatchSize(int area, int count);
+
+    // ---------------------------------------------------------------- download
+
+    // Asks the warehouse about every open live-scored game and stores the
+    // statistics and the result of those it reports complete.
+    void DownloadCompletedGames();
+    // One game: true when it was complete and stored.
+    bool DownloadGame(qint64 matchId, qint64 competitionId, qint64 team1, qint64 team2);
+
+    // ---------------------------------------------------------------- shared
+
+    bool running() const { return running_; }
+    void setRunning(bool on) { running_ = on; }
+    // Asks the window whether the user cancelled; clears running when so.
+    bool keepGoing();
+    void log(const QString &line);
+    QString lastError() const { return errorText_; }
+    int requestsSent() const { return requests_; }
+
+    // A request and its parsed reply; the transport error (masked) in Error.
+    struct Exchange
+    {
+        net::TransferResult transfer;
+        QByteArray body;
+        WarehouseReply reply;
+        QString error; // the transport failure or why the reply is not JSON
+    };
+    Exchange send(const char *method, const QString &url, const QByteArray &body);
+    Exchange sendFile(const QString &url, const QString &filePath);
+
+    db::Connection &connection() { return connection_; }
+    const KBIDWHProfileRecord &profile() const { return profile_; }
+    void status(const QString &text, bool withIcon = true);
+    void progress(int done, int total);
+
+private:
+    Exchange exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer);
+    QList<WarehouseLogRow> pendingRows(int area, int pass, const QString &parentColumn = {}, qint64 parent = 0);
+    const WarehouseAreaFields &areaFields(int area);
+    WarehouseJson documentOf(db::Transaction &tr, const WarehouseLogRow &row);
+    // UPLOADED (Ok) or ERRORDESC of one row, with the ids of a creation, as one action.
+    void finishRow(const WarehouseLogRow &row, bool ok, const QString &error,
+                   const std::function<void(db::Transaction &)> &alsoDo = {});
+    bool storeGame(qint64 matchId, qint64 competitionId, qint64 team1, qint64 team2, const WarehouseReply *replies);
+
+    db::Connection &connection_;
+    KBIDWHProfileRecord profile_;
+    WarehouseRunHooks hooks_;
+    TStatsModule *stats_ = nullptr;
+    bool running_ = true;
+    QString errorText_;
+    int requests_ = 0;
+    QHash<int, WarehouseAreaFields> areas_;
+    std::unique_ptr<QTemporaryDir> pictures_;
+    QElapsedTimer areaClock_;
+};
+
+} // namespace pennant::sync

@@ -1,0 +1,137 @@
+# Test peer standing in for the statistics data warehouse:
+#   python3 warehouse_peer.py <port> <scenario folder> <api key>
+# Every request is appended to "<folder>/requests.jsonl" (method, path, query,
+# body; a multipart upload as its content type and size).
+# A request whose "ak" is not the key gets an unsuccessful envelope.
+# Creations (POST) get ids counting up from 2^53 + 1, under the collection's
+# key (venues -> venueId, ...); a document whose first text member holds
+# "REFUSE" is refused with an item error. "&bulk=1" answers a list.
+# The league (GET/PUT leagues/<id>) keeps its "externalModificationReference";
+# the file "reference.txt" of the folder, when there, sets it at the start.
+# Any other GET is answered with the file named by its path ("/" -> "_")
+# + ".json" in the folder; a file holding "DROP" hangs up, "NOTJSON" answers
+# text; none: an unsuccessful envelope. The file "drop-after.txt" (a number n)
+# makes the peer hang up on every request after the n-th.
+import json
+import os
+import sys
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit, parse_qs
+
+folder = sys.argv[2]
+key = sys.argv[3]
+state = {'next': 2 ** 53 + 1, 'count': 0, 'reference': ''}
+ref_file = os.path.join(folder, 'reference.txt')
+if os.path.exists(ref_file):
+    state['reference'] = open(ref_file).read().strip()
+
+KEYS = {'venues': 'venueId', 'clubs': 'clubId', 'teams': 'teamId', 'persons': 'personId',
+        'competitions': 'competitionId', 'matches': 'matchId', 'statistics': 'configurationHintId'}
+
+
+def envelope(data, ok=True):
+    return {'response': {'meta': {'status': 'success' if ok else 'error'}, 'data': data}}
+
+
+class Handler(BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self, obj, status=200):
+        body = obj if isinstance(obj, bytes) else json.dumps(obj).encode()
+        self.send_response(status)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def handle_any(self, method):
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length)
+        parts = urlsplit(self.path)
+        path = parts.path
+        for prefix in ('/v1/basketball/', '/'):
+            if path.startswith(prefix):
+                path = path[len(prefix):]
+                break
+        query = parse_qs(parts.query)
+        state['count'] += 1
+        ctype = self.headers.get('Content-Type') or ''
+        record = {'method': method, 'path': path, 'query': parts.query}
+        if ctype.startswith('multipart/form-data'):
+            record['multipart'] = len(body)
+            record['fileField'] = b'name="fileField"' in body
+        else:
+            record['body'] = body.decode('utf-8', 'replace')
+        with open(os.path.join(folder, 'requests.jsonl'), 'a') as f:
+            f.write(json.dumps(record) + '\n')
+        drop = os.path.join(folder, 'drop-after.txt')
+        if os.path.exists(drop) and state['count'] > int(open(drop).read().strip()):
+            self.close_connection = True
+            self.connection.close()
+            return
+        if query.get('ak', [''])[0] != key:
+            self.answer(envelope({'description': 'Invalid API key'}, False))
+            return
+        segments = path.strip('/').split('/')
+        if segments[0] == 'leagues' and len(segments) == 2:
+            if method == 'PUT':
+                doc = json.loads(body or b'{}')
+                state['reference'] = doc.get('externalModificationReference', '')
+                self.answer(envelope({'leagueId': segments[1]}))
+            else:
+                self.answer(envelope({'leagueName': 'Test League', 'leagueId': segments[1],
+                                      'externalModificationReference': state['reference']}))
+            return
+        if method == 'POST':
+            if segments[0] == 'upload':
+                self.answer(envelope({'uploaded': True}))
+                return
+            kind = segments[-1]
+            idkey = KEYS.get(kind, 'id')
+            docs = json.loads(body)
+            bulk = query.get('bulk', [''])[0] == '1'
+            items = []
+            for doc in (docs if bulk else [docs]):
+                texts = [v for v in doc.values() if isinstance(v, str)]
+                if any('REFUSE' in t for t in texts):
+                    items.append({'error': '1', 'description': 'Refused: ' + texts[1] if len(texts) > 1 else 'Refused'})
+                    continue
+                item = {idkey: state['next'], 'externalId': doc.get('externalId', '0')}
+                state['next'] += 1
+                items.append(item)
+            if not bulk and 'error' in items[0]:
+                self.answer(envelope({'description': items[0]['description']}, False))
+            else:
+                self.answer(envelope(items if bulk else items[0]))
+            return
+        if method in ('PUT', 'DELETE'):
+            self.answer(envelope({}))
+            return
+        name = os.path.join(folder, path.strip('/').replace('/', '_') + '.json')
+        if os.path.exists(name):
+            content = open(name, 'rb').read()
+            if content.strip() == b'DROP':
+                self.close_connection = True
+                self.connection.close()
+                return
+            if content.strip() == b'NOTJSON':
+                self.answer(b'<html>gateway trouble</html>')
+                return
+            self.answer(content)
+        else:
+            self.answer(envelope({'description': 'Not found: ' + path}, False))
+
+    def do_GET(self):
+        self.handle_any('GET')
+
+    def do_POST(self):
+        self.handle_any('POST')
+
+    def do_PUT(self):
+        self.handle_any('PUT')
+
+    def do_DELETE(self):
+        self.handle_any('DELETE')
+
+
+ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), Handler).serve_forever()

@@ -1,0 +1,475 @@
+// The warehouse run, transfer and statistics download against a Python
+// warehouse peer on 127.0.0.1 (peers/warehouse_peer.py), over a copy of the
+// database template.
+
+#include "SyncFixture.h"
+
+#include <PythonPeer.h>
+
+#include "app/WarehouseSyncCommands.h"
+#include "core/UploaderSecrets.h"
+#include "ladders/StatsModule.h"
+#include "platform/settings/SettingsStore.h"
+#include "sync/forms/KestrelbyForm.h"
+#include "sync/WarehouseDownload.h"
+#include "sync/WarehouseRun.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+using namespace pennant;
+using namespace pennant::sync;
+
+namespace {
+
+const QString ApiKey = QStringLiteral("k3y+secret");
+constexpr int ProfileId = 61;
+
+// A status console that keeps its lines.
+struct RecordingStatus : UploaderStatusSink
+{
+    void AddStatusLine(bool, bool, const QString &text, int) override { lines << text; }
+    QStringList lines;
+};
+
+class WarehouseRunTest : public pennant::testing::SyncTest
+{
+protected:
+    WarehouseRunTest()
+    {
+        peer.setErrorsShown(true);
+        exec("Update IDCtrl set Default_Sport=6");
+    }
+
+    void startPeer() { ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/warehouse_peer.py", {scenario.path(), ApiKey})); }
+
+    void addProfile(const QString &lastSync = {})
+    {
+        exec("Insert into KbyUploaderProfiles(ProfileID, UploaderType, MailServer, LastSyncTime) values (?, 6, 'L1', ?)",
+             {ProfileId, lastSync.isEmpty() ? QVariant() : QVariant(QDateTime::fromString(lastSync, Qt::ISODate))});
+        profile.BaseURL = peer.url().chopped(1) + QStringLiteral("/v1/basketball");
+        profile.APIKey = ApiKey;
+        profile.LeagueID = QStringLiteral("L1");
+        profile.LogFileName = exportFile("KBIDWHSyncLog test.txt");
+        if (!lastSync.isEmpty())
+            profile.LastSyncTime = QDateTime::fromString(lastSync, Qt::ISODate);
+    }
+
+    void scenarioFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(QDir(scenario.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // The requests the peer received, in order.
+    QList<QJsonObject> requests() const
+    {
+        QList<QJsonObject> list;
+        QFile f(QDir(scenario.path()).filePath("requests.jsonl"));
+        if (!f.open(QIODevice::ReadOnly))
+            return list;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                list << QJsonDocument::fromJson(line).object();
+        return list;
+    }
+    QList<QJsonObject> requestsTo(const QString &method, const QString &pathEnd) const
+    {
+        QList<QJsonObject> list;
+        for (const QJsonObject &r : requests())
+            if (r["method"].toString() == method && r["path"].toString().endsWith(pathEnd))
+                list << r;
+        return list;
+    }
+
+    WarehouseRunOutcome run(WarehouseRunHooks hooks = {})
+    {
+        hooks.status = &status;
+        hooks.scriptFolder = QStringLiteral(PENNANT_PROGRAM_DIR);
+        return RunWarehouseSync(conn(), ProfileId, profile, hooks, &stats);
+    }
+
+    int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+
+    pennant::testing::PythonPeer peer;
+    QTemporaryDir scenario;
+    KBIDWHProfileRecord profile;
+    RecordingStatus status;
+    TStatsModule stats{conn()};
+};
+
+} // namespace
+
+TEST_F(WarehouseRunTest, AFirstRunRunsTheScriptAndSendsEveryAreaInBulk)
+{
+    // records that exist before the warehouse profile: not in the change log yet
+    for (int i = 0; i < 150; ++i)
+        exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
+             {5000 + i, QStringLiteral("Venue %1").arg(i), QStringLiteral("Venue %1").arg(i)});
+    exec("Insert into Clubs(Club_ID, Name) values (5301, 'Eagles')");
+    exec("Insert into Teams(Team_ID, Name) values (5401, 'Eagles A')");
+    exec("Insert into Playraw(Player_ID, First_Name, Surname) values (5501, 'Ann', 'Lee')");
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID) values (5601, 'Winter League', 6)");
+    startPeer();
+    addProfile();
+    ASSERT_EQ(count("Select count(*) from KBIDWHLOG"), 0);
+
+    const WarehouseRunOutcome outcome = run();
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    EXPECT_TRUE(outcome.firstSync);
+    EXPECT_TRUE(outcome.referenceStored);
+
+    // every venue travelled, in a bulk of 100 and one of the rest
+    const QList<QJsonObject> venuePosts = requestsTo("POST", "leagues/L1/venues");
+    ASSERT_GE(venuePosts.size(), 2);
+    EXPECT_TRUE(venuePosts[0]["query"].toString().contains("&bulk=1"));
+    EXPECT_EQ(QJsonDocument::fromJson(venuePosts[0]["body"].toString().toUtf8()).array().size(), 100);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=2 and ID1 between 5000 and 5149"), 150);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=2 and Uploaded is null"), 0);
+    // the ids of a first posting are above 2^53 and kept exactly
+    EXPECT_GT(value("Select min(KBIDWHID) from KBIDWHLookup where AreaID=2").toLongLong(), qint64(1) << 53);
+    for (const char *collection : {"leagues/L1/clubs", "leagues/L1/teams", "leagues/L1/persons",
+                                   "leagues/L1/competitions"})
+        EXPECT_FALSE(requestsTo("POST", collection).isEmpty()) << collection;
+    EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=6 and ID1=5601"), 1);
+
+    // the end: the profile and the league hold the same time
+    const QDateTime stamped = value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId})
+                                  .toDateTime();
+    EXPECT_TRUE(stamped.isValid());
+    EXPECT_EQ(value("Select Prompts from KbyUploaderProfiles where ProfileID=?", {ProfileId}).toString(), "T");
+    const QList<QJsonObject> leaguePuts = requestsTo("PUT", "leagues/L1");
+    ASSERT_EQ(leaguePuts.size(), 1);
+    EXPECT_EQ(leaguePuts[0]["body"].toString(),
+              QStringLiteral("{\"leagueId\":\"L1\",\"externalModificationReference\":\"%1\"}")
+                  .arg(WarehouseSyncReference(stamped)));
+    EXPECT_TRUE(status.lines.contains("Synchronisation is now complete"));
+
+    // the log holds no key, nor does anything else written
+    const QByteArray log = readFile(profile.LogFileName);
+    EXPECT_TRUE(log.contains("Post to "));
+    EXPECT_FALSE(log.contains(ApiKey.toUtf8()));
+    EXPECT_FALSE(log.contains("k3y%2Bsecret"));
+    EXPECT_FALSE(everythingWritten().contains(ApiKey.toUtf8()));
+
+    // a second run with nothing pending changes nothing, and runs no script
+    const int before = int(requests().size());
+    const WarehouseRunOutcome second = run();
+    EXPECT_FALSE(second.ran);
+    EXPECT_FALSE(second.firstSync);
+    EXPECT_EQ(second.refusal, WarehouseNoDataMessage);
+    EXPECT_EQ(requests().size(), before + 1); // the league check only
+}
+
+TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPerRow)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6001, 'One', 'Fine Hall')");
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6002, 'REFUSE this hall', 'REFUSE this hall')");
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6003, 'Three', 'Third Hall')");
+    // pool rows of a competition the warehouse does not know: incomplete, kept pending
+    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (8, 0, 6999, 1)");
+    exec("Update KBIDWHLOG set ErrorDesc='old' where AreaID=8 and ID1=6999");
+
+    WarehouseSession session(conn(), profile);
+    session.SendAreaChanges(2, 0);
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=6002").toString(),
+              "Refused: REFUSE this hall");
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6002").isNull());
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6001").isNull());
+    EXPECT_TRUE(readFile(profile.LogFileName).contains("Number of import errors : 1"));
+
+    session.SendAreaChanges(8, 0);
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=8 and ID1=6999").isNull());
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=8 and ID1=6999").toString(), "old");
+    EXPECT_TRUE(requestsTo("POST", "pools").isEmpty());
+    EXPECT_TRUE(readFile(profile.LogFileName).contains("Invalid data"));
+
+    // a changed member photo is posted again as a file; its file does not stay behind
+    exec("Insert into Playraw(Player_ID, First_Name, Surname) values (6101, 'Bo', 'Tan')");
+    QImage photo(40, 40, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPG");
+    }
+    exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (6101, 4, ?)", {jpeg});
+    // sent before; the photo changed since
+    exec("Update KBIDWHLOG set Uploaded=dateadd(-1 second to LastUpdated) where AreaID=20 and ID1=6101");
+    exec("Update PlayerPhoto set FileName='new.jpg' where Player_ID=6101");
+    ASSERT_EQ(value("Select ActionType from KBIDWHLOG where AreaID=20 and ID1=6101").toInt(), 1)
+        << value("Select count(*)||' '||max(Uploaded)||' '||max(LastUpdated)||' '||max(ID2) from KBIDWHLOG where AreaID=20 and ID1=6101").toString().toStdString();
+    QFile userFile(exportFile("player6101.jpg"));
+    ASSERT_TRUE(userFile.open(QIODevice::WriteOnly));
+    userFile.write("the user's own file");
+    userFile.close();
+    session.SendAreaChanges(20, 1);
+    const QList<QJsonObject> uploads = requestsTo("POST", QStringLiteral("upload/photo/type/person/id/0"));
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads[0]["fileField"].toBool());
+    EXPECT_GT(uploads[0]["multipart"].toInt(), jpeg.size() / 2);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=20 and ID1=6101").isNull()) << readFile(profile.LogFileName).right(1500).toStdString();
+    EXPECT_EQ(readFile(exportFile("player6101.jpg")), "the user's own file");
+    EXPECT_TRUE(requestsTo("PUT", "persons/0").isEmpty());
+}
+
+TEST_F(WarehouseRunTest, ALeagueSynchronisedFromAnotherDatabaseRefusesTheRun)
+{
+    scenarioFile("reference.txt", "2025-05-05 05:05:05");
+    startPeer();
+    addProfile(QStringLiteral("2026-01-01T10:00:00"));
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6201, 'One', 'Fine Hall')");
+    const WarehouseRunOutcome outcome = run();
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_EQ(outcome.refusal, WarehouseOtherDatabaseMessage);
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6201").isNull());
+
+    // a wrong key: the set-up message, nothing sent
+    profile.APIKey = QStringLiteral("wrong");
+    EXPECT_EQ(run().refusal, WarehouseSetupProblemMessage);
+    // nobody listening: the connection error
+    peer.stop();
+    const QString refusal = run().refusal;
+    EXPECT_TRUE(refusal.startsWith("There is a connection error, the message is ")) << refusal.toStdString();
+}
+
+namespace {
+
+QByteArray envelope(const QByteArray &data)
+{
+    return "{\"response\":{\"meta\":{\"status\":\"success\"},\"data\":" + data + "}}";
+}
+
+} // namespace
+
+class WarehouseDownloadTest : public WarehouseRunTest
+{
+protected:
+    void SetUp() override
+    {
+        startPeer();
+        addProfile();
+        exec("Insert into Grounds(Ground_ID, Name) values (7001, 'Court')");
+        exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (7101, 'Cup', 6, 1)");
+        exec("Insert into Teams(Team_ID, Name) values (7201, 'Hawks')");
+        exec("Insert into Teams(Team_ID, Name) values (7202, 'Owls')");
+        exec("Insert into Playraw(Player_ID, First_Name, Surname) values (7301, 'Ann', 'Lee')");
+        exec("Insert into Playraw(Player_ID, First_Name, Surname) values (7302, 'Bo', 'Tan')");
+        exec("Insert into Playraw(Player_ID, First_Name, Surname) values (7303, 'Cy', 'Ng')");
+        exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2, Ground_ID, Locked, Recstatus, UploadtoPTX,"
+             " Imported2, Played, Match_Date, RoundNo, GroupNo) values (7401, 7101, 7201, 7202, 7001, 'F', 1, 'T', 'F',"
+             " 'F', '2026-01-10', 1, 0)");
+        for (auto [area, local, wh] : {std::tuple{11, 7401, 91}, {4, 7201, 81}, {4, 7202, 82}, {5, 7301, 71},
+                                       {5, 7302, 72}, {5, 7303, 73}})
+            exec("Execute Procedure UpdateKbids(?,?,0,0,0,?,0,0,0)", {area, local, wh});
+        scenarioFile("matches_91.json", envelope("{\"matchStatus\":\"COMPLETE\"}"));
+        scenarioFile("statistics_personmatch_matches_91_teams_81.json",
+                     envelope("[{\"personId\":71,\"shirtNumber\":\"7\",\"periodNumber\":0,\"sMinutes\":30.5,"
+                              "\"sPoints\":20,\"sTwoPointersAttempted\":10,\"sTwoPointersMade\":5,"
+                              "\"sFoulsPersonal\":3},"
+                              "{\"personId\":71,\"periodNumber\":5,\"sMinutes\":4,\"sPoints\":\"6\"},"
+                              "{\"personId\":72,\"periodNumber\":0,\"sMinutes\":0,\"sPoints\":0},"
+                              "{\"personId\":999,\"periodNumber\":0,\"sMinutes\":10}]"));
+        scenarioFile("statistics_teammatch_matches_91_teams_81.json",
+                     envelope("[{\"periodNumber\":0,\"sPoints\":\"81\",\"sReboundsOffensive\":4,"
+                              "\"sReboundsDefensive\":6,\"sPersonalFouls\":12},"
+                              "{\"periodNumber\":5,\"sPoints\":9},{\"periodNumber\":\"x\",\"sPoints\":1}]"));
+        scenarioFile("statistics_personmatch_matches_91_teams_82.json",
+                     envelope("[{\"personId\":73,\"periodNumber\":0,\"sMinutes\":40,\"sPoints\":30}]"));
+        scenarioFile("statistics_teammatch_matches_91_teams_82.json",
+                     envelope("[{\"periodNumber\":0,\"sPoints\":79}]"));
+    }
+};
+
+TEST_F(WarehouseDownloadTest, ACompleteGameIsStoredWithItsResultAsOneAction)
+{
+    WarehouseSession session(conn(), profile, {}, &stats);
+    ASSERT_TRUE(session.DownloadGame(7401, 7101, 7201, 7202));
+
+    EXPECT_EQ(count("Select count(*) from GamePlayers where MatchID=7401"), 2);
+    EXPECT_EQ(value("Select Stat21 from GamePlayers where MatchID=7401 and PlayerID=7301").toInt(), 20);
+    EXPECT_EQ(value("Select Stat3 from GamePlayers where MatchID=7401 and PlayerID=7301").toInt(), 50);
+    EXPECT_EQ(value("Select Stat7 from GamePlayers where MatchID=7401 and PlayerID=7301").toInt(), 3);
+    EXPECT_EQ(value("Select PlayNo from GamePlayers where MatchID=7401 and PlayerID=7301").toString(), "7");
+    // 0 minutes: no row; an unknown person: no row; period 5 kept
+    EXPECT_EQ(count("Select count(*) from GamePlayers where MatchID=7401 and PlayerID=7302"), 0);
+    EXPECT_EQ(value("Select Stat21 from GamePeriodPlayers where MatchID=7401 and PlayerID=7301 and PeriodNo=5")
+                  .toInt(),
+              6);
+    EXPECT_EQ(count("Select count(*) from TeamStat where MatchID=7401 and TeamID=7201"), 2);
+    EXPECT_EQ(value("Select Stat24 from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=0").toInt(), 10);
+    EXPECT_EQ(value("Select Stat7 from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=0").toInt(), 12);
+    EXPECT_DOUBLE_EQ(value("Select Stat20 from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=0").toDouble(),
+                     30.5);
+    EXPECT_EQ(count("Select count(*) from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=5"), 1);
+    EXPECT_EQ(value("Select Team_1_Score from Matches where Match_ID=7401").toInt(), 81);
+    EXPECT_EQ(value("Select Team_2_Score from Matches where Match_ID=7401").toInt(), 79);
+    EXPECT_EQ(value("Select Winner||' '||Played||Imported2 from Matches where Match_ID=7401").toString(), "7201 TT");
+    // the downloaded rows are not sent back
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID in (15,16,17) and ID1=7401"
+                    " and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              0);
+}
+
+TEST_F(WarehouseDownloadTest, AGameWhoseStatisticsFailStaysOpenAndUnchanged)
+{
+    struct Case
+    {
+        const char *file;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"statistics_teammatch_matches_91_teams_82.json", "{\"response\":{\"meta\":{\"status\":\"error\"}}}"},
+        {"statistics_teammatch_matches_91_teams_82.json", "NOTJSON"},
+        {"statistics_personmatch_matches_91_teams_82.json", "DROP"},
+        {"matches_91.json", envelope("{\"matchStatus\":\"IN_PROGRESS\"}")},
+    };
+    exec("Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (7401, 7201, 0, 55)");
+    for (const Case &c : cases) {
+        const QString path = QDir(scenario.path()).filePath(c.file);
+        const QByteArray good = readFile(path);
+        scenarioFile(c.file, c.content);
+        WarehouseSession session(conn(), profile, {}, &stats);
+        EXPECT_FALSE(session.DownloadGame(7401, 7101, 7201, 7202)) << c.file;
+        EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "F") << c.file;
+        EXPECT_EQ(count("Select count(*) from GamePlayers where MatchID=7401"), 0) << c.file;
+        EXPECT_EQ(value("Select Stat21 from TeamStat where MatchID=7401 and TeamID=7201").toInt(), 55) << c.file;
+        scenarioFile(c.file, good);
+    }
+}
+
+TEST_F(WarehouseDownloadTest, APeerDroppedMidRunStillStampsTheProfile)
+{
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7501, 'One', 'Fine Hall')");
+    scenarioFile("drop-after.txt", "3"); // the league check, the game, one statistics request
+    const WarehouseRunOutcome outcome = run();
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.referenceStored);
+    EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "F");
+    EXPECT_EQ(count("Select count(*) from GamePlayers where MatchID=7401"), 0);
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=7501").isNull());
+    EXPECT_TRUE(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isValid());
+    EXPECT_FALSE(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
+}
+
+TEST_F(WarehouseDownloadTest, AChangeByAnotherWorkstationDuringTheRunStaysPending)
+{
+    // the games are downloaded, then the teams sent; while the run asks
+    // whether to go on, another connection renames a team
+    db::Connection other;
+    other.open(database.params());
+    bool changed = false;
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [&] {
+        if (!changed && !status.lines.isEmpty() && status.lines.last().contains("from Teams")) {
+            changed = true;
+            db::Transaction tr(other);
+            db::Query q(tr, QStringLiteral("Update Teams set Name='Owls B' where Team_ID=7202"));
+            q.execute();
+            tr.commit();
+        }
+        return false;
+    };
+    const WarehouseRunOutcome outcome = run(hooks);
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "T");
+    // the rename is logged as a change and waits for the next run
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=4 and ID1=7202"
+                    " and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              1);
+}
+
+TEST_F(WarehouseDownloadTest, ACancelDuringTheDownloadSendsNothingButStillStamps)
+{
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7601, 'One', 'Fine Hall')");
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [] { return true; };
+    const WarehouseRunOutcome outcome = run(hooks);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_TRUE(requestsTo("POST", "venues").isEmpty());
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=7601").isNull());
+    EXPECT_EQ(requestsTo("PUT", "leagues/L1").size(), 1);
+    EXPECT_TRUE(outcome.referenceStored);
+}
+
+TEST_F(WarehouseDownloadTest, MatchesOfACompetitionWithoutWarehouseIdWait)
+{
+    // competition 7101 has no warehouse id: its match rows are not sent
+    WarehouseSession session(conn(), profile);
+    session.SendAreaByParent(11, 0);
+    EXPECT_TRUE(requestsTo("POST", "matches").isEmpty());
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7401").isNull());
+
+    // once it has one, they go in one bulk per competition, with their competitors
+    exec("Execute Procedure UpdateKbids(6,7101,0,0,0,66,0,0,0)");
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2) values (7402, 7101, 7202, 7201)");
+    session.SendAreaByParent(11, 0);
+    const QList<QJsonObject> posts = requestsTo("POST", "competitions/66/matches");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0]["query"].toString().contains("&bulk=1"));
+    const QJsonArray sent = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).array();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject()["competitors"].toArray().size(), 2);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7402").isNull());
+    EXPECT_GT(value("Select KBIDWHID from KBIDWHLookup where AreaID=11 and ID1=7402").toLongLong(), qint64(1) << 53);
+}
+
+TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
+{
+    // the profile as the set-up leaves it: the test host over http, the key in the secret store
+    exec("Update KbyUploaderProfiles set IsActive='F'");
+    exec("Update KbyUploaderProfiles set IsActive='T', ImportLocked='F', RebuildStats='F' where ProfileID=?",
+         {ProfileId});
+    WriteSetting("Warehouse Test Host", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "S", true, LauncherKey);
+    StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7701, 'REFUSE me', 'REFUSE me')");
+    InstallWarehouseSynchronisation();
+
+    dialogs.answer(ui::Button::No, WarehouseCompleteQuestion);
+    // the list of failed rows: looked at, then closed
+    QString listTitle;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *list = QApplication::activeModalWidget()) {
+            listTitle = list->windowTitle();
+            list->grab().save(QStringLiteral(PLAYTRACE_ACTUAL_DIR "/warehouse-errors.png"));
+            list->close();
+        }
+    });
+    closer.start(200);
+
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, ProfileId, false, false);
+    form.show();
+    ASSERT_TRUE(form.Syncbutton->isVisible());
+    form.Syncbutton->click();
+    closer.stop();
+    form.grab().save(QStringLiteral(PLAYTRACE_ACTUAL_DIR "/warehouse-window.png"));
+
+    EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "T");
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=7701").toString(), "Refused: REFUSE me");
+    EXPECT_EQ(listTitle, WarehouseSyncErrorsCaption);
+    EXPECT_EQ(form.btnClose->text(), "Close");
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+    EXPECT_EQ(dialogs.pending(), 0);
+    bool complete = false;
+    for (int row = 0; row < form.GridStatus->rowCount(); ++row)
+        if (QTableWidgetItem *item = form.GridStatus->item(row, 0); item && item->text() == "Synchronisation is now complete")
+            complete = true;
+    EXPECT_TRUE(complete);
+    TKestrelbyForm::SetSyncAction(WarehouseUploader, {});
+}
