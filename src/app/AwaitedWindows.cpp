@@ -29,6 +29,7 @@
 #include "results/forms/PickMatchForm.h"
 #include "results/MatchSave.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/KestrelbySetupForm.h"
 
 #include <QSet>
 
@@ -42,16 +43,19 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         // The main menu.
         {QStringLiteral("SetSyncFileImportWindow"), QStringLiteral("the offline synchronisation import of the uploader")},
         {QStringLiteral("SetTavrix3on3Export"), QStringLiteral("the Tavrix 3on3 upload")},
-        {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
-        {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},
         // The uploader window's buttons.
-        {QStringLiteral("TKestrelbyForm::SetSetupWindow"), QStringLiteral("the uploader set-up of a profile")},
         {QStringLiteral("TKestrelbyForm::SetHistoryWindow"), QStringLiteral("the synchronisation log of the uploader")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(4)"), QStringLiteral("the Playtrace exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(6)"), QStringLiteral("the data warehouse synchronisation")},
+        // The uploader set-up's pages.
+        {QStringLiteral("TKestrelbySetupForm::SetFlagsFrameFactory"),
+         QStringLiteral("the live-scoring upload flags of the uploader set-up")},
+        {QStringLiteral("TKestrelbySetupForm::SetLeagueLookup"), QStringLiteral("the warehouse settings test of the uploader set-up")},
+        {QStringLiteral("TKestrelbySetupForm::SetWarehouseHistory"),
+         QStringLiteral("the warehouse synchronisation history of the uploader set-up")},
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
@@ -198,6 +202,21 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("TKestrelbyForm::SetProfileChoiceWindow"), [](TKestrelbyForm::ProfileChoiceWindow w) {
             return TKestrelbyForm::SetProfileChoiceWindow(std::move(w));
         });
+        using sync::TKestrelbySetupForm;
+        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetFlagsFrameFactory"),
+                             [](TKestrelbySetupForm::FlagsFrameFactory f) {
+                                 return TKestrelbySetupForm::SetFlagsFrameFactory(std::move(f));
+                             }),
+                   {TKestrelbySetupForm::FlagsFrameName});
+        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetLeagueLookup"),
+                             [](TKestrelbySetupForm::LeagueLookup f) {
+                                 return TKestrelbySetupForm::SetLeagueLookup(std::move(f));
+                             }),
+                   {TKestrelbySetupForm::LeagueLookupName});
+        p << swapProbe(QStringLiteral("TKestrelbySetupForm::SetWarehouseHistory"),
+                       [](TKestrelbySetupForm::WarehouseHistory f) {
+                           return TKestrelbySetupForm::SetWarehouseHistory(std::move(f));
+                       });
         for (int type = sync::MembershipUploader; type <= sync::WarehouseUploader; ++type)
             p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSyncAction(%1)").arg(type),
                                  [type](TKestrelbyForm::SyncAction a) {
