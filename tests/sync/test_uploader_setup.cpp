@@ -5,6 +5,7 @@
 
 #include "SyncFixture.h"
 
+#include "core/MailSettings.h"
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
 #include "platform/db/Connection.h"
@@ -18,12 +19,16 @@
 #include "sync/forms/KestrelbySetupForm.h"
 #include "sync/forms/RoundsNotUploadedForm.h"
 
+#include <PythonPeer.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QPushButton>
+#include <QTableView>
 
 namespace pennant::testing {
 namespace {
@@ -438,6 +443,150 @@ TEST_F(UploaderSetupTest, CompetitionsPageActsOnThisProfile)
     form.btnDeleteClick();
     EXPECT_EQ(count("select ProfileID from Comp where Comp_ID=931"), 0);
     EXPECT_FALSE(comps.locate("COMP_ID", 931));
+}
+
+TEST_F(UploaderSetupTest, ItemChangesAreSavedByOkAndDroppedByCancel)
+{
+    const QString sql = "select Is_Active from KBYUploader where ProfileID=1 and UploaderType='L' and CodeID=?";
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TKestrelbySetupForm form(conn());
+        form.SetMode(SetupEditMode);
+        form.OpenFormWith(1);
+        db::DataSet &items = form.AllSportItems();
+        ASSERT_GT(items.recordCount(), 1);
+        items.last();
+        const int code = items.value("CODEID").toInt();
+        ASSERT_EQ(value(sql, {code}).toString(), "T");
+        QAbstractItemModel *model = form.grdAllItems->model();
+        ASSERT_TRUE(model->setData(model->index(items.recordCount() - 1, 2), Qt::Unchecked, Qt::CheckStateRole));
+        ASSERT_TRUE(model->setData(model->index(0, 2), Qt::Unchecked, Qt::CheckStateRole));
+        EXPECT_EQ(value(sql, {code}).toString(), "T") << "nothing reaches the database before OK";
+        if (ok)
+            ASSERT_TRUE(form.SaveBtnClick());
+        else
+            form.CancelBtnClick();
+        EXPECT_EQ(value(sql, {code}).toString(), ok ? "F" : "T");
+    }
+}
+
+TEST_F(UploaderSetupTest, TheServiceMailHostIsReplacedByTheOneFound)
+{
+    exec("update KBYUploaderProfiles set IsActive='T', KBYUserName='club', SenderAddress='a@club.org', "
+         "ServerType='S' where ProfileID=1");
+    StoreUploaderPassword(conn().database(), 1, "pw");
+    struct Case {
+        const char *name;
+        QStringList found;
+        Button answer;  // to the one server found
+        QString server; // in the box afterwards
+        QString last;   // the last message
+    };
+    const QString host = MailHosts().Preset;
+    const Case cases[] = {
+        {"none found", {}, Button::NoButton, host,
+         "No SMTP server data found, please ask your internet provider for assistance.\nIn the meantime " + host +
+             " will be used."},
+        {"one found, declined", {"smtp.isp.net"}, Button::No, host,
+         "The mail server smtp.isp.net has been detected. Do you wish to use this server?"},
+        {"one found, taken", {"smtp.isp.net"}, Button::Yes, "smtp.isp.net", "Mail Server has been updated to smtp.isp.net"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        if (c.answer != Button::NoButton)
+            dialogs.answer(c.answer, "has been detected");
+        TKestrelbySetupForm form(conn());
+        form.SetMode(SetupEditMode);
+        form.OpenFormWith(1);
+        form.listSmtpServers = [&c](QStringList &servers) {
+            servers = c.found;
+            return int(c.found.size());
+        };
+        form.edtMailServer->setText(host);
+        ASSERT_TRUE(form.SaveBtnClick());
+        ASSERT_GE(dialogs.asked().size(), 2);
+        EXPECT_TRUE(dialogs.asked().first().text.startsWith("It is not recommended that you use " + host));
+        EXPECT_EQ(dialogs.asked().last().text, c.last);
+        EXPECT_EQ(form.edtMailServer->text(), c.server);
+    }
+}
+
+TEST_F(UploaderSetupTest, MembershipSettingsTestAsksTheService)
+{
+    struct Case {
+        const char *name;
+        const char *reply; // nullptr: nobody answers
+        bool authenticated;
+        QString text;
+    };
+    const Case cases[] = {
+        {"accepted", "Auth:1\r\n###END_SYNC###\r\n", true, "Connection and authentication have been successful."},
+        {"refused", "Auth:0\r\n###END_SYNC###\r\n", false,
+         "Connection has been successful but authentication has not, please check your username and password."},
+        {"no service", nullptr, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir scenario;
+        PythonPeer peer;
+        QString url = QString("http://127.0.0.1:%1/sync").arg(PythonPeer::freePort());
+        if (c.reply) {
+            QFile pre(scenario.filePath("pre.txt"));
+            ASSERT_TRUE(pre.open(QIODevice::WriteOnly));
+            pre.write(c.reply);
+            pre.close();
+            ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/sync_peer.py", {scenario.path()}));
+            url = peer.url("sync");
+        }
+        const TSettingsTestResult r = TestMembershipSettings(url, "eastern", "pw-east");
+        EXPECT_EQ(r.Authenticated, c.authenticated);
+        EXPECT_EQ(r.Replied, c.reply != nullptr);
+        if (c.reply) {
+            EXPECT_EQ(r.Text, c.text);
+            const QByteArray sent = readFile(scenario.filePath("received-1-pre.txt"));
+            EXPECT_TRUE(sent.contains("eastern"));
+            EXPECT_TRUE(sent.contains("19000101000000")) << "tested as never synchronised";
+        } else {
+            EXPECT_FALSE(r.Text.isEmpty()) << "the connection's error is shown";
+        }
+    }
+}
+
+TEST_F(UploaderSetupTest, WarehouseSettingsTestUsesTheInstalledLookup)
+{
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, MailServer, ImportLocked) "
+         "values (16, 'Warehouse', 6, 'L77', 'F')");
+    TKestrelbySetupForm form(conn());
+    form.SetMode(SetupEditMode);
+    form.OpenFormWith(16);
+    form.btnTestKBIDWHouseClick();
+    EXPECT_EQ(dialogs.asked().last().text, "The Warehouse Test Settings window is not available yet.");
+
+    struct Case {
+        TKestrelbySetupForm::TLeagueLookup answer;
+        QString text;
+    };
+    const Case cases[] = {
+        {{true, "Riverside League", {}}, "These details give access to league :Riverside League"},
+        {{false, {}, "timed out"}, "There was a connection error, the message is timed out"},
+        {{false, {}, {}}, "These details are not valid for any league"},
+    };
+    for (const Case &c : cases) {
+        QStringList asked;
+        const auto before = TKestrelbySetupForm::SetLeagueLookup(
+            [&](const QString &url, const QString &league, const QString &key) {
+                asked << url << league << key;
+                return c.answer;
+            });
+        form.edtApiKey->setText("key-16");
+        form.btnTestKBIDWHouseClick();
+        TKestrelbySetupForm::SetLeagueLookup(before);
+        EXPECT_EQ(dialogs.asked().last().text, c.text);
+        ASSERT_EQ(asked.size(), 3);
+        EXPECT_TRUE(asked.at(0).startsWith("http://api-test.")) << asked.at(0).toStdString();
+        EXPECT_EQ(asked.mid(1), QStringList({"L77", "key-16"}));
+    }
 }
 
 // --- the profile list

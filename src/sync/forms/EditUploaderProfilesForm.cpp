@@ -68,7 +68,10 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
     editor().rowActivated = [this] { btnOKClick(); };
     build(def);
     grid()->verticalHeader()->setDefaultSectionSize(30);
-    grid()->setMinimumWidth(620);
+    grid()->setMinimumWidth(680);
+    grid()->setWordWrap(false);
+    for (const auto &[column, width] : {std::pair{0, 220}, {1, 150}, {2, 200}, {3, 60}})
+        grid()->setColumnWidth(column, width);
 
     btnOK = editor().addButton("btnOK", QStringLiteral("OK"));
     btnOK->setVisible(IsSelectionMode());

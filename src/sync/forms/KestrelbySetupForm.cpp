@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
+#include "core/MailSettings.h"
 #include "core/ShellHelpers.h"
 #include "core/UploaderSecrets.h"
 #include "fixtures/forms/Pickers.h"
@@ -57,9 +58,12 @@ QString notAvailable(const QString &name)
     return QStringLiteral("The %1 window is not available yet.").arg(name);
 }
 
+// The workstation's SMTP server, as the mail sending takes it (the preset host when none is stored).
 QString smtpServerSetting()
 {
-    return ReadSetting(QStringLiteral("SMTP Server"), QString(), QStringLiteral("S"), true, LauncherKey).toString();
+    return ReadSetting(QStringLiteral("SMTP Server"), MailHosts().Preset, QStringLiteral("S"), true, LauncherKey)
+        .toString()
+        .trimmed();
 }
 
 void storeSmtpServer(const QString &server)
@@ -269,15 +273,15 @@ QWidget *TKestrelbySetupForm::page(const QString &title)
     return w;
 }
 
-QLineEdit *TKestrelbySetupForm::secretEditor(QWidget *host, const QString &caption, const char *name)
+QLineEdit *TKestrelbySetupForm::secretEditor(ui::FieldBindings *panel, int row, const QString &caption, const char *name)
 {
-    auto *edit = new QLineEdit(host);
+    // A row of the panel's own labelled rows, so that it lines up with them.
+    auto *form = qobject_cast<QFormLayout *>(panel->panel()->layout());
+    auto *edit = new QLineEdit(panel->panel());
     edit->setObjectName(QString::fromLatin1(name));
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(200);
-    auto *row = new QFormLayout;
-    row->addRow(caption, edit);
-    static_cast<QVBoxLayout *>(host->layout())->addLayout(row);
+    form->insertRow(row, caption, edit);
     return edit;
 }
 
@@ -318,8 +322,12 @@ void TKestrelbySetupForm::buildPages()
     switch (type_) {
     case CompetitionUploader: {
         QWidget *user = page(QStringLiteral("User Information"));
-        addPanel(user, bind(user, {userName}));
-        edtPassword = secretEditor(user, pagePassword, "edtPassword");
+        ui::FieldBindings *account =
+            bind(user, {userName,
+                        {"SENDERADDRESS", "Sender Email:", FieldKind::Text},
+                        {"SERVERTYPE", "Mail Client", FieldKind::Lookup, ui::Lookup::fromPairs(mailClients)}});
+        addPanel(user, account);
+        edtPassword = secretEditor(account, 1, pagePassword, "edtPassword");
         auto *mailRow = new QHBoxLayout;
         edtMailServer = new QLineEdit(smtpServerSetting(), user);
         edtMailServer->setObjectName(QStringLiteral("edtMailServer"));
@@ -328,12 +336,9 @@ void TKestrelbySetupForm::buildPages()
         mailButton->setObjectName(QStringLiteral("btnEditMailServer"));
         mailButton->setAutoDefault(false);
         connect(mailButton, &QPushButton::clicked, this, &TKestrelbySetupForm::EditMailServerPropertiesButtonClick);
-        mailRow->addWidget(new QLabel(QStringLiteral("Mail Server (SMTP):"), user));
         mailRow->addWidget(edtMailServer, 1);
         mailRow->addWidget(mailButton);
-        static_cast<QVBoxLayout *>(user->layout())->addLayout(mailRow);
-        addPanel(user, bind(user, {{"SENDERADDRESS", "Sender Email:", FieldKind::Text},
-                                   {"SERVERTYPE", "Mail Client", FieldKind::Lookup, ui::Lookup::fromPairs(mailClients)}}));
+        qobject_cast<QFormLayout *>(account->panel()->layout())->insertRow(2, QStringLiteral("Mail Server (SMTP):"), mailRow);
         stretch(user);
         buildCompetitionPages(page(QStringLiteral("Competition")));
         break;
@@ -342,11 +347,13 @@ void TKestrelbySetupForm::buildPages()
         QWidget *p = page(QStringLiteral("User Details"));
         ui::FieldDef locked = userName;
         locked.readOnlyWhen = [this](const db::DataSet &) { return userNameLocked_; };
-        addPanel(p, bind(p, {locked}));
-        edtPassword = secretEditor(p, pagePassword, "edtPassword");
-        addPanel(p, bind(p, {{"UPLOADERADDRESS", "Synchronisation URL:", FieldKind::Text, {}, -1, urlRule},
-                             {"ATTACHFILENAME", "Attachment Filename:", FieldKind::Text},
-                             {"LASTSYNCTIME", "Last Sync Time:", FieldKind::DateTime, {}, -1, ReadOnlyRule::ReadOnly}}));
+        ui::FieldBindings *details =
+            bind(p, {locked,
+                     {"UPLOADERADDRESS", "Synchronisation URL:", FieldKind::Text, {}, -1, urlRule},
+                     {"ATTACHFILENAME", "Attachment Filename:", FieldKind::Text},
+                     {"LASTSYNCTIME", "Last Sync Time:", FieldKind::DateTime, {}, -1, ReadOnlyRule::ReadOnly}});
+        addPanel(p, details);
+        edtPassword = secretEditor(details, 1, pagePassword, "edtPassword");
         if (QWidget *edit = Editor(QStringLiteral("KBYUSERNAME")); edit && userNameLocked_)
             edit->setToolTip(UserNameLockedHint);
         connect(pushButton(p, "btnProxySettings", QStringLiteral("Proxy Settings")), &QPushButton::clicked, this,
@@ -358,8 +365,10 @@ void TKestrelbySetupForm::buildPages()
     }
     case OnlineResultsUploader: {
         QWidget *p = page(QStringLiteral("Online Results"));
-        addPanel(p, bind(p, {{"UPLOADERADDRESS", "Online Results URL:", FieldKind::Text, {}, -1, urlRule}, userName}));
-        edtPassword = secretEditor(p, pagePassword, "edtPassword");
+        ui::FieldBindings *account =
+            bind(p, {{"UPLOADERADDRESS", "Online Results URL:", FieldKind::Text, {}, -1, urlRule}, userName});
+        addPanel(p, account);
+        edtPassword = secretEditor(account, 2, pagePassword, "edtPassword");
         auto group = [&](const QString &title, QList<ui::FieldDef> fields) {
             auto *box = new QGroupBox(title, p);
             auto *layout = new QVBoxLayout(box);
@@ -385,10 +394,8 @@ void TKestrelbySetupForm::buildPages()
     case Tavrix3on3Uploader: {
         const QString name = tabsOf(type_).first();
         QWidget *p = page(name);
-        addPanel(p, bind(p, {userName}));
-        edtPassword = secretEditor(p, pagePassword, "edtPassword");
-        QList<ui::FieldDef> fields = {{"UPLOADERADDRESS", "", FieldKind::Text}};
-        fields.first().caption = name + QStringLiteral(" URL:");
+        QList<ui::FieldDef> fields = {userName, {"UPLOADERADDRESS", "", FieldKind::Text}};
+        fields[1].caption = name + QStringLiteral(" URL:");
         if (type_ == TallyboardUploader)
             fields.append({"MAILSERVER", "Setup Key:", FieldKind::Text});
         if (type_ != Tavrix3on3Uploader)
@@ -396,21 +403,24 @@ void TKestrelbySetupForm::buildPages()
                                           {"PLAYERS", "Upload Pictures", FieldKind::Check}};
         else
             fields.append({"IMPORTLOCKED", "Upload Full Data", FieldKind::Check});
-        addPanel(p, bind(p, fields));
+        ui::FieldBindings *account = bind(p, fields);
+        addPanel(p, account);
+        edtPassword = secretEditor(account, 1, pagePassword, "edtPassword");
         buildFlagsFrame(p, type_ - TallyboardUploader);
         stretch(p);
         break;
     }
     case WarehouseUploader: {
         QWidget *p = page(QStringLiteral("KBI DataWarehouse"));
-        edtApiKey = secretEditor(p, QStringLiteral("API Key:"), "edtApiKey");
         const ReadOnlyRule lockRule = warehouseLocked_ ? ReadOnlyRule::ReadOnly : ReadOnlyRule::Editable;
-        addPanel(p, bind(p, {{"MAILSERVER", "League ID:", FieldKind::Text, {}, -1, lockRule},
+        ui::FieldBindings *account = bind(p, {{"MAILSERVER", "League ID:", FieldKind::Text, {}, -1, lockRule},
                              {"IMPORTLOCKED", "Warehouse URL", FieldKind::Lookup,
                               ui::Lookup::fromPairs({{QStringLiteral("F"), QStringLiteral("Test URL")},
                                                      {QStringLiteral("T"), QStringLiteral("Production URL")}}),
                               -1, lockRule},
-                             {"LASTSYNCTIME", "Last Sync Time:", FieldKind::DateTime, {}, -1, ReadOnlyRule::ReadOnly}}));
+                             {"LASTSYNCTIME", "Last Sync Time:", FieldKind::DateTime, {}, -1, ReadOnlyRule::ReadOnly}});
+        addPanel(p, account);
+        edtApiKey = secretEditor(account, 0, QStringLiteral("API Key:"), "edtApiKey");
         edtApiKey->setReadOnly(warehouseLocked_);
         connect(pushButton(p, "btnTestKBIDWHouse", QStringLiteral("Test Settings")), &QPushButton::clicked, this,
                 &TKestrelbySetupForm::btnTestKBIDWHouseClick);

@@ -145,7 +145,7 @@ private:
     void buildPages();
     QWidget *page(const QString &title);
     ui::FieldBindings *bind(QWidget *page, QList<ui::FieldDef> fields);
-    QLineEdit *secretEditor(QWidget *page, const QString &caption, const char *name);
+    QLineEdit *secretEditor(ui::FieldBindings *panel, int row, const QString &caption, const char *name);
     void buildCompetitionPages(QWidget *page);
     void buildFlagsFrame(QWidget *page, int kind);
     void openSportItems();
