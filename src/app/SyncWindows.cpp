@@ -46,8 +46,8 @@ void InstallSyncWindows()
     sync::TKestrelbyForm::SetSetupWindow([](int profileId) {
         sync::TKestrelbySetupForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.SetMode(sync::SetupEditMode);
-        form.OpenFormWith(profileId);
-        form.exec();
+        if (form.OpenFormWith(profileId))
+            form.exec();
     });
     // The navigation centre's "Uploader Configuration" and the main menu's item.
     MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), manageProfiles);

@@ -589,6 +589,51 @@ TEST_F(UploaderSetupTest, WarehouseSettingsTestUsesTheInstalledLookup)
     }
 }
 
+TEST_F(UploaderSetupTest, WithoutTheRightNothingIsWritten)
+{
+    addCompetition(951, 1, "Seniors");
+    addCompetition(952, QVariant(), "Juniors");
+    exclude(951, 1, 1);
+    exec("update KBYUploaderProfiles set Description_EN='Before' where ProfileID=1");
+    // Every right but the one the action needs.
+    auto without = [](int area) {
+        QString levels(50, QLatin1Char('T'));
+        levels[RightPosition(area) - 1] = QLatin1Char('F');
+        UserRights().LoadFromLevelStr(levels);
+    };
+    TKestrelbySetupForm form(conn());
+    form.SetMode(SetupEditMode);
+    form.OpenFormWith(1);
+    form.pickCompetition = [](const QString &, const QVariantList &) { return 952; };
+    form.pickDate = [](const QString &) { return QDate(2026, 5, 1); };
+    struct Case {
+        const char *name;
+        int area;
+        std::function<void()> act;
+        QString check; // a value that stays
+        QVariant before;
+    };
+    const Case cases[] = {
+        {"save", raEdit, [&] {
+             form.DescriptionEdit()->setText("After");
+             EXPECT_FALSE(form.SaveBtnClick());
+         },
+         "select Description_EN from KBYUploaderProfiles where ProfileID=1", "Before"},
+        {"add a competition", raEdit, [&] { form.btnAddClick(); }, "select Coalesce(ProfileID, -1) from Comp where Comp_ID=952", -1},
+        {"remove all excluded rounds", raDelete, [&] { form.RemoveallExcludedRounds1Click(); },
+         "select count(*) from RoundsNotUploaded", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        without(c.area);
+        dialogs.clear();
+        c.act();
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().first().text.startsWith("You do not have access rights"));
+        EXPECT_EQ(value(c.check).toString(), c.before.toString());
+    }
+}
+
 // --- the profile list
 
 TEST_F(UploaderSetupTest, ProfileListShowsLiveScoringTypesOnlyForNetballAndBasketball)

@@ -29,8 +29,8 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
     openSetup = [this](int profileId, int mode) {
         TKestrelbySetupForm form(connection_, this);
         form.SetMode(mode);
-        form.OpenFormWith(profileId);
-        form.exec();
+        if (form.OpenFormWith(profileId))
+            form.exec();
     };
 
     ui::ListEditDef def;

@@ -7,6 +7,7 @@
 #include "core/MailSettings.h"
 #include "core/ShellHelpers.h"
 #include "core/UploaderSecrets.h"
+#include "core/UserRights.h"
 #include "fixtures/forms/Pickers.h"
 #include "mail/MailTransports.h"
 #include "mail/forms/WorkstationSetupForm.h"
@@ -165,10 +166,10 @@ TKestrelbySetupForm::~TKestrelbySetupForm()
     bindings_.clear();
 }
 
-void TKestrelbySetupForm::OpenFormWith(int profileId)
+bool TKestrelbySetupForm::OpenFormWith(int profileId)
 {
     language_ = InterfaceLanguageCode();
-    RunCommand(QStringLiteral("opening the upload profile"), [&] {
+    const bool opened = RunCommand(QStringLiteral("opening the upload profile"), [&] {
         profile_.setSelectSql(UploaderProfileSql());
         profile_.setUpdateTable(QStringLiteral("KBYUPLOADERPROFILES"), {QStringLiteral("PROFILEID")});
         if (mode_ == SetupNewMode) {
@@ -210,6 +211,8 @@ void TKestrelbySetupForm::OpenFormWith(int profileId)
             }
         }
     });
+    if (!opened)
+        return false;
     buildHeader(findChild<QWidget *>(QStringLiteral("HeaderPanel")));
     buildPages();
     sportWatch_ = profile_.subscribe([this](const db::DataSetChange &c) {
@@ -221,6 +224,7 @@ void TKestrelbySetupForm::OpenFormWith(int profileId)
         else if (field == QLatin1String("DEFAULT_SPORT"))
             warnDefaultSport();
     });
+    return true;
 }
 
 QLineEdit *TKestrelbySetupForm::DescriptionEdit() const
@@ -703,7 +707,7 @@ bool TKestrelbySetupForm::beforePost()
 
 bool TKestrelbySetupForm::SaveBtnClick()
 {
-    if (!profile_.isOpen())
+    if (!profile_.isOpen() || !Allowed(mode_ == SetupNewMode ? CheckAddRight : CheckEditRight))
         return false;
     for (const auto &b : bindings_)
         if (const QString problem = b->submit(); !problem.isEmpty()) {
@@ -771,6 +775,8 @@ void TKestrelbySetupForm::reject()
 
 void TKestrelbySetupForm::btnAddClick()
 {
+    if (!Allowed(CheckEditRight))
+        return;
     int outside = 0;
     if (!RunCommand(QStringLiteral("adding a competition"), [&] {
             db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
@@ -798,7 +804,7 @@ void TKestrelbySetupForm::btnAddClick()
 void TKestrelbySetupForm::btnDeleteClick()
 {
     const int compId = currentCompetition();
-    if (compId == 0)
+    if (compId == 0 || !Allowed(CheckEditRight))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this competition from the upload profile?"),
                                ui::Icon::Warning))
@@ -823,7 +829,7 @@ void TKestrelbySetupForm::EditExcludedRounds1Click()
 void TKestrelbySetupForm::Uploadthiscompetition1Click()
 {
     const int compId = currentCompetition();
-    if (compId == 0)
+    if (compId == 0 || !Allowed(CheckEditRight))
         return;
     const bool uploading = ui::isTrueValue(comps_.value(QStringLiteral("UPLOADTOWEB")));
     RunCommand(QStringLiteral("changing the upload of a competition"), [&] {
@@ -836,6 +842,8 @@ void TKestrelbySetupForm::Uploadthiscompetition1Click()
 
 void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
 {
+    if (!Allowed(CheckDeleteRight))
+        return;
     int count = 0;
     if (!RunCommand(QStringLiteral("removing the excluded rounds"), [&] {
             db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
@@ -864,6 +872,8 @@ void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
 
 void TKestrelbySetupForm::AddexcludedroundsbyDateRange1Click()
 {
+    if (!Allowed(CheckAddRight))
+        return;
     const QDate start = pickDate(QStringLiteral("Select Start Date"));
     if (!start.isValid())
         return;

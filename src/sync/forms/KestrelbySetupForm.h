@@ -6,8 +6,8 @@
 //
 //   TKestrelbySetupForm form(conn, parent);
 //   form.SetMode(SetupEditMode);          // or SetupNewMode: a new competition profile
-//   form.OpenFormWith(profileId);
-//   form.exec();
+//   if (form.OpenFormWith(profileId))
+//       form.exec();
 //
 // The profile row and its items are edited in one transaction of the form:
 // a new profile (the next id, with a copy of profile 1's items) and every
@@ -59,8 +59,9 @@ public:
     // 2 edit, 3 new (SetupEditMode, SetupNewMode); set before OpenFormWith.
     void SetMode(int mode) { mode_ = mode; }
     int Mode() const { return mode_; }
-    // Loads the profile (a new one in mode 3) and builds the tabs of its type.
-    void OpenFormWith(int profileId);
+    // Loads the profile (a new one in mode 3) and builds the tabs of its type;
+    // false (the error shown) when it could not be read: the form is not shown then.
+    bool OpenFormWith(int profileId);
     int ProfileId() const { return profileId_; }
     int UploaderType() const { return type_; }
 

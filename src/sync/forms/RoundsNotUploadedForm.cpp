@@ -143,6 +143,8 @@ QList<TExcludedRound> TRoundsNotUploadedForm::selectedRounds() const
 
 void TRoundsNotUploadedForm::btnAddClick()
 {
+    if (!Allowed(CheckAddRight))
+        return;
     const int compId = CompetitionId();
     QVariantList params;
     if (compId > 0)
