@@ -445,6 +445,23 @@ TEST_F(UploaderSetupTest, CompetitionsPageActsOnThisProfile)
     EXPECT_FALSE(comps.locate("COMP_ID", 931));
 }
 
+TEST_F(UploaderSetupTest, ChangingTheDefaultSportWarnsAndMovesTheSportList)
+{
+    TKestrelbySetupForm form(conn());
+    form.SetMode(SetupEditMode);
+    form.OpenFormWith(1);
+    ASSERT_EQ(form.Sports().value("ID").toInt(), 1) << "the list starts on the profile's sport";
+    form.Profile().setValue("DEFAULT_SPORT", 1);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << "the same sport again says nothing";
+    form.Profile().setValue("DEFAULT_SPORT", 6);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().text, "You have changed the default sport for this profile,the sport specific "
+                                            "reports for Basketball will now be used to upload to Kestrelby.");
+    // Moving in the sports list shows that sport's items.
+    ASSERT_TRUE(form.Sports().locate("ID", 6));
+    EXPECT_EQ(form.SportItems().param("SportID").toInt(), 6);
+}
+
 TEST_F(UploaderSetupTest, ItemChangesAreSavedByOkAndDroppedByCancel)
 {
     const QString sql = "select Is_Active from KBYUploader where ProfileID=1 and UploaderType='L' and CodeID=?";
