@@ -462,6 +462,34 @@ TEST_F(UploaderSetupTest, ChangingTheDefaultSportWarnsAndMovesTheSportList)
     EXPECT_EQ(form.SportItems().param("SportID").toInt(), 6);
 }
 
+TEST_F(UploaderSetupTest, TheDesktopMailProgramIsChosenOnlyWhenThereIsOne)
+{
+    const QByteArray path = qgetenv("PATH");
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        QTemporaryDir bin;
+        if (installed) {
+            QFile program(bin.filePath("xdg-email"));
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+            program.close();
+            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.path().toLocal8Bit());
+        dialogs.clear();
+        TKestrelbySetupForm form(conn());
+        form.SetMode(SetupEditMode);
+        form.OpenFormWith(1);
+        form.Profile().setValue("SERVERTYPE", "O");
+        qputenv("PATH", path);
+        EXPECT_EQ(form.Profile().value("SERVERTYPE").toString(), installed ? "O" : "S");
+        EXPECT_EQ(dialogs.asked().size(), installed ? 0 : 1);
+        if (!installed) {
+            EXPECT_TRUE(dialogs.asked().first().text.startsWith("Neither Microsoft Outlook or Outlook Express"));
+        }
+    }
+}
+
 TEST_F(UploaderSetupTest, ItemChangesAreSavedByOkAndDroppedByCancel)
 {
     const QString sql = "select Is_Active from KBYUploader where ProfileID=1 and UploaderType='L' and CodeID=?";
