@@ -764,6 +764,16 @@ TEST_F(UploaderSetupTest, DeletingAProfileTakesItsItemsAndSecretsAlong)
     EXPECT_TRUE(ReadUploaderCredentials(conn(), 4, false).PasswordMissing);
     EXPECT_EQ(storedPassword(3), "pw3");
     EXPECT_FALSE(list.Profiles().locate("PROFILEID", 4));
+
+    // Where the customer's words turn "Yes" into "OK", OK deletes too.
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType) values (5, 'Seniors', 0)");
+    list.editor().reload(5);
+    const ui::TerminologyHook words = ui::setTerminologyHook(
+        [](const QString &t) { return t == QLatin1String("Yes") ? QStringLiteral("OK") : t; });
+    dialogs.answer(Button::Yes, "Do you want to delete the Uploader Profile now?");
+    list.btnDelete->click();
+    ui::setTerminologyHook(words);
+    EXPECT_EQ(count("select count(*) from KBYUploaderProfiles where ProfileID=5"), 0);
 }
 
 // --- the excluded rounds

@@ -37,7 +37,8 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
     def.dataSetName = QStringLiteral("UploaderProfilesQuery");
     def.grid = {{"PROFILE", "Uploader Profile", ui::FieldKind::Text},
                 {"LASTGENERATIONDATE", "Last Generated", ui::FieldKind::DateTime},
-                {"LASTSYNCTIME", "Last Uploaded/Synchronised", ui::FieldKind::DateTime},
+                // a competition profile's last upload, the others' last synchronisation
+                {"LASTTIME", "Last Uploaded/Synchronised", ui::FieldKind::DateTime},
                 {"ISACTIVE", "Active", ui::FieldKind::Check}};
     def.gridName = QStringLiteral("grdProfiles");
     def.keyField = QStringLiteral("PROFILEID");
@@ -58,9 +59,10 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
             ui::dialogs().message(EssentialProfileMessage, ui::Icon::Warning);
             return false;
         }
-        return ui::TMCYesNoForm::Ask(QStringLiteral("Delete Uploader Profile?"),
-                                     QStringLiteral("Do you want to delete the Uploader Profile now?"), false,
-                                     0) == ui::TMCYesNoForm::mrYes;
+        const int answer = ui::TMCYesNoForm::Ask(QStringLiteral("Delete Uploader Profile?"),
+                                                 QStringLiteral("Do you want to delete the Uploader Profile now?"),
+                                                 false, 0);
+        return answer == ui::TMCYesNoForm::mrYes || answer == ui::TMCYesNoForm::mrOk;
     };
     editor().removeCurrent = [this] {
         DeleteUploaderProfileRows(profiles_.transaction(), profiles_.value(QStringLiteral("PROFILEID")).toInt());
