@@ -29,6 +29,7 @@
 #include "results/forms/PickMatchForm.h"
 #include "results/MatchSave.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/KestrelbySetupForm.h"
 
 #include <QSet>
 
@@ -40,10 +41,7 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     // window is built and installed.
     static const QList<TAwaitedWindow> table = {
         // The main menu.
-        {QStringLiteral("MainCommands: btnKestrelbySetupClick"), QStringLiteral("the uploader profiles window")},
-        {QStringLiteral("SetUploaderProfileChoiceWindow"), QStringLiteral("the uploader profiles window")},
         // The uploader window's buttons.
-        {QStringLiteral("TKestrelbyForm::SetSetupWindow"), QStringLiteral("the uploader set-up of a profile")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
@@ -193,6 +191,21 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("TKestrelbyForm::SetProfileChoiceWindow"), [](TKestrelbyForm::ProfileChoiceWindow w) {
             return TKestrelbyForm::SetProfileChoiceWindow(std::move(w));
         });
+        using sync::TKestrelbySetupForm;
+        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetFlagsFrameFactory"),
+                             [](TKestrelbySetupForm::FlagsFrameFactory f) {
+                                 return TKestrelbySetupForm::SetFlagsFrameFactory(std::move(f));
+                             }),
+                   {TKestrelbySetupForm::FlagsFrameName});
+        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetLeagueLookup"),
+                             [](TKestrelbySetupForm::LeagueLookup f) {
+                                 return TKestrelbySetupForm::SetLeagueLookup(std::move(f));
+                             }),
+                   {TKestrelbySetupForm::LeagueLookupName});
+        p << swapProbe(QStringLiteral("TKestrelbySetupForm::SetWarehouseHistory"),
+                       [](TKestrelbySetupForm::WarehouseHistory f) {
+                           return TKestrelbySetupForm::SetWarehouseHistory(std::move(f));
+                       });
         for (int type = sync::MembershipUploader; type <= sync::WarehouseUploader; ++type)
             p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSyncAction(%1)").arg(type),
                                  [type](TKestrelbyForm::SyncAction a) {

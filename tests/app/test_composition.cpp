@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "competitions/CompetitionList.h"
+#include "competitions/CompetitionWindowHooks.h"
 #include "competitions/forms/WizardComp.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -317,9 +318,21 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
         if (!command && a.hook.startsWith(QLatin1String("MainCommands: ")))
             command = &a;
     }
-    ASSERT_NE(command, nullptr);
-    MainCommands().SetHandler(command->hook.mid(14), [] {});
-    EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
+    if (command) {
+        MainCommands().SetHandler(command->hook.mid(14), [] {});
+        EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
+        return;
+    }
+    // No main-menu command is awaited any more: a window hook of the table shows the same.
+    const TAwaitedWindow *window = nullptr;
+    for (const TAwaitedWindow &a : AwaitedWindows())
+        if (!window && a.hook.startsWith(QLatin1String("SetCompetitionWindow(\"")))
+            window = &a;
+    ASSERT_NE(window, nullptr);
+    const QString name = window->hook.section(QLatin1Char('"'), 1, 1);
+    auto before = competitions::SetCompetitionWindow(name, [](const QVariantList &) { return true; });
+    EXPECT_EQ(CompositionGaps(), QStringList{window->hook + QStringLiteral(": awaited but installed")});
+    competitions::SetCompetitionWindow(name, std::move(before));
 }
 
 TEST(CompositionTable, TheReadmeListsExactlyTheAwaitedWindows)
@@ -727,7 +740,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"Sponsors1Click", R"(window pennant::organisation::TEditCodesForm "Editing Sponsor Name")"},
         {"Preferences1Click", R"(window pennant::TIDControlForm "Preferences")"},
         {"WorkstationConfiguration1Click", R"(window pennant::mail::TWorkstationSetupForm "Workstation Configuration")"},
-        {"KestrelbyUploaderConfiguration1Click", R"(says "The Uploader Profiles window is not available yet.")"},
+        {"KestrelbyUploaderConfiguration1Click", R"(window pennant::sync::TEditUploaderProfilesForm "Uploader Profiles")"},
         {"PennantryStartupWizard1Click", R"(window pennant::TWizardStartup "Welcome to the )"},
         {"PostalCodeAdministration1Click", R"(window pennant::organisation::TEditPostcodeForm "Postal Code Administration")"},
         {"Reports1Click", R"(window pennant::TEditReportsForm "Report Maintenance")"},
@@ -814,7 +827,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         {"SystemInfo1Click", R"(window pennant::TSystemInfoForm "System Information for computer - )"},
         {"CrystalReportsVersion1Click", R"(says "Report engine version 01, drawing with Qt )"},
         {"About1Click", R"(window pennant::TAboutBox "About )"},
-        {"btnKestrelbySetupClick", R"(says "The Uploader Profiles window is not available yet.")"},
+        {"btnKestrelbySetupClick", R"(window pennant::sync::TEditUploaderProfilesForm "Uploader Profiles")"},
         {"btnReportCentreClick", R"(window pennant::TReportsForm "Report Centre")"},
         {"Administration2Click", R"(window pennant::competitions::TEditTeamForm "Team Administration")"},
         {"TournEditFixClick", R"(window pennant::TTournamentFixtureForm "Edit Fixture Template")"},

@@ -4,6 +4,7 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
+#include <utility>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -11,6 +12,12 @@
 namespace pennant::ui {
 
 namespace {
+
+AskWindow &askWindow()
+{
+    static AskWindow window;
+    return window;
+}
 
 QWidget *parentWindow() { return QApplication::activeWindow(); }
 
@@ -86,6 +93,13 @@ Answer messageBox(const Question &q)
 
 } // namespace
 
+ScopedAskWindow::ScopedAskWindow(AskWindow window) : previous_(std::exchange(askWindow(), std::move(window))) {}
+
+ScopedAskWindow::~ScopedAskWindow()
+{
+    askWindow() = std::move(previous_);
+}
+
 Answer QtDialogs::present(const Question &q)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -93,8 +107,11 @@ Answer QtDialogs::present(const Question &q)
                                                 "answer it (install a ScriptedDialogs)"),
                                  q);
     switch (q.kind) {
-    case Question::Kind::Message:
     case Question::Kind::Ask:
+        if (askWindow())
+            return askWindow()(q);
+        return messageBox(q);
+    case Question::Kind::Message:
         return messageBox(q);
     case Question::Kind::InputText: {
         bool ok = false;

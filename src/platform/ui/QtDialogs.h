@@ -7,7 +7,25 @@
 
 #include "platform/dialogs/Dialogs.h"
 
+#include <functional>
+
 namespace pennant::ui {
+
+// A window of a caller's own for its questions: while a ScopedAskWindow
+// lives, the real dialogs show the questions of kind Ask with it instead of
+// the standard message box (TMCYesNoForm does this for its one question).
+// A script answers such a question like any other.
+using AskWindow = std::function<Answer(const Question &)>;
+class ScopedAskWindow {
+public:
+    explicit ScopedAskWindow(AskWindow window);
+    ~ScopedAskWindow();
+    ScopedAskWindow(const ScopedAskWindow &) = delete;
+    ScopedAskWindow &operator=(const ScopedAskWindow &) = delete;
+
+private:
+    AskWindow previous_;
+};
 
 class QtDialogs : public Dialogs {
 protected:
