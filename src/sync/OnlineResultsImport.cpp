@@ -615,7 +615,7 @@ void ImportDetailedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             const int innings = line.whole(0);
             const int kind = line.whole(1);
             if (kind == 1) {
-                const QString code = line.text(11).trimmed();
+                const QString code = line.text(12).trimmed();
                 const QString howOut = MapHowOutCode(code);
                 if (howOut.isEmpty())
                     run.note(QStringLiteral("Line %1 section DETAILED PLAYERS. The how-out code \"%2\" is not known; "
@@ -624,14 +624,14 @@ void ImportDetailedPlayersSection(OnlineImportRun &run, const QString &sectionTe
                                  .arg(code));
                 const bool didNotBat = howOut.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
                 const bool notOut = howOut == QLatin1String("N") || howOut == QLatin1String("Y");
-                batting->run({line.whole(10), howOut.isEmpty() ? QVariant() : QVariant(howOut),
-                              run.memberOf(line.id(12)), run.memberOf(line.id(13)), line.whole(14), line.whole(5),
+                batting->run({line.whole(11), howOut.isEmpty() ? QVariant() : QVariant(howOut),
+                              run.memberOf(line.id(13)), run.memberOf(line.id(14)), line.whole(15), line.whole(5),
                               didNotBat ? QStringLiteral("F") : QStringLiteral("T"),
                               notOut ? QStringLiteral("T") : QStringLiteral("F"), matchId, team, member, innings});
             } else if (kind == 2) {
                 // The bowler's row is under the other side of the match.
                 const int bowlingTeam = team == facts.team1 ? facts.team2 : team == facts.team2 ? facts.team1 : 0;
-                bowling->run({line.decimal(10), line.whole(11), line.whole(12), line.whole(13), line.whole(14),
+                bowling->run({line.decimal(11), line.whole(12), line.whole(13), line.whole(14), line.whole(15),
                               line.whole(5), matchId, bowlingTeam, member, innings});
             }
             return;
