@@ -47,7 +47,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         // The uploader window's buttons.
         {QStringLiteral("TKestrelbyForm::SetSetupWindow"), QStringLiteral("the uploader set-up of a profile")},
         {QStringLiteral("TKestrelbyForm::SetHistoryWindow"), QStringLiteral("the synchronisation log of the uploader")},
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(4)"), QStringLiteral("the Playtrace exchange")},
         {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},

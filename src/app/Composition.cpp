@@ -36,6 +36,7 @@
 #include "app/TavrixCommands.h"
 #include "app/SyncWindows.h"
 #include "app/MembershipSyncCommands.h"
+#include "app/OnlineResultsCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -88,6 +89,7 @@ const QList<InstallStep> &steps()
         {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallSyncWindows", InstallSyncWindows},
         {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
+        {"InstallOnlineResultsImport", InstallOnlineResultsImport},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,
