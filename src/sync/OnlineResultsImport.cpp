@@ -56,6 +56,14 @@ int lookup(db::Transaction &tr, QHash<qint64, int> &cache, const QString &sql, q
 
 } // namespace
 
+db::Query &OnlineImportRun::statement(const QString &sql)
+{
+    std::shared_ptr<db::Query> &q = statements[sql];
+    if (!q)
+        q = std::make_shared<db::Query>(tr, sql);
+    return *q;
+}
+
 int OnlineImportRun::teamOf(qint64 onlineId)
 {
     return lookup(tr, teams, QStringLiteral("Select Team_ID from Teams where OnlineID=?"), onlineId);
@@ -174,6 +182,9 @@ public:
                 } catch (const db::DbError &e) {
                     undo.execute();
                     keep = false;
+                    // What the run remembers may have been undone with the line.
+                    run_.registered.clear();
+                    run_.seasonFlagged.clear();
                     run_.note(QStringLiteral("Error in line %1 section %2. The error message is %3")
                                   .arg(n)
                                   .arg(logName_, e.message()));
@@ -257,11 +268,21 @@ QString breaksTo(QString text, const QString &with)
     return text;
 }
 
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
+qint64 exec(OnlineImportRun &run, const QString &sql, const QVariantList &params)
 {
-    db::Query q(tr, sql);
+    db::Query &q = run.statement(sql);
     q.setParams(params);
     return q.execute();
+}
+
+QVariant firstValue(OnlineImportRun &run, const QString &sql, const QVariantList &params)
+{
+    db::Query &q = run.statement(sql);
+    q.setParams(params);
+    q.open();
+    QVariant v = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
+    q.close();
+    return v;
 }
 
 // A prepared statement kept for a section.
@@ -318,24 +339,24 @@ int ImportMatchSection(OnlineImportRun &run, const QString &sectionText)
                      .arg(matchId)
                      .arg(compName, name1, name2, date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
         if (cricket) {
-            exec(run.tr, QStringLiteral("Update Matches set Toss=?, Batted_First=?, Match_Notes=? where Match_ID=?"),
+            exec(run, QStringLiteral("Update Matches set Toss=?, Batted_First=?, Match_Notes=? where Match_ID=?"),
                  {run.teamOf(line.id(5)), run.teamOf(line.id(6)), notes, matchId});
             if (run.options.Players)
-                exec(run.tr, QStringLiteral("Delete from PlayerInnings where Match_ID=?"), {matchId});
+                exec(run, QStringLiteral("Delete from PlayerInnings where Match_ID=?"), {matchId});
         } else {
-            exec(run.tr, QStringLiteral("Update Matches set Match_Notes=? where Match_ID=?"), {notes, matchId});
+            exec(run, QStringLiteral("Update Matches set Match_Notes=? where Match_ID=?"), {notes, matchId});
             if (!hasResults && date.isValid() && date <= run.today)
-                exec(run.tr, QStringLiteral("Update Matches set Team_1_Score=coalesce(Team_1_Score, 0),"
+                exec(run, QStringLiteral("Update Matches set Team_1_Score=coalesce(Team_1_Score, 0),"
                                             " Team_2_Score=coalesce(Team_2_Score, 0), Played='T' where Match_ID=?"),
                      {matchId});
             if (run.options.Players) {
-                exec(run.tr, QStringLiteral("Delete from GamePlayers where MatchID=?"), {matchId});
+                exec(run, QStringLiteral("Delete from GamePlayers where MatchID=?"), {matchId});
                 if (run.sport == 8 || run.sport == 18 || run.sport == 19)
-                    exec(run.tr, QStringLiteral("Delete from Votes where Match_ID=?"), {matchId});
+                    exec(run, QStringLiteral("Delete from Votes where Match_ID=?"), {matchId});
             }
         }
         if (run.options.Players)
-            exec(run.tr, QStringLiteral("Delete from GamePlayerRoles where MatchID=?"), {matchId});
+            exec(run, QStringLiteral("Delete from GamePlayerRoles where MatchID=?"), {matchId});
     });
     return section.size();
 }
@@ -346,25 +367,33 @@ void RegisterImportedPlayer(OnlineImportRun &run, int playerId, int teamId, cons
                             const QString &teamName, const QString &playerName, int compId)
 {
     const QVariant number = playNo.trimmed().isEmpty() ? QVariant() : QVariant(playNo.trimmed());
-    exec(run.tr, QStringLiteral("SAVEPOINT ONLINE_REGISTRATION"), {});
+    const QString key = QStringLiteral("%1 %2 %3").arg(playerId).arg(teamId).arg(compId);
+    const auto done = run.registered.constFind(key);
+    if (done != run.registered.constEnd() && (*done || number.isNull())) {
+        // Registered by this run already; nothing would change.
+        run.note(QStringLiteral("Registered %1 as an active member of team %2").arg(playerName, teamName));
+        return;
+    }
+    exec(run, QStringLiteral("SAVEPOINT ONLINE_REGISTRATION"), {});
     try {
         const QVariant found = firstValue(
-            run.tr, QStringLiteral("Select RegPlay_ID from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
+            run, QStringLiteral("Select RegPlay_ID from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
             {playerId, teamId, compId});
         if (found.isNull()) {
-            exec(run.tr, QStringLiteral("Insert into RegPlay (Player_ID, Team_ID, Comp_ID, PlayNo, Finals, RecStatus,"
+            exec(run, QStringLiteral("Insert into RegPlay (Player_ID, Team_ID, Comp_ID, PlayNo, Finals, RecStatus,"
                                         " Is_Active) values (?, ?, ?, ?, 'F', 1, 'T')"),
                  {playerId, teamId, compId, number});
             run.note(QStringLiteral("Registering ") + playerName);
         } else {
-            exec(run.tr, QStringLiteral("Update RegPlay set PlayNo=case when coalesce(trim(PlayNo), '')='' then ?"
+            exec(run, QStringLiteral("Update RegPlay set PlayNo=case when coalesce(trim(PlayNo), '')='' then ?"
                                         " else PlayNo end, RecStatus=1, Is_Active='T' where RegPlay_ID=?"),
                  {number, found});
         }
-        exec(run.tr, QStringLiteral("RELEASE SAVEPOINT ONLINE_REGISTRATION ONLY"), {});
+        exec(run, QStringLiteral("RELEASE SAVEPOINT ONLINE_REGISTRATION ONLY"), {});
+        run.registered[key] = run.registered.value(key) || !number.isNull();
         run.note(QStringLiteral("Registered %1 as an active member of team %2").arg(playerName, teamName));
     } catch (const db::DbError &e) {
-        exec(run.tr, QStringLiteral("ROLLBACK TO SAVEPOINT ONLINE_REGISTRATION"), {});
+        exec(run, QStringLiteral("ROLLBACK TO SAVEPOINT ONLINE_REGISTRATION"), {});
         run.note(QStringLiteral("Error in registering %1 in team %2. The error message is %3")
                      .arg(playerName, teamName, e.message()));
     }
@@ -380,8 +409,15 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
     Section section(run, QStringLiteral("SELECTED_PLAYERS"), QStringLiteral("SELECTED PLAYERS"),
                     QStringLiteral("An error has occurred during the import of  player game data. The error message is "),
                     sectionText);
-    Statement flag(run.tr, QStringLiteral("Update or insert into SeasonStats (PlayerID, TeamID, CompID, NeedsRebuild)"
-                                          " values (?, ?, ?, 'T') matching (PlayerID, TeamID, CompID)"));
+    Statement flagRow(run.tr, QStringLiteral("Update or insert into SeasonStats (PlayerID, TeamID, CompID, NeedsRebuild)"
+                                             " values (?, ?, ?, 'T') matching (PlayerID, TeamID, CompID)"));
+    const auto flagSeason = [&](int member, int team, int comp) {
+        const QString key = QStringLiteral("%1 %2 %3").arg(member).arg(team).arg(comp);
+        if (run.seasonFlagged.contains(key))
+            return;
+        flagRow.run({member, team, comp});
+        run.seasonFlagged.insert(key);
+    };
     Statement insert(run.tr, cricket ? QStringLiteral("Insert into PlayerInnings (Match_ID, Team_ID, Player_ID,"
                                                       " Innings_Num, Bat_Position) values (?, ?, ?, ?, ?)")
                                      : QStringLiteral("Insert into GamePlayers (MatchID, TeamID, PlayerID, PlayerName,"
@@ -424,7 +460,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             if (team <= 0 || member <= 0)
                 return;
             RegisterImportedPlayer(run, member, team, QString(), QString(), name, facts.comp);
-            flag.run({member, team, facts.comp});
+            flagSeason(member, team, facts.comp);
             const int position = line.whole(4);
             for (int innings = 1; innings <= 2; ++innings)
                 if (!insertRow({matchId, team, member, innings, position}, name, matchId))
@@ -440,12 +476,13 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
         }
         if (facts.comp <= 0 || team <= 0)
             return;
-        const QString teamName = firstValue(run.tr, QStringLiteral("Select Name from Teams where Team_ID=?"), {team})
-                                     .toString()
-                                     .trimmed();
+        if (!run.teamNames.contains(team))
+            run.teamNames.insert(
+                team, firstValue(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {team}).toString().trimmed());
+        const QString teamName = run.teamNames.value(team);
         const QString playNo = line.text(5);
         RegisterImportedPlayer(run, member, team, playNo, teamName, name, facts.comp);
-        flag.run({member, team, facts.comp});
+        flagSeason(member, team, facts.comp);
         if (insertRow({matchId, team, member, name, playNo.isEmpty() ? QVariant() : QVariant(playNo)}, name, matchId))
             run.note(QStringLiteral("%1 imported in match %2").arg(name).arg(matchId));
     });
@@ -455,9 +492,14 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
 
 void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
 {
-    Section section(run, QStringLiteral("INNING"), QStringLiteral("INNINGS"),
-                    QStringLiteral("An error has occurred during the import of team match data. The error message is "),
-                    sectionText);
+    const QString inningFailure =
+        QStringLiteral("An error has occurred during the import of team match data. The error message is ");
+    Section section(run, QStringLiteral("INNING"), QStringLiteral("INNINGS"), inningFailure, sectionText);
+    struct Round {
+        int comp, round, group;
+        bool operator==(const Round &o) const { return comp == o.comp && round == o.round && group == o.group; }
+    };
+    QList<Round> rounds;
     const bool cricket = run.sport == CricketSport;
     const InningLayout *layout = InningLayoutOf(run.sport);
     std::unique_ptr<Statement> insert;
@@ -508,7 +550,7 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
         bool changed = false;
         if (cricket) {
             const int innings = line.whole(0);
-            exec(run.tr, QStringLiteral("Delete from TeamInnings where Match_ID=? and Team_ID=? and Innings_Num=?"),
+            exec(run, QStringLiteral("Delete from TeamInnings where Match_ID=? and Team_ID=? and Innings_Num=?"),
                  {matchId, team, innings});
             const QString code = MapFinalisationCode(line.text(12));
             insert->run({matchId, team, innings, line.text(4), line.whole(9), line.whole(10), line.decimal(11),
@@ -516,7 +558,7 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
                          line.whole(15), line.whole(16), line.whole(17), line.whole(18)});
             changed = true;
         } else {
-            exec(run.tr, QStringLiteral("Delete from TeamStat where MatchID=? and TeamID=?"), {matchId, team});
+            exec(run, QStringLiteral("Delete from TeamStat where MatchID=? and TeamID=?"), {matchId, team});
             QVariantList params{matchId, team, 0};
             if (layout->highlights)
                 params << line.text(4);
@@ -525,29 +567,41 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
             insert->run(params);
             const QVariant score = OnlineValueOf(layout->score, line);
             if (team == facts.team1)
-                exec(run.tr, QStringLiteral("Update Matches set Team_1_Score=?, Played='T' where Match_ID=?"),
+                exec(run, QStringLiteral("Update Matches set Team_1_Score=?, Played='T' where Match_ID=?"),
                      {score, matchId});
             else if (team == facts.team2)
-                exec(run.tr, QStringLiteral("Update Matches set Team_2_Score=?, Played='T' where Match_ID=?"),
+                exec(run, QStringLiteral("Update Matches set Team_2_Score=?, Played='T' where Match_ID=?"),
                      {score, matchId});
             else
-                exec(run.tr, QStringLiteral("Update Matches set Played='T' where Match_ID=?"), {matchId});
+                exec(run, QStringLiteral("Update Matches set Played='T' where Match_ID=?"), {matchId});
             changed = team == facts.team1 || team == facts.team2;
         }
         if (!changed)
             return;
-        const int c = facts.comp, r = facts.round, g = facts.group;
-        ProcessRoundByes(run.tr, c, r, g, [&](int bye) { fixtures::ProcessBye(run.tr, bye); });
-        const int last = MaxPlayedRound(run.tr, c, g);
-        if (g < 0)
-            exec(run.tr, QStringLiteral("Update Comp set Last_Round_Played=? where Comp_ID=?"), {last, c});
-        else if (g >= 1)
-            exec(run.tr, QStringLiteral("Update CompGroups set LastRoundPlayed=? where CompID=? and GroupNo=?"),
-                 {last, c, g});
-        const int option = run.options.RebuildLadderOption;
-        if (option == 1 || (option == 0 && IsRoundComplete(run.tr, c, r, g)))
-            FlagLadderForRebuild(run.tr, run.logId, c, r, g);
+        const Round round{facts.comp, facts.round, facts.group};
+        if (!rounds.contains(round))
+            rounds << round;
     });
+    // Each round a line changed, once after the lines: its byes completed, the
+    // last played round brought up to date and, by the profile's option, its
+    // ladder flagged for rebuilding.
+    try {
+        for (const Round &round : rounds) {
+            const int c = round.comp, r = round.round, g = round.group;
+            ProcessRoundByes(run.tr, c, r, g, [&](int bye) { fixtures::ProcessBye(run.tr, bye); });
+            const int last = MaxPlayedRound(run.tr, c, g);
+            if (g < 0)
+                exec(run, QStringLiteral("Update Comp set Last_Round_Played=? where Comp_ID=?"), {last, c});
+            else if (g >= 1)
+                exec(run, QStringLiteral("Update CompGroups set LastRoundPlayed=? where CompID=? and GroupNo=?"),
+                     {last, c, g});
+            const int option = run.options.RebuildLadderOption;
+            if (option == 1 || (option == 0 && IsRoundComplete(run.tr, c, r, g)))
+                FlagLadderForRebuild(run.tr, run.logId, c, r, g);
+        }
+    } catch (const db::DbError &e) {
+        throw OnlineImportFailure(inningFailure + e.message());
+    }
 }
 
 // ------------------------------------------------------------------ DETAILED_PLAYERS
@@ -709,9 +763,11 @@ void ImportPlayerRolesSection(OnlineImportRun &run, const QString &sectionText)
 
 void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
 {
-    Section section(run, QStringLiteral("FINAL_INNING"), QStringLiteral("FINAL INNINGS"),
-                    QStringLiteral("An error has occurred during the import of final match data. The error message is "),
-                    sectionText);
+    const QString finalFailure =
+        QStringLiteral("An error has occurred during the import of final match data. The error message is ");
+    Section section(run, QStringLiteral("FINAL_INNING"), QStringLiteral("FINAL INNINGS"), finalFailure, sectionText);
+    QSet<int> closed;
+    QList<int> order;
     const bool cricket = run.sport == CricketSport;
     const bool teamSport = IsOnlineTeamSport(run.sport);
     Statement compRules(run.tr, QStringLiteral(
@@ -770,13 +826,13 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
             const int us = side == 1 ? facts.team1 : facts.team2;
             const int them = side == 1 ? facts.team2 : facts.team1;
             const auto inningsValue = [&](const char *column, int teamId, int innings) {
-                return firstValue(run.tr, QStringLiteral("Select %1 from TeamInnings where Match_ID=? and Team_ID=? and"
+                return firstValue(run, QStringLiteral("Select %1 from TeamInnings where Match_ID=? and Team_ID=? and"
                                                          " Innings_Num=?")
                                               .arg(QLatin1String(column)),
                                   {matchId, teamId, innings})
                     .toInt();
             };
-            const double points = firstValue(run.tr, QStringLiteral("Select Points from ResultCtrl where Result_ID=?"
+            const double points = firstValue(run, QStringLiteral("Select Points from ResultCtrl where Result_ID=?"
                                                                     " and Result_Type_ID=?"),
                                              {resultTemplate, result})
                                       .toDouble();
@@ -784,13 +840,13 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
             const double bowling =
                 CricketBowlingPoints(rules, inningsValue("Wkts", them, 1), inningsValue("Wkts", them, 2));
             const QString s = QString::number(side);
-            exec(run.tr, QStringLiteral("Update Matches set Team%1_Result_Type=?, Team%1_Points=?, Team%1_Batting_Pts=?,"
+            exec(run, QStringLiteral("Update Matches set Team%1_Result_Type=?, Team%1_Points=?, Team%1_Batting_Pts=?,"
                                         " Team%1_Bowling_Pts=?, Team%1_Total_Pts=?, MatchReport%1=? where Match_ID=?")
                              .arg(s),
                  {result, points, batting, bowling, points + batting + bowling, h1, matchId});
         }
         if (cricket)
-            exec(run.tr, QStringLiteral("Update Matches set Winner=case when coalesce(Team1_Points, 0) >"
+            exec(run, QStringLiteral("Update Matches set Winner=case when coalesce(Team1_Points, 0) >"
                                         " coalesce(Team2_Points, 0) then Team_1 when coalesce(Team1_Points, 0) <"
                                         " coalesce(Team2_Points, 0) then Team_2 else 0 end where Match_ID=?"),
                  {matchId});
@@ -808,52 +864,65 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                     h1 = scorers;
             }
             const bool third = run.sport == 1 || run.sport == 10, fourth = run.sport == 10;
-            exec(run.tr, QStringLiteral("Update TeamStat set Highlights=?, Highlights2=?%1%2 where MatchID=? and"
+            exec(run, QStringLiteral("Update TeamStat set Highlights=?, Highlights2=?%1%2 where MatchID=? and"
                                         " TeamID=? and PeriodNo=0")
                              .arg(third ? QStringLiteral(", Highlights3=?") : QString(),
                                   fourth ? QStringLiteral(", Highlights4=?") : QString()),
                  QVariantList{h1, h2} + (third ? QVariantList{h3} : QVariantList{}) +
                      (fourth ? QVariantList{h4} : QVariantList{}) + QVariantList{matchId, team});
-            if (side != 0)
-                exec(run.tr, QStringLiteral("Update Matches set MatchReport%1=? where Match_ID=?").arg(side),
-                     {report, matchId});
+        }
+        // The match row's own columns in one statement.
+        QStringList sets;
+        QVariantList params;
+        if (teamSport) {
+            if (side != 0) {
+                sets << QStringLiteral("MatchReport%1=?").arg(side);
+                params << report;
+            }
             switch (result) {
             case 1:
-                exec(run.tr, QStringLiteral("Update Matches set Winner=? where Match_ID=?"), {team, matchId});
+                sets << QStringLiteral("Winner=?");
+                params << team;
                 break;
             case 3:
-                exec(run.tr, QStringLiteral("Update Matches set Winner=0, Forfeit='F' where Match_ID=?"), {matchId});
+                sets << QStringLiteral("Winner=0") << QStringLiteral("Forfeit='F'");
                 break;
             case 4:
-                exec(run.tr, QStringLiteral("Update Matches set Forfeit='T' where Match_ID=?"), {matchId});
+                sets << QStringLiteral("Forfeit='T'");
                 break;
             case 5:
-                exec(run.tr, QStringLiteral("Update Matches set Forfeit='T', Winner=?, Team_%1_Score=?, Team_%2_Score=?"
-                                            " where Match_ID=?")
-                                 .arg(side)
-                                 .arg(3 - side),
-                     {team, forfeitFor, forfeitAgainst, matchId});
+                sets << QStringLiteral("Forfeit='T'") << QStringLiteral("Winner=?")
+                     << QStringLiteral("Team_%1_Score=?").arg(side) << QStringLiteral("Team_%1_Score=?").arg(3 - side);
+                params << team << forfeitFor << forfeitAgainst;
                 break;
             default:
                 break;
             }
         }
-        exec(run.tr, QStringLiteral("Update Matches set Imported='T', Played=?, ImportTime=? where Match_ID=?"),
-             {result > 0 ? QStringLiteral("T") : QStringLiteral("F"), run.now, matchId});
-        // The match's result bookkeeping, as the match entry runs it; a failure
-        // here ends the import.
-        try {
+        sets << QStringLiteral("Imported='T'") << QStringLiteral("Played=?") << QStringLiteral("ImportTime=?");
+        params << (result > 0 ? QStringLiteral("T") : QStringLiteral("F")) << run.now << matchId;
+        exec(run, QStringLiteral("Update Matches set %1 where Match_ID=?").arg(sets.join(QStringLiteral(", "))), params);
+        if (!closed.contains(matchId)) {
+            closed.insert(matchId);
+            order << matchId;
+        }
+    });
+    // The result bookkeeping of every match the section closed, as the match
+    // entry runs it (once per match, after both of its lines); a failure here
+    // ends the import.
+    try {
+        for (int matchId : order) {
             run.stats.UpdateResultDescriptions(run.tr, matchId);
             fixtures::AdvanceKnockoutTeams(run.tr, matchId);
             RecalcMatchLadderPoints(run.tr, matchId);
             if (run.options.Players)
                 UpdateGamePayments(run.tr, matchId, -1, -1);
-        } catch (const db::DbError &e) {
-            throw OnlineImportFailure(
-                QStringLiteral("An error has occurred during the import of final match data. The error message is ") +
-                e.message());
         }
-    });
+    } catch (const db::DbError &e) {
+        throw OnlineImportFailure(finalFailure + e.message());
+    } catch (const std::exception &e) {
+        throw OnlineImportFailure(finalFailure + QString::fromStdString(e.what()));
+    }
 }
 
 // ------------------------------------------------------------------ the file

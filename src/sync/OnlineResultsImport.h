@@ -23,17 +23,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace pennant {
 class TStatsModule;
 namespace db {
+class Query;
 class Transaction;
-}
+} // namespace db
 } // namespace pennant
 
 namespace pennant::sync {
@@ -74,6 +77,15 @@ struct OnlineImportRun {
     int teamOf(qint64 onlineId);
     int memberOf(qint64 onlineId);
     QHash<qint64, int> teams, members;
+
+    // The run's statements, each prepared once (by their text).
+    db::Query &statement(const QString &sql);
+    QHash<QString, std::shared_ptr<db::Query>> statements;
+    // What the run has done already: registrations ("member team comp" ->
+    // a playing number was given), season rows flagged, team names.
+    QHash<QString, bool> registered;
+    QSet<QString> seasonFlagged;
+    QHash<int, QString> teamNames;
 };
 
 // Sport ids.
