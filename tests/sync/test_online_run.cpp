@@ -10,6 +10,8 @@
 #include <PythonPeer.h>
 
 #include <QDirIterator>
+#include <QImage>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -179,7 +181,22 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
         return out;
     };
 
+    // With PENNANT_ONLINE_SHOT set, the window as it last looked while the
+    // run was going on is saved there (a picture to look at, not a check).
+    QImage shot;
+    QTimer grabber;
+    const QString shotFile = qEnvironmentVariable("PENNANT_ONLINE_SHOT");
+    if (!shotFile.isEmpty()) {
+        QObject::connect(&grabber, &QTimer::timeout, [&] {
+            if (form.Synchronising())
+                shot = form.grab().toImage();
+        });
+        grabber.start(0);
+    }
     form.SyncbuttonClick();
+    grabber.stop();
+    if (!shotFile.isEmpty())
+        shot.save(shotFile);
     const QStringList status = statusTexts();
     EXPECT_TRUE(status.contains("Synchronisation completed - 6 matches imported")) << status.join('|').toStdString();
     EXPECT_TRUE(status.contains("Online results processing is now complete"));
