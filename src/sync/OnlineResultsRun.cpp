@@ -133,6 +133,9 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
             out.failure = e.message();
         } catch (const db::DbError &e) {
             out.failure = e.message();
+        } catch (const std::exception &e) {
+            // e.g. the import log that cannot be written: nothing is kept either
+            out.failure = QString::fromStdString(e.what());
         }
         if (!out.failure.isEmpty())
             ui::dialogs().message(out.failure, ui::Icon::Error);

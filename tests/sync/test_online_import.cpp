@@ -444,5 +444,52 @@ TEST_F(OnlineImportTest, LockedMatchesAreLeftAsTheyAreByEverySection)
     EXPECT_TRUE(value("select Stat1 from GamePlayers where PlayerID=1").isNull());
 }
 
+TEST_F(OnlineImportTest, AFailedLineIsUndoneAloneAndTheSectionGoesOn)
+{
+    season(10, 4);
+    match(10, 1, 2);
+    match(11, 3, 4);
+    exec("create exception TEST_TEAM_REFUSED 'team 3 refused'");
+    exec("create trigger TEST_TEAMSTAT_3 for TEAMSTAT before insert as begin "
+         "  if (new.TEAMID = 3) then exception TEST_TEAM_REFUSED; end");
+    QStringList log = importSection(ImportInningSection, {fields(10, {{2, "11"}, {3, "1003"}, {10, "4"}}),
+                                                          fields(10, {{2, "10"}, {3, "1001"}, {10, "2"}})});
+    ASSERT_FALSE(log.filter("Error in line 1 section INNINGS. The error message is").isEmpty());
+    EXPECT_TRUE(log.filter("Error in line 1 section INNINGS").first().contains("team 3 refused"));
+    EXPECT_TRUE(matchValue(11, "Team_1_Score").isNull());   // the line's score went with it
+    EXPECT_EQ(matchValue(11, "Played").toString(), "F");
+    EXPECT_EQ(matchValue(10, "Team_1_Score").toInt(), 2);
+
+    // A line-up row that cannot be written keeps the member's registration.
+    exec("create trigger TEST_GAMEPLAYERS_REFUSED for GAMEPLAYERS before insert as begin "
+         "  exception TEST_TEAM_REFUSED; end");
+    log = importSection(ImportSelectedPlayersSection, {"5001\tPat One\t10\t1001\tx\t12"});
+    EXPECT_EQ(value("select count(*) from GamePlayers").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from RegPlay where Player_ID=1").toInt(), 1);
+    ASSERT_FALSE(log.filter("Import failed on Pat One into match 10. The error message was").isEmpty());
+}
+
+TEST_F(OnlineImportTest, WithoutScoresOnlyThePlayerSectionsRun)
+{
+    season(1);
+    match(10, 1, 2);
+    db::Transaction tr(conn());
+    sync::OnlineImportRun run(tr, stats);
+    run.sport = 1;
+    run.options = options(false, true);
+    int count = -1;
+    const QStringList file{"###MATCH_START###", matchLine("10", "n"), "###MATCH_END###",
+                           "###SELECTED_PLAYERS_START###", "5001\tPat\t10\t1001\tx\t4", "###SELECTED_PLAYERS_END###",
+                           "###INNING_START###", fields(17, {{2, "10"}, {3, "1001"}, {17, "50"}}), "###INNING_END###",
+                           "###FINAL_INNING_START###", finalLine(10, 1001, 1), "###FINAL_INNING_END###"};
+    ASSERT_TRUE(sync::ImportOnlineResultsSections(run, file, count));
+    tr.commit();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(value("select count(*) from GamePlayers").toInt(), 1);
+    EXPECT_EQ(rowOf("select Played, Imported, Match_Notes from Matches"),
+              QVariantMap({{"PLAYED", "F"}, {"IMPORTED", "F"}, {"MATCH_NOTES", QVariant()}}));
+    EXPECT_EQ(value("select count(*) from TeamStat").toInt(), 0);
+}
+
 } // namespace
 } // namespace pennant::testing
