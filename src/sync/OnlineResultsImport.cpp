@@ -908,16 +908,24 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
         }
     });
     // The result bookkeeping of every match the section closed, as the match
-    // entry runs it (once per match, after both of its lines); a failure here
-    // ends the import.
+    // entry runs it (once per match, after both of its lines): result texts
+    // and knockout places, ladder points, game payments. A failure here ends
+    // the import.
     try {
         for (int matchId : order) {
             run.stats.UpdateResultDescriptions(run.tr, matchId);
             fixtures::AdvanceKnockoutTeams(run.tr, matchId);
-            RecalcMatchLadderPoints(run.tr, matchId);
-            if (run.options.Players)
-                UpdateGamePayments(run.tr, matchId, -1, -1);
         }
+        // The ladder points of the matches, read with one select per batch.
+        for (qsizetype i = 0; i < order.size(); i += 500) {
+            QStringList ids;
+            for (int matchId : order.mid(i, 500))
+                ids << QString::number(matchId);
+            RecalcLadderPointsWhere(run.tr, QStringLiteral("m.Match_ID in (%1)").arg(ids.join(QLatin1Char(','))));
+        }
+        if (run.options.Players)
+            for (int matchId : order)
+                UpdateGamePayments(run.tr, matchId, -1, -1);
     } catch (const db::DbError &e) {
         throw OnlineImportFailure(finalFailure + e.message());
     } catch (const std::exception &e) {
