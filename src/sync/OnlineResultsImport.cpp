@@ -463,8 +463,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             flagSeason(member, team, facts.comp);
             const int position = line.whole(4);
             for (int innings = 1; innings <= 2; ++innings)
-                if (!insertRow({matchId, team, member, innings, position}, name, matchId))
-                    break;
+                insertRow({matchId, team, member, innings, position}, name, matchId);
             return;
         }
         if (member <= 0) {

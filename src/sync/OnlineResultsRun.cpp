@@ -1,6 +1,7 @@
 #include "sync/OnlineResultsRun.h"
 
 #include "core/EPYCException.h"
+#include "core/KeyAllocation.h"
 #include "core/TextDecoding.h"
 #include "core/WaitProgress.h"
 #include "ladders/StatsModule.h"
@@ -93,15 +94,22 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
         out.failure = NotOnlineResultsFile;
     } else {
         QFile::remove(logFileName);
+        // The run's number is taken first, in a transaction of its own, so that
+        // the long import never waits for (or upsets) another workstation
+        // taking a number from the settings row; a failed import leaves a gap.
+        bool numbered = false;
+        const int logId = NextTableID(QStringLiteral("ImportLogID"), true).toInt(&numbered);
         db::Transaction tr(connection);
         try {
             db::TransactionGuard guard(tr);
             OnlineImportRun run(tr, stats);
+            if (!numbered)
+                throw EPYCException(QStringLiteral("The import log number could not be taken from the settings."));
+            run.logId = logId;
             {
-                db::Query q(tr, QStringLiteral("Select coalesce(ImportLogID, 0), Default_Sport from IDCtrl"));
+                db::Query q(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
                 q.open();
-                run.logId = q.eof() ? 0 : q.asInt(0);
-                run.sport = q.eof() ? 0 : q.asInt(1);
+                run.sport = q.eof() ? 0 : q.asInt(0);
                 q.close();
             }
             run.options = options;
@@ -116,8 +124,6 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
                 throw;
             }
             out.log = run.log;
-            // The history row takes the counter's value, which moves on by one.
-            db::Query(tr, QStringLiteral("Update IDCtrl set ImportLogID=coalesce(ImportLogID, 0)+1")).execute();
             db::Query history(tr, QStringLiteral("Insert into ImportLog (Log_ID, ImportDate, Scores, Players, ReimportID)"
                                                  " values (?, ?, ?, ?, 0)"));
             history.setParams({run.logId, run.now, options.Scores ? QStringLiteral("T") : QStringLiteral("F"),

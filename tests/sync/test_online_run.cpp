@@ -147,7 +147,7 @@ TEST_F(OnlineRunTest, AFailureInTheFinalSectionKeepsNothing)
     EXPECT_EQ(value("select count(*) from RegPlay").toInt(), 0);
     EXPECT_EQ(value("select count(*) from LadderStatus").toInt(), 0);
     EXPECT_EQ(value("select count(*) from Matches where Match_Notes is not null or Played='T'").toInt(), 0);
-    EXPECT_EQ(value("select ImportLogID from IDCtrl").toInt(), 0);
+    EXPECT_EQ(value("select ImportLogID from IDCtrl").toInt(), 1);   // the number taken stays taken
     EXPECT_EQ(archives().size(), 1);
 }
 
