@@ -205,6 +205,16 @@ TEST_F(OnlineDownloadTest, NoFileWithoutACompleteReply)
     EXPECT_EQ(stops, 4);
 }
 
+TEST_F(OnlineDownloadTest, ARefusedLoginIsTriedFiveTimesMore)
+{
+    serve("###DETAILED_PLAYERS_END###", 401);
+    account(peer.url("olr"));
+    EXPECT_FALSE(fetch());
+    EXPECT_FALSE(received(6).isEmpty());
+    EXPECT_TRUE(received(7).isEmpty());
+    EXPECT_FALSE(QFile::exists(target()));
+}
+
 TEST_F(OnlineDownloadTest, AnIncompleteProfileAsksForTheSetUp)
 {
     serve("###DETAILED_PLAYERS_END###\n");

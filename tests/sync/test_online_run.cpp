@@ -151,6 +151,41 @@ TEST_F(OnlineRunTest, AFailureInTheFinalSectionKeepsNothing)
     EXPECT_EQ(archives().size(), 1);
 }
 
+TEST_F(OnlineRunTest, TheRebuildsCoverTheWholeDatabaseAndStopOnCancel)
+{
+    sixMatches();
+    QTemporaryDir peerDir;
+    {
+        QFile reply(QDir(peerDir.path()).filePath("reply.txt"));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+        reply.write("###MATCH_START###\n" + fields(26, {{0, "101"}}).toUtf8() + "\n###MATCH_END###\n"
+                    "###DETAILED_PLAYERS_END###\n");
+    }
+    PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/online_results_peer.py", {peerDir.path()}));
+    account(peer.url("olr"));
+    sync::OLRProfile() = options();
+    sync::OnlineResultsHooks h = hooks();
+    sync::OnlineResultsOutcome out = sync::ImportOnlineResults(conn(), stats, importDir.path(), 3, h);
+    EXPECT_TRUE(out.imported);
+    EXPECT_EQ(out.matches, 1);
+    EXPECT_TRUE(console.lines.contains("There are no ladders to rebuild."));
+    EXPECT_TRUE(console.lines.contains("There are no player statistics to rebuild"));
+
+    // A season row flagged before this run counts too; Cancel stops its rebuild.
+    exec("insert into SeasonStats (PlayerID, TeamID, CompID, NeedsRebuild) values (1, 1, 1, 'T')");
+    console.lines.clear();
+    sync::OLRProfile() = options();
+    sync::OLRProfile().RebuildStats = true;
+    h.statsCancelled = [] { return true; };
+    out = sync::ImportOnlineResults(conn(), stats, importDir.path(), 3, h);
+    EXPECT_TRUE(out.imported);
+    EXPECT_TRUE(console.lines.contains("Player statistics will now be rebuilt for 1 player(s). Press Close button to "
+                                       "stop rebuilding"));
+    EXPECT_FALSE(console.lines.contains("Player stats rebuilt"));
+    EXPECT_TRUE(console.lines.contains("Online results processing is now complete"));
+}
+
 TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
 {
     sixMatches();
