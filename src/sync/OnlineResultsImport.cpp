@@ -1,6 +1,7 @@
 #include "sync/OnlineResultsImport.h"
 
 #include "core/Logs.h"
+#include "core/Terminology.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/MatchLadderPoints.h"
@@ -296,9 +297,18 @@ struct Statement {
     db::Query q;
 };
 
-QString excluded(int n, const QString &section, const QString &what = QStringLiteral("match"))
+// "Line N" and the rest, the rest in the customer's words when asked (the
+// line-up and team sections' messages).
+QString inCustomerWords(int n, const QString &rest, bool customerWords = true)
 {
-    return QStringLiteral("Line %1 section %2. This %3 is excluded from the import").arg(n).arg(section, what);
+    return QStringLiteral("Line %1").arg(n) + (customerWords ? ApplyTerminology(rest) : rest);
+}
+
+QString excluded(int n, const QString &section, const QString &what = QStringLiteral("match"),
+                 bool customerWords = false)
+{
+    return inCustomerWords(n, QStringLiteral(" section %1. This %2 is excluded from the import").arg(section, what),
+                           customerWords);
 }
 
 } // namespace
@@ -432,10 +442,8 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             return true;
         } catch (const db::DbError &e) {
             undo.run({});
-            run.note(QStringLiteral("Import failed on %1 into match %2. The error message was %3")
-                         .arg(name)
-                         .arg(matchId)
-                         .arg(e.message()));
+            run.note(ApplyTerminology(QStringLiteral("Import failed on %1 into match ").arg(name)) +
+                     QStringLiteral("%1. The error message was %2").arg(matchId).arg(e.message()));
             return false;
         }
     };
@@ -448,7 +456,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
         const QString name = line.text(1);
         const MatchFacts &facts = section.match(matchId);
         if (facts.locked) {
-            run.note(excluded(n, section.logName()));
+            run.note(excluded(n, section.logName(), QStringLiteral("match"), true));
             return;
         }
         const int team = run.teamOf(line.id(3));
@@ -467,10 +475,9 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             return;
         }
         if (member <= 0) {
-            run.note(QStringLiteral("Line %1 section SELECTED PLAYERS. Player \"%2 OnlineID - %3 is not present in "
-                                    "database")
-                         .arg(n)
-                         .arg(name, line.text(0)));
+            run.note(inCustomerWords(n, QStringLiteral(" section SELECTED PLAYERS. Player \"%1 OnlineID - %2 is not "
+                                                       "present in database")
+                                            .arg(name, line.text(0))));
             return;
         }
         if (facts.comp <= 0 || team <= 0)
@@ -525,11 +532,11 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
             return;
         const MatchFacts &facts = section.match(matchId);
         if (!facts.exists) {
-            run.note(QStringLiteral("Line %1 section INNINGS. This match is not in the database").arg(n));
+            run.note(inCustomerWords(n, QStringLiteral(" section INNINGS. This match is not in the database")));
             return;
         }
         if (facts.locked) {
-            run.note(excluded(n, section.logName()));
+            run.note(excluded(n, section.logName(), QStringLiteral("match"), true));
             return;
         }
         const int team = run.teamOf(line.id(3));

@@ -3,6 +3,8 @@
 
 #include "OnlineResultsFixture.h"
 
+#include "core/Terminology.h"
+
 namespace pennant::testing {
 namespace {
 
@@ -442,6 +444,21 @@ TEST_F(OnlineImportTest, LockedMatchesAreLeftAsTheyAreByEverySection)
     EXPECT_EQ(rowOf("select Played, Imported, Winner, Match_Notes from Matches"),
               QVariantMap({{"PLAYED", "F"}, {"IMPORTED", "F"}, {"WINNER", QVariant()}, {"MATCH_NOTES", QVariant()}}));
     EXPECT_TRUE(value("select Stat1 from GamePlayers where PlayerID=1").isNull());
+}
+
+TEST_F(OnlineImportTest, LineUpAndTeamMessagesUseTheCustomersWords)
+{
+    season(1);
+    match(10, 1, 2, 1, {{"LOCKED", "T"}});
+    const QStringList saved = TerminologyList();
+    InstallTerminology({"match=game"});
+    const QStringList lineUps = importSection(ImportSelectedPlayersSection, {"5001\tPat\t10\t1001\tx\t4"});
+    const QStringList teams = importSection(ImportInningSection, {fields(10, {{2, "77"}, {3, "1001"}})});
+    const QStringList roles = importSection(ImportPlayerRolesSection, {line({"5001", "FB", "", "10", "1001"})});
+    InstallTerminology(saved);
+    EXPECT_EQ(lineUps, QStringList({"Line 1 section SELECTED PLAYERS. This game is excluded from the import"}));
+    EXPECT_EQ(teams, QStringList({"Line 1 section INNINGS. This game is not in the database"}));
+    EXPECT_EQ(roles, QStringList({"Line 1 section PLAYER ROLES. This match is excluded from the import"}));
 }
 
 TEST_F(OnlineImportTest, AFailedLineIsUndoneAloneAndTheSectionGoesOn)
