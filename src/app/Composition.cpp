@@ -38,6 +38,7 @@
 #include "app/SyncWindows.h"
 #include "app/MembershipSyncCommands.h"
 #include "app/WarehouseSyncCommands.h"
+#include "app/OnlineResultsCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -92,6 +93,7 @@ const QList<InstallStep> &steps()
         {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
         {"InstallLiveScoringExchanges", InstallLiveScoringExchanges},
         {"InstallWarehouseSynchronisation", InstallWarehouseSynchronisation},
+        {"InstallOnlineResultsImport", InstallOnlineResultsImport},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

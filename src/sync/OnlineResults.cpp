@@ -1,0 +1,127 @@
+#include "sync/OnlineResults.h"
+
+#include "core/TextDecoding.h"
+#include "core/UploaderSecrets.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+
+namespace pennant::sync {
+
+// ------------------------------------------------------------------ download
+
+QByteArray OnlineResultsRequestBody(const QString &userName, const QString &password)
+{
+    return (QStringLiteral("\nUsername:") + userName + QStringLiteral("\nPassword:") + password).toUtf8();
+}
+
+namespace {
+
+void status(UploaderStatusSink *sink, bool span, bool icon, const QString &text)
+{
+    if (sink)
+        sink->AddStatusLine(span, icon, text);
+}
+
+} // namespace
+
+bool DownloadOnlineResults(const OLRProfileRecord &profile, QStringList &reply, const net::HttpProxy &proxy,
+                           UploaderStatusSink *statusSink, const net::HttpOptions &options)
+{
+    net::HttpPost request;
+    request.contentType = OnlineResultsContentType;
+    request.body = OnlineResultsRequestBody(profile.UserName, profile.Password);
+    request.proxy = proxy;
+    request.maxAuthRetries = OnlineResultsAuthRetries;
+    status(statusSink, true, false, QStringLiteral("Connecting to Kestrelby..."));
+    status(statusSink, false, true, QStringLiteral("Data uploaded"));
+
+    QByteArray body;
+    const net::TransferResult result = net::post(profile.URL, request, &body, options);
+    if (!result.ok) {
+        QString message = result.error;
+        if (!profile.Password.isEmpty())
+            message.replace(profile.Password, QStringLiteral("****"));
+        reply << QString() << OnlineResultsConnectError << message;
+        return false;
+    }
+    const QString text = DecodeText(body);
+    reply = SplitSectionText(text);
+    if (text.contains(OnlineResultsEndMarker)) {
+        status(statusSink, true, false, QStringLiteral("Online Results file has been downloaded.."));
+        return true;
+    }
+    status(statusSink, true, false, QStringLiteral("Unable to download Online Results file.."));
+    return false;
+}
+
+namespace {
+
+void readProfile3(db::Connection &connection, OLRProfileRecord &record)
+{
+    record.URL.clear();
+    record.UserName.clear();
+    {
+        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select UploaderAddress, KBYUserName from KBYUploaderProfiles where ProfileID=:PID"));
+        q.setParam(QStringLiteral("PID"), OnlineResultsProfileId);
+        q.open();
+        if (!q.eof()) {
+            record.URL = q.asString(0).trimmed();
+            record.UserName = q.asString(1).trimmed();
+        }
+        q.close();
+        tr.commit();
+    }
+    record.Password = ReadUploaderCredentials(connection, OnlineResultsProfileId, false).Password;
+}
+
+bool saveLines(const QString &fileName, const QStringList &lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &line : lines)
+        file.write((line + QStringLiteral("\r\n")).toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+bool FetchOnlineResultsFile(db::Connection &connection, const QString &fileName, const OnlineFetchHooks &hooks)
+{
+    OLRProfileRecord &profile = OLRProfile();
+    readProfile3(connection, profile);
+    while (profile.URL.isEmpty() || profile.UserName.isEmpty() || profile.Password.isEmpty()) {
+        if (!ui::dialogs().confirm(QStringLiteral("You must enter the username,password and URL details for Online "
+                                                  "Results file download. Would you like to set this up now?"),
+                                   ui::Icon::Warning))
+            return false;
+        if (!hooks.setup)
+            return false; // nothing to set it up with
+        hooks.setup(OnlineResultsProfileId);
+        readProfile3(connection, profile);
+    }
+    QStringList reply;
+    if (DownloadOnlineResults(profile, reply, hooks.proxy, hooks.status, hooks.http)) {
+        if (saveLines(fileName, reply))
+            return true;
+        ui::dialogs().message(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)),
+                              ui::Icon::Error);
+    } else if (!reply.join(QLatin1Char('\n')).contains(OnlineResultsConnectError)) {
+        ui::dialogs().message(QStringLiteral("There appears to be no online results data available at the moment"),
+                              ui::Icon::Warning);
+    } else {
+        ui::dialogs().message(reply.join(QLatin1Char('\n')), ui::Icon::Error);
+    }
+    if (hooks.stopped)
+        hooks.stopped();
+    return false;
+}
+
+} // namespace pennant::sync

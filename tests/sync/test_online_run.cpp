@@ -1,0 +1,292 @@
+// The online results run as a whole: one action per file, its history row,
+// the archive, the rebuilds, and Synchronise of an online results profile
+// against a peer on 127.0.0.1.
+
+#include "OnlineResultsFixture.h"
+
+#include "sync/OnlineResultsRun.h"
+#include "sync/forms/KestrelbyForm.h"
+
+#include <PythonPeer.h>
+
+#include <QDirIterator>
+#include <QImage>
+#include <QTimer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace pennant {
+void InstallOnlineResultsImport();
+}
+
+namespace pennant::testing {
+namespace {
+
+QString finalLine(int match, qint64 team, int result)
+{
+    return OnlineResultsTest::fields(9, {{2, QString::number(match)}, {3, QString::number(team)}, {4, "report"},
+                                         {9, QString::number(result)}});
+}
+
+class OnlineRunTest : public OnlineResultsTest
+{
+public:
+    // Six football matches of round 1 between teams 1..12, 18 members a side.
+    void sixMatches()
+    {
+        season(1, 12, 12 * 3);
+        for (int m = 1; m <= 6; ++m)
+            match(100 + m, 2 * m - 1, 2 * m);
+    }
+
+    // The file for the six matches: every section; team 2m-1 wins match m.
+    QByteArray sixMatchFile()
+    {
+        QStringList f{"service header", "###MATCH_START###"};
+        for (int m = 1; m <= 6; ++m)
+            f << fields(26, {{0, QString::number(100 + m)}, {3, "Home"}, {4, "Away"}, {26, "notes<br>two"}});
+        f << "###MATCH_END###" << "###SELECTED_PLAYERS_START###";
+        const auto member = [](int team, int k) { return (team - 1) * 3 + k; };
+        for (int m = 1; m <= 6; ++m)
+            for (int team : {2 * m - 1, 2 * m})
+                for (int k = 1; k <= 3; ++k)
+                    f << QStringList{QString::number(5000 + member(team, k)), QStringLiteral("Member %1").arg(member(team, k)),
+                                     QString::number(100 + m), QString::number(1000 + team), "", QString::number(k)}
+                             .join('\t');
+        f << "###SELECTED_PLAYERS_END###" << "###INNING_START###";
+        for (int m = 1; m <= 6; ++m)
+            for (int team : {2 * m - 1, 2 * m}) {
+                const bool home = team % 2 == 1;
+                f << fields(17, {{2, QString::number(100 + m)}, {3, QString::number(1000 + team)}, {9, "1"}, {10, "1"},
+                                 {15, home ? "10" : "5"}, {16, home ? "8" : "4"}, {17, home ? "68" : "34"}});
+            }
+        f << "###INNING_END###" << "###DETAILED_PLAYERS_START###";
+        for (int m = 1; m <= 6; ++m)
+            for (int team : {2 * m - 1, 2 * m})
+                for (int k = 1; k <= 3; ++k)
+                    f << fields(29, {{2, QString::number(100 + m)}, {3, QString::number(1000 + team)},
+                                     {4, QString::number(5000 + member(team, k))}, {11, QString::number(k)},
+                                     {12, k == 1 ? "1" : ""}, {13, k == 1 ? "FB" : ""}});
+        f << "###DETAILED_PLAYERS_END###" << "###PLAYER_ROLES_START###";
+        for (int m = 1; m <= 6; ++m)
+            f << line({QString::number(5000 + member(2 * m - 1, 2)), "fb", "", QString::number(100 + m),
+                       QString::number(1000 + 2 * m - 1)});
+        f << "###PLAYER_ROLES_END###" << "###FINAL_INNING_START###";
+        for (int m = 1; m <= 6; ++m) {
+            f << finalLine(100 + m, 1000 + 2 * m - 1, 1);
+            f << finalLine(100 + m, 1000 + 2 * m, 2);
+        }
+        f << "###FINAL_INNING_END###" << "xx ###DETAILED_PLAYERS_END### yy";
+        return f.join("\n").toUtf8();
+    }
+
+    QStringList archives()
+    {
+        QStringList out;
+        QDirIterator it(QDir(importDir.path()).filePath("Processed"), QDir::Files);
+        while (it.hasNext())
+            out << QFileInfo(it.next()).fileName();
+        out.sort();
+        return out;
+    }
+
+    sync::OnlineResultsHooks hooks()
+    {
+        sync::OnlineResultsHooks h;
+        h.status = &console;
+        h.http.connectTimeoutMs = 3000;
+        return h;
+    }
+
+    // Processes File (written to the import folder) as a downloaded file would be.
+    sync::OnlineResultsOutcome process(const QByteArray &file)
+    {
+        const QString name = QDir(importDir.path()).filePath(sync::OnlineResultsFileName);
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        return sync::ProcessOnlineResultsFile(conn(), stats, name,
+                                              QDir(importDir.path()).filePath(sync::OnlineResultsLogFileName), 3,
+                                              options(), hooks());
+    }
+
+    QTemporaryDir importDir;
+};
+
+TEST_F(OnlineRunTest, AFileWithoutMatchLinesIsNotValidButIsArchived)
+{
+    sixMatches();
+    const sync::OnlineResultsOutcome out =
+        process("###MATCH_START###\n###MATCH_END###\n###INNING_START###\n" +
+                fields(17, {{2, "101"}, {3, "1001"}, {17, "50"}}).toUtf8() + "\n###INNING_END###\n");
+    EXPECT_FALSE(out.imported);
+    EXPECT_EQ(dialogs.asked().at(0).text, "This file is not a valid online results import file.");
+    EXPECT_EQ(archives(), QStringList({QDate::currentDate().toString("dd-MM-yyyy") + "(1)OnlineResults.txt"}));
+    EXPECT_FALSE(QFile::exists(QDir(importDir.path()).filePath(sync::OnlineResultsFileName)));
+    EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from TeamStat").toInt(), 0);
+}
+
+TEST_F(OnlineRunTest, AFailureInTheFinalSectionKeepsNothing)
+{
+    sixMatches();
+    exec("create exception TEST_FINAL_REFUSED 'result texts refused'");
+    exec("create trigger TEST_MATCHES_DESC for MATCHES before update as begin "
+         "  if (new.RESULTDESC1 is distinct from old.RESULTDESC1) then exception TEST_FINAL_REFUSED; end");
+    const sync::OnlineResultsOutcome out = process(sixMatchFile());
+    EXPECT_FALSE(out.imported);
+    EXPECT_TRUE(out.failure.startsWith("An error has occurred during the import of final match data. The error message "
+                                       "is "))
+        << out.failure.toStdString();
+    EXPECT_TRUE(out.failure.contains("result texts refused"));
+    EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from TeamStat").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from GamePlayers").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from RegPlay").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from LadderStatus").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from Matches where Match_Notes is not null or Played='T'").toInt(), 0);
+    EXPECT_EQ(value("select ImportLogID from IDCtrl").toInt(), 1);   // the number taken stays taken
+    EXPECT_EQ(archives().size(), 1);
+}
+
+TEST_F(OnlineRunTest, TheRebuildsCoverTheWholeDatabaseAndStopOnCancel)
+{
+    sixMatches();
+    QTemporaryDir peerDir;
+    {
+        QFile reply(QDir(peerDir.path()).filePath("reply.txt"));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+        reply.write("###MATCH_START###\n" + fields(26, {{0, "101"}}).toUtf8() + "\n###MATCH_END###\n"
+                    "###DETAILED_PLAYERS_END###\n");
+    }
+    PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/online_results_peer.py", {peerDir.path()}));
+    account(peer.url("olr"));
+    sync::OLRProfile() = options();
+    sync::OnlineResultsHooks h = hooks();
+    sync::OnlineResultsOutcome out = sync::ImportOnlineResults(conn(), stats, importDir.path(), 3, h);
+    EXPECT_TRUE(out.imported);
+    EXPECT_EQ(out.matches, 1);
+    EXPECT_TRUE(console.lines.contains("There are no ladders to rebuild."));
+    EXPECT_TRUE(console.lines.contains("There are no player statistics to rebuild"));
+
+    // A season row flagged before this run counts too; Cancel stops its rebuild.
+    exec("insert into SeasonStats (PlayerID, TeamID, CompID, NeedsRebuild) values (1, 1, 1, 'T')");
+    console.lines.clear();
+    sync::OLRProfile() = options();
+    sync::OLRProfile().RebuildStats = true;
+    h.statsCancelled = [] { return true; };
+    out = sync::ImportOnlineResults(conn(), stats, importDir.path(), 3, h);
+    EXPECT_TRUE(out.imported);
+    EXPECT_TRUE(console.lines.contains("Player statistics will now be rebuilt for 1 player(s). Press Close button to "
+                                       "stop rebuilding"));
+    EXPECT_FALSE(console.lines.contains("Player stats rebuilt"));
+    EXPECT_TRUE(console.lines.contains("Online results processing is now complete"));
+}
+
+TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
+{
+    sixMatches();
+    QTemporaryDir peerDir;
+    {
+        QFile reply(QDir(peerDir.path()).filePath("reply.txt"));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+        reply.write(sixMatchFile());
+    }
+    PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/online_results_peer.py", {peerDir.path()}));
+    account(peer.url("olr"));
+    exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F', RebuildStats='F',"
+         " RebuildLadderOption=0 where ProfileID=3");
+    exec("update IDCtrl set ImportLogID=4");
+    Globals().ImportFolder = importDir.path() + '/';
+
+    InstallOnlineResultsImport();
+    sync::TKestrelbyForm form(conn());
+    form.SetRunMode(false, 3, false, false);
+    form.show();
+    ASSERT_EQ(form.UploaderType(), sync::OnlineResultsUploader);
+    const auto statusTexts = [&form] {
+        QStringList out;
+        for (int r = 0; r < form.GridStatus->rowCount(); ++r)
+            if (QTableWidgetItem *item = form.GridStatus->item(r, 0))
+                out << item->text();
+        return out;
+    };
+
+    // With PENNANT_ONLINE_SHOT set, the window as it last looked while the
+    // run was going on is saved there (a picture to look at, not a check).
+    QImage shot;
+    QTimer grabber;
+    const QString shotFile = qEnvironmentVariable("PENNANT_ONLINE_SHOT");
+    if (!shotFile.isEmpty()) {
+        QObject::connect(&grabber, &QTimer::timeout, [&] {
+            if (form.Synchronising())
+                shot = form.grab().toImage();
+        });
+        grabber.start(0);
+    }
+    form.SyncbuttonClick();
+    grabber.stop();
+    if (!shotFile.isEmpty())
+        shot.save(shotFile);
+    const QStringList status = statusTexts();
+    EXPECT_TRUE(status.contains("Synchronisation completed - 6 matches imported")) << status.join('|').toStdString();
+    EXPECT_TRUE(status.contains("Online results processing is now complete"));
+    EXPECT_TRUE(status.contains("There are 36 player statistics which will require rebuilding"));
+    for (int m = 1; m <= 6; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(rowOf("select Team_1_Score, Team_2_Score, Winner, Imported, Played, Match_Notes from Matches"
+                        " where Match_ID=?",
+                        {100 + m}),
+                  QVariantMap({{"TEAM_1_SCORE", 68.0}, {"TEAM_2_SCORE", 34.0}, {"WINNER", 2 * m - 1},
+                               {"IMPORTED", "T"}, {"PLAYED", "T"}, {"MATCH_NOTES", "notes\r\ntwo"}}));
+        EXPECT_FALSE(value("select ImportTime from Matches where Match_ID=?", {100 + m}).isNull());
+        EXPECT_EQ(value("select Stat44 from TeamStat where MatchID=? and TeamID=? and PeriodNo=0", {100 + m, 2 * m - 1})
+                      .toString(),
+                  "10.8-68");
+        EXPECT_EQ(value("select count(*) from GamePlayers where MatchID=?", {100 + m}).toInt(), 6);
+        // the two positions of the statistics lines and the role line
+        EXPECT_EQ(value("select count(*) from GamePlayerRoles where MatchID=?", {100 + m}).toInt(), 3);
+    }
+    EXPECT_EQ(value("select sum(Stat1) from GamePlayers").toInt(), 6 * 2 * (1 + 2 + 3));
+    EXPECT_EQ(value("select count(*) from RegPlay where Comp_ID=1 and Is_Active='T'").toInt(), 36);
+    EXPECT_EQ(rowOf("select Log_ID, Scores, Players, ReimportID from ImportLog"),
+              QVariantMap({{"LOG_ID", 4}, {"SCORES", "T"}, {"PLAYERS", "T"}, {"REIMPORTID", 0}}));
+    EXPECT_EQ(value("select ImportLogID from IDCtrl").toInt(), 5);
+    EXPECT_EQ(value("select count(*) from LadderStatus where Log_ID=4 and Rebuilt='T'").toInt(), 1);
+    EXPECT_FALSE(value("select LastSyncTime from KBYUploaderProfiles where ProfileID=3").isNull());
+    EXPECT_EQ(archives(), QStringList({QDate::currentDate().toString("dd-MM-yyyy") + "(1)OnlineResults.txt"}));
+    EXPECT_TRUE(QFile::exists(QDir(importDir.path()).filePath("onlineresultslog.txt")));
+
+    // The ladder the run rebuilt is the one a direct rebuild gives.
+    const auto ladder = [this] {
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "select * from LADDERS2 where COMPID=1 and ROUNDNO=1 order by TEAMID");
+        QStringList rows;
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << q.asString(i);
+            rows << cells.join(',');
+        }
+        return rows;
+    };
+    const QStringList imported = ladder();
+    EXPECT_EQ(imported.size(), 12);
+    stats.RebuildLadder(1, 1, -1, false);
+    EXPECT_EQ(ladder(), imported);
+
+    // A second run of the day is archived as number 2.
+    form.SyncbuttonClick();
+    EXPECT_EQ(archives(), QStringList({QDate::currentDate().toString("dd-MM-yyyy") + "(1)OnlineResults.txt",
+                                       QDate::currentDate().toString("dd-MM-yyyy") + "(2)OnlineResults.txt"}));
+    EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 2);
+    EXPECT_FALSE(form.Synchronising());
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+}
+
+} // namespace
+} // namespace pennant::testing
