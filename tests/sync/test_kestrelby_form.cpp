@@ -13,6 +13,7 @@
 #include "core/UserRights.h"
 #include "ladders/CompetitionDialogs.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/KestrelbySetupForm.h"
 
 #include <PythonPeer.h>
 
@@ -298,7 +299,17 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
     InstallSyncWindows();
     InstallMembershipSynchronisation();
     InstallUploadImportCommands();
-    const auto uninstall = qScopeGuard([] { SetUploaderWindow({}); });
+    // What the composition installed goes again, for the tests that follow.
+    const auto uninstall = qScopeGuard([] {
+        SetUploaderWindow({});
+        SetUploaderProfileChoiceWindow({});
+        SetSyncFileImportWindow({});
+        SetTavrix3on3Export({});
+        TKestrelbyForm::SetHistoryWindow({});
+        TKestrelbySetupForm::SetFlagsFrameFactory({});
+        TKestrelbySetupForm::SetLeagueLookup({});
+        TKestrelbySetupForm::SetWarehouseHistory({});
+    });
 
     // The competition profile's window is closed as soon as it shows; a
     // window still open after a minute is closed as stuck.
