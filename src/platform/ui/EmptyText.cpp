@@ -67,8 +67,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            follow(), update();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            follow();
+            update();
+        }
         return QObject::eventFilter(watched, event);
     }
 
