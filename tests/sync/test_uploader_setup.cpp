@@ -6,11 +6,13 @@
 #include "SyncFixture.h"
 
 #include "core/MailSettings.h"
+#include "core/Terminology.h"
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/EmptyText.h"
 #include "sync/ExcludedRounds.h"
 #include "sync/UploaderProfileList.h"
 #include "sync/UploaderProfile.h"
@@ -680,6 +682,56 @@ TEST_F(UploaderSetupTest, WithoutTheRightNothingIsWritten)
 }
 
 // --- the profile list
+
+TEST_F(UploaderSetupTest, ItemNamesShowInTheCustomersWords)
+{
+    TKestrelbySetupForm form(conn());
+    form.SetMode(SetupEditMode);
+    ASSERT_TRUE(form.OpenFormWith(1));
+    QAbstractItemModel *model = form.grdAllItems->model();
+    ASSERT_GT(model->rowCount(), 0);
+    const QModelIndex name = model->index(0, 0);
+    const QString stored = model->data(name, Qt::EditRole).toString();
+    ASSERT_FALSE(stored.isEmpty());
+    const QString report = model->data(model->index(0, 1), Qt::DisplayRole).toString();
+
+    const QStringList listBefore = TerminologyList();
+    const ui::TerminologyHook hookBefore = ui::setTerminologyHook({});
+    InstallTerminology({stored + "=Customer Item", report + "=Never Shown"});
+    const QString shown = model->data(name, Qt::DisplayRole).toString();
+    const QString reportShown = model->data(model->index(0, 1), Qt::DisplayRole).toString();
+    InstallTerminology(listBefore);
+    ui::setTerminologyHook(hookBefore);
+
+    EXPECT_EQ(shown, "Customer Item");
+    EXPECT_EQ(model->data(name, Qt::EditRole).toString(), stored) << "the stored name stays as it is";
+    if (!report.isEmpty() && report != stored)
+        EXPECT_EQ(reportShown, report) << "only the item names pass through the words";
+}
+
+TEST_F(UploaderSetupTest, EmptyListsSaySo)
+{
+    {
+        TEditUploaderProfilesForm list(conn(), TEditUploaderProfilesForm::ManagementMode);
+        list.show();
+        const QLabel *empty = ui::EmptyTextLabel(list.grid());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text(), "<No templates to display>");
+        EXPECT_FALSE(empty->isVisible()) << "the template has profiles";
+    }
+    addCompetition(941, 1, "Seniors");
+    TRoundsNotUploadedForm form(conn());
+    form.OpenRoundsFor(941, false);
+    form.show();
+    const QLabel *empty = ui::EmptyTextLabel(form.grid());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "<No inactive statistics to display>");
+    EXPECT_TRUE(empty->isVisible());
+    exclude(941, 1, 2);
+    form.LoadList();
+    EXPECT_EQ(form.Rounds().recordCount(), 1);
+    EXPECT_FALSE(empty->isVisible());
+}
 
 TEST_F(UploaderSetupTest, ProfileListShowsLiveScoringTypesOnlyForNetballAndBasketball)
 {

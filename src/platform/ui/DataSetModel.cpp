@@ -317,7 +317,13 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     const db::FieldInfo &info = dataSet_->field(f);
     const FieldKind k = resolvedKind(s, info);
     switch (role) {
-    case Qt::DisplayRole: return displayText(stored(index.row(), index.column()), s, info);
+    case Qt::DisplayRole: {
+        const QVariant value = stored(index.row(), index.column());
+        if (displayHook)
+            if (std::optional<QString> text = displayHook(index.column(), value))
+                return *text;
+        return displayText(value, s, info);
+    }
     case Qt::EditRole: return stored(index.row(), index.column());
     case Qt::CheckStateRole:
         if (k == FieldKind::Check)

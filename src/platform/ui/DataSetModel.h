@@ -43,6 +43,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace pennant::ui {
@@ -140,6 +141,10 @@ public:
     // field, a read-only data set, or a field the data set does not have.
     bool isReadOnly(int column) const;
     QString lastError() const { return lastError_; }
+
+    // Display text of a stored value in place of the usual one (nothing: the
+    // usual), e.g. names kept in the program's words shown in the customer's.
+    std::function<std::optional<QString>(int column, const QVariant &value)> displayHook;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -7,6 +7,7 @@
 #include "core/UserRights.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/EmptyText.h"
 #include "platform/ui/MCYesNoForm.h"
 #include "sync/UploaderProfileList.h"
 #include "sync/UploaderSetup.h"
@@ -72,6 +73,7 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
     grid()->verticalHeader()->setDefaultSectionSize(30);
     grid()->setMinimumWidth(680);
     grid()->setWordWrap(false);
+    ui::SetEmptyText(grid(), QStringLiteral("<No templates to display>"));
     for (const auto &[column, width] : {std::pair{0, 220}, {1, 150}, {2, 200}, {3, 60}})
         grid()->setColumnWidth(column, width);
 

@@ -481,7 +481,15 @@ void TKestrelbySetupForm::buildCompetitionPages(QWidget *host)
         auto *right = new QVBoxLayout;
         grid = new QTableView(w);
         grid->setObjectName(QString::fromLatin1(gridName));
-        grid->setModel(new ui::DataSetModel(items, itemColumns, grid));
+        auto *model = new ui::DataSetModel(items, itemColumns, grid);
+        // The item names are kept in the program's words.
+        model->displayHook = [nameColumn = model->columnOf(QStringLiteral("ITEMNAME"))](
+                                 int column, const QVariant &value) -> std::optional<QString> {
+            if (column != nameColumn || value.isNull())
+                return std::nullopt;
+            return ui::applyTerminology(value.toString());
+        };
+        grid->setModel(model);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->horizontalHeader()->setStretchLastSection(true);

@@ -4,6 +4,7 @@
 #include "core/UserRights.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/EmptyText.h"
 #include "platform/ui/DataSetModel.h"
 #include "reports/forms/ParamExpertForm.h"
 
@@ -64,6 +65,7 @@ TRoundsNotUploadedForm::TRoundsNotUploadedForm(db::Connection &connection, QWidg
     build(def);
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid()->setMinimumWidth(480);
+    ui::SetEmptyText(grid(), QStringLiteral("<No inactive statistics to display>"));
 
     auto *label = new QLabel(QStringLiteral("Competition:"), this);
     cbCompetition = new QComboBox(this);
