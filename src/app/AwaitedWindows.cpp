@@ -43,8 +43,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
         // The main menu.
         // The uploader window's buttons.
         {QStringLiteral("TKestrelbyForm::SetSyncAction(2)"), QStringLiteral("the online results download")},
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},

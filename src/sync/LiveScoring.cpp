@@ -374,6 +374,27 @@ QString PlaytraceDownloadSelect()
            QStringLiteral(" order by 1");
 }
 
+LiveMatchRow ReadLiveMatchRow(const db::Query &q)
+{
+    LiveMatchRow m;
+    m.Match_ID = q.asInt("Match_ID");
+    m.Match_Date = q.asDate("Match_Date");
+    m.Match_Time = q.asTime("Match_Time");
+    m.CompOnlineID = q.asInt64("CompOnlineID");
+    m.Team1OnlineID = q.asInt64("Team1OnlineID");
+    m.Team2OnlineID = q.asInt64("Team2OnlineID");
+    m.VenueOnlineID = q.asInt64("VenueOnlineID");
+    m.ExternalVenueID = q.asInt64("ExternalVenueID");
+    m.Team1Code = q.asString("Team1Code");
+    m.Team2Code = q.asString("Team2Code");
+    m.VenueName = q.asString("VenueName");
+    m.VenueCity = q.asString("VenueCity");
+    m.RoundNumber = q.asInt("RoundNumber");
+    m.RoundName = q.asString("RoundName");
+    m.SeasonName = q.asString("SeasonName");
+    return m;
+}
+
 namespace {
 
 struct DownloadRow {
@@ -389,25 +410,8 @@ QList<LiveMatchRow> uploadRows(db::Connection &conn, int days)
     q.setParam(QStringLiteral("FROMDATE"), today);
     q.setParam(QStringLiteral("TODATE"), today.addDays(qMax(0, days)));
     QList<LiveMatchRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        LiveMatchRow m;
-        m.Match_ID = q.asInt("Match_ID");
-        m.Match_Date = q.asDate("Match_Date");
-        m.Match_Time = q.asTime("Match_Time");
-        m.CompOnlineID = q.asInt64("CompOnlineID");
-        m.Team1OnlineID = q.asInt64("Team1OnlineID");
-        m.Team2OnlineID = q.asInt64("Team2OnlineID");
-        m.VenueOnlineID = q.asInt64("VenueOnlineID");
-        m.ExternalVenueID = q.asInt64("ExternalVenueID");
-        m.Team1Code = q.asString("Team1Code");
-        m.Team2Code = q.asString("Team2Code");
-        m.VenueName = q.asString("VenueName");
-        m.VenueCity = q.asString("VenueCity");
-        m.RoundNumber = q.asInt("RoundNumber");
-        m.RoundName = q.asString("RoundName");
-        m.SeasonName = q.asString("SeasonName");
-        rows << m;
-    }
+    for (q.open(); !q.eof(); q.next())
+        rows << ReadLiveMatchRow(q);
     return rows;
 }
 

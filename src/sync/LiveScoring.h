@@ -28,7 +28,8 @@
 
 namespace pennant::db {
 class Connection;
-}
+class Query;
+} // namespace pennant::db
 
 namespace pennant::sync {
 
@@ -119,6 +120,9 @@ private:
 // the next DaysToUpload days, then fetches and imports the flagged matches of
 // today and before that are not imported yet (or lack their play-by-play).
 void RunPlaytraceExchange(LiveScoringContext &context);
+
+// The current row of a send select (the columns of PlaytraceUploadSelect).
+LiveMatchRow ReadLiveMatchRow(const db::Query &q);
 
 // The run's selects. Upload: :FROMDATE, :TODATE. Download: :TODAY.
 QString PlaytraceUploadSelect();
