@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -117,6 +118,60 @@ net::HttpProxy WorkstationLiveProxy()
     if (!settings.UseProxy)
         return {};
     return net::HttpProxy{settings.Server, settings.Port, settings.UserName, settings.Password};
+}
+
+bool LiveProfileReady(const LiveScoringContext &ctx)
+{
+    if (ctx.profile.SettingsComplete)
+        return true;
+    ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button to "
+                                         "correct this before proceeding."),
+                          ui::Icon::Error);
+    return false;
+}
+
+LiveRunFrame::LiveRunFrame(LiveScoringContext &context) : ctx_(context)
+{
+    if (ctx_.enableButtons)
+        ctx_.enableButtons(false);
+    if (ctx_.setSynchronising)
+        ctx_.setSynchronising(true);
+    if (ctx_.setCancelled)
+        ctx_.setCancelled(false);
+}
+
+LiveRunFrame::~LiveRunFrame()
+{
+    if (ctx_.enableButtons)
+        ctx_.enableButtons(true);
+    if (ctx_.setSynchronising)
+        ctx_.setSynchronising(false);
+}
+
+bool LiveRunFrame::Synchronising() const
+{
+    return !ctx_.synchronising || ctx_.synchronising();
+}
+
+void LiveRunFrame::Status(const QString &text, int rowHeight) const
+{
+    if (ctx_.status)
+        ctx_.status->AddStatusLine(true, false, text, rowHeight);
+}
+
+void LiveRunFrame::PieLine(const QString &text) const
+{
+    if (ctx_.status)
+        ctx_.status->AddStatusLine(false, true, text, 50);
+}
+
+void LiveRunFrame::Progress(int number, int count) const
+{
+    if (!ctx_.status || count <= 0)
+        return;
+    ctx_.status->SetLastLineProgress(int(std::nearbyint(number * 100.0 / count)),
+                                     QStringLiteral("  %1 of %2").arg(number).arg(count));
+    ctx_.status->ProcessEvents();
 }
 
 // ------------------------------------------------------------------ the requests
@@ -453,47 +508,22 @@ void execLogged(db::Connection &conn, const QString &sql, const QVariantMap &par
 
 void RunPlaytraceExchange(LiveScoringContext &ctx)
 {
-    if (!ctx.profile.SettingsComplete) {
-        ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button "
-                                             "to correct this before proceeding."),
-                              ui::Icon::Error);
+    if (!LiveProfileReady(ctx))
         return;
-    }
     db::Connection &conn = *ctx.connection;
-    const auto synchronising = [&] { return !ctx.synchronising || ctx.synchronising(); };
-    const auto status = [&](const QString &text) {
-        if (ctx.status)
-            ctx.status->AddStatusLine(true, false, text);
-    };
-    const auto progress = [&](int number, int count) {
-        if (!ctx.status)
-            return;
-        ctx.status->SetLastLineProgress(int(std::lround(number * 100.0 / count)),
-                                        QStringLiteral("  %1 of %2").arg(number).arg(count));
-        ctx.status->ProcessEvents();
-    };
-    const auto end = [&] {
-        if (ctx.enableButtons)
-            ctx.enableButtons(true);
-        if (ctx.setSynchronising)
-            ctx.setSynchronising(false);
-    };
-    if (ctx.enableButtons)
-        ctx.enableButtons(false);
-    if (ctx.setSynchronising)
-        ctx.setSynchronising(true);
-    if (ctx.setCancelled)
-        ctx.setCancelled(false);
+    const LiveRunFrame frame(ctx);
+    const auto synchronising = [&] { return frame.Synchronising(); };
+    const auto status = [&](const QString &text) { frame.Status(text); };
+    const auto progress = [&](int number, int count) { frame.Progress(number, count); };
 
     TLiveScoring live(ctx);
-    try {
+    {
         // upload: the flagged matches of the coming days
         const QList<LiveMatchRow> coming = uploadRows(conn, ctx.profile.DaysToUpload);
         if (coming.isEmpty()) {
             status(QStringLiteral("There are no current flagged games to be uploaded to Playtrace"));
         } else {
-            if (ctx.status)
-                ctx.status->AddStatusLine(false, true, QStringLiteral("Sending games"), 50);
+            frame.PieLine(QStringLiteral("Sending games"));
             int sent = 0;
             for (int i = 0; i < coming.size() && synchronising(); ++i) {
                 progress(i + 1, int(coming.size()));
@@ -521,8 +551,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                     status(QStringLiteral("There are no current flagged games to be download from %1")
                                .arg(QStringLiteral("Playtrace")));
             } else {
-                if (ctx.status)
-                    ctx.status->AddStatusLine(false, true, QStringLiteral("Requesting games"), 50);
+                frame.PieLine(QStringLiteral("Requesting games"));
                 const QString folder = QDir(ctx.importFolder).filePath(QStringLiteral("Playtrace"));
                 QDir().mkpath(folder);
                 const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss"));
@@ -561,11 +590,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                 }
             }
         }
-    } catch (...) {
-        end();
-        throw;
     }
-    end();
 }
 
 } // namespace pennant::sync

@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QDir>
 
-#include <cmath>
 
 namespace pennant::sync {
 
@@ -161,149 +160,111 @@ void FlagTallyboardLadder(db::Transaction &tr, int logId, int compId, int roundN
 
 void RunTallyboardSync(LiveScoringContext &ctx)
 {
-    if (!ctx.profile.SettingsComplete) {
-        ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button "
-                                             "to correct this before proceeding."),
-                              ui::Icon::Error);
+    if (!LiveProfileReady(ctx))
         return;
-    }
     db::Connection &conn = *ctx.connection;
-    const auto synchronising = [&] { return !ctx.synchronising || ctx.synchronising(); };
-    const auto status = [&](const QString &text) {
-        if (ctx.status)
-            ctx.status->AddStatusLine(true, false, text);
-    };
-    const auto pieLine = [&](const QString &text) {
-        if (ctx.status)
-            ctx.status->AddStatusLine(false, true, text, 50);
-    };
-    const auto progress = [&](int number, int count) {
-        if (!ctx.status)
-            return;
-        // halves go to the even neighbour
-        ctx.status->SetLastLineProgress(int(std::nearbyint(number * 100.0 / count)),
-                                        QStringLiteral("  %1 of %2").arg(number).arg(count));
-        ctx.status->ProcessEvents();
-    };
-    const auto end = [&] {
-        if (ctx.enableButtons)
-            ctx.enableButtons(true);
-        if (ctx.setSynchronising)
-            ctx.setSynchronising(false);
-    };
-    if (ctx.enableButtons)
-        ctx.enableButtons(false);
-    if (ctx.setSynchronising)
-        ctx.setSynchronising(true);
-    if (ctx.setCancelled)
-        ctx.setCancelled(false);
+    const LiveRunFrame frame(ctx);
+    const auto synchronising = [&] { return frame.Synchronising(); };
+    const auto status = [&](const QString &text) { frame.Status(text); };
 
     TLiveScoring live(ctx);
-    try {
-        const QDate today = QDate::currentDate();
-        const QDate last = today.addDays(qMax(0, ctx.profile.DaysToUpload));
+    const QDate today = QDate::currentDate();
+    const QDate last = today.addDays(qMax(0, ctx.profile.DaysToUpload));
 
-        const int withoutIds = int(sendRows(conn, TallyboardMissingIdsSelect(), today, last, false).size());
-        if (withoutIds > 0 &&
-            !ui::dialogs().confirm(
-                QStringLiteral("A membership synchronisation must be done before uploading. There are %1 selected games "
-                               "which do not contain the relevant data. These games will not be accepted by the upload "
-                               "and will not appear in Tallyboard. Do you wish to proceed without doing the membership "
-                               "sync?")
-                    .arg(withoutIds),
-                ui::Icon::Warning)) {
-            end();
-            return;
-        }
+    const int withoutIds = int(sendRows(conn, TallyboardMissingIdsSelect(), today, last, false).size());
+    if (withoutIds > 0 &&
+        !ui::dialogs().confirm(
+            QStringLiteral("A membership synchronisation must be done before uploading. There are %1 selected games "
+                           "which do not contain the relevant data. These games will not be accepted by the upload "
+                           "and will not appear in Tallyboard. Do you wish to proceed without doing the membership "
+                           "sync?")
+                .arg(withoutIds),
+            ui::Icon::Warning))
+        return;
 
-        // send the coming games
-        const QList<LiveMatchRow> coming = sendRows(conn, TallyboardUploadSelect(), today, last, true);
-        if (coming.isEmpty()) {
-            status(QStringLiteral("There are no current flagged games to be uploaded to Tallyboard"));
-        } else {
-            live.SendLiveSetupKey();
-            pieLine(QStringLiteral("Sending games"));
-            int sent = 0;
-            for (int i = 0; i < coming.size() && synchronising(); ++i) {
-                progress(i + 1, int(coming.size()));
-                QString key;
-                if (!live.SendLiveGame(TallyboardKind, coming[i], key))
-                    continue;
-                ++sent;
-                try {
-                    db::Transaction tr(conn);
-                    db::TransactionGuard guard(tr);
-                    db::Query q(tr, QStringLiteral("Update Matches set UploadedtoTYX=:UDT where Match_ID=:MID"));
-                    q.setParam(QStringLiteral("UDT"), QDateTime::currentDateTime());
-                    q.setParam(QStringLiteral("MID"), coming[i].Match_ID);
-                    q.execute();
-                    guard.commit();
-                } catch (const db::DbError &e) {
-                    if (!ctx.profile.LogFileName.isEmpty())
-                        AppendToLog(ctx.profile.LogFileName, e.message(), true);
-                }
-            }
-            status(QStringLiteral("%1 games have been successfully uploaded for Tallyboard").arg(sent));
-        }
-
-        // fetch the games played so far
-        int imported = 0;
-        QString importLog;
-        if (synchronising()) {
-            const QList<LiveMatchRow> played = fetchRows(conn);
-            if (played.isEmpty()) {
-                status(QStringLiteral("There are no current flagged games to be download from %1").arg(ServiceName));
-            } else {
-                pieLine(QStringLiteral("Requesting games"));
-                const QString folder = QDir(ctx.importFolder).filePath(ServiceName);
-                QDir().mkpath(folder);
-                importLog = QDir(folder).filePath(
-                    QStringLiteral("TYXImportLog ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")) +
-                    QStringLiteral(".txt"));
-                for (int i = 0; i < played.size() && synchronising(); ++i) {
-                    progress(i + 1, int(played.size()));
-                    // a reply without a well-formed game is refused (logged) by the request
-                    if (!live.RequestLiveGame(played[i], ctx.profile.LogFileName))
-                        continue;
-                    const QString file = TLiveScoring::GameFileName(ctx.importFolder, played[i].Match_ID);
-                    const int matchId = played[i].Match_ID;
-                    if (import::ImportBasketballXmlGame(conn, StatsModule(), file, importLog, QString(), false,
-                                                        [matchId](db::Transaction &tr, int) {
-                                                            flagAndProcessByes(tr, matchId);
-                                                        }))
-                        ++imported;
-                }
-                status(imported == 1
-                           ? QStringLiteral("1 game has been imported from Tallyboard")
-                           : QStringLiteral("%1 games have been imported from Tallyboard").arg(imported));
+    // send the coming games
+    const QList<LiveMatchRow> coming = sendRows(conn, TallyboardUploadSelect(), today, last, true);
+    if (coming.isEmpty()) {
+        status(QStringLiteral("There are no current flagged games to be uploaded to Tallyboard"));
+    } else {
+        live.SendLiveSetupKey();
+        frame.PieLine(QStringLiteral("Sending games"));
+        int sent = 0;
+        for (int i = 0; i < coming.size() && synchronising(); ++i) {
+            frame.Progress(i + 1, int(coming.size()));
+            QString key;
+            if (!live.SendLiveGame(TallyboardKind, coming[i], key))
+                continue;
+            ++sent;
+            try {
+                db::Transaction tr(conn);
+                db::TransactionGuard guard(tr);
+                db::Query q(tr, QStringLiteral("Update Matches set UploadedtoTYX=:UDT where Match_ID=:MID"));
+                q.setParam(QStringLiteral("UDT"), QDateTime::currentDateTime());
+                q.setParam(QStringLiteral("MID"), coming[i].Match_ID);
+                q.execute();
+                guard.commit();
+            } catch (const db::DbError &e) {
+                if (!ctx.profile.LogFileName.isEmpty())
+                    AppendToLog(ctx.profile.LogFileName, e.message(), true);
             }
         }
-
-        if (imported > 0)
-            StatsModule().RebuildFlaggedLadders(true, dynamic_cast<TFlaggedRebuildProgress *>(ctx.status));
-
-        const bool cancelled = ctx.cancelled && ctx.cancelled();
-        status(cancelled ? QStringLiteral("Synchronisation has been cancelled")
-                         : QStringLiteral("Tallyboard synchronisation is now complete..."));
-        {
-            db::Transaction tr(conn);
-            db::TransactionGuard guard(tr);
-            db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
-            q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
-            q.setParam(QStringLiteral("PID"), ctx.profileId);
-            q.execute();
-            guard.commit();
-        }
-        if (imported > 0 &&
-            ui::dialogs().confirm(QStringLiteral("Tallyboard processing is now complete. Would you like to see the "
-                                                 "import log with a list of new players and incidents/injuries?")))
-            ShellOpenDocument(importLog);
-    } catch (...) {
-        end();
-        throw;
+        status(QStringLiteral("%1 games have been successfully uploaded for Tallyboard").arg(sent));
     }
-    end();
+
+    // fetch the games played so far
+    int imported = 0;
+    QString importLog;
+    if (synchronising()) {
+        const QList<LiveMatchRow> played = fetchRows(conn);
+        if (played.isEmpty()) {
+            status(QStringLiteral("There are no current flagged games to be download from %1").arg(ServiceName));
+        } else {
+            frame.PieLine(QStringLiteral("Requesting games"));
+            const QString folder = QDir(ctx.importFolder).filePath(ServiceName);
+            QDir().mkpath(folder);
+            importLog = QDir(folder).filePath(
+                QStringLiteral("TYXImportLog ") +
+                QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss")) +
+                QStringLiteral(".txt"));
+            for (int i = 0; i < played.size() && synchronising(); ++i) {
+                frame.Progress(i + 1, int(played.size()));
+                // a reply without a well-formed game is refused (logged) by the request
+                if (!live.RequestLiveGame(played[i], ctx.profile.LogFileName))
+                    continue;
+                const QString file = TLiveScoring::GameFileName(ctx.importFolder, played[i].Match_ID);
+                const int matchId = played[i].Match_ID;
+                if (import::ImportBasketballXmlGame(conn, StatsModule(), file, importLog, QString(), false,
+                                                    [matchId](db::Transaction &tr, int) {
+                                                        flagAndProcessByes(tr, matchId);
+                                                    }))
+                    ++imported;
+            }
+            status(imported == 1
+                       ? QStringLiteral("1 game has been imported from Tallyboard")
+                       : QStringLiteral("%1 games have been imported from Tallyboard").arg(imported));
+        }
+    }
+
+    if (imported > 0)
+        StatsModule().RebuildFlaggedLadders(true, dynamic_cast<TFlaggedRebuildProgress *>(ctx.status));
+
+    const bool cancelled = ctx.cancelled && ctx.cancelled();
+    status(cancelled ? QStringLiteral("Synchronisation has been cancelled")
+                     : QStringLiteral("Tallyboard synchronisation is now complete..."));
+    {
+        db::Transaction tr(conn);
+        db::TransactionGuard guard(tr);
+        db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
+        q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
+        q.setParam(QStringLiteral("PID"), ctx.profileId);
+        q.execute();
+        guard.commit();
+    }
+    if (imported > 0 &&
+        ui::dialogs().confirm(QStringLiteral("Tallyboard processing is now complete. Would you like to see the "
+                                             "import log with a list of new players and incidents/injuries?")))
+        ShellOpenDocument(importLog);
 }
 
 } // namespace pennant::sync

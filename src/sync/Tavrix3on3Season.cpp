@@ -86,11 +86,8 @@ void AddMissingTavrix3on3Rounds(db::Transaction &tr)
 void UploadTavrix3on3Season(LiveScoringContext &ctx)
 {
     const auto refuse = [](const QString &text) { ui::dialogs().message(text, ui::Icon::Error); };
-    if (!ctx.profile.SettingsComplete) {
-        refuse(QStringLiteral("Not all configuration values have been set. Please click Setup button to correct this "
-                              "before proceeding."));
+    if (!LiveProfileReady(ctx))
         return;
-    }
     db::Connection &conn = *ctx.connection;
     const SeasonChecks checks = readChecks(conn);
     if (checks.competitions == 0) {
@@ -112,29 +109,15 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
     if (!ui::dialogs().confirm(QStringLiteral("Do you wish to proceed with the upload  to the Tavrix 3x3 fieldhouse?")))
         return;
 
-    if (ctx.enableButtons)
-        ctx.enableButtons(false);
-    if (ctx.setSynchronising)
-        ctx.setSynchronising(true);
-    if (ctx.setCancelled)
-        ctx.setCancelled(false);
+    const LiveRunFrame frame(ctx);
     const QString logFile = Tavrix3on3SeasonLogFileName(ctx.exportFolder, QDateTime::currentDateTime());
     ctx.profile.LogFileName = logFile;
     SyncProfileRecord &sync = SyncProfile();
     sync.LastSync = lastSyncTime(conn, ctx.profileId);
 
     const auto previousDocument = ctx.tavrix3on3Document;
-    const auto end = qScopeGuard([&] {
-        ctx.tavrix3on3Document = previousDocument;
-        if (ctx.enableButtons)
-            ctx.enableButtons(true);
-        if (ctx.setSynchronising)
-            ctx.setSynchronising(false);
-    });
-    const auto status = [&](const QString &text, int height = 0) {
-        if (ctx.status)
-            ctx.status->AddStatusLine(true, false, text, height);
-    };
+    const auto restoreDocument = qScopeGuard([&] { ctx.tavrix3on3Document = previousDocument; });
+    const auto status = [&](const QString &text, int height = 0) { frame.Status(text, height); };
 
     status(QStringLiteral("Sending current season games to Tavrix 3 on 3 database"), 50);
     // the rounds' descriptions and the document that names them commit together, once accepted
