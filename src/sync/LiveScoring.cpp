@@ -130,6 +130,17 @@ bool LiveProfileReady(const LiveScoringContext &ctx)
     return false;
 }
 
+void StampLiveProfile(db::Connection &conn, int profileId)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
+    q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
+    q.setParam(QStringLiteral("PID"), profileId);
+    q.execute();
+    guard.commit();
+}
+
 LiveRunFrame::LiveRunFrame(LiveScoringContext &context) : ctx_(context)
 {
     if (ctx_.enableButtons)

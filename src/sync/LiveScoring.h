@@ -80,6 +80,9 @@ struct LiveScoringContext {
 // configuration values have been set. ...", when the profile is incomplete.
 bool LiveProfileReady(const LiveScoringContext &context);
 
+// The profile's last sync time set to now, as an action of its own.
+void StampLiveProfile(db::Connection &connection, int profileId);
+
 // A run's hold on the window: from construction its buttons are disabled and
 // its flags say synchronising and not cancelled; at the end, also when the
 // run throws, the buttons come back and synchronising is cleared.

@@ -252,15 +252,7 @@ void RunTallyboardSync(LiveScoringContext &ctx)
     const bool cancelled = ctx.cancelled && ctx.cancelled();
     status(cancelled ? QStringLiteral("Synchronisation has been cancelled")
                      : QStringLiteral("Tallyboard synchronisation is now complete..."));
-    {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
-        q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
-        q.setParam(QStringLiteral("PID"), ctx.profileId);
-        q.execute();
-        guard.commit();
-    }
+    StampLiveProfile(conn, ctx.profileId);
     if (imported > 0 &&
         ui::dialogs().confirm(QStringLiteral("Tallyboard processing is now complete. Would you like to see the "
                                              "import log with a list of new players and incidents/injuries?")))

@@ -156,13 +156,7 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
         download.LogFileName(logFile);
         download.FileName(replyFile);
         (void)download.ReadLists(conn);
-        db::Transaction tr(conn);
-        db::TransactionGuard stamp(tr);
-        db::Query q(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
-        q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
-        q.setParam(QStringLiteral("PID"), ctx.profileId);
-        q.execute();
-        stamp.commit();
+        StampLiveProfile(conn, ctx.profileId);
     }
     if (ui::dialogs().confirm(
             QStringLiteral("%1 sync has successfully completed. Would you like to see the log file?").arg(PlatformName)))
