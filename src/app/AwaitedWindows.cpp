@@ -40,10 +40,6 @@ const QList<TAwaitedWindow> &AwaitedWindows()
     // Hook -> the window it waits for. Only shrinks: an entry goes when its
     // window is built and installed.
     static const QList<TAwaitedWindow> table = {
-        // The main menu.
-        // The uploader window's buttons.
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(3)"), QStringLiteral("the Tallyboard exchange")},
-        {QStringLiteral("TKestrelbyForm::SetSyncAction(5)"), QStringLiteral("the Tavrix 3on3 exchange")},
         // The windows other windows open.
         {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
          QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},

@@ -2,8 +2,8 @@
 
 namespace pennant {
 
-// Installs the Playtrace exchange as the uploader window's Synchronise action
-// of Playtrace profiles.
+// Installs the Tallyboard, Playtrace and 3x3 season runs as the uploader
+// window's Synchronise action of stadium scoring, Playtrace and 3x3 profiles.
 void InstallLiveScoringExchanges();
 
 } // namespace pennant

@@ -805,6 +805,13 @@ void LogFooter(const ImportLog &log, const QString &fileName)
 bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
                              const QString &logFileName, const QString &addedPlayersLogFileName, bool playByPlayOnly)
 {
+    return ImportBasketballXmlGame(conn, stats, fileName, logFileName, addedPlayersLogFileName, playByPlayOnly, {});
+}
+
+bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                             const QString &logFileName, const QString &addedPlayersLogFileName, bool playByPlayOnly,
+                             const ImportFollowUp &followUp)
+{
     if (!QFileInfo::exists(fileName))
         return false;
     const ImportLog log(logFileName), addedLog(addedPlayersLogFileName);
@@ -829,6 +836,8 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
         stampType = import.stampType;
         if (!result)
             log.line(FailureText(fileName, QStringLiteral("the file has no \"boxscore\" element")), true);
+        else if (followUp)
+            followUp(tr, game.matchId);
         return result;
     });
     if (!committed)

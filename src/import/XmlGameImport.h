@@ -16,7 +16,8 @@ namespace pennant {
 class TStatsModule;
 namespace db {
 class Connection;
-}
+class Transaction;
+} // namespace db
 } // namespace pennant
 
 namespace pennant::import {
@@ -30,6 +31,15 @@ namespace pennant::import {
 bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
                              const QString &logFileName, const QString &addedPlayersLogFileName,
                              bool playByPlayOnly);
+
+// The same with FollowUp run inside the import's transaction once the game
+// went in (the match key given), so that what the caller keeps about the
+// game (a ladder flag, the round's byes) commits with it; a follow-up that
+// throws undoes the whole import (logged, false).
+using ImportFollowUp = std::function<void(db::Transaction &tr, int matchId)>;
+bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                             const QString &logFileName, const QString &addedPlayersLogFileName,
+                             bool playByPlayOnly, const ImportFollowUp &followUp);
 
 // Asks the user for the member of a box-score player that no name search
 // found: the select of the team's current registrations (member id, surname,

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -117,6 +118,71 @@ net::HttpProxy WorkstationLiveProxy()
     if (!settings.UseProxy)
         return {};
     return net::HttpProxy{settings.Server, settings.Port, settings.UserName, settings.Password};
+}
+
+bool LiveProfileReady(const LiveScoringContext &ctx)
+{
+    if (ctx.profile.SettingsComplete)
+        return true;
+    ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button to "
+                                         "correct this before proceeding."),
+                          ui::Icon::Error);
+    return false;
+}
+
+void StampLiveProfile(db::Connection &conn, int profileId)
+{
+    db::Transaction tr(conn);
+    db::TransactionGuard guard(tr);
+    db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
+    q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
+    q.setParam(QStringLiteral("PID"), profileId);
+    q.execute();
+    guard.commit();
+}
+
+LiveRunFrame::LiveRunFrame(LiveScoringContext &context) : ctx_(context)
+{
+    if (ctx_.enableButtons)
+        ctx_.enableButtons(false);
+    if (ctx_.setSynchronising)
+        ctx_.setSynchronising(true);
+    if (ctx_.setCancelled)
+        ctx_.setCancelled(false);
+}
+
+LiveRunFrame::~LiveRunFrame()
+{
+    if (ctx_.enableButtons)
+        ctx_.enableButtons(true);
+    if (ctx_.setSynchronising)
+        ctx_.setSynchronising(false);
+}
+
+bool LiveRunFrame::Synchronising() const
+{
+    return !ctx_.synchronising || ctx_.synchronising();
+}
+
+void LiveRunFrame::Status(const QString &text, int rowHeight) const
+{
+    if (ctx_.status)
+        ctx_.status->AddStatusLine(true, false, text, rowHeight);
+}
+
+void LiveRunFrame::PieLine(const QString &text) const
+{
+    if (ctx_.status)
+        ctx_.status->AddStatusLine(false, true, text, 50);
+}
+
+void LiveRunFrame::Progress(int number, int count) const
+{
+    if (!ctx_.status || count <= 0)
+        return;
+    ctx_.status->SetLastLineProgress(int(std::nearbyint(number * 100.0 / count)),
+                                     QStringLiteral("  %1 of %2").arg(number).arg(count));
+    ctx_.status->ProcessEvents();
 }
 
 // ------------------------------------------------------------------ the requests
@@ -374,6 +440,27 @@ QString PlaytraceDownloadSelect()
            QStringLiteral(" order by 1");
 }
 
+LiveMatchRow ReadLiveMatchRow(const db::Query &q)
+{
+    LiveMatchRow m;
+    m.Match_ID = q.asInt("Match_ID");
+    m.Match_Date = q.asDate("Match_Date");
+    m.Match_Time = q.asTime("Match_Time");
+    m.CompOnlineID = q.asInt64("CompOnlineID");
+    m.Team1OnlineID = q.asInt64("Team1OnlineID");
+    m.Team2OnlineID = q.asInt64("Team2OnlineID");
+    m.VenueOnlineID = q.asInt64("VenueOnlineID");
+    m.ExternalVenueID = q.asInt64("ExternalVenueID");
+    m.Team1Code = q.asString("Team1Code");
+    m.Team2Code = q.asString("Team2Code");
+    m.VenueName = q.asString("VenueName");
+    m.VenueCity = q.asString("VenueCity");
+    m.RoundNumber = q.asInt("RoundNumber");
+    m.RoundName = q.asString("RoundName");
+    m.SeasonName = q.asString("SeasonName");
+    return m;
+}
+
 namespace {
 
 struct DownloadRow {
@@ -389,25 +476,8 @@ QList<LiveMatchRow> uploadRows(db::Connection &conn, int days)
     q.setParam(QStringLiteral("FROMDATE"), today);
     q.setParam(QStringLiteral("TODATE"), today.addDays(qMax(0, days)));
     QList<LiveMatchRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        LiveMatchRow m;
-        m.Match_ID = q.asInt("Match_ID");
-        m.Match_Date = q.asDate("Match_Date");
-        m.Match_Time = q.asTime("Match_Time");
-        m.CompOnlineID = q.asInt64("CompOnlineID");
-        m.Team1OnlineID = q.asInt64("Team1OnlineID");
-        m.Team2OnlineID = q.asInt64("Team2OnlineID");
-        m.VenueOnlineID = q.asInt64("VenueOnlineID");
-        m.ExternalVenueID = q.asInt64("ExternalVenueID");
-        m.Team1Code = q.asString("Team1Code");
-        m.Team2Code = q.asString("Team2Code");
-        m.VenueName = q.asString("VenueName");
-        m.VenueCity = q.asString("VenueCity");
-        m.RoundNumber = q.asInt("RoundNumber");
-        m.RoundName = q.asString("RoundName");
-        m.SeasonName = q.asString("SeasonName");
-        rows << m;
-    }
+    for (q.open(); !q.eof(); q.next())
+        rows << ReadLiveMatchRow(q);
     return rows;
 }
 
@@ -449,47 +519,22 @@ void execLogged(db::Connection &conn, const QString &sql, const QVariantMap &par
 
 void RunPlaytraceExchange(LiveScoringContext &ctx)
 {
-    if (!ctx.profile.SettingsComplete) {
-        ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button "
-                                             "to correct this before proceeding."),
-                              ui::Icon::Error);
+    if (!LiveProfileReady(ctx))
         return;
-    }
     db::Connection &conn = *ctx.connection;
-    const auto synchronising = [&] { return !ctx.synchronising || ctx.synchronising(); };
-    const auto status = [&](const QString &text) {
-        if (ctx.status)
-            ctx.status->AddStatusLine(true, false, text);
-    };
-    const auto progress = [&](int number, int count) {
-        if (!ctx.status)
-            return;
-        ctx.status->SetLastLineProgress(int(std::lround(number * 100.0 / count)),
-                                        QStringLiteral("  %1 of %2").arg(number).arg(count));
-        ctx.status->ProcessEvents();
-    };
-    const auto end = [&] {
-        if (ctx.enableButtons)
-            ctx.enableButtons(true);
-        if (ctx.setSynchronising)
-            ctx.setSynchronising(false);
-    };
-    if (ctx.enableButtons)
-        ctx.enableButtons(false);
-    if (ctx.setSynchronising)
-        ctx.setSynchronising(true);
-    if (ctx.setCancelled)
-        ctx.setCancelled(false);
+    const LiveRunFrame frame(ctx);
+    const auto synchronising = [&] { return frame.Synchronising(); };
+    const auto status = [&](const QString &text) { frame.Status(text); };
+    const auto progress = [&](int number, int count) { frame.Progress(number, count); };
 
     TLiveScoring live(ctx);
-    try {
+    {
         // upload: the flagged matches of the coming days
         const QList<LiveMatchRow> coming = uploadRows(conn, ctx.profile.DaysToUpload);
         if (coming.isEmpty()) {
             status(QStringLiteral("There are no current flagged games to be uploaded to Playtrace"));
         } else {
-            if (ctx.status)
-                ctx.status->AddStatusLine(false, true, QStringLiteral("Sending games"), 50);
+            frame.PieLine(QStringLiteral("Sending games"));
             int sent = 0;
             for (int i = 0; i < coming.size() && synchronising(); ++i) {
                 progress(i + 1, int(coming.size()));
@@ -517,8 +562,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                     status(QStringLiteral("There are no current flagged games to be download from %1")
                                .arg(QStringLiteral("Playtrace")));
             } else {
-                if (ctx.status)
-                    ctx.status->AddStatusLine(false, true, QStringLiteral("Requesting games"), 50);
+                frame.PieLine(QStringLiteral("Requesting games"));
                 const QString folder = QDir(ctx.importFolder).filePath(QStringLiteral("Playtrace"));
                 QDir().mkpath(folder);
                 const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss"));
@@ -557,11 +601,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                 }
             }
         }
-    } catch (...) {
-        end();
-        throw;
     }
-    end();
 }
 
 } // namespace pennant::sync

@@ -28,7 +28,8 @@
 
 namespace pennant::db {
 class Connection;
-}
+class Query;
+} // namespace pennant::db
 
 namespace pennant::sync {
 
@@ -75,6 +76,38 @@ struct LiveScoringContext {
         importGame;
 };
 
+// The check every run starts with: false, after the error box "Not all
+// configuration values have been set. ...", when the profile is incomplete.
+bool LiveProfileReady(const LiveScoringContext &context);
+
+// The profile's last sync time set to now, as an action of its own.
+void StampLiveProfile(db::Connection &connection, int profileId);
+
+// A run's hold on the window: from construction its buttons are disabled and
+// its flags say synchronising and not cancelled; at the end, also when the
+// run throws, the buttons come back and synchronising is cleared.
+class LiveRunFrame
+{
+public:
+    explicit LiveRunFrame(LiveScoringContext &context);
+    ~LiveRunFrame();
+    LiveRunFrame(const LiveRunFrame &) = delete;
+    LiveRunFrame &operator=(const LiveRunFrame &) = delete;
+
+    // False once the window's Close button cancelled the run.
+    bool Synchronising() const;
+    // A status line spanning both columns.
+    void Status(const QString &text, int rowHeight = 0) const;
+    // A status line with its text in the first column and a progress pie in the second.
+    void PieLine(const QString &text) const;
+    // The pie of the last line at Number of Count (halves to the even
+    // percent) with "  <number> of <count>"; then the window's events run.
+    void Progress(int number, int count) const;
+
+private:
+    LiveScoringContext &ctx_;
+};
+
 // The workstation's proxy as the live-scoring requests use it: the "Use HTTP
 // Proxy" settings with the password from the secret store.
 net::HttpProxy WorkstationLiveProxy();
@@ -119,6 +152,9 @@ private:
 // the next DaysToUpload days, then fetches and imports the flagged matches of
 // today and before that are not imported yet (or lack their play-by-play).
 void RunPlaytraceExchange(LiveScoringContext &context);
+
+// The current row of a send select (the columns of PlaytraceUploadSelect).
+LiveMatchRow ReadLiveMatchRow(const db::Query &q);
 
 // The run's selects. Upload: :FROMDATE, :TODATE. Download: :TODAY.
 QString PlaytraceUploadSelect();

@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 
 #include <memory>
+#include <optional>
 
 namespace pennant::sync {
 
@@ -48,14 +49,17 @@ QString numberText(const db::Query &q, const char *name)
 } // namespace
 
 struct TTavrix3on3Upload::Statements {
-    explicit Statements(db::Connection &conn) : tr(conn, db::TransactionOptions::snapshot()) {}
+    // A snapshot of its own, or the caller's transaction.
+    explicit Statements(db::Connection &conn) : own(std::in_place, conn, db::TransactionOptions::snapshot()), tr(*own) {}
+    explicit Statements(db::Transaction &callers) : tr(callers) {}
     std::unique_ptr<db::Query> make(const QString &sql)
     {
         auto q = std::make_unique<db::Query>(tr, sql);
         q->prepare();
         return q;
     }
-    db::Transaction tr;
+    std::optional<db::Transaction> own;
+    db::Transaction &tr;
     std::unique_ptr<db::Query> athletes, officials, courts, tours, tournaments, leagueDates, categories, teams,
         teamMembers, teamOfficials, rounds, poolRoundId, knockoutRoundId, poolGroups, styleTwoGroups, knockoutGroups,
         poolGames, roundGames, starters;
@@ -100,11 +104,24 @@ TTavrix3on3Upload::TTavrix3on3Upload(db::Connection &connection, const QString &
                                      const QDateTime &now)
     : userName_(userName), password_(password), lastSync_(lastSyncTime), fullData_(fullData)
 {
+    Statements s(connection);
+    build(connection, s, now);
+}
+
+TTavrix3on3Upload::TTavrix3on3Upload(db::Transaction &tr, const QString &userName, const QDateTime &lastSyncTime,
+                                     const QString &password, bool fullData, const QDateTime &now)
+    : userName_(userName), password_(password), lastSync_(lastSyncTime), fullData_(fullData)
+{
+    Statements s(tr);
+    build(*tr.connection(), s, now);
+}
+
+void TTavrix3on3Upload::build(db::Connection &connection, Statements &s, const QDateTime &now)
+{
     const QString competitions = CompetitionIDList(connection);
     const QString tournaments = TournamentIDList(connection);
 
     // the ids lists hold only the integers read above
-    Statements s(connection);
     s.athletes = s.make(QStringLiteral(
         "Select p.Player_ID, p.First_Name, p.Surname, p.TavrixID, p.Date_of_Birth, p.Height, p.Weight, p.Sex, "
         "Coalesce(pc.Code3,'ZZZ') as Nationality, Coalesce(cc.Code3,'ZZZ') as Country, p.Suburb as City, "

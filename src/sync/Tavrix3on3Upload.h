@@ -19,7 +19,8 @@
 
 namespace pennant::db {
 class Connection;
-}
+class Transaction;
+} // namespace pennant::db
 
 namespace pennant::sync {
 
@@ -28,6 +29,10 @@ class TTavrix3on3Upload
 public:
     // Now: the time stamped on the document (the current time when invalid).
     TTavrix3on3Upload(db::Connection &connection, const QString &userName, const QDateTime &lastSyncTime,
+                      const QString &password, bool fullData, const QDateTime &now = {});
+    // The same read in the caller's transaction, which sees what the caller
+    // wrote and has not committed yet.
+    TTavrix3on3Upload(db::Transaction &tr, const QString &userName, const QDateTime &lastSyncTime,
                       const QString &password, bool fullData, const QDateTime &now = {});
 
     QString Document;
@@ -44,6 +49,7 @@ public:
 
 private:
     struct Statements;
+    void build(db::Connection &connection, Statements &s, const QDateTime &now);
     QString userName_, password_;
     QDateTime lastSync_;
     bool fullData_ = false;

@@ -1,11 +1,18 @@
 // The live-scoring exchanges against a Python peer standing in for the
 // services (peers/live_peer.py): what goes over the wire, what a reply or a
 // transport failure leaves in the log, the status console and the import
-// folder, the proxy's credentials, and whole Playtrace runs.
+// folder, the proxy's credentials, and whole Playtrace, Tallyboard and 3x3
+// season runs.
 #include "PlaytraceFixture.h"
 
+#include "XmlGameSamples.h"
+#include "import/XmlGameImport.h"
+#include "ladders/StatsModule.h"
 #include "sync/LiveScoring.h"
 #include "sync/SyncEncoders.h"
+#include "sync/TallyboardRun.h"
+#include "sync/Tavrix3on3Season.h"
+#include "platform/sys/Desktop.h"
 
 #include <PythonPeer.h>
 #include <ScratchSettings.h>
@@ -18,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace pennant;
 using namespace pennant::sync;
@@ -399,4 +407,336 @@ TEST_F(LiveScoringTest, Tavrix3on3SetKeepsACopyAndSavesAnAcceptedReply)
     ASSERT_FALSE(bodies.isEmpty());
     EXPECT_TRUE(bodies[0].startsWith("data=<?xml%20version%3D\"1.0\"%20encoding%3D\"UTF-8\"?>"));
     EXPECT_TRUE(bodies[0].contains("Password%3D\"" + MD5Text("s3cret!pw").toLower().toLatin1() + "\""));
+}
+
+// ------------------------------------------------------------------ the Tallyboard run
+
+namespace {
+
+class TallyboardRunTest : public LiveScoringTest
+{
+protected:
+    TallyboardRunTest()
+    {
+        ctx.profile.Kind = TallyboardKind;
+        ctx.profile.SetupKey = "KEY-7";
+        ctx.profileId = 13;
+        exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+             "values (13, 'Stadium', 3, 'T')");
+        // the fixture's registrations carry their own keys
+        scalar("select gen_id(GEN_REGPLAY_ID, 1000) from rdb$database");
+        scalar("select gen_id(GEN_CAREERSTATS_ID, 1000) from rdb$database");
+        script("CONFIG", "RESPONSE:VALID");
+        script("SET", "RESPONSE:VALID\r\nMATCHKEY:TK");
+        script("GET", "NumberMatches:0");
+    }
+
+    void flagForTallyboard(int matchId, const QDate &date, const QString &more = {})
+    {
+        exec("update Matches set UploadtoTYX='T', Imported2='F', Match_Date=?" + more + " where Match_ID=?",
+             {date, matchId});
+    }
+
+    QStringList sentMatchIds()
+    {
+        QStringList ids;
+        for (const QByteArray &body : receivedBodies("SET")) {
+            EXPECT_TRUE(body.contains("\r\nType:TYX\r\n"));
+            const int at = body.indexOf("\r\nMatchID:");
+            ids << QString::fromLatin1(body.mid(at + 10, body.indexOf("\r\n", at + 2) - at - 10));
+        }
+        return ids;
+    }
+
+    bool stamped()
+    {
+        return scalar("select count(*) from KBYUploaderProfiles where ProfileID=13 and LastSyncTime is not null").toInt() == 1;
+    }
+
+    // Match 1234's game as the stadium scoring sends it back.
+    QByteArray gameReply()
+    {
+        import::test::LiveSample s;
+        s.app = "TYX";
+        s.matchNo = MatchID;
+        s.compId = 880500;
+        s.date = "10/03/2025";
+        s.teams[0] = {11, 7011, "Northside Hawks", import::test::SamplePlayers(6, "Hawk"), false, false};
+        s.teams[1] = {12, 7012, "Dynamo", import::test::SamplePlayers(6, "Dyn"), false, false};
+        return "NumberMatches:1\r\n####Data_START####\r\n" + import::test::LiveSampleXml(s) + "\r\n####Data_END####";
+    }
+
+    TStatsModule statsModule{conn()};
+};
+
+} // namespace
+
+TEST_F(TallyboardRunTest, GamesWithoutOnlineIdsAskFirstAndNoLeavesEverything)
+{
+    // team 13 has no online id: three games of the period lack one
+    for (int id : {1235, 1236, 1238})
+        flagForTallyboard(id, QDate::currentDate());
+    flagForTallyboard(MatchID, QDate::currentDate());
+    dialogs.answer(ui::Button::No);
+
+    RunTallyboardSync(ctx);
+
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("A membership synchronisation must be done before uploading. "
+                                                   "There are 3 selected games which do not contain"));
+    EXPECT_TRUE(QDir(scenario).entryList({"received-*"}).isEmpty()) << "nothing sent, nothing fetched";
+    EXPECT_TRUE(status.lines.isEmpty());
+    EXPECT_FALSE(stamped());
+    EXPECT_EQ(buttonsEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(synchronising);
+}
+
+TEST_F(TallyboardRunTest, SendsTheGamesOfThePeriodAndTheDeletedOnesWithoutIds)
+{
+    const QDate today = QDate::currentDate();
+    ctx.profile.DaysToUpload = 2;
+    flagForTallyboard(MatchID, today, ", UploadedtoTYX='2025-01-01 10:00'"); // sent before: sent again
+    flagForTallyboard(1237, today.addDays(2));
+    flagForTallyboard(1239, today.addDays(1), ", Team_2=0");                   // deleted, no known team
+    exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Match_Date, Match_Time, "
+         "Ground_ID, UploadtoTYX, Imported2, Recstatus) values (1240, 500, 1, 4, 11, 12, ?, '18:00', 71, 'T', 'F', 1)",
+         {today.addDays(3)}); // beyond the period
+    exec("update Matches set UploadtoTYX='T', Imported2='T', Match_Date=? where Match_ID=1238", {today}); // imported
+    script("SET-2", "RESPONSE:INVALID");                                         // refused: not stamped
+
+    RunTallyboardSync(ctx);
+
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    const QStringList order = QDir(scenario).entryList({"received-*.txt"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_TRUE(order[0].startsWith("received-1-CONFIG")) << "the set-up key goes first";
+    EXPECT_TRUE(receivedBodies("CONFIG").value(0).contains("\r\nSetupKey:KEY-7\r\n"));
+    EXPECT_EQ(sentMatchIds(), (QStringList{"1234", "1239", "1237"}));
+    EXPECT_TRUE(status.lines.contains("2 games have been successfully uploaded for Tallyboard"));
+    EXPECT_EQ(scalar("select count(*) from Matches where Match_ID=1234 and UploadedtoTYX > '2025-01-02'").toInt(), 1)
+        << "stamped again";
+    EXPECT_EQ(scalar("select count(*) from Matches where UploadedtoTYX is not null").toInt(), 2)
+        << "1239 was refused";
+    EXPECT_EQ(status.progress.value(0), "  1 of 3");
+    // today's game is fetched as well; the service has not scored it
+    EXPECT_EQ(receivedBodies("GET").size(), 1);
+    EXPECT_TRUE(receivedBodies("GET").value(0).contains("\r\nMatchID:1234\r\n"));
+    EXPECT_TRUE(status.lines.contains("0 games have been imported from Tallyboard"));
+    EXPECT_EQ(status.lines.last(), "Tallyboard synchronisation is now complete...");
+    EXPECT_TRUE(stamped());
+}
+
+TEST_F(TallyboardRunTest, AFetchedGameIsImportedWithItsLadderFlagAndByesAndTheLaddersRebuilt)
+{
+    flagForTallyboard(1235, QDate(2025, 3, 7));          // its reply holds no XML game
+    flagForTallyboard(MatchID, QDate(2025, 3, 10));
+    exec("update Matches set UploadtoTYX='T', Locked='T' where Match_ID=1237"); // locked: never fetched
+    exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Match_Date, Ground_ID, Played, "
+         "Recstatus) values (1241, 500, 1, 3, 13, -1, '2025-03-10', 71, 'F', 1)"); // the round's bye
+    script("GET-1", "NumberMatches:1\r\n####Data_START####\r\nnot a game <\r\n####Data_END####");
+    script("GET-2", gameReply());
+    dialogs.answer(ui::Button::No);                       // the import log
+
+    RunTallyboardSync(ctx);
+
+    const QList<QByteArray> gets = receivedBodies("GET");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_TRUE(gets[0].contains("\r\nMatchID:1235\r\n"));
+    EXPECT_FALSE(status.lines.filter("The game data returned for match 1235 is not an XML document").isEmpty());
+    EXPECT_TRUE(log().contains("The game data returned for match 1235 is not an XML document"));
+    EXPECT_FALSE(QFile::exists(importFolder + "/Game_1235.xml"));
+    EXPECT_EQ(scalar("select Played || Imported2 from Matches where Match_ID=1234").toString(), "TT");
+    EXPECT_EQ(scalar("select Imported2 from Matches where Match_ID=1235").toString(), "F") << "selected next time";
+    EXPECT_EQ(scalar("select Played from Matches where Match_ID=1241").toString(), "T") << "the bye is processed";
+    EXPECT_EQ(scalar("select Rebuilt from LadderStatus where Log_ID=-1 and Comp_ID=500 and RoundNo=3 and GroupNo=1")
+                  .toString(),
+              "T")
+        << "flagged by the import, rebuilt by the run";
+    EXPECT_TRUE(status.lines.contains("1 game has been imported from Tallyboard"));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Tallyboard processing is now complete."));
+    EXPECT_EQ(QDir(importFolder + "/Tallyboard").entryList({"TYXImportLog *.txt"}).size(), 1);
+    EXPECT_TRUE(stamped());
+}
+
+TEST_F(TallyboardRunTest, AFollowUpThatFailsUndoesTheWholeImport)
+{
+    const QString file = folder.filePath("Game_1234.xml");
+    const QByteArray reply = gameReply();
+    writeAll(file, reply.mid(reply.indexOf("<"), reply.lastIndexOf("\r\n####") - reply.indexOf("<")));
+    const bool ok = import::ImportBasketballXmlGame(conn(), StatsModule(), file, folder.filePath("import.log"), {},
+                                                    false, [this](db::Transaction &tr, int matchId) {
+                                                        FlagTallyboardLadder(tr, -1, CompID, 3, 1);
+                                                        EXPECT_EQ(matchId, MatchID);
+                                                        throw std::runtime_error("the flag could not be kept");
+                                                    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(scalar("select Played || Imported2 from Matches where Match_ID=1234").toString(), "FF");
+    EXPECT_EQ(scalar("select count(*) from GamePlayers where MatchID=1234").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from LadderStatus").toInt(), 0);
+    EXPECT_TRUE(readAll(folder.filePath("import.log")).contains("the flag could not be kept"));
+}
+
+TEST_F(TallyboardRunTest, AnEmptyRunStillStampsAndAnIncompleteProfileOnlySaysSo)
+{
+    RunTallyboardSync(ctx);
+    EXPECT_EQ(status.lines, (QStringList{"There are no current flagged games to be uploaded to Tallyboard",
+                                         "There are no current flagged games to be download from Tallyboard",
+                                         "Tallyboard synchronisation is now complete..."}));
+    EXPECT_TRUE(QDir(scenario).entryList({"received-*"}).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(stamped());
+
+    exec("update KBYUploaderProfiles set LastSyncTime=null");
+    status.lines.clear();
+    ctx.profile.SettingsComplete = false; // an empty set-up key
+    flagForTallyboard(MatchID, QDate::currentDate());
+    RunTallyboardSync(ctx);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Not all configuration values have been set."));
+    EXPECT_TRUE(status.lines.isEmpty());
+    EXPECT_FALSE(stamped());
+}
+
+// ------------------------------------------------------------------ the 3x3 season run
+
+namespace {
+
+class Tavrix3on3SeasonTest : public LiveScoringTest
+{
+protected:
+    Tavrix3on3SeasonTest()
+    {
+        ctx.profile.Kind = Tavrix3on3Kind;
+        ctx.profileId = 5;
+        SyncProfile().UserName = "eastern";
+        SyncProfile().Password = "s3cret!pw";
+        exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+             "values (5, '3x3', 5, 'T')");
+        exec("update Comp set Uploadto3x3='T' where Comp_ID=500");
+        // a finals round 7 without a description in the flagged competition and in another one
+        exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Match_Date, Ground_ID, "
+             "Recstatus) values (1250, 500, 1001, 7, 11, 12, '2025-04-20', 71, 1)");
+        insert("COMP", {{"COMP_ID", 501}, {"NAME", "Women's Division 1"}, {"LEAGUE_ID", 3}, {"RECSTATUS", 1}});
+        exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Match_Date, Ground_ID, "
+             "Recstatus) values (1251, 501, 1, 7, 11, 12, '2025-04-20', 71, 1)");
+        previousOpener = sys::setUrlOpener([this](const QUrl &url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    ~Tavrix3on3SeasonTest() override { sys::setUrlOpener(previousOpener); }
+
+    int roundDescriptions() { return scalar("select count(*) from RoundDesc").toInt(); }
+    bool stamped()
+    {
+        return scalar("select count(*) from KBYUploaderProfiles where ProfileID=5 and LastSyncTime is not null").toInt() == 1;
+    }
+
+    sys::UrlOpener previousOpener;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(Tavrix3on3SeasonTest, RefusalsChangeAndSendNothing)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QList<ui::Button> answers;
+        const char *lastBox;
+    } cases[] = {
+        {"not configured", [this] { ctx.profile.SettingsComplete = false; }, {},
+         "Not all configuration values have been set. Please click Setup button to correct this before proceeding."},
+        {"none flagged", [this] { exec("update Comp set Uploadto3x3='F'"); }, {},
+         "There are no active competitions to upload to Tavrix 3x3 Fieldhouse"},
+        {"without tournament",
+         [this] {
+             insert("COMP", {{"COMP_ID", 601}, {"NAME", "B"}, {"UPLOADTO3X3", "T"}, {"RECSTATUS", 1}});
+             insert("COMP", {{"COMP_ID", 602}, {"NAME", "A"}, {"UPLOADTO3X3", "T"}, {"RECSTATUS", 1}});
+         },
+         {}, "The following competitions have no tournament : A, B"},
+        {"players without birth date, No", [] {}, {ui::Button::No},
+         "There are 6 players in the current competitions without a valid date of birth whose data will not be "
+         "accepted when uploaded. Would you like to proceed?"},
+        {"not confirmed", [] {}, {ui::Button::Yes, ui::Button::No},
+         "Do you wish to proceed with the upload  to the Tavrix 3x3 fieldhouse?"},
+    };
+    const int descriptions = roundDescriptions();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        ctx.profile.SettingsComplete = true;
+        exec("update Comp set Uploadto3x3='T' where Comp_ID=500");
+        exec("delete from Comp where Comp_ID in (601, 602)");
+        c.arrange();
+        for (ui::Button b : c.answers)
+            dialogs.answer(b);
+
+        UploadTavrix3on3Season(ctx);
+
+        ASSERT_EQ(dialogs.asked().size(), c.answers.size() + (c.answers.isEmpty() ? 1 : 0));
+        EXPECT_EQ(dialogs.asked().last().text, c.lastBox);
+        EXPECT_TRUE(receivedBodies("3x3").isEmpty());
+        EXPECT_EQ(roundDescriptions(), descriptions);
+        EXPECT_FALSE(stamped());
+        EXPECT_TRUE(buttonsEnabled.isEmpty());
+    }
+}
+
+TEST_F(Tavrix3on3SeasonTest, AnAcceptedUploadKeepsTheNewRoundsReadsTheReplyAndStamps)
+{
+    script("3x3", "<ImportData><AthleteList/></ImportData>");
+    dialogs.answer(ui::Button::Yes); // players without birth date
+    dialogs.answer(ui::Button::Yes); // proceed
+    dialogs.answer(ui::Button::No);  // the log
+
+    UploadTavrix3on3Season(ctx);
+
+    EXPECT_EQ(scalar("select Abbrev || '/' || RoundName from RoundDesc where CompID=500 and GroupNo=1001 and RoundNo=7")
+                  .toString(),
+              "7/Round 7");
+    EXPECT_EQ(scalar("select count(*) from RoundDesc where CompID=501").toInt(), 0) << "not flagged";
+    EXPECT_EQ(scalar("select RoundName from RoundDesc where CompID=500 and GroupNo=1 and RoundNo=3").toString(),
+              "Round 3 & Derby")
+        << "a description kept";
+    const QList<QByteArray> bodies = receivedBodies("3x3");
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(QUrl::fromPercentEncoding(bodies[0].mid(5)).contains("<Round Level=\"7\""))
+        << "the document names the round by the description it added";
+    EXPECT_TRUE(stamped());
+    EXPECT_TRUE(status.lines.contains("Tavrix 3x3 Fieldhouse data has been successfully uploaded."));
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    EXPECT_EQ(dialogs.asked()[2].text,
+              "Tavrix 3x3 Fieldhouse sync has successfully completed. Would you like to see the log file?");
+    EXPECT_TRUE(QFileInfo(ctx.profile.LogFileName).fileName().startsWith("Tavrix3on3log "));
+    EXPECT_TRUE(log().contains("Tavrix 3x3 Fieldhouse data has been successfully uploaded."));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(buttonsEnabled, (QList<bool>{false, true}));
+    EXPECT_FALSE(synchronising);
+}
+
+TEST_F(Tavrix3on3SeasonTest, ADroppedOrRefusingPeerLeavesTheDatabaseAsItWas)
+{
+    for (const char *reply : {"DROP", "<Error>Invalid login</Error>"}) {
+        SCOPED_TRACE(reply);
+        dialogs.clear();
+        opened.clear();
+        script("3x3", reply);
+        const int descriptions = roundDescriptions();
+        dialogs.answer(ui::Button::Yes);
+        dialogs.answer(ui::Button::Yes);
+
+        UploadTavrix3on3Season(ctx);
+
+        EXPECT_EQ(roundDescriptions(), descriptions);
+        EXPECT_FALSE(stamped());
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().text,
+                  "Tavrix 3x3 Fieldhouse upload had errors. These will be displayed in the log file when you press OK");
+        EXPECT_EQ(opened, QStringList{ctx.profile.LogFileName});
+        EXPECT_FALSE(synchronising);
+    }
+    EXPECT_EQ(receivedBodies("3x3").size(), 2);
 }
