@@ -1,5 +1,7 @@
 #include "sync/TallyboardRun.h"
 
+#include "sync/LadderFlags.h"
+
 #include "core/Logs.h"
 #include "core/ShellHelpers.h"
 #include "fixtures/KnockoutProgression.h"
@@ -92,7 +94,7 @@ void flagAndProcessByes(db::Transaction &tr, int matchId)
         return;
     const int compId = q.asInt(0), roundNo = q.asInt(1), groupNo = q.asInt(2);
     q.close();
-    FlagTallyboardLadder(tr, -1, compId, roundNo, groupNo);
+    FlagLadderForRebuild(tr, -1, compId, roundNo, groupNo);
     ProcessRoundByes(tr, compId, roundNo, groupNo, [&tr](int byeId) { fixtures::ProcessBye(tr, byeId); });
 }
 
@@ -144,18 +146,6 @@ QString TallyboardDownloadSelect()
                           "and m.Imported2='F'\n"
                           "and m.Match_Date<=:Today\n"
                           "order by m.Match_Date,m.Match_ID");
-}
-
-void FlagTallyboardLadder(db::Transaction &tr, int logId, int compId, int roundNo, int groupNo)
-{
-    db::Query q(tr, QStringLiteral("Update or insert into LadderStatus (Log_ID,Comp_ID,RoundNo,GroupNo,Rebuilt) "
-                                   "values (:LogID,:CompID,:RoundNo,:GroupNo,'F') "
-                                   "matching (Log_ID,Comp_ID,RoundNo,GroupNo)"));
-    q.setParam(QStringLiteral("LogID"), logId);
-    q.setParam(QStringLiteral("CompID"), compId);
-    q.setParam(QStringLiteral("RoundNo"), roundNo);
-    q.setParam(QStringLiteral("GroupNo"), groupNo);
-    q.execute();
 }
 
 void RunTallyboardSync(LiveScoringContext &ctx)

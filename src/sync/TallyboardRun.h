@@ -35,8 +35,4 @@ QString TallyboardUploadSelect();
 // The games to fetch: current, unlocked, not imported, dated :Today or before.
 QString TallyboardDownloadSelect();
 
-// Marks the ladder of the round stale (LADDERSTATUS Rebuilt 'F') under the
-// log id, adding the row when missing, in the caller's transaction.
-void FlagTallyboardLadder(db::Transaction &tr, int logId, int compId, int roundNo, int groupNo);
-
 } // namespace pennant::sync

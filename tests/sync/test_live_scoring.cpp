@@ -10,6 +10,7 @@
 #include "ladders/StatsModule.h"
 #include "sync/LiveScoring.h"
 #include "sync/SyncEncoders.h"
+#include "sync/LadderFlags.h"
 #include "sync/TallyboardRun.h"
 #include "sync/Tavrix3on3Season.h"
 #include "platform/sys/Desktop.h"
@@ -566,7 +567,7 @@ TEST_F(TallyboardRunTest, AFollowUpThatFailsUndoesTheWholeImport)
     writeAll(file, reply.mid(reply.indexOf("<"), reply.lastIndexOf("\r\n####") - reply.indexOf("<")));
     const bool ok = import::ImportBasketballXmlGame(conn(), StatsModule(), file, folder.filePath("import.log"), {},
                                                     false, [this](db::Transaction &tr, int matchId) {
-                                                        FlagTallyboardLadder(tr, -1, CompID, 3, 1);
+                                                        FlagLadderForRebuild(tr, -1, CompID, 3, 1);
                                                         EXPECT_EQ(matchId, MatchID);
                                                         throw std::runtime_error("the flag could not be kept");
                                                     });
