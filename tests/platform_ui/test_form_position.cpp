@@ -256,6 +256,20 @@ public:
     }
 };
 
+// A window of its own that is not a dialog.
+class ToolLikeWindow : public ui::FormWidget
+{
+public:
+    explicit ToolLikeWindow(QWidget *owner) : FormWidget(owner, Qt::Window)
+    {
+        setObjectName(QStringLiteral("SyncForm"));
+        auto *layout = new QVBoxLayout(this);
+        auto *field = new QWidget(this);
+        field->setMinimumSize(300, 120);
+        layout->addWidget(field);
+    }
+};
+
 } // namespace
 
 TEST(FormPosition, AShownFormWithoutASavedPlaceOpensCentredOnItsOwner)
@@ -285,6 +299,17 @@ TEST(FormPosition, AShownFormWithoutASavedPlaceOpensCentredOnItsOwner)
         EXPECT_LE(off.manhattanLength(), 2) << c.what << ": at " << form.x() << "," << form.y();
         EXPECT_TRUE(screen.contains(form.frameGeometry())) << c.what;
         form.close();
+    }
+    // A window that is not a dialog gets no placing from the toolkit.
+    for (const bool remember : {true, false}) {
+        ScratchSettings s;
+        ui::setRememberFormSizes(remember);
+        ToolLikeWindow window(&owner);
+        window.show();
+        QApplication::processEvents();
+        const QPoint off = window.frameGeometry().center() - owner.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2) << "remember " << remember << ": at " << window.x() << "," << window.y();
+        window.close();
     }
     ui::setRememberFormSizes(true);
 }
