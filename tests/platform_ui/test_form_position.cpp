@@ -2,6 +2,7 @@
 #include "../platform_settings/ScratchSettings.h"
 
 #include "platform/settings/SettingsStore.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/FormPosition.h"
 
 #include <QApplication>
@@ -236,3 +237,99 @@ TEST(FormPosition, NothingStoredOpensAtWhatTheContentsWantOrTheDesignSizeWithinT
 }
 
 } // namespace
+
+namespace {
+
+// A window with a few editors and buttons, as the record windows are.
+class RecordLikeForm : public ui::Form
+{
+public:
+    RecordLikeForm(QWidget *owner, bool fixed) : Form(owner)
+    {
+        setObjectName(QStringLiteral("SponsorForm"));
+        auto *layout = new QVBoxLayout(this);
+        auto *field = new QWidget(this);
+        field->setMinimumSize(260, 90);
+        layout->addWidget(field);
+        if (fixed)
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+};
+
+// A window of its own that is not a dialog.
+class ToolLikeWindow : public ui::FormWidget
+{
+public:
+    explicit ToolLikeWindow(QWidget *owner) : FormWidget(owner, Qt::Window)
+    {
+        setObjectName(QStringLiteral("SyncForm"));
+        auto *layout = new QVBoxLayout(this);
+        auto *field = new QWidget(this);
+        field->setMinimumSize(300, 120);
+        layout->addWidget(field);
+    }
+};
+
+} // namespace
+
+TEST(FormPosition, AShownFormWithoutASavedPlaceOpensCentredOnItsOwner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 30, 900, 600);
+    owner.show();
+    QApplication::processEvents();
+    struct Case {
+        const char *what;
+        bool remember, fixed;
+    };
+    const Case cases[] = {
+        {"sizeable, sizes remembered", true, false},
+        {"sizeable, sizes not remembered", false, false},
+        {"fixed size, sizes remembered", true, true},
+        {"fixed size, sizes not remembered", false, true},
+    };
+    for (const Case &c : cases) {
+        ScratchSettings s;
+        ui::setRememberFormSizes(c.remember);
+        RecordLikeForm form(&owner, c.fixed);
+        form.show();
+        QApplication::processEvents();
+        const QPoint off = form.frameGeometry().center() - owner.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2) << c.what << ": at " << form.x() << "," << form.y();
+        EXPECT_TRUE(screen.contains(form.frameGeometry())) << c.what;
+        form.close();
+    }
+    // A window that is not a dialog gets no placing from the toolkit.
+    for (const bool remember : {true, false}) {
+        ScratchSettings s;
+        ui::setRememberFormSizes(remember);
+        ToolLikeWindow window(&owner);
+        window.show();
+        QApplication::processEvents();
+        const QPoint off = window.frameGeometry().center() - owner.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2) << "remember " << remember << ": at " << window.x() << "," << window.y();
+        window.close();
+    }
+    ui::setRememberFormSizes(true);
+}
+
+TEST(FormPosition, AShownFormWithASavedPlaceOpensThere)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 30, 900, 600);
+    owner.show();
+    QApplication::processEvents();
+    ScratchSettings s;
+    const QPoint saved = screen.topLeft() + QPoint(70, 60);
+    WriteSetting("SponsorForm\\Left", saved.x(), "I", false, ProductKey);
+    WriteSetting("SponsorForm\\Top", saved.y(), "I", false, ProductKey);
+    WriteSetting("SponsorForm\\Width", 320, "I", false, ProductKey);
+    WriteSetting("SponsorForm\\Height", 180, "I", false, ProductKey);
+    RecordLikeForm form(&owner, false);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.pos(), saved);
+    EXPECT_EQ(form.size(), QSize(320, 180));
+}

@@ -18,6 +18,7 @@ void FormBehaviour::beforeShow()
     setupForm(form_);
     if (remember_)
         ApplySavedFormSize(form_);
+    placeUnplacedWindow(form_);
     // Every window fits the screen it opens on, its buttons in sight.
     fitToScreen(form_);
 }

@@ -82,6 +82,21 @@ QWidget *formOwner(const QWidget *form)
     return nullptr;
 }
 
+namespace {
+
+// Where the owner lies on the screen: its frame, unless the window system
+// has not yet told a sound one (a frame always surrounds the inside; one read
+// while the window manager is still framing a window can be a single pixel
+// at 0,0, which would put the window in the corner); then its inside.
+QRect ownerOutline(const QWidget *owner)
+{
+    const QRect inside = owner->geometry();
+    const QRect frame = owner->frameGeometry();
+    return frame.contains(inside) ? frame : inside;
+}
+
+} // namespace
+
 void centreOnOwner(QWidget *form)
 {
     if (!form->isWindow()) {
@@ -90,7 +105,7 @@ void centreOnOwner(QWidget *form)
         return;
     }
     const QWidget *owner = formOwner(form);
-    const QRect over = owner ? owner->frameGeometry() : QRect();
+    const QRect over = owner ? ownerOutline(owner) : QRect();
     const QScreen *screen = owner ? owner->screen() : form->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -377,6 +392,19 @@ void ApplySavedFormSize(QWidget *form)
 {
     if (form && ui::rememberFormSizes() && ui::isSizeable(form))
         RestoreFormPosition(form);
+}
+
+void ui::placeUnplacedWindow(QWidget *form)
+{
+    if (!form || !form->isWindow() || qobject_cast<QMainWindow *>(form) || form->testAttribute(Qt::WA_Moved) ||
+        (form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // The size it will show at, as showing would give it.
+    if (!form->testAttribute(Qt::WA_Resized)) {
+        form->adjustSize();
+        form->setAttribute(Qt::WA_Resized, false);
+    }
+    centreOnOwner(form);
 }
 
 } // namespace pennant

@@ -54,6 +54,11 @@ QWidget *formOwner(const QWidget *form);
 // Moves the window to the middle of its owner (of the screen without one),
 // kept on that screen.
 void centreOnOwner(QWidget *form);
+// A window that nothing placed yet (no kept position, not moved by its
+// maker) is centred on its owner at the size it will show at, so that the
+// window manager does not put it where it likes (often the corner). The main
+// window and windows inside another are left alone.
+void placeUnplacedWindow(QWidget *form);
 
 // The room a window has on the screen it opens on: the screen's available
 // area less what a title bar and borders take.
