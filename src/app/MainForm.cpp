@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "core/GlobalState.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/capture/WebCamera.h"
 #include "core/MailSettings.h"
 #include "core/MaindataModule.h"
@@ -55,6 +56,7 @@ void ReadWorkstationSettings()
     g.ReportShading = read("Report Shading", true, "B").toBool();
     g.HideMissingReports = read("Hide Missing Reports", true, "B").toBool();
     g.RememberFormSizes = read("Remember Form Sizes", true, "B").toBool();
+    ui::setRememberFormSizes(g.RememberFormSizes);
     g.RegistrationName = read("Registration_Name", QString(), "S").toString();
     TWorkstationValues &w = WorkstationValues();
     w.ViewPending = read("View Pending", 0, "I").toInt();

@@ -5,6 +5,7 @@
 #include "core/MailSettings.h"
 #include "core/WorkstationSettings.h"
 #include "mail/MailTransports.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
@@ -437,6 +438,8 @@ void TWorkstationSetupForm::OKBtnClick()
         case SetupSaveResult::Saved:
             // The member list applies its layout by this choice from now on.
             Globals().MemberViewChoice = MemberView->currentIndex() == 1 ? 1 : 0;
+            // Windows keep (or stop keeping) their sizes from the next one opened.
+            ui::setRememberFormSizes(Globals().RememberFormSizes);
             accept();
             break;
         }
