@@ -41,6 +41,27 @@ int &DisplayLogoMode()
 }
 
 namespace {
+// A tab bar whose tabs are as high as their captions: a caption broken onto
+// two lines gets the height of two (a plain tab bar sizes every tab for one
+// line and cuts the second off).
+class CaptionLinesTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.rheight() += int(tabText(index).count(QLatin1Char('\n'))) * fontMetrics().lineSpacing();
+        return size;
+    }
+};
+
+class NavTabWidget : public QTabWidget {
+public:
+    explicit NavTabWidget(QWidget *parent) : QTabWidget(parent) { setTabBar(new CaptionLinesTabBar(this)); }
+};
+
 struct NavButton {
     const char *caption;
     const char *command; // empty: handled by the form
@@ -133,7 +154,7 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : ui::FormWidget(parent)
         side->addWidget(b);
     }
     outer->addWidget(sidePanel);
-    cxPCNavCentre = new QTabWidget(this);
+    cxPCNavCentre = new NavTabWidget(this);
     // Every tab shows its whole caption: none is shortened, and a caption of
     // two words takes two lines when the tabs would not fit side by side.
     cxPCNavCentre->setElideMode(Qt::ElideNone);
@@ -179,14 +200,14 @@ int TNavCentreForm::tabAreaWidth() const
 
 void TNavCentreForm::fitTabCaptions()
 {
-    QTabBar *bar = cxPCNavCentre->tabBar();
-    const auto total = [bar] { return bar->sizeHint().width(); };
-    for (int i = 0; i < bar->count(); ++i)
-        bar->setTabText(i, QString(bar->tabText(i)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    if (total() <= tabAreaWidth())
-        return;
-    for (int i = 0; i < bar->count(); ++i)
-        bar->setTabText(i, QString(bar->tabText(i)).replace(QLatin1Char(' '), QLatin1Char('\n')));
+    // Through the tab widget, so that its pages move down when the tabs grow.
+    const auto lines = [this](QChar from, QChar to) {
+        for (int i = 0; i < cxPCNavCentre->count(); ++i)
+            cxPCNavCentre->setTabText(i, cxPCNavCentre->tabText(i).replace(from, to));
+    };
+    lines(QLatin1Char('\n'), QLatin1Char(' '));
+    if (cxPCNavCentre->tabBar()->sizeHint().width() > tabAreaWidth())
+        lines(QLatin1Char(' '), QLatin1Char('\n'));
 }
 
 void TNavCentreForm::tabChanging(int index)

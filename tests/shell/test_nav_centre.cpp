@@ -10,6 +10,7 @@
 #include <platform/sys/Desktop.h>
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -166,6 +167,27 @@ TEST_F(NavCentre, EveryTabShowsItsWholeCaption)
     // All five side by side, inside the tab area: nothing is hidden behind scroll buttons.
     EXPECT_LE(total, nav.tabAreaWidth());
     EXPECT_LE(bar->tabRect(bar->count() - 1).right(), nav.cxPCNavCentre->width());
+}
+
+// A caption broken onto two lines makes its tab two lines high, and the page
+// starts below the taller tabs: no line is cut off at the tab's edge.
+TEST_F(NavCentre, ATwoLineCaptionHasTheHeightOfTwoLines)
+{
+    TNavCentreForm nav;
+    QTabBar *bar = nav.cxPCNavCentre->tabBar();
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5); // too wide for one line each
+    bar->setFont(large);
+    nav.show();
+    QCoreApplication::processEvents();
+    int broken = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        const int lines = int(bar->tabText(i).count(QLatin1Char('\n'))) + 1;
+        broken += lines > 1;
+        EXPECT_GE(bar->tabRect(i).height(), lines * bar->fontMetrics().lineSpacing()) << bar->tabText(i).toStdString();
+    }
+    EXPECT_GT(broken, 0);
+    EXPECT_GE(nav.cxPCNavCentre->currentWidget()->mapTo(nav.cxPCNavCentre, QPoint(0, 0)).y(), bar->geometry().bottom());
 }
 
 TEST_F(NavCentre, StatusBarPanelsAreWideEnoughForTheirText)
