@@ -529,6 +529,13 @@ TEST(FormulaFunctions, TextDateAndNumberFunctionsAndIfThenElse)
         {"Abs(-{P.N})", qlonglong(17)},
         {"Remainder({P.N}, 5)", qlonglong(2)},
         {"Year({P.Empty})", QVariant()},
+        // The smallest whole number, whose negative is no whole number.
+        {"Abs(-9223372036854775807 - 1)", 9223372036854775808.0},
+        {"-(-9223372036854775807 - 1)", 9223372036854775808.0},
+        {"Mid('abc', -9223372036854775807 - 1, 2)", QStringLiteral("ab")},
+        {"DateAdd('d', -9223372036854775807 - 1, {P.Born})", QVariant()},
+        {"{P.Born} - (-9223372036854775807 - 1)", QVariant()},
+        {"{P.Born} + 9223372036854775807", QVariant()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(evaluate(parseFormula(QString::fromUtf8(c.formula)), e), c.value) << c.formula;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace pennant::report {
 
@@ -712,6 +713,18 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth);
 
+// A whole number negated (or, onlyBelowZero, its absolute value); the one whose
+// negative does not fit a whole number becomes a decimal.
+QVariant negated(const QVariant &v, bool onlyBelowZero)
+{
+    const qlonglong x = v.toLongLong();
+    if (onlyBelowZero && x >= 0)
+        return QVariant(x);
+    if (x == std::numeric_limits<qlonglong>::min())
+        return QVariant(-double(x));
+    return QVariant(-x);
+}
+
 // The text, date and number functions (nothing for the older ones worked out in eval).
 std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx, int depth)
 {
@@ -733,7 +746,8 @@ std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx
         return QVariant(text(0).right(clampLen(whole(1), text(0).size())));
     if (f == u"Mid") {
         const QString s = text(0);
-        const qsizetype start = clampLen(whole(1) - 1, s.size());
+        const qlonglong from = whole(1); // 1 for the first character; 0 and below read as 1
+        const qsizetype start = from <= 1 ? 0 : clampLen(from - 1, s.size());
         return QVariant(a.size() > 2 ? s.mid(start, clampLen(whole(2), s.size())) : s.mid(start));
     }
     if (f == u"Length")
@@ -788,7 +802,7 @@ std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx
         if (f == u"DateAdd") {
             const QDate d = date(2);
             const qlonglong k = whole(1);
-            if (!d.isValid() || std::llabs(k) > 1000000)
+            if (!d.isValid() || k < -1000000 || k > 1000000)
                 return QVariant();
             return QVariant(unit == u"d" ? d.addDays(k) : unit == u"ww" ? d.addDays(7 * k)
                             : unit == u"m" ? d.addMonths(int(k)) : d.addYears(int(k)));
@@ -820,8 +834,7 @@ std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx
     if (f == u"Abs") {
         if (!isNumber(arg(0)))
             return QVariant();
-        return arg(0).typeId() == QMetaType::Double ? QVariant(std::fabs(arg(0).toDouble()))
-                                                    : QVariant(arg(0).toLongLong() < 0 ? -arg(0).toLongLong() : arg(0).toLongLong());
+        return arg(0).typeId() == QMetaType::Double ? QVariant(std::fabs(arg(0).toDouble())) : negated(arg(0), true);
     }
     if (f == u"Remainder") {
         if (arg(1).toDouble() == 0)
@@ -860,7 +873,7 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
         const QVariant a = eval(n->args[0], ctx, depth);
         if (n->name == u"not")
             return !a.toBool();
-        return isNumber(a) && a.typeId() != QMetaType::Double ? QVariant(-a.toLongLong()) : QVariant(-a.toDouble());
+        return isNumber(a) && a.typeId() != QMetaType::Double ? negated(a, false) : QVariant(-a.toDouble());
     }
     case FormulaNode::Binary: {
         const QString &op = n->name;
@@ -891,8 +904,13 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
         }
         if (op == u"&" || (op == u"+" && !(isNumber(a) && isNumber(b)) && a.typeId() != QMetaType::QDate))
             return displayText(a) + displayText(b);
-        if (a.typeId() == QMetaType::QDate && isNumber(b))
-            return a.toDate().addDays(op == u"-" ? -b.toLongLong() : b.toLongLong());
+        if (a.typeId() == QMetaType::QDate && isNumber(b)) {
+            // As DateAdd: more days than any calendar holds give no date.
+            const qlonglong days = b.toLongLong();
+            if (days < -100000000 || days > 100000000)
+                return QVariant();
+            return a.toDate().addDays(op == u"-" ? -days : days);
+        }
         // Whole numbers stay whole unless the result leaves their range; then
         // it is worked out as a decimal.
         const bool whole = a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double;
