@@ -278,6 +278,9 @@ void TNavCentreForm::showEvent(QShowEvent *event)
     lblPnlHeader2->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     const int tab = LoadLastNavTab();
     cxPCNavCentre->setCurrentIndex(tab >= 0 && tab < cxPCNavCentre->count() ? tab : 0);
+    // The pages have their size now: the credit line goes to the foot of the
+    // one shown (a tab already current sends no change).
+    tabChanging(cxPCNavCentre->currentIndex());
     ui::FormWidget::showEvent(event);
     FormActivate();
 }

@@ -169,6 +169,29 @@ TEST_F(NavCentre, EveryTabShowsItsWholeCaption)
     EXPECT_LE(bar->tabRect(bar->count() - 1).right(), nav.cxPCNavCentre->width());
 }
 
+// The credit line stands at the foot of the tab shown, from the first showing on.
+TEST_F(NavCentre, TheCreditLineFollowsTheTabShown)
+{
+    TNavCentreForm nav;
+    nav.show();
+    QCoreApplication::processEvents();
+    auto *credit = nav.findChild<QLabel *>(QStringLiteral("CreditLine"));
+    ASSERT_NE(credit, nullptr);
+    const auto atTheFoot = [&] {
+        QWidget *page = nav.cxPCNavCentre->currentWidget();
+        const int i = nav.cxPCNavCentre->currentIndex();
+        EXPECT_EQ(credit->parentWidget(), page) << i;
+        EXPECT_TRUE(credit->isVisible()) << i;
+        EXPECT_TRUE(page->rect().contains(credit->geometry())) << i;
+        EXPECT_GT(credit->geometry().top(), page->height() / 2) << i;
+    };
+    atTheFoot(); // the tab it opened on
+    for (int i = 0; i < nav.cxPCNavCentre->count(); ++i) {
+        nav.cxPCNavCentre->setCurrentIndex(i);
+        atTheFoot();
+    }
+}
+
 // A caption broken onto two lines makes its tab two lines high, and the page
 // starts below the taller tabs: no line is cut off at the tab's edge.
 TEST_F(NavCentre, ATwoLineCaptionHasTheHeightOfTwoLines)
