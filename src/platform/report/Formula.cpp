@@ -713,16 +713,11 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth);
 
-// A whole number negated (or, onlyBelowZero, its absolute value); the one whose
-// negative does not fit a whole number becomes a decimal.
-QVariant negated(const QVariant &v, bool onlyBelowZero)
+// A whole number negated; the one whose negative does not fit a whole number
+// becomes a decimal.
+QVariant negated(qlonglong x)
 {
-    const qlonglong x = v.toLongLong();
-    if (onlyBelowZero && x >= 0)
-        return QVariant(x);
-    if (x == std::numeric_limits<qlonglong>::min())
-        return QVariant(-double(x));
-    return QVariant(-x);
+    return x == std::numeric_limits<qlonglong>::min() ? QVariant(-double(x)) : QVariant(-x);
 }
 
 // The text, date and number functions (nothing for the older ones worked out in eval).
@@ -834,7 +829,9 @@ std::optional<QVariant> callFunction(const FormulaPtr &n, const EvalContext &ctx
     if (f == u"Abs") {
         if (!isNumber(arg(0)))
             return QVariant();
-        return arg(0).typeId() == QMetaType::Double ? QVariant(std::fabs(arg(0).toDouble())) : negated(arg(0), true);
+        return arg(0).typeId() == QMetaType::Double ? QVariant(std::fabs(arg(0).toDouble()))
+               : arg(0).toLongLong() < 0                ? negated(arg(0).toLongLong())
+                                                        : QVariant(arg(0).toLongLong());
     }
     if (f == u"Remainder") {
         if (arg(1).toDouble() == 0)
@@ -873,7 +870,7 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
         const QVariant a = eval(n->args[0], ctx, depth);
         if (n->name == u"not")
             return !a.toBool();
-        return isNumber(a) && a.typeId() != QMetaType::Double ? negated(a, false) : QVariant(-a.toDouble());
+        return isNumber(a) && a.typeId() != QMetaType::Double ? negated(a.toLongLong()) : QVariant(-a.toDouble());
     }
     case FormulaNode::Binary: {
         const QString &op = n->name;
