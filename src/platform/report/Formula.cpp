@@ -902,7 +902,8 @@ QVariant eval(const FormulaPtr &n, const EvalContext &ctx, int depth)
         if (op == u"&" || (op == u"+" && !(isNumber(a) && isNumber(b)) && a.typeId() != QMetaType::QDate))
             return displayText(a) + displayText(b);
         if (a.typeId() == QMetaType::QDate && isNumber(b)) {
-            // As DateAdd: more days than any calendar holds give no date.
+            // A move of more days than any calendar holds gives no date, as
+            // DateAdd does past its own (smaller) limit.
             const qlonglong days = b.toLongLong();
             if (days < -100000000 || days > 100000000)
                 return QVariant();
