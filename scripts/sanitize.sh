@@ -14,6 +14,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PENNANT_SANITIZE_DIR:-$root/build-sanitize}"
 jobs="${PENNANT_SANITIZE_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# The cache's keys hold paths relative to the repository root, and the working
+# folder is not hashed into them, so a clone in another folder (CI's) finds
+# what this one's builds left. The size fits the normal and sanitizer builds.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 
 # What CI runs under the sanitizers: the platform layer (settings files, the
 # database layer, network, archives, processes, the form foundation). They
