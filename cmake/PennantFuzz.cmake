@@ -20,11 +20,25 @@
 #   [MAX_LEN <bytes>])     the longest input tried (default 4096)
 #
 # The target <name> writes bin/<name>; CTest runs it as the test <name> (label
-# fuzz) for PENNANT_FUZZ_SECONDS seconds. The corpus it finds grows in the
-# build folder. By hand, from the build folder:
+# fuzz) for PENNANT_FUZZ_SECONDS seconds (scaled to the machine's cores). The
+# corpus it finds grows in the build folder. By hand, from the build folder:
 #   ninja <name> && bin/<name> -max_total_time=600 <corpus folder> <seed folder>
 
-set(PENNANT_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz test runs")
+# A minute each on a machine of 8 cores or more, less on fewer cores (at least
+# 15 seconds), so that the fuzz tests take the same share of a test run's time
+# on a small machine as on a large one.
+include(ProcessorCount)
+ProcessorCount(_pennant_cores)
+if(_pennant_cores LESS 1)
+  set(_pennant_cores 8)
+endif()
+math(EXPR _pennant_fuzz_default "60 * ${_pennant_cores} / 8")
+if(_pennant_fuzz_default GREATER 60)
+  set(_pennant_fuzz_default 60)
+elseif(_pennant_fuzz_default LESS 15)
+  set(_pennant_fuzz_default 15)
+endif()
+set(PENNANT_FUZZ_SECONDS ${_pennant_fuzz_default} CACHE STRING "How long each fuzz test runs")
 
 function(pennant_fuzz_compiler out)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
