@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QMenu>
+#include <QDoubleSpinBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 

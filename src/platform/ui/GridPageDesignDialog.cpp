@@ -28,6 +28,7 @@ GridPageDesignDialog::GridPageDesignDialog(const GridPageDesign &design, QWidget
     setObjectName(QStringLiteral("GridPageDesignDialog"));
     setWindowTitle(QStringLiteral("Page Design"));
     auto *root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog, as large as its contents
 
     auto *texts = new QGroupBox(QStringLiteral("Titles"), this);
     auto *textLayout = new QFormLayout(texts);

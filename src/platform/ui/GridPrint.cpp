@@ -130,11 +130,11 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
             for (const PrintColumn &b : bands.last())
                 used += b.width;
         if (bands.isEmpty() || (!design.fitToPageWidth && used + c.width > page.width() + 0.5))
-            bands.append({});
+            bands.append(QList<PrintColumn>());
         bands.last().append(c);
     }
     if (bands.isEmpty())
-        bands.append({});
+        bands.append(QList<PrintColumn>());
     const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     int pages = 0;
