@@ -267,7 +267,7 @@ INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POST
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (7, 6, 'Statistics Configuration', 'CompID,CodeType', 'ActiveStats a', 'competitions/{competitionId}/statistics', 'competitions/{competitionId}/statistics', 'competitions/{competitionId}/statistics');
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (8, 6, 'Pools', 'CompID,GroupNo', 'CompGroups cg', 'competitions/{competitionId}/pools/{poolNumber}', 'competitions/{competitionId}/pools', 'competitions/{competitionId}/pools/{poolNumber}');
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (9, 6, 'Competitors', 'CompID,CompetitorID', 'Competitors cp', 'competitions/{competitionId}/teams/{competitorId}', 'competitions/{competitionId}/teams', 'competitions/{competitionId}/teams/{competitorId}');
-INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (10, 6, 'Competition Records', 'Comp_ID', 'Comp c', 'competitions/{competitionId}/records', 'competitions/{competitionId}/records', 'competitions/{competitionId}/records');
+INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (10, 6, 'Competition Records', 'cp.CompID,cp.CompetitorID', 'Competitors cp', 'competitions/{competitionId}/records', 'competitions/{competitionId}/records', 'competitions/{competitionId}/records');
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (11, 6, 'Matches', 'Match_ID,Comp_ID', 'Matches m', 'matches/{matchId}', 'competitions/{competitionId}/matches', 'matches/{matchId}');
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (12, 6, 'Match Officials', 'MatchID,UmpireID', 'MatchUmpires mu', 'matches/{matchId}/staff/{staffType}/persons/{personId}', 'leagues/{leagueId}/matchstaff', 'matches/{matchId}/staff/{staffType}/persons/{personId}');
 INSERT INTO KBIDWAREAS (AREAID, SPORTID, NAME, KEYFIELDS, PYCTABLE, PUTSTR, POSTSTR, DELETESTR) VALUES (13, 6, 'Team Staff', 'MatchID', 'GameOfficials go', 'matches/{matchId}/teamstaff', 'leagues/{leagueId}/teamstaff', 'matches/{matchId}/teamstaff');
@@ -314,7 +314,12 @@ INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (8, 6, 3, 'competitionId', '(Select KBIDWHID from KBIDWHLookup where AreaID=6 and ID1=cg.CompID) as CompetitionId');
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (9, 6, 1, 'poolNumber', 'cp.GroupNo');
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (9, 6, 2, 'seed', 'cp.SeedNo');
-INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 1, 'externalId', 'c.Comp_ID');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 1, 'competitionId', '(Select KBIDWHID from KBIDWHLookup where AreaID=6 and ID1=cp.CompID) as CompetitionId');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 2, 'competitorId', '(Select KBIDWHID from KBIDWHLookup where AreaID=4 and ID1=cp.CompetitorID) as CompetitorId');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 3, 'teamId', '(Select KBIDWHID from KBIDWHLookup where AreaID=4 and ID1=cp.CompetitorID) as TeamId');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 4, 'competitorType', '''TEAM'' as CompetitorType');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 5, 'poolNumber', 'cp.GroupNo');
+INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (10, 6, 6, 'seed', 'cp.SeedNo');
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (11, 6, 1, 'externalId', 'm.Match_ID');
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (11, 6, 2, 'matchNumber', 'm.Match_Number');
 INSERT INTO KBIDWFIELDS (AREAID, SPORTID, FIELDORDER, KBIFIELDNAME, PYCFIELDNAME) VALUES (11, 6, 3, 'roundNumber', 'm.RoundNo');

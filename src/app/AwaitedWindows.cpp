@@ -19,6 +19,7 @@
 #include "mail/forms/GroupEmailForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
+#include "members/MemberWaitWindow.h"
 #include "members/forms/ClearanceForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/TeamsForm.h"
@@ -151,6 +152,19 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
                        [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("SetMemberWindowCommand"),
+                       [](MemberWindowCommand c) { return SetMemberWindowCommand(std::move(c)); });
+        p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
+                       [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
+        p << swapProbe(QStringLiteral("SetTeamFormCommand"), [](organisation::TeamFormCommand c) {
+            return organisation::SetTeamFormCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetMatchImportFileCommand"), [](results::PickerMatchCommand c) {
+            return results::SetMatchImportFileCommand(std::move(c));
+        });
+        p << swapProbe(QStringLiteral("SetMatchExportFileCommand"), [](results::PickerMatchCommand c) {
+            return results::SetMatchExportFileCommand(std::move(c));
+        });
         p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
             return members::SetClearanceMessageWindow(std::move(w));
         });

@@ -4,6 +4,8 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/ShellHelpers.h"
+#include "core/Terminology.h"
 #include "import/GameDefinitionWriter.h"
 #include "import/forms/GameImporterForm.h"
 #include "import/forms/ImportForm.h"
@@ -39,25 +41,33 @@ void InstallImportWindows()
                                            QApplication::activeWindow());
         form.exec();
     });
-    // The match picker's two files of the focused match.
-    const auto made = [](bool ok, const QString &fileNameOrError, const char *context) {
-        if (ok)
-            ui::dialogs().message(QStringLiteral("The file %1 has been created.").arg(fileNameOrError));
-        else
+    // The match picker's two files of the focused match: once written, the
+    // user may open the file with its associated program.
+    const auto made = [](bool ok, const QString &fileNameOrError, const QString &createdAt, const char *context) {
+        if (!ok) {
             ShowErrorMessage(fileNameOrError, QString::fromUtf8(context));
+            return false;
+        }
+        // The words are the customer's; the path stays as it is.
+        if (ui::dialogs().confirm(ApplyTerminology(createdAt).arg(fileNameOrError)))
+            ShellOpenDocument(fileNameOrError);
         return false;
     };
     results::SetMatchImportFileCommand([made](int matchId, QWidget *) {
         QString file;
         const bool ok = gameimport::ExportMatchImportFile(MaindataModule().MainFIBDatabase, matchId, file,
                                                           Globals().ImportFolder, Globals().ExportFolder);
-        return made(ok, file, "making import file");
+        return made(ok, file,
+                    QStringLiteral("Match import file has been created at %1. Would you like to open the file now?"),
+                    "making import file");
     });
     results::SetMatchExportFileCommand([made](int matchId, QWidget *) {
         QString file;
         const bool ok = gameimport::ExportMatchDetailsFile(MaindataModule().MainFIBDatabase, matchId, file, false,
                                                            QString(), Globals().ExportFolder, Globals().ExportFolder);
-        return made(ok, file, "making export file");
+        return made(ok, file,
+                    QStringLiteral("Match export file has been created at %1. Would you like to open the file now?"),
+                    "making export file");
     });
 }
 

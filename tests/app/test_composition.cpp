@@ -27,6 +27,7 @@
 #include "fixtures/forms/GroundsForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
 #include "members/forms/MemberForm.h"
+#include "results/forms/PickMatchForm.h"
 #include "shell/forms/FormHooks.h"
 #include "shell/forms/WizardStartup.h"
 
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -235,12 +237,13 @@ TEST_F(Composition, EveryCommandAndWindowHookIsInstalledOrAwaited)
     EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QLatin1Char('\n')).toStdString();
 
     // Every hook setter in the sources is walked: "Set...Window",
-    // "...WindowHooks()" and "Set...Picker" declared in a header, and every
-    // window opened by name through ShowCompetitionWindow.
+    // "Set...WindowFactory", "Set...Command", "...WindowHooks()" and
+    // "Set...Picker" declared in a header, and every window opened by name
+    // through ShowCompetitionWindow.
     QStringList probed;
     for (const THookProbe &probe : InstallableHooks())
         probed << probe.name;
-    const QRegularExpression setter(QStringLiteral(R"(\b(Set\w*Window|\w*WindowHooks|Set\w*Picker)\s*\()"));
+    const QRegularExpression setter(QStringLiteral(R"(\b(Set\w*Window|Set\w*WindowFactory|Set\w*Command|\w*WindowHooks|Set\w*Picker)\s*\()"));
     const QRegularExpression byName(
         QStringLiteral(R"re(ShowCompetitionWindow\(\s*(?:QString::from\w+|QStringLiteral)\(\s*(?:competitions::)?(windows::\w+|"[^"]+")\s*\))re"));
     QStringList missing;
@@ -496,6 +499,77 @@ TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
     EXPECT_EQ(memberShown, 961);
     EXPECT_TRUE(opened->fits);
     venue.close();
+}
+
+TEST_F(Composition, MemberDetailsRunsTheMainWindowsCommands)
+{
+    // The package button of Member Details opens the main window's package list.
+    build();
+    const std::optional<Opened> opened = openThrough(
+        [] { RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages")); });
+    ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(opened->className, QStringLiteral("pennant::TEditMemberTypeForm"));
+    EXPECT_TRUE(opened->fits);
+    for (const auto &q : dialogs.asked())
+        EXPECT_FALSE(q.text.contains(QLatin1String("not available yet"))) << q.text.toStdString();
+}
+
+TEST_F(Composition, TheMatchPickersFilesAreOfferedToOpenOnceWritten)
+{
+    build();
+    QTemporaryDir folder;
+    Globals().ImportFolder = folder.filePath(QStringLiteral("import"));
+    Globals().ExportFolder = folder.filePath(QStringLiteral("export"));
+    QDir().mkpath(Globals().ImportFolder);
+    QDir().mkpath(Globals().ExportFolder);
+    exec("insert into Comp (Comp_ID, Name, Ladder_Name, Sport_ID, CompStyle, CompetitorType, Num_Rounds, HasResults, "
+         "AutoRebuild, Last_Round_Played, Finals_Drawn_Up, RecStatus, Result_Type_Number) "
+         "values (7101, 'Autumn League', 'Autumn League', 1, 1, 1, 2, 'T', 'F', 0, 'F', 1, 2)");
+    exec("insert into CompGroups (CompID, GroupNo, NumRounds, LastRoundPlayed) values (7101, -1, 2, 0)");
+    for (const char *team : {"insert into Teams (Team_ID, Name, Ladder_Name) values (7111, 'Hawks', 'Hawks')",
+                             "insert into Teams (Team_ID, Name, Ladder_Name) values (7112, 'Rays', 'Rays')",
+                             "insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, RecStatus) "
+                             "values (7101, 7111, -1, 1, 1)",
+                             "insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, RecStatus) "
+                             "values (7101, 7112, -1, 2, 1)"})
+        exec(QString::fromUtf8(team));
+    exec("insert into Matches (Match_ID, Comp_ID, GroupNo, RoundNo, Match_Number, Team_1, Team_2, Match_Date, "
+         "Match_Time, Played, Include_In_Stats, Include_Player_Stats, RecStatus) "
+         "values (71001, 7101, -1, 1, 1, 7111, 7112, '2024-04-13', '14:00', 'F', 'T', 'T', 1)");
+    QList<QUrl> opened;
+    const sys::UrlOpener before = sys::setUrlOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    results::TPickMatchForm picker(module.MainFIBDatabase);
+    picker.CompID = 7101;
+    picker.CompStyle = 1;
+    picker.FormShow();
+    ASSERT_TRUE(picker.matches().locate(QStringLiteral("MATCH_ID"), 71001));
+    picker.ClickRow(picker.matches().recNo() - 1);
+    const struct Case {
+        const char *kind;
+        void (results::TPickMatchForm::*command)();
+        bool open;
+    } cases[] = {{"import", &results::TPickMatchForm::MakeaMatchImportFile1Click, true},
+                 {"export", &results::TPickMatchForm::MakeaMatchExportFile1Click, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        dialogs.clear();
+        opened.clear();
+        dialogs.answer(c.open ? ui::Button::Yes : ui::Button::No, QStringLiteral("file has been created at"));
+        (picker.*c.command)();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString text = dialogs.asked().first().text;
+        const QString head = QStringLiteral("Match %1 file has been created at ").arg(QString::fromUtf8(c.kind));
+        const QString tail = QStringLiteral(". Would you like to open the file now?");
+        ASSERT_TRUE(text.startsWith(head) && text.endsWith(tail)) << text.toStdString();
+        const QString path = text.mid(head.size(), text.size() - head.size() - tail.size());
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_EQ(opened, c.open ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    sys::setUrlOpener(before);
 }
 
 TEST_F(Composition, InsertTeamsFromTheTeamListEntersTheTeam)

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace pennant;
@@ -149,6 +150,28 @@ TEST_F(ResultTemplateFormsTest, NewTemplateAndNewTypeTakeCounterKeys)
     EXPECT_EQ(opened, 30);
     EXPECT_EQ(rows("select Name from ResultTypes where Result_Type_ID=30"), QStringList{"Result Field 30"});
     EXPECT_EQ(form->UnusedTypes.recordCount(), 3);  // not reread after Cancel
+}
+
+TEST_F(ResultTemplateFormsTest, EachEditButtonOpensTheTypeOfTheRowOverWhichItStands)
+{
+    auto form = open(10);
+    QList<int> edited;
+    form->editResultType = [&](int id) {
+        edited << id;
+        return true;
+    };
+    // Over the template grid: the type of its selected row; over the unused grid: the selected unused type.
+    form->TemplateGrid->setCurrentIndex(form->TemplateGrid->model()->index(0, 0));
+    form->btnEditTemplateType->click();
+    pickUnused(*form, "Draw");
+    form->btnSmallEdit->click();
+    EXPECT_EQ(edited, (QList<int>{1, 3}));
+    // Without the edit right nothing is opened.
+    QString noEdit(50, QLatin1Char('T'));
+    noEdit[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(noEdit);
+    form->btnEditTemplateType->click();
+    EXPECT_EQ(edited.size(), 2);
 }
 
 TEST_F(ResultTemplateFormsTest, ResultTypeDialogWritesOnOkWithEmptyScoresNull)

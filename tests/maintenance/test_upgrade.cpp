@@ -508,6 +508,19 @@ QString toolPath()
         .filePath(QStringLiteral("bin/pennant_mktemplate"));
 }
 
+// The shipped list beside the program as the build installs it: the list
+// and the scripts its lines name.
+bool installShippedList(const QString &programFolder)
+{
+    const QDir schema(QDir(sourceDir()).filePath(QStringLiteral("schema")));
+    QStringList files = schema.entryList({QStringLiteral("*.sql")}, QDir::Files);
+    files << QStringLiteral("primerlistIB.cfg");
+    for (const QString &file : files)
+        if (!QFile::copy(schema.filePath(file), QDir(programFolder).filePath(file)))
+            return false;
+    return true;
+}
+
 int lastListNumber()
 {
     QFile f(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")));
@@ -753,8 +766,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
 // row keeps what it had.
 TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
 {
-    ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")),
-                            program.filePath(QStringLiteral("primerlistIB.cfg"))));
+    ASSERT_TRUE(installShippedList(program.path()));
     (void)ExecSQL(QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
     (void)ExecSQL(QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
     (void)ExecSQL(QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"), false);
@@ -792,8 +804,7 @@ TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
 // whose points were set by the user, and every competition, keep theirs.
 TEST_F(UpgradeTest, ShippedForfeitPointsAreMendedOnlyWhereUnchanged)
 {
-    ASSERT_TRUE(QFile::copy(QDir(sourceDir()).filePath(QStringLiteral("schema/primerlistIB.cfg")),
-                            program.filePath(QStringLiteral("primerlistIB.cfg"))));
+    ASSERT_TRUE(installShippedList(program.path()));
     // The template holds the mended pair already.
     EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=5")).toString(),
               QStringLiteral("4/0"));

@@ -16,15 +16,25 @@
 #include "members/forms/InwardClearanceForm.h"
 #include "members/forms/OutwardClearanceForm.h"
 #include "members/forms/SelectMethodForm.h"
+#include "shell/forms/ExportGrid.h"
 #include "shell/forms/FormHooks.h"
 
 #include <platform/dialogs/Hooks.h>
 #include <platform/ui/DataGrid.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace pennant::testing {
 namespace {
@@ -178,6 +188,52 @@ TEST_F(ClearanceForms, InwardApprovalOfANewPersonCreatesTheMember)
     EXPECT_EQ(clubs(pid), "11:1");
 }
 
+TEST_F(ClearanceForms, InwardSurnameTypedFindsTheMemberASecondLater)
+{
+    for (const auto &[id, surname] : {std::pair{101, "Adams"}, std::pair{102, "Citrine"}, std::pair{103, "Young"}}) {
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'Sam', 1)", {id, surname});
+        exec("insert into PLAYERDETAILS (PLAYER_ID) values (?)", {id});
+        exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, 11, 1)", {id});
+    }
+    addClearance(1, ctInward, 0, 100, {}, 11, 50);
+    const auto current = [](TInwardClearanceForm &f) { return f.memberList().value("SURNAME").toString(); };
+    TInwardClearanceForm form(conn());
+    form.Prepare(7);
+    auto *surname = qobject_cast<QLineEdit *>(form.fieldEditor("SURNAME"));
+    ASSERT_NE(surname, nullptr);
+    ASSERT_EQ(current(form), "Adams");
+    // Typing starts the one-second timer; the list moves when it runs out, not before.
+    QTest::keyClicks(surname, "ci");
+    EXPECT_TRUE(form.SurnameTimer->isActive());
+    EXPECT_EQ(form.SurnameTimer->interval(), 1000);
+    EXPECT_EQ(current(form), "Adams");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.SurnameTimer->isActive(); }, 5000));
+    EXPECT_EQ(current(form), "Citizen") << "the first surname beginning with the text, case ignored";
+    QTest::keyClicks(surname, "tr");
+    form.SurnameTimerTick();
+    EXPECT_EQ(current(form), "Citrine");
+    // Text nobody's surname begins with leaves the list where it is.
+    QTest::keyClicks(surname, "xx");
+    form.SurnameTimerTick();
+    EXPECT_EQ(current(form), "Citrine");
+    // A member taken from the list copies the surname without a search.
+    ASSERT_TRUE(form.memberList().locate("SURNAME", "Young"));
+    EXPECT_TRUE(form.SelectMember());
+    EXPECT_EQ(surname->text(), "Young");
+    EXPECT_FALSE(form.SurnameTimer->isActive());
+
+    // An existing clearance has no member list to search.
+    TInwardClearanceForm existing(conn());
+    existing.Prepare(1);
+    auto *existingSurname = qobject_cast<QLineEdit *>(existing.fieldEditor("SURNAME"));
+    ASSERT_NE(existingSurname, nullptr);
+    existingSurname->clear();
+    QTest::keyClicks(existingSurname, "Ad");
+    const int before = existing.memberList().isOpen() ? existing.memberList().recNo() : -1;
+    existing.SurnameTimerTick();
+    EXPECT_EQ(existing.memberList().isOpen() ? existing.memberList().recNo() : -1, before);
+}
+
 TEST_F(ClearanceForms, OutwardRefusalWritesOnlyContactDetailsAndApprovalNeedsAMember)
 {
     addClearance(1, ctOutward, 0, 100, 10, {}, 50);
@@ -274,6 +330,51 @@ TEST_F(ClearanceForms, ListButtonsFollowTheModeAndPendingClearancesAreNotArchive
     list.ArchiveClick();
     EXPECT_TRUE(asked("You may not archive a clearance until it has been finalised."));
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
+}
+
+TEST_F(ClearanceForms, TheArchiveGridExportsToFilesAndTheClipboard)
+{
+    addClearance(1, ctInternal, 1, 100, 10, 11);
+    addClearance(2, ctInternal, 2, 100, 11, 10);
+    exec("update CLEARANC set RECSTATUS = 0, SURNAME = 'Archer' where ID = 2");
+    QTemporaryDir folder;
+    Globals().ExportFolder = folder.path();
+    TEditClearanceForm list(conn());
+    list.CheckBoxArchive->setChecked(true);
+    ASSERT_FALSE(list.ArchiveGrid->isHidden());
+    ASSERT_EQ(list.archive().recordCount(), 1);
+    QMenu *exports = nullptr;
+    for (QAction *a : list.ArchiveMenu->actions())
+        if (a->menu() && a->text() == "Export")
+            exports = a->menu();
+    ASSERT_NE(exports, nullptr);
+    QStringList captions;
+    for (QAction *a : exports->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Excel Format", "HTML Web Page", "CSV File", "Clipboard"}));
+    const auto trigger = [&](const char *caption) {
+        for (QAction *a : exports->actions())
+            if (a->text() == QLatin1String(caption))
+                a->trigger();
+    };
+    // A file: proposed under the archive's name in the export folder; the archived rows only.
+    const QString file = folder.filePath("archive.txt");
+    dialogs.answerText(file);
+    dialogs.answer(ui::Button::No, "Would you like to open the file now?");
+    trigger("CSV File");
+    EXPECT_EQ(dialogs.pending(), 0) << errorTexts().toStdString();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().first().initial, folder.filePath(ExportGridFileName(3, "Archived Clearances")));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains("Archer"));
+    EXPECT_FALSE(text.contains("Citizen"));
+    // The clipboard: no question.
+    dialogs.clear();
+    trigger("Clipboard");
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Archer"));
 }
 
 TEST_F(ClearanceForms, AppealFromTheListCopiesTheRefusedClearance)

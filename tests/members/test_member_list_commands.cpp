@@ -402,6 +402,69 @@ TEST_F(MemberListCommands, FrozenColumnsStayInViewUntilUnfrozen)
     EXPECT_FALSE(frozen->isVisible());
 }
 
+TEST_F(MemberListCommands, GridEditTypesDatesIntoTheFrozenColumnsAsIntoTheOthers)
+{
+    auto form = open();
+    ui::TFetchingQueryModel &model = *form->model();
+    QHeaderView *h = form->grid()->horizontalHeader();
+    // "Date of Birth" first on screen and frozen, before Grid Edit is switched on.
+    const int dob = column(*form, "DATE_OF_BIRTH");
+    h->setSectionHidden(dob, false);
+    h->moveSection(h->visualIndex(dob), 0);
+    form->ColumnClicked(dob);
+    form->menuAction("Freeze columns to left")->trigger();
+    QTableView *frozen = form->frozenColumns()->view();
+    ASSERT_TRUE(frozen->isVisible());
+    ASSERT_FALSE(frozen->isColumnHidden(dob));
+    form->gridEditBox()->click();
+    ASSERT_TRUE(form->gridEditBox()->isChecked());
+    int row = -1;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.value(r, "PLAYER_ID").toInt() == 3)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = model.index(row, dob);
+    EXPECT_NE(frozen->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    const struct Typed {
+        const char *text;
+        QDate stored;   // what the row holds afterwards
+        bool refused;
+    } cases[] = {{"07/08/2010", QDate(2010, 8, 7), false},
+                 {"31/02/2010", QDate(2010, 8, 7), true},
+                 {"1/2/2003", QDate(2003, 2, 1), false}};
+    for (const Typed &t : cases) {
+        SCOPED_TRACE(t.text);
+        dialogs.clear();
+        frozen->setCurrentIndex(cell);
+        if (!frozen->indexWidget(cell))
+            frozen->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(frozen->indexWidget(cell));
+        ASSERT_NE(editor, nullptr) << "the frozen cell opens its own editor";
+        EXPECT_EQ(editor->placeholderText(), "dd/mm/yyyy");
+        editor->setText(QString::fromLatin1(t.text));
+        emit frozen->itemDelegateForIndex(cell)->commitData(editor);
+        EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), t.stored);
+        EXPECT_EQ(dialogs.asked().size(), t.refused ? 1 : 0) << errorTexts().toStdString();
+        if (t.refused) {
+            EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+                "An error has occurred during update of member data. The message is '31/02/2010'"));
+        }
+    }
+    // The grid does not see the frozen view's editor as its own; switching
+    // Grid Edit off saves what is still typed there.
+    frozen->setCurrentIndex(cell);
+    if (!frozen->indexWidget(cell))
+        frozen->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(frozen->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("09/09/2009");
+    form->gridEditBox()->click();
+    EXPECT_FALSE(form->gridEditBox()->isChecked());
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 3").toDate(), QDate(2009, 9, 9));
+    EXPECT_EQ(frozen->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
 TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)
 {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "platform/capture/WebCamera.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
+#include "platform/ui/GridPageDesignDialog.h"
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
@@ -28,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QMenu>
+#include <QDoubleSpinBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -744,4 +748,62 @@ TEST_F(ClubForms, TheClubListIsPrintedExportedAndItsTeamLevelExpandedOrCollapsed
     list.ExpandAll(true);
     EXPECT_FALSE(list.teamsGrid()->isHidden());
     Globals().ExportFolder.clear();
+}
+
+TEST_F(ClubForms, PrintDesignShapesThePagesThatPrintAndPreviewShow)
+{
+    exec("insert into Clubs (Club_ID, Name, Abbreviation, RecStatus) values (80, 'Alpha', 'ALP', 1)");
+    TEditClubForm::PageDesign() = ui::GridPageDesign{};
+    TEditClubForm list(conn());
+    list.SetUpClubList(QStringLiteral("Clubs"));
+    QAction *design = nullptr, *preview = nullptr;
+    for (QAction *a : list.popupMenu()->actions()) {
+        if (a->text() == "Print Design")
+            design = a;
+        if (a->text() == "Print Preview")
+            preview = a;
+    }
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(preview, nullptr);
+
+    // Cancelled, nothing is kept; the list's caption is offered as its title.
+    QString offered;
+    pennant::organisation::test::onNextModal<ui::GridPageDesignDialog>([&](ui::GridPageDesignDialog &d) {
+        offered = d.TitleEdit->text();
+        d.TitleEdit->setText("never kept");
+        d.CancelButton->click();
+    });
+    design->trigger();
+    EXPECT_EQ(offered, list.windowTitle());
+    EXPECT_EQ(TEditClubForm::PageDesign(), ui::GridPageDesign{});
+
+    // Chosen and kept, also for the next club list.
+    pennant::organisation::test::onNextModal<ui::GridPageDesignDialog>([](ui::GridPageDesignDialog &d) {
+        d.TitleEdit->setText("Clubs 2025");
+        d.FooterEdit->setText("Metro Netball");
+        d.OrientationBox->setCurrentIndex(1);
+        d.LeftMargin->setValue(25);
+        d.OkButton->click();
+    });
+    design->trigger();
+    EXPECT_EQ(TEditClubForm::PageDesign().title, "Clubs 2025");
+    EXPECT_EQ(TEditClubForm::PageDesign().footerText, "Metro Netball");
+    EXPECT_EQ(TEditClubForm::PageDesign().orientation, QPageLayout::Landscape);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
+
+    // The preview shows the list on the design's pages.
+    QString previewTitle;
+    QPageLayout layout;
+    pennant::organisation::test::onNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog &d) {
+        previewTitle = d.windowTitle();
+        layout = d.printer()->pageLayout();
+        d.reject();
+    });
+    TEditClubForm next(conn());
+    next.SetUpClubList(QStringLiteral("Clubs"));
+    next.PrintClick(true);
+    EXPECT_EQ(previewTitle, "Clubs 2025");
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 25, 0.01);
+    TEditClubForm::PageDesign() = ui::GridPageDesign{};
 }

@@ -342,4 +342,47 @@ TEST_F(UploadImportCommands, TheReportEngineVersionAndTheOrderFormWithoutAViewer
     EXPECT_TRUE(lines.last().contains("https://")) << lines.last().toStdString();
 }
 
+TEST_F(UploadImportCommands, TheLicenceAgreementIsOpenedBesideTheProgramOrSaidToBeMissing)
+{
+    // The document is the owner's to supply: without it the command says so.
+    UserRights().Clear();
+    const QString path = QDir(settings::programFolder()).filePath(QStringLiteral("licence.pdf"));
+    QFile::remove(path);
+    QList<QUrl> opened;
+    bool viewer = true;
+    const sys::UrlOpener previous = sys::setUrlOpener([&](const QUrl &u) {
+        opened << u;
+        return viewer;
+    });
+    forget();
+    MainCommands().Run(QStringLiteral("LicenceAgreement1Click"));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs.asked().first().text,
+              "The licence file is not present, please contact Kestrelby support to obtain this document.");
+
+    // Supplied: opened with the desktop's viewer, or the missing viewer is said.
+    QFile licence(path);
+    ASSERT_TRUE(licence.open(QIODevice::WriteOnly));
+    licence.close();
+    for (const bool hasViewer : {true, false}) {
+        SCOPED_TRACE(hasViewer);
+        viewer = hasViewer;
+        opened.clear();
+        forget();
+        MainCommands().Run(QStringLiteral("LicenceAgreement1Click"));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.first(), QUrl::fromLocalFile(path));
+        if (hasViewer) {
+            EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_EQ(dialogs.asked().first().text, "You do not appear to have a viewer configured for this type of file.");
+        }
+    }
+    sys::setUrlOpener(previous);
+    licence.remove();
+}
+
 } // namespace

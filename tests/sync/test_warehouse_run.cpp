@@ -9,6 +9,7 @@
 #include "app/WarehouseSyncCommands.h"
 #include "core/UploaderSecrets.h"
 #include "ladders/StatsModule.h"
+#include "maintenance/SqlScript.h"
 #include "platform/settings/SettingsStore.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/WarehouseDownload.h"
@@ -223,6 +224,79 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
     EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=20 and ID1=6101").isNull()) << readFile(profile.LogFileName).right(1500).toStdString();
     EXPECT_EQ(readFile(exportFile("player6101.jpg")), "the user's own file");
     EXPECT_TRUE(requestsTo("PUT", "persons/0").isEmpty());
+}
+
+TEST_F(WarehouseRunTest, CompetitionRecordsCarryTheIdsTheyNeedAndAreSent)
+{
+    startPeer();
+    addProfile();
+    const qint64 competition = (qint64(1) << 53) + 71;
+    const qint64 hawks = (qint64(1) << 53) + 72;
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID) values (7701, 'Winter League', 6)");
+    exec("Insert into Teams(Team_ID, Name) values (7711, 'Hawks')");
+    exec("Insert into Teams(Team_ID, Name) values (7712, 'Rays')");
+    exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (7701, 7711, 1, 2)");
+    exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (7701, 7712, 1, 1)");
+    exec("Insert into KBIDWHLookup(AreaID, ID1, KBIDWHID) values (6, 7701, ?)", {competition});
+    exec("Insert into KBIDWHLookup(AreaID, ID1, KBIDWHID) values (4, 7711, ?)", {hawks});
+    // the Rays are not in the warehouse yet: their record waits
+    for (int team : {7711, 7712})
+        exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (10, 0, 7701, ?)", {team});
+
+    WarehouseSession session(conn(), profile);
+    session.SendAreaByParent(10, 0);
+    const QList<QJsonObject> posts =
+        requestsTo("POST", QStringLiteral("competitions/%1/records").arg(competition));
+    ASSERT_EQ(posts.size(), 1) << readFile(profile.LogFileName).right(2000).toStdString();
+    const QJsonDocument body = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8());
+    const QJsonObject record = body.isArray() ? body.array().at(0).toObject() : body.object();
+    EXPECT_EQ(body.isArray() ? body.array().size() : 1, 1);
+    EXPECT_EQ(record["competitionId"].toString(), QString::number(competition));
+    EXPECT_EQ(record["competitorId"].toString(), QString::number(hawks));
+    EXPECT_EQ(record["teamId"].toString(), QString::number(hawks));
+    EXPECT_EQ(record["competitorType"].toString(), "TEAM");
+    EXPECT_EQ(record["poolNumber"].toString(), "1");
+    EXPECT_EQ(record["seed"].toString(), "2");
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=10 and ID2=7711").isNull());
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=10 and ID2=7712").isNull());
+    EXPECT_TRUE(readFile(profile.LogFileName).contains("Invalid data"));
+}
+
+// A database made before the competition records had their map holds the
+// map first shipped; its upgrade line gives it the map new databases get,
+// once, and leaves a map its users changed.
+TEST_F(WarehouseRunTest, AnOlderDatabaseGetsTheCompetitionRecordMap)
+{
+    const auto area = [this] {
+        return value("Select KeyFields||' / '||PycTable from KBIDWAreas where AreaID=10 and SportID=6").toString();
+    };
+    const auto fields = [this] {
+        return value("Select list(KBIFieldName||'='||PYCFieldName, '; ') from "
+                     "(Select * from KBIDWFields where AreaID=10 and SportID=6 order by FieldOrder)")
+            .toString();
+    };
+    const QString newArea = area(), newFields = fields();
+    ASSERT_TRUE(newFields.contains("competitorId=")) << newFields.toStdString();
+    const QString script = QStringLiteral(PENNANT_PROGRAM_DIR "/65_warehouse_competition_records.sql");
+    const auto shipped = [this] {
+        exec("Update KBIDWAreas set KeyFields='Comp_ID', PycTable='Comp c' where AreaID=10 and SportID=6");
+        exec("Delete from KBIDWFields where AreaID=10 and SportID=6");
+        exec("Insert into KBIDWFields(AreaID, SportID, FieldOrder, KBIFieldName, PYCFieldName) "
+             "values (10, 6, 1, 'externalId', 'c.Comp_ID')");
+    };
+    shipped();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        maintenance::RunSQLScript(conn(), script, true);
+        EXPECT_EQ(area(), newArea);
+        EXPECT_EQ(fields(), newFields);
+    }
+    // A map someone changed stays theirs.
+    shipped();
+    exec("Update KBIDWFields set PYCFieldName='c.Abbreviation' where AreaID=10 and SportID=6");
+    maintenance::RunSQLScript(conn(), script, true);
+    EXPECT_EQ(area(), "Comp_ID / Comp c");
+    EXPECT_EQ(fields(), "externalId=c.Abbreviation");
 }
 
 TEST_F(WarehouseRunTest, ALeagueSynchronisedFromAnotherDatabaseRefusesTheRun)

@@ -77,11 +77,11 @@ TEditResultsTemplate::TEditResultsTemplate(db::Connection &conn, QWidget *parent
     top->addWidget(btnAddTemplate);
     layout->addLayout(top);
     auto *grids = new QGridLayout;
-    btnSmallEdit2 = new QPushButton(QStringLiteral("Edit"));
+    btnEditTemplateType = new QPushButton(QStringLiteral("Edit"));
     btnSmallEdit = new QPushButton(QStringLiteral("Edit"));
     btnNewType = new QPushButton(QStringLiteral("New"));
     grids->addWidget(new QLabel(QStringLiteral("Template Fields")), 0, 0);
-    grids->addWidget(btnSmallEdit2, 0, 1);
+    grids->addWidget(btnEditTemplateType, 0, 1);
     grids->addWidget(new QLabel(QStringLiteral("Unused Fields")), 0, 3);
     grids->addWidget(btnNewType, 0, 4);
     grids->addWidget(btnSmallEdit, 0, 5);
@@ -119,7 +119,7 @@ TEditResultsTemplate::TEditResultsTemplate(db::Connection &conn, QWidget *parent
     connect(btnRemove, &QPushButton::clicked, this, &TEditResultsTemplate::RemoveRowClick);
     connect(btnNewType, &QPushButton::clicked, this, &TEditResultsTemplate::NewTypeClick);
     connect(btnSmallEdit, &QPushButton::clicked, this, &TEditResultsTemplate::btnSmallEditClick);
-    connect(btnSmallEdit2, &QPushButton::clicked, this, &TEditResultsTemplate::btnSmallEdit2Click);
+    connect(btnEditTemplateType, &QPushButton::clicked, this, &TEditResultsTemplate::EditTemplateTypeClick);
     connect(SaveButton, &QPushButton::clicked, this, &TEditResultsTemplate::SaveButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TEditResultsTemplate::CancelButtonClick);
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowHelpTopic(this); });
@@ -272,7 +272,7 @@ void TEditResultsTemplate::btnSmallEditClick()
         UpdateGrid(TemplateID);
 }
 
-void TEditResultsTemplate::btnSmallEdit2Click()
+void TEditResultsTemplate::EditTemplateTypeClick()
 {
     syncCurrentRows();
     if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckEditRight))

@@ -44,7 +44,7 @@ public:
     void RemoveRowClick();     // Remove the selected template row
     void NewTypeClick();     // new result type
     void btnSmallEditClick();     // the selected unused type
-    void btnSmallEdit2Click();    // the type of the selected template row
+    void EditTemplateTypeClick(); // the type of the selected template row
     bool SaveButtonClick();       // OK
     void CancelButtonClick();
 
@@ -59,7 +59,7 @@ public:
     QStringList TemplateIds;   // the RESULT_ID of each entry of TemplateCombo
     QTableView *TemplateGrid = nullptr, *UnusedGrid = nullptr;
     QPushButton *btnAddTemplate = nullptr, *btnAdd = nullptr, *btnRemove = nullptr, *btnNewType = nullptr,
-                *btnSmallEdit = nullptr, *btnSmallEdit2 = nullptr, *SaveButton = nullptr, *CancelButton = nullptr,
+                *btnSmallEdit = nullptr, *btnEditTemplateType = nullptr, *SaveButton = nullptr, *CancelButton = nullptr,
                 *HelpButton = nullptr;
 
 protected:

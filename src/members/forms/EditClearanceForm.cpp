@@ -1,6 +1,7 @@
 #include "members/forms/EditClearanceForm.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
@@ -216,6 +217,16 @@ TEditClearanceForm::TEditClearanceForm(db::Connection &conn, QWidget *parent)
     ClearanceGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ClearanceGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { GridMenu->popup(ClearanceGrid->viewport()->mapToGlobal(p)); });
+    // The archive grid's pop-up: its exports.
+    ArchiveMenu = new QMenu(this);
+    QMenu *archiveExports = ArchiveMenu->addMenu(QStringLiteral("Export"));
+    const std::pair<const char *, int> archiveFormats[] = {
+        {"Excel Format", 1}, {"HTML Web Page", 2}, {"CSV File", 3}, {"Clipboard", 6}};
+    for (const auto &[caption, format] : archiveFormats)
+        archiveExports->addAction(QString::fromLatin1(caption), this, [this, f = format] { ExportArchiveClick(f); });
+    ArchiveGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ArchiveGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { ArchiveMenu->popup(ArchiveGrid->viewport()->mapToGlobal(p)); });
     for (QLabel *l : {LabelClubFilter, LabelLeagueFilter}) {
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(l, &QWidget::customContextMenuRequested, this, [clubMenu, leagueMenu, l](const QPoint &p) {
@@ -639,6 +650,16 @@ void TEditClearanceForm::ExportClick(int format)
         return;
     }
     ExportGrid(format, ClearanceGrid, ApplyTerminology(QStringLiteral("Clearances")));
+}
+
+void TEditClearanceForm::ExportArchiveClick(int format)
+{
+    RunCommand(QStringLiteral("exporting data"), [this, format] {
+        if (format == 6)
+            ExportGridToFile(6, ArchiveGrid, {}, false, false);
+        else
+            ExportGrid(format, ArchiveGrid, ApplyTerminology(QStringLiteral("Archived Clearances")));
+    });
 }
 
 void TEditClearanceForm::showEvent(QShowEvent *event)

@@ -51,6 +51,7 @@ public:
     ui::DataGrid *ClearanceGrid = nullptr, *ArchiveGrid = nullptr, *LogGrid = nullptr;
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
     QMenu *GridMenu = nullptr;
+    QMenu *ArchiveMenu = nullptr;  // the archive grid's pop-up
 
 public slots:
     void AddClick(int appealOf = 0);
@@ -66,6 +67,8 @@ public slots:
     // League filter: false none; true asks for the league.
     void LeagueFilterClick(bool on);
     void ExportClick(int format);
+    // The archive grid to a file (1 Excel, 2 HTML, 3 CSV) or 6 the clipboard.
+    void ExportArchiveClick(int format);
 
 protected:
     void showEvent(QShowEvent *event) override;

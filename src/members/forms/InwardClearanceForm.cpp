@@ -9,6 +9,8 @@
 #include <platform/ui/FieldBindings.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pennant::members {
@@ -28,6 +30,28 @@ TInwardClearanceForm::TInwardClearanceForm(db::Connection &conn, QWidget *parent
     registerDataSet(QStringLiteral("FIBClubQuery"), clubs_);
     registerDataSet(QStringLiteral("FIBToFromLeaguesQuery"), toFromLeagues_);
     registerDataSet(QStringLiteral("FIBToFromClubQuery"), toFromClubs_);
+    SurnameTimer = new QTimer(this);
+    SurnameTimer->setObjectName(QStringLiteral("SurnameTimer"));
+    SurnameTimer->setInterval(1000);
+    SurnameTimer->setSingleShot(true);
+    connect(SurnameTimer, &QTimer::timeout, this, &TInwardClearanceForm::SurnameTimerTick);
+}
+
+void TInwardClearanceForm::SurnameTimerTick()
+{
+    SurnameTimer->stop();
+    const auto *edit = qobject_cast<QLineEdit *>(fieldEditor(QStringLiteral("SURNAME")));
+    const QString text = edit ? edit->text() : QString();
+    if (text.isEmpty() || !isNew_) {
+        lastSurname_.clear();
+        return;
+    }
+    if (text == lastSurname_)
+        return;
+    if (appealOf_ == 0 && memberList().isOpen())
+        memberList().locate(QStringLiteral("SURNAME"), text,
+                            int(db::LocateOption::CaseInsensitive) | int(db::LocateOption::PartialKey));
+    lastSurname_ = text;
 }
 
 void TInwardClearanceForm::buildChooserExtras(QVBoxLayout *layout)
@@ -65,6 +89,14 @@ QString TInwardClearanceForm::otherLeagueName() const
 void TInwardClearanceForm::prepared()
 {
     loadTransferClubs(toFromClubs_);
+    // Typing a surname starts the search a second after the last key.
+    if (!surnameWatched_) {
+        if (auto *edit = qobject_cast<QLineEdit *>(fieldEditor(QStringLiteral("SURNAME")))) {
+            connect(edit, &QLineEdit::textEdited, SurnameTimer, qOverload<>(&QTimer::start));
+            surnameWatched_ = true;
+        }
+    }
+    lastSurname_.clear();
     const bool decided = !isNew_ && clearance_.value(QStringLiteral("CSTATUS")).toInt() != csPending;
     const bool appeal = isNew_ && appealOf_ != 0;
     if (QWidget *dest = fieldEditor(QStringLiteral("DESTINATION")))
@@ -98,6 +130,8 @@ void TInwardClearanceForm::memberActivated()
                                 "player left the league and is now returning?")
                : QStringLiteral("Would you like to select this record inactive player for an inward clearance? The "
                                 "player will be made record active when the clearance is processed.");
+    // No search runs while a member is taken.
+    SurnameTimer->stop();
     if (ui::dialogs().confirm(ApplyTerminology(question), active ? ui::Icon::Warning : ui::Icon::Question))
         SelectMember();
 }

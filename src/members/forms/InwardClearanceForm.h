@@ -7,6 +7,7 @@
 #include "members/forms/ClearanceForm.h"
 
 class QCheckBox;
+class QTimer;
 
 namespace pennant::members {
 
@@ -17,6 +18,13 @@ public:
     explicit TInwardClearanceForm(db::Connection &conn, QWidget *parent = nullptr);
 
     QCheckBox *CheckShowRecIn = nullptr;
+    // A second after the last key typed into "Surname" of a new clearance,
+    // the member list goes to the first member whose surname begins with the
+    // text (case ignored).
+    QTimer *SurnameTimer = nullptr;
+
+public slots:
+    void SurnameTimerTick();
 
 protected:
     void buildChooserExtras(QVBoxLayout *layout) override;
@@ -30,6 +38,8 @@ protected:
 
 private:
     db::DataSet clubs_, toFromLeagues_, toFromClubs_;
+    QString lastSurname_;  // the surname last looked for
+    bool surnameWatched_ = false;
 };
 
 } // namespace pennant::members

@@ -480,12 +480,14 @@ void TEditPlayerForm::GridEditClick(bool on)
         Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     } else {
-        // A value still being typed is saved before the grid stops editing.
-        if (QWidget *editor = Grid->indexWidget(Grid->currentIndex())) {
-            QAbstractItemDelegate *delegate = Grid->itemDelegateForIndex(Grid->currentIndex());
-            emit delegate->commitData(editor);
-            emit delegate->closeEditor(editor);
-        }
+        // A value still being typed (in the grid or in its frozen columns) is
+        // saved before the grid stops editing.
+        for (QTableView *view : {Grid, Frozen->view()})
+            if (QWidget *editor = view->indexWidget(view->currentIndex())) {
+                QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
+                emit delegate->commitData(editor);
+                emit delegate->closeEditor(editor);
+            }
         Model->stopEditing();
         for (int c = 0; c < Model->columnCount(); ++c)
             if (QAbstractItemDelegate *d = Grid->itemDelegateForColumn(c)) {
@@ -498,6 +500,8 @@ void TEditPlayerForm::GridEditClick(bool on)
         if (current > 0)
             selectMember(current);
     }
+    // The frozen columns are edited like the others (their dates too).
+    Frozen->refresh();
     showMemberBeingEdited();
 }
 

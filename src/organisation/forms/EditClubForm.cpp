@@ -19,14 +19,13 @@
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/GridLayout.h>
+#include <platform/ui/GridPageDesignDialog.h>
 
 #include <QApplication>
 #include <QShowEvent>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,9 +157,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
     }
     popup_->addAction(QStringLiteral("Print"), this, [this] { PrintClick(false); });
     popup_->addAction(QStringLiteral("Print Preview"), this, [this] { PrintClick(true); });
-    popup_->addAction(QStringLiteral("Print Design"), this, [] {
-        ui::dialogs().message(QStringLiteral("The club list's report designer is not available yet."));
-    });
+    popup_->addAction(QStringLiteral("Print Design"), this, &TEditClubForm::PrintDesignClick);
     popup_->addAction(QStringLiteral("Microsoft Word"), this, [this] { ExportClick(0); });
     popup_->addAction(QStringLiteral("Excel Format"), this, [this] { ExportClick(1); });
     popup_->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportClick(2); });
@@ -456,30 +453,38 @@ QString TEditClubForm::ListText() const
     return statforms::gridText(grid_, false);
 }
 
+ui::GridPageDesign &TEditClubForm::PageDesign()
+{
+    static ui::GridPageDesign design;
+    return design;
+}
+
+ui::GridPageDesign TEditClubForm::printedDesign() const
+{
+    // Until a title is given the list prints under its caption.
+    ui::GridPageDesign design = PageDesign();
+    if (design.title.isEmpty())
+        design.title = windowTitle();
+    return design;
+}
+
 void TEditClubForm::PrintClick(bool preview)
 {
     RunCommand(QString(), [this, preview] {
         if (preview) {
-            statforms::printPreview(this, grid_, windowTitle());
+            ui::printPreview(this, grid_, printedDesign());
             return;
         }
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        QString html = QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=2>")
-                           .arg(windowTitle().toHtmlEscaped());
-        const QStringList lines = ListText().split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) {
-            html += QStringLiteral("<tr>");
-            for (const QString &cell : lines[i].split(QLatin1Char('\t')))
-                html += (i == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>")).arg(cell.toHtmlEscaped());
-            html += QStringLiteral("</tr>");
-        }
-        QTextDocument doc;
-        doc.setHtml(html + QStringLiteral("</table>"));
-        doc.print(&printer);
+        ui::printWithDialog(this, grid_, printedDesign(), printer);
     });
+}
+
+void TEditClubForm::PrintDesignClick()
+{
+    ui::GridPageDesignDialog dialog(printedDesign(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        PageDesign() = dialog.design();
 }
 
 void TEditClubForm::ExpandAll(bool expand)

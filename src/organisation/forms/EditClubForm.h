@@ -7,6 +7,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/GridPrint.h>
 
 #include <functional>
 
@@ -62,8 +63,17 @@ public slots:
     void ClubChampionshipClick(const QString &mode);
     // Format 0 a word-processor document, 1 to 4 as ExportGrid.
     void ExportClick(int format);
-    // Prints the list (after the print dialog) or shows its print preview.
+    // Prints the list (after the print dialog) or shows its print preview,
+    // both on the pages of the list's page design.
     void PrintClick(bool preview);
+    // "Print Design": the page design of the printed list (title, header and
+    // footer, orientation, margins, fit to the page's width); OK keeps it for
+    // Print and Print Preview while the program runs.
+    void PrintDesignClick();
+    // The page design the list is printed with (kept while the program
+    // runs); without a title of its own the list prints under its caption.
+    static ui::GridPageDesign &PageDesign();
+    ui::GridPageDesign printedDesign() const;
     // Shows (Expand) or hides the team level of the clubs.
     void ExpandAll(bool expand);
     // The rows of the list as printed: captions first, tab-separated.

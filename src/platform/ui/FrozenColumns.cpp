@@ -3,11 +3,66 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
 
 namespace pennant::ui {
+
+namespace {
+
+// The overlay's cells are drawn and edited by the table's own delegate of
+// each cell (a date column's dd/mm/yyyy editor, a check box), whichever the
+// table holds at the moment. The overlay's views of the editors (events,
+// commit and close) stay with this delegate, so that the table never sees an
+// editor it did not open.
+class TableDelegate : public QStyledItemDelegate
+{
+public:
+    TableDelegate(QTableView *table, QObject *parent) : QStyledItemDelegate(parent), table_(table) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        of(index)->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return of(index)->sizeHint(option, index);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return of(index)->createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        of(index)->setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        of(index)->setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        of(index)->updateEditorGeometry(editor, option, index);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        return of(index)->editorEvent(event, model, option, index);
+    }
+
+private:
+    QAbstractItemDelegate *of(const QModelIndex &index) const
+    {
+        QAbstractItemDelegate *d = table_->itemDelegateForIndex(index);
+        return d ? d : table_->itemDelegate();
+    }
+    QTableView *table_;
+};
+
+} // namespace
 
 TFrozenColumns::TFrozenColumns(QTableView *table) : QObject(table), table_(table), frozen_(new QTableView(table))
 {
@@ -19,6 +74,7 @@ TFrozenColumns::TFrozenColumns(QTableView *table) : QObject(table), table_(table
     frozen_->setVerticalScrollMode(table->verticalScrollMode());
     frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setItemDelegate(new TableDelegate(table, frozen_));
     frozen_->hide();
     table->installEventFilter(this);
     table->viewport()->installEventFilter(this);

@@ -3,6 +3,8 @@
 // sideways: a second view over the same model and selection, laid over the
 // table's left edge, showing the table's first columns in the table's order
 // and widths. Rows scroll together; freezing 0 columns removes the overlay.
+// Its cells are drawn and edited by the table's delegates; when the table's
+// editing changes (its edit triggers), refresh() takes it over.
 //
 //     TFrozenColumns frozen(grid);
 //     frozen.freeze(3); // the first three columns on screen stay put
@@ -24,6 +26,8 @@ public:
     // Keeps the first Count visible columns (in the table's visual order) in view; 0 unfreezes.
     void freeze(int count);
     int count() const { return count_; }
+    // Follows the table again (its columns, widths and editing).
+    void refresh() { follow(); }
     // The overlay (hidden while nothing is frozen).
     QTableView *view() const { return frozen_; }
 

@@ -61,6 +61,13 @@ QList<double> fitColumnWidths(const QList<double> &natural, double available)
 
 int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
 {
+    GridPageDesign design;
+    design.title = title;
+    return printGrid(printer, grid, design);
+}
+
+int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
+{
     QAbstractItemModel *m = grid->model();
     QPainter painter;
     if (!painter.begin(&printer))
@@ -77,10 +84,16 @@ int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
     const QFontMetricsF plainMetrics(font, &printer), boldMetrics(bold, &printer);
     const double lineHeight = plainMetrics.height();
     const double pad = lineHeight * 0.3;
+    // The header and footer lines of every page, each in a line of its own.
+    const double headerHeight = design.headerText.isEmpty() ? 0 : lineHeight * 1.5;
+    const double footerHeight = design.footerText.isEmpty() ? 0 : lineHeight * 1.5;
+    const double bottom = page.height() - footerHeight;
 
     // The shown columns in the grid's order, each as wide as its widest
-    // value or caption; when together wider than the page, the wide ones
-    // share what is left and their values wrap.
+    // value or caption. Fitted to the page's width, the wide ones share what
+    // is left and their values wrap; otherwise the columns keep their widths
+    // and those that do not fit beside the others go on pages of their own
+    // (a column wider than the page takes the page's width).
     QList<PrintColumn> cols;
     const int rows = m ? [m] {
         while (m->canFetchMore({}))
@@ -105,89 +118,121 @@ int printGrid(QPrinter &printer, QTableView *grid, const QString &title)
             const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
             cols.append({c, 0, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
         }
-        const QList<double> widths = fitColumnWidths(natural, page.width());
+        const QList<double> widths = design.fitToPageWidth ? fitColumnWidths(natural, page.width()) : natural;
         for (int i = 0; i < cols.size(); ++i)
-            cols[i].width = widths[i];
+            cols[i].width = std::min(widths[i], page.width());
     }
-    double shown = 0;
-    for (const PrintColumn &c : cols)
-        shown += c.width;
+    // The columns of each run of pages.
+    QList<QList<PrintColumn>> bands;
+    for (const PrintColumn &c : cols) {
+        double used = 0;
+        if (!bands.isEmpty())
+            for (const PrintColumn &b : bands.last())
+                used += b.width;
+        if (bands.isEmpty() || (!design.fitToPageWidth && used + c.width > page.width() + 0.5))
+            bands.append(QList<PrintColumn>());
+        bands.last().append(c);
+    }
+    if (bands.isEmpty())
+        bands.append(QList<PrintColumn>());
     const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
-    // The height of a line of cells: its tallest wrapped value.
-    const auto heightOf = [&](const std::function<QString(int column)> &text, const QFontMetricsF &metrics) {
-        double height = lineHeight;
-        for (const PrintColumn &c : cols) {
-            const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1.0, c.width - 2 * pad), 1e6),
-                                                     int(Qt::AlignLeft) | wrap, text(c.column));
-            height = std::max(height, need.height());
-        }
-        return height + 2 * pad;
-    };
 
     int pages = 0;
-    int row = 0;
-    do {
-        if (pages > 0)
-            printer.newPage();
-        ++pages;
-        double y = 0;
-        painter.setFont(head);
-        const double titleHeight = QFontMetricsF(head, &printer).height() * 1.6;
-        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-        painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("Page %1").arg(pages));
-        y += titleHeight;
-        // Captions.
-        painter.setFont(bold);
-        const double captionHeight =
-            heightOf([m](int c) { return m->headerData(c, Qt::Horizontal).toString(); }, boldMetrics);
-        double x = 0;
-        painter.fillRect(QRectF(0, y, std::min(page.width(), shown), captionHeight), QColor(225, 225, 225));
-        for (const PrintColumn &c : cols) {
-            const QRectF cell(x + pad, y + pad, c.width - 2 * pad, captionHeight - 2 * pad);
-            painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrap,
-                             m->headerData(c.column, Qt::Horizontal).toString());
-            x += c.width;
-        }
-        y += captionHeight;
-        painter.drawLine(QPointF(0, y), QPointF(x, y));
-        painter.setFont(font);
-        // As many rows as the page holds (at least one, so every page moves on).
-        int onPage = 0;
-        while (row < rows) {
-            const double rowHeight = heightOf([m, row](int c) {
-                const QModelIndex idx = m->index(row, c);
-                return idx.data(Qt::CheckStateRole).isValid() ? QString() : idx.data().toString();
-            }, plainMetrics);
-            if (onPage > 0 && y + rowHeight > page.height())
-                break;
-            x = 0;
-            for (const PrintColumn &c : cols) {
-                const QModelIndex idx = m->index(row, c.column);
-                const QVariant check = idx.data(Qt::CheckStateRole);
-                const QRectF cell(x + pad, y + pad, c.width - 2 * pad, rowHeight - 2 * pad);
-                if (check.isValid()) {
-                    const double box = lineHeight * 0.8;
-                    const QRectF r(cell.center().x() - box / 2, cell.center().y() - box / 2, box, box);
-                    painter.drawRect(r);
-                    if (check.toInt() == Qt::Checked) {
-                        const QPointF pts[3] = {{r.left() + box * 0.2, r.top() + box * 0.55},
-                                                {r.left() + box * 0.42, r.bottom() - box * 0.2},
-                                                {r.right() - box * 0.15, r.top() + box * 0.2}};
-                        painter.drawPolyline(pts, 3);
-                    }
-                } else {
-                    painter.drawText(cell, int(Qt::AlignTop | c.align) | wrap, idx.data().toString());
-                }
+    for (const QList<PrintColumn> &band : bands) {
+        double shown = 0;
+        for (const PrintColumn &c : band)
+            shown += c.width;
+        // The height of a line of cells: its tallest wrapped value.
+        const auto heightOf = [&](const std::function<QString(int column)> &text, const QFontMetricsF &metrics) {
+            double height = lineHeight;
+            for (const PrintColumn &c : band) {
+                const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1.0, c.width - 2 * pad), 1e6),
+                                                         int(Qt::AlignLeft) | wrap, text(c.column));
+                height = std::max(height, need.height());
+            }
+            return height + 2 * pad;
+        };
+        int row = 0;
+        do {
+            if (pages > 0)
+                printer.newPage();
+            ++pages;
+            double y = 0;
+            if (headerHeight > 0) {
+                painter.setFont(font);
+                painter.drawText(QRectF(0, y, page.width(), headerHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 design.headerText);
+                y += headerHeight;
+            }
+            if (footerHeight > 0) {
+                painter.setFont(font);
+                painter.drawText(QRectF(0, bottom, page.width(), footerHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 design.footerText);
+            }
+            painter.setFont(head);
+            const double titleHeight = QFontMetricsF(head, &printer).height() * 1.6;
+            painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, design.title);
+            painter.drawText(QRectF(0, y, page.width(), titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                             QStringLiteral("Page %1").arg(pages));
+            y += titleHeight;
+            // Captions.
+            painter.setFont(bold);
+            const double captionHeight =
+                heightOf([m](int c) { return m->headerData(c, Qt::Horizontal).toString(); }, boldMetrics);
+            double x = 0;
+            painter.fillRect(QRectF(0, y, std::min(page.width(), shown), captionHeight), QColor(225, 225, 225));
+            for (const PrintColumn &c : band) {
+                const QRectF cell(x + pad, y + pad, c.width - 2 * pad, captionHeight - 2 * pad);
+                painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrap,
+                                 m->headerData(c.column, Qt::Horizontal).toString());
                 x += c.width;
             }
-            y += rowHeight;
-            ++row;
-            ++onPage;
-        }
-    } while (row < rows);
+            y += captionHeight;
+            painter.drawLine(QPointF(0, y), QPointF(x, y));
+            painter.setFont(font);
+            // As many rows as the page holds (at least one, so every page moves on).
+            int onPage = 0;
+            while (row < rows) {
+                const double rowHeight = heightOf([m, row](int c) {
+                    const QModelIndex idx = m->index(row, c);
+                    return idx.data(Qt::CheckStateRole).isValid() ? QString() : idx.data().toString();
+                }, plainMetrics);
+                if (onPage > 0 && y + rowHeight > bottom)
+                    break;
+                x = 0;
+                for (const PrintColumn &c : band) {
+                    const QModelIndex idx = m->index(row, c.column);
+                    const QVariant check = idx.data(Qt::CheckStateRole);
+                    const QRectF cell(x + pad, y + pad, c.width - 2 * pad, rowHeight - 2 * pad);
+                    if (check.isValid()) {
+                        const double box = lineHeight * 0.8;
+                        const QRectF r(cell.center().x() - box / 2, cell.center().y() - box / 2, box, box);
+                        painter.drawRect(r);
+                        if (check.toInt() == Qt::Checked) {
+                            const QPointF pts[3] = {{r.left() + box * 0.2, r.top() + box * 0.55},
+                                                    {r.left() + box * 0.42, r.bottom() - box * 0.2},
+                                                    {r.right() - box * 0.15, r.top() + box * 0.2}};
+                            painter.drawPolyline(pts, 3);
+                        }
+                    } else {
+                        painter.drawText(cell, int(Qt::AlignTop | c.align) | wrap, idx.data().toString());
+                    }
+                    x += c.width;
+                }
+                y += rowHeight;
+                ++row;
+                ++onPage;
+            }
+        } while (row < rows);
+    }
     painter.end();
     return pages;
+}
+
+void applyPageDesign(QPrinter &printer, const GridPageDesign &design)
+{
+    printer.setPageOrientation(design.orientation);
+    printer.setPageMargins(design.margins, QPageLayout::Millimeter);
 }
 
 void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer)
@@ -198,6 +243,28 @@ void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrin
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [grid, title](QPrinter *p) { printGrid(*p, grid, title); });
     preview.exec();
+}
+
+void printPreview(QWidget *parent, QTableView *grid, const GridPageDesign &design, QPrinter *printer)
+{
+    QPrinter own;
+    QPrinter *used = printer ? printer : &own;
+    applyPageDesign(*used, design);
+    QPrintPreviewDialog preview(used, parent);
+    preview.setWindowTitle(design.title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [grid, design](QPrinter *p) { printGrid(*p, grid, design); });
+    preview.exec();
+}
+
+bool printWithDialog(QWidget *parent, QTableView *grid, const GridPageDesign &design, QPrinter &printer)
+{
+    applyPageDesign(printer, design);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printGrid(printer, grid, design);
+    return true;
 }
 
 bool printWithDialog(QWidget *parent, QTableView *grid, const QString &title, QPrinter &printer)

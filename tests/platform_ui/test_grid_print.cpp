@@ -1,0 +1,145 @@
+// The grid printer's page design: the dialog that edits it, and what Print
+// and Preview take from it (orientation and margins on the printer, header
+// and footer lines, columns fitted to the page or on pages of their own).
+
+#include "platform/ui/GridPageDesignDialog.h"
+#include "platform/ui/GridPrint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pennant::ui;
+
+namespace {
+
+// A grid of Rows rows and Columns columns whose values are Width characters long.
+struct Grid
+{
+    Grid(int rows, int columns, int width) : model(rows, columns)
+    {
+        for (int c = 0; c < columns; ++c) {
+            model.setHeaderData(c, Qt::Horizontal, QStringLiteral("Column %1").arg(c + 1));
+            for (int r = 0; r < rows; ++r)
+                model.setData(model.index(r, c), QString(width, QLatin1Char('a' + (r + c) % 26)));
+        }
+        view.setModel(&model);
+    }
+    QStandardItemModel model;
+    QTableView view;
+};
+
+int pagesOf(Grid &grid, const GridPageDesign &design)
+{
+    static QTemporaryDir dir;
+    static int file = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("grid%1.pdf").arg(++file)));
+    applyPageDesign(printer, design);
+    return printGrid(printer, &grid.view, design);
+}
+
+TEST(GridPageDesign, TheDialogEditsTheDesignAndCancelKeepsIt)
+{
+    GridPageDesign design;
+    design.title = QStringLiteral("Club Administration");
+    {
+        GridPageDesignDialog dialog(design);
+        EXPECT_EQ(dialog.windowTitle(), "Page Design");
+        EXPECT_EQ(dialog.TitleEdit->text(), "Club Administration");
+        EXPECT_EQ(dialog.OrientationBox->currentText(), "Portrait");
+        EXPECT_DOUBLE_EQ(dialog.LeftMargin->value(), 12.7);
+        EXPECT_TRUE(dialog.FitToWidth->isChecked());
+        EXPECT_EQ(dialog.design(), design) << "shown as it is, nothing changed";
+    }
+    GridPageDesignDialog dialog(design);
+    dialog.TitleEdit->setText(QStringLiteral("Clubs of the Association"));
+    dialog.HeaderEdit->setText(QStringLiteral("Metro Netball"));
+    dialog.FooterEdit->setText(QStringLiteral("Printed for the annual meeting"));
+    dialog.OrientationBox->setCurrentIndex(1);
+    dialog.LeftMargin->setValue(20);
+    dialog.TopMargin->setValue(15.5);
+    dialog.RightMargin->setValue(99);  // above the largest margin offered
+    dialog.BottomMargin->setValue(0);
+    dialog.FitToWidth->setChecked(false);
+    dialog.OkButton->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const GridPageDesign chosen = dialog.design();
+    EXPECT_EQ(chosen.title, "Clubs of the Association");
+    EXPECT_EQ(chosen.headerText, "Metro Netball");
+    EXPECT_EQ(chosen.footerText, "Printed for the annual meeting");
+    EXPECT_EQ(chosen.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(chosen.margins, QMarginsF(20, 15.5, 50, 0));
+    EXPECT_FALSE(chosen.fitToPageWidth);
+
+    GridPageDesignDialog cancelled(design);
+    cancelled.TitleEdit->setText(QStringLiteral("never kept"));
+    cancelled.CancelButton->click();
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+TEST(GridPageDesign, ThePrinterTakesTheOrientationAndMargins)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    GridPageDesign design;
+    design.orientation = QPageLayout::Landscape;
+    design.margins = QMarginsF(20, 10, 5, 25);
+    applyPageDesign(printer, design);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(m.left(), 20, 0.01);
+    EXPECT_NEAR(m.top(), 10, 0.01);
+    EXPECT_NEAR(m.right(), 5, 0.01);
+    EXPECT_NEAR(m.bottom(), 25, 0.01);
+}
+
+TEST(GridPageDesign, ColumnsFitThePageOrGoOnPagesOfTheirOwn)
+{
+    // Twelve wide columns: fitted they wrap onto one run of pages; unfitted
+    // they are printed a few at a time, each run on pages of its own.
+    Grid wide(3, 12, 40);
+    GridPageDesign fitted;
+    fitted.title = QStringLiteral("Wide");
+    GridPageDesign unfitted = fitted;
+    unfitted.fitToPageWidth = false;
+    EXPECT_EQ(pagesOf(wide, fitted), 1);
+    const int runs = pagesOf(wide, unfitted);
+    EXPECT_GT(runs, 1);
+    EXPECT_LE(runs, 12);
+    // Landscape holds more of them beside each other.
+    unfitted.orientation = QPageLayout::Landscape;
+    EXPECT_LT(pagesOf(wide, unfitted), runs);
+
+    // A narrow grid is the same either way.
+    Grid narrow(3, 2, 5);
+    EXPECT_EQ(pagesOf(narrow, fitted), 1);
+    EXPECT_EQ(pagesOf(narrow, unfitted), 1);
+}
+
+TEST(GridPageDesign, HeaderFooterAndMarginsTakeTheirRoomFromTheRows)
+{
+    Grid tall(400, 2, 8);
+    GridPageDesign plain;
+    plain.margins = QMarginsF(5, 5, 5, 5);
+    const int plainPages = pagesOf(tall, plain);
+    EXPECT_GT(plainPages, 1);
+    GridPageDesign framed = plain;
+    framed.headerText = QStringLiteral("Metro Netball");
+    framed.footerText = QStringLiteral("Printed for the annual meeting");
+    framed.margins = QMarginsF(5, 50, 5, 50);
+    EXPECT_GT(pagesOf(tall, framed), plainPages);
+    // An empty grid still gives its one page with the captions.
+    Grid empty(0, 3, 4);
+    EXPECT_EQ(pagesOf(empty, framed), 1);
+}
+
+} // namespace
