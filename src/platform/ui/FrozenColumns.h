@@ -3,6 +3,9 @@
 // sideways: a second view over the same model and selection, laid over the
 // table's left edge, showing the table's first columns in the table's order
 // and widths. Rows scroll together; freezing 0 columns removes the overlay.
+// Over a table whose header has a filter row (TFilterHeader) the overlay has
+// one too: its cells are the table's for the frozen columns, kept in step
+// both ways, so the filter row stays usable under the overlay.
 //
 //     TFrozenColumns frozen(grid);
 //     frozen.freeze(3); // the first three columns on screen stay put
@@ -13,6 +16,8 @@
 class QTableView;
 
 namespace pennant::ui {
+
+class TFilterHeader;
 
 class TFrozenColumns : public QObject
 {
@@ -36,6 +41,8 @@ private:
 
     QTableView *table_;
     QTableView *frozen_;
+    TFilterHeader *filters_ = nullptr;       // the table's filter row, if it has one
+    TFilterHeader *frozenFilters_ = nullptr; // the overlay's
     int count_ = 0;
     QMetaObject::Connection modelReset_;
 };
