@@ -632,6 +632,16 @@ TEST(MemberLabels, EachLabelsLinesFitTheLabel)
         // Every line is there: only a line too wide even at the smallest size is shortened.
         EXPECT_TRUE(label.lines.first().startsWith(c.text.left(2)));
     }
+    // PENNANT_SHOT_DIR set: a sheet of these labels, for a person to see.
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
+        QStringList texts;
+        for (const Case &c : cases)
+            texts << c.text;
+        QPdfWriter sheet(shots + QStringLiteral("/member-labels.pdf"));
+        sheet.setPageSize(QPageSize(QPageSize::A4));
+        PrintLabelSheet(sheet, FillLabels(texts, 3), ParseLabelSettings("50", "20", "5", "5", "8", true),
+                        QFont("Verdana", 8));
+    }
 }
 
 } // namespace
