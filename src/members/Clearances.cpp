@@ -391,8 +391,10 @@ void ApproveInternalClearance(db::Transaction &tr, const db::DataSet &c)
     if (!memberExists(tr, pid))
         return;
     const int source = intOf(c, "SOURCE");
-    MoveMemberClub(tr, pid, source, intOf(c, "DESTINATION"), 1);
-    exec(tr, QStringLiteral("Update Playraw set Is_Active='T' where Player_ID=?"), {pid});
+    const int destination = intOf(c, "DESTINATION");
+    MoveMemberClub(tr, pid, source, destination, 1);
+    // The member's own club is what the member list, the contact list and the reports show.
+    exec(tr, QStringLiteral("Update Playraw set Is_Active='T',Club_ID=? where Player_ID=?"), {destination, pid});
     exec(tr,
          QStringLiteral("Update Regplay Set Is_Active='F' where Player_ID=? and Team_ID in "
                         "(Select Team_ID from Teams where Club_ID=?)"),
@@ -424,6 +426,7 @@ int ApproveInwardClearance(db::Transaction &tr, db::DataSet &c, const QDate &tod
                         "Deceased='F',On_Permit='F',RecStatus=1 where Player_ID=?"),
          {pid});
     SetMemberClub(tr, pid, intOf(c, "DESTINATION"), 1, 0);
+    exec(tr, QStringLiteral("Update Playraw set Club_ID=? where Player_ID=?"), {c.value(QStringLiteral("DESTINATION")), pid});
     if (scalar(tr, QStringLiteral("Select Count(Player_ID) from PlayerDetails where Player_ID=?"), {pid}).toInt() == 0) {
         const QDate dob = c.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
         AgeLevelFlags flags = NewPlayerDetailsAgeFlags(dob, ReadJuniorRule(tr));

@@ -125,7 +125,8 @@ QString PreviouslyProcessedQuestion();
 // Approvals, in the caller's transaction -------------------------------------------
 
 // Internal: an archived member chosen as archived is made current again; the
-// member moves from Source to Destination (MoveMemberClub), becomes financial,
+// member moves from Source to Destination (MoveMemberClub; Destination becomes
+// the member's own club, PLAYRAW.CLUB_ID), becomes financial,
 // the registrations in the source club's teams inactive, and the personal
 // details set in the clearance are copied into the member. Nothing when the
 // member has no PLAYRAW row.
@@ -135,7 +136,7 @@ void ApproveInternalClearance(db::Transaction &tr, const db::DataSet &clearance)
 // clearance's PLAYER_ID; First_Registered the finalisation date; a
 // PLAYERDETAILS row junior or senior by birth date) or updated from the
 // clearance, made a current, financial playing member and joined to the
-// destination club (SetMemberClub). An existing member keeps the Coach,
+// destination club (SetMemberClub, and PLAYRAW.CLUB_ID). An existing member keeps the Coach,
 // Umpire, Official, Misc and LifeMember flags. Returns the member's ID.
 int ApproveInwardClearance(db::Transaction &tr, db::DataSet &clearance, const QDate &today);
 

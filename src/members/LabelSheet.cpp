@@ -7,7 +7,10 @@
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace pennant::members {
 
@@ -90,18 +93,54 @@ bool PageBreakBefore(int row, int perPageVertical)
     return perPageVertical > 0 && row > 0 && row % perPageVertical == 0;
 }
 
+TLabelLayout LayOutLabel(const QString &text, const QRectF &box, const QFont &font, QPaintDevice &device)
+{
+    TLabelLayout out;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.lines = plain.split(QLatin1Char('\n'));
+    while (!out.lines.isEmpty() && out.lines.last().trimmed().isEmpty())
+        out.lines.removeLast();
+    out.font = font;
+    if (out.lines.isEmpty() || box.width() <= 0 || box.height() <= 0)
+        return out;
+    // From the chosen size down in half points, to the first with which every line fits.
+    constexpr double smallest = 4.0;
+    const double chosen = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
+    double size = chosen;
+    for (;;) {
+        out.font.setPointSizeF(size);
+        const QFontMetricsF fm(out.font, &device);
+        double widest = 0;
+        for (const QString &line : out.lines)
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const double tall = out.lines.size() * fm.lineSpacing() - fm.leading();
+        if ((widest <= box.width() && tall <= box.height()) || size <= smallest)
+            break;
+        size = std::max(smallest, size - 0.5);
+    }
+    const QFontMetricsF fm(out.font, &device);
+    double y = box.top();
+    for (QString &line : out.lines) {
+        if (fm.horizontalAdvance(line) > box.width())
+            line = fm.elidedText(line, Qt::ElideRight, box.width());
+        out.lineRects << QRectF(box.left(), y, box.width(), fm.height());
+        y += fm.lineSpacing();
+    }
+    return out;
+}
+
 int PrintLabelSheet(QPagedPaintDevice &device, const TLabelGrid &grid, const TLabelSettings &s, const QFont &font)
 {
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter(&device);
     if (!painter.isActive())
         throw EPYCException(QStringLiteral("The labels could not be printed: the printer is not available"));
-    // One unit is 0.1 mm: 254 units to the inch.
-    painter.scale(device.logicalDpiX() / 254.0, device.logicalDpiY() / 254.0);
-    QFont f(font);
-    painter.setFont(f);
-    painter.setPen(QPen(Qt::black, 2));
-    const double w = s.width * 10, h = s.height * 10, x0 = s.left * 10, y0 = s.top * 10;
+    // Millimetres to the device's pixels; the text is measured and drawn in the
+    // device's own pixels, so a point is a point on paper whatever its resolution.
+    const double kx = device.logicalDpiX() / 25.4, ky = device.logicalDpiY() / 25.4;
+    painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * kx)));
+    const double w = s.width, h = s.height;
     int pages = grid.isEmpty() ? 0 : 1;
     int rowOnPage = 0;
     for (int r = 0; r < grid.size(); ++r) {
@@ -111,12 +150,17 @@ int PrintLabelSheet(QPagedPaintDevice &device, const TLabelGrid &grid, const TLa
             rowOnPage = 0;
         }
         for (int c = 0; c < grid[r].size(); ++c) {
-            const QRectF cell(x0 + c * w, y0 + rowOnPage * h, w, h);
+            const QRectF cell((s.left + c * w) * kx, (s.top + rowOnPage * h) * ky, w * kx, h * ky);
             if (s.borders)
                 painter.drawRect(cell);
-            QString text = grid[r][c];
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            painter.drawText(cell.adjusted(10, 5, -10, -5), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            const QRectF box = cell.adjusted(1.0 * kx, 0.5 * ky, -1.0 * kx, -0.5 * ky);
+            const TLabelLayout label = LayOutLabel(grid[r][c], box, font, device);
+            painter.setFont(label.font);
+            painter.save();
+            painter.setClipRect(cell);
+            for (int i = 0; i < label.lines.size(); ++i)
+                painter.drawText(label.lineRects[i], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.lines[i]);
+            painter.restore();
         }
         ++rowOnPage;
     }

@@ -8,10 +8,12 @@
 
 #include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 
 namespace pennant::db {
 class Connection;
@@ -45,9 +47,21 @@ TLabelSettings ParseLabelSettings(const QString &width, const QString &height, c
                                   const QString &top, const QString &perPageVertical, bool borders);
 // True when row Row (from 0) starts a new page.
 bool PageBreakBefore(int row, int perPageVertical);
-// Draws the sheet: every label Width x 10 by Height x 10 units of 0.1 mm from
-// the indents, a new page before each row PageBreakBefore names. Returns the
-// number of pages drawn.
+// One label's text laid out in a box of the device's pixels: its lines (the
+// text's lines, trailing empty ones dropped) one under the other from the top
+// left, in the chosen font or, where they would not fit, the largest smaller
+// one with which every line fits the box (lines still too wide at the smallest
+// size are shortened with an ellipsis).
+struct TLabelLayout {
+    QFont font;            // sized for the device
+    QStringList lines;
+    QList<QRectF> lineRects; // device pixels, inside the box
+};
+TLabelLayout LayOutLabel(const QString &text, const QRectF &box, const QFont &font, QPaintDevice &device);
+// Draws the sheet: every label Width by Height mm from the indents, its lines
+// fitted to it (LayOutLabel, inside a margin of 1 mm across and 0.5 mm down), a
+// new page before each row PageBreakBefore names. Returns the number of pages
+// drawn.
 int PrintLabelSheet(QPagedPaintDevice &device, const TLabelGrid &grid, const TLabelSettings &settings,
                     const QFont &font);
 

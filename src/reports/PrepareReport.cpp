@@ -4,7 +4,9 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "core/WorkstationSettings.h"
+#include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/StatisticColumns.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -97,6 +99,7 @@ TReportPreparation ReportPreparationValues()
     v.CanExport = UserRights().HasRight(raExport);
     v.Logo1AspectRatio = ReportLogoRatios().Logo1AspectRatio;
     v.Logo2AspectRatio = ReportLogoRatios().Logo2AspectRatio;
+    v.SportId = Globals().DefaultSport;
     return v;
 }
 
@@ -123,6 +126,16 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
     if (!crpe.Opened())
         return;
     report::Report &r = *crpe.Report();
+    // A season statistics report: one column per statistic the sport records.
+    if (const int kind = StatisticKindOfTable(StatisticColumnsTable(r.definition())); kind != 0 && values.Connection) {
+        db::Transaction tr(*values.Connection, db::TransactionOptions::readOnlyCommitted());
+        const QList<TReportStatistic> statistics = ReadReportStatistics(tr, values.SportId, kind, values.Language);
+        tr.commit();
+        AddStatisticColumns(r.definition(), statistics);
+        // The collections point into the sections, which have changed.
+        crpe.Connect(crpe.ReportPtr());
+        crpe.CollectObjects();
+    }
     r.setSwitch(QStringLiteral("ReadFreshData"), true);
     r.setSwitch(QStringLiteral("PromptForPrinter"), values.PrinterPrompt);
     crpe.Output = output == toPrinter ? toPrinter : output == toExport ? toExport : toWindow;

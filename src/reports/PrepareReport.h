@@ -31,6 +31,7 @@ struct TReportPreparation {
     bool CanExport = false;                  // the user's right 41 (Export)
     double Logo1AspectRatio = 0;             // width / height, 0 when there is no logo
     double Logo2AspectRatio = 0;
+    int SportId = 0;                         // the association's sport: the statistics its reports show
     // Whether the report-translation database can be connected.
     std::function<bool()> TranslationAvailable;
 };

@@ -22,6 +22,7 @@
 #include "ladders/StatsModule.h"
 #include "maintenance/UserLogin.h"
 #include "organisation/forms/ClubsForm.h"
+#include "organisation/forms/TeamsForm.h"
 #include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/GroundsForm.h"
@@ -46,6 +47,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -99,12 +101,40 @@ const bool screenChosen = [] {
 
 QString sourceDir() { return qEnvironmentVariable("PENNANT_SOURCE_DIR"); }
 
+// The size rule: a window fits when it stands on the screen and its insides are
+// no wider than it is: its layout asks for no more width than the window has,
+// and no scrolled page in it (shown or on another tab) scrolls sideways.
+QString widerInside(QWidget *window)
+{
+    // Measured as laid out now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (window->layout())
+        window->layout()->activate();
+    if (QLayout *l = window->layout(); l && l->minimumSize().width() > window->width())
+        return QStringLiteral("its layout needs %1 of %2").arg(l->minimumSize().width()).arg(window->width());
+    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+        QWidget *inside = area->widget();
+        if (!inside || !area->widgetResizable() || area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        const QSize room = area->maximumViewportSize();
+        int width = room.width();
+        const QSize need = inside->minimumSizeHint().expandedTo(inside->minimumSize());
+        if (need.height() > room.height())
+            width -= area->verticalScrollBar()->sizeHint().width();
+        if (need.width() > width)
+            return QStringLiteral("%1 needs %2 of %3").arg(area->objectName()).arg(need.width()).arg(width);
+    }
+    return {};
+}
+bool fitsWithInsides(QWidget *window) { return ui::fitsScreen(window) && widerInside(window).isEmpty(); }
+
 // What a command opened: the first modal window, looked at and closed.
 struct Opened {
     QString className;
     QString caption;
     bool fits = false;
     QSize size;
+    QString why; // what inside it is wider than it
 };
 
 class Composition : public ::testing::Test {
@@ -190,8 +220,8 @@ protected:
                 return;
             const bool first = !seen;
             if (!seen)
-                seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), ui::fitsScreen(w),
-                              w->size()};
+                seen = Opened{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), fitsWithInsides(w),
+                              w->size(), widerInside(w)};
             try {
                 if (first && onWindow) {
                     onWindow(w);
@@ -497,7 +527,7 @@ TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
     ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(opened->className, QStringLiteral("pennant::TMemberForm"));
     EXPECT_EQ(memberShown, 961);
-    EXPECT_TRUE(opened->fits);
+    EXPECT_TRUE(opened->fits) << opened->why.toStdString();
     venue.close();
 }
 
@@ -667,6 +697,31 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
     }
 }
 
+// Team Administration at 1366x768: the window, and every page inside it, as wide
+// as the window at most, for a club team and for a new one.
+TEST_F(Composition, TheTeamWindowIsNoWiderInsideThanItIs)
+{
+    build();
+    exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (801, 'Harbour Hawks', 1)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID, RECSTATUS, TEAMISPLAYER) values (8001, 'Hawks A', 801, 1, 'F')");
+    for (int team : {8001, -999}) {
+        SCOPED_TRACE(team);
+        organisation::TTeamsForm form(module.MainFIBDatabase);
+        form.OpenMode = team > 0 ? organisation::TTeamsForm::ModeEdit : organisation::TTeamsForm::ModeInsert;
+        form.OpenFormWith(0, team, false, QLatin1Char('F'), 0, 0, false);
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::fitsScreen(&form)) << form.width() << "x" << form.height();
+        EXPECT_TRUE(widerInside(&form).isEmpty()) << widerInside(&form).toStdString();
+        auto *details = form.findChild<QScrollArea *>(QStringLiteral("scrTeamDetails"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->horizontalScrollBar()->maximum(), 0) << "the details scroll down only";
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            form.grab().save(shots + QStringLiteral("/team-window.png"));
+        form.reject();
+    }
+}
+
 // A person at the program: every message acknowledged, every question
 // answered with its way out (Cancel, else No), nothing typed or chosen.
 class PersonDialogs : public ui::Dialogs {
@@ -695,6 +750,7 @@ struct CommandOutcome {
     QString what;
     bool fits = true;
     QSize size;
+    QString why; // what inside it is wider than it
 };
 
 TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
@@ -762,7 +818,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         }
         if (modal) {
             outcome = {QStringLiteral("window %1 \"%2\"").arg(modal->className, modal->caption), modal->fits,
-                       modal->size};
+                       modal->size, modal->why};
         } else {
             // A window of its own, or one inside the main window.
             QList<QWidget *> shown;
@@ -779,9 +835,10 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
                     inner = sub->widget();
                 outcome = {QStringLiteral("window %1 \"%2\"")
                                .arg(QString::fromLatin1(inner->metaObject()->className()), inner->windowTitle()),
-                           frame->isWindow() ? ui::fitsScreen(frame)
-                                             : frame->width() <= 1366 && frame->height() <= 768,
-                           frame->size()};
+                           frame->isWindow() ? fitsWithInsides(frame)
+                                             : frame->width() <= 1366 && frame->height() <= 768 &&
+                                                   widerInside(frame).isEmpty(),
+                           frame->size(), widerInside(frame)};
             }
             for (QWidget *w : shown)
                 w->close();
@@ -950,10 +1007,11 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         else if (outcome.what.startsWith(QLatin1String("threw")))
             faults << command.name + QStringLiteral(": ") + outcome.what;
         if (!outcome.fits)
-            faults << QStringLiteral("%1: %2 does not fit (%3x%4)")
+            faults << QStringLiteral("%1: %2 does not fit (%3x%4) %5")
                           .arg(command.name, outcome.what)
                           .arg(outcome.size.width())
-                          .arg(outcome.size.height());
+                          .arg(outcome.size.height())
+                          .arg(outcome.why);
         if (notYet && !awaited)
             faults << command.name + QStringLiteral(": says not available yet but is not awaited");
         const auto it = expected.find(command.name);

@@ -8,6 +8,7 @@
 #include "core/EPYCException.h"
 #include "core/SharedDataSets.h"
 #include "members/Clearances.h"
+#include "members/MemberList.h"
 
 #include <platform/db/DbError.h>
 
@@ -237,6 +238,48 @@ TEST_F(ClearanceRules, InternalApprovalMovesTheMemberInOneTransaction)
                    "from PLAYRAW where PLAYER_ID = 100"),
               "1TTRyde/0400 111 222/Citizen")
         << "revived, financial, details copied where set";
+}
+
+TEST_F(ClearanceRules, AnApprovedClearanceShowsTheMemberInTheNewClub)
+{
+    // The member list (and every report on the member's own club) reads PLAYRAW.CLUB_ID.
+    const QString listedClub = QStringLiteral("select c.Name from Playraw p") + members::MemberListJoinsText(false) +
+                               QStringLiteral(" where p.Player_ID = ?");
+    struct Case {
+        const char *what;
+        int kind;
+        int player;
+    } cases[] = {
+        {"internal, Hawks to Rovers", ctInternal, 100},
+        {"inward, an existing member", ctInward, 100},
+        {"inward, a new member", ctInward, -1},
+    };
+    int id = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        exec("update PLAYRAW set CLUB_ID = 10 where PLAYER_ID = 100");
+        exec("delete from MEMBERCLUBS where PLAYER_ID = 100 and CLUB_ID <> 10");
+        exec("update MEMBERCLUBS set RECSTATUS = 1 where PLAYER_ID = 100");
+        ++id;
+        if (k.kind == ctInternal)
+            addClearance(id, ctInternal, 1, k.player, 10, 11);
+        else
+            addClearance(id, ctInward, 1, k.player, {}, 11, 50);
+        exec("update CLEARANC set FIRST_NAME = 'Tom', SURNAME = 'Young' where ID = ?", {id});
+        int pid = k.player;
+        {
+            db::Transaction tr(conn());
+            auto c = openClearance(tr, id);
+            if (k.kind == ctInternal)
+                ApproveInternalClearance(tr, *c);
+            else
+                pid = ApproveInwardClearance(tr, *c, QDate(2024, 5, 6));
+            tr.commit();
+        }
+        EXPECT_EQ(scalar("select CLUB_ID from PLAYRAW where PLAYER_ID = ?", {pid}).toInt(), 11);
+        EXPECT_EQ(text(listedClub, {pid}), "Ryde Rovers");
+        EXPECT_EQ(text("select list(CLUB_ID) from MEMBERCLUBS where PLAYER_ID = ? and RECSTATUS = 1", {pid}), "11");
+    }
 }
 
 TEST_F(ClearanceRules, AFailingApprovalLeavesEverythingAsItWas)

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QPdfWriter>
+#include <QFontMetricsF>
+#include <QBuffer>
 #include <QTemporaryDir>
 
 namespace pennant::testing {
@@ -577,6 +579,69 @@ TEST(MemberLabels, SettingsAreCheckedAndPagesBreak)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdfData = f.readAll();
     EXPECT_EQ(pdfData.count("/Type /Page\n") + pdfData.count("/Type /Page\r") + pdfData.count("/Type /Page "), 3);
+}
+
+// A 50 x 20 mm label's lines all fit the label, in the chosen size where they
+// can, else smaller; they stand one under the other inside it.
+TEST(MemberLabels, EachLabelsLinesFitTheLabel)
+{
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&sink);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    const double mm = pdf.logicalDpiY() / 25.4;
+    // The label less its margin of 1 mm across and 0.5 mm down.
+    const QRectF box(6 * mm, 5.5 * mm, 48 * mm, 19 * mm);
+    struct Case {
+        const char *what;
+        QString text;
+        double points;     // chosen
+        bool keepsSize;    // drawn in the chosen size
+    } cases[] = {
+        {"one line", "Jane Citizen\r\n", 8, true},
+        {"two lines", "Jane Citizen\r\n12 Long Street\r\n", 8, true},
+        {"five lines", "Mr John Smith\r\n12 Long Street\r\nUnit 4\r\nSuburbia\r\n2000\r\n", 8, true},
+        {"five lines in a large font", "Mr John Smith\r\n12 Long Street\r\nUnit 4\r\nSuburbia\r\n2000\r\n", 14,
+         false},
+        {"the member list's three lines", MemberLabelText("Ms", "Jane", "Citizen", "12 Long Street", "Town", "2000"),
+         8, true},
+        {"a name wider than the label", "Dr Maximiliane Hohenzollern-Sigmaringen Wittelsbach\r\n", 8, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFont chosen("Verdana");
+        chosen.setPointSizeF(c.points);
+        const TLabelLayout label = LayOutLabel(c.text, box, chosen, pdf);
+        const int expectedLines = int(c.text.count(QStringLiteral("\r\n")));
+        ASSERT_EQ(label.lines.size(), expectedLines);
+        ASSERT_EQ(label.lineRects.size(), expectedLines);
+        if (c.keepsSize)
+            EXPECT_DOUBLE_EQ(label.font.pointSizeF(), c.points);
+        else
+            EXPECT_LT(label.font.pointSizeF(), c.points);
+        const QFontMetricsF fm(label.font, &pdf);
+        // A point is a point on paper: an 8-point line stands under 5 mm high.
+        EXPECT_LT(fm.height() / mm, label.font.pointSizeF() * 0.6);
+        for (int i = 0; i < label.lines.size(); ++i) {
+            EXPECT_LE(fm.horizontalAdvance(label.lines[i]), box.width() + 0.5) << label.lines[i].toStdString();
+            EXPECT_GE(label.lineRects[i].top(), box.top());
+            EXPECT_LE(label.lineRects[i].bottom(), box.bottom() + 0.5) << "line " << i;
+            if (i > 0)
+                EXPECT_GE(label.lineRects[i].top(), label.lineRects[i - 1].bottom() - fm.leading() - 0.5);
+        }
+        // Every line is there: only a line too wide even at the smallest size is shortened.
+        EXPECT_TRUE(label.lines.first().startsWith(c.text.left(2)));
+    }
+    // PENNANT_SHOT_DIR set: a sheet of these labels, for a person to see.
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
+        QStringList texts;
+        for (const Case &c : cases)
+            texts << c.text;
+        QPdfWriter sheet(shots + QStringLiteral("/member-labels.pdf"));
+        sheet.setPageSize(QPageSize(QPageSize::A4));
+        PrintLabelSheet(sheet, FillLabels(texts, 3), ParseLabelSettings("50", "20", "5", "5", "8", true),
+                        QFont("Verdana", 8));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "members/MemberLayouts.h"
 #include "members/forms/EditPlayerForm.h"
 #include "platform/ui/FetchingQueryModel.h"
+#include "platform/ui/FilterHeader.h"
 #include "platform/ui/FrozenColumns.h"
 #include "platform/ui/GridPrint.h"
 
@@ -25,7 +26,10 @@
 #include <QItemSelectionModel>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace pennant::testing {
@@ -465,6 +469,67 @@ TEST_F(MemberListCommands, GridEditTypesDatesIntoTheFrozenColumnsAsIntoTheOthers
     EXPECT_EQ(frozen->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+// "Freeze columns to left" after a left click on a cell or a heading, or a right
+// click: the clicked column and those before it stay in view, and the filter
+// row stays usable over them (the overlay's filter cells are the grid's).
+TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
+{
+    enum How { LeftOnCell, LeftOnHeading, RightOnCell };
+    for (How how : {LeftOnCell, LeftOnHeading, RightOnCell}) {
+        SCOPED_TRACE(int(how));
+        auto form = open();
+        QTableView *grid = form->grid();
+        QHeaderView *h = grid->horizontalHeader();
+        const int surname = column(*form, "SURNAME");
+        ASSERT_GE(surname, 0);
+        const int shownBefore = [&] {
+            int n = 0;
+            for (int v = 0; v < h->visualIndex(surname); ++v)
+                n += h->isSectionHidden(h->logicalIndex(v)) ? 0 : 1;
+            return n;
+        }();
+        grid->scrollTo(form->model()->index(0, surname));
+        const QRect cell = grid->visualRect(form->model()->index(0, surname));
+        switch (how) {
+        case LeftOnCell:
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            break;
+        case LeftOnHeading:
+            QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(h->sectionViewportPosition(surname) + 5, 5));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                QPoint(h->sectionViewportPosition(surname) + 5, 5));
+            break;
+        case RightOnCell:
+            form->ColumnClicked(surname);
+            break;
+        }
+        form->menuAction("Freeze columns to left")->trigger();
+        EXPECT_EQ(dialogs.asked().size(), 0) << errorTexts().toStdString();
+        QTableView *frozen = form->frozenColumns()->view();
+        ASSERT_TRUE(frozen->isVisible());
+        EXPECT_EQ(form->frozenColumns()->count(), shownBefore + 1);
+        EXPECT_FALSE(frozen->horizontalHeader()->isSectionHidden(surname));
+        // The surname's filter cell on the overlay, where the grid's stands, filters the grid.
+        auto *frozenHeader = qobject_cast<ui::TFilterHeader *>(frozen->horizontalHeader());
+        ASSERT_NE(frozenHeader, nullptr);
+        QLineEdit *cellOnTop = frozenHeader->filterEdit(surname);
+        ASSERT_NE(cellOnTop, nullptr);
+        EXPECT_TRUE(cellOnTop->isVisible());
+        EXPECT_EQ(cellOnTop->mapTo(form.get(), QPoint(0, 0)),
+                  form->filterHeader()->filterEdit(surname)->mapTo(form.get(), QPoint(0, 0)));
+        cellOnTop->setFocus();
+        QTest::keyClicks(cellOnTop, "Jon");
+        QTest::keyClick(cellOnTop, Qt::Key_Return);
+        EXPECT_EQ(form->filterHeader()->filterText(surname), "Jon");
+        EXPECT_EQ(form->shownRowCount(), 1);
+        // The grid's own filter row emptied: the overlay's cell follows.
+        form->RemoveFilterClick();
+        EXPECT_EQ(cellOnTop->text(), "");
+        EXPECT_EQ(form->shownRowCount(), 4);
+    }
+}
+
 TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)
 {
     QTemporaryDir dir;
@@ -488,6 +553,79 @@ TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("You do not have access rights"));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// "Microsoft Word": the columns the grid shows, each as wide as its texts, on a
+// landscape page when they are wider than a portrait one; a name typed without
+// an extension is saved as ".rtf".
+TEST_F(MemberListCommands, TheWordDocumentHoldsTheShownColumnsSizedToTheirTexts)
+{
+    struct Case {
+        const char *what;
+        QStringList kept; // the fields left shown; empty: the grid as it opens
+        bool landscape;
+        bool fitsThePage; // more columns than a page holds run past its edge
+    } cases[] = {
+        {"three columns", {"SURNAME", "FIRST_NAME", "SEX"}, false, true},
+        {"twelve columns",
+         {"SURNAME", "FIRST_NAME", "CLUBNAME", "MEMBERTYPE", "SEX", "DATE_OF_BIRTH", "AGE", "TELEPHONE", "ADDRESS_1",
+          "SUBURB", "POSTCODE", "INTERNET"},
+         true, true},
+        {"the grid as it opens", {}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Globals().ExportFolder = dir.path();
+        auto form = open();
+        QHeaderView *h = form->grid()->horizontalHeader();
+        if (!c.kept.isEmpty())
+            for (int col = 0; col < form->model()->columnCount(); ++col)
+                h->setSectionHidden(col, !c.kept.contains(form->model()->field(col).name.toUpper()));
+        QStringList headings;
+        for (int v = 0; v < h->count(); ++v)
+            if (const int col = h->logicalIndex(v); !h->isSectionHidden(col) && h->sectionSize(col) > 0)
+                headings << form->model()->headerData(col, Qt::Horizontal).toString();
+        dialogs.clear();
+        dialogs.answerText(dir.filePath("Members"), "").answer(ui::Button::No, "Would you like to open the file now?");
+        form->menuAction("Microsoft Word")->trigger();
+        EXPECT_EQ(dialogs.pending(), 0) << errorTexts().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("Members")));
+        QFile file(dir.filePath("Members.rtf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the extension added";
+        const QString rtf = QString::fromLatin1(file.readAll());
+        EXPECT_EQ(rtf.contains("\\landscape"), c.landscape);
+        // The heading row: one cell per shown column, each heading in it.
+        const qsizetype first = rtf.indexOf("\\trowd"), end = rtf.indexOf("\\row", first + 6);
+        ASSERT_GE(first, 0);
+        const QString heading = rtf.mid(first, end - first);
+        QList<int> rights;
+        const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+        for (auto m = cellx.globalMatch(heading); m.hasNext();)
+            rights << m.next().captured(1).toInt();
+        ASSERT_EQ(rights.size(), headings.size());
+        for (const QString &text : headings)
+            EXPECT_TRUE(heading.contains("{\\b " + text + "}")) << text.toStdString();
+        // The columns fit the page, and none is a sliver.
+        const int room = c.landscape ? 16838 - 2 * 1134 : 11906 - 2 * 1134;
+        if (c.fitsThePage)
+            EXPECT_LE(rights.last(), room);
+        for (int i = 0; i < rights.size(); ++i)
+            EXPECT_GE(rights[i] - (i ? rights[i - 1] : 0), 280) << headings[i].toStdString();
+        if (!c.kept.isEmpty()) {
+            // "Sex" and its one letter take less room than the surnames.
+            const int sex = int(headings.indexOf(form->model()->headerData(form->model()->columnOf("SEX"), Qt::Horizontal).toString()));
+            const int surname =
+                int(headings.indexOf(form->model()->headerData(form->model()->columnOf("SURNAME"), Qt::Horizontal).toString()));
+            ASSERT_GE(sex, 0);
+            ASSERT_GE(surname, 0);
+            const auto width = [&](int i) { return rights[i] - (i ? rights[i - 1] : 0); };
+            EXPECT_LT(width(sex), width(surname));
+            EXPECT_FALSE(rtf.contains("{\\b Title}")) << "a hidden column stays out";
+        }
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(file.fileName(), shots + QStringLiteral("/members-%1.rtf").arg(c.landscape ? "wide" : "narrow"));
+    }
 }
 
 TEST_F(MemberListCommands, PhotosOfTheSelectedMembersGoToTheChosenOrTheExportFolder)

@@ -279,6 +279,42 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
     EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
 }
 
+// Enter in a filter cell confirms the filter and opens the member the grid then
+// shows as current, never a row the filter hid.
+TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
+{
+    struct Case {
+        const char *what;
+        int extraMembers; // 600 puts the list in grid mode
+        const char *typed;
+        QList<int> opened;
+    } cases[] = {
+        {"the one match", 0, "Young", {10}},
+        {"the first of two matches", 0, "Gr", {7}}, // Green, Grey: sorted by id
+        {"no match opens nothing", 0, "Nobody", {}},
+        {"grid mode, the one match", 600, "Many105", {105}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from PLAYRAW where PLAYER_ID >= 100");
+        if (c.extraMembers > 0)
+            addMany(100, c.extraMembers);
+        auto form = open();
+        ASSERT_EQ(form->GridModeActive, c.extraMembers > 0);
+        // Smith is current before the filter.
+        form->grid()->setCurrentIndex(form->model()->index(1, form->model()->columnOf("SURNAME")));
+        ASSERT_EQ(form->currentMemberId(), 2);
+        shown.clear();
+        QLineEdit *cell = form->filterHeader()->filterEdit(form->model()->columnOf("SURNAME"));
+        ASSERT_NE(cell, nullptr);
+        cell->setFocus();
+        QTest::keyClicks(cell, QString::fromUtf8(c.typed));
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_EQ(shown, c.opened);
+        EXPECT_EQ(form->currentMemberId(), c.opened.value(0));
+    }
+}
+
 // The season rows under the current member (single-member view only), and
 // "Edit Member Season Record" through the member-season dialog.
 TEST_F(MemberListForm, SeasonRowsOfTheCurrentMember)

@@ -112,7 +112,9 @@ TEST_F(ReportExport, ExcelCodesWriteAWorkbookNamedXlsx)
     EXPECT_TRUE(strings.contains("Team 3"));
     EXPECT_TRUE(sheet.contains("<v>11</v>")) << sheet.constData();
     EXPECT_TRUE(sheet.contains("<v>39515</v>")) << "08/03/2008 as a spreadsheet date";
-    EXPECT_EQ(sheet.count("<row "), 6);
+    // The headings, the five records and the report footer with its count as a number.
+    EXPECT_EQ(sheet.count("<row "), 7);
+    EXPECT_TRUE(sheet.contains("<v>5</v>")) << "the footer's count";
 }
 
 TEST_F(ReportExport, HtmlAndXmlCarryTheRows)

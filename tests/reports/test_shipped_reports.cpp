@@ -11,8 +11,12 @@
 #include "reports/ReportCentre.h"
 #include "reports/forms/ReportsForm.h"
 
+#include <platform/archive/Zip.h>
+
 #include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QXmlStreamReader>
 
 using namespace pennant;
 using namespace pennant::testing;
@@ -84,6 +88,46 @@ QStringList shownNames(TReportsForm &form)
     for (int r = 0; r < form.ShownRowCount(); ++r)
         names << form.ShownText(r, QStringLiteral("DISPLAYNAME"));
     return names;
+}
+
+// The first sheet of a workbook as written: rows of cells, a text cell as a
+// QString, a number as a double, an empty cell invalid.
+QList<QVariantList> workbookRows(const QString &path)
+{
+    archive::ZipReader zip;
+    archive::ZipError error;
+    QByteArray sheet, strings;
+    if (!zip.open(path, &error) || !zip.read(zip.findByBaseName(QStringLiteral("sheet1.xml")), &sheet, &error))
+        return {};
+    zip.read(zip.findByBaseName(QStringLiteral("sharedStrings.xml")), &strings, &error);
+    QStringList shared;
+    for (QXmlStreamReader x(strings); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si")
+            shared << x.readElementText(QXmlStreamReader::IncludeChildElements);
+    QList<QVariantList> rows;
+    QString type;
+    int column = 0;
+    for (QXmlStreamReader x(sheet); !x.atEnd();) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == u"row") {
+            rows.append(QVariantList());
+        } else if (x.name() == u"c") {
+            type = x.attributes().value(QStringLiteral("t")).toString();
+            column = 0;
+            for (const QChar ch : x.attributes().value(QStringLiteral("r")))
+                if (ch.isLetter())
+                    column = column * 26 + (ch.unicode() - u'A' + 1);
+            --column;
+        } else if (x.name() == u"v" && !rows.isEmpty()) {
+            const QString v = x.readElementText();
+            QVariantList &row = rows.last();
+            while (row.size() <= column)
+                row.append(QVariant());
+            row[column] = type == u"s" ? QVariant(shared.value(v.toInt())) : QVariant(v.toDouble());
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -217,4 +261,107 @@ TEST_F(ShippedReports, TheMemberListByClubKeepsItsClubsAndCountsInWordAndRichTex
     ASSERT_FALSE(body.isEmpty());
     for (const char *words : {"Eagles", "(No club)", "Members of the club:", "Members in all:"})
         EXPECT_TRUE(body.contains(words)) << words;
+}
+
+// The counts of the summaries and footers reach the workbook as numbers, in a
+// cell beside their caption: a group's footer, a grouped report's footer and
+// the footer of a report without groups.
+TEST_F(ShippedReports, SummariesAndFootersReachTheWorkbookWithTheirNumbersAsNumbers)
+{
+    struct Case {
+        const char *file;
+        const char *caption;
+        double count;
+    } cases[] = {
+        {"FixtureByRound_O.rpt", "Matches in the round:", 5},
+        {"MemberListByClub_O.rpt", "Members in all:", 4},
+        {"MemberContactList_O.rpt", "Members listed:", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        report::Application engine;
+        auto r = engine.openReport(QDir(Installed).filePath(QLatin1String(c.file)));
+        r->logOn(&module.MainFIBDatabase);
+        r->exportOptions().formatType = 36; // Excel 97
+        r->exportOptions().diskFileName = files.filePath(QStringLiteral("summary.xls"));
+        r->exportReport();
+        const QList<QVariantList> rows = workbookRows(r->exportOptions().diskFileName);
+        ASSERT_FALSE(rows.isEmpty());
+        bool found = false;
+        for (const QVariantList &row : rows) {
+            const qsizetype at = row.indexOf(QVariant(QString::fromLatin1(c.caption)));
+            if (at < 0)
+                continue;
+            found = true;
+            QVariant next;
+            for (qsizetype k = at + 1; k < row.size() && !next.isValid(); ++k)
+                next = row[k];
+            EXPECT_EQ(next.typeId(), QMetaType::Double) << "a number cell, not text: " << next.toString().toStdString();
+            EXPECT_EQ(next.toDouble(), c.count);
+            break;
+        }
+        EXPECT_TRUE(found) << c.caption << " is not a cell of its own in the workbook";
+    }
+}
+
+// The season statistics reports show the statistics the sport's competitions
+// record, headed by their abbreviations as in the statistics view, after the
+// games; their data exports head each column with the statistic's name. A
+// sport whose competitions record none shows the games only.
+TEST_F(ShippedReports, TheSeasonStatisticsShowTheStatisticsTheSportRecords)
+{
+    constexpr int Basketball = 6;
+    exec(QStringLiteral("update COMP set SPORT_ID = 6 where COMP_ID = 1"));
+    exec(QStringLiteral("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER) "
+                        "select 1, CODETYPE, UNIQUEID, CODEID, CODEID from STATCODES "
+                        "where SPORTID = 6 and CODETYPE in (-7, -8)"));
+    exec(QStringLiteral("update SEASONSTATS set STAT21 = 317, STAT34 = 93, STAT37 = 48.5 where PLAYERID = 2"));
+    exec(QStringLiteral("update TEAMSEASONSTATS set STAT21 = 1402, STAT24 = 551 where TEAMID = 7"));
+    struct Case {
+        const char *name;
+        int sport;
+        QStringList shown, notShown;
+        QStringList exportHeadings;
+        double exportedValue;
+    } cases[] = {
+        {"Player Season Statistics", Basketball,
+         {"Smith, Anne", "Team total: 12", "2PA", "PTS", "REB", "FG%", "317", "93", "48.5"}, {}, {"Points", "Rebounds"}, 317},
+        {"Team Season Statistics", Basketball, {"Team 7", "Competition total: 20", "PTS", "REB", "BLKR", "1402", "551"}, {},
+         {"Points", "Rebounds"}, 1402},
+        {"Player Season Statistics", 1, {"Smith, Anne", "Team total: 12"}, {"PTS", "317"}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " of sport " + std::to_string(c.sport));
+        const QVariantList r = row(QStringLiteral("select FILENAME, TITLE from REPORTS where NAME = ?"), {QLatin1String(c.name)});
+        ASSERT_EQ(r.size(), 2);
+        TReportPreparation values;
+        values.Connection = &module.MainFIBDatabase;
+        values.SportId = c.sport;
+        const QString pdf = files.filePath(QStringLiteral("stats.pdf"));
+        TKBYCrpe run;
+        PrepareReport(run, QDir(Installed).filePath(r[0].toString()), r[1].toString(), toExport, false, values);
+        run.Report()->exportOptions().formatType = report::efPdf;
+        run.Report()->exportOptions().diskFileName = pdf;
+        run.Export();
+        const QString text = test::pdfText(pdf).simplified();
+        for (const QString &w : c.shown)
+            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+        for (const QString &w : c.notShown)
+            EXPECT_FALSE(text.contains(w)) << w.toStdString() << " in: " << text.toStdString();
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(pdf, shots + QStringLiteral("/%1-%2.pdf").arg(r[0].toString()).arg(c.sport));
+        if (c.exportHeadings.isEmpty())
+            continue;
+        run.Report()->exportOptions().formatType = 36;
+        run.Report()->exportOptions().diskFileName = files.filePath(QStringLiteral("stats.xlsx"));
+        run.Export();
+        const QList<QVariantList> rows = workbookRows(files.filePath(QStringLiteral("stats.xlsx")));
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QString &h : c.exportHeadings)
+            EXPECT_TRUE(rows.first().contains(QVariant(h))) << h.toStdString();
+        bool found = false;
+        for (const QVariantList &line : rows)
+            found = found || line.contains(QVariant(c.exportedValue));
+        EXPECT_TRUE(found) << "the statistic as a number";
+    }
 }

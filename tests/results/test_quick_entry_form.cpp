@@ -11,8 +11,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -365,4 +368,69 @@ TEST_F(QuickEntryTest, RoundDetailsWindowsFollowTheLevelsAddAndEditRights)
         }
     }
     UserRights().LoadFromLevelStr(all);
+}
+
+// A double click on a cell that takes a score opens that cell for typing: the
+// score and the Return typed after it stay in quick entry, and no match window
+// opens under the typing hand. A cell without a score still opens Full Match
+// Entry, as the double click always did.
+TEST_F(QuickEntryTest, ADoubleClickOnAScoreCellKeepsTheTypedKeysInQuickEntry)
+{
+    struct Case {
+        const char *what;
+        int column;
+        bool opensMatchWindow;
+        int nextColumn; // where Return moves on to
+    } cases[] = {
+        {"goals", 4, false, 5},
+        {"behinds", 5, false, 11},
+        {"the home team's name", QuickCol::Team1, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TQuickEntryForm form(conn());
+        form.MatchDate = day();
+        form.FormShow();
+        ChooseSport(form, "Football");
+        form.show();
+        form.ResultsGrid->expandAll();
+        // Any window opened modally over quick entry is noted and closed.
+        QStringList opened;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != &form) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        watch.start();
+        const int row = GridRowOf(form, 9001);
+        const QModelIndex cell = form.model()->indexOf(row, c.column);
+        const QRect rect = form.ResultsGrid->visualRect(cell);
+        ASSERT_TRUE(rect.isValid());
+        // A double click as the windowing system delivers it: press, release, double click, release.
+        const QPoint at = rect.center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, form.ResultsGrid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.ResultsGrid->viewport(), &event);
+        }
+        if (c.opensMatchWindow) {
+            EXPECT_EQ(opened, QStringList{"pennant::results::TGeneralResultsForm"});
+            EXPECT_EQ(form.ResultsGrid->indexWidget(cell), nullptr);
+            continue;
+        }
+        QWidget *editor = form.ResultsGrid->indexWidget(cell);
+        ASSERT_NE(editor, nullptr) << "the double-clicked cell is open for typing";
+        QTest::keyClicks(editor, "3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(',').toStdString();
+        EXPECT_EQ(form.day().rows[row - 1].cells[c.column], "3");
+        EXPECT_TRUE(form.day().rows[row - 1].changed);
+        EXPECT_EQ(form.ResultsGrid->currentIndex().column(), c.nextColumn) << "Return moved on within the grid";
+    }
 }

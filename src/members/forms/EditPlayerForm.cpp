@@ -340,6 +340,9 @@ void TEditPlayerForm::buildControls()
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid->installEventFilter(this);
     connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateSelectedLabel(); });
+    // A column clicked (a cell or its heading, either button) is the one the column commands act on.
+    connect(Grid, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { ColumnClicked(i.column()); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { ColumnClicked(c); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditPlayerForm::HeaderClicked);
     connect(Grid, &QTableView::doubleClicked, this, [this] { EditClick(); });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -718,7 +721,7 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
     applyGridFilterRows();
     Grid->clearSelection();
     if (MemberCount > 0)
-        selectRow(0);
+        selectRow(std::max(0, firstShownRow()));
     LoadMemberSeasonRows();
     const bool rows = MemberCount > 0;
     const TClientRights &r = Globals().ClientMemberRights;
@@ -778,6 +781,25 @@ void TEditPlayerForm::applyGridFilterRows()
             pass = GridFilterCellMatches(cells[k], Model->value(r, columns[k]));
         Grid->setRowHidden(r, !pass);
     }
+    // The current row is one the grid shows: Enter and Edit open the member seen as current.
+    const QModelIndex current = Grid->currentIndex();
+    if (current.isValid() && !Grid->isRowHidden(current.row()))
+        return;
+    const int first = firstShownRow();
+    if (first >= 0) {
+        Grid->clearSelection();
+        selectRow(first);
+    } else if (Grid->selectionModel()) {
+        Grid->selectionModel()->clear();
+    }
+}
+
+int TEditPlayerForm::firstShownRow() const
+{
+    for (int r = 0; r < Model->rowCount(); ++r)
+        if (!Grid->isRowHidden(r))
+            return r;
+    return -1;
 }
 
 void TEditPlayerForm::clearGridFilter()
@@ -877,7 +899,8 @@ void TEditPlayerForm::selectRow(int row)
 int TEditPlayerForm::currentMemberId() const
 {
     const QModelIndex i = Grid->currentIndex();
-    return i.isValid() ? Model->value(i.row(), QStringLiteral("PLAYER_ID")).toInt() : 0;
+    // A row the filter row hides is not current for the commands.
+    return i.isValid() && !Grid->isRowHidden(i.row()) ? Model->value(i.row(), QStringLiteral("PLAYER_ID")).toInt() : 0;
 }
 
 QString TEditPlayerForm::selectText() const

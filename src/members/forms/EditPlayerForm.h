@@ -115,7 +115,7 @@ public:
     // The where line in force, with the filter row's condition when the grid
     // filters its rows itself.
     TBoundSql GridFilterWhere(bool withGridFilter) const;
-    // Records the field of the column last right-clicked (a model column).
+    // Records the field of the column last clicked (a model column; a cell or its heading).
     void ColumnClicked(int column);
 
     // --- grid and sort
@@ -248,6 +248,7 @@ private:
     void applyGridFilterRows();
     void clearGridFilter();
     void selectRow(int row);
+    int firstShownRow() const; // -1 when the filter row hides every row
     void selectMember(int memberId);
     void typingTimeout();
     // Runs a command that changes the filters or the sort: on failure the

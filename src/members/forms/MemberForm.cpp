@@ -582,6 +582,8 @@ void TMemberForm::buildWindow()
                                "Add/Edit Eye Colours", "Add/Edit Languages", "Add/Edit ID Document Types",
                                "Add/Edit State Teams", "Add/Edit National Teams"};
         auto *button = new QPushButton(QStringLiteral("..."), infoPage);
+        // As narrow as its three dots: eight of them at a button's usual width are wider than the page.
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 18);
         button->setObjectName(QStringLiteral("btnQuickEdit") + QString::fromLatin1(kCodeLists[i].field));
         button->setToolTip(QString::fromLatin1(hints[i]));
         codeButtons->addWidget(button);

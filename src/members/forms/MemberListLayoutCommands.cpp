@@ -153,6 +153,8 @@ void TEditPlayerForm::buildLayoutCommands()
     rewire("Show hidden columns", [this] { ShowHiddenColumnsClick(); });
     QAction *layoutsAt = after("Show hidden columns");
     Frozen = new ui::TFrozenColumns(Grid);
+    connect(Frozen->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { ColumnClicked(i.column()); });
+    connect(Frozen->view()->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { ColumnClicked(c); });
     add(ListMenu, QStringLiteral("Freeze columns to left"), QStringLiteral("Freeze columns to left"),
         [this] { FreezeColumnsClick(); }, layoutsAt);
     add(ListMenu, QStringLiteral("Unfreeze columns"), QStringLiteral("Unfreeze columns"),
@@ -386,12 +388,19 @@ bool TEditPlayerForm::HasHiddenColumns() const
 
 void TEditPlayerForm::FreezeColumnsClick()
 {
-    // The clicked column and those to its left stay in view.
-    if (ClickedFieldIndex < 0 || ClickedFieldIndex >= Model->columnCount())
+    // The clicked column (else the current cell's) and those to its left stay in view.
+    int column = ClickedFieldName.isEmpty() ? -1 : Model->columnOf(ClickedFieldName);
+    if (column < 0 && Grid->currentIndex().isValid())
+        column = Grid->currentIndex().column();
+    if (column < 0 || column >= Model->columnCount()) {
+        ui::dialogs().message(QStringLiteral("Please click on a column first: that column and those to its left "
+                                             "will stay in view."),
+                              ui::Icon::Information);
         return;
+    }
     QHeaderView *h = Grid->horizontalHeader();
     int count = 0;
-    for (int v = 0; v <= h->visualIndex(ClickedFieldIndex); ++v)
+    for (int v = 0; v <= h->visualIndex(column); ++v)
         if (!h->isSectionHidden(h->logicalIndex(v)))
             ++count;
     Frozen->freeze(count);

@@ -383,16 +383,20 @@ void TTeamsForm::build()
                   Lookup::fromDataSet(countries_, QStringLiteral("NAME"), QStringLiteral("NAME")))},
         team_);
     auto *detailsLayout = static_cast<QVBoxLayout *>(detailsPage_->layout());
+    // Two rows of buttons: in one they would make the page wider than the window.
     auto *quick = new QHBoxLayout;
     btnGenerateName = ui::AddButton(detailsPage_, quick, "btnGenerateName", QStringLiteral("Generate Team Name"));
     btnAddClub = ui::AddButton(detailsPage_, quick, "btnAddClub", QStringLiteral("Add/Edit Clubs"));
     btnAddVenue = ui::AddButton(detailsPage_, quick, "btnAddVenue", QStringLiteral("Add/Edit Venues"));
     btnAddTeamLevel = ui::AddButton(detailsPage_, quick, "btnAddTeamLevel", QStringLiteral("Add/Edit Team Levels"));
-    btnEmail = ui::AddButton(detailsPage_, quick, "btnEmail", QStringLiteral("Send an email"));
-    btnWebsite = ui::AddButton(detailsPage_, quick, "btnWebsite", QStringLiteral("Go to Team Website"));
-    btnPostcode = ui::AddButton(detailsPage_, quick, "btnPostcode", QStringLiteral("Lookup postal code data"));
     quick->addStretch(1);
     detailsLayout->addLayout(quick);
+    auto *contact = new QHBoxLayout;
+    btnEmail = ui::AddButton(detailsPage_, contact, "btnEmail", QStringLiteral("Send an email"));
+    btnWebsite = ui::AddButton(detailsPage_, contact, "btnWebsite", QStringLiteral("Go to Team Website"));
+    btnPostcode = ui::AddButton(detailsPage_, contact, "btnPostcode", QStringLiteral("Lookup postal code data"));
+    contact->addStretch(1);
+    detailsLayout->addLayout(contact);
     grpTeamOptions = new QGroupBox(QStringLiteral("Team Options"), detailsPage_);
     grpTeamOptions->setObjectName(QStringLiteral("grpTeamOptions"));
     auto *optionsLayout = new QVBoxLayout(grpTeamOptions);

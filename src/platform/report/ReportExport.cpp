@@ -85,15 +85,36 @@ struct Table {
     // Per row: false for a record, true for a line of a group header or
     // footer or of the report footer (its cells are texts already).
     std::vector<bool> banded;
+    // Per row: for a band's line, the number each cell holding one number
+    // alone stands for (invalid for the others); empty for a record.
+    std::vector<QVariantList> numbers;
+    // Per row: true for the report footer's line of a report without groups,
+    // which only the workbook writes.
+    std::vector<bool> footOnly;
 
     // The table with its records only, for the formats read as data.
     Table recordsOnly() const
     {
-        Table t{headings, objects, {}, {}};
+        Table t{headings, objects, {}, {}, {}, {}};
         for (size_t i = 0; i < values.size(); ++i)
             if (!banded[i]) {
                 t.values.push_back(values[i]);
                 t.banded.push_back(false);
+                t.numbers.emplace_back();
+                t.footOnly.push_back(false);
+            }
+        return t;
+    }
+    // The table without the lines only the workbook writes.
+    Table withoutWorkbookLines() const
+    {
+        Table t{headings, objects, {}, {}, {}, {}};
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!footOnly[i]) {
+                t.values.push_back(values[i]);
+                t.banded.push_back(banded[i]);
+                t.numbers.push_back(numbers[i]);
+                t.footOnly.push_back(false);
             }
         return t;
     }
@@ -122,10 +143,31 @@ int columnAt(const Table &t, const ReportObject &o)
     return std::max(best, 0);
 }
 
-// A group header or footer, or the report footer, as one line of the table.
-QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c)
+bool isNumber(const QVariant &v)
 {
-    QStringList cells(t.objects.size());
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A group header or footer, or the report footer, as one line of the table:
+// the texts of its objects in the columns they stand over. With Split (the
+// workbook) a number that shares its column with a caption ("Matches in the
+// round: 2") is given a cell of its own: the caption moves to the nearest free
+// column on its left, else the number to the nearest free one on its right.
+// Numbers: the number a cell holding a number alone stands for (else
+// invalid), per cell.
+QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c, QVariantList *numbers, bool split)
+{
+    struct Part {
+        QString text;
+        QVariant number; // a field's value when it is a number
+    };
+    QList<QList<Part>> cells(t.objects.size());
     QList<const ReportObject *> objects;
     for (const ReportObject &o : s.objects)
         if ((o.kind == okField || o.kind == okText) && !o.suppress)
@@ -136,15 +178,52 @@ QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c)
         const QString text = objectText(*o, c).simplified();
         if (text.isEmpty() || cells.isEmpty())
             continue;
-        QString &cell = cells[columnAt(t, *o)];
-        cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        Part part{text, {}};
+        if (o->kind == okField)
+            if (const QVariant v = objectValue(*o, c); isNumber(v))
+                part.number = v;
+        cells[columnAt(t, *o)].append(part);
         any = true;
     }
     QVariantList line;
     if (!any)
         return line;
-    for (const QString &cell : cells)
-        line.append(cell);
+    const auto aloneNumber = [](const QList<Part> &parts) {
+        return parts.size() == 1 && parts.first().number.isValid();
+    };
+    for (int col = 0; col < cells.size(); ++col) {
+        QList<Part> &parts = cells[col];
+        const auto numbered = std::count_if(parts.cbegin(), parts.cend(), [](const Part &p) { return p.number.isValid(); });
+        if (!split || parts.size() < 2 || numbered != 1)
+            continue;
+        QList<Part> captions, number;
+        for (const Part &p : parts)
+            (p.number.isValid() ? number : captions).append(p);
+        int free = -1;
+        for (int k = col - 1; k >= 0 && free < 0; --k)
+            if (cells[k].isEmpty())
+                free = k;
+        if (free >= 0) {
+            cells[free] = captions;
+            parts = number;
+            continue;
+        }
+        for (int k = col + 1; k < cells.size() && free < 0; ++k)
+            if (cells[k].isEmpty())
+                free = k;
+        if (free >= 0) {
+            cells[free] = number;
+            parts = captions;
+        }
+    }
+    for (const QList<Part> &parts : cells) {
+        QStringList texts;
+        for (const Part &p : parts)
+            texts << p.text;
+        line.append(texts.join(QLatin1Char(' ')));
+        if (numbers)
+            numbers->append(aloneNumber(parts) ? parts.first().number : QVariant());
+    }
     return line;
 }
 
@@ -324,11 +403,17 @@ QByteArray workbook(const Table &t, bool headings)
             worksheet_write_string(sheet, 0, lxw_col_t(c), t.headings[c].toUtf8().constData(), nullptr);
         row = 1;
     }
-    for (const QVariantList &values : t.values) {
+    for (size_t r = 0; r < t.values.size(); ++r) {
+        const QVariantList &values = t.values[r];
         for (int c = 0; c < values.size(); ++c) {
             const QVariant &v = values[c];
             if (!v.isValid() || v.isNull())
                 continue;
+            // A band's count or total, a number as the records' are.
+            if (t.banded[r] && c < t.numbers[r].size() && t.numbers[r][c].isValid()) {
+                worksheet_write_number(sheet, row, lxw_col_t(c), t.numbers[r][c].toDouble(), nullptr);
+                continue;
+            }
             switch (v.typeId()) {
             case QMetaType::Int:
             case QMetaType::LongLong:
@@ -453,12 +538,18 @@ void Report::exportReport()
                 row.append(objectValue(*obj, c));
             t.values.push_back(std::move(row));
             t.banded.push_back(false);
+            t.numbers.emplace_back();
+            t.footOnly.push_back(false);
         } else if (s.type == SectionType::GroupHeader || s.type == SectionType::GroupFooter ||
-                   (s.type == SectionType::ReportFooter && !data.groups.empty())) {
-            QVariantList line = bandLine(t, s, c);
+                   s.type == SectionType::ReportFooter) {
+            QVariantList numbers;
+            QVariantList line = bandLine(t, s, c, &numbers, isExcel(o.formatType));
             if (!line.isEmpty()) {
                 t.values.push_back(std::move(line));
                 t.banded.push_back(true);
+                t.numbers.push_back(std::move(numbers));
+                // The footer of a report without groups (its count, its totals) goes to the workbook only.
+                t.footOnly.push_back(s.type == SectionType::ReportFooter && data.groups.empty());
             }
         }
     }
@@ -467,6 +558,8 @@ void Report::exportReport()
                           o.formatType == efTabText || o.formatType == efXml || o.formatType == 38;
     if (dataOnly)
         t = t.recordsOnly();
+    else if (!isExcel(o.formatType))
+        t = t.withoutWorkbookLines();
 
     const bool formats = o.useReportDateFormat || o.useReportNumberFormat;
     QByteArray bytes;

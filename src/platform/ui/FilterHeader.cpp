@@ -112,9 +112,27 @@ void TFilterHeader::setFilterText(int column, const QString &text)
     makeEditors();
     if (column < 0 || column >= editors_.size())
         return;
-    const QSignalBlocker block(editors_[column]);
-    editors_[column]->setText(text);
+    {
+        const QSignalBlocker block(editors_[column]);
+        editors_[column]->setText(text);
+        confirmed_[column] = text;
+    }
+    emit filterTextShown(column, text);
+}
+
+void TFilterHeader::confirmFilterText(int column, const QString &text)
+{
+    makeEditors();
+    if (column < 0 || column >= editors_.size())
+        return;
+    {
+        const QSignalBlocker block(editors_[column]);
+        editors_[column]->setText(text);
+    }
+    if (confirmed_[column] == text)
+        return;
     confirmed_[column] = text;
+    emit filterChanged(column, text);
 }
 
 void TFilterHeader::clearFilters()

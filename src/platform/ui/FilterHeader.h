@@ -27,8 +27,10 @@ public:
     bool filterRowVisible() const { return visible_; }
     // The text under logical column Column ("" when none).
     QString filterText(int column) const;
-    // Sets a text without saying so.
+    // Sets a text without announcing it as changed (filterTextShown tells mirrors).
     void setFilterText(int column, const QString &text);
+    // Sets a text as if typed and confirmed there: filterChanged when it differs.
+    void confirmFilterText(int column, const QString &text);
     void clearFilters();
     bool hasFilter() const;
     // The line edit of a column (for tests), null when none.
@@ -38,6 +40,8 @@ public:
 
 signals:
     void filterChanged(int column, const QString &text);
+    // A text set without a change announced (setFilterText, clearFilters).
+    void filterTextShown(int column, const QString &text);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

@@ -1,5 +1,7 @@
 #include "platform/ui/FrozenColumns.h"
 
+#include "platform/ui/FilterHeader.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -67,6 +69,21 @@ private:
 TFrozenColumns::TFrozenColumns(QTableView *table) : QObject(table), table_(table), frozen_(new QTableView(table))
 {
     frozen_->setObjectName(table->objectName() + QStringLiteral("Frozen"));
+    filters_ = qobject_cast<TFilterHeader *>(table->horizontalHeader());
+    if (filters_) {
+        // The frozen columns' filter cells, on the overlay, stand for the table's.
+        frozenFilters_ = new TFilterHeader(frozen_);
+        frozenFilters_->setObjectName(frozen_->objectName() + QStringLiteral("Header"));
+        frozen_->setHorizontalHeader(frozenFilters_);
+        connect(frozenFilters_, &TFilterHeader::filterChanged, filters_,
+                [this](int column, const QString &text) { filters_->confirmFilterText(column, text); });
+        const auto mirror = [this](int column, const QString &text) {
+            if (frozenFilters_->filterText(column) != text)
+                frozenFilters_->setFilterText(column, text);
+        };
+        connect(filters_, &TFilterHeader::filterChanged, frozenFilters_, mirror);
+        connect(filters_, &TFilterHeader::filterTextShown, frozenFilters_, mirror);
+    }
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->verticalHeader()->hide();
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -114,6 +131,12 @@ void TFrozenColumns::follow()
     frozen_->setEditTriggers(table_->editTriggers());
     QHeaderView *from = table_->horizontalHeader();
     QHeaderView *to = frozen_->horizontalHeader();
+    if (frozenFilters_) {
+        frozenFilters_->setFilterRowVisible(filters_->filterRowVisible());
+        for (int c = 0; c < from->count(); ++c)
+            if (frozenFilters_->filterText(c) != filters_->filterText(c))
+                frozenFilters_->setFilterText(c, filters_->filterText(c));
+    }
     to->setFixedHeight(from->height());
     frozen_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
     // The table's order; the first Count shown columns with their widths, the others hidden.

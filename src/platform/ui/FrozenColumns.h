@@ -5,6 +5,9 @@
 // and widths. Rows scroll together; freezing 0 columns removes the overlay.
 // Its cells are drawn and edited by the table's delegates; when the table's
 // editing changes (its edit triggers), refresh() takes it over.
+// Over a table whose header has a filter row (TFilterHeader) the overlay has
+// one too: its cells are the table's for the frozen columns, kept in step
+// both ways, so the filter row stays usable under the overlay.
 //
 //     TFrozenColumns frozen(grid);
 //     frozen.freeze(3); // the first three columns on screen stay put
@@ -15,6 +18,8 @@
 class QTableView;
 
 namespace pennant::ui {
+
+class TFilterHeader;
 
 class TFrozenColumns : public QObject
 {
@@ -40,6 +45,8 @@ private:
 
     QTableView *table_;
     QTableView *frozen_;
+    TFilterHeader *filters_ = nullptr;       // the table's filter row, if it has one
+    TFilterHeader *frozenFilters_ = nullptr; // the overlay's
     int count_ = 0;
     QMetaObject::Connection modelReset_;
 };

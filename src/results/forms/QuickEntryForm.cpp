@@ -658,6 +658,13 @@ void TQuickEntryForm::doubleClicked(const QModelIndex &index)
         ProcessByeRow(r);
         return;
     }
+    // A cell that takes a score is typed into: what is typed next stays in quick
+    // entry instead of reaching a match window opened under the typing hand.
+    if (model_->flags(index) & Qt::ItemIsEditable) {
+        ResultsGrid->setCurrentIndex(index);
+        ResultsGrid->edit(index);
+        return;
+    }
     if (qr->changed) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             QStringLiteral("This match has been edited, do you wish to save the changes before entering Full Match "

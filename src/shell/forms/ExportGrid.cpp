@@ -13,12 +13,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QDir>
 #include <QSaveFile>
 #include <QGuiApplication>
 #include <QTableView>
+#include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 namespace pennant {
@@ -106,36 +110,110 @@ QString rtfText(const QString &text)
 
 QString GridDocumentText(const QTableView &grid, const QString &title)
 {
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n");
-    if (!title.isEmpty())
-        rtf += QStringLiteral("{\\b\\fs28 %1}\\par\\par\n").arg(rtfText(title));
+    // A4 with margins of 2 cm, in twips (1/1440 inch).
+    constexpr int paperShort = 11906, paperLong = 16838, margin = 1134;
+    constexpr int portraitRoom = paperShort - 2 * margin, landscapeRoom = paperLong - 2 * margin;
+    constexpr int cellPadding = 2 * 80;      // \trgaph80 on each side
+    constexpr int widestColumn = 4320;       // three inches: longer texts wrap
     QAbstractItemModel *model = grid.model();
+    // The columns the grid shows (not hidden, not shrunk to nothing), in its order.
+    QList<int> columns;
+    if (model)
+        for (int c : ui::shownColumns(grid))
+            if (grid.horizontalHeader()->sectionSize(c) > 0)
+                columns << c;
+    QStringList head;
+    QList<QStringList> rows;
     if (model) {
-        const QList<int> columns = ui::shownColumns(grid);
-        const int width = columns.isEmpty() ? 0 : 9000 / int(columns.size());
-        auto row = [&](const QStringList &cells, bool bold) {
-            rtf += QStringLiteral("\\trowd\\trgaph80");
-            for (int i = 1; i <= cells.size(); ++i)
-                rtf += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
-                           .arg(i * width);
-            rtf += QLatin1Char('\n');
-            for (const QString &cell : cells)
-                rtf += (bold ? QStringLiteral("\\intbl{\\b %1}\\cell ") : QStringLiteral("\\intbl %1\\cell "))
-                           .arg(rtfText(cell));
-            rtf += QStringLiteral("\\row\n");
-        };
-        QStringList head;
         for (int c : columns)
             head << model->headerData(c, Qt::Horizontal).toString();
-        row(head, true);
         while (model->canFetchMore({}))
             model->fetchMore({});
         for (int r = 0; r < model->rowCount(); ++r) {
+            if (grid.isRowHidden(r))
+                continue;
             QStringList cells;
             for (int c : columns)
                 cells << ui::gridCellText(model->index(r, c).data());
-            row(cells, false);
+            rows << cells;
         }
+    }
+    // Each column as wide as its widest text (heading in bold) at the font
+    // size used, a page turned to landscape when they are wider than a
+    // portrait page, and the font made smaller (to 6 points) and then the
+    // columns narrower (their texts wrapping) when even that is too narrow.
+    const auto widthsAt = [&](int halfPoints) {
+        QFont plain(QStringLiteral("Arial"));
+        plain.setPixelSize(halfPoints * 10); // measured in twentieths of a point: twips
+        QFont bold(plain);
+        bold.setBold(true);
+        const QFontMetricsF fm(plain), fb(bold);
+        QList<int> widths;
+        for (int i = 0; i < columns.size(); ++i) {
+            double w = fb.horizontalAdvance(head.value(i));
+            for (const QStringList &cells : rows)
+                for (const QString &line : cells.value(i).split(QLatin1Char('\n')))
+                    w = std::max(w, fm.horizontalAdvance(line));
+            widths << std::min(widestColumn, int(std::ceil(w)) + cellPadding + 40);
+        }
+        return widths;
+    };
+    const auto total = [](const QList<int> &widths) { return std::accumulate(widths.cbegin(), widths.cend(), 0); };
+    int halfPoints = 20;
+    QList<int> widths = widthsAt(halfPoints);
+    const bool landscape = total(widths) > portraitRoom;
+    const int room = landscape ? landscapeRoom : portraitRoom;
+    while (total(widths) > room && halfPoints > 12)
+        widths = widthsAt(--halfPoints);
+    if (total(widths) > room) {
+        // Narrower in proportion, none below a sliver's width; more columns
+        // than a page holds at that width run past its edge.
+        constexpr int narrowest = cellPadding + 120;
+        QList<bool> atNarrowest(widths.size(), false);
+        for (;;) {
+            int fixed = 0, free = 0;
+            for (int i = 0; i < widths.size(); ++i)
+                (atNarrowest[i] ? fixed : free) += atNarrowest[i] ? narrowest : widths[i];
+            const double k = free > 0 ? double(room - fixed) / free : 0;
+            bool more = false;
+            for (int i = 0; i < widths.size(); ++i)
+                if (!atNarrowest[i] && widths[i] * k < narrowest)
+                    atNarrowest[i] = more = true;
+            if (more)
+                continue;
+            for (int i = 0; i < widths.size(); ++i)
+                widths[i] = atNarrowest[i] ? narrowest : int(widths[i] * k);
+            break;
+        }
+    }
+
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n");
+    rtf += landscape ? QStringLiteral("\\paperw%1\\paperh%2\\landscape\\sectd\\lndscpsxn\\pgwsxn%1\\pghsxn%2")
+                           .arg(paperLong)
+                           .arg(paperShort)
+                     : QStringLiteral("\\paperw%1\\paperh%2").arg(paperShort).arg(paperLong);
+    rtf += QStringLiteral("\\margl%1\\margr%1\\margt%1\\margb%1\\f0\\fs%2\n").arg(margin).arg(halfPoints);
+    if (!title.isEmpty())
+        rtf += QStringLiteral("{\\b\\fs28 %1}\\par\\par\n").arg(rtfText(title));
+    if (model) {
+        QString cellDefs;
+        int right = 0;
+        for (int w : widths) {
+            right += w;
+            cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(right);
+        }
+        auto row = [&](const QStringList &cells, bool heading) {
+            // The heading row is repeated at the top of every page.
+            rtf += QStringLiteral("\\trowd\\trgaph80") + (heading ? QStringLiteral("\\trhdr") : QString()) + cellDefs +
+                   QLatin1Char('\n');
+            for (const QString &cell : cells)
+                rtf += (heading ? QStringLiteral("\\intbl{\\b %1}\\cell ") : QStringLiteral("\\intbl %1\\cell "))
+                           .arg(rtfText(cell));
+            rtf += QStringLiteral("\\row\n");
+        };
+        row(head, true);
+        for (const QStringList &cells : rows)
+            row(cells, false);
     }
     return rtf + QStringLiteral("}\n");
 }
@@ -146,10 +224,13 @@ bool ExportGridAsDocument(QTableView *grid, const QString &baseName, const QStri
     const QString folder = Globals().ExportFolder.isEmpty() ? QDir::currentPath() : Globals().ExportFolder;
     QString name = ExportGridFileName(3, baseName);
     name.chop(4);
-    const QString fileName = ui::dialogs().saveFileName(QString(), QDir(folder).filePath(name + QStringLiteral(".rtf")),
+    QString fileName = ui::dialogs().saveFileName(QString(), QDir(folder).filePath(name + QStringLiteral(".rtf")),
                                                         QStringLiteral("Word Document (*.rtf)|*.rtf"));
     if (fileName.isEmpty())
         return false;
+    // A name typed without an extension gets the document's.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".rtf");
     QString error = grid ? QString() : QStringLiteral("There is no grid to export.");
     if (grid) {
         WaitCursor wait;
