@@ -608,8 +608,9 @@ TEST_F(MemberListCommands, TheWordDocumentHoldsTheShownColumnsSizedToTheirTexts)
             EXPECT_TRUE(heading.contains("{\\b " + text + "}")) << text.toStdString();
         // The columns fit the page, and none is a sliver.
         const int room = c.landscape ? 16838 - 2 * 1134 : 11906 - 2 * 1134;
-        if (c.fitsThePage)
+        if (c.fitsThePage) {
             EXPECT_LE(rights.last(), room);
+        }
         for (int i = 0; i < rights.size(); ++i)
             EXPECT_GE(rights[i] - (i ? rights[i - 1] : 0), 280) << headings[i].toStdString();
         if (!c.kept.isEmpty()) {
