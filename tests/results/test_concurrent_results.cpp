@@ -7,8 +7,10 @@
 #include "FirebirdServer.h"
 #include "QuickFixture.h"
 
+#include <results/MatchStatus.h>
 #include <results/MatchVotes.h>
 #include <results/QuickEntry.h>
+#include <results/RoundEditor.h>
 
 #include <platform/db/RecordChangedError.h>
 
@@ -157,6 +159,55 @@ TEST_F(ResultsOnAServer, ASaveThatMeetsAChangeNotYetCommittedIsToldTheSame)
     const TQuickSaveResult r = SaveMatchResult(c, FootballDay, row);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001").toInt(), 68);
+}
+
+// The round editor at B writes a game's fixture over what B read; A moved the
+// game's start meanwhile.
+TEST_F(ResultsOnAServer, TheRoundEditorKeepsAGameAnotherUserChanged)
+{
+    TRoundEditor editor(b);
+    editor.OpenForRound(Football, 1, -1, 1, -1, -1);
+    exec("update MATCHES set MATCH_TIME='15:30' where MATCH_ID=9001");
+    const auto moveADay = [&] {
+        ASSERT_TRUE(editor.Rows.locate("MATCH_ID", 9001));
+        editor.Rows.edit();
+        editor.Rows.setValue("MATCH_DATE", day().addDays(1));
+        editor.Rows.post();
+    };
+    const QString stored = "select MATCH_DATE || ' ' || MATCH_TIME from MATCHES where MATCH_ID=9001";
+    const QString afterA = scalar(stored).toString();
+    moveADay();
+    script.answer(ui::Button::No, "changed or deleted this record");
+    EXPECT_FALSE(editor.Save());
+    EXPECT_EQ(scalar(stored).toString(), afterA) << "nothing written";
+    EXPECT_EQ(editor.ChangedCount(), 1) << "the edit stays without a reload";
+
+    script.answer(ui::Button::Yes, "changed or deleted this record");
+    EXPECT_FALSE(editor.Save());
+    EXPECT_EQ(editor.ChangedCount(), 0);
+    ASSERT_TRUE(editor.Rows.locate("MATCH_ID", 9001));
+    EXPECT_EQ(editor.Rows.value("MATCH_TIME").toTime(), QTime(15, 30)) << "the reload shows A's change";
+    moveADay();
+    EXPECT_TRUE(editor.Save());
+    EXPECT_EQ(scalar("select MATCH_DATE from MATCHES where MATCH_ID=9001").toDate(), day().addDays(1));
+    EXPECT_EQ(scalar("select MATCH_TIME from MATCHES where MATCH_ID=9001").toTime(), QTime(15, 30));
+    EXPECT_EQ(script.pending(), 0);
+}
+
+// Match status at B writes a side's ladder points over those B read; A set
+// them meanwhile.
+TEST_F(ResultsOnAServer, MatchStatusKeepsLadderPointsAnotherUserSet)
+{
+    const TMatchStatus atB = ReadMatchStatus(b, 9001);
+    exec("update MATCHES set TEAM_1_LADDER_PTS=3 where MATCH_ID=9001");
+    TMatchStatusChange change;
+    change.team1Points = QStringLiteral("4");
+    change.team1PointsRead = atB.team1Points;
+    EXPECT_THROW(UpdateMatchStatus(b, {9001}, change), db::RecordChangedError);
+    EXPECT_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=9001").toDouble(), 3);
+    change.team1PointsRead = ReadMatchStatus(b, 9001).team1Points;
+    UpdateMatchStatus(b, {9001}, change);
+    EXPECT_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=9001").toDouble(), 4);
 }
 
 class VotesOnAServer : public ResultsOnAServer
