@@ -7,6 +7,7 @@
 #include "FirebirdServer.h"
 #include "QuickFixture.h"
 
+#include <results/CricketMatch.h>
 #include <results/MatchStatus.h>
 #include <results/MatchVotes.h>
 #include <results/QuickEntry.h>
@@ -208,6 +209,45 @@ TEST_F(ResultsOnAServer, MatchStatusKeepsLadderPointsAnotherUserSet)
     change.team1PointsRead = ReadMatchStatus(b, 9001).team1Points;
     UpdateMatchStatus(b, {9001}, change);
     EXPECT_EQ(scalar("select TEAM_1_LADDER_PTS from MATCHES where MATCH_ID=9001").toDouble(), 4);
+}
+
+// The scorecard at B saved over A's save of the same cricket match.
+TEST_F(ResultsOnAServer, TheLaterCricketScorecardIsToldAndWritesOnlyAfterAReload)
+{
+    exec("insert into COMP (COMP_ID, NAME, LADDER_NAME, SPORT_ID, RESULT_TYPE_NUMBER, AUTOREBUILD, COMPSTYLE,"
+         " RECSTATUS) values (95, 'Cricket A', 'Cricket A', 7, 2, 'F', 1, 1)");
+    addTeam(95, 951);
+    addTeam(95, 952);
+    addMatch(9501, 95, 1, 951, 952);
+    ASSERT_TRUE(PrepareCricketMatch(a(), 9501));
+    TCricketMatch atB = ReadCricketMatch(b, 9501);
+    TCricketMatch atA = ReadCricketMatch(a(), 9501);
+    atA.card.innings[0][0].score = 245;
+    atA.card.innings[0][0].wickets = 6;
+    ASSERT_TRUE(SaveCricketMatch(a(), atA, {false, false, true}).ok);
+    const QStringList afterA = snapshot();
+    const QString innings = "select SCORE || '/' || WKTS from TEAMINNINGS where MATCH_ID=9501 and TEAM_ID=951 and"
+                            " INNINGS_NUM=1";
+
+    atB.card.innings[0][0].score = 180;
+    atB.card.innings[0][0].wickets = 9;
+    const TCricketSaveResult refused = SaveCricketMatch(b, atB, {false, false, true});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.changedByOther);
+    EXPECT_EQ(refused.error, db::RecordChangedError::text());
+    EXPECT_EQ(snapshot(), afterA);
+    EXPECT_EQ(scalar(innings).toString(), "245/6");
+
+    atB = ReadCricketMatch(b, 9501);
+    EXPECT_EQ(atB.card.innings[0][0].score, 245) << "the reload shows A's save";
+    atB.card.innings[0][0].score = 180;
+    atB.card.innings[0][0].wickets = 9;
+    const TCricketSaveResult again = SaveCricketMatch(b, atB, {false, false, true});
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(scalar(innings).toString(), "180/9");
+    // B's own save is B's new starting point.
+    atB.card.innings[0][0].wickets = 10;
+    EXPECT_TRUE(SaveCricketMatch(b, atB, {false, false, true}).ok);
 }
 
 class VotesOnAServer : public ResultsOnAServer
