@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUuid>
-#include <QDateTime>
 
 #include <fcntl.h>
 #include <sys/file.h>

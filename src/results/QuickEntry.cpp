@@ -13,8 +13,8 @@
 #include "results/MatchSave.h"
 
 #include <platform/db/DbError.h>
-#include <platform/db/RecordChangedError.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QHash>
