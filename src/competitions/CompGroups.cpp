@@ -7,6 +7,7 @@
 #include <fixtures/FixtureQueries.h>
 #include <ladders/CompetitorNumbers.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 
 #include <algorithm>
 
@@ -521,6 +522,16 @@ void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &n
     inTransaction(conn, [&](db::Transaction &tr) {
         exec(tr, QStringLiteral("Update CompGroups Set GroupName=:N where CompID=:C and GroupNo=:G"),
              {name, compId, groupNo});
+    });
+}
+
+void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &name, const QVariant &read)
+{
+    inTransaction(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Update CompGroups Set GroupName=:N where CompID=:C and GroupNo=:G and "
+                                       "GroupName is not distinct from :OLD"));
+        q.setParams({name, compId, groupNo, read});
+        db::executeGuardedWrite(q, QStringLiteral("COMPGROUPS"));
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace pennant::competitions {
 
@@ -135,5 +136,9 @@ int PromoteCompetitors(db::Connection &conn, int compId, QChar stage, int level,
 
 // The group name of a pool row.
 void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &name);
+// The same, written only while the row still holds the name Read (as the
+// window read it); otherwise nothing is written and db::RecordChangedError
+// says another user changed it.
+void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &name, const QVariant &read);
 
 } // namespace pennant::competitions

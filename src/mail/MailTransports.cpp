@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -186,6 +188,81 @@ QStringList DesktopMailCommand(const QString &to, const QString &cc, const QStri
         cmd << QStringLiteral("--attach") << f;
     cmd << nonEmptyTrimmed(lines(to));
     return cmd;
+}
+
+QString PrivateMailFolder(QString *error)
+{
+    const QString base = settings::userFolder();
+    if (base.isEmpty()) {
+        *error = QStringLiteral("The user's settings folder is not known");
+        return {};
+    }
+    const QString folder = QDir(base).filePath(QStringLiteral("outgoing-mail"));
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("The folder %1 cannot be made").arg(folder);
+        return {};
+    }
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) {
+        *error = QStringLiteral("The folder %1 is not a folder of this user's own").arg(folder);
+        return {};
+    }
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("The folder %1 cannot be made private").arg(folder);
+        return {};
+    }
+    return folder;
+}
+
+bool OpenPrivateDesktopMail(const net::MailMessage &message, QString *error, QString *file)
+{
+    QString why;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        *error = QStringLiteral("The message holds a password, so it is not handed to the mail program on a command "
+                                "line, and no desktop program (xdg-open) was found to open it as a prepared message. "
+                                "Nothing was sent.");
+        return false;
+    }
+    QByteArray text;
+    if (!net::composeMessage(message, &text, &why)) {
+        *error = why;
+        return false;
+    }
+    // Opened as a message still to be sent, not one received.
+    text.prepend("X-Unsent: 1\r\n");
+    const QString folder = PrivateMailFolder(&why);
+    if (folder.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo &old : QDir(folder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files))
+        if (old.lastModified().toUTC() < dayAgo)
+            QFile::remove(old.filePath());
+    const QString path = QDir(folder).filePath(QStringLiteral("message-%1.eml")
+                                                   .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    {
+        QFile out(path);
+        // Made with owner-only permissions from the start, never shared.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *error = QStringLiteral("The message file %1 cannot be written: %2").arg(path, out.errorString());
+            return false;
+        }
+        if (out.write(text) != text.size() || !out.flush()) {
+            *error = QStringLiteral("The message file %1 cannot be written: %2").arg(path, out.errorString());
+            out.close();
+            QFile::remove(path);
+            return false;
+        }
+    }
+    if (file)
+        *file = path;
+    if (!runProgram(opener, {path}, error)) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
 }
 
 static bool runDesktopMail(const QStringList &command, QString *error)

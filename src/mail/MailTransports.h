@@ -18,6 +18,8 @@
 // ForceAutodial() never dials and answers IsOnline(). Tests install their own
 // answer with SetOnlineProbe.
 
+#include "platform/net/Smtp.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +77,22 @@ QString MapiResultText(int code);
 // outlook mail" and gives false.
 [[nodiscard]] bool SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                      const QString &body, const QString &attachments, bool returnReceipt, bool optionFlag);
+// Hands a message whose body holds a secret (a service's password) to the
+// desktop's mail program without putting any of it on a command line, where
+// every local user could read it: the whole message is written as an unsent
+// e-mail file (".eml" with "X-Unsent: 1", the attachments inside) readable by
+// its owner only, in a folder only the owner can enter (PrivateMailFolder),
+// and the desktop opens that file ("xdg-open <file>"); the person sends it
+// from the mail program. Files of earlier messages older than a day are
+// removed. False with Error, and nothing handed over, when the desktop has
+// no program to open the file or the message cannot be written; File, when
+// given, names the file written.
+[[nodiscard]] bool OpenPrivateDesktopMail(const net::MailMessage &message, QString *error, QString *file = nullptr);
+// The folder OpenPrivateDesktopMail writes to: "outgoing-mail" in the user's
+// settings folder, made (mode 0700) when missing; empty with Error when it cannot
+// be made private (not a folder of this user's own, or a link).
+QString PrivateMailFolder(QString *error);
+
 // The command line SendOutlookMail runs (program first).
 QStringList DesktopMailCommand(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                                const QString &body, const QString &attachments);

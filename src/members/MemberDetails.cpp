@@ -10,6 +10,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -219,6 +220,24 @@ void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
     q.execute();
 }
 
+// Posts a detail row of the member. A row the window inserts because the
+// member had none when it was read, which another workstation saved first
+// meanwhile, refuses the save as another user's change (not as a key
+// violation): nothing is written and a reload shows the other user's row.
+void postDetail(db::DataSet &ds, const QString &table)
+{
+    const bool first = ds.state() == db::DataSetState::Insert;
+    try {
+        ds.post();
+    } catch (const db::RecordChangedError &) {
+        throw;
+    } catch (const db::DbError &e) {
+        if (first && db::isDuplicateKey(e.gdsCode()))
+            throw db::RecordChangedError(table, e.gdsCode());
+        throw;
+    }
+}
+
 } // namespace
 
 void SaveMemberRows(MemberSaveParts &p)
@@ -273,9 +292,12 @@ void SaveMemberRows(MemberSaveParts &p)
 
     if (p.Photo && p.Photo->isOpen()) {
         db::DataSet &photo = *p.Photo;
+        // A member who has no photo gets no photo row.
+        if (photo.state() == db::DataSetState::Insert && photo.isNull(QStringLiteral("PHOTO")))
+            photo.cancel();
         if (photo.state() == db::DataSetState::Insert || photo.state() == db::DataSetState::Edit) {
             photo.setValue(QStringLiteral("PLAYER_ID"), playerId);
-            photo.post();
+            postDetail(photo, QStringLiteral("PLAYERPHOTO"));
         }
     }
 
@@ -284,14 +306,14 @@ void SaveMemberRows(MemberSaveParts &p)
         if (base.state() == db::DataSetState::Insert || base.state() == db::DataSetState::Edit) {
             if (base.isNull(QStringLiteral("PLAYER_ID")))
                 base.setValue(QStringLiteral("PLAYER_ID"), playerId);
-            base.post();
+            postDetail(base, QStringLiteral("PLAYBASE"));
         }
     }
 
     for (db::DataSet *role : p.RoleDetails)
         if (role && role->isOpen()
             && (role->state() == db::DataSetState::Insert || role->state() == db::DataSetState::Edit))
-            role->post();
+            postDetail(*role, role->name());
 
     if (p.PlayerDetails && p.PlayerDetails->isOpen()) {
         db::DataSet &details = *p.PlayerDetails;
@@ -303,7 +325,7 @@ void SaveMemberRows(MemberSaveParts &p)
             details.setValue(QStringLiteral("SENIOR"), flags.Senior);
         }
         if (details.state() == db::DataSetState::Insert || details.state() == db::DataSetState::Edit)
-            details.post();
+            postDetail(details, QStringLiteral("PLAYERDETAILS"));
     }
 
     if (inserting || editing)

@@ -124,12 +124,16 @@ struct MemberSaveParts {
 // Match Official flags, the age group and the package; a member without a
 // current MEMBERCLUBS row gets one for its club (a new member's NewMember club,
 // else the member's CLUB_ID; -1 when that club does not exist); the photo
-// row is posted (with the member's PLAYER_ID); the baseball/softball row is posted (with the member's PLAYER_ID when it has
+// row is posted (with the member's PLAYER_ID; a new row without a photo is
+// dropped, so a member without a photo has no photo row); the baseball/softball row is posted (with the member's PLAYER_ID when it has
 // none); the coach and match-official detail rows are posted; the player details row is posted (JUNIOR and SENIOR by the birth
 // date when it is new); a
 // MEMACTIONS row (action 1 new, 2 edited) is written; then everything is
 // committed. Any failure rolls the whole transaction back and throws on (the
-// data sets are left as they were after the failed step).
+// data sets are left as they were after the failed step). A detail row
+// inserted because the member had none when read, that another workstation
+// saved first meanwhile, throws db::RecordChangedError, as does a row that
+// another user changed since it was read.
 void SaveMemberRows(MemberSaveParts &parts);
 
 // True after the Member Details window was closed with "OK+" (the member

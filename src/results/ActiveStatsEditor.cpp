@@ -4,11 +4,13 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
+#include "core/RecordChanged.h"
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "ladders/StatValues.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -106,8 +108,15 @@ template <class F> bool TActiveStatsEditor::write(const QString &what, F &&work)
         work(tr);
         guard.commit();
     } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), what);
         ok = false;
+        // Another user changed the statistic since the list was read:
+        // nothing was written. Reload shows what it holds now.
+        if (IsRecordChanged(e)) {
+            if (!AskReloadChangedRecord())
+                return ok;
+        } else {
+            ShowErrorMessage(FailureMessage(e), what);
+        }
     }
     Reload();
     returnTo(keep);
@@ -243,11 +252,14 @@ bool TActiveStatsEditor::setColumn(const QString &column, const QVariant &value)
 {
     // Column is one of this editor's own names, never outside text.
     const int id = current(QStringLiteral("UNIQUEID")).toInt();
+    const QVariant read = current(column);
+    // Written only while the statistic still holds the value read.
     return write(QStringLiteral("updating active stats"), [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral("Update ActiveStats set %1=:V where CompID=:C and CodeType=:K and UniqueID=:U")
+        db::Query q(tr, QStringLiteral("Update ActiveStats set %1=:V where CompID=:C and CodeType=:K and UniqueID=:U "
+                                       "and %1 is not distinct from :OLD")
                             .arg(column));
-        q.setParams({value, CompID, StatKind, id});
-        q.execute();
+        q.setParams({value, CompID, StatKind, id, read});
+        db::executeGuardedWrite(q, QStringLiteral("ACTIVESTATS"));
     });
 }
 
@@ -293,10 +305,12 @@ bool TActiveStatsEditor::EditDecimalPlaces()
         return false;
     // The number of decimals belongs to the statistic's definition.
     const int id = current(QStringLiteral("UNIQUEID")).toInt();
+    const QVariant read = current(QStringLiteral("FIELDSIZE"));
     return write(QStringLiteral("updating active stats"), [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral("Update StatCodes set FieldSize=:F where UniqueID=:U"));
-        q.setParams({n, id});
-        q.execute();
+        db::Query q(tr, QStringLiteral("Update StatCodes set FieldSize=:F where UniqueID=:U and "
+                                       "FieldSize is not distinct from :OLD"));
+        q.setParams({n, id, read});
+        db::executeGuardedWrite(q, QStringLiteral("STATCODES"));
     });
 }
 

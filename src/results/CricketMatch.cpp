@@ -8,6 +8,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -71,6 +72,39 @@ const QStringList &CricketDetailColumns()
         "WEATHER", "GATETAKING", "ATTENDANCE"};
     return columns;
 }
+
+namespace {
+
+// The columns of the match row and its innings rows that a save writes, as
+// they are stored now.
+QStringList StoredState(db::Transaction &tr, int matchId)
+{
+    QStringList state;
+    const auto add = [&state](const db::Query &q) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << (q.isNull(i) ? QStringLiteral("(null)") : q.asVariant(i).toString());
+        state << cells.join(QLatin1Char('|'));
+    };
+    db::Query m(tr, QStringLiteral("Select Played, Winner, Washout, Forfeit, Team1_Points, Team2_Points,"
+                                   " Team1_Batting_Pts, Team2_Batting_Pts, Team1_Bowling_Pts, Team2_Bowling_Pts,"
+                                   " Team1_OversPenalties, Team2_OversPenalties, Team1_Total_Pts, Team2_Total_Pts,"
+                                   " Team1_Result_Type, Team2_Result_Type, ") +
+                        CricketDetailColumns().join(QStringLiteral(", ")) +
+                        QStringLiteral(" from Matches where Match_ID=?"));
+    m.setParams({matchId});
+    for (m.open(); !m.eof(); m.next())
+        add(m);
+    db::Query i(tr, "Select Team_ID, Innings_Num, Score, Wkts, Finalisation_Code, Extras, Byes, Leg_Byes, Wides,"
+                    " No_Balls, Penalties, Overs, Minutes, Highlights from TeamInnings where Match_ID=?"
+                    " order by Team_ID, Innings_Num");
+    i.setParams({matchId});
+    for (i.open(); !i.eof(); i.next())
+        add(i);
+    return state;
+}
+
+} // namespace
 
 bool PrepareCricketMatch(db::Connection &conn, int matchId)
 {
@@ -201,6 +235,7 @@ TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId)
         m.details.insert(c, q.asVariant(q.fieldIndexOrThrow(c)));
     q.close();
     m.bonus = ReadBonusSettings(tr, m.compId);
+    m.asRead = StoredState(tr, matchId);
 
     db::Query inn(tr,
                   "Select Team_ID, Innings_Num, Score, Wkts, Finalisation_Code, Extras, Byes, Leg_Byes, Wides,"
@@ -254,8 +289,14 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
     const std::optional<int> winner = decision.winner ? decision.winner : match.winner;
 
     QString step = QStringLiteral("updating player innings data");
+    QStringList asSaved;
     try {
         db::TransactionGuard guard(tr);
+        // The match, locked for the save, must still hold what was read.
+        if (db::lockRows(tr, QStringLiteral("MATCHES"), QStringLiteral("Select Match_ID from Matches where Match_ID=?"),
+                         {match.matchId}) == 0 ||
+            StoredState(tr, match.matchId) != match.asRead)
+            throw db::RecordChangedError(QStringLiteral("MATCHES"));
         if (match.washout && options.deletePlayerRows)
             Exec(tr, "Delete from PlayerInnings p where p.Match_ID=?", {match.matchId});
 
@@ -312,8 +353,14 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
         StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
         step = QStringLiteral("updating match data");
         RecalcMatchLadderPoints(tr, match.matchId);
+        asSaved = StoredState(tr, match.matchId);
         guard.commit();
     } catch (const db::DbError &e) {
+        if (dynamic_cast<const db::RecordChangedError *>(&e) || db::isConcurrentChange(e.gdsCode())) {
+            result.changedByOther = true;
+            result.error = db::RecordChangedError::text();
+            return result;
+        }
         result.error = QStringLiteral("An error has occurred in %1\n%2").arg(step, e.message());
         return result;
     } catch (const EPYCException &e) {
@@ -324,6 +371,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
     match.card = card;
     match.winner = winner;
     match.played = decision.played;
+    match.asRead = asSaved;
     result.ok = true;
     result.resultsChanged = options.resultsChanged &&
                             (card.side[0].total != match.openedTotal1 || card.side[1].total != match.openedTotal2);

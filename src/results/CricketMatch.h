@@ -37,6 +37,10 @@ struct TCricketMatch
     QVariantMap details;
     // The totals read when the match was opened.
     double openedTotal1 = 0, openedTotal2 = 0;
+    // What the match row and its innings rows held, in every column the save
+    // writes, when they were read (or saved here last): the save writes only
+    // while they still hold it.
+    QStringList asRead;
 };
 
 // The MATCHES columns besides the points and innings that the scorecard writes.
@@ -66,6 +70,9 @@ struct TCricketSaveResult
     bool ok = false;
     QString error;                    // what failed, with the database's message
     bool resultsChanged = false;
+    // Nothing was written: another user changed the match since it was read
+    // (Error holds the words to tell; reading it again shows what it holds).
+    bool changedByOther = false;
 };
 
 // Saves the scorecard: the washout deletion, the innings rows, the match row

@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 
 #include <QLocale>
@@ -103,18 +104,25 @@ void UpdateMatchStatus(db::Transaction &tr, const QList<int> &matchIds, const TM
             q.execute();
         }
     }
-    if (points1) {
-        db::Query q(tr, QStringLiteral("Update Matches Set team_1_Ladder_Pts=:T1 where Match_ID=:MID"));
-        q.setParam(QStringLiteral("T1"), *points1);
+    const auto writePoints = [&](int side, double points, const std::optional<double> &read) {
+        const QString column = QStringLiteral("team_%1_Ladder_Pts").arg(side);
+        QString sql = QStringLiteral("Update Matches Set %1=:P where Match_ID=:MID").arg(column);
+        if (read)
+            sql += QStringLiteral(" and Coalesce(%1,0)=:OLD").arg(column);
+        db::Query q(tr, sql);
+        q.setParam(QStringLiteral("P"), points);
         q.setParam(QStringLiteral("MID"), matchIds.first());
-        q.execute();
-    }
-    if (points2) {
-        db::Query q(tr, QStringLiteral("Update Matches Set team_2_Ladder_Pts=:T2 where Match_ID=:MID"));
-        q.setParam(QStringLiteral("T2"), *points2);
-        q.setParam(QStringLiteral("MID"), matchIds.first());
-        q.execute();
-    }
+        if (read) {
+            q.setParam(QStringLiteral("OLD"), *read);
+            db::executeGuardedWrite(q, QStringLiteral("MATCHES"));
+        } else {
+            db::executeWrite(q, QStringLiteral("MATCHES"));
+        }
+    };
+    if (points1)
+        writePoints(1, *points1, change.team1PointsRead);
+    if (points2)
+        writePoints(2, *points2, change.team2PointsRead);
 }
 
 } // namespace pennant::results

@@ -43,6 +43,10 @@ struct TMatchStatusChange
     std::array<std::optional<bool>, MatchStatusFlagCount> flags; // empty: left as it is
     // Ladder points as typed; written only when exactly one match is changed.
     std::optional<QString> team1Points, team2Points;
+    // The points as the editor read them (no value reads 0): given, the points
+    // are written only while the match still holds them; otherwise nothing
+    // is written and db::RecordChangedError says another user changed it.
+    std::optional<double> team1PointsRead, team2PointsRead;
 
     bool any() const;
 };

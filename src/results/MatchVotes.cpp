@@ -1,9 +1,11 @@
 #include "results/MatchVotes.h"
 
 #include "core/ErrorBox.h"
+#include "core/RecordChanged.h"
 #include "core/UserRights.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -82,9 +84,17 @@ template <class F> bool TMatchVotes::write(const QString &what, F &&work)
         work(tr);
         guard.commit();
     } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), what);
         ok = false;
+        // Another user changed the player's votes since the lists were read:
+        // nothing was written. Reload shows what they hold now.
+        if (IsRecordChanged(e)) {
+            if (AskReloadChangedRecord())
+                Refresh();
+            return ok;
+        }
+        ShowErrorMessage(FailureMessage(e), what);
     }
+    Refresh();
     return ok;
 }
 
@@ -98,14 +108,17 @@ bool TMatchVotes::GiveVotes()
     if (votes > 0) {
         const int player = Candidates.value(QStringLiteral("PLAYERID")).toInt();
         const int team = Candidates.value(QStringLiteral("TEAMID")).toInt();
+        // A player listed without votes: another user's votes for him, given
+        // since, are not overwritten.
         ok = write(QStringLiteral("updating votes"), [&](db::Transaction &tr) {
             db::Query q(tr, QStringLiteral("Insert into Votes (Match_ID,Player_ID,Votes,Comp_ID,Team_ID) values "
                                            "(:M,:P,:V,:C,:T)"));
             q.setParams({matchId_, player, votes, compId_, team});
-            q.execute();
+            db::executeFirstInsert(q, QStringLiteral("VOTES"));
         });
+    } else {
+        Refresh();
     }
-    Refresh();
     return ok;
 }
 
@@ -115,16 +128,17 @@ bool TMatchVotes::ChangeVotes()
     if (Assigned.isEmpty() || Assigned.recNo() < 1)
         return false;
     const int player = Assigned.value(QStringLiteral("PLAYER_ID")).toInt();
-    const int votes = askVotes(Assigned.value(QStringLiteral("PLAYER")).toString(),
-                               Assigned.value(QStringLiteral("VOTES")).toString());
+    const QVariant read = Assigned.value(QStringLiteral("VOTES"));
+    const int votes = askVotes(Assigned.value(QStringLiteral("PLAYER")).toString(), read.toString());
     if (votes <= 0)
         return false;
+    // Written only while the row still holds the votes read.
     const bool ok = write(QStringLiteral("updating player votes"), [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral("Update Votes set Votes=:V where Match_ID=:M and Player_ID=:P"));
-        q.setParams({votes, matchId_, player});
-        q.execute();
+        db::Query q(tr, QStringLiteral("Update Votes set Votes=:V where Match_ID=:M and Player_ID=:P and "
+                                       "Votes is not distinct from :OLD_VOTES"));
+        q.setParams({votes, matchId_, player, read});
+        db::executeGuardedWrite(q, QStringLiteral("VOTES"));
     });
-    Refresh();
     Assigned.locate(QStringLiteral("PLAYER_ID"), player);
     return ok;
 }
@@ -141,9 +155,8 @@ bool TMatchVotes::DeleteVotes()
     const bool ok = write(QStringLiteral("updating votes"), [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Delete from Votes where Match_ID=:M and Player_ID=:P"));
         q.setParams({matchId_, player});
-        q.execute();
+        db::executeWrite(q, QStringLiteral("VOTES"));
     });
-    Refresh();
     return ok;
 }
 

@@ -12,7 +12,9 @@
 // (EPYCException), ask through the dialogs service, write and commit at once
 // (one transaction each; a failure is shown in the standard error box and
 // gives false) and read the lists again. An answer that is not a whole
-// number above 0 changes nothing.
+// number above 0 changes nothing. Votes given or changed by another user
+// since the lists were read are not overwritten: nothing is written, the
+// user is told and the lists are read again when they choose Reload.
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>

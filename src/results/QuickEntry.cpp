@@ -14,6 +14,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QHash>
@@ -58,6 +59,7 @@ QString DaySelect(const TQuickContext &ctx, bool unplayedOnly, bool oneMatch)
     QString sql = QStringLiteral(
         "Select m.Match_ID, m.Comp_ID, m.RoundNo, m.GroupNo, m.Team_1, m.Team_2, m.Forfeit, m.Innings, m.Innings_2,"
         " m.Team_1_Score, m.Team_2_Score, m.Team1_Points, m.Team2_Points, m.Team1_Total_Pts, m.Team2_Total_Pts,"
+        " m.Played, m.Winner, m.Match_Date,"
         " case when c.CompetitorType=2 then Coalesce(p1.Surname||', '||p1.First_Name, p1.Surname) else t1.Name end"
         " as T1Name,"
         " case when c.CompetitorType=2 then Coalesce(p2.Surname||', '||p2.First_Name, p2.Surname) else t2.Name end"
@@ -134,6 +136,19 @@ void ReadStats(db::Transaction &tr, const QString &matchFilter, const QVariantLi
             stats.values.insert(DayStats::key(q.asInt(0), q.asInt(1), -1, q.field(i).name), q.asVariant(i));
 }
 
+// The part of a read row that a save compares (TQuickRow::asRead): the sides,
+// whether it was played, the winner and the result cells.
+QStringList ReadState(const db::Query &q, const TQuickRow &r)
+{
+    QStringList state{QString::number(r.team1), QString::number(r.team2), q.asString("Played").trimmed(),
+                      q.isNull("Winner") ? QString() : q.asVariant("Winner").toString()};
+    for (int c = 4; c <= QuickCol::Score2; ++c)
+        if (c != QuickCol::Team2)
+            state << r.cells[c];
+    state << r.cells[QuickCol::Forfeit];
+    return state;
+}
+
 // A row from the current record of the day's select (its statistics read).
 TQuickRow RowFromRecord(const db::Query &q)
 {
@@ -147,6 +162,7 @@ TQuickRow RowFromRecord(const db::Query &q)
     r.competitorType = q.asInt("CompetitorType");
     r.compStyle = q.asInt("CompStyle");
     r.compName = q.asString("Comp_Name");
+    r.day = q.asDate("Match_Date");
     r.scoreStyle = q.asString("ScoreStyle").trimmed().toUpper();
     r.facts.useSuperGoals = IsTrueFlagText(q.asString("UseSuperGoals"));
     r.facts.superGoalPts = q.asDouble("SuperGoalPts");
@@ -262,9 +278,30 @@ QList<TQuickRow> ReadRows(db::Transaction &tr, const QDate &day, const TQuickCon
     for (q.open(); !q.eof(); q.next()) {
         TQuickRow r = RowFromRecord(q);
         FillCells(q, ctx, stats, r);
+        r.asRead = ReadState(q, r);
         rows << r;
     }
     return rows;
+}
+
+// What the match holds now, as a row of the grid would read it; empty when
+// it is not listed for the context any more.
+QStringList StateNow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row)
+{
+    const QList<TQuickRow> now = ReadRows(tr, row.day, ctx, false, row.matchId);
+    return now.isEmpty() ? QStringList() : now.first().asRead;
+}
+
+// Locks the match for the action and checks that it still holds what the
+// row read: another user's change since, committed or not, throws
+// RecordChangedError and the action writes nothing.
+void CheckRowAsRead(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row)
+{
+    const QString table = QStringLiteral("MATCHES");
+    if (db::lockRows(tr, table, QStringLiteral("Select Match_ID from Matches where Match_ID=?"), {row.matchId}) == 0)
+        throw db::RecordChangedError(table);
+    if (row.asRead.isEmpty() || StateNow(tr, ctx, row) != row.asRead)
+        throw db::RecordChangedError(table);
 }
 
 struct MatchFacts
@@ -360,7 +397,13 @@ TQuickSaveResult RunAction(db::Transaction &tr, const QString &where, Work &&wor
         guard.commit();
         result.ok = true;
     } catch (const db::DbError &e) {
-        result.error = ErrorMessageText(e.message(), where);
+        result.asRead.clear();
+        if (dynamic_cast<const db::RecordChangedError *>(&e) || db::isConcurrentChange(e.gdsCode())) {
+            result.changedByOther = true;
+            result.error = db::RecordChangedError::text();
+        } else {
+            result.error = ErrorMessageText(e.message(), where);
+        }
     } catch (const EPYCException &e) {
         result.error = e.message();
     } catch (const std::runtime_error &e) {
@@ -605,6 +648,7 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
 
     TQuickSaveResult result = RunAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                        TQuickSaveResult &r) {
+        CheckRowAsRead(tr, ctx, row);
         const MatchFacts f = ReadMatchFacts(tr, row.matchId);
         int compId = row.compId;
         int groupNo = -1, compStyle = 0;
@@ -639,15 +683,38 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
             StatsModule().RebuildLadder(tr, compId, row.roundNo, g, true);
             r.roundRebuilt = true;
         }
+        r.asRead = StateNow(tr, ctx, row);
     });
     if (!result.ok)
         result.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + result.error;
     return result;
 }
 
-TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int compId)
+namespace {
+
+// The row as shown, when the action is the grid's: checked before the work,
+// and its state read again after it.
+struct Shown
 {
-    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    const TQuickContext *ctx = nullptr;
+    const TQuickRow *row = nullptr;
+};
+
+template <class Work>
+TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const Shown &shown, Work &&work)
+{
+    return RunAction(tr, where, [&](db::Transaction &tr, TQuickSaveResult &r) {
+        if (shown.row)
+            CheckRowAsRead(tr, *shown.ctx, *shown.row);
+        work(tr);
+        if (shown.row)
+            r.asRead = StateNow(tr, *shown.ctx, *shown.row);
+    });
+}
+
+TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId, const Shown &shown)
+{
+    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
         const QVariant forWin = Scalar(tr, "Select Forfeit_Win_For from Comp where Comp_ID=?", {compId});
         const QVariant forAgainst = Scalar(tr, "Select Forfeit_Win_Agst from Comp where Comp_ID=?", {compId});
         const int win = forWin.toInt(), against = forAgainst.toInt();
@@ -678,7 +745,7 @@ TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int co
     });
 }
 
-TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked)
+TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked, const Shown &shown)
 {
     if (asked)
         *asked = false;
@@ -697,13 +764,18 @@ TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchI
     }
     if (!ui::dialogs().confirm(QStringLiteral("Do you wish to update set scores with the average winning score for "
                                               "this round? Any existing set data will be lost."),
-                               ui::Icon::Warning))
-        return {true, {}, false, 0};
+                               ui::Icon::Warning)) {
+        TQuickSaveResult unchanged;
+        unchanged.ok = true;
+        if (shown.row)
+            unchanged.asRead = shown.row->asRead;
+        return unchanged;
+    }
     if (asked)
         *asked = true;
     const int score = std::max(avg, 0);
     const int half = score / 2, rest = score - half;
-    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -726,9 +798,9 @@ TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchI
     });
 }
 
-TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId)
+TQuickSaveResult Undo(db::Transaction &tr, int matchId, const Shown &shown)
 {
-    return RunAction(tr, QStringLiteral("updating forfeit data"), [&](db::Transaction &tr, TQuickSaveResult &) {
+    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -744,6 +816,39 @@ TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId)
         FollowMatchResult(tr, matchId);
         UpdateLastPlayedRound(tr, f.compId, f.groupNo);
     });
+}
+
+} // namespace
+
+TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int compId)
+{
+    return Forfeit(tr, kind, matchId, compId, {});
+}
+
+TQuickSaveResult ApplyForfeit(db::Transaction &tr, const TQuickContext &ctx, int kind, const TQuickRow &shown)
+{
+    return Forfeit(tr, kind, shown.matchId, shown.compId, {&ctx, &shown});
+}
+
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked)
+{
+    return BowlsSetsForfeit(tr, kind, matchId, asked, {});
+}
+
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, const TQuickContext &ctx, int kind,
+                                       const TQuickRow &shown, bool *asked)
+{
+    return BowlsSetsForfeit(tr, kind, shown.matchId, asked, {&ctx, &shown});
+}
+
+TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId)
+{
+    return Undo(tr, matchId, {});
+}
+
+TQuickSaveResult UndoForfeit(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &shown)
+{
+    return Undo(tr, shown.matchId, {&ctx, &shown});
 }
 
 
@@ -770,6 +875,25 @@ TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId)
 {
     db::Transaction tr(conn);
     return UndoForfeit(tr, matchId);
+}
+
+TQuickSaveResult ApplyForfeit(db::Connection &conn, const TQuickContext &ctx, int kind, const TQuickRow &shown)
+{
+    db::Transaction tr(conn);
+    return ApplyForfeit(tr, ctx, kind, shown);
+}
+
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, const TQuickContext &ctx, int kind,
+                                       const TQuickRow &shown, bool *asked)
+{
+    db::Transaction tr(conn);
+    return ApplyBowlsSetsForfeit(tr, ctx, kind, shown, asked);
+}
+
+TQuickSaveResult UndoForfeit(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &shown)
+{
+    db::Transaction tr(conn);
+    return UndoForfeit(tr, ctx, shown);
 }
 
 } // namespace pennant::results

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,13 @@ struct TQuickRow
     int team1 = 0, team2 = 0, competitorType = 1, compStyle = 0;
     QString compName, scoreStyle;
     bool changed = false;   // edited and not saved yet
+    QDate day;              // the match's date as read
+    // What the match held when this workstation read it (or saved it last):
+    // its sides, whether it was played, its winner and the result cells. A
+    // save, forfeit or undo of the row writes only while the match still
+    // holds this; otherwise nothing is written and the action says another
+    // user changed the match (TQuickSaveResult::changedByOther).
+    QStringList asRead;
 };
 
 struct TQuickDay
@@ -87,6 +95,11 @@ struct TQuickSaveResult
     QString error;           // what went wrong and where, for the user
     bool roundRebuilt = false;
     int byesProcessed = 0;
+    // Nothing was written: another user changed the match since it was read
+    // (Error holds the words to tell; a reload shows what it holds now).
+    bool changedByOther = false;
+    // What the match holds after the action, for the row's next save.
+    QStringList asRead;
 };
 
 // Each action below runs in the caller's transaction: inside a caller's
@@ -94,17 +107,25 @@ struct TQuickSaveResult
 // step marks that action failed; alone it commits on its own. The forms over
 // a connection run it in a transaction of their own.
 
-// Saves one typed row as one action (see the file comment).
+// Saves one typed row as one action (see the file comment), only while the
+// match still holds what the row read (TQuickRow::asRead).
 TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait = {});
 TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait = {});
+
+// The row's save, forfeit and undo (the overloads that take the row as
+// shown) first lock the match and check that it still holds what the row
+// read (TQuickRow::asRead). The overloads by match number alone are for a
+// match nobody has been shown.
 
 // Forfeits: kind 1 the home side forfeits, 2 the away side, 0 both. The
 // scores come from the competition's Forfeit_Win_For / Forfeit_Win_Agst
 // (cricket keeps its scores and winner). One action with its bookkeeping.
 TQuickSaveResult ApplyForfeit(db::Transaction &tr, int kind, int matchId, int compId);
 TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int compId);
+TQuickSaveResult ApplyForfeit(db::Transaction &tr, const TQuickContext &ctx, int kind, const TQuickRow &shown);
+TQuickSaveResult ApplyForfeit(db::Connection &conn, const TQuickContext &ctx, int kind, const TQuickRow &shown);
 // Lawn bowls by sets: kind 1 home, 2 away, 3 both. The winning side gets the
 // round's average winning score split over sets 1 and 2 and 2 points; refused
 // (with the message) while another match of the round is unplayed, except a
@@ -112,10 +133,16 @@ TQuickSaveResult ApplyForfeit(db::Connection &conn, int kind, int matchId, int c
 // the user said No (nothing changed).
 TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bool *asked = nullptr);
 TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, int kind, int matchId, bool *asked = nullptr);
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Transaction &tr, const TQuickContext &ctx, int kind,
+                                       const TQuickRow &shown, bool *asked = nullptr);
+TQuickSaveResult ApplyBowlsSetsForfeit(db::Connection &conn, const TQuickContext &ctx, int kind,
+                                       const TQuickRow &shown, bool *asked = nullptr);
 // Takes the forfeit back: the match unplayed with no scores, points or
 // winner, and its bookkeeping (texts, knockout sides, places, both teams'
 // season statistics, ladder points, last played round) brought up to date.
 TQuickSaveResult UndoForfeit(db::Transaction &tr, int matchId);
 TQuickSaveResult UndoForfeit(db::Connection &conn, int matchId);
+TQuickSaveResult UndoForfeit(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &shown);
+TQuickSaveResult UndoForfeit(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &shown);
 
 } // namespace pennant::results

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
+#include "core/RecordChanged.h"
 #include "core/TextHelpers.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/MatchRounds.h"
@@ -10,6 +11,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -36,6 +38,11 @@ const QStringList StoredFields = {
     "TEAM2HOWTHERE"};
 
 const QString BothTeams = QStringLiteral("Please select both teams for this game.");
+
+// The columns a save of an edited game writes, as the rows name them.
+const QStringList WrittenFields = {"TEAM_1",       "TEAM_2",        "TEAM_1_NUMBER", "TEAM_2_NUMBER", "ROUNDNO",
+                                   "GROUND_ID",    "MATCH_TIME",    "MATCH_TYPE_ID", "MATCH_DATE",    "ALLOCATED",
+                                   "NUMBER_OF_DAYS", "DATE2",       "DATE3",         "DATE4"};
 
 QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
@@ -230,10 +237,31 @@ void TRoundEditor::RefreshMatchDescriptions()
 void TRoundEditor::openRows(const QString &where)
 {
     loading_ = true;
+    where_ = where;
     Rows.close();
     Rows.setSelectSql(RowSelect + where);
     Rows.open();
     loading_ = false;
+    rememberRead();
+}
+
+void TRoundEditor::rememberRead()
+{
+    read_.clear();
+    const int id = Rows.fieldIndex(QStringLiteral("MATCH_ID"));
+    for (int r = 0; r < Rows.recordCount(); ++r) {
+        QVariantList values;
+        for (const QString &f : WrittenFields)
+            values << Rows.value(r, Rows.fieldIndex(f));
+        read_.insert(Rows.value(r, id).toInt(), values);
+    }
+}
+
+void TRoundEditor::ReloadRows()
+{
+    CancelChanges();
+    if (mode_ == Mode::Editing)
+        openRows(where_);
 }
 
 void TRoundEditor::OpenForRound(int compId, int roundNo, int groupNo, int competitorType, int endRound, int endGroup)
@@ -420,10 +448,16 @@ bool TRoundEditor::writeEdits(db::Transaction &tr)
                                      "ResultDesc1,ResultDesc2,Played,RecStatus) values (:ID,:C,:S,:R,:G,:D,"
                                      "'Unplayed','Unplayed','F',1)"));
     db::Query remove(tr, QStringLiteral("Update Matches set Recstatus=-1 where Match_ID=:ID"));
+    // A game read from the database is written only while it still holds,
+    // in each column written, what was read.
+    QString unchanged;
+    for (int i = 0; i < WrittenFields.size(); ++i)
+        unchanged += QStringLiteral(" and %1 is not distinct from :O%2").arg(WrittenFields[i]).arg(i);
     db::Query upd(tr, QStringLiteral(
                           "Update Matches set Team_1=:T1,Team_2=:T2,Team_1_Number=:N1,Team_2_Number=:N2,RoundNo=:R,"
                           "Ground_ID=:G,Match_Time=:MT,Match_Type_ID=:MTY,Match_Date=:MD,Allocated=:A,"
                           "Number_of_Days=:ND,Date2=:D2,Date3=:D3,Date4=:D4 where Match_ID=:ID"));
+    db::Query guarded(tr, upd.sql() + unchanged);
     for (int r = 0; r < Rows.recordCount(); ++r) {
         const int id = Rows.value(r, f("MATCH_ID")).toInt();
         const bool isNew = added_.contains(id);
@@ -439,7 +473,7 @@ bool TRoundEditor::writeEdits(db::Transaction &tr)
         }
         if (removed) {
             remove.setParam(0, id);
-            remove.execute();
+            db::executeWrite(remove, QStringLiteral("MATCHES"));
             continue;
         }
         const QVariant t1 = Rows.value(r, f("TEAM_1")), t2 = Rows.value(r, f("TEAM_2"));
@@ -459,12 +493,20 @@ bool TRoundEditor::writeEdits(db::Transaction &tr)
                 allocated = g != 0 && time.toTime() != QTime(0, 0) ? QStringLiteral("T") : QStringLiteral("F");
         }
         const int type = intOf(Rows.value(r, f("MATCH_TYPE_ID")));
-        upd.setParams({t1, t2, Rows.value(r, f("TEAM_1_NUMBER")), Rows.value(r, f("TEAM_2_NUMBER")),
-                       Rows.value(r, f("ROUNDNO")), ground, time, type == 0 ? QVariant() : QVariant(type),
-                       Rows.value(r, f("MATCH_DATE")), allocated, Rows.value(r, f("NUMBER_OF_DAYS")),
-                       Rows.value(r, f("DATE2")), Rows.value(r, f("DATE3")), Rows.value(r, f("DATE4")), id});
-        if (upd.execute() != 1)
-            throw EPYCException(QStringLiteral("Match %1 was changed or deleted by another user.").arg(id));
+        QVariantList params{t1, t2, Rows.value(r, f("TEAM_1_NUMBER")), Rows.value(r, f("TEAM_2_NUMBER")),
+                            Rows.value(r, f("ROUNDNO")), ground, time, type == 0 ? QVariant() : QVariant(type),
+                            Rows.value(r, f("MATCH_DATE")), allocated, Rows.value(r, f("NUMBER_OF_DAYS")),
+                            Rows.value(r, f("DATE2")), Rows.value(r, f("DATE3")), Rows.value(r, f("DATE4")), id};
+        if (isNew) {
+            upd.setParams(params);
+            if (db::executeWrite(upd, QStringLiteral("MATCHES")) != 1)
+                throw db::RecordChangedError(QStringLiteral("MATCHES"));
+        } else {
+            // Another user changed the game since it was read, or removed it: nothing is written.
+            params << read_.value(id);
+            guarded.setParams(params);
+            db::executeGuardedWrite(guarded, QStringLiteral("MATCHES"));
+        }
     }
     updateEndTimes(tr);
     if (groupNo_ == -1) {
@@ -560,6 +602,13 @@ bool TRoundEditor::Save()
             writeEdits(tr);
         guard.commit();
     } catch (const std::exception &e) {
+        // Another user changed a game since it was read: nothing was saved.
+        // Reload shows the games as they are now; otherwise the edits stay.
+        if (IsRecordChanged(e)) {
+            if (AskReloadChangedRecord())
+                ReloadRows();
+            return false;
+        }
         ShowErrorMessage(FailureMessage(e), what);
         return false;
     }
@@ -703,6 +752,11 @@ void TRoundEditor::loadStored(int matchId)
             return;
         for (int i = 0; i < q.fieldCount(); ++i)
             values << q.asVariant(i);
+        // The game as stored now is what a save writes over from here on.
+        QVariantList read;
+        for (const QString &f : WrittenFields)
+            read << q.asVariant(f);
+        read_.insert(matchId, read);
     }
     loading_ = true;
     Rows.edit();

@@ -82,6 +82,8 @@ public:
     int ChangedCount() const;
     // Cancel: drops every change and added game.
     void CancelChanges();
+    // Throws the edits away and reads the round's games again as stored now.
+    void ReloadRows();
     // The question before cancelling with changed rows (empty: none needed).
     QString CancelQuestion() const;
 
@@ -141,6 +143,11 @@ private:
     // Games added in the editor: their values as added (an undo goes back to them).
     QHash<int, QVariantList> added_;
     QHash<int, int> addedSeason_;
+    // The stored games as read (by match): what a save writes over must
+    // still be there, or another user changed the game meanwhile.
+    QHash<int, QVariantList> read_;
+    QString where_;   // the rows' condition, to read them again
+    void rememberRead();
 };
 
 } // namespace pennant::results

@@ -4,6 +4,7 @@
 #include "core/UserRights.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/RecordChangedError.h>
 
 #include <QRegularExpression>
 
@@ -149,7 +150,8 @@ void GiveVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId, in
                                    "m.Comp_ID,:T from Matches m where m.Match_ID=:M")
                         .arg(VoteTable(kind)));
     q.setParams({playerId, votes, teamId, matchId});
-    q.execute();
+    // Another user's votes for the player, given meanwhile, are not overwritten.
+    db::executeFirstInsert(q, VoteTable(kind).toUpper());
 }
 
 void TakeVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId)
@@ -165,7 +167,7 @@ void TakeVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId)
     CheckDeleteRight();
     db::Query q(tr, QStringLiteral("Delete from %1 where Match_ID=:M and Player_ID=:P").arg(VoteTable(kind)));
     q.setParams({matchId, playerId});
-    q.execute();
+    db::executeWrite(q, VoteTable(kind).toUpper());
 }
 
 TVotedMatch ReadVotedMatch(db::Transaction &tr, int matchId)

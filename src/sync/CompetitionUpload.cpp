@@ -491,7 +491,21 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
         const QString client = mail::DefaultMailClient();
         if (mail::OutlookInstalled() && client != QLatin1String("Outlook Express")) {
             sink.AddStatusLine(false, false, QStringLiteral("Sending Message by Outlook"));
-            result = mail::SendOutlookMail(recipient, QString(), QString(), settings.Subject, body, zip, false, false);
+            // The body holds the service's password: it goes to the mail
+            // program in a file of the user's own, never on a command line.
+            net::MailMessage message;
+            message.body = body;
+            message.attachments = {zip};
+            message.fromAddress = settings.SenderAddress;
+            message.fromName = settings.SenderName;
+            message.to = {recipient};
+            message.subject = settings.Subject;
+            QString error;
+            result = mail::OpenPrivateDesktopMail(message, &error);
+            if (!result) {
+                sink.AddStatusLine(true, false, error);
+                ShowErrorMessage(error, QStringLiteral("sending outlook mail"));
+            }
             if (result && !autoRun)
                 ui::dialogs().message(QStringLiteral("The message has been placed in your Outlook Outbox. Depending on "
                                                      "your settings, you may need to start Outlook to send it."));

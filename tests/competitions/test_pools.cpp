@@ -4,6 +4,7 @@
 #include <core/EPYCException.h>
 #include <fixtures/FixtureQueries.h>
 #include <platform/db/DbError.h>
+#include <platform/db/RecordChangedError.h>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -132,6 +133,20 @@ TEST_F(PoolsTest, SyncKeepsPoolNamesAndFollowsTheCounts)
     exec("update COMP set NUMGROUPS=2 where COMP_ID=1");
     SyncCompGroups(conn(), 1, 3);
     EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=1 and GROUPNO<100"), 2);
+}
+
+// A pool renamed from the name a window read: another user's new name, saved
+// meanwhile, is kept and the rename refused.
+TEST_F(PoolsTest, APoolRenameKeepsAnotherUsersNameSavedMeanwhile)
+{
+    poolComp(1, 3, 4, 0);
+    SyncCompGroups(conn(), 1, 3);
+    const QVariant read = QStringLiteral("Group 2");
+    SetPoolName(conn(), 1, 2, "Red");   // another user
+    EXPECT_THROW(SetPoolName(conn(), 1, 2, "Blue", read), db::RecordChangedError);
+    EXPECT_EQ(rows("select GROUPNAME from COMPGROUPS where COMPID=1 and GROUPNO=2"), QStringList{"Red"});
+    SetPoolName(conn(), 1, 2, "Blue", QStringLiteral("Red"));
+    EXPECT_EQ(rows("select GROUPNAME from COMPGROUPS where COMPID=1 and GROUPNO=2"), QStringList{"Blue"});
 }
 
 TEST_F(PoolsTest, LevelsDownToNoneDropTheLevelPools)

@@ -192,3 +192,44 @@ TEST_F(StatsTest, DecimalPlacesBelongToTheDefinition)
     EXPECT_EQ(scalar("select FIELDSIZE from STATCODES where UNIQUEID=40001").toInt(), 2);
     EXPECT_EQ(form.editor().Active.value("FIELDSIZE").toInt(), 2);
 }
+
+// Another user changed the statistic after the list was read: the option
+// writes nothing, says so and offers Reload; after it the option writes.
+TEST_F(StatsTest, AnOptionAnotherUserChangedMeanwhileIsToldAndReloadShowsIt)
+{
+    TEditStatsForm form(conn());
+    form.OpenStats(League, -4);
+    const QString changed = "changed or deleted this record";
+    struct Case
+    {
+        const char *what, *otherUser, *stored;
+        QAction *option;
+        const char *prompt, *typed;
+    } cases[] = {
+        {"top N", "update ACTIVESTATS set DISPLAYNO=20 where COMPID=95 and UNIQUEID=40001",
+         "select DISPLAYNO from ACTIVESTATS where COMPID=95 and UNIQUEID=40001", form.TopNoItem,
+         "Enter new value for Top N", "12"},
+        {"decimal places", "update STATCODES set FIELDSIZE=3 where UNIQUEID=40001",
+         "select FIELDSIZE from STATCODES where UNIQUEID=40001", form.DecimalsItem,
+         "Enter new value for decimal places", "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form.editor().Reload();
+        form.selectActive(0);
+        form.UpdateMenu();
+        exec(c.otherUser);
+        const QString theirs = scalar(c.stored).toString();
+        for (const ui::Button reload : {ui::Button::No, ui::Button::Yes}) {
+            form.selectActive(0);
+            script.answerText(c.typed, c.prompt).answer(reload, changed);
+            c.option->trigger();
+            EXPECT_EQ(scalar(c.stored).toString(), theirs) << "nothing written";
+        }
+        form.selectActive(0);
+        script.answerText(c.typed, c.prompt);
+        c.option->trigger();
+        EXPECT_EQ(scalar(c.stored).toString(), QString(c.typed)) << "after the reload it writes";
+    }
+    EXPECT_EQ(script.pending(), 0);
+}

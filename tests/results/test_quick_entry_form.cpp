@@ -162,6 +162,52 @@ TEST_F(QuickEntryTest, AForfeitClearsTheRowsFlagSoOKKeepsIt)
     EXPECT_EQ(form.MenuItems(bye), (QStringList{"&Process Bye", "Double Forfeit", "Mouse Hover"}));
 }
 
+// Another user saved the match after the grid read it: OK writes nothing,
+// says so and offers Reload; without it the typed values stay, with it the
+// row shows the other user's result and a new entry then saves.
+TEST_F(QuickEntryTest, AMatchAnotherUserSavedMeanwhileIsToldAndReloadShowsTheirResult)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const int r = GridRowOf(form, 9001);
+    exec("update MATCHES set TEAM_1_SCORE=50, TEAM_2_SCORE=40, WINNER=901, PLAYED='T' where MATCH_ID=9001");
+    const QString changed = "changed or deleted this record";
+
+    EXPECT_TRUE(Type(form, r, 4, "10"));
+    script.answer(ui::Button::No, changed);
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), 0) << "the window stays open";
+    EXPECT_TRUE(form.day().rows[r - 1].changed);
+    EXPECT_EQ(form.day().rows[r - 1].cells[4], "10") << "the typed value stays";
+    EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001").toInt(), 50);
+    EXPECT_TRUE(script.asked().last().text.endsWith("Reload the record now?"));
+
+    script.answer(ui::Button::Yes, changed);
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_FALSE(form.day().rows[r - 1].changed);
+    EXPECT_FALSE(form.ChangesPending);
+    EXPECT_EQ(form.day().rows[r - 1].cells[QuickCol::Score1], "50");
+    EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001").toInt(), 50);
+
+    // A forfeit on the row as it was read before another change is told alike.
+    exec("update MATCHES set TEAM_2_SCORE=41 where MATCH_ID=9001");
+    script.answer(ui::Button::No, changed);
+    form.ForfeitRow(r, 1);
+    EXPECT_EQ(scalar("select FORFEIT from MATCHES where MATCH_ID=9001").toString(), "F");
+    script.answer(ui::Button::Yes, changed);
+    form.ForfeitRow(r, 1);
+    EXPECT_EQ(form.day().rows[r - 1].cells[QuickCol::Score2], "41");
+
+    EXPECT_TRUE(Type(form, r, 4, "10"));
+    form.UpdateButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001").toInt(), 60);
+    EXPECT_EQ(script.pending(), 0);
+}
+
 TEST_F(QuickEntryTest, EnterMovesAlongTheSportsColumnsAndMinusIsRefused)
 {
     TQuickEntryForm form(conn());

@@ -374,5 +374,86 @@ TEST_F(UploadSendTest, ARefusedOrVanishedServerIsAnUnsuccessfulUpload)
     }
 }
 
+// The mail-program route ('O'): the body holds the service's password, so it
+// never reaches a command line. Recording stand-ins for the desktop's
+// programs come first on the search path and write their arguments down.
+class UploadByMailProgramTest : public UploadSendTest
+{
+public:
+    void SetUp() override
+    {
+        UploadSendTest::SetUp();
+        ASSERT_TRUE(bin.isValid());
+        for (const char *program : {"xdg-email", "xdg-open"})
+            fake(QString::fromLatin1(program));
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", oldPath);
+        UploadSendTest::TearDown();
+    }
+    // A program that appends each argument, one a line, to <name>.args.
+    void fake(const QString &name)
+    {
+        const QString path = bin.filePath(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n");
+        f.close();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QByteArray arguments(const char *program) const { return readFile(bin.filePath(program) + ".args"); }
+
+    QTemporaryDir bin;
+    QByteArray oldPath;
+};
+
+TEST_F(UploadByMailProgramTest, ThePasswordGoesInAnOwnerOnlyMessageFileNotOnACommandLine)
+{
+    ASSERT_TRUE(SendUploadFile(conn(), sink, 1, settingsOf, settingsOf.Recipient, 1, true));
+    EXPECT_TRUE(server.received().isEmpty());
+    const QByteArray opened = arguments("xdg-open") + arguments("xdg-email");
+    ASSERT_FALSE(opened.isEmpty()) << "the message was handed to the desktop";
+    EXPECT_FALSE(opened.contains(settingsOf.Password.toUtf8())) << opened.toStdString();
+    EXPECT_FALSE(opened.contains("Username: riverbend"));
+
+    // The desktop opened one file: the whole message, unsent, for the owner only.
+    const QString file = QString::fromLocal8Bit(arguments("xdg-open")).trimmed();
+    ASSERT_TRUE(file.endsWith(".eml")) << file.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                   QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    const QByteArray message = readFile(file);
+    EXPECT_TRUE(message.startsWith("X-Unsent: 1\r\n"));
+    const ParsedMail mail = ParsedMail::parse(message);
+    EXPECT_EQ(mail.headers.value("subject"), "Data for Kestrelby");
+    EXPECT_TRUE(mail.headers.value("to").contains("upload@service.example"));
+    // The service reads the password from the body: the body stays as it is.
+    EXPECT_EQ(mail.text, "Username: riverbend\r\nPassword: Upl0ad-S3cret\r\nAppType: Pennantry\r\nAppName: Pennantry\r\n"
+                         "AppVer: 7.2.1\r\nCompression: zip\r\nClient Install: 0042\r\nCharSet: UTF-8");
+    EXPECT_EQ(mail.files.value("webdata.zip"), readFile(exportFile("webdata.zip")));
+    for (const QString &line : sink.lines)
+        EXPECT_FALSE(line.contains(settingsOf.Password)) << line.toStdString();
+}
+
+TEST_F(UploadByMailProgramTest, WithoutAProgramToOpenTheMessageNothingIsSentAndTheUserIsTold)
+{
+    QFile::remove(bin.filePath("xdg-open"));
+    // Only this folder on the path: no other opener of the machine is found.
+    qputenv("PATH", bin.path().toLocal8Bit());
+    EXPECT_FALSE(SendUploadFile(conn(), sink, 1, settingsOf, settingsOf.Recipient, 1, false));
+    EXPECT_TRUE(arguments("xdg-email").isEmpty()) << "nothing went to the mail program";
+    EXPECT_EQ(sink.lines.last(), "Upload Unsuccessful");
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("Nothing was sent")) << dialogs.asked().last().text.toStdString();
+    EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
+    expectNoPasswordOutside();
+}
+
 } // namespace
 } // namespace pennant::testing

@@ -15,6 +15,7 @@
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
+#include <core/RecordChanged.h>
 #include <core/GlobalState.h>
 #include <core/Language.h>
 #include <core/SqlHelpers.h>
@@ -497,7 +498,16 @@ void TCompsForm::buildTabs()
                                                       QStringLiteral("Please enter the new pool name"),
                                                       pools_.value(QStringLiteral("GROUPNAME")).toString());
             if (name && !name->trimmed().isEmpty()) {
-                SetPoolName(conn_, CompID, pools_.value(QStringLiteral("GROUPNO")).toInt(), *name);
+                try {
+                    SetPoolName(conn_, CompID, pools_.value(QStringLiteral("GROUPNO")).toInt(), *name,
+                                pools_.value(QStringLiteral("GROUPNAME")));
+                } catch (const std::exception &e) {
+                    // Another user renamed the pool since it was read: nothing was written.
+                    if (!IsRecordChanged(e))
+                        throw;
+                    if (!AskReloadChangedRecord())
+                        return;
+                }
                 RefreshDataSet(pools_, true);
             }
         });

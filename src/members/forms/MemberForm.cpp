@@ -1137,16 +1137,22 @@ void TMemberForm::reloadMember()
     restoring_ = true;
     try {
         readOnlyAgain();
+        const bool photoOpen = FIBPhotoQuery.isOpen();
         for (db::DataSet *ds : {&FIBMemberQuery, &FIBPlayerDetailsQuery, &FIBPlaybaseQuery, &FIBPhotoQuery}) {
             if (!ds->isOpen())
                 continue;
             if (ds->state() != db::DataSetState::Browse)
                 ds->cancel();
             ds->close();
+            if (ds == &FIBPhotoQuery)
+                continue;
             ds->open();
             if (!ds->isEmpty())
                 ds->edit();
         }
+        // The photo as stored now, or a new one to take when there is none.
+        if (photoOpen)
+            LoadMemberPhoto(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member"));
     }

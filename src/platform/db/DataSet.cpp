@@ -521,15 +521,7 @@ void DataSet::Private::bindExplicit(Query &w, const QString &sql, const QVector<
 
 qint64 DataSet::Private::executeWrite(Query &w, const QString &table)
 {
-    try {
-        return w.execute();
-    } catch (const DbError &e) {
-        // Another workstation changed the row (committed after this statement
-        // began, or still uncommitted when the lock time-out ran out).
-        if (isConcurrentChange(e.gdsCode()))
-            throw RecordChangedError(table, e.gdsCode());
-        throw;
-    }
+    return db::executeWrite(w, table);
 }
 
 std::vector<int> DataSet::Private::keyIndexes() const

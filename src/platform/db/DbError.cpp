@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "RecordChangedError.h"
+#include "Query.h"
 
 namespace pennant::db {
 
@@ -46,6 +47,64 @@ bool isConcurrentChange(long long gdsCode)
     default:
         return false;
     }
+}
+
+bool isDuplicateKey(long long gdsCode)
+{
+    return gdsCode == 335544665   // isc_unique_key_violation
+           || gdsCode == 335544349; // isc_no_dup
+}
+
+qint64 executeWrite(Query &write, const QString &table)
+{
+    try {
+        return write.execute();
+    } catch (const RecordChangedError &) {
+        throw;
+    } catch (const DbError &e) {
+        // Another workstation changed the row (committed after this statement
+        // began, or still uncommitted when the lock time-out ran out).
+        if (isConcurrentChange(e.gdsCode()))
+            throw RecordChangedError(table, e.gdsCode());
+        throw;
+    }
+}
+
+qint64 executeGuardedWrite(Query &write, const QString &table)
+{
+    const qint64 written = executeWrite(write, table);
+    if (written == 0)
+        throw RecordChangedError(table);
+    return written;
+}
+
+qint64 executeFirstInsert(Query &insert, const QString &table)
+{
+    try {
+        return executeWrite(insert, table);
+    } catch (const RecordChangedError &) {
+        throw;
+    } catch (const DbError &e) {
+        if (isDuplicateKey(e.gdsCode()))
+            throw RecordChangedError(table, e.gdsCode());
+        throw;
+    }
+}
+
+int lockRows(Transaction &tr, const QString &table, const QString &select, const QVariantList &params)
+{
+    Query q(tr, select + QStringLiteral(" with lock"));
+    q.setParams(params);
+    int rows = 0;
+    try {
+        for (q.open(); !q.eof(); q.next())
+            ++rows;
+    } catch (const DbError &e) {
+        if (isConcurrentChange(e.gdsCode()))
+            throw RecordChangedError(table, e.gdsCode());
+        throw;
+    }
+    return rows;
 }
 
 } // namespace pennant::db

@@ -8,6 +8,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
+#include "core/RecordChanged.h"
 #include "core/UserRights.h"
 #include "shell/forms/WaitForm.h"
 
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <vector>
 
 namespace pennant::results {
 
@@ -710,6 +712,13 @@ void TCricketResultsForm::Save()
         wait.showNow();
         r = SaveCricketMatch(conn_, m, options, &wait);
     }
+    if (!r.ok && r.changedByOther) {
+        // Another user saved the match since it was read: nothing was saved.
+        // Reload shows what it holds now; otherwise the edits stay.
+        if (AskReloadChangedRecord())
+            reloadMatch();
+        return;
+    }
     if (!r.ok) {
         ui::dialogs().message(r.error, ui::Icon::Error);
         return;  // the form stays open with its edits
@@ -717,6 +726,25 @@ void TCricketResultsForm::Save()
     info_ = m;
     ResultsChanged = r.resultsChanged;
     accept();
+}
+
+void TCricketResultsForm::reloadMatch()
+{
+    try {
+        info_ = ReadCricketMatch(conn_, MatchID);
+        std::vector<db::DataSet *> rows{&match_};
+        for (auto &team : innings_)
+            for (auto &inn : team)
+                rows.push_back(inn.get());
+        for (db::DataSet *d : rows) {
+            d->close();
+            d->open();
+            d->edit();
+        }
+        UpdatePlayers();
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the match"));
+    }
 }
 
 void TCricketResultsForm::Undo()

@@ -108,6 +108,8 @@ public:
 
 private:
     void load();
+    // The match and its innings as stored now, the edits thrown away.
+    void reloadMatch();
     void buildMatchTab(QWidget *page);
     void buildPlayersTab(QWidget *page);
     void buildVotesTab(QWidget *page);

@@ -5,6 +5,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/RecordChanged.h"
 
 #include <platform/dialogs/Dialogs.h>
 
@@ -158,7 +159,10 @@ void TEditMatchStatusForm::OpenWith(int matchId, const QString &team1Name, const
 
     if (matchId > 0) {
         ids_ = {matchId};
+        team1Name_ = team1Name;
+        team2Name_ = team2Name;
         const TMatchStatus status = ReadMatchStatus(conn_, matchId);
+        read_ = status;
         const QList<QCheckBox *> all = boxes();
         for (int i = 0; i < MatchStatusFlagCount; ++i)
             all[i]->setCheckState(status.flags[size_t(i)] ? Qt::Checked : Qt::Unchecked);
@@ -208,6 +212,8 @@ bool TEditMatchStatusForm::btnOKClick()
             }
             (e == EditTeam1 ? change.team1Points : change.team2Points) = e->text();
         }
+        change.team1PointsRead = read_.team1Points;
+        change.team2PointsRead = read_.team2Points;
     }
     try {
         UpdateMatchStatus(conn_, ids_, change);
@@ -215,6 +221,13 @@ bool TEditMatchStatusForm::btnOKClick()
         ui::dialogs().message(ex.message(), ui::Icon::Error);
         return false;
     } catch (const std::exception &ex) {
+        // Another user changed the match's ladder points since they were
+        // read: nothing was written. Reload shows what it holds now.
+        if (IsRecordChanged(ex)) {
+            if (AskReloadChangedRecord())
+                OpenWith(matchId_, team1Name_, team2Name_);
+            return false;
+        }
         ui::dialogs().message(
             QStringLiteral("An error has occurred during the update of your data, the error message is %1")
                 .arg(FailureMessage(ex)),

@@ -5,6 +5,8 @@
 // points the user changed after opening are written, all of them in one
 // action (MatchStatus.h). Nothing is rebuilt: the user is told to rebuild the
 // ladder or the player statistics.
+#include "results/MatchStatus.h"
+
 #include <platform/db/Connection.h>
 #include <platform/ui/Form.h>
 
@@ -62,6 +64,8 @@ private:
     db::Connection &conn_;
     int matchId_ = 0;
     QList<int> ids_;
+    QString team1Name_, team2Name_;
+    TMatchStatus read_;   // the one match's status as read
     bool loading_ = false;
 };
 

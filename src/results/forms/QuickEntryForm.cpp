@@ -2,6 +2,7 @@
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/RecordChanged.h"
 #include "core/ShellHelpers.h"
 #include "fixtures/KnockoutProgression.h"
 #include "results/forms/CricketResultsForm.h"
@@ -32,6 +33,8 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennant::results {
 
@@ -485,11 +488,24 @@ bool TQuickEntryForm::SaveRow(int gridRow)
         return true;
     const TQuickSaveResult result = SaveMatchResult(conn_, ctx_, *r, [] { return RebuildWait(); });
     if (!result.ok) {
-        ui::dialogs().message(result.error, ui::Icon::Error);
+        tellFailure(gridRow, result);
         return false;
     }
     r->changed = false;
+    r->asRead = result.asRead;
     return true;
+}
+
+void TQuickEntryForm::tellFailure(int gridRow, const TQuickSaveResult &result)
+{
+    if (!result.changedByOther) {
+        ui::dialogs().message(result.error, ui::Icon::Error);
+        return;
+    }
+    // Another user changed the match since it was read: nothing was written.
+    // Reload shows what it holds now; otherwise the typed values stay.
+    if (AskReloadChangedRecord())
+        refreshRow(gridRow);
 }
 
 bool TQuickEntryForm::SaveChanges()
@@ -510,7 +526,8 @@ bool TQuickEntryForm::SaveChanges()
     if (count > 0)
         ui::dialogs().message(QStringLiteral("The number of matches updated was %1").arg(count));
     ForfeitsSinceSave = 0;
-    ChangesPending = !allSaved;
+    // A row another user changed meanwhile and that was reloaded waits no more.
+    ChangesPending = std::any_of(day_.rows.cbegin(), day_.rows.cend(), [](const TQuickRow &r) { return r.changed; });
     return allSaved;
 }
 
@@ -546,9 +563,13 @@ void TQuickEntryForm::ForfeitRow(int gridRow, int kind)
     TQuickSaveResult result;
     bool asked = true;
     if (ctx_.sport == QuickSport::LawnBowls && ctx_.bowlsType == QLatin1Char('S'))
-        result = ApplyBowlsSetsForfeit(conn_, kind == 0 ? 3 : kind, r->matchId, &asked);
+        result = ApplyBowlsSetsForfeit(conn_, ctx_, kind == 0 ? 3 : kind, *r, &asked);
     else
-        result = ApplyForfeit(conn_, kind, r->matchId, r->compId);
+        result = ApplyForfeit(conn_, ctx_, kind, *r);
+    if (!result.ok && result.changedByOther) {
+        tellFailure(gridRow, result);
+        return;
+    }
     if (!result.ok)
         ui::dialogs().message(result.error, ui::Icon::Error);
     else if (asked)
@@ -562,7 +583,11 @@ void TQuickEntryForm::UndoForfeitRow(int gridRow)
     TQuickRow *r = row(gridRow);
     if (!r || r->matchId <= 0)
         return;
-    const TQuickSaveResult result = UndoForfeit(conn_, r->matchId);
+    const TQuickSaveResult result = UndoForfeit(conn_, ctx_, *r);
+    if (!result.ok && result.changedByOther) {
+        tellFailure(gridRow, result);
+        return;
+    }
     if (!result.ok)
         ui::dialogs().message(result.error, ui::Icon::Error);
     else

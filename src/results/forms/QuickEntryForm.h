@@ -158,6 +158,8 @@ private:
     void showMenu(const QPoint &pos);
     void doubleClicked(const QModelIndex &index);
     void refreshRow(int gridRow);
+    // Shows why an action on the row failed; another user's change offers Reload.
+    void tellFailure(int gridRow, const TQuickSaveResult &result);
     TQuickRow *row(int gridRow);
 
     db::Connection &conn_;

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
+#include "core/RecordChanged.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -147,6 +148,7 @@ void TVotingForm::GiveVotes(int row)
     FIBPlayersQuery.setRecNo(row + 1);
     const int playerId = FIBPlayersQuery.value(QStringLiteral("PLAYER_ID")).toInt();
     const int teamId = FIBPlayersQuery.value(QStringLiteral("TEAMID")).toInt();
+    bool reload = true;
     guarded([&] {
         if (FIBVotesQuery.locate(QStringLiteral("PLAYER_ID"), playerId))
             throw EPYCException(QStringLiteral("This player already has votes in this match."));
@@ -162,10 +164,15 @@ void TVotingForm::GiveVotes(int row)
         try {
             results::GiveVotes(conn_, Kind, MatchID, playerId, teamId, votes);
         } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("saving voting data"));
+            // Another user gave the player votes since the list was read.
+            if (IsRecordChanged(e))
+                reload = AskReloadChangedRecord();
+            else
+                ShowErrorMessage(e.message(), QStringLiteral("saving voting data"));
         }
     });
-    guarded([this] { loadVotes(); });
+    if (reload)
+        guarded([this] { loadVotes(); });
 }
 
 void TVotingForm::TakeVotes(int row)
