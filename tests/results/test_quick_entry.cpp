@@ -433,8 +433,9 @@ TEST_F(QuickEntryTest, WriteActionsFollowTheLevelsAddEditAndDeleteRights)
                 EXPECT_FALSE(refusal.contains("You do not have")) << refusal.toStdString();
             } else {
                 EXPECT_TRUE(refusal.contains("You do not have access rights to")) << refusal.toStdString();
-                if (act.refusal)
+                if (act.refusal) {
                     EXPECT_TRUE(refusal.contains(QLatin1String(act.refusal))) << refusal.toStdString();
+                }
                 EXPECT_EQ(snapshot(), before);
                 EXPECT_EQ(wizard.shown, shownBefore);
             }
