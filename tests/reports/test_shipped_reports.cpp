@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QMap>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::testing;
