@@ -49,6 +49,57 @@ function(pennant_add_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# pennant_build_paths(<target> NAME=value ...)
+# Paths a test or benchmark program finds its files and helper programs by (the
+# blank template, golden files, the helpers it starts) as string macros of a
+# header, BuildPaths.h, written for <target> alone into its build folder:
+#   #define NAME "value"
+# A source that uses one includes "BuildPaths.h". Compile definitions would
+# carry the folder's absolute path into the compiler cache's key of every
+# source of the target, so a clone in another folder would compile all of them
+# again; the header changes only the keys of the sources that include it.
+# Values may hold generator expressions ($<TARGET_FILE:helper>). A target may
+# be named in more than one call; its header holds the macros of all of them.
+function(pennant_build_paths target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "pennant_build_paths: no target ${target}")
+  endif()
+  foreach(pair IN LISTS ARGN)
+    if(NOT pair MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+      message(FATAL_ERROR "pennant_build_paths(${target}): \"${pair}\" is not NAME=value")
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(value "${CMAKE_MATCH_2}")
+    if(value MATCHES "[\"\\\\\n]")
+      message(FATAL_ERROR "pennant_build_paths(${target}): the value of ${name} holds a quote, a backslash or a line break")
+    endif()
+    get_property(names TARGET ${target} PROPERTY PENNANT_BUILD_PATH_NAMES)
+    if(name IN_LIST names)
+      message(FATAL_ERROR "pennant_build_paths(${target}): ${name} is given twice")
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY PENNANT_BUILD_PATH_NAMES ${name})
+    set_property(TARGET ${target} APPEND PROPERTY PENNANT_BUILD_PATH_LINES "#define ${name} \"${value}\"")
+  endforeach()
+  get_property(scheduled TARGET ${target} PROPERTY PENNANT_BUILD_PATHS_FOLDER SET)
+  if(NOT scheduled)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths)
+    set_property(TARGET ${target} PROPERTY PENNANT_BUILD_PATHS_FOLDER ${folder})
+    target_include_directories(${target} PRIVATE ${folder})
+    # Written once the folder's CMakeLists.txt is done, with every call's macros.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _pennant_write_build_paths [[${target}]])")
+  endif()
+endfunction()
+
+function(_pennant_write_build_paths target)
+  get_property(folder TARGET ${target} PROPERTY PENNANT_BUILD_PATHS_FOLDER)
+  get_property(lines TARGET ${target} PROPERTY PENNANT_BUILD_PATH_LINES)
+  list(JOIN lines "\n" body)
+  # file(GENERATE) rewrites the header only when its text changes, so a new
+  # configure run compiles nothing again.
+  file(GENERATE OUTPUT ${folder}/BuildPaths.h CONTENT
+    "#pragma once\n// Made by the build for ${target}: where this build keeps the files and programs it uses.\n${body}\n")
+endfunction()
+
 # pennant_check_no_widgets(TARGETS <t>... FORBIDDEN <lib>...)
 # Fails the configuration when one of TARGETS links, directly or through the
 # libraries it links, one of FORBIDDEN. Keeps the core and the logic of the

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

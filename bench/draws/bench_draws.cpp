@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <map>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::fixtures;

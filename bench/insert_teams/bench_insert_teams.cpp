@@ -16,6 +16,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::competitions;

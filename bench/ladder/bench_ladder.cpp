@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <map>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

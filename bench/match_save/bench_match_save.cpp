@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <memory>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -11,6 +11,7 @@
 #include <platform/db/Transaction.h>
 
 #include <QDate>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -14,6 +14,7 @@
 #include <platform/db/Transaction.h>
 
 #include <memory>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <memory>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

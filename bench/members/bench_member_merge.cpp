@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

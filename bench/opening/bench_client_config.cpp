@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

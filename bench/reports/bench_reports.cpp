@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

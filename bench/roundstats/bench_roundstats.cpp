@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

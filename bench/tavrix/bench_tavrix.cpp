@@ -21,6 +21,7 @@
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -22,6 +22,7 @@
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <vector>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <vector>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::fixtures;

@@ -12,6 +12,7 @@
 #include <sync/WarehouseDocuments.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::db;

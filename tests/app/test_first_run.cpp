@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::test;

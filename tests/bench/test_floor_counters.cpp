@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "BuildPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::competitions;

@@ -14,6 +14,7 @@
 #include <reports/KBYCrpe.h>
 
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::competitions;

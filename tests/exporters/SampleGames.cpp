@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include "BuildPaths.h"
 
 namespace pennant::exporters::test {
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include "BuildPaths.h"
 
 using namespace pennant::exporters;
 using namespace pennant::exporters::test;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

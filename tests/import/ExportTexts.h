@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 

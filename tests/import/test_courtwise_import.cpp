@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::gameimport;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::gameimport;

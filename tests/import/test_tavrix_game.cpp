@@ -7,6 +7,7 @@
 #include <results/MatchSave.h>
 
 #include <QDir>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::import;

@@ -17,15 +17,10 @@
 
 namespace pennant::testing {
 
-// The database template the build makes from schema/. CTest hands its path
-// over in PENNANT_TEMPLATE_DB; when that is missing, the path the build
-// configured is used.
+// The blank template the build makes from schema/: the test main names it in
+// PENNANT_TEMPLATE_DB unless the environment already names one.
 inline test::TestDatabase::Kind useSchemaTemplate()
 {
-#ifdef PENNANT_LADDER_TEMPLATE_DB
-    if (qEnvironmentVariable("PENNANT_TEMPLATE_DB").isEmpty())
-        qputenv("PENNANT_TEMPLATE_DB", QByteArray(PENNANT_LADDER_TEMPLATE_DB));
-#endif
     return test::TestDatabase::Kind::Template;
 }
 

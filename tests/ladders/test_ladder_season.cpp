@@ -7,6 +7,7 @@
 #include "SeasonData.h"
 
 #include <algorithm>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

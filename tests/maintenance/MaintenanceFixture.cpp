@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "BuildPaths.h"
 
 namespace pennant::test {
 

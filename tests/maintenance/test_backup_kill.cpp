@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include "BuildPaths.h"
 
 namespace pennant::maintenance::testing {
 namespace {

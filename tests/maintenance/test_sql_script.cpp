@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::maintenance;

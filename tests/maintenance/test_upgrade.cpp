@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::maintenance;

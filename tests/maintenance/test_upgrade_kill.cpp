@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::maintenance;

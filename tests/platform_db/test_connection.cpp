@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "BuildPaths.h"
 
 namespace pennant::db::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 using namespace pennant::net;
 using pennant::testing::LocalServer;

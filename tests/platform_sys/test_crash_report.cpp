@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "BuildPaths.h"
 
 extern char **environ;
 

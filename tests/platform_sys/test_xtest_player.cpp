@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sys;

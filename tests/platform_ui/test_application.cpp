@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::ui;

@@ -6,6 +6,7 @@
 #include "reports/DefinitionFiles.h"
 
 #include <QFile>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::testing;

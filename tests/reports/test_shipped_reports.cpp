@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QXmlStreamReader>
 
+#include "BuildPaths.h"
+
 using namespace pennant;
 using namespace pennant::testing;
 

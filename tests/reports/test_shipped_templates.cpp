@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "BuildPaths.h"
 
 using namespace pennant;
 

@@ -15,12 +15,10 @@
 
 namespace pennant::testing {
 
+// The blank template the build makes from schema/: the test main names it in
+// PENNANT_TEMPLATE_DB unless the environment already names one.
 inline test::TestDatabase::Kind cricketTemplate()
 {
-#ifdef PENNANT_RESULTS_TEMPLATE_DB
-    if (qEnvironmentVariable("PENNANT_TEMPLATE_DB").isEmpty())
-        qputenv("PENNANT_TEMPLATE_DB", QByteArray(PENNANT_RESULTS_TEMPLATE_DB));
-#endif
     return test::TestDatabase::Kind::Template;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 namespace pennant::test {
 

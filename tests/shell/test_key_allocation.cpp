@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

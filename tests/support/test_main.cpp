@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 #include <utility>
+#include "BuildPaths.h"
 
 int main(int argc, char **argv)
 {

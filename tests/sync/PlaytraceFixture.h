@@ -22,12 +22,10 @@
 
 namespace pennant::testing {
 
+// The blank template the build makes from schema/: the test main names it in
+// PENNANT_TEMPLATE_DB unless the environment already names one.
 inline test::TestDatabase::Kind playtraceTemplate()
 {
-#ifdef PENNANT_SYNC_TEMPLATE_DB
-    if (qEnvironmentVariable("PENNANT_TEMPLATE_DB").isEmpty())
-        qputenv("PENNANT_TEMPLATE_DB", QByteArray(PENNANT_SYNC_TEMPLATE_DB));
-#endif
     return test::TestDatabase::Kind::Template;
 }
 

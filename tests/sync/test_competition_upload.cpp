@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

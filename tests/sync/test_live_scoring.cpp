@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

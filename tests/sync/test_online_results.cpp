@@ -6,6 +6,7 @@
 #include <PythonPeer.h>
 
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include "BuildPaths.h"
 
 namespace pennant {
 void InstallOnlineResultsImport();

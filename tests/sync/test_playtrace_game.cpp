@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QFile>
 #include <QRegularExpression>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

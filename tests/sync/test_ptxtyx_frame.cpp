@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

@@ -10,6 +10,7 @@
 #include <PythonPeer.h>
 
 #include <QDir>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

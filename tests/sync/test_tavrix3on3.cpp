@@ -9,6 +9,7 @@
 #include "sync/Tavrix3on3Upload.h"
 
 #include <QRegularExpression>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

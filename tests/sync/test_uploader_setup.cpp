@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTableView>
+#include "BuildPaths.h"
 
 namespace pennant::testing {
 namespace {

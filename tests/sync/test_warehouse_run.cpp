@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::sync;

@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 
 #include <random>
+#include "BuildPaths.h"
 
 using namespace pennant::testing;
 

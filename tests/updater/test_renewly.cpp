@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
+#include "BuildPaths.h"
 
 using namespace pennant::updater;
 using namespace pennant::testing;
