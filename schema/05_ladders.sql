@@ -430,6 +430,14 @@ CREATE TABLE SEASONSTATS (
 );
 CREATE INDEX SEASONSTATS_COMP ON SEASONSTATS (COMPID, TEAMID);
 
+/* Matches whose players' statistics an import rebuilds after its commit: the
+   row is written with the import and removed once the rebuild has ended, so
+   that a rebuild cut off (the program killed) is finished at the next opening. */
+CREATE TABLE PENDINGSTATREBUILDS (
+  MATCHID  INTEGER NOT NULL,
+  CONSTRAINT PK_PENDINGSTATREBUILDS PRIMARY KEY (MATCHID)
+);
+
 /* Career statistics. STATUS 'C' a competition row (from the season rebuild),
    'B' a row entered by hand, 'A' an aggregate row per level (and the overall
    level: CODES type -21 with CodeID -1). */

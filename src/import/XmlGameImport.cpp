@@ -145,6 +145,16 @@ void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matc
     (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
 }
 
+// The match's statistics rebuild is owed from the import's commit on: the
+// row goes in with the import and out once the rebuild has ended, so that a
+// rebuild cut off (the program killed between the two) is finished when the
+// database is next opened (FinishPendingStatRebuilds).
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId)
+{
+    RebuildMatchPlayerStats(conn, stats, matchId);
+    ClearStatsRebuildPending(conn, matchId);
+}
+
 // ------------------------------------------------------------------ basketball
 
 class BasketballImport
@@ -834,16 +844,20 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
         result = import.run(stats);
         pbpOnly = import.playByPlayOnly;
         stampType = import.stampType;
-        if (!result)
+        if (!result) {
             log.line(FailureText(fileName, QStringLiteral("the file has no \"boxscore\" element")), true);
-        else if (followUp)
+            return false;
+        }
+        if (!pbpOnly)
+            MarkStatsRebuildPending(tr, game.matchId);
+        if (followUp)
             followUp(tr, game.matchId);
         return result;
     });
     if (!committed)
         return false;
     if (!pbpOnly)
-        RebuildMatchPlayerStats(conn, stats, game.matchId);
+        RebuildOwedMatchStats(conn, stats, game.matchId);
     Stamp(fileName, stampType, log);
     LogFooter(log, fileName);
     return result;
@@ -886,14 +900,55 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         else
             Exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
         ResultBookkeeping(tr, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
+        MarkStatsRebuildPending(tr, matchId);
         return true;
     });
     if (!committed)
         return false;
-    RebuildMatchPlayerStats(conn, stats, matchId);
+    RebuildOwedMatchStats(conn, stats, matchId);
     Stamp(fileName, QString(), log);
     LogFooter(log, fileName);
     return true;
+}
+
+int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
+{
+    QList<int> matches;
+    {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select MatchID from PendingStatRebuilds order by MatchID"));
+        for (q.open(); !q.eof(); q.next())
+            matches << q.asInt(0);
+        q.close();
+        tr.commit();
+    }
+    if (matches.isEmpty())
+        return 0;
+    bool career = false;
+    {
+        db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
+        career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
+    }
+    // A rebuild cut off has committed some of its member rows already, and
+    // a member's career rows follow that member's season row in an action of
+    // their own: every row of the match's players is built again.
+    for (const int matchId : std::as_const(matches)) {
+        (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, true, false, false);
+        ClearStatsRebuildPending(conn, matchId);
+    }
+    return int(matches.size());
+}
+
+void MarkStatsRebuildPending(db::Transaction &tr, int matchId)
+{
+    Exec(tr, QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID) Values (?) Matching (MatchID)"), {matchId});
+}
+
+void ClearStatsRebuildPending(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn);
+    Exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
+    tr.commit();
 }
 
 } // namespace pennant::import

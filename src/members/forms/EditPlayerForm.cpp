@@ -1,4 +1,5 @@
 #include "members/forms/EditPlayerForm.h"
+#include <QShortcut>
 #include "core/Language.h"
 
 #include "core/EPYCException.h"
@@ -164,6 +165,10 @@ void TEditPlayerForm::buildControls()
     connect(DeleteButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Deleting members from the list")); });
     connect(IdCardButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing ID cards")); });
     connect(PhotoButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Taking a photo")); });
+    // F5 reads the list again, as anywhere in the program.
+    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WindowShortcut);
+    connect(refresh, &QShortcut::activated, this, &TEditPlayerForm::RefreshShownMembers);
 
     auto *statusGroup = new QGroupBox(QStringLiteral("Status Filter"), this);
     MemFilter = new QComboBox(statusGroup);
@@ -942,6 +947,11 @@ void TEditPlayerForm::ResetViewAndTagFilters()
     members::ResetViewAndTagFilters(filters_);
     const QSignalBlocker block(ViewBox);
     ViewBox->setCurrentIndex(ViewBox->findData(1));
+}
+
+void TEditPlayerForm::RefreshShownMembers()
+{
+    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
 }
 
 void TEditPlayerForm::StatusFilterChosen(int index)

@@ -82,6 +82,9 @@ public:
 
     // --- the list
     void RefreshMemberList(const TBoundSql &where, bool focusSearch);
+    // Reads the list again with the filters in force (F5, and after other
+    // windows changed members, an import among them).
+    void RefreshShownMembers();
     void ComposeMemberFilter();
     void SetClubView(bool seasonView);
     void ResetViewAndTagFilters();

@@ -1,0 +1,238 @@
+// The import paths killed before chosen steps, 20 times each: after every
+// kill, once the program has opened the database again, the engine's full
+// validation finds no error and the rows are those before the import or
+// those after a whole one. The online results import of 40 matches, the
+// live-scored basketball game import with the players' statistics rebuilt
+// after its commit, and the spreadsheet member import of 60 members.
+
+#include "ActionKill.h"
+#include "OnlineResultsFixture.h"
+#include "XmlGameSamples.h"
+
+#include "core/MaindataModule.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace pennant;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    f.write(bytes);
+}
+
+QVariant valueOf(const QString &database, const QString &sql, const QVariantList &params = {})
+{
+    db::Connection c;
+    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, sql);
+    q.setParams(params);
+    q.open();
+    return q.eof() ? QVariant() : q.asVariant(0);
+}
+
+// --- the online results import -------------------------------------------------------
+
+class OnlineResultsKillTest : public pennant::testing::OnlineResultsTest
+{
+public:
+    // Football matches of round 1 between teams 2m-1 and 2m, three members a
+    // side; the file has every section for each of them.
+    QByteArray resultsFile(int matches)
+    {
+        QStringList f{"service header", "###MATCH_START###"};
+        for (int m = 1; m <= matches; ++m)
+            f << fields(26, {{0, QString::number(100 + m)}, {3, "Home"}, {4, "Away"}, {26, "notes<br>two"}});
+        f << "###MATCH_END###" << "###SELECTED_PLAYERS_START###";
+        const auto member = [](int team, int k) { return (team - 1) * 3 + k; };
+        for (int m = 1; m <= matches; ++m)
+            for (int team : {2 * m - 1, 2 * m})
+                for (int k = 1; k <= 3; ++k)
+                    f << QStringList{QString::number(5000 + member(team, k)),
+                                     QStringLiteral("Member %1").arg(member(team, k)), QString::number(100 + m),
+                                     QString::number(1000 + team), "", QString::number(k)}
+                             .join('\t');
+        f << "###SELECTED_PLAYERS_END###" << "###INNING_START###";
+        for (int m = 1; m <= matches; ++m)
+            for (int team : {2 * m - 1, 2 * m}) {
+                const bool home = team % 2 == 1;
+                f << fields(17, {{2, QString::number(100 + m)}, {3, QString::number(1000 + team)}, {9, "1"}, {10, "1"},
+                                 {15, home ? "10" : "5"}, {16, home ? "8" : "4"}, {17, home ? "68" : "34"}});
+            }
+        f << "###INNING_END###" << "###DETAILED_PLAYERS_START###";
+        for (int m = 1; m <= matches; ++m)
+            for (int team : {2 * m - 1, 2 * m})
+                for (int k = 1; k <= 3; ++k)
+                    f << fields(29, {{2, QString::number(100 + m)}, {3, QString::number(1000 + team)},
+                                     {4, QString::number(5000 + member(team, k))}, {11, QString::number(k)},
+                                     {12, k == 1 ? "1" : ""}, {13, k == 1 ? "FB" : ""}});
+        f << "###DETAILED_PLAYERS_END###" << "###PLAYER_ROLES_START###";
+        for (int m = 1; m <= matches; ++m)
+            f << line({QString::number(5000 + member(2 * m - 1, 2)), "fb", "", QString::number(100 + m),
+                       QString::number(1000 + 2 * m - 1)});
+        f << "###PLAYER_ROLES_END###" << "###FINAL_INNING_START###";
+        for (int m = 1; m <= matches; ++m)
+            for (int team : {2 * m - 1, 2 * m})
+                f << fields(9, {{2, QString::number(100 + m)}, {3, QString::number(1000 + team)}, {4, "report"},
+                                {9, team % 2 == 1 ? "1" : "2"}});
+        f << "###FINAL_INNING_END###";
+        return f.join("\n").toUtf8();
+    }
+    test::TempDir files;
+};
+
+TEST_F(OnlineResultsKillTest, AnImportOf40MatchesKilledAnywhereKeepsAllOrNothing)
+{
+    constexpr int kMatches = 40;
+    season(1, 2 * kMatches, 2 * kMatches * 3);
+    for (int m = 1; m <= kMatches; ++m)
+        match(100 + m, 2 * m - 1, 2 * m);
+    const QString file = files.filePath("onlineresults.txt");
+    writeFile(file, resultsFile(kMatches));
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("online-results"), database.path(), file, 20,
+                                         [](const QString &db) {
+                                             const int played = valueOf(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
+                                             EXPECT_TRUE(played == 0 || played == kMatches) << played;
+                                         });
+}
+
+// --- the basketball game import -------------------------------------------------------
+
+class DatabaseKillTest : public ::testing::Test
+{
+public:
+    DatabaseKillTest() : database(test::TestDatabase::Kind::Template), useDialogs(dialogs)
+    {
+        module.MainFIBDatabase.open(database.params());
+    }
+    db::Connection &conn() { return module.MainFIBDatabase; }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        db::Transaction tr(conn());
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.execute();
+        tr.commit();
+    }
+
+    test::TestDatabase database;
+    TMaindataModule module;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs;
+    test::TempDir files;
+};
+
+TEST_F(DatabaseKillTest, AGameImportKilledAnywhereKeepsAllOrNothingAndItsStatisticsAreRebuilt)
+{
+    // A basketball competition (sport 6) with two teams and their match.
+    exec("insert into CLUBS (CLUB_ID, NAME) values (10, 'Hawks Club')");
+    exec("insert into CLUBS (CLUB_ID, NAME) values (20, 'Owls Club')");
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, DRAW_PTS,"
+         " DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, RECSTATUS,"
+         " SEASON_ID_NEW, ONLINEID)"
+         " select 1, 'Winter League', ID, 3, 1, WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS,"
+         " FORFEIT_PTS, FORFEIT_PTS_AG, 20, 0, 1, 1, 77 from SPORTS where ID=6");
+    int team = 101;
+    for (const char *name : {"Hawks", "Owls"}) {
+        exec("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, CLUB_ID) values (?, ?, ?, ?)",
+             {team, name, name, team == 101 ? 10 : 20});
+        exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (1, ?, -1, 1)", {team});
+        ++team;
+    }
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, FORFEIT, WASHOUT,"
+         " INCLUDE_IN_STATS, RECSTATUS, MATCH_DATE) values (1, 1, -1, 1, 101, 102, 'F', 'F', 'F', 'T', 1, '2024-03-09')");
+    exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (9000, 'Player', 'Hawk1', 1)");
+    exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, PLAYNO, RECSTATUS) values (90001, 9000, 101, 1, '44', 1)");
+
+    namespace samples = pennant::import::test;
+    samples::LiveSample s;
+    s.matchNo = 1;
+    s.compId = 77;
+    s.teams[0] = {101, 0, QStringLiteral("Hawks"), samples::SamplePlayers(10, QStringLiteral("Hawk")), false, false};
+    s.teams[1] = {0, 0, QStringLiteral("Owls"), samples::SamplePlayers(10, QStringLiteral("Owl")), false, false};
+    const QString file = files.filePath("game.xml");
+    writeFile(file, samples::LiveSampleXml(s));
+    conn().close();
+    test::expectWholeOrNothingUnderKills(
+        QStringLiteral("xml-basketball"), database.path(), file, 20, [](const QString &db) {
+            // No rebuild is owed once the program has opened the database, and
+            // no row waits for one: the figures shown are final.
+            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            EXPECT_EQ(valueOf(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
+        });
+}
+
+// --- the spreadsheet member import ------------------------------------------------------
+
+TEST_F(DatabaseKillTest, AMemberImportKilledAnywhereKeepsNoneOfItsRows)
+{
+    exec("update or insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (1, '2024', 1) matching (SEASON_ID)");
+    // 60 members, each row with the 24 columns of the member fields.
+    QStringList lines{QStringList(24, QStringLiteral("h")).join(',')};
+    for (int i = 1; i <= 60; ++i) {
+        QStringList cells(24);
+        cells[0] = QStringLiteral("First%1").arg(i);
+        cells[2] = QStringLiteral("Surname%1").arg(i);
+        cells[6] = QStringLiteral("%1/03/1990").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        cells[9] = QStringLiteral("Kew");
+        lines << cells.join(',');
+    }
+    const QString file = files.filePath("members.csv");
+    writeFile(file, lines.join("\r\n").toUtf8() + "\r\n");
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("member-import"), database.path(), file, 20,
+                                         [](const QString &db) {
+                                             const int n = valueOf(db, "select count(*) from PLAYRAW where FIRST_NAME starting with 'First'").toInt();
+                                             EXPECT_TRUE(n == 0 || n == 60) << n;
+                                         });
+}
+
+// --- the fixture and postal code imports ------------------------------------------------
+
+TEST_F(DatabaseKillTest, AFixtureImportKilledAnywhereKeepsNoneOfItsCompetitions)
+{
+    // Two new competitions with their teams and venues, 24 games.
+    QStringList lines{QStringLiteral("Competition,Round,Match,Team 1,Team 2,Venue,Date,Time,Pool,Desc,Round desc,Pool name")};
+    const QStringList teams = {"Ants", "Bees", "Cats", "Dogs"};
+    for (const char *comp : {"Spring Cup", "Winter Shield"})
+        for (int round = 1; round <= 6; ++round)
+            for (int game = 0; game < 2; ++game)
+                lines << QStringList{comp, QString::number(round), QString::number(game + 1),
+                                     teams.at((game * 2 + round) % 4), teams.at((game * 2 + round + 1) % 4),
+                                     game == 0 ? "Park A" : "Park B",
+                                     QDate(2031, 4, 3).addDays(7 * round).toString("dd/MM/yyyy"), "09:00", "", "", "", ""}
+                             .join(',');
+    const QString file = files.filePath("fixture.csv");
+    writeFile(file, lines.join("\r\n").toUtf8() + "\r\n");
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("fixture-import"), database.path(), file, 20,
+                                         [](const QString &db) {
+                                             const int n = valueOf(db, "select count(*) from COMP where NAME in ('Spring Cup', 'Winter Shield')").toInt();
+                                             EXPECT_TRUE(n == 0 || n == 2) << n;
+                                         });
+}
+
+TEST_F(DatabaseKillTest, APostalCodeImportKilledAnywhereKeepsNoneOfItsRows)
+{
+    QStringList lines{QStringLiteral("Name,Postcode,State,Region,Abbrev")};
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("Town %1,%2,VIC,Region %3,T%1").arg(i).arg(3000 + i).arg(i % 4);
+    const QString file = files.filePath("postcodes.csv");
+    writeFile(file, lines.join("\r\n").toUtf8() + "\r\n");
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("postcode-import"), database.path(), file, 20);
+}
+
+} // namespace

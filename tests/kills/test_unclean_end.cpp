@@ -1,0 +1,2 @@
+// placeholder, filled once the fixture database exists
+#include <gtest/gtest.h>
