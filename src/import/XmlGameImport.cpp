@@ -922,19 +922,21 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
         q.close();
         tr.commit();
     }
-    if (matches.isEmpty())
-        return 0;
-    bool career = false;
-    {
-        db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-        career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
-    }
     // A rebuild cut off has committed some of its member rows already, and
     // a member's career rows follow that member's season row in an action of
-    // their own: every row of the match's players is built again.
+    // their own: the season rows of the match's players are flagged again and
+    // the import's own rebuild runs once more.
     for (const int matchId : std::as_const(matches)) {
-        (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, true, false, false);
-        ClearStatsRebuildPending(conn, matchId);
+        {
+            db::Transaction tr(conn);
+            Exec(tr,
+                 QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.NeedsRebuild is distinct from 'T'"
+                                " and s.CompID=(Select m.Comp_ID from Matches m where m.Match_ID=?) and exists (Select 1"
+                                " from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and g.TeamID=s.TeamID)"),
+                 {matchId, matchId});
+            tr.commit();
+        }
+        RebuildOwedMatchStats(conn, stats, matchId);
     }
     return int(matches.size());
 }

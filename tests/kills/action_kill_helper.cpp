@@ -22,6 +22,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/office/SheetReader.h"
 #include "sync/OnlineResultsRun.h"
+#include "sync/Tavrix3on3Download.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -141,6 +142,22 @@ const std::map<QString, Action> &actions()
              return import::ImportBasketballXmlGame(m.MainFIBDatabase, stats, copied(p, QStringLiteral("game.xml")),
                                                     QDir(p.folder).filePath(QStringLiteral("import.log")),
                                                     QDir(p.folder).filePath(QStringLiteral("added.log")), false);
+         }},
+        {QStringLiteral("xml-baseball"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &) {
+             TStatsModule stats(m.MainFIBDatabase);
+             return import::ImportBaseballXmlGame(m.MainFIBDatabase, stats, copied(p, QStringLiteral("boxscore.xml")),
+                                                  QDir(p.folder).filePath(QStringLiteral("import.log")));
+         }},
+        {QStringLiteral("3x3-download"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             sync::TTavrix3on3Download download;
+             download.FileName(p.input);
+             download.LogFileName(QDir(p.folder).filePath(QStringLiteral("download.log")));
+             const sync::Tavrix3on3DownloadResult r = download.ReadLists(m.MainFIBDatabase);
+             if (!r.failed.isEmpty())
+                 err << r.failed.join(QLatin1Char('\n')) << '\n';
+             return r.failed.isEmpty() && r.saved > 0;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {

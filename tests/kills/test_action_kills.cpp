@@ -235,4 +235,94 @@ TEST_F(DatabaseKillTest, APostalCodeImportKilledAnywhereKeepsNoneOfItsRows)
     test::expectWholeOrNothingUnderKills(QStringLiteral("postcode-import"), database.path(), file, 20);
 }
 
+// --- the baseball box score ---------------------------------------------------------------
+
+TEST_F(DatabaseKillTest, ABoxScoreImportKilledAnywhereKeepsAllOrNothingAndItsStatisticsAreRebuilt)
+{
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, DRAW_PTS,"
+         " DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, RECSTATUS,"
+         " SEASON_ID_NEW) select 3, 'Diamond League', ID, 3, 1, WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS,"
+         " FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, 1, 1 from SPORTS where ID=2");
+    int team = 201;
+    for (const char *code : {"HWK9", "OWL9"}) {
+        exec("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, TEAMCODE, RECSTATUS) values (?, ?, ?, ?, 1)",
+             {team, code, code, code});
+        exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (3, ?, -1, 1)", {team});
+        ++team;
+    }
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, FORFEIT, WASHOUT,"
+         " INCLUDE_IN_STATS, RECSTATUS, MATCH_DATE) values (1, 3, -1, 1, 201, 202, 'F', 'F', 'F', 'T', 1, '2024-03-09')");
+    namespace samples = pennant::import::test;
+    samples::BaseballSampleTeam home{QStringLiteral("hwk9"), 5, {}}, visitors{QStringLiteral("OWL9"), 3, {}};
+    for (int i = 1; i <= 9; ++i) {
+        const int id = 9200 + i;
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'Hawk', 1)",
+             {id, QStringLiteral("Batter%1").arg(i)});
+        exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS) values (?, ?, 201, 3, 1)",
+             {90000 + i, id});
+        home.players << std::pair{QStringLiteral("Batter%1 Hawk").arg(i), QString::number(i)};
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'Owl', 1)",
+             {id + 100, QStringLiteral("Pitcher%1").arg(i)});
+        exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS) values (?, ?, 202, 3, 1)",
+             {90100 + i, id + 100});
+        visitors.players << std::pair{QStringLiteral("Pitcher%1 Owl").arg(i), QString::number(i)};
+    }
+    const QString file = files.filePath("boxscore.xml");
+    writeFile(file, samples::BaseballSampleXml(QStringLiteral("hwk9"), QStringLiteral("owl9"), QStringLiteral("03/09/2024"),
+                                               home, visitors));
+    conn().close();
+    test::expectWholeOrNothingUnderKills(
+        QStringLiteral("xml-baseball"), database.path(), file, 20, [](const QString &db) {
+            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            EXPECT_EQ(valueOf(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
+        });
+}
+
+// --- the 3x3 platform's answer ----------------------------------------------------------------
+
+TEST_F(DatabaseKillTest, A3x3DownloadKilledAnywhereKeepsAllOrNothing)
+{
+    exec("insert into Tour (TourID, Name, StartDate, EndDate, Status, TavrixID) "
+         "values (2, 'World Tour', '2019-10-01', '2020-03-01', 'Open', 'T-2')");
+    exec("insert into League (ID, Name, TourID) values (7, 'Summer 3x3', 2)");
+    exec("insert into Comp (Comp_ID, Name, League_ID, Uploadto3x3, CompStyle, Status, TavrixID, Recstatus) values "
+         "(70, 'Women U18', 7, 'T', 1, 'Open', 'DIV-70', 1)");
+    exec("insert into CompGroups (CompID, GroupNo, GroupName) values (70, 1, 'Pool A')");
+    exec("insert into Grounds (Ground_ID, Name, VenueName) values (60, 'Hall', 'Town Hall')");
+    QByteArray athletes, teams;
+    for (int i = 1; i <= 12; ++i) {
+        const int id = 500 + i;
+        exec("insert into Playraw (Player_ID, First_Name, Surname, Sex) values (?, ?, 'Player', 'F')",
+             {id, QStringLiteral("Ana%1").arg(i)});
+        exec("insert into RegPlay (RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Recstatus) values (?, ?, ?, 70, ?, 1)",
+             {9000 + i, id, 80 + (i + 2) / 3, QString::number(i)});
+        athletes += QStringLiteral("<Athlete ImportType=\"UPDATE\" Code=\"%1\" Tavrix_ID=\"A-%1\" GivenName=\"Ana%2\" "
+                                   "FamilyName=\"Player\" Gender=\"F\" BirthDate=\"2001020%3\" City=\"Northfield\"/>\n")
+                        .arg(id).arg(i).arg(1 + i % 9)
+                        .toUtf8();
+    }
+    for (int t = 1; t <= 4; ++t) {
+        exec("insert into Teams (Team_ID, Name, Club_ID, Recstatus) values (?, ?, 1, 1)", {80 + t, QStringLiteral("Team %1").arg(t)});
+        exec("insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, Recstatus) values (70, ?, 1, ?, 1)",
+             {80 + t, t});
+        teams += QStringLiteral("<Team Code=\"%1\" Tavrix_ID=\"TM-%1\" Name=\"Team %2\"/>\n").arg(80 + t).arg(t).toUtf8();
+    }
+    teams += "<Team Code=\"-1\" Tavrix_ID=\"TM-NEW\" Name=\"Brand New Shooters\"><TeamMembers>"
+             "<Athlete Code=\"501\" Tavrix_ID=\"R-501\"/><Athlete Code=\"502\" Tavrix_ID=\"R-502\"/></TeamMembers></Team>\n";
+    const QByteArray reply = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ImportData>\n<AthleteList>\n" + athletes +
+                             "<Athlete Code=\"-1\" Tavrix_ID=\"A-NEW\" GivenName=\"New\" FamilyName=\"Player\" BirthDate=\"20050607\"/>\n"
+                             "</AthleteList>\n<CourtList><Court Code=\"60\" Tavrix_ID=\"C-60\"/></CourtList>\n<TourList/>\n"
+                             "<TournamentList><Tournament Code=\"7\" Name=\"Summer 3x3\" Tavrix_ID=\"L-7\" Status=\"Official\">"
+                             "<Category Code=\"70\" Name=\"Women U18\" Tavrix_ID=\"CAT-70\"><Division Tavrix_ID=\"DIV-70b\">"
+                             "<TeamList>\n" + teams + "</TeamList></Division></Category></Tournament></TournamentList>\n</ImportData>\n";
+    const QString file = files.filePath("reply.xml");
+    writeFile(file, reply);
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("3x3-download"), database.path(), file, 20,
+                                         [](const QString &db) {
+                                             const int n = valueOf(db, "select count(*) from Playraw where TavrixID starting with 'A-'").toInt();
+                                             EXPECT_TRUE(n == 0 || n == 13) << n;
+                                         });
+}
+
 } // namespace
