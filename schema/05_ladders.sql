@@ -432,9 +432,12 @@ CREATE INDEX SEASONSTATS_COMP ON SEASONSTATS (COMPID, TEAMID);
 
 /* Matches whose players' statistics an import rebuilds after its commit: the
    row is written with the import and removed once the rebuild has ended, so
-   that a rebuild cut off (the program killed) is finished at the next opening. */
+   that a rebuild cut off (the program killed) is finished at the next opening.
+   MEMBERDETAILS 'T': the rebuild also brings the members' career details up
+   to date. */
 CREATE TABLE PENDINGSTATREBUILDS (
-  MATCHID  INTEGER NOT NULL,
+  MATCHID        INTEGER NOT NULL,
+  MEMBERDETAILS  TF_BOOLEAN DEFAULT 'F',
   CONSTRAINT PK_PENDINGSTATREBUILDS PRIMARY KEY (MATCHID)
 );
 

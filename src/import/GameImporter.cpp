@@ -673,7 +673,7 @@ bool TGameImporter::importInOneAction(QString &message,
         resultBookkeeping(tr);
         // The statistics rebuild after the commit is owed from the commit on.
         if (rebuildsStatsAfterCommit())
-            import::MarkStatsRebuildPending(tr, m_matchId);
+            import::MarkStatsRebuildPending(tr, m_matchId, true);
         if (TestMode) {
             tr.rollback();
             Log(QStringLiteral("Running in test mode only - nothing has been saved"), 1);

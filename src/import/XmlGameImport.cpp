@@ -913,20 +913,23 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 
 int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
 {
-    QList<int> matches;
+    QList<std::pair<int, bool>> matches;  // the match, and whether member details follow
+    bool career = false;
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select MatchID from PendingStatRebuilds order by MatchID"));
+        db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
         for (q.open(); !q.eof(); q.next())
-            matches << q.asInt(0);
+            matches.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
         q.close();
+        if (!matches.isEmpty())
+            career = ScalarText(tr, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
         tr.commit();
     }
     // A rebuild cut off has committed some of its member rows already, and
     // a member's career rows follow that member's season row in an action of
     // their own: the season rows of the match's players are flagged again and
     // the import's own rebuild runs once more.
-    for (const int matchId : std::as_const(matches)) {
+    for (const auto &[matchId, memberDetails] : std::as_const(matches)) {
         {
             db::Transaction tr(conn);
             Exec(tr,
@@ -936,14 +939,23 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
                  {matchId, matchId});
             tr.commit();
         }
-        RebuildOwedMatchStats(conn, stats, matchId);
+        if (memberDetails) {
+            // The rebuild of the game importer, which brings the members'
+            // career details up to date too.
+            (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, true, false);
+            ClearStatsRebuildPending(conn, matchId);
+        } else {
+            RebuildOwedMatchStats(conn, stats, matchId);
+        }
     }
     return int(matches.size());
 }
 
-void MarkStatsRebuildPending(db::Transaction &tr, int matchId)
+void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails)
 {
-    Exec(tr, QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID) Values (?) Matching (MatchID)"), {matchId});
+    Exec(tr,
+         QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID,MemberDetails) Values (?,?) Matching (MatchID)"),
+         {matchId, memberDetails ? QStringLiteral("T") : QStringLiteral("F")});
 }
 
 void ClearStatsRebuildPending(db::Connection &conn, int matchId)

@@ -59,8 +59,9 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
                            const QString &logFileName, const BoxScoreMemberPicker &pickMember = {});
 
 // The match's players' statistics rebuild is owed from the commit of Tr on
-// (written with the import), and paid once the rebuild has ended.
-void MarkStatsRebuildPending(db::Transaction &tr, int matchId);
+// (written with the import), and paid once the rebuild has ended. With
+// MemberDetails the rebuild brings the members' career details up to date too.
+void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails = false);
 void ClearStatsRebuildPending(db::Connection &conn, int matchId);
 
 // Finishes the players' statistics rebuilds that imports owed and did not

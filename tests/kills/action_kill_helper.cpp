@@ -14,6 +14,7 @@
 #include "core/MaindataModule.h"
 #include "app/OpeningTidy.h"
 #include "import/FixtureImport.h"
+#include "import/GameImporter.h"
 #include "import/MemberImport.h"
 #include "import/PostcodeImport.h"
 #include "import/SheetImport.h"
@@ -158,6 +159,20 @@ const std::map<QString, Action> &actions()
              if (!r.failed.isEmpty())
                  err << r.failed.join(QLatin1Char('\n')) << '\n';
              return r.failed.isEmpty() && r.saved > 0;
+         }},
+        {QStringLiteral("game-importer"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             TStatsModule stats(m.MainFIBDatabase);
+             gameimport::TGameImporter importer(m.MainFIBDatabase, stats);
+             importer.ExportPath = p.folder;
+             const QString log = QDir(p.folder).filePath(QStringLiteral("run.log"));
+             importer.ImportFiles(copied(p, QStringLiteral("game.txt")), log);
+             QFile f(log);
+             const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+             const bool failed = text.contains(QLatin1String("rolled back"));
+             if (failed)
+                 err << text << '\n';
+             return !failed;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {

@@ -325,4 +325,57 @@ TEST_F(DatabaseKillTest, A3x3DownloadKilledAnywhereKeepsAllOrNothing)
                                          });
 }
 
+// --- the game importer -------------------------------------------------------------------------
+
+TEST_F(DatabaseKillTest, AGameDefinitionImportKilledAnywhereKeepsAllOrNothingAndItsStatisticsAreRebuilt)
+{
+    // A football competition that rebuilds its statistics after each import,
+    // two teams of 12 registered players and their match.
+    exec("insert into COMP (COMP_ID, NAME, LADDER_NAME, SPORT_ID, COMPSTYLE, COMPETITORTYPE, WIN_PTS, DRAW_PTS,"
+         " LOSS_PTS, HASRESULTS, AUTOREBUILD, NUM_ROUNDS, LAST_ROUND_PLAYED, FINALS_DRAWN_UP, RECSTATUS)"
+         " values (61, 'Premier League', 'Premier League', 1, 1, 1, 4, 2, 0, 'T', 'T', 2, 0, 'F', 1)");
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS, LASTROUNDPLAYED) values (61, -1, 2, 0)");
+    QStringList players{QStringLiteral("TeamID\tPlayerID\tStarted\tNumber\tG\tB")};
+    for (int team : {611, 612}) {
+        exec("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, NICKNAME) values (?, ?, ?, 'Nick')",
+             {team, team == 611 ? "Lions" : "Tigers", team == 611 ? "Lions" : "Tigers"});
+        exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) values (61, ?, -1, ?, 1)",
+             {team, team % 10});
+        for (int n = 1; n <= 12; ++n) {
+            const int id = team * 100 + n;
+            exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (?, 'Player', ?, 1)",
+                 {id, QStringLiteral("Number%1").arg(id)});
+            exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, PLAYNO, IS_ACTIVE, RECSTATUS)"
+                 " values (?, ?, ?, 61, ?, 'T', 1)",
+                 {id, id, team, QString::number(n)});
+            players << QStringLiteral("%1\t%2\t\"T\"\t\"%3\"\t%4\t%5").arg(team).arg(id).arg(n).arg(n % 4).arg(n % 3);
+        }
+    }
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, MATCH_NUMBER, TEAM_1, TEAM_2, MATCH_DATE,"
+         " MATCH_TIME, PLAYED, INCLUDE_IN_STATS, INCLUDE_PLAYER_STATS, RECSTATUS) values (6101, 61, -1, 1, 1, 611, 612,"
+         " '2024-05-04', '14:00', 'F', 'T', 'T', 1)");
+    QByteArray text;
+    const QList<QPair<QString, QStringList>> sections = {
+        {"Game_Definition", {"GameID\tTeam1\tTeam2\tCompID\tTeam1Score\tTeam2Score", "6101\t611\t612\t61\t70\t50"}},
+        {"Team_Statistics", {"TeamID\tPeriod\tG\tB", "611\t0\t10\t10", "612\t0\t7\t8"}},
+        {"Player_Statistics", players},
+    };
+    for (const auto &section : sections) {
+        text += "###" + section.first.toUtf8() + "_START###\r\n";
+        for (const QString &line : section.second)
+            text += line.toUtf8() + "\r\n";
+        text += "###" + section.first.toUtf8() + "_END###\r\n\r\n";
+    }
+    const QString file = files.filePath("game.txt");
+    writeFile(file, text);
+    conn().close();
+    test::expectWholeOrNothingUnderKills(
+        QStringLiteral("game-importer"), database.path(), file, 20, [](const QString &db) {
+            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            const int played = valueOf(db, "select count(*) from MATCHES where MATCH_ID=6101 and PLAYED='T'").toInt();
+            const int lines = valueOf(db, "select count(*) from GAMEPLAYERS where MATCHID=6101").toInt();
+            EXPECT_TRUE((played == 0 && lines == 0) || (played == 1 && lines == 24)) << played << " " << lines;
+        });
+}
+
 } // namespace
