@@ -12,6 +12,7 @@
 // path reported success; what went wrong goes to standard error.
 
 #include "core/MaindataModule.h"
+#include "core/UserRights.h"
 #include "app/OpeningTidy.h"
 #include "import/FixtureImport.h"
 #include "import/GameImporter.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <csignal>
@@ -163,10 +165,12 @@ const std::map<QString, Action> &actions()
         {QStringLiteral("game-importer"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
              TStatsModule stats(m.MainFIBDatabase);
+             UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));  // a user who may import
              gameimport::TGameImporter importer(m.MainFIBDatabase, stats);
              importer.ExportPath = p.folder;
              const QString log = QDir(p.folder).filePath(QStringLiteral("run.log"));
-             importer.ImportFiles(copied(p, QStringLiteral("game.txt")), log);
+             // The file's kind goes by its name: the copy keeps it.
+             importer.ImportFiles(copied(p, QFileInfo(p.input).fileName()), log);
              QFile f(log);
              const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
              const bool failed = text.contains(QLatin1String("rolled back"));
