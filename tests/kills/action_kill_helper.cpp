@@ -24,6 +24,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/office/SheetReader.h"
 #include "sync/OnlineResultsRun.h"
+#include "sync/SyncApply.h"
 #include "sync/Tavrix3on3Download.h"
 
 #include <platform/db/Connection.h>
@@ -177,6 +178,15 @@ const std::map<QString, Action> &actions()
              if (failed)
                  err << text << '\n';
              return !failed;
+         }},
+        {QStringLiteral("sync-apply"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             sync::SyncApplyOptions options;
+             options.logFile = QDir(p.folder).filePath(QStringLiteral("synclog 1.txt"));
+             const sync::SyncApplyResult r = sync::ProcessSyncFile(m.MainFIBDatabase, 2, p.input, options);
+             if (r.linesFailed > 0)
+                 err << r.firstFailure << '\n';
+             return r.linesFailed == 0 && r.linesWritten > 0;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {

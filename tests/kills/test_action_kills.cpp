@@ -378,4 +378,31 @@ TEST_F(DatabaseKillTest, AGameDefinitionImportKilledAnywhereKeepsAllOrNothingAnd
         });
 }
 
+// --- the membership synchronisation's apply ----------------------------------------------------
+
+TEST_F(DatabaseKillTest, AMembershipSyncApplyKilledAnywhereKeepsAllOrNothing)
+{
+    exec("insert into Clubs (Club_ID, Name, OnlineID) values (601, 'Eastern', 5)");
+    exec("insert into Clubs (Club_ID, Name, OnlineID) values (602, 'Western', 6)");
+    QStringList lines{"###Members_START###",
+                      "##Format: OnlineID, TimeStamp, Surname, FirstName, NationalID, Club, DateOfBirth"};
+    for (int i = 1; i <= 40; ++i) {
+        if (i <= 10)
+            exec("insert into Playraw (Player_ID, Surname, First_Name, OnlineID, LastUpdated) values (?, ?, 'Old', ?,"
+                 " '2025-01-01 10:00:00')",
+                 {700 + i, QStringLiteral("Member%1").arg(i), 9000 + i});
+        lines << QStringLiteral("%1\t20260301120000\t\"Member%2\"\t\"First%2\"\t\"N%2\"\t%3\t1999-12-%4")
+                     .arg(9000 + i).arg(i).arg(5 + i % 2).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+    }
+    lines << "###Members_END###";
+    const QString file = files.filePath("MemberSync.txt");
+    writeFile(file, lines.join("\r\n").toUtf8() + "\r\n");
+    conn().close();
+    test::expectWholeOrNothingUnderKills(QStringLiteral("sync-apply"), database.path(), file, 20,
+                                         [](const QString &db) {
+                                             const int n = valueOf(db, "select count(*) from Playraw where First_Name starting with 'First'").toInt();
+                                             EXPECT_TRUE(n == 0 || n == 40) << n;
+                                         });
+}
+
 } // namespace
