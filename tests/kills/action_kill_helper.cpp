@@ -26,6 +26,7 @@
 #include "sync/OnlineResultsRun.h"
 #include "sync/SyncApply.h"
 #include "sync/Tavrix3on3Download.h"
+#include "sync/WarehouseTransfer.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -187,6 +188,24 @@ const std::map<QString, Action> &actions()
              if (r.linesFailed > 0)
                  err << r.firstFailure << '\n';
              return r.linesFailed == 0 && r.linesWritten > 0;
+         }},
+        {QStringLiteral("warehouse-download"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // Input: the warehouse's address, its key and the league, a line each.
+             QFile f(p.input);
+             if (!f.open(QIODevice::ReadOnly))
+                 return false;
+             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+             sync::KBIDWHProfileRecord profile;
+             profile.BaseURL = lines.value(0).trimmed();
+             profile.APIKey = lines.value(1).trimmed();
+             profile.LeagueID = lines.value(2).trimmed();
+             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             TStatsModule stats(m.MainFIBDatabase);
+             sync::WarehouseSession session(m.MainFIBDatabase, profile, {}, &stats);
+             session.DownloadCompletedGames();
+             (void)err;
+             return true;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
