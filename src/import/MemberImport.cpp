@@ -183,6 +183,7 @@ struct MemberImporter::Impl
     QList<ImportField> fields;
     QStringList targets;  // per field: "PLAYRAW" or "PLAYERDETAILS"
     QList<ColumnInfo> infos;
+    QList<int> insertLengths;  // per field: the characters its insert statement takes (0: any)
     MemberImportSettings settings;
     PickMatchingMember pick;
 
@@ -258,6 +259,9 @@ MemberImporter::MemberImporter(db::Transaction &tr, const QList<ImportField> &fi
                  && q.kind() != db::StatementKind::ExecProcedure)
                 || q.paramCount() != 1)
                 refuse(QStringLiteral("has an insert statement that is not one statement taking the cell as its one parameter."));
+            d->insertLengths << q.paramCharacters(0);
+        } else {
+            d->insertLengths << 0;
         }
     }
     if (fields.size() < 7)
@@ -287,6 +291,12 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
         if (info.Kind == ColumnKind::Text && !info.TfBoolean && info.Length > 0 && cells.at(c).size() > info.Length) {
             notes << QStringLiteral("%1 was cut to %2 characters.").arg(fieldCaption(d->fields.at(c))).arg(info.Length);
             cells[c] = cells.at(c).left(info.Length);
+        }
+        // A look-up value the row may add is cut to what its table holds.
+        const int insertLength = d->insertLengths.value(c);
+        if (info.Kind != ColumnKind::Text && insertLength > 0 && cells.at(c).trimmed().size() > insertLength) {
+            notes << QStringLiteral("%1 was cut to %2 characters.").arg(fieldCaption(d->fields.at(c))).arg(insertLength);
+            cells[c] = cells.at(c).trimmed().left(insertLength);
         }
     }
     const QString firstText = cells.at(0);

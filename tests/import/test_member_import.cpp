@@ -422,24 +422,33 @@ TEST_F(MemberImportTest, ValuesThatDoNotFitAndAFailingRowInTheMiddle)
         QString storedFirst, storedSurname;
         QString storedBirth;   // "<null>" for none
         QString logSays;       // what the row's log line adds ("" nothing)
+        QMap<int, QString> more;  // further cells by field number
     };
+    const int clubLength = count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf join RDB$FIELDS f"
+                                 " on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME='CLUBS'"
+                                 " and rf.RDB$FIELD_NAME='NAME'");
+    ASSERT_GT(clubLength, 0);
+    const QString longClub = QStringLiteral("Royal") + QString(295, QLatin1Char('s'));
     const Row rows[] = {
         {"a 300-character first name", longFirst, "Long", "01/02/1990", true, longFirst.left(firstLength), "Long",
-         "1990-02-01", QStringLiteral("%1 was cut to %2 characters.").arg(firstCaption).arg(firstLength)},
+         "1990-02-01", QStringLiteral("%1 was cut to %2 characters.").arg(firstCaption).arg(firstLength), {}},
         {"a 300-character surname", "Sam", longSurname, "", true, "Sam", longSurname.left(surnameLength), "<null>",
-         QStringLiteral("%1 was cut to %2 characters.").arg(surnameCaption).arg(surnameLength)},
+         QStringLiteral("%1 was cut to %2 characters.").arg(surnameCaption).arg(surnameLength), {}},
         {"an impossible date", "Dora", "Date", "31/02/2001", true, "Dora", "Date", "<null>",
-         QStringLiteral("%1 \"31/02/2001\" was not a date and was left empty.").arg(birthCaption)},
+         QStringLiteral("%1 \"31/02/2001\" was not a date and was left empty.").arg(birthCaption), {}},
         {"names in other scripts", QStringLiteral("Zoë"), QStringLiteral("Ōtaki-Ngāta"), "29/02/2000", true,
-         QStringLiteral("Zoë"), QStringLiteral("Ōtaki-Ngāta"), "2000-02-29", {}},
+         QStringLiteral("Zoë"), QStringLiteral("Ōtaki-Ngāta"), "2000-02-29", {}, {}},
         {"more scripts", QStringLiteral("Åsa"), QStringLiteral("Ñúñez Дмитриев"), "", true, QStringLiteral("Åsa"),
-         QStringLiteral("Ñúñez Дмитриев"), "<null>", {}},
-        {"the failing row", "Failing", "Row", "", false, {}, {}, {}, {}},
-        {"a row after it", "After", "Failure", "", false, {}, {}, {}, {}},
+         QStringLiteral("Ñúñez Дмитриев"), "<null>", {}, {}},
+        {"a 300-character club, added as a look-up value", "Clara", "Club", "", true, "Clara", "Club", "<null>",
+         QStringLiteral("%1 was cut to %2 characters.").arg(fields.at(kClub - 1).DispName).arg(clubLength),
+         {{kClub, longClub}}},
+        {"the failing row", "Failing", "Row", "", false, {}, {}, {}, {}, {}},
+        {"a row after it", "After", "Failure", "", false, {}, {}, {}, {}, {}},
     };
     office::SheetRows sheet;
     for (const Row &r : rows)
-        sheet << memberRow(r.first, r.surname, r.birth);
+        sheet << memberRow(r.first, r.surname, r.birth, r.more);
 
     // Another workstation sees none of the run's members while it runs.
     db::Connection other;
@@ -453,12 +462,12 @@ TEST_F(MemberImportTest, ValuesThatDoNotFitAndAFailingRowInTheMiddle)
         seenElsewhere << q.asInt(0);
         return false;
     });
-    EXPECT_EQ(seenElsewhere, QList<int>(6, membersBefore));
+    EXPECT_EQ(seenElsewhere, QList<int>(7, membersBefore));
 
     EXPECT_TRUE(outcome.Failed);
-    EXPECT_EQ(outcome.LastRow, 6);
-    EXPECT_EQ(outcome.Imported, 5);
-    EXPECT_TRUE(outcome.Message.startsWith("Import failed after 6 members.\nThe error message was ")) << outcome.Message.toStdString();
+    EXPECT_EQ(outcome.LastRow, 7);
+    EXPECT_EQ(outcome.Imported, 6);
+    EXPECT_TRUE(outcome.Message.startsWith("Import failed after 7 members.\nThe error message was ")) << outcome.Message.toStdString();
     EXPECT_TRUE(outcome.Message.contains("injected failure")) << outcome.Message.toStdString();
     for (const char *statementWord : {"SQL", "insert into", "PLAYERDETAILS ("})
         EXPECT_FALSE(outcome.Message.contains(QLatin1String(statementWord), Qt::CaseInsensitive))
@@ -483,9 +492,11 @@ TEST_F(MemberImportTest, ValuesThatDoNotFitAndAFailingRowInTheMiddle)
         else
             EXPECT_TRUE(line.first().trimmed().endsWith(added + QLatin1Char(' ') + r.logSays)) << line.first().toStdString();
     }
-    EXPECT_TRUE(logText.contains("Record 6 Failing Row failed to import. The message was ")) << logText.toStdString();
+    EXPECT_TRUE(logText.contains("Record 7 Failing Row failed to import. The message was ")) << logText.toStdString();
     EXPECT_FALSE(logText.contains("SQL:")) << logText.toStdString();
-    EXPECT_FALSE(logText.contains("Record 7")) << logText.toStdString();
+    EXPECT_FALSE(logText.contains("Record 8")) << logText.toStdString();
+    // The club the long cell named was added under its cut name.
+    EXPECT_EQ(count("select count(*) from CLUBS where NAME=?", {longClub.left(clubLength)}), 1);
 }
 
 } // namespace pennant::testing
