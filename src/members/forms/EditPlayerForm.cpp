@@ -1,5 +1,5 @@
 #include "members/forms/EditPlayerForm.h"
-#include <QShortcut>
+#include <QKeyEvent>
 #include "core/Language.h"
 
 #include "core/EPYCException.h"
@@ -165,10 +165,6 @@ void TEditPlayerForm::buildControls()
     connect(DeleteButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Deleting members from the list")); });
     connect(IdCardButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing ID cards")); });
     connect(PhotoButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Taking a photo")); });
-    // F5 reads the list again, as anywhere in the program.
-    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refresh->setContext(Qt::WindowShortcut);
-    connect(refresh, &QShortcut::activated, this, &TEditPlayerForm::RefreshShownMembers);
 
     auto *statusGroup = new QGroupBox(QStringLiteral("Status Filter"), this);
     MemFilter = new QComboBox(statusGroup);
@@ -952,6 +948,16 @@ void TEditPlayerForm::ResetViewAndTagFilters()
 void TEditPlayerForm::RefreshShownMembers()
 {
     runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+}
+
+void TEditPlayerForm::keyPressEvent(QKeyEvent *event)
+{
+    // F5 reads the list again (a key its grid and editors leave alone).
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshShownMembers();
+        return;
+    }
+    ui::Form::keyPressEvent(event);
 }
 
 void TEditPlayerForm::StatusFilterChosen(int index)
