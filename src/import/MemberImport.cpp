@@ -134,9 +134,16 @@ QString fieldCaption(const ImportField &f)
     return f.DispName.trimmed().isEmpty() ? f.FldName.trimmed() : f.DispName.trimmed();
 }
 
-// A failure's message as a person reads it: the engine's words without the
-// statement that failed.
 QString withoutStatement(const QString &message)
+{
+    return MessageWithoutStatement(message);
+}
+
+QString FailureText(const std::exception &e);
+
+} // namespace
+
+QString MessageWithoutStatement(const QString &message)
 {
     QStringList kept;
     for (const QString &line : message.split(QLatin1Char('\n'))) {
@@ -146,6 +153,8 @@ QString withoutStatement(const QString &message)
     }
     return kept.join(QLatin1Char('\n')).trimmed();
 }
+
+namespace {
 
 QString FailureText(const std::exception &e)
 {

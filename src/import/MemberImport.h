@@ -110,6 +110,10 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
                                     const QList<ImportField> &fields, const MemberImportSettings &settings,
                                     const MemberImportHooks &hooks);
 
+// A failure's message as a person reads it: the engine's words without the
+// statement that failed (the data layer adds it after "SQL:").
+QString MessageWithoutStatement(const QString &message);
+
 // The log's first and closing lines ("Import of %s started on %s at %s", ...).
 QString ImportLogStartLine(const QString &filePath);
 QStringList ImportLogEndLines(const QString &filePath);

@@ -510,7 +510,7 @@ void TImportForm::importMembers()
         importing_ = false;
         selectFileButton_->setEnabled(true);
         importButton_->setEnabled(true);
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::dialogs().message(MessageWithoutStatement(FailureMessage(e)), ui::Icon::Error);
         return;
     }
     // The open member lists show what the run kept before its closing message.
