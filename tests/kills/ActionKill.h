@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 namespace pennant::test {
 
@@ -109,6 +110,7 @@ struct KillTally
     int asBefore = 0;     // kills that left the prepared rows
     int asAfter = 0;      // kills that left the rows of a whole run
     int tidied = 0;       // openings that found a transaction that had not ended
+    int overBeforeTheKill = 0;  // random kills that came after the run had ended
 };
 
 // Runs Action over a copy of Prepared with Input, whole, then KillPoints
@@ -116,9 +118,13 @@ struct KillTally
 // and the last among them). Each kill: the opening, then validation clean
 // and the rows as before or as after. Check, when given, looks at each
 // database once opened (and at the whole run's).
+// With RandomKills > 0 as many more kills follow, each at a step and a delay
+// drawn from a generator seeded with Seed: the kill lands while the engine
+// works on that step, in the middle of its writes.
 inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QString &prepared, const QString &input,
                                                 int killPoints = 20,
-                                                const std::function<void(const QString &database)> &check = {})
+                                                const std::function<void(const QString &database)> &check = {},
+                                                int randomKills = 0, unsigned seed = 1)
 {
     KillTally tally;
     TempDir work;
@@ -146,15 +152,32 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
         check(whole);
 
     const QString database = work.filePath(QStringLiteral("killed.fdb"));
-    for (int i = 0; i < killPoints; ++i) {
-        const int at = 1 + int((qint64(tally.steps - 1) * i) / (killPoints - 1));
-        SCOPED_TRACE(QStringLiteral("%1 killed before step %2 of %3").arg(action).arg(at).arg(tally.steps).toStdString());
+    std::mt19937 draw(seed);
+    for (int i = 0; i < killPoints + randomKills; ++i) {
+        const bool during = i >= killPoints;
+        const int at = during ? std::uniform_int_distribution<int>(1, tally.steps)(draw)
+                              : 1 + int((qint64(tally.steps - 1) * i) / (killPoints - 1));
+        const int delay = during ? std::uniform_int_distribution<int>(0, 3000)(draw) : -1;
+        SCOPED_TRACE(QStringLiteral("%1 killed %2 step %3 of %4%5")
+                         .arg(action, during ? QStringLiteral("during") : QStringLiteral("before"))
+                         .arg(at)
+                         .arg(tally.steps)
+                         .arg(during ? QStringLiteral(" after %1 us (seed %2)").arg(delay).arg(seed) : QString())
+                         .toStdString());
         copyDatabase(prepared, database);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        const ActionRun killed =
-            runActionHelper({action, database, input, folder, QStringLiteral("kill"), QString::number(at)});
-        if (!killed.killed || !killed.out.contains(QStringLiteral("killed before step %1 ").arg(at))) {
+        const QStringList kill = during ? QStringList{QStringLiteral("kill-during"), QString::number(at), QString::number(delay)}
+                                        : QStringList{QStringLiteral("kill"), QString::number(at)};
+        const ActionRun killed = runActionHelper(QStringList{action, database, input, folder} + kill);
+        // A kill drawn for a moment after the run's end finds it over.
+        if (during && !killed.killed && killed.exitCode == 0) {
+            ++tally.overBeforeTheKill;
+            continue;
+        }
+        if (!killed.killed ||
+                   !killed.out.contains(during ? QStringLiteral("killed during step %1 ").arg(at)
+                                               : QStringLiteral("killed before step %1 ").arg(at))) {
             ADD_FAILURE() << "not killed: " << killed.out.toStdString() << killed.errors.toStdString();
             continue;
         }
@@ -199,8 +222,9 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
             check(database);
     }
     std::printf("%s: %d steps, %d kills: %d left the rows as before, %d as after a whole run; %d opening(s) found a "
-                "transaction that had not ended\n",
-                qPrintable(action), tally.steps, tally.kills, tally.asBefore, tally.asAfter, tally.tidied);
+                "transaction that had not ended; %d random kill(s) came after the run's end\n",
+                qPrintable(action), tally.steps, tally.kills, tally.asBefore, tally.asAfter, tally.tidied,
+                tally.overBeforeTheKill);
     return tally;
 }
 

@@ -3,6 +3,9 @@
 //   action_kill_helper <action> <database> <input> <folder>               runs it
 //   action_kill_helper <action> <database> <input> <folder> kill <n>      kills itself
 //                       (SIGKILL) just before its n-th step
+//   action_kill_helper <action> <database> <input> <folder> kill-during <n> <us>
+//                       kills itself that many microseconds after its n-th step began,
+//                       while the engine works
 //   action_kill_helper open <database>                                    opens the
 //                       database as the program does before anyone works on it
 // A step is a statement run or a commit made through the data layer: this
@@ -38,7 +41,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -49,13 +54,25 @@ namespace {
 
 bool counting = false;
 int killAt = -1;
+int killDelayMicroseconds = -1;  // >= 0: the kill comes that long after the step has started
 int steps = 0;
 
 void step(const char *what, const QString &sql)
 {
     if (!counting)
         return;
-    if (++steps == killAt) {
+    if (++steps == killAt && killDelayMicroseconds >= 0) {
+        // The kill lands while the engine works on this step (or a later one).
+        std::printf("killed during step %d (%s) after %d us: %s\n", steps, what, killDelayMicroseconds,
+                    qPrintable(sql.simplified().left(200)));
+        std::fflush(stdout);
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds));
+            std::raise(SIGKILL);
+        }).detach();
+        return;
+    }
+    if (steps == killAt) {
         std::printf("killed before step %d (%s): %s\n", steps, what, qPrintable(sql.simplified().left(200)));
         std::fflush(stdout);
         std::raise(SIGKILL);
@@ -258,13 +275,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     const bool opening = args.size() == 3 && args[1] == QLatin1String("open");
+    const bool killDuring = args.size() == 8 && args[5] == QLatin1String("kill-during");
     if (!opening && (args.size() < 5 || !actions().count(args[1]) ||
-                     (args.size() > 5 && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
-        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n>] | open <database>\n";
+                     (args.size() > 5 && !killDuring && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
+        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n> | kill-during <n> <us>] | "
+               "open <database>\n";
         return 2;
     }
-    if (args.size() == 7)
+    if (args.size() >= 7)
         killAt = args[6].toInt();
+    if (killDuring)
+        killDelayMicroseconds = args[7].toInt();
 
     ui::ScriptedDialogs answers;
     ui::ScopedDialogs use(answers);

@@ -101,11 +101,13 @@ TEST_F(OnlineResultsKillTest, AnImportOf40MatchesKilledAnywhereKeepsAllOrNothing
     const QString file = files.filePath("onlineresults.txt");
     writeFile(file, resultsFile(kMatches));
     conn().close();
-    test::expectWholeOrNothingUnderKills(QStringLiteral("online-results"), database.path(), file, 20,
-                                         [](const QString &db) {
-                                             const int played = valueOf(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
-                                             EXPECT_TRUE(played == 0 || played == kMatches) << played;
-                                         });
+    test::expectWholeOrNothingUnderKills(
+        QStringLiteral("online-results"), database.path(), file, 20,
+        [](const QString &db) {
+            const int played = valueOf(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
+            EXPECT_TRUE(played == 0 || played == kMatches) << played;
+        },
+        10, 20261215);
 }
 
 // --- the basketball game import -------------------------------------------------------
@@ -165,13 +167,17 @@ TEST_F(DatabaseKillTest, AGameImportKilledAnywhereKeepsAllOrNothingAndItsStatist
     const QString file = files.filePath("game.xml");
     writeFile(file, samples::LiveSampleXml(s));
     conn().close();
+    // 20 kills before chosen steps and 10 while the engine works, at steps
+    // and moments drawn with a fixed seed.
     test::expectWholeOrNothingUnderKills(
-        QStringLiteral("xml-basketball"), database.path(), file, 20, [](const QString &db) {
+        QStringLiteral("xml-basketball"), database.path(), file, 20,
+        [](const QString &db) {
             // No rebuild is owed once the program has opened the database, and
             // no row waits for one: the figures shown are final.
             EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
             EXPECT_EQ(valueOf(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
-        });
+        },
+        10, 20261215);
 }
 
 // --- the spreadsheet member import ------------------------------------------------------
