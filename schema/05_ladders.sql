@@ -430,6 +430,17 @@ CREATE TABLE SEASONSTATS (
 );
 CREATE INDEX SEASONSTATS_COMP ON SEASONSTATS (COMPID, TEAMID);
 
+/* Matches whose players' statistics an import rebuilds after its commit: the
+   row is written with the import and removed once the rebuild has ended, so
+   that a rebuild cut off (the program killed) is finished at the next opening.
+   MEMBERDETAILS 'T': the rebuild also brings the members' career details up
+   to date. */
+CREATE TABLE PENDINGSTATREBUILDS (
+  MATCHID        INTEGER NOT NULL,
+  MEMBERDETAILS  TF_BOOLEAN DEFAULT 'F',
+  CONSTRAINT PK_PENDINGSTATREBUILDS PRIMARY KEY (MATCHID)
+);
+
 /* Career statistics. STATUS 'C' a competition row (from the season rebuild),
    'B' a row entered by hand, 'A' an aggregate row per level (and the overall
    level: CODES type -21 with CodeID -1). */

@@ -1,4 +1,5 @@
 #include "app/DatabaseOpening.h"
+#include "app/OpeningTidy.h"
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -9,6 +10,7 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/WorkstationSettings.h"
+#include "ladders/StatsModule.h"
 
 #include "maintenance/DataManager.h"
 #include "maintenance/SchemaMaintenance.h"
@@ -220,6 +222,10 @@ bool TDatabaseOpening::OpenWorkingDatabase()
                 fail(QStringLiteral("no connection"));
                 break;
             }
+            // What a program cut off while it worked left in the tables goes
+            // before anyone works on the database.
+            OpeningTidy tidy;
+            tidy.unclean = TidyUncleanEndAtOpening(conn);
             status(QStringLiteral("Logging into database.."));
             UserRights().Clear();
             try {
@@ -271,6 +277,12 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             } else {
                 LogMissingHook("UpgradeDatabase");
             }
+            // Statistics rebuilds an import owed and did not end are finished
+            // before anyone looks at the figures.
+            if (StatsModuleExists())
+                FinishOwedStatRebuildsAtOpening(conn, StatsModule(), tidy);
+            if (const QString done = tidy.summary(); !done.isEmpty())
+                qCInfo(lcOpening).noquote() << "Opening:" << done;
 
             if (!g.ClientID.isEmpty()) {
                 if (hooks_.applyClientConfig) {

@@ -9,6 +9,7 @@
 #include "import/GameDefinitionWriter.h"
 #include "import/forms/GameImporterForm.h"
 #include "import/forms/ImportForm.h"
+#include "members/forms/EditPlayerForm.h"
 #include "organisation/forms/PostcodeForms.h"
 #include "ladders/StatsModule.h"
 #include "results/forms/PickMatchForm.h"
@@ -21,6 +22,12 @@ namespace pennant {
 
 void InstallImportWindows()
 {
+    // A member import shows its members in every member list open.
+    TImportForm::SetMembersImportedHandler([] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *list = qobject_cast<members::TEditPlayerForm *>(w))
+                list->RefreshShownMembers();
+    });
     SetMemberImportWindow([] {
         TImportForm form;
         form.SetImportKind(0);

@@ -693,6 +693,16 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
     log(ImportLogStartLine(filePath));
     log(QString());
 
+    // The whole file is one action: one transaction, each competition's
+    // block under a savepoint, committed once at the end. A block that fails
+    // goes back to its savepoint and the others still run; a run cut off (the
+    // program killed) keeps none of them.
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    db::Query blockStart(tr, QStringLiteral("SAVEPOINT FIXTURE_BLOCK"));
+    db::Query blockUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT FIXTURE_BLOCK"));
+    QStringList importedGameLines;  // logged once committed
+
     for (const QString &name : names) {
         FixtureBlockOutcome block;
         block.Name = name;
@@ -702,9 +712,8 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
         if (block.Rows.isEmpty())
             continue;
         QStringList gameLines;
+        blockStart.execute();
         try {
-            db::Transaction tr(conn);
-            db::TransactionGuard action(tr);
             const FixtureBlockCheck check = CheckCompetitionRows(tr, rows, block.Rows, columns, hooks.LanguageCode);
             for (const QString &line : check.LogLines)
                 log(line);
@@ -729,20 +738,22 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
                 progress.processEvents();
             }
             finishCompetition(tr, check.CompId);
-            action.commit();
             block.Imported = true;
             outcome.Imported += done;
         } catch (const std::exception &e) {
+            blockUndo.execute();
             block.Error = FailureMessage(e);
             log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
             ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
         }
         if (block.Imported)
-            for (const QString &line : gameLines)
-                stamped(line);
+            importedGameLines << gameLines;
         progress.setLine(1, QStringLiteral("Fixture Import Complete"));
         outcome.Blocks << block;
     }
+    action.commit();
+    for (const QString &line : std::as_const(importedGameLines))
+        stamped(line);
 
     log(QStringLiteral("%1 of %2 games were imported").arg(outcome.Imported).arg(outcome.Total));
     log(QStringLiteral("Import of %1 was completed on %2 at %3")

@@ -142,10 +142,11 @@ struct FixtureImportHooks
 };
 
 // Imports the data rows (the grid's rows without its headings): the work
-// table is filled, then each competition's block is checked and written in a
-// transaction of its own on Conn. A block that fails while writing is rolled
-// back whole and shown in the standard error box ("updating match data"); the
-// other blocks still run. The log gets a line per competition and game and
+// table is filled, then each competition's block is checked and written,
+// all in one transaction on Conn committed once at the end, each block under
+// a savepoint. A block that fails while writing is rolled back to its
+// savepoint and shown in the standard error box ("updating match data"); the
+// other blocks still run. A run cut off before its end keeps no block. The log gets a line per competition and game and
 // the closing count.
 FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &filePath, const office::SheetRows &rows,
                                       const FixtureImportHooks &hooks);

@@ -671,6 +671,9 @@ bool TGameImporter::importInOneAction(QString &message,
             return false;
         }
         resultBookkeeping(tr);
+        // The statistics rebuild after the commit is owed from the commit on.
+        if (rebuildsStatsAfterCommit())
+            import::MarkStatsRebuildPending(tr, m_matchId, true);
         if (TestMode) {
             tr.rollback();
             Log(QStringLiteral("Running in test mode only - nothing has been saved"), 1);
@@ -1575,6 +1578,11 @@ void TGameImporter::WriteImportStamp()
     reports::AppendTextToFile(m_fileName, work, QStringLiteral("file"));
 }
 
+bool TGameImporter::rebuildsStatsAfterCommit() const
+{
+    return m_autoRebuild && m_incPlayerStats == QLatin1String("T") && m_playerRecords > 0;
+}
+
 void TGameImporter::afterCommit()
 {
     if (m_kind == GameFileKind::Definition) {
@@ -1584,7 +1592,7 @@ void TGameImporter::afterCommit()
             Log(QStringLiteral("The import stamp could not be written to the file: ") + QString::fromUtf8(e.what()), 1);
         }
     }
-    if (m_autoRebuild && m_incPlayerStats == QLatin1String("T") && m_playerRecords > 0) {
+    if (rebuildsStatsAfterCommit()) {
         bool career = false;
         {
             db::Transaction rt(m_conn, db::TransactionOptions::readOnlyCommitted());
@@ -1592,6 +1600,11 @@ void TGameImporter::afterCommit()
                      QLatin1String("T");
         }
         (void)m_stats.RebuildPlayerStats(-1, -1, -1, m_matchId, false, false, career, false, true, false);
+        try {
+            import::ClearStatsRebuildPending(m_conn, m_matchId);
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("The finished statistics rebuild could not be noted: ") + lastDbMessage(e), 1);
+        }
     }
     if (ClientID == QLatin1String("0003")) {
         // The federation's points check of what was imported.

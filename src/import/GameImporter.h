@@ -126,6 +126,8 @@ private:
     void resultBookkeeping(db::Transaction &tr);
     void WriteImportStamp();
     void afterCommit();
+    // The players' statistics are rebuilt once the import has committed.
+    bool rebuildsStatsAfterCommit() const;
 
     int teamByName(db::Transaction &tr, const QString &name) const;
     int playerByKey(db::Transaction &tr, const TSection &s, int record) const;

@@ -128,6 +128,43 @@ void updateRow(db::Transaction &tr, const QString &table, const QString &keyColu
     q.execute();
 }
 
+// A field as the log names it: its heading, else its column.
+QString fieldCaption(const ImportField &f)
+{
+    return f.DispName.trimmed().isEmpty() ? f.FldName.trimmed() : f.DispName.trimmed();
+}
+
+QString withoutStatement(const QString &message)
+{
+    return MessageWithoutStatement(message);
+}
+
+QString FailureText(const std::exception &e);
+
+} // namespace
+
+QString MessageWithoutStatement(const QString &message)
+{
+    QStringList kept;
+    for (const QString &line : message.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("SQL:")))
+            break;
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
+namespace {
+
+QString FailureText(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
+        return refusal->message();
+    return QString::fromUtf8(e.what());
+}
+
 QString t(bool on)
 {
     return on ? QStringLiteral("T") : QStringLiteral("F");
@@ -155,6 +192,7 @@ struct MemberImporter::Impl
     QList<ImportField> fields;
     QStringList targets;  // per field: "PLAYRAW" or "PLAYERDETAILS"
     QList<ColumnInfo> infos;
+    QList<int> insertLengths;  // per field: the characters its insert statement takes (0: any)
     MemberImportSettings settings;
     PickMatchingMember pick;
 
@@ -230,6 +268,9 @@ MemberImporter::MemberImporter(db::Transaction &tr, const QList<ImportField> &fi
                  && q.kind() != db::StatementKind::ExecProcedure)
                 || q.paramCount() != 1)
                 refuse(QStringLiteral("has an insert statement that is not one statement taking the cell as its one parameter."));
+            d->insertLengths << q.paramCharacters(0);
+        } else {
+            d->insertLengths << 0;
         }
     }
     if (fields.size() < 7)
@@ -249,6 +290,24 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
     QStringList cells = cellsIn;
     while (cells.size() < d->fields.size())
         cells.append(QString());
+    // What the log says of the row's values beside its outcome: texts cut to
+    // their column and dates that were none.
+    QStringList notes;
+    // A text longer than its column is cut before any statement sees it, the
+    // name search included.
+    for (int c = 0; c < d->fields.size(); ++c) {
+        const ColumnInfo &info = d->infos.at(c);
+        if (info.Kind == ColumnKind::Text && !info.TfBoolean && info.Length > 0 && cells.at(c).size() > info.Length) {
+            notes << QStringLiteral("%1 was cut to %2 characters.").arg(fieldCaption(d->fields.at(c))).arg(info.Length);
+            cells[c] = cells.at(c).left(info.Length);
+        }
+        // A look-up value the row may add is cut to what its table holds.
+        const int insertLength = d->insertLengths.value(c);
+        if (info.Kind != ColumnKind::Text && insertLength > 0 && cells.at(c).trimmed().size() > insertLength) {
+            notes << QStringLiteral("%1 was cut to %2 characters.").arg(fieldCaption(d->fields.at(c))).arg(insertLength);
+            cells[c] = cells.at(c).trimmed().left(insertLength);
+        }
+    }
     const QString firstText = cells.at(0);
     const QString surnameText = cells.at(2);
     const QString names = firstText + QLatin1Char(' ') + surnameText;
@@ -425,6 +484,9 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
             const QDate date = ParseDateText(cell);
             if (date.isValid())
                 target.set(column, date);
+            else if (!cell.trimmed().isEmpty())
+                notes << QStringLiteral("%1 \"%2\" was not a date and was left empty.")
+                             .arg(fieldCaption(f), cell.trimmed());
             break;
         }
         case ColumnKind::Integer:
@@ -509,6 +571,8 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
     result.Progress = QStringLiteral("Importing record %1").arg(QStringLiteral("%1 %2 %3").arg(row).arg(firstText, surnameText));
     result.LogLine = isNew ? QStringLiteral("%1 Record %2 %3 added. New member id was %4.").arg(logStamp()).arg(row).arg(names).arg(id)
                            : QStringLiteral("%1 Record %2 %3 updated. The member id was %4.").arg(logStamp()).arg(row).arg(names).arg(id);
+    if (!notes.isEmpty())
+        result.LogLine += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
     return result;
 }
 
@@ -531,19 +595,27 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
                                     const MemberImportHooks &hooks)
 {
     MemberImportOutcome outcome;
-    auto log = [&](const QString &line) {
-        if (!hooks.LogFile.isEmpty())
+    // The log's lines wait for the commit: a run that never reaches it (the
+    // program killed, the machine stopped) leaves no line saying a member
+    // was added.
+    QStringList logLines;
+    auto log = [&](const QString &line) { logLines << line; };
+    auto writeLog = [&] {
+        if (hooks.LogFile.isEmpty())
+            return;
+        for (const QString &line : std::as_const(logLines))
             AppendToLog(hooks.LogFile, line, false);
+        logLines.clear();
     };
-    std::unique_ptr<MemberImporter> importer;
-    {
-        db::Transaction tr(conn);
-        importer = std::make_unique<MemberImporter>(tr, fields, settings);
-        tr.commit();
-    }
-    importer->setPickMember(hooks.PickMember);
+
+    // The whole run is one transaction, each row under a savepoint.
+    db::Transaction tr(conn);
+    MemberImporter importer(tr, fields, settings);
+    importer.setPickMember(hooks.PickMember);
     log(ImportLogStartLine(filePath));
     log(QString());
+    db::Query rowStart(tr, QStringLiteral("SAVEPOINT MEMBER_IMPORT_ROW"));
+    db::Query rowUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT MEMBER_IMPORT_ROW"));
 
     for (int r = 1; r <= dataRows.size(); ++r) {
         if (hooks.Cancelled && hooks.Cancelled()) {
@@ -552,19 +624,18 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
         }
         outcome.LastRow = r;
         const QStringList &cells = dataRows.at(r - 1);
-        db::Transaction tr(conn);
+        rowStart.execute();
         try {
-            const MemberRowResult row = importer->importRow(tr, r, cells);
-            if (tr.isActive())
-                tr.commit();
+            const MemberRowResult row = importer.importRow(tr, r, cells);
+            if (row.Outcome == MemberRowOutcome::Added || row.Outcome == MemberRowOutcome::Updated)
+                ++outcome.Imported;
             if (hooks.Progress && !row.Progress.isEmpty())
                 hooks.Progress(row.Progress);
             log(row.LogLine);
         } catch (const std::exception &e) {
-            if (tr.isActive())
-                tr.rollback();
-            const db::DbError *dbError = dynamic_cast<const db::DbError *>(&e);
-            outcome.Error = dbError ? dbError->message() : QString::fromUtf8(e.what());
+            // The failing row goes; the rows before it stay and are committed.
+            rowUndo.execute();
+            outcome.Error = withoutStatement(FailureText(e));
             outcome.Failed = true;
             log(QStringLiteral("%1 Record %2 %3 %4 failed to import. The message was %5")
                     .arg(logStamp()).arg(r).arg(cells.value(0), cells.value(2), outcome.Error));
@@ -579,10 +650,19 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
         outcome.Message = QStringLiteral("Import cancelled after %1 members.").arg(outcome.LastRow);
     else
         outcome.Message = QStringLiteral("Import of %1 members successfully completed.").arg(outcome.LastRow);
-    if (hooks.Progress)
-        hooks.Progress(QStringLiteral("Import complete"));
     for (const QString &line : ImportLogEndLines(filePath))
         log(line);
+    try {
+        tr.commit();
+    } catch (const db::DbError &e) {
+        log(QStringLiteral("%1 The import could not be saved; no member of it was kept. The message was %2")
+                .arg(logStamp(), withoutStatement(e.message())));
+        writeLog();
+        throw;
+    }
+    writeLog();
+    if (hooks.Progress)
+        hooks.Progress(QStringLiteral("Import complete"));
     return outcome;
 }
 

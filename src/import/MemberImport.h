@@ -82,6 +82,7 @@ private:
 struct MemberImportOutcome
 {
     int LastRow = 0;        // grid rows reached, rejected ones included
+    int Imported = 0;       // members added or updated (and kept)
     bool Failed = false;
     bool Cancelled = false; // by the user
     QString Error;          // the failure's message
@@ -96,13 +97,22 @@ struct MemberImportHooks
     PickMatchingMember PickMember;
 };
 
-// Imports the data rows of FilePath one by one, each in a transaction of its
-// own on Conn committed when the row is done. The first failing row is rolled
-// back whole and ends the run; rows before it stay. The log gets a start
-// line, a line per row and the closing lines.
+// Imports the data rows of FilePath one by one in one transaction on Conn,
+// each row under a savepoint, committed once when the run ends. The first
+// failing row is rolled back to its savepoint and ends the run; the rows
+// before it are committed, as they are when the run is cancelled. A run cut
+// off before its end (the program killed) keeps none of its rows. A text
+// longer than its column is cut to it before any statement uses it, and a
+// date cell that is no date leaves the date empty; the row's log line says
+// so. No message holds a statement's text. The log gets a start line, a line
+// per row and the closing lines, written once the run is committed.
 MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePath, const office::SheetRows &dataRows,
                                     const QList<ImportField> &fields, const MemberImportSettings &settings,
                                     const MemberImportHooks &hooks);
+
+// A failure's message as a person reads it: the engine's words without the
+// statement that failed (the data layer adds it after "SQL:").
+QString MessageWithoutStatement(const QString &message);
 
 // The log's first and closing lines ("Import of %s started on %s at %s", ...).
 QString ImportLogStartLine(const QString &filePath);

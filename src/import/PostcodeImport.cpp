@@ -40,45 +40,57 @@ PostcodeImportOutcome RunPostcodeImport(db::Connection &conn, const QString &fil
                                         const PostcodeImportHooks &hooks)
 {
     PostcodeImportOutcome outcome;
-    auto log = [&](const QString &line) {
+    // The lines wait for the commit: a run cut off says nothing was added.
+    QStringList lines;
+    auto log = [&](const QString &line) { lines << line; };
+    auto writeLog = [&] {
         if (!hooks.LogFile.isEmpty())
-            AppendToLog(hooks.LogFile, line, false);
+            for (const QString &line : std::as_const(lines))
+                AppendToLog(hooks.LogFile, line, false);
+        lines.clear();
     };
     log(ImportLogStartLine(filePath));
     log(QString());
+    // One action: one transaction, each row under a savepoint; a failing row
+    // goes back to its savepoint and ends the run, the rows before it are
+    // committed with the run.
+    db::Transaction tr(conn);
+    db::TransactionGuard action(tr);
+    db::Query rowStart(tr, QStringLiteral("SAVEPOINT POSTCODE_ROW"));
+    db::Query rowUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT POSTCODE_ROW"));
     for (int r = 1; r <= rows.size(); ++r) {
         const QStringList &cells = rows.at(r - 1);
         const QString name = cells.value(0).left(30);
         if (hooks.Progress)
             hooks.Progress(QStringLiteral("Importing record %1 %2").arg(r).arg(name));
-        db::Transaction tr(conn);
-        int key = 0;
+        rowStart.execute();
         try {
-            key = AddImportedPostcode(tr, cells);
+            const int key = AddImportedPostcode(tr, cells);
+            ++outcome.Added;
+            log(QStringLiteral("%1, %2 - %3 successfully added").arg(stamp()).arg(key).arg(name));
         } catch (const std::exception &e) {
-            if (tr.isActive())
-                tr.rollback();
+            rowUndo.execute();
             outcome.Stopped = true;
             outcome.Error = FailureMessage(e);
             log(QStringLiteral("%1, %2 import failed. Message was %3").arg(stamp(), name, outcome.Error));
             break;
         }
-        try {
-            tr.commit();
-            ++outcome.Added;
-            log(QStringLiteral("%1, %2 - %3 successfully added").arg(stamp()).arg(key).arg(name));
-        } catch (const std::exception &e) {
-            if (tr.isActive())
-                tr.rollback();
-            ++outcome.Failed;
-            log(QStringLiteral("%1, %2 - %3 import failed. Message was %4")
-                    .arg(stamp()).arg(key).arg(name, FailureMessage(e)));
-        }
     }
-    if (hooks.Progress)
-        hooks.Progress(QStringLiteral("Import complete"));
     for (const QString &line : ImportLogEndLines(filePath))
         log(line);
+    try {
+        action.commit();
+    } catch (const std::exception &e) {
+        outcome.Failed = outcome.Added;
+        outcome.Added = 0;
+        outcome.Stopped = true;
+        outcome.Error = FailureMessage(e);
+        log(QStringLiteral("%1, the import could not be saved; no postal code of it was kept. Message was %2")
+                .arg(stamp(), outcome.Error));
+    }
+    writeLog();
+    if (hooks.Progress)
+        hooks.Progress(QStringLiteral("Import complete"));
     return outcome;
 }
 

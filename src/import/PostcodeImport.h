@@ -1,7 +1,7 @@
 #pragma once
 // Postal codes from a spreadsheet: every data row becomes a new POSTCODE row
-// (name, postal code, state, region, abbreviation); nothing is matched. Each
-// row is an action of its own and the log names the key it was stored under.
+// (name, postal code, state, region, abbreviation); nothing is matched. The
+// file is one action and the log names the key each row was stored under.
 
 #include "import/SheetImport.h"
 
@@ -22,7 +22,7 @@ int AddImportedPostcode(db::Transaction &tr, const QStringList &cells);
 struct PostcodeImportOutcome
 {
     int Added = 0;
-    int Failed = 0;        // rows whose commit failed (logged; the run went on)
+    int Failed = 0;        // rows lost because the run's commit failed (then Added is 0)
     bool Stopped = false;  // a row could not be written: the run ended there
     QString Error;         // the message of the row that stopped the run
 };
@@ -33,9 +33,10 @@ struct PostcodeImportHooks
     std::function<void(const QString &)> Progress; // the progress panel
 };
 
-// Imports the data rows one by one, each committed on its own. A row that
-// cannot be written ends the run (rows before it stay); a commit that fails is
-// logged and the run goes on.
+// Imports the data rows one by one in one transaction, each row under a
+// savepoint, committed once at the end. A row that cannot be written is
+// rolled back to its savepoint and ends the run (rows before it are kept); a
+// run cut off before its end keeps none. The log is written once committed.
 PostcodeImportOutcome RunPostcodeImport(db::Connection &conn, const QString &filePath, const office::SheetRows &rows,
                                         const PostcodeImportHooks &hooks);
 

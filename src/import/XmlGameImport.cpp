@@ -145,6 +145,16 @@ void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matc
     (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
 }
 
+// The match's statistics rebuild is owed from the import's commit on: the
+// row goes in with the import and out once the rebuild has ended, so that a
+// rebuild cut off (the program killed between the two) is finished when the
+// database is next opened (FinishPendingStatRebuilds).
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId)
+{
+    RebuildMatchPlayerStats(conn, stats, matchId);
+    ClearStatsRebuildPending(conn, matchId);
+}
+
 // ------------------------------------------------------------------ basketball
 
 class BasketballImport
@@ -834,16 +844,20 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
         result = import.run(stats);
         pbpOnly = import.playByPlayOnly;
         stampType = import.stampType;
-        if (!result)
+        if (!result) {
             log.line(FailureText(fileName, QStringLiteral("the file has no \"boxscore\" element")), true);
-        else if (followUp)
+            return false;
+        }
+        if (!pbpOnly)
+            MarkStatsRebuildPending(tr, game.matchId);
+        if (followUp)
             followUp(tr, game.matchId);
         return result;
     });
     if (!committed)
         return false;
     if (!pbpOnly)
-        RebuildMatchPlayerStats(conn, stats, game.matchId);
+        RebuildOwedMatchStats(conn, stats, game.matchId);
     Stamp(fileName, stampType, log);
     LogFooter(log, fileName);
     return result;
@@ -886,14 +900,69 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         else
             Exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
         ResultBookkeeping(tr, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
+        MarkStatsRebuildPending(tr, matchId);
         return true;
     });
     if (!committed)
         return false;
-    RebuildMatchPlayerStats(conn, stats, matchId);
+    RebuildOwedMatchStats(conn, stats, matchId);
     Stamp(fileName, QString(), log);
     LogFooter(log, fileName);
     return true;
+}
+
+int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
+{
+    QList<std::pair<int, bool>> matches;  // the match, and whether member details follow
+    bool career = false;
+    {
+        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
+        for (q.open(); !q.eof(); q.next())
+            matches.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
+        q.close();
+        if (!matches.isEmpty())
+            career = ScalarText(tr, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
+        tr.commit();
+    }
+    // A rebuild cut off has committed some of its member rows already, and
+    // a member's career rows follow that member's season row in an action of
+    // their own: the season rows of the match's players are flagged again and
+    // the import's own rebuild runs once more.
+    for (const auto &[matchId, memberDetails] : std::as_const(matches)) {
+        {
+            db::Transaction tr(conn);
+            Exec(tr,
+                 QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.NeedsRebuild is distinct from 'T'"
+                                " and s.CompID=(Select m.Comp_ID from Matches m where m.Match_ID=?) and exists (Select 1"
+                                " from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and g.TeamID=s.TeamID)"),
+                 {matchId, matchId});
+            tr.commit();
+        }
+        if (memberDetails) {
+            // The rebuild of the game importer, which brings the members'
+            // career details up to date too.
+            (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, true, false);
+            ClearStatsRebuildPending(conn, matchId);
+        } else {
+            RebuildOwedMatchStats(conn, stats, matchId);
+        }
+    }
+    return int(matches.size());
+}
+
+void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails)
+{
+    Exec(tr,
+         QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID,MemberDetails) Values (?,?) Matching (MatchID)"),
+         {matchId, memberDetails ? QStringLiteral("T") : QStringLiteral("F")});
+}
+
+void ClearStatsRebuildPending(db::Connection &conn, int matchId)
+{
+    db::Transaction tr(conn);
+    Exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
+    tr.commit();
 }
 
 } // namespace pennant::import

@@ -304,6 +304,62 @@ int CollectKilledTransactionGarbage(db::Connection &connection)
     return int(tables.size());
 }
 
+bool UncleanEndLeftoversRemain(db::Connection &connection)
+{
+    try {
+        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+        // The engine's figures: the oldest transaction not committed (OIT)
+        // stays one below the oldest one running (OAT) while every transaction
+        // before it committed or rolled back, and a database left cleanly has
+        // its OAT at the next transaction's number when nothing runs. A
+        // transaction cut off keeps the OIT down once the engine has met it,
+        // and until then leaves the OAT below the next number.
+        db::Query q(tr, QStringLiteral(
+                            "select d.MON$OLDEST_TRANSACTION, d.MON$OLDEST_ACTIVE, d.MON$NEXT_TRANSACTION, "
+                            "(select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID <> current_transaction) "
+                            "from MON$DATABASE d"));
+        q.open();
+        const qint64 oldestInteresting = q.asInt64(0), oldestActive = q.asInt64(1), next = q.asInt64(2);
+        const bool nothingRuns = q.asInt64(3) == 0;
+        const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
+        q.close();
+        tr.commit();
+        return left;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams)
+{
+    UncleanEndTidy tidy;
+    tidy.found = UncleanEndLeftoversRemain(connection);
+    if (!tidy.found)
+        return tidy;
+    try {
+        tidy.tablesRead = CollectKilledTransactionGarbage(connection);
+    } catch (const db::DbError &e) {
+        tidy.failure = e.message();
+    }
+    // The sweep moves the engine's mark past the transaction that never
+    // ended, which tells the next opening that nothing is left.
+    QString database = connection.database();
+    db::ServiceParams service = serviceParams;
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon > 1 && service.server.isEmpty()) {
+        service.server = database.left(colon);
+        database = database.mid(colon + 1);
+    }
+    try {
+        db::Services(service).sweep(database);
+        tidy.swept = !UncleanEndLeftoversRemain(connection);
+    } catch (const db::DbError &e) {
+        if (tidy.failure.isEmpty())
+            tidy.failure = e.message();
+    }
+    return tidy;
+}
+
 int ActiveUserCount(db::Connection &connection)
 {
     // -1 is "unknown", which every caller treats as "not alone"; nothing is

@@ -81,6 +81,33 @@ int InterruptedSchemaChangeLeftovers(db::Connection &connection);
 // Returns the number of tables read; throws db::DbError.
 int CollectKilledTransactionGarbage(db::Connection &connection);
 
+// The engine's word that a transaction ended without a commit or a rollback
+// (its program killed, the machine stopped) and that what it left in the
+// tables has not been swept away since: the oldest transaction the engine
+// still finds of interest (not committed) lies more than one below the
+// oldest one running, or, while no other transaction runs, the oldest one
+// running lies below the next transaction's number (the figures a cut-off
+// program left in the database's header). False when the engine's figures
+// cannot be read.
+bool UncleanEndLeftoversRemain(db::Connection &connection);
+
+// What the opening of a database did about an unclean end.
+struct UncleanEndTidy
+{
+    bool found = false;     // the engine said a transaction had not ended
+    int tablesRead = 0;     // tables read by CollectKilledTransactionGarbage
+    bool swept = false;     // the sweep ran and the engine's mark moved up
+    QString failure;        // what could not be done (the opening goes on)
+};
+
+// Run when a database is opened, before anyone works on it: when
+// UncleanEndLeftoversRemain, collects the leftovers (every table read) and
+// sweeps the database through the services manager (Service.server empty:
+// the embedded engine; a "host:path" database gives the server), so that
+// the engine's full validation finds the database clean and the next opening
+// has nothing to do. Nothing is done otherwise. Never throws.
+UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &service = {});
+
 // Sets the sweep interval of Database through the services manager
 // (Service.server empty: the embedded engine). False on any error, without a
 // message.

@@ -320,11 +320,14 @@ TEST_F(FixtureImportTest, NewCompetitionsWithTheirOwnTeamsVenuesAndPools)
     EXPECT_TRUE(log().contains("Competition Spring Cup does not exist and will be created"));
 }
 
-TEST_F(FixtureImportTest, FailedCommitLeavesNoTraceOfTheBlock)
+// The file is one transaction: a block fails while its games are written,
+// after its competition, teams and venues were made, and goes back to its
+// savepoint alone.
+TEST_F(FixtureImportTest, FailingBlockLeavesNoTraceOfIt)
 {
     exec("create exception TEST_FAILURE 'injected failure'");
-    exec("create trigger TEST_FAIL_COMMIT on transaction commit as begin"
-         " if (exists(select 1 from COMP where NAME='Bad Cup')) then exception TEST_FAILURE; end");
+    exec("create trigger TEST_FAIL_BLOCK for MATCHES active before insert position 99 as begin"
+         " if (exists(select 1 from COMP where COMP_ID=new.COMP_ID and NAME='Bad Cup')) then exception TEST_FAILURE; end");
     const int grounds = count("select count(*) from GROUNDS");
     const int teams = count("select count(*) from TEAMS");
     const office::SheetRows data = {

@@ -16,6 +16,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
 
 namespace pennant::testing {
 
@@ -225,6 +229,101 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(text.count("successfully added"), 6);
     UserRights().Clear();
+}
+
+} // namespace pennant::testing
+
+namespace pennant::testing {
+
+// Close while a member run works asks first: No lets the run go on, Yes stops
+// it after its row; either way the rows done are kept, the open member lists
+// are told, and the closing message says how far the run came.
+TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
+{
+    struct Case
+    {
+        const char *name;
+        ui::Button answer;
+        const char *message;
+        int kept;
+    };
+    const Case cases[] = {
+        {"No: the run goes on", ui::Button::No, "Import of 3 members successfully completed.", 3},
+        {"Yes: the run stops after its row", ui::Button::Yes, "Import cancelled after 1 members.", 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray tag = QByteArray::number(++n);
+        TImportForm form;
+        form.SetImportKind(0);
+        ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee" + tag, "Bob,,Hart" + tag, "Cat,,Ng" + tag})));
+        int refreshed = 0;
+        TImportForm::SetMembersImportedHandler([&] {
+            // The members are committed when the lists are told.
+            refreshed = count("select count(*) from PLAYRAW where SURNAME in ('Lee" + QString::fromLatin1(tag) + "', 'Hart" +
+                              QString::fromLatin1(tag) + "', 'Ng" + QString::fromLatin1(tag) + "')");
+        });
+        dialogs.clear();
+        dialogs.answer(ui::Button::Yes, "no default club");
+        dialogs.answer(c.answer, "Are you sure you wish to cancel the importing process?");
+        dialogs.answer(ui::Button::No, "view the import log");
+        // Clicked while the run shows its first row.
+        QTimer::singleShot(0, form.findChild<QPushButton *>("btnClose"), &QPushButton::click);
+        form.StartImport();
+        TImportForm::SetMembersImportedHandler({});
+        EXPECT_EQ(dialogs.pending(), 0);
+        QStringList asked;
+        for (const ui::Question &q : dialogs.asked())
+            asked << q.text;
+        EXPECT_TRUE(asked.filter(QLatin1String(c.message)).size() == 1) << asked.join('\n').toStdString();
+        EXPECT_EQ(refreshed, c.kept);
+    }
+}
+
+// The file dialog offers the spreadsheet kinds the importer reads, .xlsx
+// among them.
+TEST_F(ImportFormTest, TheFileDialogOffersXlsx)
+{
+    TImportForm form;
+    form.SetImportKind(0);
+    dialogs.answerCancel();
+    form.findChild<QPushButton *>("btnSelectImportFile")->click();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).filter.contains("*.xlsx")) << dialogs.asked().at(0).filter.toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).filter.contains("*.xls;")) << dialogs.asked().at(0).filter.toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).filter.contains("*.csv")) << dialogs.asked().at(0).filter.toStdString();
+}
+
+// Of several members of a row's name the user picks in a list titled as the
+// importer names it; a cancelled pick rejects the row.
+TEST_F(ImportFormTest, ThePickAmongMatchingMembersHasItsTitle)
+{
+    exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (801, 'Jo', 'Smith', 1)");
+    exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (802, 'Jo', 'Smith', 1)");
+    exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (801, 12, 1)");
+    TImportForm form;
+    form.SetImportKind(0);
+    ASSERT_TRUE(form.LoadImportFile(memberFile({"Jo,,Smith"})));
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, "no default club");
+    dialogs.answerChoice(0, "Select an option for importing JO SMITH");
+    dialogs.answer(ui::Button::No, "view the import log");
+    QString title;
+    std::function<void()> closePick;
+    closePick = [&] {
+        if (QWidget *pick = QApplication::activeModalWidget()) {
+            title = pick->windowTitle();
+            if (auto *dialog = qobject_cast<QDialog *>(pick))
+                dialog->reject();
+            return;
+        }
+        QTimer::singleShot(10, closePick);
+    };
+    QTimer::singleShot(0, closePick);
+    form.StartImport();
+    EXPECT_EQ(title, "Select the member for updating details");
+    EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME='Jo'"), 2);
 }
 
 } // namespace pennant::testing

@@ -385,3 +385,118 @@ TEST_F(MemberImportTest, FieldListInTheInterfaceLanguage)
 }
 
 } // namespace pennant::testing
+
+namespace pennant::testing {
+
+// Values that do not fit never stop the run, as a table: a 300-character
+// first name and surname (cut to their columns before any statement uses
+// them, the name search included), an impossible date (no date of birth, and
+// the log says so), names in other scripts (kept as typed), then a row that
+// fails in the middle: the rows before it are kept, the rows after it never
+// run, and the closing message holds no statement. Nothing of the run is
+// committed before it ends.
+TEST_F(MemberImportTest, ValuesThatDoNotFitAndAFailingRowInTheMiddle)
+{
+    exec("create exception TEST_FAILURE 'injected failure'");
+    exec("create trigger TEST_FAIL_ROW for PLAYERDETAILS active before insert position 99 as "
+         "begin if (exists(select 1 from PLAYRAW where PLAYER_ID=new.PLAYER_ID and FIRST_NAME='Failing')) "
+         "then exception TEST_FAILURE; end");
+    const int firstLength = count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf join RDB$FIELDS f"
+                                  " on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME='PLAYRAW'"
+                                  " and rf.RDB$FIELD_NAME='FIRST_NAME'");
+    const int surnameLength = count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf join RDB$FIELDS f"
+                                    " on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME='PLAYRAW'"
+                                    " and rf.RDB$FIELD_NAME='SURNAME'");
+    ASSERT_GT(firstLength, 0);
+    ASSERT_LT(firstLength, 300);
+    const QString longFirst = QStringLiteral("Bartholomew") + QString(289, QLatin1Char('e'));
+    const QString longSurname = QStringLiteral("Featherstonehaugh") + QString(283, QLatin1Char('y'));
+    const QString firstCaption = fields.at(0).DispName, surnameCaption = fields.at(2).DispName,
+                  birthCaption = fields.at(6).DispName;
+
+    struct Row
+    {
+        const char *what;
+        QString first, surname, birth;
+        bool kept;             // the member is there after the run
+        QString storedFirst, storedSurname;
+        QString storedBirth;   // "<null>" for none
+        QString logSays;       // what the row's log line adds ("" nothing)
+        QMap<int, QString> more;  // further cells by field number
+    };
+    const int clubLength = count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf join RDB$FIELDS f"
+                                 " on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME='CLUBS'"
+                                 " and rf.RDB$FIELD_NAME='NAME'");
+    ASSERT_GT(clubLength, 0);
+    const QString longClub = QStringLiteral("Royal") + QString(295, QLatin1Char('s'));
+    const Row rows[] = {
+        {"a 300-character first name", longFirst, "Long", "01/02/1990", true, longFirst.left(firstLength), "Long",
+         "1990-02-01", QStringLiteral("%1 was cut to %2 characters.").arg(firstCaption).arg(firstLength), {}},
+        {"a 300-character surname", "Sam", longSurname, "", true, "Sam", longSurname.left(surnameLength), "<null>",
+         QStringLiteral("%1 was cut to %2 characters.").arg(surnameCaption).arg(surnameLength), {}},
+        {"an impossible date", "Dora", "Date", "31/02/2001", true, "Dora", "Date", "<null>",
+         QStringLiteral("%1 \"31/02/2001\" was not a date and was left empty.").arg(birthCaption), {}},
+        {"names in other scripts", QStringLiteral("Zoë"), QStringLiteral("Ōtaki-Ngāta"), "29/02/2000", true,
+         QStringLiteral("Zoë"), QStringLiteral("Ōtaki-Ngāta"), "2000-02-29", {}, {}},
+        {"more scripts", QStringLiteral("Åsa"), QStringLiteral("Ñúñez Дмитриев"), "", true, QStringLiteral("Åsa"),
+         QStringLiteral("Ñúñez Дмитриев"), "<null>", {}, {}},
+        {"a 300-character club, added as a look-up value", "Clara", "Club", "", true, "Clara", "Club", "<null>",
+         QStringLiteral("%1 was cut to %2 characters.").arg(fields.at(kClub - 1).DispName).arg(clubLength),
+         {{kClub, longClub}}},
+        {"the failing row", "Failing", "Row", "", false, {}, {}, {}, {}, {}},
+        {"a row after it", "After", "Failure", "", false, {}, {}, {}, {}, {}},
+    };
+    office::SheetRows sheet;
+    for (const Row &r : rows)
+        sheet << memberRow(r.first, r.surname, r.birth, r.more);
+
+    // Another workstation sees none of the run's members while it runs.
+    db::Connection other;
+    other.open(database.params());
+    const int membersBefore = count("select count(*) from PLAYRAW");
+    QList<int> seenElsewhere;
+    const MemberImportOutcome outcome = run(sheet, [&] {
+        db::Transaction tr(other, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "select count(*) from PLAYRAW");
+        q.open();
+        seenElsewhere << q.asInt(0);
+        return false;
+    });
+    EXPECT_EQ(seenElsewhere, QList<int>(7, membersBefore));
+
+    EXPECT_TRUE(outcome.Failed);
+    EXPECT_EQ(outcome.LastRow, 7);
+    EXPECT_EQ(outcome.Imported, 6);
+    EXPECT_TRUE(outcome.Message.startsWith("Import failed after 7 members.\nThe error message was ")) << outcome.Message.toStdString();
+    EXPECT_TRUE(outcome.Message.contains("injected failure")) << outcome.Message.toStdString();
+    for (const char *statementWord : {"SQL", "insert into", "PLAYERDETAILS ("})
+        EXPECT_FALSE(outcome.Message.contains(QLatin1String(statementWord), Qt::CaseInsensitive))
+            << statementWord << " in " << outcome.Message.toStdString();
+
+    const QString logText = log();
+    const QStringList logLines = logText.split('\n');
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        if (!r.kept) {
+            EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME=?", {r.first}), 0);
+            continue;
+        }
+        const int id = count("select PLAYER_ID from PLAYRAW where FIRST_NAME=? and SURNAME=?", {r.storedFirst, r.storedSurname});
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(text("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID=?", {id}), r.storedBirth);
+        const QString added = QStringLiteral(" added. New member id was %1.").arg(id);
+        const QStringList line = logLines.filter(added);
+        ASSERT_EQ(line.size(), 1) << logText.toStdString();
+        if (r.logSays.isEmpty())
+            EXPECT_TRUE(line.first().trimmed().endsWith(added.trimmed())) << line.first().toStdString();
+        else
+            EXPECT_TRUE(line.first().trimmed().endsWith(added + QLatin1Char(' ') + r.logSays)) << line.first().toStdString();
+    }
+    EXPECT_TRUE(logText.contains("Record 7 Failing Row failed to import. The message was ")) << logText.toStdString();
+    EXPECT_FALSE(logText.contains("SQL:")) << logText.toStdString();
+    EXPECT_FALSE(logText.contains("Record 8")) << logText.toStdString();
+    // The club the long cell named was added under its cut name.
+    EXPECT_EQ(count("select count(*) from CLUBS where NAME=?", {longClub.left(clubLength)}), 1);
+}
+
+} // namespace pennant::testing

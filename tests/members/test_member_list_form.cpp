@@ -8,6 +8,8 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
+#include "app/ImportWindows.h"
+#include "import/forms/ImportForm.h"
 #include "core/WorkstationSettings.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/LabelPrinter.h"
@@ -631,6 +633,55 @@ TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
     SetTribunalAppearanceWindow(before);
+}
+
+} // namespace
+} // namespace pennant::testing
+
+namespace pennant::testing {
+namespace {
+
+// Members that another window added show in an open list on F5, and those
+// a spreadsheet import kept show as soon as the import has committed them.
+TEST_F(MemberListForm, F5AndAMemberImportShowTheMembersAddedSinceTheListWasRead)
+{
+    // The fixture's season rows took their keys by hand; the import's take
+    // them from the counter.
+    exec("delete from MEMBERSEASONS");
+    auto form = open();
+    ASSERT_EQ(form->countLabel()->text(), "12 members");
+    for (int i = 1; i <= 3; ++i)
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'Added', 1)",
+             {100 + i, QStringLiteral("Elsewhere%1").arg(i)});
+    EXPECT_EQ(form->countLabel()->text(), "12 members");
+    QTest::keyClick(form->grid(), Qt::Key_F5);
+    EXPECT_EQ(form->countLabel()->text(), "15 members");
+
+    // 25 members through the importer, with the list open.
+    InstallImportWindows();
+    QTemporaryDir dir;
+    QByteArray text = QByteArray("H,").repeated(23) + "H\n";
+    for (int i = 1; i <= 25; ++i)
+        text += "Imported,," + QByteArray("Member") + QByteArray::number(i) + QByteArray(21, ',') + "\n";
+    const QString path = dir.filePath("members.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    Globals().ImportFolder = dir.path();
+    TImportForm importer;
+    importer.SetImportKind(0);
+    ASSERT_TRUE(importer.LoadImportFile(path));
+    dialogs.answer(ui::Button::Yes, "no default club");
+    dialogs.answer(ui::Button::No, "view the import log");
+    importer.StartImport();
+    EXPECT_EQ(dialogs.pending(), 0);
+    QStringList asked;
+    for (const ui::Question &q : dialogs.asked())
+        asked << q.text;
+    EXPECT_EQ(asked.filter("Import of 25 members successfully completed.").size(), 1) << asked.join('\n').toStdString();
+    EXPECT_EQ(form->countLabel()->text(), "40 members");
 }
 
 } // namespace

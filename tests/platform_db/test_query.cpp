@@ -341,3 +341,26 @@ TEST_F(QueryTest, StatementsSurviveReconnect)
 
 } // namespace
 } // namespace pennant::db::testing
+
+namespace pennant::db::testing {
+namespace {
+
+// What a text parameter holds is the column's length in characters, in
+// whatever character set, also after the layer has widened it for a longer
+// value; other types hold none.
+TEST_F(QueryTest, ATextParameterTellsTheCharactersItsColumnHolds)
+{
+    Transaction tr(conn());
+    Query q(tr, "insert into TYPES (ID, C, VC, OC) values (:ID, :C, :VC, :OC)");
+    EXPECT_EQ(q.paramCharacters(0), 0);
+    EXPECT_EQ(q.paramCharacters(1), 5);
+    EXPECT_EQ(q.paramCharacters(2), 50);
+    EXPECT_EQ(q.paramCharacters(3), 10);
+    q.setParams({9001, "abc", QString(60, QLatin1Char('x')), "o"});
+    EXPECT_THROW(q.execute(), DbError);  // the value is longer than the column
+    EXPECT_EQ(q.paramCharacters(2), 50);
+    EXPECT_THROW(q.paramCharacters(4), DbError);
+}
+
+} // namespace
+} // namespace pennant::db::testing

@@ -100,6 +100,7 @@ const std::vector<TableSpec> kTables = {
     {"STATDEFINITION", {"PROFILEID", "CODETYPE", "CODEID"}, true},
     {"ACTIVESTATS", {"COMPID", "CODETYPE", "UNIQUEID"}, true},
     {"SEASONSTATS", {"PLAYERID", "TEAMID", "COMPID"}, true},
+    {"PENDINGSTATREBUILDS", {"MATCHID"}, true},
     {"CAREERSTATS", {"CAREERID"}, true},
     {"TEAMSEASONSTATS", {"TEAMID", "COMPID"}, true},
     {"ROUNDSTATS", {"COMPID"}, false},

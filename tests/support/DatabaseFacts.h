@@ -127,7 +127,8 @@ inline Facts schemaFacts(db::Connection &c)
 // (the seed rows stamp some with the moment they were written); with
 // KeepDatesAndTimes only the date-and-time columns are left out (those that
 // triggers stamp with the moment of the last change).
-inline QStringList rowFacts(db::Connection &c, bool keepDatesAndTimes = false)
+// LeftOut names further columns ("TABLE.COLUMN") to leave out.
+inline QStringList rowFacts(db::Connection &c, bool keepDatesAndTimes = false, const QStringList &leftOut = {})
 {
     QMap<QString, QStringList> columns;
     {
@@ -141,7 +142,8 @@ inline QStringList rowFacts(db::Connection &c, bool keepDatesAndTimes = false)
                             "order by 1, rf.rdb$field_position")
                                       .arg(keepDatesAndTimes ? QStringLiteral("35") : QStringLiteral("12, 13, 35")));
         for (q.open(); !q.eof(); q.next())
-            columns[q.asString(0)] << QLatin1Char('"') + q.asString(1) + QLatin1Char('"');
+            if (!leftOut.contains(q.asString(0) + QLatin1Char('.') + q.asString(1)))
+                columns[q.asString(0)] << QLatin1Char('"') + q.asString(1) + QLatin1Char('"');
     }
     QStringList out;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {

@@ -209,6 +209,19 @@ TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
     gridEditChanged();
 }
 
+namespace {
+std::function<void()> &membersImportedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void TImportForm::SetMembersImportedHandler(std::function<void()> handler)
+{
+    membersImportedHandler() = std::move(handler);
+}
+
 void TImportForm::SetImportKind(int kind)
 {
     importKind_ = kind;
@@ -240,7 +253,7 @@ void TImportForm::selectImportFile()
     if (importing_)
         return;
     const QString chosen = ui::dialogs().openFileName(QStringLiteral("Select Import File"), Globals().ImportFolder,
-                                                      QStringLiteral("Excel Files|*.xls|Comma Separated Text|*.csv"));
+                                                      QStringLiteral("Excel Files|*.xls;*.xlsx|Comma Separated Text|*.csv"));
     if (!chosen.isEmpty())
         importFileName_ = chosen;
     if (importFileName_.isEmpty())
@@ -367,7 +380,9 @@ void TImportForm::showImportFormat()
 void TImportForm::closeOrCancel()
 {
     if (importing_) {
-        importCancelled_ = true;
+        // The run stops after its current row; the rows done are kept.
+        if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to cancel the importing process?")))
+            importCancelled_ = true;
         return;
     }
     reject();
@@ -477,7 +492,7 @@ void TImportForm::importMembers()
     };
     hooks.Cancelled = [this] { return importCancelled_; };
     hooks.PickMember = [](const QString &sql, const QVariantList &params) {
-        QString description;
+        QString description = QStringLiteral("Select the member for updating details");
         return PickFromSQLList(sql, QStringLiteral("1"),
                                QStringLiteral("Member ID\nFirst Name\nSurname\nDate of Birth\nClub\nAddress 1\nSuburb\n"
                                               "First Registered"),
@@ -495,9 +510,12 @@ void TImportForm::importMembers()
         importing_ = false;
         selectFileButton_->setEnabled(true);
         importButton_->setEnabled(true);
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::dialogs().message(MessageWithoutStatement(FailureMessage(e)), ui::Icon::Error);
         return;
     }
+    // The open member lists show what the run kept before its closing message.
+    if (outcome.Imported > 0 && membersImportedHandler())
+        membersImportedHandler()();
     ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);

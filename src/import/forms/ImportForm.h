@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The spreadsheet importer: loads a ".csv", ".xls" or ".xlsx" file into an
 // editable grid, checks its columns against the field list of the import kind,
 // lets the rows be corrected or deleted (a fixture's teams, venues, dates,
@@ -40,6 +41,9 @@ public:
     void PickFixtureCell(const QModelIndex &index);
     // The columns whose cells have an ellipsis in this kind (from 0).
     static bool HasCellPicker(int kind, int column);
+    // Run after every member run that kept members (the composition shows
+    // them in the open member lists); none by default.
+    static void SetMembersImportedHandler(std::function<void()> handler);
 
     int ImportKind() const { return importKind_; }
     QTableView *grid() const { return importGrid_; }

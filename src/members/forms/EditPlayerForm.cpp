@@ -1,4 +1,5 @@
 #include "members/forms/EditPlayerForm.h"
+#include <QKeyEvent>
 #include "core/Language.h"
 
 #include "core/EPYCException.h"
@@ -965,6 +966,21 @@ void TEditPlayerForm::ResetViewAndTagFilters()
     members::ResetViewAndTagFilters(filters_);
     const QSignalBlocker block(ViewBox);
     ViewBox->setCurrentIndex(ViewBox->findData(1));
+}
+
+void TEditPlayerForm::RefreshShownMembers()
+{
+    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+}
+
+void TEditPlayerForm::keyPressEvent(QKeyEvent *event)
+{
+    // F5 reads the list again (a key its grid and editors leave alone).
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshShownMembers();
+        return;
+    }
+    ui::Form::keyPressEvent(event);
 }
 
 void TEditPlayerForm::StatusFilterChosen(int index)

@@ -82,6 +82,9 @@ public:
 
     // --- the list
     void RefreshMemberList(const TBoundSql &where, bool focusSearch);
+    // Reads the list again with the filters in force (F5, and after other
+    // windows changed members, an import among them).
+    void RefreshShownMembers();
     void ComposeMemberFilter();
     void SetClubView(bool seasonView);
     void ResetViewAndTagFilters();
@@ -231,6 +234,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1022,6 +1022,21 @@ int Query::paramCount() const
     return int(d->values.size());
 }
 
+int Query::paramCharacters(int index) const
+{
+    d->prepare();
+    if (index < 0 || size_t(index) >= d->values.size() || !d->declaredIn)
+        throw DbError(QStringLiteral("Parameter index %1 is out of range (%2 parameters).").arg(index).arg(d->values.size()));
+    // As the engine declared it, before the layer widened it for a value.
+    const Slot s = readSlot(d->st, d->declaredIn, unsigned(index));
+    if (s.type != SQL_TEXT && s.type != SQL_VARYING)
+        return 0;
+    // The engine gives the length in bytes: UTF8 takes up to 4 a character,
+    // UNICODE_FSS 3, the single-byte sets 1.
+    const unsigned perCharacter = s.charSet == 4 ? 4 : s.charSet == 3 ? 3 : 1;
+    return int(s.length / perCharacter);
+}
+
 QString Query::paramName(int index) const
 {
     d->prepare();

@@ -134,6 +134,9 @@ public:
     // --- parameters (prepare when needed)
     int paramCount() const;
     QString paramName(int index) const;    // as written, without ':'; empty for '?'
+    // The characters a text parameter holds as the engine declared it (the
+    // column it is compared with or written to); 0 for other types.
+    int paramCharacters(int index) const;
     int paramIndex(const QString &name) const;  // first appearance, -1 when none
     void setParam(int index, const QVariant &value);          // throws DbError for a bad index
     void setParam(const QString &name, const QVariant &value);// all appearances; throws when the name is unknown

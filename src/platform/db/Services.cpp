@@ -150,6 +150,15 @@ void Services::setSweepInterval(const QString &database, int interval)
     run(spb.data(), {});
 }
 
+void Services::sweep(const QString &database)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_repair);
+    spb.string(isc_spb_dbname, database);
+    spb.integer(isc_spb_options, isc_spb_rpr_sweep_db);
+    run(spb.data(), {});
+}
+
 ServiceResult Services::backup(const QString &database, const QString &backupFile,
                                const BackupOptions &options, const ServiceOutput &output)
 {

@@ -101,6 +101,10 @@ public:
     // Database properties, set through the services manager.
     void setSqlDialect(const QString &database, int dialect);
     void setSweepInterval(const QString &database, int interval);
+    // Sweeps the database (gfix -sweep): removes the record versions no
+    // transaction can see any more, those of transactions that never ended
+    // among them, and moves the engine's oldest interesting transaction up.
+    void sweep(const QString &database);
 
 private:
     Firebird::IService *attach();

@@ -1,0 +1,329 @@
+// Runs one import or download path of the program over a database, for the
+// tests that kill it at chosen moments:
+//   action_kill_helper <action> <database> <input> <folder>               runs it
+//   action_kill_helper <action> <database> <input> <folder> kill <n>      kills itself
+//                       (SIGKILL) just before its n-th step
+//   action_kill_helper <action> <database> <input> <folder> kill-during <n> <us>
+//                       kills itself that many microseconds after its n-th step began,
+//                       while the engine works
+//   action_kill_helper open <database>                                    opens the
+//                       database as the program does before anyone works on it
+// A step is a statement run or a commit made through the data layer: this
+// program is linked so that those calls from outside the layer pass through
+// the wrappers below. A whole run writes "steps <n>". Input is the path's
+// file; Folder a scratch folder for its logs and copies. Exit code 0 when the
+// path reported success; what went wrong goes to standard error.
+
+#include "core/MaindataModule.h"
+#include "core/UserRights.h"
+#include "app/OpeningTidy.h"
+#include "import/FixtureImport.h"
+#include "import/GameImporter.h"
+#include "import/MemberImport.h"
+#include "import/PostcodeImport.h"
+#include "import/SheetImport.h"
+#include "import/XmlGameImport.h"
+#include "ladders/StatsModule.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/office/SheetReader.h"
+#include "sync/OnlineResultsRun.h"
+#include "sync/SyncApply.h"
+#include "sync/Tavrix3on3Download.h"
+#include "sync/WarehouseTransfer.h"
+
+#include <platform/db/Connection.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using namespace pennant;
+
+namespace {
+
+bool counting = false;
+int killAt = -1;
+int killDelayMicroseconds = -1;  // >= 0: the kill comes that long after the step has started
+int steps = 0;
+
+void step(const char *what, const QString &sql)
+{
+    if (!counting)
+        return;
+    if (++steps == killAt && killDelayMicroseconds >= 0) {
+        // The kill lands while the engine works on this step (or a later one).
+        std::printf("killed during step %d (%s) after %d us: %s\n", steps, what, killDelayMicroseconds,
+                    qPrintable(sql.simplified().left(200)));
+        std::fflush(stdout);
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds));
+            std::raise(SIGKILL);
+        }).detach();
+        return;
+    }
+    if (steps == killAt) {
+        std::printf("killed before step %d (%s): %s\n", steps, what, qPrintable(sql.simplified().left(200)));
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
+}
+
+} // namespace
+
+// The linker sends these calls of the data layer here (-Wl,--wrap) and the
+// originals to __real_...
+extern "C" {
+void __real__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction);
+qint64 __real__ZN7pennant2db5Query7executeEv(db::Query *query);
+void __real__ZN7pennant2db5Query3runEv(db::Query *query);
+void __real__ZN7pennant2db5Query4openEv(db::Query *query);
+
+void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
+{
+    step("commit", QString());
+    __real__ZN7pennant2db11Transaction6commitEv(transaction);
+}
+
+qint64 __wrap__ZN7pennant2db5Query7executeEv(db::Query *query)
+{
+    step("statement", query->sql());
+    return __real__ZN7pennant2db5Query7executeEv(query);
+}
+
+void __wrap__ZN7pennant2db5Query3runEv(db::Query *query)
+{
+    step("statement", query->sql());
+    __real__ZN7pennant2db5Query3runEv(query);
+}
+
+void __wrap__ZN7pennant2db5Query4openEv(db::Query *query)
+{
+    step("select", query->sql());
+    __real__ZN7pennant2db5Query4openEv(query);
+}
+}
+
+namespace {
+
+struct Paths
+{
+    QString database, input, folder;
+};
+
+QString copied(const Paths &p, const QString &name)
+{
+    const QString target = QDir(p.folder).filePath(name);
+    QFile::remove(target);
+    QFile::copy(p.input, target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+office::SheetRows dataRows(const QString &file, int columns)
+{
+    office::SheetRows sheet;
+    office::SheetError error;
+    if (!office::ReadSheet(file, &sheet, &error))
+        throw std::runtime_error(("the sheet cannot be read: " + error.text()).toStdString());
+    return ImportDataRows(sheet, columns);
+}
+
+using Action = std::function<bool(TMaindataModule &, const Paths &, QTextStream &err)>;
+
+const std::map<QString, Action> &actions()
+{
+    static const std::map<QString, Action> list = {
+        {QStringLiteral("online-results"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             TStatsModule stats(m.MainFIBDatabase);
+             sync::OLRProfileRecord options;
+             options.Scores = true;
+             options.Players = true;
+             options.RebuildLadderOption = 0;
+             const sync::OnlineResultsOutcome out = sync::ProcessOnlineResultsFile(
+                 m.MainFIBDatabase, stats, copied(p, sync::OnlineResultsFileName),
+                 QDir(p.folder).filePath(sync::OnlineResultsLogFileName), 3, options, {});
+             if (!out.imported)
+                 err << "not imported: " << out.failure << '\n';
+             return out.imported;
+         }},
+        {QStringLiteral("xml-basketball"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &) {
+             TStatsModule stats(m.MainFIBDatabase);
+             return import::ImportBasketballXmlGame(m.MainFIBDatabase, stats, copied(p, QStringLiteral("game.xml")),
+                                                    QDir(p.folder).filePath(QStringLiteral("import.log")),
+                                                    QDir(p.folder).filePath(QStringLiteral("added.log")), false);
+         }},
+        {QStringLiteral("xml-baseball"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &) {
+             TStatsModule stats(m.MainFIBDatabase);
+             return import::ImportBaseballXmlGame(m.MainFIBDatabase, stats, copied(p, QStringLiteral("boxscore.xml")),
+                                                  QDir(p.folder).filePath(QStringLiteral("import.log")));
+         }},
+        {QStringLiteral("3x3-download"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             sync::TTavrix3on3Download download;
+             download.FileName(p.input);
+             download.LogFileName(QDir(p.folder).filePath(QStringLiteral("download.log")));
+             const sync::Tavrix3on3DownloadResult r = download.ReadLists(m.MainFIBDatabase);
+             if (!r.failed.isEmpty())
+                 err << r.failed.join(QLatin1Char('\n')) << '\n';
+             return r.failed.isEmpty() && r.saved > 0;
+         }},
+        {QStringLiteral("game-importer"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             TStatsModule stats(m.MainFIBDatabase);
+             UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));  // a user who may import
+             gameimport::TGameImporter importer(m.MainFIBDatabase, stats);
+             importer.ExportPath = p.folder;
+             const QString log = QDir(p.folder).filePath(QStringLiteral("run.log"));
+             // The file's kind goes by its name: the copy keeps it.
+             importer.ImportFiles(copied(p, QFileInfo(p.input).fileName()), log);
+             QFile f(log);
+             const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+             const bool failed = text.contains(QLatin1String("rolled back"));
+             if (failed)
+                 err << text << '\n';
+             return !failed;
+         }},
+        {QStringLiteral("sync-apply"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             sync::SyncApplyOptions options;
+             options.logFile = QDir(p.folder).filePath(QStringLiteral("synclog 1.txt"));
+             const sync::SyncApplyResult r = sync::ProcessSyncFile(m.MainFIBDatabase, 2, p.input, options);
+             if (r.linesFailed > 0)
+                 err << r.firstFailure << '\n';
+             return r.linesFailed == 0 && r.linesWritten > 0;
+         }},
+        {QStringLiteral("warehouse-download"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // Input: the warehouse's address, its key and the league, a line each.
+             QFile f(p.input);
+             if (!f.open(QIODevice::ReadOnly))
+                 return false;
+             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+             sync::KBIDWHProfileRecord profile;
+             profile.BaseURL = lines.value(0).trimmed();
+             profile.APIKey = lines.value(1).trimmed();
+             profile.LeagueID = lines.value(2).trimmed();
+             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             TStatsModule stats(m.MainFIBDatabase);
+             sync::WarehouseSession session(m.MainFIBDatabase, profile, {}, &stats);
+             session.DownloadCompletedGames();
+             (void)err;
+             return true;
+         }},
+        {QStringLiteral("member-import"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             QList<ImportField> fields;
+             {
+                 db::Transaction tr(m.MainFIBDatabase);
+                 fields = LoadImportFields(tr, 1, QStringLiteral("EN"));
+                 tr.commit();
+             }
+             MemberImportSettings settings;
+             settings.DefaultStatus = 0;
+             settings.DefaultSeason = 1;
+             settings.UserId = QStringLiteral("kill test");
+             MemberImportHooks hooks;
+             hooks.LogFile = QDir(p.folder).filePath(QStringLiteral("MemberImportLog.txt"));
+             const MemberImportOutcome out =
+                 RunMemberImport(m.MainFIBDatabase, p.input, dataRows(p.input, int(fields.size())), fields, settings, hooks);
+             if (out.Failed || out.Cancelled)
+                 err << out.Message << '\n';
+             return !out.Failed && !out.Cancelled;
+         }},
+        {QStringLiteral("fixture-import"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             FixtureImportHooks hooks;
+             hooks.LogFile = QDir(p.folder).filePath(QStringLiteral("FixtureImportLog.txt"));
+             hooks.LanguageCode = QStringLiteral("EN");
+             const FixtureImportOutcome out = RunFixtureImport(m.MainFIBDatabase, p.input, dataRows(p.input, 12), hooks);
+             if (out.Imported != out.Total)
+                 err << out.Imported << " of " << out.Total << " games imported\n";
+             return out.Imported == out.Total;
+         }},
+        {QStringLiteral("postcode-import"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             PostcodeImportHooks hooks;
+             hooks.LogFile = QDir(p.folder).filePath(QStringLiteral("PostcodeImportLog.txt"));
+             const PostcodeImportOutcome out = RunPostcodeImport(m.MainFIBDatabase, p.input, dataRows(p.input, 5), hooks);
+             if (out.Stopped)
+                 err << out.Error << '\n';
+             return !out.Stopped;
+         }},
+    };
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    const bool opening = args.size() == 3 && args[1] == QLatin1String("open");
+    const bool killDuring = args.size() == 8 && args[5] == QLatin1String("kill-during");
+    if (!opening && (args.size() < 5 || !actions().count(args[1]) ||
+                     (args.size() > 5 && !killDuring && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
+        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n> | kill-during <n> <us>] | "
+               "open <database>\n";
+        return 2;
+    }
+    if (args.size() >= 7)
+        killAt = args[6].toInt();
+    if (killDuring)
+        killDelayMicroseconds = args[7].toInt();
+
+    ui::ScriptedDialogs answers;
+    ui::ScopedDialogs use(answers);
+    bool ok = false;
+    {
+        TMaindataModule module;
+        try {
+            db::ConnectionParams params;
+            params.database = args[2];
+            params.user = QStringLiteral("SYSDBA");
+            module.MainFIBDatabase.open(params);
+            if (opening) {
+                {
+                    db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+                    db::Query q(tr, QStringLiteral("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE, MON$OLDEST_SNAPSHOT, "
+                                                   "MON$NEXT_TRANSACTION from MON$DATABASE"));
+                    q.open();
+                    std::printf("engine: oldest interesting %lld, oldest active %lld, oldest snapshot %lld, next %lld\n",
+                                q.asInt64(0), q.asInt64(1), q.asInt64(2), q.asInt64(3));
+                }
+                TStatsModule stats(module.MainFIBDatabase);
+                const OpeningTidy tidy = TidyDatabaseAtOpening(module.MainFIBDatabase, stats);
+                std::printf("opening: %s\n", qPrintable(tidy.summary()));
+                ok = true;
+            } else {
+                counting = true;
+                ok = actions().at(args[1])(module, {args[2], args[3], args[4]}, err);
+                counting = false;
+                std::printf("steps %d\n", steps);
+            }
+        } catch (const std::exception &e) {
+            counting = false;
+            err << e.what() << '\n';
+        }
+    }
+    for (const ui::Question &q : answers.asked())
+        err << "asked: " << q.text << '\n';
+    err.flush();
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
