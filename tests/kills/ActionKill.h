@@ -8,6 +8,7 @@
 // the rows must be those of the prepared database or those an uninterrupted
 // run leaves, nothing in between.
 
+#include "BuildPaths.h"
 #include "../support/DatabaseFacts.h"
 #include "../support/TestDatabase.h"
 
