@@ -919,8 +919,8 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     // the import.
     try {
         for (int matchId : order) {
-            run.stats.UpdateResultDescriptions(run.tr, matchId);
-            fixtures::AdvanceKnockoutTeams(run.tr, matchId);
+            run.stats.UpdateResultDescriptions(run.tr, matchId, run.bookkeeping);
+            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping);
         }
         // The ladder points of the matches, read with one select per batch.
         for (qsizetype i = 0; i < order.size(); i += 500) {
