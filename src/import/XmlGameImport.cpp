@@ -142,7 +142,7 @@ void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matc
         db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
         career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
     }
-    (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+    (void)stats.RebuildPlayerStatsOfMatch(matchId, career);
 }
 
 // ------------------------------------------------------------------ basketball

@@ -14,6 +14,7 @@
 
 #include <stdexcept>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,28 @@ void TStatsModule::BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStrin
 bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                                    bool showProgress, WaitProgress *progress)
 {
+    return recalculateAggregateCareerStats(sportId, playerId, nullptr, overall, allowCancel, showProgress, progress);
+}
+
+bool TStatsModule::RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds, bool overall)
+{
+    if (playerIds.isEmpty())
+        return true;
+    return recalculateAggregateCareerStats(sportId, -1, &playerIds, overall, false, false, nullptr);
+}
+
+bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds,
+                                                   bool overall, bool allowCancel, bool showProgress,
+                                                   WaitProgress *progress)
+{
+    // The members the call is about, as the text of a list of numbers.
+    QString listed;
+    if (playerIds) {
+        QStringList ids;
+        for (int id : *playerIds)
+            ids << num(id);
+        listed = ids.join(',');
+    }
     NullWaitProgress silent;
     WaitProgress &wait = (showProgress && progress) ? *progress : silent;
     if (showProgress && progress) {
@@ -129,12 +152,16 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
                       "and c.LevelNo<>" + num(overallLevel);
                 if (playerId != -1)
                     sql += "\nand PlayerID=" + num(playerId);
+                else if (playerIds)
+                    sql += "\nand PlayerID in (" + listed + ")";
                 sql += "\norder by 2";
             } else {
                 sql = "Select Distinct c.PlayerID,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
                       "Join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C')";
                 if (playerId != -1)
                     sql += "\nand PlayerID=" + num(playerId);
+                else if (playerIds)
+                    sql += "\nand PlayerID in (" + listed + ")";
             }
             db::Query q(rtr, sql);
             q.setParam("SportID", sport);
@@ -144,12 +171,21 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
         }
         if (showProgress && progress && playerId == -1)
             wait.setRange(int(members.size()));
-        if (members.isEmpty() && playerId != -1 && overall) {
-            // Nothing left to aggregate: his aggregate rows of this sport go.
+        // A member named who has nothing left to aggregate loses his
+        // aggregate rows of this sport.
+        QList<int> emptied;
+        if (overall && playerId != -1 && members.isEmpty())
+            emptied << playerId;
+        if (overall && playerIds)
+            for (int id : *playerIds)
+                if (!emptied.contains(id) &&
+                    std::none_of(members.cbegin(), members.cend(), [id](const Member &m) { return m.player == id; }))
+                    emptied << id;
+        for (int id : emptied) {
             try {
                 db::TransactionGuard guard(wtr);
                 db::Query q(wtr, "Delete from CareerStats where PlayerID=:PID and Status='A' and SportID=:SID");
-                q.setParams({playerId, sport});
+                q.setParams({id, sport});
                 q.execute();
                 guard.commit();
             } catch (const db::DbError &e) {
