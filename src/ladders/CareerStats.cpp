@@ -102,6 +102,13 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
 
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
+    // The rows of listed members are committed together, each written under
+    // a savepoint so that a failing one keeps its old row alone.
+    const bool together = playerIds != nullptr;
+    bool saved = false;
+    db::Query rowSave(wtr, "SAVEPOINT CAREER_ROW");
+    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT CAREER_ROW");
+    db::Query rowDone(wtr, "RELEASE SAVEPOINT CAREER_ROW ONLY");
     int overallLevel = 0;
     QList<int> sports;
     {
@@ -130,6 +137,12 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
         for (int i = 0; i < snippetTexts.size(); ++i)
             snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippetTexts[i], "tempcstats", CareerSource),
                                                          KindOfStatColumn(statIds[i]), false));
+        // The plain snippets and the sums below are read in one pass over
+        // the member's rows where the engine takes them together.
+        statsnippets::SnippetBatch pass(rtr, snippets, snippetTexts, QStringLiteral("tempcstats"), CareerSource,
+                                               {QStringLiteral("Sum(GamesPlayed)"), QStringLiteral("Sum(FinalsGamesPlayed)"),
+                                                QStringLiteral("Max(LastPlayedDate)"),
+                                                QStringLiteral("Coalesce(Sum(TeamGames),0)")});
         const QString src = CareerSource;
         db::Query games(rtr, "Select Sum(GamesPlayed) from " + src);
         db::Query finals(rtr, "Select Sum(FinalsGamesPlayed) from " + src);
@@ -237,34 +250,68 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                 ins.setParam("SportID", sport);
                 ins.setParam("LevelNo", mem.level);
                 ins.setParam("Status", "A");
-                ins.setParam("GamesPlayed", read(games));
-                ins.setParam("FinalsGamesPlayed", read(finals));
-                ins.setParam("LastPlayedDate", read(last));
-                ins.setParam("TeamGames", read(teamGames));
+                const QVariantList sums = pass.ReadPass(keys);
+                ins.setParam("GamesPlayed", sums.isEmpty() ? read(games) : sums[0]);
+                ins.setParam("FinalsGamesPlayed", sums.isEmpty() ? read(finals) : sums[1]);
+                ins.setParam("LastPlayedDate", sums.isEmpty() ? read(last) : sums[2]);
+                ins.setParam("TeamGames", sums.isEmpty() ? read(teamGames) : sums[3]);
                 ins.setParam("LastUpdateDate", QDate::currentDate());
                 ins.setParam("LeagueName", read(league));
                 ins.setParam("Club_ID", -1);
+                const QVariantList values = pass.Eval(keys);
                 for (int i = 0; i < int(snippets.size()); ++i)
-                    ins.setParam("Stat" + num(statIds[i]), snippets[i]->Eval(keys));
+                    ins.setParam("Stat" + num(statIds[i]), values[i]);
                 if (rtr.isActive())
                     rtr.commit();
 
-                db::TransactionGuard guard(wtr);
-                del.setParams({mem.player, mem.level, sport});
-                del.execute();
-                ins.execute();
-                touch.setParam("PID", mem.player);
-                touch.execute();
-                guard.commit();
+                if (together) {
+                    wtr.ensureStarted();
+                    rowSave.execute();
+                    saved = true;
+                    del.setParams({mem.player, mem.level, sport});
+                    del.execute();
+                    ins.execute();
+                    touch.setParam("PID", mem.player);
+                    touch.execute();
+                    rowDone.execute();
+                    saved = false;
+                } else {
+                    db::TransactionGuard guard(wtr);
+                    del.setParams({mem.player, mem.level, sport});
+                    del.execute();
+                    ins.execute();
+                    touch.setParam("PID", mem.player);
+                    touch.execute();
+                    guard.commit();
+                }
             } catch (const db::DbError &e) {
                 // The member keeps his old aggregate row; the person is told
                 // and the rebuild goes on with the next member.
-                if (wtr.isActive())
+                if (together) {
+                    if (saved && wtr.isActive()) {
+                        try {
+                            rowUndo.execute();
+                            rowDone.execute();
+                        } catch (const db::DbError &) {
+                            wtr.rollback();
+                        }
+                    }
+                    saved = false;
+                } else if (wtr.isActive()) {
                     wtr.rollback();
+                }
                 if (rtr.isActive())
                     rtr.rollback();
                 ++failed;
                 ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
+            }
+        }
+        if (together && wtr.isActive()) {
+            try {
+                wtr.commit();
+            } catch (const db::DbError &e) {
+                ++failed;
+                ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
             }
         }
     }

@@ -14,8 +14,8 @@
 // The query handed out runs in the transaction given with it: a run whose
 // actions each have a transaction of their own keeps its statements across
 // them (a prepared statement belongs to the connection, not to a
-// transaction). Any cursor left open by the last use is closed first.
-// Parameters keep their values from the last use; set every one of them.
+// transaction). Any cursor left open by the last use is closed first and
+// every parameter is NULL again, as in a statement made afresh.
 // A cache belongs to one run and one thread.
 
 #include <platform/db/Query.h>
@@ -48,6 +48,7 @@ public:
         } else {
             slot->setTransaction(tr);
             slot->close();
+            slot->clearParams();
         }
         return *slot;
     }
