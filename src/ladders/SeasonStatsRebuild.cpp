@@ -832,8 +832,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         if (rtr.isActive())
             rtr.commit();
         if (careerAfterRows && !careerMembers.isEmpty()) {
-            RecalculateAggregateCareerStats(sport.id, careerMembers, false);
-            RecalculateAggregateCareerStats(sport.id, careerMembers, true);
+            RecalculateAggregateCareerStats(sport.id, careerMembers);
         }
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.

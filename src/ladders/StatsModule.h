@@ -265,9 +265,10 @@ public:
     // shown and the rest go on. False when cancelled or a row failed.
     bool RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                          bool showProgress, WaitProgress *progress = nullptr);
-    // The same for the listed members of one sport, the statements prepared
-    // once for all of them.
-    bool RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds, bool overall);
+    // The same for the listed members of one sport, their level rows and then
+    // their overall rows, the statements prepared once for all of them and the
+    // rows of each kind committed together (a failing member keeps his old row).
+    bool RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds);
     // The aggregate insert of the sport's career statistics; Snippets and
     // DataTypes get their CareerStatSQL and DataType.
     void BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStringList &snippets, QStringList &dataTypes,
@@ -320,7 +321,7 @@ private:
     bool rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel, bool career,
                             bool updateMemberDetails, bool webProgress, WaitProgress *progress,
                             TStatsWebProgress *web);
-    bool recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds, bool overall,
+    bool recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds, bool overallRows,
                                          bool allowCancel, bool showProgress, WaitProgress *progress);
 
     // Makes the first module created the one StatsModule() reaches.
