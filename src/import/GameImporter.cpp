@@ -1163,7 +1163,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from SponVote where Match_ID=?"), {m_matchId});
     }
     Log(QStringLiteral("Removing existing player statistics from game"), 1);
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     QStringList keys;
     QString table;
     if (cricket) {
@@ -1299,7 +1299,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     Log(QStringLiteral("Preparing to update Player Statistics"), 1);
     saveStep(*this, QStringLiteral("Error -  Player Statistics update failed, the error message was "), 2, [&] {
         players.save(m_run->statements, tr, table, keys.join(QLatin1Char(',')));
-        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
         db::Query &find = statement(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
                                           "Comp_ID=?"));
         db::Query &revive = statement(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
@@ -1380,7 +1380,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
     const import::TavrixGameTarget target = federationTarget(m_matchId, m_compId, m_team1, m_team2);
     Log(QStringLiteral("Preparing to process player statistics"), 1);
     // The season rows of the players leaving the match are rebuilt as well.
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     m_playerRecords = 0;
     for (int side = 0; side < 2; ++side) {
         // The playing number as the file writes it, on both sides.
@@ -1395,7 +1395,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
                 ++m_playerRecords;
         });
     }
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     import::WriteTavrixSideTotals(tr, target, 0);
     import::WriteTavrixSideTotals(tr, target, 1);
 }
@@ -1562,10 +1562,9 @@ void TGameImporter::resultBookkeeping(db::Transaction &tr)
     fixtures::AdvanceKnockoutTeams(tr, m_matchId, m_run->statements);
     fixtures::SetTournamentFinishPositions(tr, m_matchId);
     if (m_sportId == Football || m_sportId == Hockey)
-        m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId);
+        m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
     results::RunGamePaymentsUpdater(tr, m_matchId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_compId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team2, m_compId);
+    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId);
     (void)RecalcMatchLadderPoints(tr, m_matchId);
     exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from Matches m where "
@@ -1585,8 +1584,9 @@ void TGameImporter::WriteImportStamp()
         folder = QFileInfo(m_fileName).absolutePath();
     const QString work = QDir(folder).filePath(QStringLiteral("Game_Import.txt"));
     {
-        // The names travel to the section's select as session values, never as SQL text.
-        db::Transaction tr(m_conn);
+        // The names travel to the section's select as session values, never as SQL text
+        // (a read-only transaction: session values write nothing).
+        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
         db::Query &q = statement(tr, QStringLiteral("Select rdb$set_context('USER_SESSION','GAMEIMPORT_COMPUTER',?),"
                                        "rdb$set_context('USER_SESSION','GAMEIMPORT_DATABASE',?) from rdb$database"));
         q.setParams({ComputerName, DatabaseName});

@@ -256,6 +256,9 @@ public:
     // run under a savepoint rolled back once their value is read. Throws
     // db::DbError on a failure, leaving the caller to roll back.
     void UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId);
+    // Both sides of a match the same way, the competition's statements
+    // prepared once for the two.
+    void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 
@@ -314,6 +317,8 @@ public:
     void UpdateMatchHighlights(int matchId, int sportId);
     // The same inside the caller's transaction; failures are thrown.
     void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId);
+    // The same with the run's statements, kept prepared from match to match.
+    void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId, db::StatementCache &statements);
 
 private:
     // The body of RebuildPlayerStats and RebuildPlayerStatsOfMatch: which
