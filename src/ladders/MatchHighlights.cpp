@@ -57,6 +57,18 @@ QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int
     return goalScorersText(q, matchId, teamId);
 }
 
+QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId,
+                                           db::StatementCache &statements)
+{
+    return goalScorersText(statements(tr, goalScorersSql()), matchId, teamId);
+}
+
+QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId,
+                                           db::StatementCache &statements)
+{
+    return bestPlayersText(statements(tr, bestPlayersSql()), matchId, teamId);
+}
+
 QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
 {
     db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());

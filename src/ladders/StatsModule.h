@@ -311,6 +311,9 @@ public:
     QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId);
     QString MatchBestPlayersText(int matchId, int teamId);
     QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId);
+    // The two texts with the run's statements, kept prepared from match to match.
+    QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
+    QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
     // Football: scorers into Highlights2, best players into Highlights;
     // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
     // without a text keeps its old one). Other sports: nothing. One action.

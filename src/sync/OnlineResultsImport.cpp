@@ -858,14 +858,14 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                  {matchId});
         if (teamSport) {
             if (run.sport == 1) {
-                const QString best = run.stats.MatchBestPlayersText(run.tr, matchId, team);
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team);
+                const QString best = run.stats.MatchBestPlayersText(run.tr, matchId, team, run.bookkeeping);
+                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
                 if (!best.isEmpty())
                     h1 = best;
                 if (!scorers.isEmpty())
                     h2 = scorers;
             } else if (run.sport == 18) {
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team);
+                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
                 if (!scorers.isEmpty())
                     h1 = scorers;
             }
