@@ -21,6 +21,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QSysInfo>
 
 #include <map>
+#include <tuple>
 #include <stdexcept>
 
 namespace pennant::gameimport {
@@ -45,21 +47,6 @@ struct StepFailed : std::runtime_error
     explicit StepFailed(const QString &why) : std::runtime_error(why.toStdString()), message(why) {}
     QString message;
 };
-
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
 
 QString lastDbMessage(const std::exception &e)
 {
@@ -103,6 +90,17 @@ QList<Slot> loadSlots(db::Transaction &tr, int sportId, int codeType, int count,
         s.text = q.asString(5).trimmed() == QLatin1String("A");
     }
     return statSlots;
+}
+
+// loadSlots once per run and kind (defined after the run's cache).
+template <class Cache>
+const QList<Slot> &slotsOf(Cache &run, db::Transaction &tr, int sportId, int codeType, int count, bool namedColumns)
+{
+    const auto key = std::make_tuple(sportId, codeType, count, namedColumns);
+    auto it = run.slotLists.find(key);
+    if (it == run.slotLists.end())
+        it = run.slotLists.emplace(key, loadSlots(tr, sportId, codeType, count, namedColumns)).first;
+    return it->second;
 }
 
 bool takesPart(const Slot &slot, const TSection &s)
@@ -149,9 +147,9 @@ public:
     }
 
     // Each row by "Update or Insert", one prepared statement per column set.
-    void save(db::Transaction &tr, const QString &table, const QString &matching) const
+    void save(db::StatementCache &statements, db::Transaction &tr, const QString &table,
+              const QString &matching) const
     {
-        std::map<QString, std::unique_ptr<db::Query>> statements;
         for (const Row &r : m_rows) {
             QStringList columns, marks;
             QVariantList params;
@@ -162,13 +160,9 @@ public:
             }
             const QString sql = QStringLiteral("Update or Insert into %1 (%2) Values (%3) matching (%4)")
                                     .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), matching);
-            auto &q = statements[sql];
-            if (!q) {
-                q = std::make_unique<db::Query>(tr, sql);
-                q->prepare();
-            }
-            q->setParams(params);
-            q->run();
+            db::Query &q = statements(tr, sql);
+            q.setParams(params);
+            q.run();
         }
     }
     template <class F>
@@ -218,8 +212,39 @@ QString notAllowedInFileNames(QString text)
 
 } // namespace
 
+struct TGameImporter::RunCache
+{
+    db::StatementCache statements;
+    // The statistic slots of a sport: by sport, code type, count and naming.
+    std::map<std::tuple<int, int, int, bool>, QList<Slot>> slotLists;
+    QHash<int, QString> teamNames;
+    QHash<int, bool> members;  // member id -> exists
+};
+
+db::Query &TGameImporter::statement(db::Transaction &tr, const QString &sql) const
+{
+    return m_run->statements(tr, sql);
+}
+
+QVariant TGameImporter::scalar(db::Transaction &tr, const QString &sql, const QVariantList &params) const
+{
+    db::Query &q = statement(tr, sql);
+    q.setParams(params);
+    q.open();
+    const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
+    q.close();
+    return value;
+}
+
+void TGameImporter::exec(db::Transaction &tr, const QString &sql, const QVariantList &params) const
+{
+    db::Query &q = statement(tr, sql);
+    q.setParams(params);
+    q.execute();
+}
+
 TGameImporter::TGameImporter(db::Connection &conn, TStatsModule &stats)
-    : m_conn(conn), m_stats(stats), m_calcul(std::make_unique<TCalcul>())
+    : m_conn(conn), m_stats(stats), m_run(std::make_unique<RunCache>()), m_calcul(std::make_unique<TCalcul>())
 {
     const TGlobalState &g = Globals();
     ExportPath = g.ExportFolder;
@@ -276,7 +301,7 @@ bool TGameImporter::isRacquetSport() const
 bool TGameImporter::loadMatch(int matchId)
 {
     db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral(
+    db::Query &q = statement(tr, QStringLiteral(
                         "Select m.Team_1,m.Team_2,m.Comp_ID,m.Match_Date,c.Sport_ID,c.Name,t1.Name,t2.Name "
                         "from Matches m left join Comp c on c.Comp_ID=m.Comp_ID left join Teams t1 on "
                         "t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 where m.Match_ID=?"));
@@ -352,7 +377,7 @@ bool TGameImporter::readDefinitionInfo(QString &message)
     int team1 = 0, team2 = 0;
     {
         db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Team_1,Team_2 from Matches where Match_ID=?"));
+        db::Query &q = statement(tr, QStringLiteral("Select Team_1,Team_2 from Matches where Match_ID=?"));
         q.setParams({m_matchId});
         q.open();
         if (q.eof()) {
@@ -496,7 +521,7 @@ int TGameImporter::FindMatch()
                   team2 = import::FindTeamByAlternateId(tr, m_federation.teamB);
         if (team1 <= 0 || team2 <= 0 || !m_federation.date.isValid())
             return 0;
-        db::Query q(tr, QStringLiteral("Select First 1 Match_ID,Comp_ID from Matches where Team_1=? and Team_2=? and "
+        db::Query &q = statement(tr, QStringLiteral("Select First 1 Match_ID,Comp_ID from Matches where Team_1=? and Team_2=? and "
                                        "Match_Date=?"));
         q.setParams({team1, team2, m_federation.date});
         q.open();
@@ -518,7 +543,7 @@ int TGameImporter::FindMatch()
     db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
     const bool keys = id.team1 > 0 && id.team2 > 0 && id.compId > 0;
     const auto single = [&](const QString &where, const QVariantList &params) {
-        db::Query q(tr, QStringLiteral("Select Match_ID from Matches where ") + where);
+        db::Query &q = statement(tr, QStringLiteral("Select Match_ID from Matches where ") + where);
         q.setParams(params);
         q.open();
         if (q.eof())
@@ -542,7 +567,7 @@ int TGameImporter::FindMatch()
         "t2.Team_ID=m.Team_2 join Comp c on c.Comp_ID=m.Comp_ID where (Upper(t1.Name)=:T1 or Upper(t1.Ladder_Name)=:T1) "
         "and (Upper(t2.Name)=:T2 or Upper(t2.Ladder_Name)=:T2) and (Upper(c.Name)=:C or Upper(c.Ladder_Name)=:C)");
     const auto named = [&](bool withDate) {
-        db::Query q(tr, byNames + (withDate ? QStringLiteral(" and m.Match_Date=:D") : QString()));
+        db::Query &q = statement(tr, byNames + (withDate ? QStringLiteral(" and m.Match_Date=:D") : QString()));
         q.setParam(QStringLiteral("T1"), id.team1Name.toUpper());
         q.setParam(QStringLiteral("T2"), id.team2Name.toUpper());
         q.setParam(QStringLiteral("C"), id.compName.toUpper());
@@ -743,7 +768,7 @@ bool TGameImporter::importFederation(QString &message)
 
 bool TGameImporter::readImportedMatch(db::Transaction &tr, QString &message, QString &storedPlayerStats)
 {
-    db::Query q(tr, QStringLiteral("Select m.Locked,m.Team_1,m.Team_2,m.Comp_ID,m.Include_Player_Stats,c.AutoRebuild "
+    db::Query &q = statement(tr, QStringLiteral("Select m.Locked,m.Team_1,m.Team_2,m.Comp_ID,m.Include_Player_Stats,c.AutoRebuild "
                                    "from Matches m left join Comp c on c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
     q.setParams({m_matchId});
     q.open();
@@ -887,7 +912,7 @@ void TGameImporter::ImportGameScores(db::Transaction &tr)
 
     Rows rows;
     const QStringList keys = {QStringLiteral("MatchID"), QStringLiteral("GameNo")};
-    db::Query member(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=? and RecStatus in (0,1)"));
+    db::Query &member = statement(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=? and RecStatus in (0,1)"));
     const auto validMember = [&](int id) {
         if (id <= 0)
             return false;
@@ -976,7 +1001,7 @@ void TGameImporter::ImportGameScores(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game score data"), 1);
     saveStep(*this, QStringLiteral("Error - Saving game score data has failed, the error message is "), 2,
-             [&] { rows.save(tr, QStringLiteral("MatchScores"), QStringLiteral("MatchID,GameNo")); });
+             [&] { rows.save(m_run->statements, tr, QStringLiteral("MatchScores"), QStringLiteral("MatchID,GameNo")); });
     Log(QStringLiteral("Game Score data has been successfully saved"));
 }
 
@@ -995,7 +1020,11 @@ int TGameImporter::teamByName(db::Transaction &tr, const QString &name) const
 
 QString TGameImporter::teamName(db::Transaction &tr, int teamId) const
 {
-    return scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId}).toString();
+    auto it = m_run->teamNames.constFind(teamId);
+    if (it == m_run->teamNames.constEnd())
+        it = m_run->teamNames.insert(
+            teamId, scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId}).toString());
+    return *it;
 }
 
 void TGameImporter::ImportTeamStatistics(db::Transaction &tr)
@@ -1022,7 +1051,7 @@ void TGameImporter::ImportTeamStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from TeamStat Where MatchID=?"), {m_matchId});
     }
     matching = keys.join(QLatin1Char(','));
-    const QList<Slot> statSlots = loadSlots(tr, m_sportId, -5, 45, bowls || cricket);
+    const QList<Slot> statSlots = slotsOf(*m_run, tr, m_sportId, -5, 45, bowls || cricket);
     // The writer names the cricket innings and highlight columns "Innings" and "Highlights".
     const QString periodColumn =
         s.has(QStringLiteral("PERIOD")) || !cricket ? QStringLiteral("PERIOD") : QStringLiteral("INNINGS");
@@ -1082,7 +1111,7 @@ void TGameImporter::ImportTeamStatistics(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save team stats"), 1);
     saveStep(*this, QStringLiteral("Error - in saving team stats, the message is "), 2,
-             [&] { rows.save(tr, table, matching); });
+             [&] { rows.save(m_run->statements, tr, table, matching); });
     Log(QStringLiteral("Team stats successfully saved"));
 }
 
@@ -1104,7 +1133,11 @@ int TGameImporter::playerByKey(db::Transaction &tr, const TSection &s, int recor
     const int id = s.value(record, QStringLiteral("PLAYERID"), NotGiven, 'I').toInt();
     if (id == NotGiven)
         return NotGiven;
-    return scalar(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=?"), {id}).toInt() > 0 ? id : NotGiven;
+    auto known = m_run->members.constFind(id);
+    if (known == m_run->members.constEnd())
+        known = m_run->members.insert(
+            id, scalar(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=?"), {id}).toInt() > 0);
+    return *known ? id : NotGiven;
 }
 
 void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
@@ -1121,7 +1154,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         return;
     }
     const bool cricket = m_sportId == Cricket;
-    const QList<Slot> statSlots = loadSlots(tr, m_sportId, -4, 31, cricket);
+    const QList<Slot> statSlots = slotsOf(*m_run, tr, m_sportId, -4, 31, cricket);
     m_playerRecords = s.recordCount();
     const bool votes = has("GAMEVOTES"), sponsorVotes = has("SPONVOTES");
     if (votes) {
@@ -1133,7 +1166,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from SponVote where Match_ID=?"), {m_matchId});
     }
     Log(QStringLiteral("Removing existing player statistics from game"), 1);
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     QStringList keys;
     QString table;
     if (cricket) {
@@ -1148,10 +1181,10 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     }
     Rows players, voteRows, sponsorRows, registrations;
     const QStringList voteKeys = {QStringLiteral("Match_ID"), QStringLiteral("Player_ID")};
-    db::Query registered(tr, QStringLiteral("Select First 1 p.Player_ID from Playraw p join Regplay r on "
+    db::Query &registered = statement(tr, QStringLiteral("Select First 1 p.Player_ID from Playraw p join Regplay r on "
                                             "r.Player_ID=p.Player_ID where Upper(p.Surname)=? and "
                                             "Upper(p.First_Name)=? and r.Team_ID=? and r.Comp_ID=?"));
-    db::Query names(tr, QStringLiteral("Select Surname,First_Name from Playraw where Player_ID=?"));
+    db::Query &names = statement(tr, QStringLiteral("Select Surname,First_Name from Playraw where Player_ID=?"));
     for (int r = 0; r < s.recordCount(); ++r) {
         const QString line = s.recordText(r);
         int team = s.value(r, QStringLiteral("TEAMID"), NotGiven, 'I').toInt();
@@ -1268,13 +1301,13 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to update Player Statistics"), 1);
     saveStep(*this, QStringLiteral("Error -  Player Statistics update failed, the error message was "), 2, [&] {
-        players.save(tr, table, keys.join(QLatin1Char(',')));
-        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
-        db::Query find(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
+        players.save(m_run->statements, tr, table, keys.join(QLatin1Char(',')));
+        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
+        db::Query &find = statement(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
                                           "Comp_ID=?"));
-        db::Query revive(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
+        db::Query &revive = statement(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
                                             "PlayNo,''),?) where Regplay_ID=?"));
-        db::Query add(tr, QStringLiteral("Insert into Regplay (Player_ID,Team_ID,Comp_ID,PlayNo,RecStatus,Is_Active) "
+        db::Query &add = statement(tr, QStringLiteral("Insert into Regplay (Player_ID,Team_ID,Comp_ID,PlayNo,RecStatus,Is_Active) "
                                          "Values (?,?,?,?,1,'T')"));
         registrations.forEach([&](const Rows::Values &reg) {
             const QVariant player = Rows::get(reg, QStringLiteral("Player_ID")),
@@ -1297,10 +1330,10 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     Log(QStringLiteral("Player Statistics have been successfully updated"));
     if (votes)
         saveStep(*this, QStringLiteral("An error has occurred in updating game votes. The error message was "), 2,
-                 [&] { voteRows.save(tr, QStringLiteral("Votes"), QStringLiteral("Match_ID,Player_ID")); });
+                 [&] { voteRows.save(m_run->statements, tr, QStringLiteral("Votes"), QStringLiteral("Match_ID,Player_ID")); });
     if (sponsorVotes)
         saveStep(*this, QStringLiteral("An error has occurred in updating sponsor game votes. The error message was "),
-                 2, [&] { sponsorRows.save(tr, QStringLiteral("SponVote"), QStringLiteral("Match_ID,Player_ID")); });
+                 2, [&] { sponsorRows.save(m_run->statements, tr, QStringLiteral("SponVote"), QStringLiteral("Match_ID,Player_ID")); });
 }
 
 // ------------------------------------------------------- federation result
@@ -1350,7 +1383,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
     const import::TavrixGameTarget target = federationTarget(m_matchId, m_compId, m_team1, m_team2);
     Log(QStringLiteral("Preparing to process player statistics"), 1);
     // The season rows of the players leaving the match are rebuilt as well.
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     m_playerRecords = 0;
     for (int side = 0; side < 2; ++side) {
         // The playing number as the file writes it, on both sides.
@@ -1365,7 +1398,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
                 ++m_playerRecords;
         });
     }
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId);
+    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
     import::WriteTavrixSideTotals(tr, target, 0);
     import::WriteTavrixSideTotals(tr, target, 1);
 }
@@ -1380,11 +1413,11 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
         return;
     exec(tr, QStringLiteral("Delete from GamePlayerRoles Where MatchID=?"), {m_matchId});
     const QString lang = pennant::LanguageCode(LanguageCode);
-    db::Query code(tr, QStringLiteral("Select First 1 UniqueID from Codes where CodeType=? and (SportID=? or "
+    db::Query &code = statement(tr, QStringLiteral("Select First 1 UniqueID from Codes where CodeType=? and (SportID=? or "
                                       "SportID<=0) and (Upper(Abbrev_%1)=? or Upper(Name_%1)=?) order by SportID desc")
                            .arg(lang));
-    db::Query inGame(tr, QStringLiteral("Select Count(*) from GamePlayers where MatchID=? and TeamID=? and PlayerID=?"));
-    db::Query byName(tr, QStringLiteral("Select First 1 g.PlayerID from GamePlayers g join Playraw p on "
+    db::Query &inGame = statement(tr, QStringLiteral("Select Count(*) from GamePlayers where MatchID=? and TeamID=? and PlayerID=?"));
+    db::Query &byName = statement(tr, QStringLiteral("Select First 1 g.PlayerID from GamePlayers g join Playraw p on "
                                         "p.Player_ID=g.PlayerID where g.MatchID=? and g.TeamID=? and Upper(p.Surname)=? "
                                         "and Upper(p.First_Name)=?"));
     Rows rows;
@@ -1435,7 +1468,7 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game role data"), 1);
     saveStep(*this, QStringLiteral("Error - Saving game role data has failed, the error message is "), 1,
-             [&] { rows.save(tr, QStringLiteral("GamePlayerRoles"), keys.join(QLatin1Char(','))); });
+             [&] { rows.save(m_run->statements, tr, QStringLiteral("GamePlayerRoles"), keys.join(QLatin1Char(','))); });
     Log(QStringLiteral("Game role data successfully saved"));
 }
 
@@ -1520,7 +1553,7 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game official data"), 1);
     saveStep(*this, QStringLiteral("Match official data not saved, the error message was "), 2,
-             [&] { rows.save(tr, QStringLiteral("MatchUmpires"), keys.join(QLatin1Char(','))); });
+             [&] { rows.save(m_run->statements, tr, QStringLiteral("MatchUmpires"), keys.join(QLatin1Char(','))); });
     Log(QStringLiteral("Match Official data successfully saved"));
 }
 
@@ -1528,14 +1561,13 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
 
 void TGameImporter::resultBookkeeping(db::Transaction &tr)
 {
-    m_stats.UpdateResultDescriptions(tr, m_matchId);
-    fixtures::AdvanceKnockoutTeams(tr, m_matchId);
+    m_stats.UpdateResultDescriptions(tr, m_matchId, m_run->statements);
+    fixtures::AdvanceKnockoutTeams(tr, m_matchId, m_run->statements);
     fixtures::SetTournamentFinishPositions(tr, m_matchId);
     if (m_sportId == Football || m_sportId == Hockey)
-        m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId);
+        m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
     results::RunGamePaymentsUpdater(tr, m_matchId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_compId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team2, m_compId);
+    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId);
     (void)RecalcMatchLadderPoints(tr, m_matchId);
     exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from Matches m where "
@@ -1555,9 +1587,10 @@ void TGameImporter::WriteImportStamp()
         folder = QFileInfo(m_fileName).absolutePath();
     const QString work = QDir(folder).filePath(QStringLiteral("Game_Import.txt"));
     {
-        // The names travel to the section's select as session values, never as SQL text.
-        db::Transaction tr(m_conn);
-        db::Query q(tr, QStringLiteral("Select rdb$set_context('USER_SESSION','GAMEIMPORT_COMPUTER',?),"
+        // The names travel to the section's select as session values, never as SQL text
+        // (a read-only transaction: session values write nothing).
+        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
+        db::Query &q = statement(tr, QStringLiteral("Select rdb$set_context('USER_SESSION','GAMEIMPORT_COMPUTER',?),"
                                        "rdb$set_context('USER_SESSION','GAMEIMPORT_DATABASE',?) from rdb$database"));
         q.setParams({ComputerName, DatabaseName});
         q.open();

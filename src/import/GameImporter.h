@@ -33,6 +33,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ namespace pennant {
 class TStatsModule;
 class TCalcul;
 namespace db {
+class Query;
 class Transaction;
 }
 } // namespace pennant
@@ -129,6 +131,13 @@ private:
     // The players' statistics are rebuilt once the import has committed.
     bool rebuildsStatsAfterCommit() const;
 
+    // The run's statements, each prepared once for all its files, and what
+    // the run looks up once (GameImporter.cpp).
+    struct RunCache;
+    db::Query &statement(db::Transaction &tr, const QString &sql) const;
+    QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {}) const;
+    void exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {}) const;
+
     int teamByName(db::Transaction &tr, const QString &name) const;
     int playerByKey(db::Transaction &tr, const TSection &s, int record) const;
     QString teamName(db::Transaction &tr, int teamId) const;
@@ -137,6 +146,7 @@ private:
 
     db::Connection &m_conn;
     TStatsModule &m_stats;
+    std::unique_ptr<RunCache> m_run;
     std::unique_ptr<TCalcul> m_calcul;
     QString m_fileName, m_logFileName;
     bool m_freshLog = true;

@@ -13,6 +13,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <platform/db/Transaction.h>
 
 #include <QDir>
@@ -26,8 +27,29 @@ namespace {
 
 // ------------------------------------------------------------------ statements
 
+// The statements of the import in hand, each prepared once for the whole
+// game (its players, periods and actions run the same few texts); set while
+// an ImportStatements of this thread lives.
+thread_local db::StatementCache *importStatements = nullptr;
+
+struct ImportStatements
+{
+    ImportStatements() : previous(importStatements) { importStatements = &cache; }
+    ~ImportStatements() { importStatements = previous; }
+    ImportStatements(const ImportStatements &) = delete;
+    ImportStatements &operator=(const ImportStatements &) = delete;
+    db::StatementCache cache;
+    db::StatementCache *previous;
+};
+
 void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
+    if (importStatements) {
+        db::Query &q = (*importStatements)(tr, sql);
+        q.setParams(params);
+        q.execute();
+        return;
+    }
     db::Query q(tr, sql);
     q.setParams(params);
     q.execute();
@@ -36,6 +58,14 @@ void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = 
 // The first column of the first row; an invalid variant when there is none.
 QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
+    if (importStatements) {
+        db::Query &q = (*importStatements)(tr, sql);
+        q.setParams(params);
+        q.open();
+        const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
+        q.close();
+        return value;
+    }
     db::Query q(tr, sql);
     q.setParams(params);
     q.open();
@@ -142,7 +172,7 @@ void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matc
         db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
         career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
     }
-    (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+    (void)stats.RebuildPlayerStatsOfMatch(matchId, career);
 }
 
 // The match's statistics rebuild is owed from the import's commit on: the
@@ -838,6 +868,7 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
     bool result = false, pbpOnly = playByPlayOnly;
     QString stampType;
     const bool committed = InOneTransaction(conn, fileName, log, [&](db::Transaction &tr) {
+        const ImportStatements statements;
         BasketballImport import(tr, game, fileName, log, addedLog, playByPlayOnly);
         if (!import.identify())
             return false;

@@ -14,6 +14,7 @@
 
 #include <stdexcept>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,28 @@ void TStatsModule::BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStrin
 bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                                    bool showProgress, WaitProgress *progress)
 {
+    return recalculateAggregateCareerStats(sportId, playerId, nullptr, overall, allowCancel, showProgress, progress);
+}
+
+bool TStatsModule::RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds)
+{
+    if (playerIds.isEmpty())
+        return true;
+    return recalculateAggregateCareerStats(sportId, -1, &playerIds, false, false, false, nullptr);
+}
+
+bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds,
+                                                   bool overallRows, bool allowCancel, bool showProgress,
+                                                   WaitProgress *progress)
+{
+    // The members the call is about, as the text of a list of numbers.
+    QString listed;
+    if (playerIds) {
+        QStringList ids;
+        for (int id : *playerIds)
+            ids << num(id);
+        listed = ids.join(',');
+    }
     NullWaitProgress silent;
     WaitProgress &wait = (showProgress && progress) ? *progress : silent;
     if (showProgress && progress) {
@@ -79,6 +102,13 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
 
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
+    // The rows of listed members are committed together, each written under
+    // a savepoint so that a failing one keeps its old row alone.
+    const bool together = playerIds != nullptr;
+    bool saved = false;
+    db::Query rowSave(wtr, "SAVEPOINT CAREER_ROW");
+    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT CAREER_ROW");
+    db::Query rowDone(wtr, "RELEASE SAVEPOINT CAREER_ROW ONLY");
     int overallLevel = 0;
     QList<int> sports;
     {
@@ -107,6 +137,12 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
         for (int i = 0; i < snippetTexts.size(); ++i)
             snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippetTexts[i], "tempcstats", CareerSource),
                                                          KindOfStatColumn(statIds[i]), false));
+        // The plain snippets and the sums below are read in one pass over
+        // the member's rows where the engine takes them together.
+        statsnippets::SnippetBatch pass(rtr, snippets, snippetTexts, QStringLiteral("tempcstats"), CareerSource,
+                                               {QStringLiteral("Sum(GamesPlayed)"), QStringLiteral("Sum(FinalsGamesPlayed)"),
+                                                QStringLiteral("Max(LastPlayedDate)"),
+                                                QStringLiteral("Coalesce(Sum(TeamGames),0)")});
         const QString src = CareerSource;
         db::Query games(rtr, "Select Sum(GamesPlayed) from " + src);
         db::Query finals(rtr, "Select Sum(FinalsGamesPlayed) from " + src);
@@ -119,116 +155,171 @@ bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bo
                            "SportID=:SID");
         db::Query ins(wtr, insertSql);
         db::Query touch(wtr, "Update PlayerDetails Set RecStatus=Recstatus where Player_ID=:PID");
+        db::Query nextId(wtr, "select gen_id(Gen_careerStats_ID, 1) from rdb$database");
 
-        QList<Member> members;
-        {
-            QString sql;
-            if (!overall) {
-                sql = "Select Distinct c.PlayerID,c.LevelNo,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
-                      "join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C') "
-                      "and c.LevelNo<>" + num(overallLevel);
-                if (playerId != -1)
-                    sql += "\nand PlayerID=" + num(playerId);
-                sql += "\norder by 2";
-            } else {
-                sql = "Select Distinct c.PlayerID,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
-                      "Join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C')";
-                if (playerId != -1)
-                    sql += "\nand PlayerID=" + num(playerId);
-            }
-            db::Query q(rtr, sql);
-            q.setParam("SportID", sport);
-            for (q.open(); !q.eof(); q.next())
-                members.push_back(overall ? Member{q.asInt(0), overallLevel, q.asString(1)}
-                                          : Member{q.asInt(0), q.asInt(1), q.asString(2)});
-        }
-        if (showProgress && progress && playerId == -1)
-            wait.setRange(int(members.size()));
-        if (members.isEmpty() && playerId != -1 && overall) {
-            // Nothing left to aggregate: his aggregate rows of this sport go.
-            try {
-                db::TransactionGuard guard(wtr);
-                db::Query q(wtr, "Delete from CareerStats where PlayerID=:PID and Status='A' and SportID=:SID");
-                q.setParams({playerId, sport});
-                q.execute();
-                guard.commit();
-            } catch (const db::DbError &e) {
-                ++failed;
-                ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
-            }
-        }
-        int n = 0;
-        for (const Member &mem : members) {
-            wait.processEvents();
-            if (cancelled())
-                break;
-            ++n;
-            if (showProgress && progress) {
-                if (playerId == -1)
-                    wait.setPosition(n);
-                wait.setLine(1, QStringLiteral("Updating ") + mem.name + (overall ? QStringLiteral(" Overall Level") : QString()));
-            }
-            int mode = 1;
-            auto bindSource = [&](db::Query &q) {
-                q.close();
-                q.setParam("CS_PLAYER", mem.player);
-                q.setParam("CS_LEVEL", mem.level);
-                q.setParam("CS_MODE", mode);
-                q.setParam("CS_SPORT", sport);
-            };
-            auto read = [&](db::Query &q) {
-                bindSource(q);
-                q.open();
-                const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-                q.close();
-                return v;
-            };
-            try {
-                if (overall) {
-                    handEntered.close();
-                    handEntered.setParams({overallLevel, mem.player, sport});
-                    handEntered.open();
-                    mode = handEntered.asInt(0) > 0 ? 2 : 3;
-                    handEntered.close();
+        // Listed members get their level rows, then (those committed, as the
+        // overall rows read them) their overall rows.
+        const QList<bool> levels = playerIds ? QList<bool>{false, true} : QList<bool>{overallRows};
+        for (const bool overall : levels) {
+            QList<Member> members;
+            {
+                QString sql;
+                if (!overall) {
+                    sql = "Select Distinct c.PlayerID,c.LevelNo,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
+                          "join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C') "
+                          "and c.LevelNo<>" + num(overallLevel);
+                    if (playerId != -1)
+                        sql += "\nand PlayerID=" + num(playerId);
+                    else if (playerIds)
+                        sql += "\nand PlayerID in (" + listed + ")";
+                    sql += "\norder by 2";
+                } else {
+                    sql = "Select Distinct c.PlayerID,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
+                          "Join Playraw p on c.PlayerID=p.Player_ID\nwhere c.SportID= :SportID and c.Status in ('B','C')";
+                    if (playerId != -1)
+                        sql += "\nand PlayerID=" + num(playerId);
+                    else if (playerIds)
+                        sql += "\nand PlayerID in (" + listed + ")";
                 }
-                const QVariantMap keys{{"CS_PLAYER", mem.player}, {"CS_LEVEL", mem.level}, {"CS_MODE", mode},
-                                       {"CS_SPORT", sport},       {"PlayerID", mem.player}, {"SportID", sport}};
-                ins.clearParams();
-                ins.setParam("CareerID", db::nextGeneratorValue(wtr, "Gen_careerStats_ID"));
-                ins.setParam("PlayerID", mem.player);
-                ins.setParam("TeamID", -1);
-                ins.setParam("CompID", -1);
-                ins.setParam("SportID", sport);
-                ins.setParam("LevelNo", mem.level);
-                ins.setParam("Status", "A");
-                ins.setParam("GamesPlayed", read(games));
-                ins.setParam("FinalsGamesPlayed", read(finals));
-                ins.setParam("LastPlayedDate", read(last));
-                ins.setParam("TeamGames", read(teamGames));
-                ins.setParam("LastUpdateDate", QDate::currentDate());
-                ins.setParam("LeagueName", read(league));
-                ins.setParam("Club_ID", -1);
-                for (int i = 0; i < int(snippets.size()); ++i)
-                    ins.setParam("Stat" + num(statIds[i]), snippets[i]->Eval(keys));
-                if (rtr.isActive())
-                    rtr.commit();
+                db::Query q(rtr, sql);
+                q.setParam("SportID", sport);
+                for (q.open(); !q.eof(); q.next())
+                    members.push_back(overall ? Member{q.asInt(0), overallLevel, q.asString(1)}
+                                              : Member{q.asInt(0), q.asInt(1), q.asString(2)});
+            }
+            if (showProgress && progress && playerId == -1)
+                wait.setRange(int(members.size()));
+            // A member named who has nothing left to aggregate loses his
+            // aggregate rows of this sport.
+            QList<int> emptied;
+            if (overall && playerId != -1 && members.isEmpty())
+                emptied << playerId;
+            if (overall && playerIds)
+                for (int id : *playerIds)
+                    if (!emptied.contains(id) &&
+                        std::none_of(members.cbegin(), members.cend(), [id](const Member &m) { return m.player == id; }))
+                        emptied << id;
+            for (int id : emptied) {
+                try {
+                    db::TransactionGuard guard(wtr);
+                    db::Query q(wtr, "Delete from CareerStats where PlayerID=:PID and Status='A' and SportID=:SID");
+                    q.setParams({id, sport});
+                    q.execute();
+                    guard.commit();
+                } catch (const db::DbError &e) {
+                    ++failed;
+                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+                }
+            }
+            int n = 0;
+            for (const Member &mem : members) {
+                wait.processEvents();
+                if (cancelled())
+                    break;
+                ++n;
+                if (showProgress && progress) {
+                    if (playerId == -1)
+                        wait.setPosition(n);
+                    wait.setLine(1, QStringLiteral("Updating ") + mem.name + (overall ? QStringLiteral(" Overall Level") : QString()));
+                }
+                int mode = 1;
+                auto bindSource = [&](db::Query &q) {
+                    q.close();
+                    q.setParam("CS_PLAYER", mem.player);
+                    q.setParam("CS_LEVEL", mem.level);
+                    q.setParam("CS_MODE", mode);
+                    q.setParam("CS_SPORT", sport);
+                };
+                auto read = [&](db::Query &q) {
+                    bindSource(q);
+                    q.open();
+                    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+                    q.close();
+                    return v;
+                };
+                try {
+                    if (overall) {
+                        handEntered.close();
+                        handEntered.setParams({overallLevel, mem.player, sport});
+                        handEntered.open();
+                        mode = handEntered.asInt(0) > 0 ? 2 : 3;
+                        handEntered.close();
+                    }
+                    const QVariantMap keys{{"CS_PLAYER", mem.player}, {"CS_LEVEL", mem.level}, {"CS_MODE", mode},
+                                           {"CS_SPORT", sport},       {"PlayerID", mem.player}, {"SportID", sport}};
+                    ins.clearParams();
+                    nextId.open();
+                    ins.setParam("CareerID", nextId.asInt64(0));
+                    nextId.close();
+                    ins.setParam("PlayerID", mem.player);
+                    ins.setParam("TeamID", -1);
+                    ins.setParam("CompID", -1);
+                    ins.setParam("SportID", sport);
+                    ins.setParam("LevelNo", mem.level);
+                    ins.setParam("Status", "A");
+                    const QVariantList sums = pass.ReadPass(keys);
+                    ins.setParam("GamesPlayed", sums.isEmpty() ? read(games) : sums[0]);
+                    ins.setParam("FinalsGamesPlayed", sums.isEmpty() ? read(finals) : sums[1]);
+                    ins.setParam("LastPlayedDate", sums.isEmpty() ? read(last) : sums[2]);
+                    ins.setParam("TeamGames", sums.isEmpty() ? read(teamGames) : sums[3]);
+                    ins.setParam("LastUpdateDate", QDate::currentDate());
+                    ins.setParam("LeagueName", read(league));
+                    ins.setParam("Club_ID", -1);
+                    const QVariantList values = pass.Eval(keys);
+                    for (int i = 0; i < int(snippets.size()); ++i)
+                        ins.setParam("Stat" + num(statIds[i]), values[i]);
+                    if (rtr.isActive())
+                        rtr.commit();
 
-                db::TransactionGuard guard(wtr);
-                del.setParams({mem.player, mem.level, sport});
-                del.execute();
-                ins.execute();
-                touch.setParam("PID", mem.player);
-                touch.execute();
-                guard.commit();
-            } catch (const db::DbError &e) {
-                // The member keeps his old aggregate row; the person is told
-                // and the rebuild goes on with the next member.
-                if (wtr.isActive())
-                    wtr.rollback();
-                if (rtr.isActive())
-                    rtr.rollback();
-                ++failed;
-                ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
+                    if (together) {
+                        wtr.ensureStarted();
+                        rowSave.execute();
+                        saved = true;
+                        del.setParams({mem.player, mem.level, sport});
+                        del.execute();
+                        ins.execute();
+                        touch.setParam("PID", mem.player);
+                        touch.execute();
+                        rowDone.execute();
+                        saved = false;
+                    } else {
+                        db::TransactionGuard guard(wtr);
+                        del.setParams({mem.player, mem.level, sport});
+                        del.execute();
+                        ins.execute();
+                        touch.setParam("PID", mem.player);
+                        touch.execute();
+                        guard.commit();
+                    }
+                } catch (const db::DbError &e) {
+                    // The member keeps his old aggregate row; the person is told
+                    // and the rebuild goes on with the next member.
+                    if (together) {
+                        if (saved && wtr.isActive()) {
+                            try {
+                                rowUndo.execute();
+                                rowDone.execute();
+                            } catch (const db::DbError &) {
+                                wtr.rollback();
+                            }
+                        }
+                        saved = false;
+                    } else if (wtr.isActive()) {
+                        wtr.rollback();
+                    }
+                    if (rtr.isActive())
+                        rtr.rollback();
+                    ++failed;
+                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
+                }
+            }
+            if (together && wtr.isActive()) {
+                try {
+                    wtr.commit();
+                } catch (const db::DbError &e) {
+                    ++failed;
+                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+                }
             }
         }
     }

@@ -192,8 +192,22 @@ struct FormulaProgram::Data
         std::shared_ptr<const Data> program; // compiled text, when not nested too deeply
     };
 
+    // A formula that is arithmetic over numbers and variables alone, flattened
+    // into steps on a stack of doubles (see Flat below): evaluating it reads
+    // each variable by its place and allocates nothing.
+    struct Step
+    {
+        int code = 0;      // Number for a constant, Name for a variable, else the operation
+        int index = -1;    // the variable's number
+        double value = 0;  // the constant
+        bool whole = false; // the constant is a whole number below 1e15 in size
+        bool normalise = true; // every step but the last is normalised as an operand
+    };
+
     QString formula;
     QString scanned;
+    std::vector<Step> flat;
+    int flatDepth = 0;     // the deepest the stack of the flat steps gets
     std::vector<Node> nodes;
     std::vector<FormulaValue> constants;
     std::vector<QString> names;
@@ -638,6 +652,52 @@ private:
     qsizetype semicolonEnd = -2;
 };
 
+// The arithmetic tree under the root as steps in evaluation order (operands
+// first), each operation's result normalised as an operand except the
+// root's. The tree's height is bounded, and so is the stack.
+void flatten(Data &d)
+{
+    struct Walk
+    {
+        Data &d;
+        int depth = 0;
+        int deepest = 0;
+        void push()
+        {
+            deepest = std::max(deepest, ++depth);
+        }
+        void node(int index)
+        {
+            const Data::Node &n = d.nodes[size_t(index)];
+            Data::Step step;
+            if (n.code == Name) {
+                step.code = Name;
+                step.index = n.aux;
+                d.flat.push_back(step);
+                push();
+                return;
+            }
+            if (!n.arithmetic) {  // a constant that reads as a number
+                step.code = Number;
+                step.value = n.value;
+                step.whole = std::fabs(n.value) < 1e15 && double(static_cast<long long>(n.value)) == n.value;
+                d.flat.push_back(step);
+                push();
+                return;
+            }
+            node(n.a);
+            if (n.code != Negate)
+                node(n.b);
+            step.code = n.code;
+            d.flat.push_back(step);
+            depth -= n.code == Negate ? 0 : 1;
+        }
+    } walk{d};
+    walk.node(d.root);
+    d.flat.back().normalise = false;
+    d.flatDepth = walk.deepest;
+}
+
 std::shared_ptr<const Data> compileData(const QString &formula, int nesting)
 {
     auto d = std::make_shared<Data>();
@@ -660,6 +720,8 @@ std::shared_ptr<const Data> compileData(const QString &formula, int nesting)
     }
     d->scanned = *bracketed;
     Parser(*d, nesting).run();
+    if (d->root >= 0 && d->nodes[size_t(d->root)].arithmetic && d->assignments.empty())
+        flatten(*d);
     return d;
 }
 
@@ -739,6 +801,76 @@ struct Arithmetic
         return c.value;
     }
 };
+
+// The flat steps of an arithmetic formula on a stack of values: the same
+// steps and the same normalising as Arithmetic, NaN where it gives NaN. A
+// value known to be a whole number below 1e15 in size is marked: +, - and *
+// of two such values give a whole number exactly, which normalising leaves
+// as it is (zero without a sign), so only the other steps normalise.
+// The result is left at the bottom of the stack.
+void runFlat(const Data &d, const std::vector<int> &places, const FormulaVariables &vars,
+             FormulaProgram::FlatValue *stack)
+{
+    constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+    int top = 0;
+    for (const Data::Step &s : d.flat) {
+        double x;
+        bool whole = false;
+        switch (s.code) {
+        case Number:
+            stack[top].value = s.value;
+            stack[top].whole = s.whole;
+            ++top;
+            continue;
+        case Name: {
+            const int place = places[size_t(s.index)];
+            FormulaProgram::FlatValue &v = stack[top++];
+            v.whole = false;
+            v.value = place < 0 ? NotANumber : vars.numberOr(place, NotANumber, v.whole);
+            continue;
+        }
+        case Negate:
+            --top;
+            x = -stack[top].value;
+            whole = stack[top].whole;
+            break;
+        case Divide: {
+            const double y = stack[--top].value;
+            const double a = stack[--top].value;
+            x = std::fabs(y) < 1e-8 ? 0.0 : a / y;
+            break;
+        }
+        default: {
+            // field by field: a copy of the whole value would wait for both of its stores
+            top -= 2;
+            const double a = stack[top].value, b = stack[top + 1].value;
+            switch (s.code) {
+            case Plus: x = a + b; break;
+            case Minus: x = a - b; break;
+            case Times: x = a * b; break;
+            default:
+                x = std::isnan(a) || std::isnan(b) ? NotANumber : std::pow(a, b);
+                break;
+            }
+            whole = s.code != Power && stack[top].whole && stack[top + 1].whole;
+            break;
+        }
+        }
+        if (!std::isfinite(x)) {
+            x = NotANumber;
+            whole = false;
+        } else if (whole) {
+            if (x == 0)
+                x = 0.0;
+            whole = std::fabs(x) < 1e15;
+        } else if (s.normalise) {
+            x = FormulaNumber::normalise(x);
+        }
+        stack[top].value = x;
+        stack[top].whole = whole;
+        ++top;
+    }
+}
 
 } // namespace
 
@@ -1514,14 +1646,17 @@ int FormulaProgram::defaultKind() const
 FormulaResult FormulaProgram::evaluate(FormulaVariables &variables) const
 {
     const Data &d = *d_;
-    if (d.root >= 0 && d.nodes[size_t(d.root)].arithmetic && d.assignments.empty()) {
+    if (!d.flat.empty()) {
         // plain arithmetic over numbers: no evaluator state needed
         if (placesLayout_ != variables.layout())
             FormulaEvaluation::bind(*this, variables);
-        const double x = Arithmetic{d, places_, variables}.step(d.nodes[size_t(d.root)]);
+        if (stack_.size() < size_t(d.flatDepth))
+            stack_.resize(size_t(d.flatDepth));
+        runFlat(d, places_, variables, stack_.data());
+        const double x = stack_[0].value;
         if (!std::isnan(x)) {
             QString text;
-            const double n = FormulaNumber::normalise(x, &text);
+            const double n = stack_[0].whole ? x : FormulaNumber::normalise(x, &text);
             FormulaResult result;
             result.ok_ = true;
             result.kind_ = 1;

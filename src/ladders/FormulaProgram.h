@@ -85,6 +85,12 @@ public:
 
     struct Data;
     struct RunState;
+    // A value on the stack of a flat arithmetic formula.
+    struct FlatValue
+    {
+        double value;
+        bool whole; // a whole number below 1e15 in size
+    };
 
 private:
     friend class FormulaEvaluation;
@@ -94,6 +100,7 @@ private:
     std::shared_ptr<const Data> d_;
     mutable std::vector<int> places_;   // line index of each variable of the formula
     mutable quint64 placesLayout_ = 0;  // FormulaVariables::layout() they were found in
+    mutable std::vector<FlatValue> stack_; // the stack of a flat arithmetic formula, kept between evaluations
 };
 
 } // namespace pennant

@@ -3,6 +3,7 @@
 #include "ladders/FormulaDateTime.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace pennant {
 
@@ -27,6 +28,7 @@ void FormulaVariables::assign(Entry &entry, const QString &written)
     entry.pending = false;
     entry.state = 0;
     entry.plain = false;
+    entry.whole = false;
     // Leading blanks go; a leading double quote makes the value text and loses
     // itself and its closing quote.
     qsizetype start = 0;
@@ -124,6 +126,8 @@ void FormulaVariables::read(const Entry &entry)
     entry.state = parsed ? 1 : 2;
     entry.number = parsed.value_or(0.0);
     entry.plain = parsed && FormulaNumber::toText(entry.number) == entry.value;
+    entry.whole = parsed && std::fabs(entry.number) < 1e15 &&
+                  double(static_cast<long long>(entry.number)) == entry.number;
 }
 
 FormulaValue FormulaVariables::operand(int index) const
@@ -165,10 +169,19 @@ void FormulaVariables::setNumber(int index, double value)
         assign(entry, FormulaNumber::toText(value));
         return;
     }
-    QString text;
-    const double number = FormulaNumber::normalise(value, &text);
     entry.kind = 1;
     entry.state = 1;
+    if (std::fabs(value) < 1e15 && double(static_cast<long long>(value)) == value) {
+        // a whole number reads back as it is (a negative zero as zero)
+        entry.number = value == 0 ? 0.0 : value;
+        entry.whole = true;
+        entry.plain = true;
+        entry.pending = true;
+        return;
+    }
+    entry.whole = false;
+    QString text;
+    const double number = FormulaNumber::normalise(value, &text);
     entry.number = number;
     if (text.isNull()) {
         entry.plain = true;

@@ -55,6 +55,16 @@ public:
             read(entry);
         return entry.state == 1 ? entry.number : fallback;
     }
+    // The same, and whether the number is whole and below 1e15 in size (it
+    // then reads back from its text unchanged).
+    double numberOr(int index, double fallback, bool &whole) const
+    {
+        const Entry &entry = entries_[size_t(index)];
+        if (entry.state == 0)
+            read(entry);
+        whole = entry.state == 1 && entry.whole;
+        return entry.state == 1 ? entry.number : fallback;
+    }
 
     // Sets the line of that name to name=value (keeping its place) or appends it.
     void set(const QString &name, const QString &value);
@@ -90,6 +100,7 @@ private:
         quint8 kind = 1;
         mutable quint8 state = 0; // 0 unread, 1 number, 2 not a number
         mutable bool plain = false; // value is exactly toText(number)
+        mutable bool whole = false; // number is a whole number below 1e15 in size
         mutable double number = 0;
     };
 

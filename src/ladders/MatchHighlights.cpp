@@ -3,20 +3,23 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 namespace pennant {
 namespace {
 
 const char *const HighlightName = "Coalesce(Substring(p.First_name from 1 for 1)||'. '||p.Surname,p.Surname)";
 
-} // namespace
-
-QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId)
+QString goalScorersSql()
 {
-    db::Query q(tr, QStringLiteral("Select ") + HighlightName +
-                        " PlayerName,Cast(Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) as Integer) Goals from GamePlayers g"
-                        "\njoin Playraw p on g.PlayerID=p.Player_ID\nwhere Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0)>0"
-                        "\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) DESC");
+    return QStringLiteral("Select ") + HighlightName +
+           " PlayerName,Cast(Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) as Integer) Goals from GamePlayers g"
+           "\njoin Playraw p on g.PlayerID=p.Player_ID\nwhere Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0)>0"
+           "\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by Coalesce(g.Stat1,0)+Coalesce(g.Stat17,0) DESC";
+}
+
+QString goalScorersText(db::Query &q, int matchId, int teamId)
+{
     q.setParam("MatchID", matchId);
     q.setParam("TeamID", teamId);
     QStringList parts;
@@ -24,7 +27,46 @@ QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int
         const int goals = q.asInt(1);
         parts << (goals >= 2 ? q.asString(0) + " " + QString::number(goals) : q.asString(0));
     }
+    q.close();
     return parts.join(QStringLiteral(", "));
+}
+
+QString bestPlayersSql()
+{
+    return QStringLiteral("Select ") + HighlightName +
+           " PlayerName,Coalesce(g.Stat3,0) from GamePlayers g\njoin Playraw p on p.Player_ID=g.PlayerID"
+           "\nwhere Coalesce(g.Stat3,0)>0\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by g.Stat3";
+}
+
+QString bestPlayersText(db::Query &q, int matchId, int teamId)
+{
+    q.setParam("MatchID", matchId);
+    q.setParam("TeamID", teamId);
+    QStringList parts;
+    for (q.open(); !q.eof(); q.next())
+        parts << q.asString(0);
+    q.close();
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId)
+{
+    db::Query q(tr, goalScorersSql());
+    return goalScorersText(q, matchId, teamId);
+}
+
+QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId,
+                                           db::StatementCache &statements)
+{
+    return goalScorersText(statements(tr, goalScorersSql()), matchId, teamId);
+}
+
+QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId,
+                                           db::StatementCache &statements)
+{
+    return bestPlayersText(statements(tr, bestPlayersSql()), matchId, teamId);
 }
 
 QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
@@ -35,15 +77,8 @@ QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
 
 QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId)
 {
-    db::Query q(tr, QStringLiteral("Select ") + HighlightName +
-                        " PlayerName,Coalesce(g.Stat3,0) from GamePlayers g\njoin Playraw p on p.Player_ID=g.PlayerID"
-                        "\nwhere Coalesce(g.Stat3,0)>0\nand g.MatchID=:MatchID and g.TeamID=:TeamID\nOrder by g.Stat3");
-    q.setParam("MatchID", matchId);
-    q.setParam("TeamID", teamId);
-    QStringList parts;
-    for (q.open(); !q.eof(); q.next())
-        parts << q.asString(0);
-    return parts.join(QStringLiteral(", "));
+    db::Query q(tr, bestPlayersSql());
+    return bestPlayersText(q, matchId, teamId);
 }
 
 QString TStatsModule::MatchBestPlayersText(int matchId, int teamId)
@@ -64,26 +99,33 @@ void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
 
 void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId)
 {
+    db::StatementCache statements;
+    UpdateMatchHighlights(tr, matchId, sportId, statements);
+}
+
+void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId, db::StatementCache &statements)
+{
     if (sportId != 1 && sportId != 18)
         return;
     int teams[2] = {0, 0};
     {
-        db::Query q(tr, "Select Team_1,Team_2 from Matches where Match_ID=:MID");
+        db::Query &q = statements(tr, "Select Team_1,Team_2 from Matches where Match_ID=:MID");
         q.setParam("MID", matchId);
         q.open();
         if (q.eof())
             return;
         teams[0] = q.asInt(0);
         teams[1] = q.asInt(1);
+        q.close();
     }
     auto store = [&](const char *column, int team, const QString &text) {
-        db::Query u(tr, QStringLiteral("Update TeamStat Set ") + column +
-                            "=:H where MatchID=:MID and TeamID=:TID and PeriodNo=0");
+        db::Query &u = statements(tr, QStringLiteral("Update TeamStat Set ") + column +
+                                          "=:H where MatchID=:MID and TeamID=:TID and PeriodNo=0");
         u.setParams({text, matchId, team});
         u.execute();
     };
     for (int team : teams) {
-        const QString scorers = MatchGoalScorersText(tr, matchId, team);
+        const QString scorers = goalScorersText(statements(tr, goalScorersSql()), matchId, team);
         if (sportId == 18 && !scorers.isEmpty())
             store("Highlights", team, scorers);
         if (sportId == 1 && !scorers.trimmed().isEmpty())
@@ -91,7 +133,7 @@ void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int s
     }
     if (sportId == 1)
         for (int team : teams) {
-            const QString best = MatchBestPlayersText(tr, matchId, team);
+            const QString best = bestPlayersText(statements(tr, bestPlayersSql()), matchId, team);
             if (!best.trimmed().isEmpty())
                 store("Highlights", team, best);
         }

@@ -3,6 +3,7 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <cmath>
 
@@ -308,12 +309,19 @@ TMatchScoresRow readGame(const db::Query &q)
 
 QString TStatsModule::GetMatchScoreText(db::Transaction &tr, int matchId, int side)
 {
-    db::Query q(tr, "Select * from MatchScores where MatchID=:MatchID order by GameNo");
+    db::StatementCache statements;
+    return GetMatchScoreText(tr, matchId, side, statements);
+}
+
+QString TStatsModule::GetMatchScoreText(db::Transaction &tr, int matchId, int side, db::StatementCache &statements)
+{
+    db::Query &q = statements(tr, "Select * from MatchScores where MatchID=:MatchID order by GameNo");
     q.setParam("MatchID", matchId);
     q.open();
     if (q.eof())
         return {};
     const TMatchScoreTexts t = MatchScoresQueryCalcFields(readGame(q));
+    q.close();
     return side == 1 ? t.matchScore1 : t.matchScore2;
 }
 
@@ -327,20 +335,29 @@ QString TStatsModule::GetMatchScoreText(int matchId, int side)
 
 bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSource &s)
 {
+    db::StatementCache statements;
+    return ReadResultSource(tr, matchId, s, statements);
+}
+
+bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSource &s,
+                                    db::StatementCache &statements)
+{
     s = TResultSource();
     int sport = 0;
     {
-        db::Query q(tr, "Select c.Sport_ID from Matches m join Comp c on m.Comp_ID=c.Comp_ID where m.Match_ID=:MID");
+        db::Query &q =
+            statements(tr, "Select c.Sport_ID from Matches m join Comp c on m.Comp_ID=c.Comp_ID where m.Match_ID=:MID");
         q.setParam("MID", matchId);
         q.open();
         if (q.eof())
             return false;
         sport = q.asInt(0);
+        q.close();
     }
     const bool cricket = sport == 7;
-    db::Query q(tr);
+    QString sql;
     if (cricket)
-        q.setSql("Select m.Match_ID,m.Team1_Total_Pts,m.Team2_Total_Pts,t.Team_ID,t.Innings_Num,t.Score,t.Wkts,"
+        sql = ("Select m.Match_ID,m.Team1_Total_Pts,m.Team2_Total_Pts,t.Team_ID,t.Innings_Num,t.Score,t.Wkts,"
                  "c.CompetitorType,c.Sport_ID,m.Team_1,m.Team_2,c.ScoreStyle,t.Finalisation_Code,m.Forfeit,m.Washout,"
                  "m.Team_1_Score,m.Team_2_Score,c.UseSuperGoals\n"
                  "from matches m\n"
@@ -349,7 +366,7 @@ bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSou
                  "where m.Match_ID=:MatchID and m.Recstatus=1 and m.Played='T'\n"
                  "Order by t.Team_ID,t.Innings_Num");
     else
-        q.setSql("Select m.Match_ID,t.*,m.Team_1_Score,m.Team_2_Score,m.Team1_Total_Pts,m.Team2_Total_Pts,"
+        sql = ("Select m.Match_ID,t.*,m.Team_1_Score,m.Team_2_Score,m.Team1_Total_Pts,m.Team2_Total_Pts,"
                  "c.CompetitorType,c.Sport_ID,c.ScoreStyle,c.UseSuperGoals,m.Team_1,m.Team_2,m.Forfeit,m.Washout\n"
                  "from matches m\n"
                  "join Comp c on (m.Comp_ID=c.Comp_ID)\n"
@@ -357,6 +374,7 @@ bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSou
                  "where m.Match_ID=:MatchID\n"
                  "and m.Recstatus=1 and m.Played='T'\n"
                  "order by t.TeamID");
+    db::Query &q = statements(tr, sql);
     q.setParam("MatchID", matchId);
     q.open();
     if (q.eof())
@@ -397,19 +415,25 @@ bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSou
     }
     q.close();
     if (s.competitorType == 2 && (s.sportId == 13 || s.sportId == 15 || s.sportId == 16 || s.sportId == 17)) {
-        s.gameScore1 = GetMatchScoreText(tr, matchId, 1);
-        s.gameScore2 = GetMatchScoreText(tr, matchId, 2);
+        s.gameScore1 = GetMatchScoreText(tr, matchId, 1, statements);
+        s.gameScore2 = GetMatchScoreText(tr, matchId, 2, statements);
     }
     return true;
 }
 
 void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId)
 {
+    db::StatementCache statements;
+    UpdateResultDescriptions(tr, matchId, statements);
+}
+
+void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId, db::StatementCache &statements)
+{
     TResultSource s;
-    if (!ReadResultSource(tr, matchId, s))
+    if (!ReadResultSource(tr, matchId, s, statements))
         return;
     if (s.team1 < 0 || s.team2 < 0) {
-        db::Query q(tr, "Update Matches Set ResultDesc1=:RD1,ResultDesc2=:RD2 where Match_ID=:MID");
+        db::Query &q = statements(tr, "Update Matches Set ResultDesc1=:RD1,ResultDesc2=:RD2 where Match_ID=:MID");
         q.setParams({ResultWords::Processed, ResultWords::Processed, matchId});
         q.execute();
         return;
@@ -423,8 +447,9 @@ void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId)
             description += QStringLiteral(" (") + ResultWords::Washout + QLatin1Char(')');
         if (description.isEmpty())
             continue;
-        db::Query q(tr, side == 1 ? QStringLiteral("Update Matches Set ResultDesc1= :RD,Home_Scorer=:HS where Match_ID= :MID")
-                                  : QStringLiteral("Update Matches Set ResultDesc2= :RD,Away_Scorer=:AS where Match_ID= :MID"));
+        db::Query &q =
+            statements(tr, side == 1 ? QStringLiteral("Update Matches Set ResultDesc1= :RD,Home_Scorer=:HS where Match_ID= :MID")
+                                     : QStringLiteral("Update Matches Set ResultDesc2= :RD,Away_Scorer=:AS where Match_ID= :MID"));
         // The descriptions hold 100 characters and the scorers 40: a longer
         // text is cut rather than failing the save of the result.
         q.setParams({description.left(100), (side == 1 ? side1 : side2).left(40), matchId});

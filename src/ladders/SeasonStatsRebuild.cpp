@@ -184,6 +184,38 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
     return l.join('\n');
 }
 
+// The member rows of the match's two sides in its competition: every member
+// with a game line (in cricket an innings) for either side there, as the
+// competition's own rebuild lists them.
+QString sidesRowsSQL(int sport, int compId, int team1, int team2)
+{
+    const QString sides = num(team1) + "," + num(team2);
+    QStringList l;
+    if (sport == Cricket) {
+        l << "Select Distinct g.player_id as PlayerID,g.team_id as TeamID,p.Surname||', '||p.First_Name as "
+             "PlayerName,c.Comp_ID,c.Abbreviation,c.Finals_Quals"
+          << "from playerinnings g"
+          << "join matches m on m.match_ID=g.Match_ID and m.Recstatus=1"
+          << "join teams t on t.team_id=g.team_id"
+          << "join playraw p on g.player_id=p.Player_ID"
+          << "join comp c  on m.Comp_ID=c.Comp_id"
+          << "where c.Sport_ID=7 and m.Comp_ID=" + num(compId) + " and g.Team_ID in (" + sides + ")";
+        return l.join('\n');
+    }
+    l << "Select x.PlayerID,x.TeamID,p.Surname||', '||p.First_Name as PlayerName,x.Comp_ID,c.Abbreviation,"
+         "c.Finals_Quals"
+      << "from (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID"
+      << "from GamePlayers g"
+      << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
+      << "Join Comp c on (m.Comp_ID=c.Comp_ID) and (c.Sport_ID=" + num(sport) + ")"
+      << "where m.Comp_ID=" + num(compId) + " and g.TeamID in (" + sides + ")"
+      << ") x"
+      << "join Playraw p on p.Player_ID=x.PlayerID"
+      << "join Teams t on t.Team_ID=x.TeamID"
+      << "join Comp c on c.Comp_ID=x.Comp_ID";
+    return l.join('\n');
+}
+
 // A season or career row is kept while the member has a game line (or, in
 // cricket, an innings) of the team in a current match of the competition.
 const char *const KeepSeasonRow =
@@ -216,6 +248,20 @@ void cleanUp(db::Connection &conn, const QString &sql, const QVariantList &param
 }
 
 } // namespace
+
+// What one run of the players' statistics rebuild covers: the arguments of
+// RebuildPlayerStats, or one match's two sides in its competition.
+struct TPlayerStatsScope
+{
+    int sportId = -1, compId = -1, playerId = -1, matchId = -1;
+    bool rebuildAll = false;
+    // Set for RebuildPlayerStatsOfMatch: the match's competition, its sport
+    // and its sides; the rows are those of the sides, the clean-ups those of
+    // the competition, and the aggregate career rows follow the member rows.
+    bool oneMatch = false;
+    int matchSport = -1, team1 = 0, team2 = 0;
+    QString sportName;
+};
 
 QString GameLinesSQL(int playerId, int teamId, int compId)
 {
@@ -317,6 +363,47 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                                       bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
                                       bool webProgress, WaitProgress *progress, TStatsWebProgress *web)
 {
+    TPlayerStatsScope scope;
+    scope.sportId = sportId;
+    scope.compId = compId;
+    scope.playerId = playerId;
+    scope.matchId = matchId;
+    scope.rebuildAll = rebuildAll;
+    return rebuildPlayerStats(scope, showProgress, allowCancel, career, updateMemberDetails, webProgress, progress,
+                              web);
+}
+
+bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career)
+{
+    TPlayerStatsScope scope;
+    {
+        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, "Select m.Comp_ID,c.Sport_ID,s.Alternate_Name,m.Team_1,m.Team_2 from Matches m join Comp c on "
+                        "c.Comp_ID=m.Comp_ID join Sports s on s.ID=c.Sport_ID where m.Match_ID=:M");
+        q.setParam(0, matchId);
+        q.open();
+        if (q.eof())
+            return false;
+        scope.compId = q.asInt(0);
+        scope.matchSport = q.asInt(1);
+        scope.sportName = q.asString(2);
+        scope.team1 = q.asInt(3);
+        scope.team2 = q.asInt(4);
+    }
+    scope.matchId = matchId;
+    scope.oneMatch = true;
+    // Every row of the sides: the match moves on the team games of those who
+    // did not play in it as well.
+    scope.rebuildAll = true;
+    return rebuildPlayerStats(scope, false, false, career, false, false, nullptr, nullptr);
+}
+
+bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel,
+                                      bool career, bool updateMemberDetails, bool webProgress,
+                                      WaitProgress *progress, TStatsWebProgress *web)
+{
+    const int sportId = scope.sportId, compId = scope.compId, playerId = scope.playerId, matchId = scope.matchId;
+    const bool rebuildAll = scope.rebuildAll;
     NullWaitProgress silent;
     WaitProgress &wait = (showProgress && !webProgress && progress) ? *progress : silent;
     TStatsWebProgress *webSink = (showProgress && webProgress) ? web : nullptr;
@@ -333,7 +420,10 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
     // A member row is written under a savepoint: a failure undoes that row
     // alone. The rows are committed with their competition, or each at once
     // when the career and member-details steps that follow it must see it.
-    const bool commitEachRow = career || updateMemberDetails;
+    // One match's rebuild brings the aggregate career rows of its members up
+    // to date once, after their rows.
+    const bool careerAfterRows = career && scope.oneMatch;
+    const bool commitEachRow = (career && !careerAfterRows) || updateMemberDetails;
     db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
     db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
     db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
@@ -352,7 +442,9 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
     {
         settings = ReadStatsSettings(rtr);
         QString sql;
-        if (playerId == -1) {
+        if (scope.oneMatch) {
+            sports.push_back({scope.matchSport, scope.sportName});
+        } else if (playerId == -1) {
             sql = "Select distinct c.Sport_ID,s.Alternate_Name from comp c join Sports s on c.Sport_ID=s.ID";
             if (sportId != -1)
                 sql += "\nwhere c.Sport_ID=" + num(sportId);
@@ -368,9 +460,11 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                   "where m.Recstatus=1 and m.Include_Player_Stats='T' and g.PlayerID=" + m +
                   ")\norder by 1";
         }
-        db::Query q(rtr, sql);
-        for (q.open(); !q.eof(); q.next())
-            sports.push_back({q.asInt(0), q.asString(1)});
+        if (!sql.isEmpty()) {
+            db::Query q(rtr, sql);
+            for (q.open(); !q.eof(); q.next())
+                sports.push_back({q.asInt(0), q.asString(1)});
+        }
     }
     if (withWait) {
         const QString first = matchId != -1 ? QStringLiteral("Players")
@@ -389,7 +483,8 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         }
         QList<MemberRow> rows;
         {
-            const QString sql = memberRowsSQL(sport.id, compId, matchId, playerId, rebuildAll);
+            const QString sql = scope.oneMatch ? sidesRowsSQL(sport.id, compId, scope.team1, scope.team2)
+                                               : memberRowsSQL(sport.id, compId, matchId, playerId, rebuildAll);
             db::Query q(rtr, sql + "\norder by 4 ASC ,3 ASC");
             for (q.open(); !q.eof(); q.next())
                 rows.push_back({q.asInt(0), q.asInt(1), q.asInt(3), q.isNull(5) ? 0 : q.asInt(5), q.asString(2),
@@ -503,6 +598,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         };
 
         int done = 0, previous = -9999, prepared = -1, lastComp = -1;
+        QList<int> careerMembers;  // whose aggregate rows follow the member rows
         for (int r = 0; r < rows.size(); ++r) {
             wait.processEvents();
             if (cancelled())
@@ -708,7 +804,10 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                                      QStringLiteral("updating stats for ") + row.name);
                     prepared = -1;  // statements are built again for the next row
                 }
-                if (career && currentMember != -1) {
+                if (careerAfterRows && currentMember != -1) {
+                    if (!careerMembers.contains(currentMember))
+                        careerMembers << currentMember;
+                } else if (career && currentMember != -1) {
                     RecalculateAggregateCareerStats(sport.id, currentMember, false, false, false);
                     RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
                 }
@@ -732,9 +831,15 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         commitRows();
         if (rtr.isActive())
             rtr.commit();
+        if (careerAfterRows && !careerMembers.isEmpty()) {
+            RecalculateAggregateCareerStats(sport.id, careerMembers);
+        }
 
-        // Clean-up of the sport.
-        cleanUp(conn_, KeepSeasonRow);
+        // Clean-up of the sport; one match's rebuild cleans up its competition.
+        if (scope.oneMatch)
+            cleanUp(conn_, QString::fromLatin1(KeepSeasonRow) + " and s.CompID=" + num(compId));
+        else
+            cleanUp(conn_, KeepSeasonRow);
         if (compId != -1) {
             cleanUp(conn_, "Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
             if (sport.id == 1)
@@ -754,7 +859,9 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
         QString averages = averagesClearing(sport.id);
         if (!averages.isEmpty()) {
             averages += " and CompID in (Select Comp_ID from Comp where Sport_ID=" + num(sport.id) + ")";
-            if (sport.id != Cricket) {
+            if (scope.oneMatch) {
+                averages += " and CompID=" + num(compId);
+            } else if (sport.id != Cricket) {
                 if (playerId != -1)
                     averages += " and PlayerID=" + num(playerId);
                 else if (compId != -1)

@@ -35,8 +35,10 @@
 namespace pennant {
 
 class WaitProgress;
+struct TPlayerStatsScope;
 namespace db {
 class DataSet;
+class StatementCache;
 }
 
 // The form guide of a result record (Last5, its counts and the streak).
@@ -165,9 +167,13 @@ public:
     // A match not current or not played is left alone.
     void UpdateResultDescriptions(int matchId);
     void UpdateResultDescriptions(db::Transaction &tr, int matchId);
+    // The same with the run's statements: a caller that writes many results
+    // keeps them prepared from one match to the next.
+    void UpdateResultDescriptions(db::Transaction &tr, int matchId, db::StatementCache &statements);
     // The match's texts source as UpdateResultDescriptions reads it; false
     // when the match is not current or not played.
     bool ReadResultSource(db::Transaction &tr, int matchId, TResultSource &source);
+    bool ReadResultSource(db::Transaction &tr, int matchId, TResultSource &source, db::StatementCache &statements);
     // The three texts for Side (1 or 2); see ResultTexts.h for the rules.
     static void GetResultTexts(const TResultSource &source, int side, QString &side1Text, QString &side2Text,
                                QString &description);
@@ -178,6 +184,7 @@ public:
     // when it has none.
     QString GetMatchScoreText(int matchId, int side);
     QString GetMatchScoreText(db::Transaction &tr, int matchId, int side);
+    QString GetMatchScoreText(db::Transaction &tr, int matchId, int side, db::StatementCache &statements);
 
     // Singles and doubles competitions. Deletes the game rows (MATCHSCORES)
     // of the match (MatchID > 0), of the group's matches (GroupNo > 0), or,
@@ -218,6 +225,16 @@ public:
     [[nodiscard]] bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
                             bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
                             bool webProgress, WaitProgress *progress = nullptr, TStatsWebProgress *web = nullptr);
+    // What one played match changed in the players' statistics, rebuilt after
+    // it was saved or imported: the season rows of every member who played for
+    // either side in the match's competition (the match moves their team games
+    // on, and its players' totals), with Career their competition career rows
+    // and then their aggregate career rows, and the competition's clean-ups.
+    // The rows are written as the competition's full rebuild writes them;
+    // other competitions, other teams and other members are neither read nor
+    // written. Each member row is one action as in RebuildPlayerStats. False
+    // when the match does not exist.
+    [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career);
 
     // The insert of one kind (StatInsertKind) for the competition's active,
     // not calculated statistics (kind -7; -8 for TeamSeason) in code order;
@@ -239,6 +256,9 @@ public:
     // run under a savepoint rolled back once their value is read. Throws
     // db::DbError on a failure, leaving the caller to roll back.
     void UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId);
+    // Both sides of a match the same way, the competition's statements
+    // prepared once for the two.
+    void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 
@@ -248,6 +268,10 @@ public:
     // shown and the rest go on. False when cancelled or a row failed.
     bool RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                          bool showProgress, WaitProgress *progress = nullptr);
+    // The same for the listed members of one sport, their level rows and then
+    // their overall rows, the statements prepared once for all of them and the
+    // rows of each kind committed together (a failing member keeps his old row).
+    bool RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds);
     // The aggregate insert of the sport's career statistics; Snippets and
     // DataTypes get their CareerStatSQL and DataType.
     void BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStringList &snippets, QStringList &dataTypes,
@@ -287,14 +311,27 @@ public:
     QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId);
     QString MatchBestPlayersText(int matchId, int teamId);
     QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId);
+    // The two texts with the run's statements, kept prepared from match to match.
+    QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
+    QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
     // Football: scorers into Highlights2, best players into Highlights;
     // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
     // without a text keeps its old one). Other sports: nothing. One action.
     void UpdateMatchHighlights(int matchId, int sportId);
     // The same inside the caller's transaction; failures are thrown.
     void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId);
+    // The same with the run's statements, kept prepared from match to match.
+    void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId, db::StatementCache &statements);
 
 private:
+    // The body of RebuildPlayerStats and RebuildPlayerStatsOfMatch: which
+    // rows and clean-ups the scope says (SeasonStatsRebuild.cpp).
+    bool rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel, bool career,
+                            bool updateMemberDetails, bool webProgress, WaitProgress *progress,
+                            TStatsWebProgress *web);
+    bool recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds, bool overallRows,
+                                         bool allowCancel, bool showProgress, WaitProgress *progress);
+
     // Makes the first module created the one StatsModule() reaches.
     struct Registration
     {

@@ -155,6 +155,13 @@ void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int co
     st.write(teamId, st.read(teamId));
 }
 
+void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId)
+{
+    TeamSeasonStatements st(*this, tr, tr, compId);
+    st.write(team1, st.read(team1));
+    st.write(team2, st.read(team2));
+}
+
 void TStatsModule::UpdateCompTeamSeasonStats(int compId)
 {
     QList<int> teams;

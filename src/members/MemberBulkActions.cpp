@@ -12,11 +12,13 @@
 #include "members/MembershipPackage.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <platform/db/Transaction.h>
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,6 +123,17 @@ MemberWalkResult walkInSteps(const QList<int> &ids, WaitProgress &progress,
         result.Changed += work(step, end);
     }
     return result;
+}
+
+// The last id of each step walkInSteps makes of the ids.
+QList<int> lastOfEachStep(const QList<int> &ids, int steps)
+{
+    const int n = int(ids.size());
+    const int size = n <= steps ? 1 : (n + steps - 1) / steps;
+    QList<int> out;
+    for (int from = 0; from < n; from += size)
+        out << ids.at(std::min(from + size, n) - 1);
+    return out;
 }
 
 // The ids without repeats, in their first order.
@@ -522,16 +535,19 @@ int SetMembersPackageExpiry(db::Transaction &tr, const QList<int> &ids, const QD
 
 MemberWalkResult TagMembers(db::Transaction &tr, const QList<int> &given, int tagId, WaitProgress &progress)
 {
+    constexpr int steps = 20;
     const QList<int> ids = distinctIds(given);
-    const QHash<int, MemberName> names = memberNames(tr, ids);
+    // Only the members the progress names are read by name.
+    const QHash<int, MemberName> names = memberNames(tr, lastOfEachStep(ids, steps));
     progress.setLine(0, QStringLiteral("Tagging selected members. Please wait..."));
     progress.setRange(int(ids.size()));
     progress.setCancellable(CancelQuestions::TaggingMembers);
+    db::StatementCache statements;
     return walkInSteps(ids, progress, [&](const QList<int> &step, int) {
         progress.setLine(1, QStringLiteral("Tagging %1").arg(names.value(step.last()).full()));
-        AddMemberTags(tr, step, tagId);
+        AddMemberTags(tr, step, tagId, statements);
         return int(step.size());
-    }, 20);
+    }, steps);
 }
 
 void UntagMembers(db::Transaction &tr, const QList<int> &ids, int tagId)

@@ -13,12 +13,14 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennant {
@@ -503,19 +505,29 @@ void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
 
 void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId)
 {
-    // Firebird takes at most 1500 values in one IN list.
+    db::StatementCache statements;
+    AddMemberTags(tr, playerIds, tagId, statements);
+}
+
+void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, db::StatementCache &statements)
+{
+    // Firebird takes at most 1500 values in one IN list. A slice's list is
+    // its length rounded up to 50 values, the last member repeated, so that
+    // slices of like sizes run one prepared statement.
     for (qsizetype from = 0; from < playerIds.size(); from += 500) {
         const QList<int> slice = playerIds.mid(from, 500);
+        const qsizetype width = (slice.size() + 49) / 50 * 50;
         QStringList marks;
         QVariantList params{tagId, tagId};
-        for (int id : slice) {
+        for (qsizetype i = 0; i < width; ++i) {
             marks << QStringLiteral("?");
-            params << id;
+            params << slice.at(std::min(i, slice.size() - 1));
         }
-        db::Query q(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Select p.Player_ID,?,1 "
-                                       "from Playraw p where not exists (select 1 from Tags t where t.Recstatus=1 and "
-                                       "t.EntityID=p.Player_ID and t.TagID=?) and p.Player_ID in (%1)")
-                            .arg(marks.join(QLatin1Char(','))));
+        db::Query &q = statements(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Select p.Player_ID,?,1 "
+                                                     "from Playraw p where not exists (select 1 from Tags t where "
+                                                     "t.Recstatus=1 and t.EntityID=p.Player_ID and t.TagID=?) and "
+                                                     "p.Player_ID in (%1)")
+                                          .arg(marks.join(QLatin1Char(','))));
         q.setParams(params);
         q.execute();
     }

@@ -27,6 +27,7 @@ class WaitProgress;
 
 namespace db {
 class Connection;
+class StatementCache;
 class Transaction;
 }
 
@@ -154,6 +155,8 @@ void AddMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 // member who holds it already, or does not exist, gets no row); in the
 // caller's transaction, failures thrown.
 void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId);
+// The same with the walk's statements: the calls of one walk share them.
+void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, db::StatementCache &statements);
 // Removes the tag (its rows get RecStatus -1). In the caller's transaction,
 // failures thrown; over a connection an action of its own whose failure is
 // shown in the error box and gives false.

@@ -5,6 +5,10 @@
 // of a side, and the season statistics flagged when a line-up row is saved.
 #include <platform/db/Transaction.h>
 
+namespace pennant::db {
+class StatementCache;
+}
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -48,6 +52,8 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
 // before it clears the line-ups (so a player who drops out is rebuilt too)
 // and after it writes them (so a rebuild of the match takes every player).
 void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId);
+// The same with the run's statements, kept prepared from match to match.
+void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements);
 
 // Adds a game role unless the player already holds it in the match (true
 // when added).

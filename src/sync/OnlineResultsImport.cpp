@@ -858,14 +858,14 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                  {matchId});
         if (teamSport) {
             if (run.sport == 1) {
-                const QString best = run.stats.MatchBestPlayersText(run.tr, matchId, team);
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team);
+                const QString best = run.stats.MatchBestPlayersText(run.tr, matchId, team, run.bookkeeping);
+                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
                 if (!best.isEmpty())
                     h1 = best;
                 if (!scorers.isEmpty())
                     h2 = scorers;
             } else if (run.sport == 18) {
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team);
+                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
                 if (!scorers.isEmpty())
                     h1 = scorers;
             }
@@ -919,8 +919,8 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     // the import.
     try {
         for (int matchId : order) {
-            run.stats.UpdateResultDescriptions(run.tr, matchId);
-            fixtures::AdvanceKnockoutTeams(run.tr, matchId);
+            run.stats.UpdateResultDescriptions(run.tr, matchId, run.bookkeeping);
+            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping);
         }
         // The ladder points of the matches, read with one select per batch.
         for (qsizetype i = 0; i < order.size(); i += 500) {

@@ -20,6 +20,8 @@
 
 #include "sync/UploaderProfile.h"
 
+#include <platform/db/StatementCache.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -81,6 +83,8 @@ struct OnlineImportRun {
     // The run's statements, each prepared once (by their text).
     db::Query &statement(const QString &sql);
     QHash<QString, std::shared_ptr<db::Query>> statements;
+    // The statements of the per-match result bookkeeping, prepared once per run.
+    db::StatementCache bookkeeping;
     // What the run has done already: registrations ("member team comp" ->
     // a playing number was given), season rows flagged, team names.
     QHash<QString, bool> registered;

@@ -320,5 +320,107 @@ TEST_F(StatsTest, SnippetsReadTogetherGiveWhatEachGivesAlone)
     EXPECT_EQ(count("select count(*) from SNIPPET_LINES"), 4);
 }
 
+// One match's rebuild after each match of a basketball season leaves the
+// season, competition career and aggregate career rows exactly as a full
+// rebuild of the competition does: members who missed a match still see
+// their team's games move on, a member of two sides has a row for each, and
+// a line taken out of a match after its rebuild leaves its member's rows.
+// Another competition's rows are neither read nor written.
+class MatchRebuildTest : public StatsTest
+{
+protected:
+    static constexpr int Basketball = 6;
+
+    void SetUp() override
+    {
+        for (int id : {601, 602, 603, 611, 612, 621})
+            member(id, QStringLiteral("First%1").arg(id), QStringLiteral("Surname%1").arg(id));
+        addComp(1, Basketball, 3, "ABBREVIATION='BB'");
+        addComp(2, Basketball, 3, "ABBREVIATION='B2'");
+        for (int t : {1, 2, 3})
+            addTeam(1, t);
+        addTeam(2, 5);
+        // The aggregate career rows take basketball's own career statistics.
+        activeStat(1, Basketball, 96001, 1, "Select Sum(Stat1) from LineupTemp");
+        activeStat(1, Basketball, 96002, 22, "Select Sum(Stat22) from LineupTemp");
+        activeStat(1, Basketball, 96003, 25, "Select Avg(Stat1) from LineupTemp");
+        activeStat(1, Basketball, 96004, 29, "Select Max(Match_Date) from lineuptemp");
+        activeStat(1, Basketball, 96005, 7,
+                   "Select s.Stat1*10+s.TeamGames from SeasonStats s where s.PlayerID=:PlayerID and "
+                   "s.TeamID=:TeamID and s.CompID=:CompID",
+                   true);
+        // The other competition's row, flagged, with figures no rebuild gives.
+        exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, NEEDSREBUILD) values (601, 5, 2, 99, 'T')");
+        setIdctrl("ALLGAMESFORFINALS='F', COUNTBYES='F', DEFAULT_SPORT=6");
+    }
+
+    // A match played with its lines (member, team, Stat1, Stat22), then its rebuild.
+    int play(int round, int team1, int team2, const QList<QList<int>> &lines)
+    {
+        const int match = addMatch(1, round, team1, team2, 60 + round, 50);
+        for (const QList<int> &l : lines)
+            line(match, l[0], l[1], {{1, l[2]}, {22, l[3]}});
+        EXPECT_TRUE(stats.RebuildPlayerStatsOfMatch(match, true));
+        return match;
+    }
+
+    // Every season row of competition 1 and every basketball career row, one
+    // text a row (the career row's own key and date of writing left out).
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+        for (const char *sql : {"select * from SEASONSTATS where COMPID=1 order by PLAYERID, TEAMID",
+                                "select * from CAREERSTATS where SPORTID=6 order by PLAYERID, STATUS, LEVELNO, "
+                                "TEAMID, COMPID"}) {
+            db::Query q(tr, QString::fromLatin1(sql));
+            for (q.open(); !q.eof(); q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.fieldCount(); ++i) {
+                    const QString name = q.field(i).name.toUpper();
+                    if (name != QLatin1String("CAREERID") && name != QLatin1String("LASTUPDATEDATE"))
+                        fields << name + '=' + (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
+                }
+                out.push_back(fields.join(' ').toStdString());
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
+{
+    play(1, 1, 2, {{601, 1, 10, 2}, {602, 1, 4, 0}, {603, 1, 7, 1}, {611, 2, 12, 3}, {612, 2, 3, 0}});
+    const int m2 = play(2, 1, 3, {{601, 1, 8, 1}, {602, 1, 6, 2}, {621, 3, 9, 0}});
+    play(3, 2, 1, {{611, 2, 5, 1}, {601, 1, 11, 0}, {603, 1, 2, 2}});
+    play(4, 3, 2, {{621, 3, 4, 1}, {602, 3, 5, 0}, {611, 2, 6, 2}, {612, 2, 7, 1}});
+    // The second match imported again: one line less, one figure changed.
+    exec("delete from GAMEPLAYERS where MATCHID=? and PLAYERID=602", {m2});
+    exec("update GAMEPLAYERS set STAT1=20 where MATCHID=? and PLAYERID=601", {m2});
+    ASSERT_TRUE(stats.RebuildPlayerStatsOfMatch(m2, true));
+    EXPECT_EQ(dialogs.asked().size(), 0);
+
+    // Member 603 missed the second match; 602 plays for two sides.
+    EXPECT_EQ(season(603, 1, 1)["GAMESPLAYED"].toInt(), 2);
+    EXPECT_EQ(season(603, 1, 1)["TEAMGAMES"].toInt(), 3);
+    EXPECT_EQ(season(602, 1, 1)["GAMESPLAYED"].toInt(), 1);
+    EXPECT_EQ(season(602, 3, 1)["GAMESPLAYED"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(season(601, 1, 1)["STAT1"].toDouble(), 41);
+    EXPECT_DOUBLE_EQ(season(601, 1, 1)["STAT7"].toDouble(), 413);
+    EXPECT_GT(count("select count(*) from CAREERSTATS where SPORTID=6 and STATUS='A'"), 0);
+    EXPECT_EQ(season(601, 5, 2)["GAMESPLAYED"].toInt(), 99);
+    EXPECT_EQ(season(601, 5, 2)["NEEDSREBUILD"].toString(), "T");
+
+    const std::vector<std::string> incremental = rows();
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+    EXPECT_EQ(incremental, rows());
+}
+
+TEST_F(MatchRebuildTest, AMatchThatDoesNotExistRebuildsNothing)
+{
+    EXPECT_FALSE(stats.RebuildPlayerStatsOfMatch(4242, true));
+    EXPECT_EQ(count("select count(*) from SEASONSTATS"), 1);
+}
+
 } // namespace
 } // namespace pennant::testing
