@@ -144,6 +144,7 @@ public:
             setups << profile;
             if (onSetup)
                 onSetup();
+            return true;
         };
         hooks.stopped = [this] { ++stops; };
         hooks.http.connectTimeoutMs = 3000;

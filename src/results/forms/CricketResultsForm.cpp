@@ -721,12 +721,8 @@ void TCricketResultsForm::Save()
 
 void TCricketResultsForm::Undo()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!ui::dialogs().confirm(
             QStringLiteral("Are you sure you wish to undo this match? This will remove all player and team stats.")))
         return;

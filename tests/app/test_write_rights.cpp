@@ -1,0 +1,381 @@
+// Every write of the program asks the level's rights: the main menu's
+// commands and the buttons and menu actions of the windows they open, run as
+// a user whose level holds every area but not the Add, Edit and Delete
+// rights, with every question answered by its default yes, leave every table
+// of the database as it was, and every refusal names the right it missed.
+
+#include "ScratchSettings.h"
+#include "TableChecksums.h"
+#include "TestDatabase.h"
+
+#include "app/Composition.h"
+#include "app/ConfigurationWindows.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "competitions/CompetitionList.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHooks.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "maintenance/UserLogin.h"
+#include "shell/forms/FormHooks.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/sys/Desktop.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+// A person who says yes: every message and question answered with Yes (else
+// OK), every input and choice taken as offered; no file or folder is chosen.
+class YesDialogs : public ui::Dialogs {
+public:
+    QList<ui::Question> asked;
+
+protected:
+    ui::Answer present(const ui::Question &q) override
+    {
+        asked << q;
+        ui::Answer a;
+        switch (q.kind) {
+        case ui::Question::Kind::Message:
+        case ui::Question::Kind::Ask:
+            a.button = ui::Button::Cancel;
+            for (ui::Button b : {ui::Button::Yes, ui::Button::Ok, ui::Button::YesToAll, ui::Button::Close,
+                                 ui::Button::No, ui::Button::Cancel})
+                if (q.buttons.testFlag(b)) {
+                    a.button = b;
+                    break;
+                }
+            break;
+        case ui::Question::Kind::InputText:
+            a.button = ui::Button::Ok;
+            a.text = q.initial;
+            break;
+        case ui::Question::Kind::ChooseFromList:
+            a.button = q.items.isEmpty() ? ui::Button::Cancel : ui::Button::Ok;
+            a.index = q.current >= 0 ? q.current : 0;
+            break;
+        default:
+            a.button = ui::Button::Cancel; // no file or folder
+            break;
+        }
+        return a;
+    }
+};
+
+// A level's letters: every area granted, Add, Edit and Delete as given.
+QString levelWithout(std::initializer_list<int> refused)
+{
+    QString text(LevelStrLength, QLatin1Char('T'));
+    for (int right : refused)
+        text[RightPosition(right) - 1] = QLatin1Char('F');
+    return text;
+}
+
+// A button or action that only closes, helps or leaves.
+bool leaves(const QString &caption)
+{
+    QString c = caption;
+    c.remove(QLatin1Char('&'));
+    c = c.trimmed().toLower();
+    static const QStringList words{"close", "cancel", "help", "exit", "quit", "done", "back", "< back", "no"};
+    return c.isEmpty() || words.contains(c) || c.startsWith(QLatin1String("print")) ||
+           c.startsWith(QLatin1String("preview")) || c.startsWith(QLatin1String("help"));
+}
+
+class WriteRights : public ::testing::Test {
+protected:
+    WriteRights()
+    {
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+        InstallCredentialCipher();
+        InstallShellHooks();
+        InstallFormHooks();
+        SetFilesRoot(settings.path(QStringLiteral("files")));
+        module.MainFIBDatabase.open(database.params());
+        SignedInUser user;
+        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
+                  LoginSignedIn);
+        UserRights().SetUserID(user.userId);
+        UserRights().SetPassword(user.password);
+        UserRights().SetLevel(user.level);
+        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        previousOpener = sys::setUrlOpener([](const QUrl &) { return true; });
+    }
+    ~WriteRights() override
+    {
+        sys::setUrlOpener(previousOpener);
+        main.reset();
+        module.Disconnect();
+        SetFilesRoot({});
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+    }
+
+    void build()
+    {
+        main.reset();
+        main = BuildComposition(module, stats, {});
+        main->opening().timer().setInterval(std::numeric_limits<int>::max());
+    }
+
+    // Presses what a window offers that may write: its buttons and its menu
+    // actions (the pop-up menus of its lists too), each once, in order. A
+    // window one of them opens is pressed through as well, down to Depth,
+    // and then closed.
+    void pressThrough(QWidget *window, int depth)
+    {
+        if (!window || depth <= 0)
+            return;
+        QList<QPointer<QObject>> targets;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
+                targets << b;
+        for (QAction *a : window->findChildren<QAction *>())
+            if (!a->menu() && !a->isSeparator())
+                targets << a;
+        for (const QPointer<QObject> &target : targets) {
+            if (!target || !window->isVisible())
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(target.data())) {
+                if (!b->isVisible() || !b->isEnabled() || leaves(b->text()))
+                    continue;
+                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
+                closeWhatOpens([b] { b->click(); }, depth - 1);
+            } else if (auto *a = qobject_cast<QAction *>(target.data())) {
+                if (!a->isEnabled() || leaves(a->text()))
+                    continue;
+                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
+                closeWhatOpens([a] { a->trigger(); }, depth - 1);
+            }
+        }
+    }
+
+    // Runs Action; each modal window it opens is pressed through (to Depth)
+    // and closed.
+    void closeWhatOpens(const std::function<void()> &action, int depth)
+    {
+        QTimer closer;
+        closer.setInterval(20);
+        QSet<QWidget *> handled;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            if (!handled.contains(w)) {
+                handled.insert(w);
+                closer.stop();
+                pressThrough(w, depth);
+                closer.start();
+            }
+            if (!w->isVisible())
+                return;
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+            if (w->isVisible())
+                w->hide();
+        });
+        closer.start();
+        try {
+            action();
+        } catch (const std::exception &e) {
+            thrown << QString::fromUtf8(e.what());
+        }
+        closer.stop();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs a main-menu command and presses through what it opens: its modal
+    // windows and the windows it leaves open (closed afterwards).
+    void walkCommand(const QString &command, int depth)
+    {
+        QSet<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            before.insert(sub);
+        closeWhatOpens([&] { MainCommands().Run(command); }, depth);
+        QList<QWidget *> shown;
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            if (!before.contains(sub))
+                shown << sub;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w) && w != main.get())
+                shown << w;
+        for (QWidget *w : shown) {
+            QWidget *inner = w;
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->widget())
+                inner = sub->widget();
+            pressThrough(inner, depth);
+            closeWhatOpens([w] { w->close(); }, 1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The refusals the person was shown (a message about rights).
+    QStringList refusals() const
+    {
+        QStringList out;
+        for (const ui::Question &q : person.asked)
+            if (q.text.contains(QLatin1String("rights")) && !out.contains(q.text))
+                out << q.text;
+        return out;
+    }
+
+    ScratchSettings settings;
+    YesDialogs person;
+    ui::ScopedDialogs usePerson{person};
+    TestDatabase database{TestDatabase::Kind::Template};
+    TMaindataModule module;
+    TStatsModule stats{module.MainFIBDatabase};
+    std::unique_ptr<TPennantryMainForm> main;
+    sys::UrlOpener previousOpener;
+    QStringList pressed, thrown;
+};
+
+// The commands that only arrange, help, leave or show what is there.
+bool notWalked(const TMainCommand &c)
+{
+    static const QStringList skipped{"Exit1Click", "Cascade1Click", "Tile1Click", "ArrangeIcons1Click",
+                                     "Language1Click"};
+    return c.doesNothing || skipped.contains(c.name);
+}
+
+TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
+{
+    build();
+    const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
+    ASSERT_GT(compId, 0);
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query(tr, QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (9001, 'Pat', "
+                                     "'Walker')"))
+            .execute();
+        db::Query(tr, QStringLiteral("update KBYUploaderProfiles set IsActive='T'")).execute();
+        tr.commit();
+    }
+    UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+
+    const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+    QStringList walked;
+    for (const TMainCommand &command : MainCommands().commands()) {
+        if (notWalked(command))
+            continue;
+        walked << command.name;
+        walkCommand(command.name, 3);
+    }
+    const TableChecksums after = ReadTableChecksums(module.MainFIBDatabase);
+
+    EXPECT_GT(walked.size(), 100);
+    EXPECT_GT(pressed.size(), walked.size());
+    EXPECT_EQ(ChangedTables(before, after), QStringList()) << pressed.join(QLatin1Char('\n')).toStdString();
+    // Every refusal says which right was missing.
+    const QStringList named{AddRefusalText(), EditRefusalText(), DeleteRefusalText(), ImportRefusalText()};
+    const QStringList said = refusals();
+    EXPECT_FALSE(said.isEmpty());
+    for (const QString &text : said)
+        EXPECT_TRUE(std::any_of(named.cbegin(), named.cend(), [&](const QString &n) { return text.contains(n); }))
+            << text.toStdString();
+    // The commands that name a write right refuse at once, with that right.
+    for (const TMainCommand &command : MainCommands().commands()) {
+        const int firstWrite = [&] {
+            for (int right : command.rights)
+                if (right == RightAdd || right == RightEdit || right == RightDelete)
+                    return right;
+            return 0;
+        }();
+        if (firstWrite == 0 || notWalked(command))
+            continue;
+        person.asked.clear();
+        EXPECT_FALSE(MainCommands().Run(command.name)) << command.name.toStdString();
+        ASSERT_FALSE(person.asked.isEmpty()) << command.name.toStdString();
+        const QString expected = !command.refusal.isEmpty()     ? command.refusal
+                                 : firstWrite == RightAdd  ? AddRefusalText()
+                                 : firstWrite == RightEdit ? EditRefusalText()
+                                                           : DeleteRefusalText();
+        EXPECT_EQ(person.asked.first().text, expected) << command.name.toStdString();
+    }
+}
+
+// The start-up wizard writes the settings row: without Config and Edit it is
+// refused and stays due; with them it opens. The set-up of the uploader
+// offered by its windows needs Config.
+TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
+{
+    build();
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query(tr, QStringLiteral("update IDCtrl set RunSetupWizard='T'")).execute();
+        tr.commit();
+    }
+    const auto wizardShown = [&](const std::function<void()> &action) {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->reject();
+            }
+        });
+        closer.start();
+        action();
+        closer.stop();
+        return shown;
+    };
+    for (const QString &level : {levelWithout({raEdit}), levelWithout({raConfig})}) {
+        SCOPED_TRACE(level.toStdString());
+        UserRights().LoadFromLevelStr(level);
+        person.asked.clear();
+        EXPECT_FALSE(wizardShown([] { RunStartupWizard(nullptr, true); }));
+        ASSERT_EQ(person.asked.size(), 1);
+        EXPECT_EQ(person.asked.first().text,
+                  StartupWizardDueRefusal(level == levelWithout({raEdit}) ? EditRefusalText() : AreaRefusalText()));
+        person.asked.clear();
+        EXPECT_FALSE(wizardShown([] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); }));
+        ASSERT_FALSE(person.asked.isEmpty());
+        EXPECT_TRUE(person.asked.first().text.startsWith(QLatin1String("You do not have access rights")));
+    }
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("select RunSetupWizard from IDCtrl"));
+        q.open();
+        EXPECT_EQ(q.asString(0), QStringLiteral("T"));
+    }
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    EXPECT_TRUE(wizardShown([] { RunStartupWizard(nullptr, true); }));
+}
+
+} // namespace
