@@ -38,13 +38,17 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -154,8 +158,10 @@ protected:
     // and then closed.
     void pressThrough(QWidget *window, int depth)
     {
-        if (!window || depth <= 0)
+        if (!window || depth <= 0 || pressing.contains(window))
             return;
+        pressing.insert(window);
+        const auto done = qScopeGuard([&] { pressing.remove(window); });
         QList<QPointer<QObject>> targets;
         for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
             if (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
@@ -171,13 +177,25 @@ protected:
                     continue;
                 pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
                 closeWhatOpens([b] { b->click(); }, depth - 1);
+                noteWriter();
             } else if (auto *a = qobject_cast<QAction *>(target.data())) {
                 if (!a->isEnabled() || leaves(a->text()))
                     continue;
                 pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
                 closeWhatOpens([a] { a->trigger(); }, depth - 1);
+                noteWriter();
             }
         }
+    }
+
+    // The first press after which a table differs from Baseline.
+    void noteWriter()
+    {
+        if (!baseline || !firstPress.isEmpty())
+            return;
+        if (const QStringList changed = ChangedTables(*baseline, ReadTableChecksums(module.MainFIBDatabase));
+            !changed.isEmpty())
+            firstPress = pressed.last() + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
     }
 
     // Runs Action; each modal window it opens is pressed through (to Depth)
@@ -188,8 +206,14 @@ protected:
         closer.setInterval(20);
         QSet<QWidget *> handled;
         QObject::connect(&closer, &QTimer::timeout, [&] {
+            // A pop-up menu is put away; a window being pressed through
+            // below this one is left to its own turn.
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
             QWidget *w = QApplication::activeModalWidget();
-            if (!w)
+            if (!w || pressing.contains(w))
                 return;
             if (!handled.contains(w)) {
                 handled.insert(w);
@@ -263,6 +287,9 @@ protected:
     std::unique_ptr<TPennantryMainForm> main;
     sys::UrlOpener previousOpener;
     QStringList pressed, thrown;
+    QSet<QWidget *> pressing;
+    std::optional<TableChecksums> baseline;
+    QString firstPress;
 };
 
 // The commands that only arrange, help, leave or show what is there.
@@ -289,25 +316,36 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
     UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
 
     const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
-    QStringList walked;
+    baseline = before;
+    QStringList walked, refusalsSeen;
+    QString firstWriter;
     for (const TMainCommand &command : MainCommands().commands()) {
         if (notWalked(command))
             continue;
         walked << command.name;
+        fprintf(stderr, "walking %s\n", qPrintable(command.name));
+        person.asked.clear();
         walkCommand(command.name, 3);
+        for (const QString &text : refusals())
+            if (text != command.refusal) // a command's own wording, as given for it
+                refusalsSeen << command.name + QStringLiteral(": ") + text;
+        if (const QStringList changed = ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase));
+            !changed.isEmpty() && firstWriter.isEmpty())
+            firstWriter = command.name + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
     }
     const TableChecksums after = ReadTableChecksums(module.MainFIBDatabase);
 
+    EXPECT_EQ(firstWriter.toStdString(), "");
+    EXPECT_EQ(firstPress.toStdString(), "");
     EXPECT_GT(walked.size(), 100);
     EXPECT_GT(pressed.size(), walked.size());
-    EXPECT_EQ(ChangedTables(before, after), QStringList()) << pressed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ChangedTables(before, after).join(QStringLiteral(", ")).toStdString(), "")
+        << pressed.join(QLatin1Char('\n')).toStdString();
     // Every refusal says which right was missing.
-    const QStringList named{AddRefusalText(), EditRefusalText(), DeleteRefusalText(), ImportRefusalText()};
-    const QStringList said = refusals();
-    EXPECT_FALSE(said.isEmpty());
-    for (const QString &text : said)
-        EXPECT_TRUE(std::any_of(named.cbegin(), named.cend(), [&](const QString &n) { return text.contains(n); }))
-            << text.toStdString();
+    const QRegularExpression named(QStringLiteral("rights to (add|edit|delete) data|must have (add|edit|delete)"));
+    EXPECT_FALSE(refusalsSeen.isEmpty());
+    for (const QString &seen : refusalsSeen)
+        EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
     // The commands that name a write right refuse at once, with that right.
     for (const TMainCommand &command : MainCommands().commands()) {
         const int firstWrite = [&] {

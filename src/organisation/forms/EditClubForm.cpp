@@ -346,7 +346,8 @@ void TEditClubForm::DeleteClick()
 void TEditClubForm::ArchiveClubClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(raArchives);
+        // Archiving changes the club's row (and its members').
+        CheckWrite(raArchives, wkEdit);
         if (transfer_ || clubs_.isEmpty())
             return;
         const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
@@ -391,7 +392,8 @@ void TEditClubForm::ArchiveClubClick()
 void TEditClubForm::UnarchiveClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(raArchives);
+        // Archiving changes the club's row (and its members').
+        CheckWrite(raArchives, wkEdit);
         if (archived_.isEmpty())
             return;
         const int club = archived_.value(QStringLiteral("CLUB_ID")).toInt();
