@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -305,12 +306,44 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
     build();
     const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
     ASSERT_GT(compId, 0);
+    // A season under way: a competition of four teams with a member each,
+    // a round played and one to play today.
     {
         db::Transaction tr(module.MainFIBDatabase);
-        db::Query(tr, QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (9001, 'Pat', "
-                                     "'Walker')"))
-            .execute();
-        db::Query(tr, QStringLiteral("update KBYUploaderProfiles set IsActive='T'")).execute();
+        const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
+            db::Query q(tr, sql);
+            q.setParams(params);
+            q.execute();
+        };
+        exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
+                            "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
+                            "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "
+                            "WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, "
+                            "FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, 1, 3, 'T' from SPORTS where ID=1"));
+        exec(QStringLiteral("insert into COMPGROUPS (COMPID, GROUPNO, GROUPNAME, NUMROUNDS) values (9901, -1, "
+                            "'Normal Season', 3)"));
+        for (int t = 1; t <= 4; ++t) {
+            exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)"),
+                 {9910 + t, QStringLiteral("Team %1").arg(t), QStringLiteral("Team %1").arg(t)});
+            exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (9901, ?, "
+                                "-1, 1)"),
+                 {9910 + t});
+            exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (?, 'Pat', ?)"),
+                 {9000 + t, QStringLiteral("Walker%1").arg(t)});
+        }
+        const auto match = [&](int id, int round, int team1, int team2, bool played) {
+            exec(QStringLiteral("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, "
+                                "RECSTATUS, MATCH_DATE, LOCKED, FORFEIT, INCLUDE_IN_STATS, TEAM_1_SCORE, "
+                                "TEAM_2_SCORE, WINNER) values (?, 9901, -1, ?, ?, ?, ?, 1, ?, 'F', 'F', 'T', ?, ?, ?)"),
+                 {id, round, team1, team2, played ? "T" : "F", QDate::currentDate().addDays(round == 1 ? -7 : 0),
+                  played ? QVariant(10) : QVariant(), played ? QVariant(5) : QVariant(),
+                  played ? QVariant(team1) : QVariant()});
+        };
+        match(99001, 1, 9911, 9912, true);
+        match(99002, 1, 9913, 9914, true);
+        match(99003, 2, 9911, 9913, false);
+        match(99004, 2, 9912, 9914, false);
+        exec(QStringLiteral("update KBYUploaderProfiles set IsActive='T'"));
         tr.commit();
     }
     UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
@@ -364,6 +397,20 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
                                  : firstWrite == RightEdit ? EditRefusalText()
                                                            : DeleteRefusalText();
         EXPECT_EQ(person.asked.first().text, expected) << command.name.toStdString();
+    }
+}
+
+// The walk is able to write: with every right, a few representative
+// commands pressed through the same way do change their tables.
+TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
+{
+    build();
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    for (const QString &command : {QStringLiteral("UmpirePaymentsClick"), QStringLiteral("Clubs1Click")}) {
+        SCOPED_TRACE(command.toStdString());
+        const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+        walkCommand(command, 3);
+        EXPECT_FALSE(ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase)).isEmpty());
     }
 }
 

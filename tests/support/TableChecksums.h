@@ -61,6 +61,7 @@ inline TableChecksums ReadTableChecksums(db::Connection &conn)
 }
 
 // The tables whose rows differ (or that came or went), with their row counts.
+// A table that came empty is not counted.
 inline QStringList ChangedTables(const TableChecksums &before, const TableChecksums &after,
                                  const QStringList &ignored = {})
 {
@@ -68,11 +69,16 @@ inline QStringList ChangedTables(const TableChecksums &before, const TableChecks
     QStringList names = before.keys() + after.keys();
     names.removeDuplicates();
     names.sort();
-    for (const QString &name : names)
+    for (const QString &name : names) {
+        // A work table that a window creates for itself, left empty, holds
+        // no data.
+        if (!before.contains(name) && after.value(name).startsWith("0:"))
+            continue;
         if (!ignored.contains(name) && before.value(name) != after.value(name))
             changed << QStringLiteral("%1 (%2 -> %3 rows)")
                            .arg(name, QString::fromLatin1(before.value(name).split(':').value(0)),
                                 QString::fromLatin1(after.value(name).split(':').value(0)));
+    }
     return changed;
 }
 
