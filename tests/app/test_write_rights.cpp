@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -194,7 +195,8 @@ protected:
     {
         if (!baseline || !firstPress.isEmpty())
             return;
-        if (const QStringList changed = ChangedTables(*baseline, ReadTableChecksums(module.MainFIBDatabase));
+        if (const QStringList changed =
+                ChangedTables(*baseline, ReadTableChecksums(module.MainFIBDatabase), viewTables);
             !changed.isEmpty())
             firstPress = pressed.last() + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
     }
@@ -218,6 +220,8 @@ protected:
                 return;
             if (!handled.contains(w)) {
                 handled.insert(w);
+                fprintf(stderr, "  window %s \"%s\" at depth %d\n", w->metaObject()->className(),
+                        qPrintable(w->windowTitle()), depth);
                 closer.stop();
                 pressThrough(w, depth);
                 closer.start();
@@ -287,6 +291,10 @@ protected:
     TStatsModule stats{module.MainFIBDatabase};
     std::unique_ptr<TPennantryMainForm> main;
     sys::UrlOpener previousOpener;
+    // What a window keeps of how it is looked at, not data of the association:
+    // the member list's grid layouts (a layout chosen the first time is made
+    // from the standard one).
+    const QStringList viewTables{QStringLiteral("LAYOUTS"), QStringLiteral("LAYOUTDATA")};
     QStringList pressed, thrown;
     QSet<QWidget *> pressing;
     std::optional<TableChecksums> baseline;
@@ -347,6 +355,10 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
         tr.commit();
     }
     UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+    // The windows that live in the main window's work area are pressed only
+    // where they can be seen.
+    main->show();
+    QCoreApplication::processEvents();
 
     const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
     baseline = before;
@@ -355,28 +367,45 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
     for (const TMainCommand &command : MainCommands().commands()) {
         if (notWalked(command))
             continue;
+        // PENNANT_WALK_ONLY: the commands to walk, by name (for a person
+        // looking at one of them); the counts below are then not asked.
+        if (const QString only = qEnvironmentVariable("PENNANT_WALK_ONLY");
+            !only.isEmpty() && !only.split(QLatin1Char(',')).contains(command.name))
+            continue;
         walked << command.name;
         fprintf(stderr, "walking %s\n", qPrintable(command.name));
         person.asked.clear();
         walkCommand(command.name, 3);
+        for (const ui::Question &q : person.asked)
+            fprintf(stderr, "  asked: %s\n", qPrintable(q.describe()));
         for (const QString &text : refusals())
             if (text != command.refusal) // a command's own wording, as given for it
                 refusalsSeen << command.name + QStringLiteral(": ") + text;
-        if (const QStringList changed = ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase));
+        if (const QStringList changed =
+                ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase), viewTables);
             !changed.isEmpty() && firstWriter.isEmpty())
             firstWriter = command.name + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
     }
     const TableChecksums after = ReadTableChecksums(module.MainFIBDatabase);
 
+    // PENNANT_PRESSED names a file: every button and action pressed, a line
+    // each (for a person checking what the walk reached).
+    if (!qEnvironmentVariableIsEmpty("PENNANT_PRESSED")) {
+        QFile out(qEnvironmentVariable("PENNANT_PRESSED"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text))
+            out.write(pressed.join(QLatin1Char('\n')).toUtf8());
+    }
     EXPECT_EQ(firstWriter.toStdString(), "");
     EXPECT_EQ(firstPress.toStdString(), "");
-    EXPECT_GT(walked.size(), 100);
-    EXPECT_GT(pressed.size(), walked.size());
-    EXPECT_EQ(ChangedTables(before, after).join(QStringLiteral(", ")).toStdString(), "")
+    if (qEnvironmentVariableIsEmpty("PENNANT_WALK_ONLY")) {
+        EXPECT_GT(walked.size(), 100);
+        EXPECT_GT(pressed.size(), walked.size());
+        EXPECT_FALSE(refusalsSeen.isEmpty());
+    }
+    EXPECT_EQ(ChangedTables(before, after, viewTables).join(QStringLiteral(", ")).toStdString(), "")
         << pressed.join(QLatin1Char('\n')).toStdString();
     // Every refusal says which right was missing.
     const QRegularExpression named(QStringLiteral("rights to (add|edit|delete) data|must have (add|edit|delete)"));
-    EXPECT_FALSE(refusalsSeen.isEmpty());
     for (const QString &seen : refusalsSeen)
         EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
     // The commands that name a write right refuse at once, with that right.
