@@ -3,7 +3,9 @@
 #include "mail/MailTransports.h"
 
 #include "app/MainCommands.h"
+#include "core/ErrorBox.h"
 #include "core/MailSettings.h"
+#include "core/UserRights.h"
 #include "core/MaindataModule.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
@@ -24,8 +26,14 @@ void OpenSystemConfiguration(TIDControlForm::Mode mode)
 
 } // namespace
 
-void RunStartupWizard(QWidget *parent)
+void RunStartupWizard(QWidget *parent, bool due)
 {
+    // The wizard writes the settings row. Refused, it is not shown and stays
+    // due for a user who may run it.
+    if (const QString refusal = WriteRefusal(raConfig, wkEdit); !refusal.isEmpty()) {
+        ShowRefusal(due ? StartupWizardDueRefusal(refusal) : refusal);
+        return;
+    }
     TWizardStartup wizard(MaindataModule().MainFIBDatabase, parent);
     wizard.listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     wizard.reloadMailSettings = [] { LoadSmtpSettings(); };
@@ -53,6 +61,13 @@ void InstallConfigurationWindows()
     commands.SetHandler(QStringLiteral("Configuration1Click"),
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::StatsProduct); });
     commands.SetHandler(QStringLiteral("PennantryStartupWizard1Click"), [] { RunStartupWizard(); });
+}
+
+QString StartupWizardDueRefusal(const QString &refusal)
+{
+    return QStringLiteral("The Startup Wizard has yet to be completed for this database; it needs the Config and "
+                          "Edit rights. ")
+           + refusal;
 }
 
 } // namespace pennant

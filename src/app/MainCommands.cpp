@@ -159,7 +159,7 @@ void TMainCommands::define()
 
     // Import
     // Its warning and file choice come with its handler (UploadImportCommands).
-    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {A, E, D}, area);
+    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {raPlayers, A, E, D}, area);
     cmd("MemberImporter1Click", "Members from Excel import", {A, E}, import);
     nothing("OnlineResults1Click");
     cmd("TavrixRoster1Click", "Tavrix Roster import", {A, E, D}, import);
@@ -174,7 +174,7 @@ void TMainCommands::define()
     cmd("Preferences1Click", "System Configuration", {raConfig}).guard = onlyUserOrRefuse;
     cmd("WorkstationConfiguration1Click", "Workstation Configuration", {raConfig});
     cmd("KestrelbyUploaderConfiguration1Click", "Uploader Configuration").handler = run("btnKestrelbySetupClick");
-    cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig});
+    cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig, E});
     cmd("PostalCodeAdministration1Click", "Postal Code Administration");
     cmd("Reports1Click", "Reports Maintenance", {raReports});
     cmd("SecurityLevelAdministration1Click", "Security Levels", {raSecurity});
@@ -436,17 +436,11 @@ bool TMainCommands::SetGuard(const QString &name, std::function<bool()> guard)
 void TMainCommands::CheckRights(const TMainCommand &command) const
 {
     for (int right : command.rights) {
-        try {
-            switch (right) {
-            case RightAdd: CheckAddRight(); break;
-            case RightEdit: CheckEditRight(); break;
-            case RightDelete: CheckDeleteRight(); break;
-            default: CheckRight(right); break;
-            }
-        } catch (const EPYCException &) {
-            if (command.refusal.isEmpty())
-                throw;
-            throw EPYCException(command.refusal);
+        switch (right) {
+        case RightAdd: CheckWrite(NoArea, wkAdd, command.refusal); break;
+        case RightEdit: CheckWrite(NoArea, wkEdit, command.refusal); break;
+        case RightDelete: CheckWrite(NoArea, wkDelete, command.refusal); break;
+        default: CheckWrite(right, wkNone, command.refusal); break;
         }
     }
 }

@@ -25,7 +25,7 @@ void runOnlineResults(sync::TKestrelbyForm &form)
     hooks.status = &form;
     hooks.running = [&form] { return form.Synchronising(); };
     hooks.stop = [&form] { form.SetSynchronising(false); };
-    hooks.setup = [](int profileId) { sync::OpenUploaderSetup(profileId); };
+    hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
     LoadProxySettings();
     const THttpProxySettings &proxy = HttpProxySettings();
     if (proxy.UseProxy)

@@ -333,7 +333,7 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     hooks.storeClientLogos = [](db::Connection &conn) { StoreClientLogos(conn); };
     hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };
     hooks.refreshStatsProductPaths = [](db::Connection &conn) { RefreshStatsProductPaths(conn); };
-    hooks.startupWizard = [parent] { RunStartupWizard(parent); };
+    hooks.startupWizard = [parent] { RunStartupWizard(parent, true); };
     hooks.importDefinitions = [](const QString &pattern) { ImportDefinitionsAtOpening(pattern); };
     return hooks;
 }

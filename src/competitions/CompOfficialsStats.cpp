@@ -80,7 +80,7 @@ bool ActivateStatProfile(db::Connection &conn, int compId, int sportId, int prof
                                               "now?"),
                                ui::Icon::Warning))
         return true;
-    if (!UserRights().HasRight(raPlayerStats) || !UserRights().HasRight(raAdd) || !UserRights().HasRight(raDelete)) {
+    if (!MayWrite(raPlayerStats, wkAdd | wkDelete)) {
         ui::dialogs().message(QStringLiteral("You do not have access rights to this area. Please contact your system "
                                              "administrator for more information."),
                               ui::Icon::Warning);

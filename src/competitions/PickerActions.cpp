@@ -268,30 +268,24 @@ bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &ro
 {
     // The fixtures area lets the picker open; what an action writes needs the
     // level's add, edit or delete right as well (a refusal writes nothing).
-    const auto refused = [](std::initializer_list<void (*)()> checks) {
-        return !Allowed([checks] {
-            for (auto check : checks)
-                check();
-        });
-    };
+    const auto refused = [](unsigned kinds) { return !AllowedWrite(NoArea, kinds); };
     switch (mode) {
     case 1:
         // Generating on a drawn competition of rounds redraws it: it deletes as well.
-        if (refused(row.compStyle == 1 && row.started ? std::initializer_list<void (*)()>{CheckAddRight, CheckDeleteRight}
-                                                      : std::initializer_list<void (*)()>{CheckAddRight}))
+        if (refused(row.compStyle == 1 && row.started ? wkAdd | wkDelete : wkAdd))
             return true;
         break;
     case 2:
-        if (refused({CheckAddRight, CheckDeleteRight}))
+        if (refused(wkAdd | wkDelete))
             return true;
         break;
     case 10:
     case 16:
-        if (refused({CheckDeleteRight}))
+        if (refused(wkDelete))
             return true;
         break;
     case 11:
-        if (refused({CheckAddRight}))
+        if (refused(wkAdd))
             return true;
         break;
     default:

@@ -25,7 +25,7 @@ int maxPlayedRound(TStatsModule &stats, int compId)
 
 bool HasRebuildRights(const TUserRights &rights, int area)
 {
-    return rights.HasRight(area) && rights.HasRight(raAdd) && rights.HasRight(raEdit) && rights.HasRight(raDelete);
+    return MayWrite(rights, area, wkAll);
 }
 
 void CheckRebuildRights(const TUserRights &rights, int area, const QString &refusal)

@@ -1,4 +1,5 @@
 #include "core/ErrorBox.h"
+#include "core/UserRights.h"
 
 #include "core/EPYCException.h"
 #include "core/RecordChanged.h"
@@ -45,6 +46,17 @@ bool RunCommand(const QString &where, const std::function<void()> &command)
 }
 
 bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
+
+void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
+
+bool AllowedWrite(int area, unsigned kinds, const QString &refusal)
+{
+    const QString text = WriteRefusal(area, kinds, refusal);
+    if (text.isEmpty())
+        return true;
+    ShowRefusal(text);
+    return false;
+}
 
 bool IsRecordChanged(const std::exception &e)
 {

@@ -30,4 +30,12 @@ bool RunCommand(const QString &where, const std::function<void()> &command);
 // in the error box; true when allowed.
 bool Allowed(const std::function<void()> &check);
 
+// The one way a write is asked and refused: true when the user may make a
+// write of Kinds (TWriteKind) in Area (NoArea: the kinds alone); otherwise the
+// refusal (WriteRefusal, or Refusal when given) is shown in the error box and
+// false returned.
+bool AllowedWrite(int area, unsigned kinds, const QString &refusal = {});
+// Shows a refusal as every refusal is shown.
+void ShowRefusal(const QString &refusal);
+
 } // namespace pennant

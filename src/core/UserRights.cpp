@@ -78,23 +78,66 @@ TUserRights &UserRights()
     return rights;
 }
 
-namespace {
-void refuseUnless(bool granted, const char *message)
+QString AreaRefusalText()
 {
-    if (!granted)
-        throw EPYCException(QString::fromUtf8(message));
+    return QStringLiteral("You do not have access rights to this area. Please contact your system administrator for "
+                          "more information.");
 }
-constexpr const char *AreaRefusal = "You do not have access rights to this area. Please contact your system "
-                                    "administrator for more information.";
-} // namespace
+QString AddRefusalText() { return QStringLiteral("You do not have access rights to add data"); }
+QString EditRefusalText() { return QStringLiteral("You do not have access rights to edit data"); }
+QString DeleteRefusalText() { return QStringLiteral("You do not have access rights to delete data"); }
+QString ImportRefusalText() { return QStringLiteral("You must have add, edit and delete rights to import data"); }
 
-void CheckRight(const TUserRights &rights, int area) { refuseUnless(rights.HasRight(area), AreaRefusal); }
-void CheckAddRight() { refuseUnless(UserRights().HasRight(raAdd), "You do not have access rights to add data"); }
-void CheckEditRight() { refuseUnless(UserRights().HasRight(raEdit), "You do not have access rights to edit data"); }
-void CheckDeleteRight()
+QString WriteRefusal(const TUserRights &rights, int area, unsigned kinds, const QString &refusal)
 {
-    refuseUnless(UserRights().HasRight(raDelete), "You do not have access rights to delete data");
+    const auto refused = [&](const QString &standard) { return refusal.isEmpty() ? standard : refusal; };
+    if (area != NoArea && !rights.HasRight(area))
+        return refused(AreaRefusalText());
+    if ((kinds & wkAdd) && !rights.HasRight(raAdd))
+        return refused(AddRefusalText());
+    if ((kinds & wkEdit) && !rights.HasRight(raEdit))
+        return refused(EditRefusalText());
+    if ((kinds & wkDelete) && !rights.HasRight(raDelete))
+        return refused(DeleteRefusalText());
+    return {};
 }
+
+QString WriteRefusal(int area, unsigned kinds, const QString &refusal)
+{
+    return WriteRefusal(UserRights(), area, kinds, refusal);
+}
+
+QString RightRefusal(const TUserRights &rights, int right, const QString &refusal)
+{
+    switch (right) {
+    case raAdd: return WriteRefusal(rights, NoArea, wkAdd, refusal);
+    case raEdit: return WriteRefusal(rights, NoArea, wkEdit, refusal);
+    case raDelete: return WriteRefusal(rights, NoArea, wkDelete, refusal);
+    default: return WriteRefusal(rights, right, wkNone, refusal);
+    }
+}
+
+QString RightRefusal(int right, const QString &refusal) { return RightRefusal(UserRights(), right, refusal); }
+
+bool MayWrite(const TUserRights &rights, int area, unsigned kinds)
+{
+    return WriteRefusal(rights, area, kinds).isEmpty();
+}
+
+bool MayWrite(int area, unsigned kinds) { return MayWrite(UserRights(), area, kinds); }
+
+void CheckWrite(const TUserRights &rights, int area, unsigned kinds, const QString &refusal)
+{
+    if (const QString text = WriteRefusal(rights, area, kinds, refusal); !text.isEmpty())
+        throw EPYCException(text);
+}
+
+void CheckWrite(int area, unsigned kinds, const QString &refusal) { CheckWrite(UserRights(), area, kinds, refusal); }
+
+void CheckRight(const TUserRights &rights, int area) { CheckWrite(rights, area, wkNone); }
+void CheckAddRight() { CheckWrite(NoArea, wkAdd); }
+void CheckEditRight() { CheckWrite(NoArea, wkEdit); }
+void CheckDeleteRight() { CheckWrite(NoArea, wkDelete); }
 void CheckRight(int area) { CheckRight(UserRights(), area); }
 
 } // namespace pennant

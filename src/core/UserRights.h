@@ -11,9 +11,13 @@
 // level fails, every area is refused. A rights text shorter than 50 letters
 // refuses the positions it does not reach.
 //
-// Commands ask before they act: CheckRight(Area) (and the add, edit and delete
-// checks) throw EPYCException with the standard refusal when the right is
-// missing.
+// Commands ask before they act, all through one question: may this user make
+// this kind of write (add, edit, delete, or none: only to open) in this area?
+// WriteRefusal answers with the refusal to show (empty: allowed), CheckWrite
+// throws it as EPYCException, AllowedWrite (ErrorBox.h) shows it. The area is
+// asked first, then Add, Edit and Delete in that order, so a refusal always
+// names the first right missing. CheckRight(Area) and the add, edit and delete
+// checks are the same question with no kind or no area.
 
 #include <QString>
 #include <array>
@@ -65,6 +69,41 @@ private:
 
 // The program's rights object (the signed-in user's).
 TUserRights &UserRights();
+
+// The kinds of write a level grants besides its areas; or-ed together.
+enum TWriteKind : unsigned {
+    wkNone = 0,   // opening or reading only: the area alone
+    wkAdd = 1,
+    wkEdit = 2,
+    wkDelete = 4,
+    wkAll = wkAdd | wkEdit | wkDelete,
+};
+// The area of a write that belongs to no area (only its kinds are asked).
+inline constexpr int NoArea = -1;
+
+// The refusal of a write of Kinds in Area by Rights, empty when allowed: the
+// area's refusal when the area is not granted, else the add, edit or delete
+// refusal of the first kind missing. Refusal, when not empty, is shown instead
+// of the standard text (a window's own wording, e.g. the import refusal).
+QString WriteRefusal(const TUserRights &rights, int area, unsigned kinds, const QString &refusal = {});
+QString WriteRefusal(int area, unsigned kinds, const QString &refusal = {});
+bool MayWrite(const TUserRights &rights, int area, unsigned kinds);
+bool MayWrite(int area, unsigned kinds);
+// The same question for one right as the lists of rights name it: raAdd,
+// raEdit and raDelete are those kinds of write, any other number its area.
+QString RightRefusal(const TUserRights &rights, int right, const QString &refusal = {});
+QString RightRefusal(int right, const QString &refusal = {});
+// Throws EPYCException with WriteRefusal when the write is refused.
+void CheckWrite(int area, unsigned kinds, const QString &refusal = {});
+void CheckWrite(const TUserRights &rights, int area, unsigned kinds, const QString &refusal = {});
+
+// The standard refusal texts.
+QString AreaRefusalText();
+QString AddRefusalText();
+QString EditRefusalText();
+QString DeleteRefusalText();
+// "You must have add, edit and delete rights to import data"
+QString ImportRefusalText();
 
 // The standard refusals (EPYCException) when UserRights() lacks the right.
 void CheckAddRight();

@@ -25,8 +25,8 @@ QString words(const QString &text)
 
 void checkEditRight(const TUserRights &rights)
 {
-    if (!rights.HasRight(raEdit))
-        throw EPYCException(words(QStringLiteral("You do not have access rights to edit data")));
+    if (const QString refusal = WriteRefusal(rights, NoArea, wkEdit); !refusal.isEmpty())
+        throw EPYCException(words(refusal));
 }
 
 int intValue(const db::Query &q, const char *name)
@@ -55,8 +55,7 @@ int groupRounds(db::Transaction &tr, int compId, int groupNo)
 
 bool HasLadderRebuildRights(const TUserRights &rights)
 {
-    return rights.HasRight(raLadders) && rights.HasRight(raAdd) && rights.HasRight(raEdit)
-           && rights.HasRight(raDelete);
+    return MayWrite(rights, raLadders, wkAll);
 }
 
 TLadderComp ReadLadderComp(db::Connection &conn, int compId)

@@ -48,7 +48,7 @@ bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, 
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress)
 {
-    if (!rights.HasRight(raAdd) || !rights.HasRight(raEdit) || !rights.HasRight(raDelete)) {
+    if (!MayWrite(rights, NoArea, wkAll)) {
         ui::dialogs().message(StatsViewTexts::CareerRights, ui::Icon::Error);
         return TCareerRebuildResult::Refused;
     }
@@ -119,9 +119,8 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
     }
     if (!ui::dialogs().confirm(StatsViewTexts::RebuildAfterEdit, ui::Icon::Warning))
         return false;
-    if (!rights.HasRight(raPlayerStats) || !rights.HasRight(raAdd) || !rights.HasRight(raDelete))
-        throw EPYCException(QStringLiteral("You do not have access rights to this area. Please contact your system "
-                                           "administrator for more information."));
+    if (!MayWrite(rights, raPlayerStats, wkAdd | wkDelete))
+        throw EPYCException(AreaRefusalText());
     if (sportId < 0 || sportId > 22)
         return false;
     {

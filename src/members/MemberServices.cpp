@@ -877,7 +877,7 @@ qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList 
 
 int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights)
 {
-    if (!rights.HasRight(raPlayers) || !rights.HasRight(raEdit))
+    if (!MayWrite(rights, raPlayers, wkEdit))
         return 0;
     db::Query officials(
         tr, QStringLiteral("Update Officials Set IsActive='F' where Isactive='T' and EndDate<=Current_Date"));

@@ -102,9 +102,9 @@ bool FetchOnlineResultsFile(db::Connection &connection, const QString &fileName,
                                                   "Results file download. Would you like to set this up now?"),
                                    ui::Icon::Warning))
             return false;
-        if (!hooks.setup)
-            return false; // nothing to set it up with
-        hooks.setup(OnlineResultsProfileId);
+        // Nothing to set it up with, or the set-up was refused.
+        if (!hooks.setup || !hooks.setup(OnlineResultsProfileId))
+            return false;
         readProfile3(connection, profile);
     }
     QStringList reply;

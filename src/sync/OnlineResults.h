@@ -52,8 +52,9 @@ bool DownloadOnlineResults(const OLRProfileRecord &profile, QStringList &reply, 
 
 struct OnlineFetchHooks {
     // Opens the set-up form on a profile (the uploader window's
-    // OpenUploaderSetup); without it an incomplete profile ends the fetch.
-    std::function<void(int profileId)> setup;
+    // OpenUploaderSetup); false when it did not open (refused): the fetch
+    // ends. Without it an incomplete profile ends the fetch.
+    std::function<bool(int profileId)> setup;
     UploaderStatusSink *status = nullptr;
     net::HttpProxy proxy;
     net::HttpOptions http;

@@ -34,7 +34,7 @@ struct OnlineResultsHooks {
     UploaderStatusSink *status = nullptr;        // the status console
     std::function<bool()> running;               // the run goes on while this holds (none: always)
     std::function<void()> stop;                  // clears the running flag
-    std::function<void(int profileId)> setup;    // the set-up form (incomplete profile 3)
+    std::function<bool(int profileId)> setup;    // the set-up form (incomplete profile 3)
     net::HttpProxy proxy;
     net::HttpOptions http;
     TFlaggedRebuildProgress *ladderProgress = nullptr;

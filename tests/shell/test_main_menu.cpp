@@ -102,7 +102,7 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         {"MemberImporter1Click", {raAdd, raEdit}, "You must have add, edit and delete rights to import data"},
         {"MatchImportFile1Click", {raAdd, raEdit, raDelete},
          "You must have add, edit and delete rights to import data"},
-        {"ImportfromWebExport1Click", {raAdd, raEdit, raDelete},
+        {"ImportfromWebExport1Click", {raPlayers, raAdd, raEdit, raDelete},
          "You do not have access rights to this area. Please contact your system administrator for more information."},
         {"UploadTavrix3on3dataClick", {raUpload}, nullptr},
         {"UmpirePaymentsClick", {raConfig}, nullptr},

@@ -98,6 +98,60 @@ TEST(UserRights, ChecksRaiseTheStandardRefusals)
     UserRights().Clear();
 }
 
+// One question for every write: the area first, then Add, Edit and Delete in
+// that order; the refusal names the first right missing, or the caller's own
+// wording; raAdd, raEdit and raDelete as single rights are those kinds.
+TEST(UserRights, AWriteIsAskedByAreaAndKindAndRefusedWithTheFirstRightMissing)
+{
+    const auto level = [](std::initializer_list<int> granted) {
+        QString s(LevelStrLength, QLatin1Char('F'));
+        for (int area : granted)
+            s[RightPosition(area) - 1] = QLatin1Char('T');
+        TUserRights r;
+        r.LoadFromLevelStr(s);
+        return r;
+    };
+    const QString area = AreaRefusalText(), add = AddRefusalText(), edit = EditRefusalText(),
+                  del = DeleteRefusalText();
+    const struct {
+        TUserRights rights;
+        int area;
+        unsigned kinds;
+        QString refusal;
+    } cases[] = {
+        {level({}), raClubs, wkNone, area},
+        {level({raClubs}), raClubs, wkNone, QString()},
+        {level({raClubs}), raClubs, wkAdd, add},
+        {level({raAdd, raEdit, raDelete}), raClubs, wkAdd, area},
+        {level({raClubs, raAdd}), raClubs, wkAdd | wkEdit, edit},
+        {level({raClubs, raAdd, raEdit}), raClubs, wkAll, del},
+        {level({raClubs, raAdd, raEdit, raDelete}), raClubs, wkAll, QString()},
+        {level({raDelete}), NoArea, wkDelete, QString()},
+        {level({raDelete}), NoArea, wkAdd | wkDelete, add},
+        {level({raEdit}), NoArea, wkNone, QString()},
+        {level({raEdit, raDelete}), raUnused2, wkNone, area},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.area);
+        SCOPED_TRACE(c.kinds);
+        EXPECT_EQ(WriteRefusal(c.rights, c.area, c.kinds), c.refusal);
+        EXPECT_EQ(MayWrite(c.rights, c.area, c.kinds), c.refusal.isEmpty());
+        QString thrown;
+        try {
+            CheckWrite(c.rights, c.area, c.kinds, c.refusal.isEmpty() ? QString() : QStringLiteral("own words"));
+        } catch (const EPYCException &e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(thrown, c.refusal.isEmpty() ? QString() : QStringLiteral("own words"));
+    }
+    const TUserRights editOnly = level({raEdit, raClubs});
+    EXPECT_EQ(RightRefusal(editOnly, raAdd), add);
+    EXPECT_EQ(RightRefusal(editOnly, raEdit), QString());
+    EXPECT_EQ(RightRefusal(editOnly, raDelete), del);
+    EXPECT_EQ(RightRefusal(editOnly, raClubs), QString());
+    EXPECT_EQ(RightRefusal(editOnly, raTeams), area);
+}
+
 class LevelsFromDatabase : public StartupTest {};
 
 TEST_F(LevelsFromDatabase, MissingRowNullTextOrFailedReadGrantNothing)

@@ -16,6 +16,7 @@
 #include "sync/forms/KestrelbySetupForm.h"
 
 #include <PythonPeer.h>
+#include <TableChecksums.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -170,6 +171,7 @@ TEST_F(KestrelbyFormTest, CloseAsksToStopRunningWorkAndNoKeepsItRunning)
 TEST_F(KestrelbyFormTest, TheTimersCloseTheWindowAndRestartTheSynchronisation)
 {
     exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=2");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     TKestrelbyForm form(conn());
     form.SetRunMode(false, 2, false, false);
     EXPECT_FALSE(form.TimerCloseForm.isActive());
@@ -267,13 +269,16 @@ TEST_F(KestrelbyFormTest, GenerateChecksTheStatisticsAndTheExportFolderFirst)
     }
 }
 
-// Run mode 2: with a synchronisation due, Upload to Web first opens the
-// membership profile in the automatic mode; its start-up timer runs the
-// installed synchronisation against the service, which asks nothing, shows no
-// success message and closes the window itself; then the competition profile
-// opens as the user chose it.
-TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
+// "Upload to Web" of the competition profile while a synchronisation is due,
+// as a user of the level LevelStr: the synchronisation against the peer runs
+// first by itself, then the upload window opens (closed at once here); the
+// profiles whose windows were shown, in order. Check looks at the database
+// while the peer is still there.
+void runDueSynchronisationAndUpload(KestrelbyFormTest &t, const QString &levelStr, QList<int> &profilesShown,
+                                    bool &stuck, const std::function<void()> &beforeRun = {})
 {
+    const auto exportFile = [&t](const QString &name) { return t.exportFile(name); };
+    const auto exec = [&t](const QString &sql, const QVariantList &params = {}) { t.exec(sql, params); };
     const QString scenario = exportFile("peer");
     ASSERT_TRUE(QDir().mkpath(scenario));
     const auto script = [&](const char *stage, const QByteArray &reply) {
@@ -296,7 +301,7 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
          {peer.url("sync")});
     exec("update IDCtrl set ForceSync='T'");
     Globals().ImportFolder = exportFile("import/");
-    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    UserRights().LoadFromLevelStr(levelStr);
     InstallSyncWindows();
     InstallMembershipSynchronisation();
     InstallUploadImportCommands();
@@ -314,8 +319,6 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
 
     // The competition profile's window is closed as soon as it shows; a
     // window still open after a minute is closed as stuck.
-    QList<int> profilesShown;
-    bool stuck = false;
     QElapsedTimer clock;
     clock.start();
     QTimer watcher;
@@ -333,8 +336,22 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
         }
     });
     watcher.start();
+    if (beforeRun)
+        beforeRun();
     EXPECT_TRUE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
     watcher.stop();
+}
+
+// Run mode 2: with a synchronisation due, Upload to Web first opens the
+// membership profile in the automatic mode; its start-up timer runs the
+// installed synchronisation against the service, which asks nothing, shows no
+// success message and closes the window itself; then the competition profile
+// opens as the user chose it.
+TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
+{
+    QList<int> profilesShown;
+    bool stuck = false;
+    runDueSynchronisationAndUpload(*this, QString(50, QLatin1Char('T')), profilesShown, stuck);
 
     EXPECT_FALSE(stuck) << "the automatic window did not close itself";
     EXPECT_EQ(profilesShown, QList<int>{1});
@@ -345,6 +362,115 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
     for (const auto &asked : dialogs.asked())
         EXPECT_NE(asked.text, "Synchronisation has successfully completed.");
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+
+// The automatic synchronisation before an upload writes members: a level that
+// holds the Upload right but not the Players area is told so, nothing is
+// written, and the upload goes on.
+TEST_F(KestrelbyFormTest, ADueSynchronisationNeedsTheRightsOfWhatItWrites)
+{
+    QString level(LevelStrLength, QLatin1Char('F'));
+    for (int area : {raUpload, raAdd, raEdit, raDelete})
+        level[RightPosition(area) - 1] = QLatin1Char('T');
+    QList<int> profilesShown;
+    bool stuck = false;
+    test::TableChecksums before;
+    runDueSynchronisationAndUpload(*this, level, profilesShown, stuck,
+                                   [&] { before = test::ReadTableChecksums(conn()); });
+    EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
+    EXPECT_FALSE(stuck) << "the automatic window did not close itself";
+    EXPECT_EQ(profilesShown, QList<int>{1});
+    bool told = false;
+    for (const auto &asked : dialogs.asked())
+        told = told || asked.text == AreaRefusalText();
+    EXPECT_TRUE(told);
+    EXPECT_EQ(value("select Name from Clubs where Club_ID=601").toString(), "Eastern");
+    EXPECT_EQ(value("select ForceSync from IDCtrl").toString(), "T");
+}
+
+// Synchronise of every uploader type as levels short of one right: each is
+// refused before its run starts, with the right named, and no table changes;
+// with the rights the run starts.
+TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
+{
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+         "values (14, 'Stadium', 3, 'T')");
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+         "values (15, 'Playtrace', 4, 'T')");
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+         "values (16, '3x3', 5, 'T')");
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+         "values (17, 'Warehouse', 6, 'T')");
+    for (int id : {14, 15, 16})
+        StoreUploaderPassword(conn().database(), id, QStringLiteral("pw"));
+    StoreUploaderApiKey(conn().database(), 17, QStringLiteral("key"));
+    QList<int> ran;
+    for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
+        TKestrelbyForm::SetSyncAction(type, [&ran, type](TKestrelbyForm &) { ran << type; });
+    const auto uninstall = qScopeGuard([] {
+        for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
+            TKestrelbyForm::SetSyncAction(type, {});
+    });
+    const auto level = [](std::initializer_list<int> areas) {
+        QString text(LevelStrLength, QLatin1Char('F'));
+        for (int area : areas)
+            text[RightPosition(area) - 1] = QLatin1Char('T');
+        return text;
+    };
+    const struct {
+        int profile, type;
+        int area;            // what its download writes
+        QList<int> kinds;    // raAdd, raEdit, raDelete as it needs them
+    } profiles[] = {
+        {2, MembershipUploader, raPlayers, {raAdd, raEdit, raDelete}},
+        {3, OnlineResultsUploader, raResults, {raAdd, raEdit}},
+        {14, TallyboardUploader, raResults, {raAdd, raEdit}},
+        {15, PlaytraceUploader, raResults, {raAdd, raEdit}},
+        {16, Tavrix3on3Uploader, raResults, {raAdd, raEdit}},
+        {17, WarehouseUploader, raPlayers, {raAdd, raEdit, raDelete}},
+    };
+    const test::TableChecksums before = test::ReadTableChecksums(conn());
+    for (const auto &p : profiles) {
+        SCOPED_TRACE(p.type);
+        const QList<int> all = QList<int>{raUpload, p.area} + p.kinds;
+        // Each level lacks one of the rights; the refusal names that one.
+        for (int missing : all) {
+            SCOPED_TRACE(missing);
+            QString levelStr = level({});
+            for (int right : all)
+                if (right != missing)
+                    levelStr[RightPosition(right) - 1] = QLatin1Char('T');
+            UserRights().LoadFromLevelStr(levelStr);
+            dialogs.clear();
+            TKestrelbyForm form(conn());
+            form.SetRunMode(false, p.profile, false, false);
+            form.show();
+            ASSERT_EQ(form.UploaderType(), p.type);
+            form.SyncbuttonClick();
+            const QString expected = missing == raAdd      ? AddRefusalText()
+                                     : missing == raEdit   ? EditRefusalText()
+                                     : missing == raDelete ? DeleteRefusalText()
+                                                           : AreaRefusalText();
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, expected);
+            EXPECT_EQ(lastStatusLine(form), expected);
+            EXPECT_TRUE(ran.isEmpty());
+        }
+    }
+    EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
+    for (const auto &p : profiles) {
+        UserRights().LoadFromLevelStr(level({}));
+        QString levelStr = level({raUpload, p.area});
+        for (int right : p.kinds)
+            levelStr[RightPosition(right) - 1] = QLatin1Char('T');
+        UserRights().LoadFromLevelStr(levelStr);
+        TKestrelbyForm form(conn());
+        form.SetRunMode(false, p.profile, false, false);
+        form.show();
+        form.SyncbuttonClick();
+    }
+    EXPECT_EQ(ran, QList<int>({1, 2, 3, 4, 5, 6}));
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 
 #include <PythonPeer.h>
 
+#include "core/UserRights.h"
+#include "sync/forms/KestrelbyForm.h"
+
+#include <QScopeGuard>
+
 #include <QTemporaryDir>
 #include "BuildPaths.h"
 
@@ -145,6 +150,7 @@ public:
             setups << profile;
             if (onSetup)
                 onSetup();
+            return true;
         };
         hooks.stopped = [this] { ++stops; };
         hooks.http.connectTimeoutMs = 3000;
@@ -232,6 +238,33 @@ TEST_F(OnlineDownloadTest, AnIncompleteProfileAsksForTheSetUp)
     EXPECT_EQ(setups, QList<int>({3}));
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(QFile::exists(target()));
+}
+
+// The set-up the download offers is the uploader window's: without the Config
+// right it is refused, the question is not asked again and nothing is fetched.
+TEST_F(OnlineDownloadTest, TheOfferedSetUpNeedsTheConfigRight)
+{
+    serve("###DETAILED_PLAYERS_END###\n");
+    exec("update KBYUploaderProfiles set UploaderAddress=NULL, KBYUserName=NULL where ProfileID=3");
+    int opened = 0;
+    sync::TKestrelbyForm::SetSetupWindow([&opened](int) { ++opened; });
+    const auto restore = qScopeGuard([] {
+        sync::TKestrelbyForm::SetSetupWindow({});
+        UserRights().Clear();
+    });
+    QString level(LevelStrLength, QLatin1Char('T'));
+    level[RightPosition(raConfig) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(level);
+    dialogs.answer(ui::Button::Yes, "Would you like to set this up now?");
+    sync::OnlineFetchHooks hooks;
+    hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
+    EXPECT_FALSE(sync::FetchOnlineResultsFile(conn(), target(), hooks));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, AreaRefusalText());
+    EXPECT_TRUE(received(1).isEmpty());
+    EXPECT_FALSE(QFile::exists(target()));
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 #include "sync/forms/KestrelbyForm.h"
 
 #include <PythonPeer.h>
+#include <TableChecksums.h>
+
+#include "core/UserRights.h"
 
 #include <QDirIterator>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -205,6 +209,8 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
     Globals().ImportFolder = importDir.path() + '/';
 
     InstallOnlineResultsImport();
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     sync::TKestrelbyForm form(conn());
     form.SetRunMode(false, 3, false, false);
     form.show();
@@ -287,6 +293,71 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
     EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 2);
     EXPECT_FALSE(form.Synchronising());
     EXPECT_TRUE(form.Syncbutton->isEnabled());
+}
+
+// A level with the Upload right alone may send results to the web, not write
+// them: Synchronise against the peer is refused with the right named and
+// every table keeps its rows. With Results, Add and Edit as well it writes.
+TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
+{
+    sixMatches();
+    QTemporaryDir peerDir;
+    {
+        QFile reply(QDir(peerDir.path()).filePath("reply.txt"));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+        reply.write(sixMatchFile());
+    }
+    PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/online_results_peer.py", {peerDir.path()}));
+    account(peer.url("olr"));
+    exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F', RebuildStats='F',"
+         " RebuildLadderOption=0 where ProfileID=3");
+    Globals().ImportFolder = importDir.path() + '/';
+    InstallOnlineResultsImport();
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
+    // The letters of a level: every position refused but those given.
+    const auto level = [](std::initializer_list<int> areas) {
+        QString text(LevelStrLength, QLatin1Char('F'));
+        for (int area : areas)
+            text[RightPosition(area) - 1] = QLatin1Char('T');
+        return text;
+    };
+
+    const struct {
+        QString level;
+        QString refusal;
+    } refused[] = {
+        {level({raUpload}), AreaRefusalText()},
+        {level({raUpload, raResults}), AddRefusalText()},
+        {level({raUpload, raResults, raAdd}), EditRefusalText()},
+        {level({raResults, raAdd, raEdit}), AreaRefusalText()},
+    };
+    const test::TableChecksums before = test::ReadTableChecksums(conn());
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.level.toStdString());
+        UserRights().LoadFromLevelStr(c.level);
+        dialogs.clear();
+        sync::TKestrelbyForm form(conn());
+        form.SetRunMode(false, 3, false, false);
+        form.show();
+        ASSERT_EQ(form.UploaderType(), sync::OnlineResultsUploader);
+        form.Syncbutton->click();
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().text, c.refusal);
+        EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+        EXPECT_FALSE(form.Synchronising());
+        EXPECT_TRUE(form.Syncbutton->isEnabled());
+    }
+    EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
+    EXPECT_TRUE(QDir(importDir.path()).entryList(QDir::Files).isEmpty());
+
+    UserRights().LoadFromLevelStr(level({raUpload, raResults, raAdd, raEdit}));
+    dialogs.clear();
+    sync::TKestrelbyForm form(conn());
+    form.SetRunMode(false, 3, false, false);
+    form.show();
+    form.Syncbutton->click();
+    EXPECT_EQ(value("select count(*) from Matches where Played='T' and Imported='T'").toInt(), 6);
 }
 
 } // namespace

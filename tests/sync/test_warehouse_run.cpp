@@ -8,6 +8,7 @@
 
 #include "app/WarehouseSyncCommands.h"
 #include "core/UploaderSecrets.h"
+#include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/SqlScript.h"
 #include "platform/settings/SettingsStore.h"
@@ -16,6 +17,7 @@
 #include "sync/WarehouseRun.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -513,6 +515,8 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
     StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7701, 'REFUSE me', 'REFUSE me')");
     InstallWarehouseSynchronisation();
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
 
     dialogs.answer(ui::Button::No, WarehouseCompleteQuestion);
     // the list of failed rows: looked at, then closed

@@ -341,10 +341,7 @@ void TCompDrawTabs::OpenExceptionDates()
 
 void TCompDrawTabs::SpeedButtonFixtureClick()
 {
-    if (!Allowed([] {
-            CheckRight(raFixtures);
-            CheckEditRight();
-        }))
+    if (!AllowedWrite(raFixtures, wkEdit))
         return;
     if (!hooks_.commit(QStringLiteral("updating competition data")))
         return;
@@ -376,10 +373,7 @@ void TCompDrawTabs::KnockoutGenerateClick()
 
 void TCompDrawTabs::SpeedButtonUndoFixtureClick()
 {
-    if (!Allowed([] {
-            CheckRight(raFixtures);
-            CheckDeleteRight();
-        }))
+    if (!AllowedWrite(raFixtures, wkDelete))
         return;
     UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
                 [this] { return hooks_.commit(QStringLiteral("updating competition data")); });
@@ -389,7 +383,7 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
 
 void TCompDrawTabs::AddRoundDateClick()
 {
-    if (!Allowed([] { CheckAddRight(); }))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     if (cricket())
         fixtures::AddRoundDate(conn_, RoundDates, form_.CompID, compInt(QStringLiteral("NUM_ROUNDS")), startDate(),
@@ -402,7 +396,7 @@ void TCompDrawTabs::AddRoundDateClick()
 
 void TCompDrawTabs::EditRoundDateClick()
 {
-    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !Allowed([] { CheckEditRight(); }))
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (cricket()) {
         if (fixtures::EditRoundDate(conn_, RoundDates, form_.RoundDateGroupNo))
@@ -418,7 +412,7 @@ void TCompDrawTabs::EditRoundDateClick()
 
 void TCompDrawTabs::DeleteRoundDateClick()
 {
-    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !Allowed([] { CheckDeleteRight(); }))
+    if (!RoundDates.isOpen() || RoundDates.isEmpty() || !AllowedWrite(NoArea, wkDelete))
         return;
     if (RoundDatesGrid->currentIndex().isValid())
         RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
@@ -453,7 +447,7 @@ void TCompDrawTabs::CreateFromFixtureClick()
 
 void TCompDrawTabs::AddExceptionDateClick()
 {
-    if (!Allowed([] { CheckAddRight(); }) ||
+    if (!AllowedWrite(NoArea, wkAdd) ||
         !ConfirmExceptionDateChange(drawn(), QStringLiteral("Adding")))
         return;
     ShowExceptionDate(conn_, form_.CompID);
@@ -462,7 +456,7 @@ void TCompDrawTabs::AddExceptionDateClick()
 
 void TCompDrawTabs::EditExceptionDateClick()
 {
-    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !Allowed([] { CheckEditRight(); }))
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
@@ -473,7 +467,7 @@ void TCompDrawTabs::EditExceptionDateClick()
 
 void TCompDrawTabs::DeleteExceptionDateClick()
 {
-    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !Allowed([] { CheckDeleteRight(); }))
+    if (!ExceptionDates.isOpen() || ExceptionDates.isEmpty() || !AllowedWrite(NoArea, wkDelete))
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);

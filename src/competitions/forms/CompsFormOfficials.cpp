@@ -158,7 +158,7 @@ bool TCompOfficialsTabs::focusOfficial()
 
 void TCompOfficialsTabs::AddOfficialClick()
 {
-    if (!Allowed(&CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     if (officialForm && officialForm(-1, 0, 0))
         OpenOfficials();
@@ -166,7 +166,7 @@ void TCompOfficialsTabs::AddOfficialClick()
 
 void TCompOfficialsTabs::EditOfficialClick()
 {
-    if (!focusOfficial() || !Allowed(&CheckEditRight))
+    if (!focusOfficial() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (officialForm && officialForm(Officials.value(QStringLiteral("OFFICIALID")).toInt(),
                                      Officials.value(QStringLiteral("PLAYERID")).toInt(),
@@ -176,7 +176,7 @@ void TCompOfficialsTabs::EditOfficialClick()
 
 void TCompOfficialsTabs::DeleteOfficialClick()
 {
-    if (!focusOfficial() || !Allowed(&CheckDeleteRight))
+    if (!focusOfficial() || !AllowedWrite(NoArea, wkDelete))
         return;
     (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
                        Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
@@ -200,7 +200,7 @@ void TCompOfficialsTabs::EditCompStats(int kind)
 
 void TCompOfficialsTabs::ActivateStatsProfileClick()
 {
-    if (!Allowed(&CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     TStatProfileServices services;
     services.clientId = Globals().ClientID;

@@ -103,12 +103,8 @@ int TEditSeedForm::runSeedForm(int id, bool isNew)
 
 void TEditSeedForm::AddSeedClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     const int key = NextSeedingSystemId(conn_);
     systems_.append();
     systems_.setValue(QStringLiteral("ID"), key);
@@ -125,12 +121,8 @@ void TEditSeedForm::EditSeedClick()
 {
     if (systems_.isEmpty())
         return;
-    try {
-        CheckEditRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     const int id = systems_.value(QStringLiteral("ID")).toInt();
     runSeedForm(id, false);
     RefreshDataSet(systems_, true);
@@ -142,12 +134,8 @@ void TEditSeedForm::DeleteSeedClick()
 {
     if (systems_.isEmpty())
         return;
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete this seeding system?"),
                                      ui::Icon::Warning) == ui::Button::Yes) {
         try {

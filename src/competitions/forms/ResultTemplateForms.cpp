@@ -138,7 +138,7 @@ void TEditResultsTemplate::FormShow()
 {
     shown_ = true;
     // Points and other results are changed only with the edit right.
-    TemplateGrid->setEditTriggers(UserRights().HasRight(raEdit) ? QAbstractItemView::AllEditTriggers
+    TemplateGrid->setEditTriggers(MayWrite(NoArea, wkEdit) ? QAbstractItemView::AllEditTriggers
                                                                 : QAbstractItemView::NoEditTriggers);
     FillTemplateCombo();
     const int index = int(TemplateIds.indexOf(QString::number(TemplateID)));
@@ -187,7 +187,7 @@ void TEditResultsTemplate::syncCurrentRows()
 
 void TEditResultsTemplate::SpeedButtonAddClick()
 {
-    if (!Allowed(&CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     const auto name = ui::dialogs().inputText(QStringLiteral("New Template"), QStringLiteral("Enter New Template Name"),
                                               QStringLiteral("New Template"));
@@ -226,7 +226,7 @@ void TEditResultsTemplate::AddTypeClick()
 void TEditResultsTemplate::RemoveRowClick()
 {
     syncCurrentRows();
-    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckDeleteRight))
+    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !AllowedWrite(NoArea, wkDelete))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove %1 from the template?")
                                    .arg(TemplateRows.value(QStringLiteral("NAME")).toString()),
@@ -250,7 +250,7 @@ void TEditResultsTemplate::RemoveRowClick()
 
 void TEditResultsTemplate::NewTypeClick()
 {
-    if (!Allowed(&CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     int id = 0;
     try {
@@ -266,7 +266,7 @@ void TEditResultsTemplate::NewTypeClick()
 void TEditResultsTemplate::btnSmallEditClick()
 {
     syncCurrentRows();
-    if (!UnusedTypes.isOpen() || UnusedTypes.isEmpty() || !Allowed(&CheckEditRight))
+    if (!UnusedTypes.isOpen() || UnusedTypes.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (editResultType && editResultType(UnusedTypes.value(QStringLiteral("RESULT_TYPE_ID")).toInt()))
         UpdateGrid(TemplateID);
@@ -275,7 +275,7 @@ void TEditResultsTemplate::btnSmallEditClick()
 void TEditResultsTemplate::EditTemplateTypeClick()
 {
     syncCurrentRows();
-    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !Allowed(&CheckEditRight))
+    if (!TemplateRows.isOpen() || TemplateRows.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (editResultType && editResultType(TemplateRows.value(QStringLiteral("RESULT_TYPE_ID")).toInt()))
         UpdateGrid(TemplateID);
@@ -283,7 +283,7 @@ void TEditResultsTemplate::EditTemplateTypeClick()
 
 bool TEditResultsTemplate::SaveButtonClick()
 {
-    if (!Allowed(&CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return false;
     if (!PostAndCommit(TemplateRows, QStringLiteral("updating template data"), true))
         return false;  // the error is shown; the edits stay for another try or Cancel

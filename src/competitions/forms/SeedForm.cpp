@@ -182,12 +182,8 @@ int TSeedForm::PickSeedNumber()
 
 void TSeedForm::btnAddClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     fields_->submit();
     const int rows = seeds_.recordCount();
     if (rows >= currentNumSeeds()) {
@@ -226,12 +222,8 @@ void TSeedForm::btnDeleteClick()
 {
     if (seeds_.isEmpty())
         return;
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this seed information?")))
         return;
     seeds_.remove();

@@ -89,9 +89,9 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     def.keyField = QStringLiteral("TEAM_ID");
     def.countNoun = QStringLiteral("teams");
     def.deletePhrase = QStringLiteral("deleting team data");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
     editor().openRecord = [this](bool adding) { return openTeam(adding); };
     editor().beforeDelete = [this] { return askDelete(); };
     editor().removeCurrent = [this] { removeTeam(); };
@@ -298,7 +298,7 @@ QVariant TEditTeamForm::openTeam(bool adding)
         bool another = false;
         windowsHook().teamForm(3, filterValue(), -999, current(), &another);
         // The next team is added over the list as it now stands.
-        if (!another || !Allowed(CheckAddRight))
+        if (!another || !AllowedWrite(NoArea, wkAdd))
             return was;
         RefreshTeamList();
     }

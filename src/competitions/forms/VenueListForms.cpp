@@ -57,9 +57,9 @@ namespace {
 // What every set-up list asks before Add, Edit and Delete.
 void askStandardRights(ui::ListEditDef &def)
 {
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
 }
 
 void makeReadOnlyList(db::DataSet &list, const QString &name)

@@ -157,12 +157,15 @@ void TCareerStatsSetupForm::RemoveClick()
 
 void TCareerStatsSetupForm::CloseClick()
 {
-    guarded([this] {
-        db::Transaction tr(conn_);
-        tr.start();
-        MarkCareerStatsConfigured(tr);
-        tr.commit();
-    });
+    // The settings row says the configuration was done; a level that may not
+    // edit leaves it as it was (and the offer comes again).
+    if (MayWrite(NoArea, wkEdit))
+        guarded([this] {
+            db::Transaction tr(conn_);
+            tr.start();
+            MarkCareerStatsConfigured(tr);
+            tr.commit();
+        });
     closing_ = true;
     accept();
 }

@@ -847,12 +847,8 @@ void TLadderTemplates::ExportClick()
 {
     if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty())
         return;
-    try {
-        CheckRight(raExport);
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
+    if (!AllowedWrite(raExport, wkNone))
         return;
-    }
     const QString proposed = QDir(Globals().ReportDir)
                                  .filePath(ProposedLadderDefinitionFileName(
                                      FIBTemplates.value(QStringLiteral("LADDERTYPE")).toString()));

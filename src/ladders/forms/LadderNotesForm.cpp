@@ -63,7 +63,7 @@ void TLadderNotesForm::OpenFormWith(int compId, int roundNo, int groupNo)
 QString TLadderNotesForm::validate()
 {
     // The round's first note adds a row; a stored one is changed.
-    if (!Allowed(FIBNotes.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+    if (!AllowedWrite(NoArea, FIBNotes.state() == db::DataSetState::Insert ? wkAdd : wkEdit))
         throw Shown{};
     return {};
 }

@@ -534,7 +534,7 @@ void TViewNewLadders::AdjustClick()
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
     statforms::guarded([this] {
-        if (!UserRights().HasRight(raEdit) || !UserRights().HasRight(raAdd))
+        if (!MayWrite(NoArea, wkAdd | wkEdit))
             throw EPYCException(words(LadderAreaRefusal));
         const int team = currentTeam();
         const int group = currentGroup();
@@ -596,7 +596,7 @@ void TViewNewLadders::NotesClick()
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
     statforms::guarded([this] {
-        if (!UserRights().HasRight(raLadders) || !UserRights().HasRight(raAdd) || !UserRights().HasRight(raEdit))
+        if (!MayWrite(raLadders, wkAdd | wkEdit))
             throw EPYCException(words(LadderAreaRefusal));
         TLadderNotesForm notes(conn_, this);
         notes.OpenFormWith(CompID, FIBLadders.value(QStringLiteral("ROUNDNO")).toInt(), currentGroup());

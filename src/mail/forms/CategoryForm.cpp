@@ -172,7 +172,7 @@ void TCategoryForm::readMembers(const QVariant &entityId, const QVariant &type)
 
 void TCategoryForm::AddMembersClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     QString choice = QStringLiteral("Please select the type of Email Address to add");
     const int option = ChooseOption(QStringLiteral("Adding Email Addresses"), choice, GroupCandidateChoices(), 1);
@@ -192,7 +192,7 @@ void TCategoryForm::AddMembersClick()
 
 void TCategoryForm::EditMemberClick()
 {
-    if (!members_.isOpen() || members_.isEmpty() || !Allowed(CheckEditRight))
+    if (!members_.isOpen() || members_.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     const int type = members_.value(QStringLiteral("ENTITYTYPE")).toInt();
     const QVariant entityId = members_.value(QStringLiteral("ENTITYID"));
@@ -211,7 +211,7 @@ void TCategoryForm::EditMemberClick()
 
 void TCategoryForm::RemoveMembersClick()
 {
-    if (!members_.isOpen() || members_.isEmpty() || !Allowed(CheckDeleteRight))
+    if (!members_.isOpen() || members_.isEmpty() || !AllowedWrite(NoArea, wkDelete))
         return;
     QList<GroupEntry> chosen;
     const int idField = members_.fieldIndex(QStringLiteral("ENTITYID"));
@@ -231,7 +231,7 @@ void TCategoryForm::RemoveMembersClick()
 
 void TCategoryForm::AddTeamMembersClick()
 {
-    if (!Allowed(CheckAddRight) || !GroupWindows().pickFromList)
+    if (!AllowedWrite(NoArea, wkAdd) || !GroupWindows().pickFromList)
         return;
     const QString team = GroupWindows().pickFromList(TeamsWithPlayersSql(), QStringLiteral("3"),
                                                      QStringLiteral("Team ID\nTeam Name\nCompetition\nPlayers"), {},

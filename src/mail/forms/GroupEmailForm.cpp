@@ -284,7 +284,7 @@ bool TGroupEmailForm::addRows(const QList<int> &rows, bool countMissing)
 
 void TGroupEmailForm::AddGroupClick()
 {
-    if (!Allowed(CheckAddRight) || !groupRows_.isOpen() || groupRows_.isEmpty())
+    if (!AllowedWrite(NoArea, wkAdd) || !groupRows_.isOpen() || groupRows_.isEmpty())
         return;
     const int current = groupRows_.recNo();
     QList<int> all;
@@ -296,7 +296,7 @@ void TGroupEmailForm::AddGroupClick()
 
 void TGroupEmailForm::AddSelectedClick()
 {
-    if (!Allowed(CheckAddRight) || !groupRows_.isOpen())
+    if (!AllowedWrite(NoArea, wkAdd) || !groupRows_.isOpen())
         return;
     BusyCursor busy;
     addRows(selectedRows(grdGroup), false);
@@ -304,7 +304,7 @@ void TGroupEmailForm::AddSelectedClick()
 
 void TGroupEmailForm::QuickAddClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     int added = 0;
     const bool done = RunCommand(QStringLiteral("adding all members with email"), [&] {
@@ -345,7 +345,7 @@ void TGroupEmailForm::RemoveRecipientsClick()
 
 void TGroupEmailForm::EditGroupsClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     if (EditGroupsWindow())
         EditGroupsWindow()();
@@ -366,7 +366,7 @@ void TGroupEmailForm::EditTeamClick()
 {
     if (!groupRows_.isOpen() || groupRows_.isEmpty() || !GroupWindows().editEntity)
         return;
-    if (!Allowed(CheckEditRight) || !Allowed([] { CheckRight(raTeams); }))
+    if (!AllowedWrite(NoArea, wkEdit) || !AllowedWrite(raTeams, wkNone))
         return;
     const int row = groupRows_.recNo();
     GroupWindows().editEntity(Team, groupRows_.value(QStringLiteral("ENTITYID")).toInt(), 0);

@@ -233,7 +233,7 @@ void TMailBoxForm::SelectMessages(const QList<int> &ids)
 void TMailBoxForm::EditClick()
 {
     db::DataSet &ds = view();
-    if (!Allowed(CheckEditRight) || !ds.isOpen() || ds.isEmpty())
+    if (!AllowedWrite(NoArea, wkEdit) || !ds.isOpen() || ds.isEmpty())
         return;
     const QVariant id = ds.value(QStringLiteral("MESSAGEID"));
     {
@@ -247,7 +247,7 @@ void TMailBoxForm::EditClick()
 
 void TMailBoxForm::ComposeClick()
 {
-    if (archived_ || !Allowed(CheckAddRight))
+    if (archived_ || !AllowedWrite(NoArea, wkAdd))
         return;
     QStringList addresses;
     {
@@ -274,7 +274,7 @@ void TMailBoxForm::ComposeClick()
 
 void TMailBoxForm::DeleteClick()
 {
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     const QList<int> ids = SelectedMessages();
     if (ids.isEmpty() || !ui::dialogs().confirm(DeleteMessagesQuestion(int(ids.size()))))
@@ -294,7 +294,7 @@ void TMailBoxForm::DeleteClick()
 
 void TMailBoxForm::ArchiveClick()
 {
-    if (!Allowed([] { CheckRight(raArchives); }))
+    if (!AllowedWrite(raArchives, wkNone))
         return;
     const QList<int> ids = SelectedMessages();
     const bool archive = !archived_;

@@ -244,12 +244,8 @@ void TAddMemberWizardForm::LoadRecord(const NewMemberRecord &rec)
 void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, bool clubAddRight)
 {
     if (clubAddRight) {
-        try {
-            CheckAddRight();
-        } catch (const std::exception &e) {
-            ShowDialogFailure(e, QString());
+        if (!AllowedWrite(NoArea, wkAdd))
             return;
-        }
     }
     for (const auto &b : bindings_)
         b->submit();

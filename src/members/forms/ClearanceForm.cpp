@@ -1,5 +1,6 @@
 #include "members/forms/ClearanceForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
@@ -408,12 +409,8 @@ void TClearanceForm::addCommandButton(ui::FieldBindings *fields, const char *nam
 
 void TClearanceForm::editReasons(bool refusal)
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     const int code = EditCodesDialog(conn_, refusal ? -27 : -26, true, false);
     if (code <= 0)
         return;

@@ -309,7 +309,7 @@ void TContractTemplateForm::loadLevels(const QVariant &keepLevel)
 
 void TContractTemplateForm::AddLevelClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     try {
         TContractLevelForm level(tr_, this);
@@ -323,7 +323,7 @@ void TContractTemplateForm::AddLevelClick()
 
 void TContractTemplateForm::EditLevelClick()
 {
-    if (!HasRow(FIBContractDetailsQuery) || !Allowed(CheckEditRight))
+    if (!HasRow(FIBContractDetailsQuery) || !AllowedWrite(NoArea, wkEdit))
         return;
     if (levelGrid_->currentIndex().isValid())
         FIBContractDetailsQuery.setRecNo(levelGrid_->currentIndex().row() + 1);
@@ -340,7 +340,7 @@ void TContractTemplateForm::EditLevelClick()
 
 void TContractTemplateForm::DeleteLevelClick()
 {
-    if (!HasRow(FIBContractDetailsQuery) || !Allowed(CheckDeleteRight))
+    if (!HasRow(FIBContractDetailsQuery) || !AllowedWrite(NoArea, wkDelete))
         return;
     if (levelGrid_->currentIndex().isValid())
         FIBContractDetailsQuery.setRecNo(levelGrid_->currentIndex().row() + 1);
@@ -447,9 +447,9 @@ TEditContractTemplatesForm::TEditContractTemplatesForm(db::Connection &connectio
                 {"STARTDATE", "Start Date", ui::FieldKind::Date},
                 {"ENDDATE", "End Date", ui::FieldKind::Date},
                 {"ISACTIVE", "Active", ui::FieldKind::Check}};
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
     def.postPhrase = QStringLiteral("updating contract template");
     def.deletePhrase = QStringLiteral("deleting the contract template");
     def.readPhrase = QStringLiteral("reading the contract templates");
@@ -575,7 +575,7 @@ int TEditContractTemplatesForm::ApplyClick()
         if (FIBContractDetailsQuery.isEmpty())
             throw EPYCException(
                 QStringLiteral("There are no contract details to apply for this template, please enter some data first."));
-        if (!Allowed(CheckAddRight))
+        if (!AllowedWrite(NoArea, wkAdd))
             return 0;
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);

@@ -381,12 +381,8 @@ void TEditMemberTypeForm::btnDeleteClick()
 {
     if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
         return;
-    try {
-        CheckDeleteRight();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QString());
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
     const QString description = MemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString();
     db::Transaction tr(conn_);

@@ -102,7 +102,7 @@ void TEditPermitForm::OKBtnClick()
 {
     // A new permit adds a row; a stored one is changed.
     if (IsEditing(FIBPermitQuery)
-        && !Allowed(FIBPermitQuery.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+        && !AllowedWrite(NoArea, FIBPermitQuery.state() == db::DataSetState::Insert ? wkAdd : wkEdit))
         return;
     if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
         ShowErrorMessage(problem);

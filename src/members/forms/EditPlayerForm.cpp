@@ -454,7 +454,7 @@ void TEditPlayerForm::buildListMenu()
     actions_.insert(QStringLiteral("Tribunal"), tribunal->menuAction());
     add(tribunal, QStringLiteral("Add Tribunal Appearance"), [this] {
         const int id = currentMemberId();
-        if (id <= 0 || !Allowed(CheckAddRight) || !Allowed([] { CheckRight(raTribunals); }))
+        if (id <= 0 || !AllowedWrite(NoArea, wkAdd) || !AllowedWrite(raTribunals, wkNone))
             return;
         RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { ShowTribunalAppearance(id); });
     });

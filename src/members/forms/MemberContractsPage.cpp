@@ -173,7 +173,7 @@ bool TMemberContractsPage::currentContract()
 
 void TMemberContractsPage::AddContractClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     QString choice = QStringLiteral("Please select an option");
     const int option = ChooseOption(QStringLiteral("Adding a Contract Template"), choice,
@@ -207,7 +207,7 @@ void TMemberContractsPage::AddContractClick()
 
 void TMemberContractsPage::EditContractClick()
 {
-    if (!currentContract() || !Allowed(CheckEditRight))
+    if (!currentContract() || !AllowedWrite(NoArea, wkEdit))
         return;
     const QVariant key = FIBContractTemplateQuery.value(QStringLiteral("CONTRACT_ID"));
     try {
@@ -222,7 +222,7 @@ void TMemberContractsPage::EditContractClick()
 
 void TMemberContractsPage::DeleteContractClick()
 {
-    if (!currentContract() || !Allowed(CheckDeleteRight))
+    if (!currentContract() || !AllowedWrite(NoArea, wkDelete))
         return;
     if (ui::dialogs().ask(QStringLiteral("Are you sure that wish to remove this contract and all of its details?"),
                           ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
@@ -252,7 +252,7 @@ QVariantList TMemberContractsPage::gamesParams() const
 int TMemberContractsPage::ApplyContractClick()
 {
     // Setting game pay changes the game lines.
-    if (!currentContract() || !Allowed(CheckEditRight))
+    if (!currentContract() || !AllowedWrite(NoArea, wkEdit))
         return 0;
     loadLevels();
     if (FIBContractDetailsQuery.isEmpty()) {

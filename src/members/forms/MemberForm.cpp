@@ -156,7 +156,7 @@ TMemberForm::TMemberForm(QWidget *parent)
     HiddenFields = ColumnNameLines(settingValue("HiddenFields").toString());
     ReadOnlyFields = ColumnNameLines(settingValue("ReadOnlyFields").toString());
     checkForDuplicates_ = setting("CheckforDuplicates");
-    canEdit_ = UserRights().HasRight(raEdit);
+    canEdit_ = MayWrite(NoArea, wkEdit);
     if (!settingValue("JuniorAge").isNull())
         junior_.JuniorAge = settingValue("JuniorAge").toInt();
     junior_.JuniorDate = settingValue("JuniorDate").toDate();

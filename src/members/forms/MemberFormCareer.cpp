@@ -195,23 +195,15 @@ void TMemberForm::CareerStatsQueryRefresh(QChar status)
 
 void TMemberForm::AddBaseCareerClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     editBaseCareer(true);
 }
 
 void TMemberForm::EditBaseCareerClick()
 {
-    try {
-        CheckEditRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!FIBBaseCareerQuery.isOpen() || FIBBaseCareerQuery.isEmpty())
         return;
     editBaseCareer(false);
@@ -259,12 +251,8 @@ void TMemberForm::editBaseCareer(bool adding)
 
 void TMemberForm::DeleteBaseCareerClick()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!FIBBaseCareerQuery.isOpen() || FIBBaseCareerQuery.isEmpty())
         return;
     const QVariant id = [this] {

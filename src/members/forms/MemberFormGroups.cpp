@@ -195,12 +195,8 @@ void TMemberForm::GroupQueryRefresh()
 
 void TMemberForm::GrpAddBtnClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     if (!FIBGroupQuery->isOpen() || FIBGroupQuery->isEmpty())
         return;
     const int group = groupChoice_->currentData().toInt();
@@ -228,12 +224,8 @@ void TMemberForm::GrpAddBtnClick()
 
 void TMemberForm::GrpDelBtnClick()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!toCurrentRow(groupsGrid_, *FIBGroupMemberQuery))
         return;
     const QString member = FIBMemberQuery.value(QStringLiteral("FIRST_NAME")).toString() + QLatin1Char(' ')
@@ -280,12 +272,8 @@ void TMemberForm::TagQueryRefresh()
 
 void TMemberForm::SpeedButtonAddTagClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     const int tag = EditCodesDialog(MaindataModule().MainFIBDatabase, -24, true, false);
     if (tag <= 0)
         return;
@@ -299,12 +287,8 @@ void TMemberForm::SpeedButtonAddTagClick()
 
 void TMemberForm::SpeedButtonDeleteTagClick()
 {
-    try {
-        CheckEditRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!toCurrentRow(tagsGrid_, *FIBTagQuery))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this member tag?"), ui::Icon::Warning))

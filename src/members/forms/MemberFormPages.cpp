@@ -232,12 +232,8 @@ void TMemberForm::AttachFieldHandlers()
 
 void TMemberForm::MemberPackagesButtonClick()
 {
-    try {
-        CheckRight(raMemberTypes);
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(raMemberTypes, wkNone))
         return;
-    }
     RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
     LoadMemberPackages();
 }
@@ -978,12 +974,8 @@ void TMemberForm::buildCustomFieldsPage(bool national)
     row->addStretch();
     static_cast<QVBoxLayout *>(inner->layout())->addLayout(row);
     connect(inner->findChild<QPushButton *>(QStringLiteral("btnConfigureCustomFields")), &QPushButton::clicked, this, [this] {
-        try {
-            CheckRight(raConfig);
-        } catch (const std::exception &e) {
-            showRefusal(e);
+        if (!AllowedWrite(raConfig, wkNone))
             return;
-        }
         if (customFieldsWindow())
             customFieldsWindow()(QStringLiteral("PLAYRAW"));
         else
@@ -1386,12 +1378,8 @@ void TMemberForm::TribunalReportClick()
 void TMemberForm::ClearanceReportClick()
 {
     // Printing needs the reports right and the report's file.
-    try {
-        CheckRight(raReports);
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(raReports, wkNone))
         return;
-    }
     const QString file = ReportFolder(false, Globals().InterfaceLanguage) + QStringLiteral("Clearances_O.rpt");
     if (!QFileInfo(file).isFile()) {
         ui::dialogs().message(
@@ -1458,23 +1446,15 @@ void TMemberForm::LoadPermits()
 
 void TMemberForm::btnSmallAddPermitClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     openPermit(-1);
 }
 
 void TMemberForm::btnSmallEditPermitClick()
 {
-    try {
-        CheckEditRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!FIBPermitQuery.isOpen() || FIBPermitQuery.isEmpty())
         return;
     if (const QModelIndex current = permitsGrid_ ? permitsGrid_->currentIndex() : QModelIndex(); current.isValid())
@@ -1499,12 +1479,8 @@ void TMemberForm::openPermit(int permitId)
 
 void TMemberForm::btnSmallDeletePermitClick()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const std::exception &e) {
-        showRefusal(e);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!FIBPermitQuery.isOpen() || FIBPermitQuery.isEmpty())
         return;
     if (const QModelIndex current = permitsGrid_ ? permitsGrid_->currentIndex() : QModelIndex(); current.isValid())

@@ -294,7 +294,7 @@ bool TMemberListBulkCommands::inTransaction(const QString &what, const std::func
 
 void TMemberListBulkCommands::FinancialClick(bool financial)
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -326,7 +326,7 @@ void TMemberListBulkCommands::walkRecordStatus(
     const std::function<QString(int changed, int selected)> &done)
 {
     // Making members record active changes them as much as the reverse: the same rights.
-    if (!Allowed(CheckEditRight) || !Allowed([] { CheckRight(raArchives); }))
+    if (!AllowedWrite(NoArea, wkEdit) || !AllowedWrite(raArchives, wkNone))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -372,7 +372,7 @@ void TMemberListBulkCommands::RecordActiveClick()
 
 void TMemberListBulkCommands::UpdateMemberStatus(int kind)
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -398,7 +398,7 @@ void TMemberListBulkCommands::UpdateMemberStatus(int kind)
 void TMemberListBulkCommands::RegisterInSeasonClick(SeasonRole role)
 {
     // Registering members changes them: the edit right, as the member's own season record asks.
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> rows = selectedRows();
     const int n = int(rows.size());
@@ -443,7 +443,7 @@ void TMemberListBulkCommands::RegisterInSeasonClick(SeasonRole role)
 
 void TMemberListBulkCommands::MailingListClick(bool add)
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -480,7 +480,7 @@ void TMemberListBulkCommands::MailingListClick(bool add)
 
 void TMemberListBulkCommands::LetterCaseClick(const QString &caption, const QString &column, LetterCase letterCase)
 {
-    if (!Allowed(CheckEditRight) || !Allowed([] { CheckRight(raBatchProcessing); }))
+    if (!AllowedWrite(NoArea, wkEdit) || !AllowedWrite(raBatchProcessing, wkNone))
         return;
     if (list_.MemberCount == 0)
         return;
@@ -504,7 +504,7 @@ void TMemberListBulkCommands::LetterCaseClick(const QString &caption, const QStr
 
 void TMemberListBulkCommands::PlayerActiveClick(bool active)
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -523,7 +523,7 @@ void TMemberListBulkCommands::PlayerActiveClick(bool active)
 
 void TMemberListBulkCommands::AssignToClubClick()
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -589,7 +589,7 @@ void TMemberListBulkCommands::ApplyPackageClick()
     const QList<int> ids = selectedIds();
     if (selectedRows().isEmpty())
         return sayNoSelection();
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     QString description = QStringLiteral("Select Package to Apply to Members");
     const int packageId =
@@ -627,7 +627,7 @@ void TMemberListBulkCommands::SetPackageExpiryClick()
     const QList<int> ids = selectedIds();
     if (selectedRows().isEmpty())
         return sayNoSelection();
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QDate expiry = pickDate(QStringLiteral("Please select expiry date for member package"));
     if (!expiry.isValid())
@@ -643,7 +643,7 @@ void TMemberListBulkCommands::SetPackageExpiryClick()
 
 void TMemberListBulkCommands::TagClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -674,7 +674,7 @@ void TMemberListBulkCommands::TagClick()
 
 void TMemberListBulkCommands::UntagClick()
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     const QList<int> ids = selectedIds();
     const int n = int(selectedRows().size());
@@ -708,7 +708,7 @@ void TMemberListBulkCommands::UntagClick()
 
 void TMemberListBulkCommands::EmailClick()
 {
-    if (!Allowed([] { CheckRight(raEmail); }))
+    if (!AllowedWrite(raEmail, wkNone))
         return;
     const QList<int> ids = selectedIds();
     if (ids.isEmpty())
@@ -747,7 +747,7 @@ void TMemberListBulkCommands::NewGroupClick()
 {
     if (selectedRows().isEmpty())
         return sayNoSelection();
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     const QString ids = selectedIdLines();
     const QVariant key = NextTableID(QStringLiteral("Category"), true);
@@ -763,7 +763,7 @@ void TMemberListBulkCommands::AddToGroupClick()
 {
     if (selectedRows().isEmpty())
         return sayNoSelection();
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     QString title = QStringLiteral("Select Group to Add Members");
     const int groupId =
@@ -783,7 +783,7 @@ void TMemberListBulkCommands::DeleteClick()
     const int n = int(selectedRows().size());
     if (n == 0)
         return;
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete the %1 selected member(s) and all their "
                                               "associated data? The data may be irretrievably lost if you do not have "
@@ -815,7 +815,7 @@ void TMemberListBulkCommands::SelectAllClick()
 
 void TMemberListBulkCommands::PhotoClick()
 {
-    if (!Allowed(CheckEditRight) || list_.MemberCount == 0)
+    if (!AllowedWrite(NoArea, wkEdit) || list_.MemberCount == 0)
         return;
     const QModelIndex current = list_.Grid->currentIndex();
     if (!current.isValid())
@@ -847,7 +847,7 @@ void TMemberListBulkCommands::ClearanceClick(int kind)
     ClearanceMemberReset reset;
     if (kind != 1)
         Globals().ClearanceMemberID = memberId;
-    if (!Allowed([] { CheckRight(raClearances); }) || !Allowed(CheckAddRight))
+    if (!AllowedWrite(raClearances, wkNone) || !AllowedWrite(NoArea, wkAdd))
         return;
     const QVariant key = NextTableID(QStringLiteral("Clearances"), true);
     if (key.typeId() == QMetaType::QString) {

@@ -277,7 +277,7 @@ void TEditPlayerForm::SaveLayoutClick(int layoutId)
 {
     const QString caption = actions_.value(saveName(layoutId)) ? actions_.value(saveName(layoutId))->text() : QString();
     markLayout(actions_, CurrentLayoutID); // a cancelled save leaves the marks as they were
-    if (!Allowed([] { CheckRight(raConfig); }) || !Allowed(CheckEditRight))
+    if (!AllowedWrite(raConfig, wkNone) || !AllowedWrite(NoArea, wkEdit))
         return;
     if (CurrentLayoutID > 0 && layoutId != CurrentLayoutID &&
         !ui::dialogs().confirm(QStringLiteral("This is a different layout profile than the one loaded, are you sure "
@@ -460,7 +460,7 @@ void TEditPlayerForm::GridModeOverrideClick(bool on)
 
 void TEditPlayerForm::GridEditClick(bool on)
 {
-    if (on && !Allowed(CheckEditRight)) {
+    if (on && !AllowedWrite(NoArea, wkEdit)) {
         GridEdit->setChecked(false);
         return;
     }
@@ -531,7 +531,7 @@ void TEditPlayerForm::showMemberBeingEdited()
 
 void TEditPlayerForm::PrintMemberReportClick()
 {
-    if (!Allowed([] { CheckRight(raReports); }))
+    if (!AllowedWrite(raReports, wkNone))
         return;
     RunCommand(QStringLiteral("printing the member report"), [this] {
         QString title, file;
@@ -552,7 +552,7 @@ void TEditPlayerForm::PrintMemberReportClick()
 
 void TEditPlayerForm::PrintIdCardsClick()
 {
-    if (!Allowed([] { CheckRight(raReports); }))
+    if (!AllowedWrite(raReports, wkNone))
         return;
     RunCommand(QStringLiteral("printing member ID cards"), [this] {
         WaitCursor wait;
@@ -671,7 +671,7 @@ void TEditPlayerForm::MergeSelectedMembersClick()
         return;
     }
     // The merge changes one member and deletes the other.
-    if (!Allowed(CheckEditRight) || !Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkEdit) || !AllowedWrite(NoArea, wkDelete))
         return;
     bool go = false;
     if (!RunCommand(QStringLiteral("merging members"), [this, &go] { go = ConfirmMergeNames(); }) || !go)

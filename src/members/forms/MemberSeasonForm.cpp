@@ -224,7 +224,7 @@ void TMemberSeasonForm::showEvent(QShowEvent *event)
 
 void TMemberSeasonForm::OKBtnClick()
 {
-    if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit && !Allowed(CheckEditRight))
+    if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit && !AllowedWrite(NoArea, wkEdit))
         return;
     if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);

@@ -165,12 +165,8 @@ void TPlayerDiscForm::OpenAccreditation(int playerId, int personType, int accred
 
 void TPlayerDiscForm::QuickAddCodes(int codeType)
 {
-    try {
-        CheckAddRight();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QString());
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     try {
         if (db::Connection *conn = tr_.connection())
             EditCodesDialog(*conn, codeType, false, codeType == -35);

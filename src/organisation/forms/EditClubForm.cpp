@@ -343,7 +343,8 @@ void TEditClubForm::DeleteClick()
 void TEditClubForm::ArchiveClubClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(raArchives);
+        // Archiving changes the club's row (and its members').
+        CheckWrite(raArchives, wkEdit);
         if (transfer_ || clubs_.isEmpty())
             return;
         const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
@@ -388,7 +389,8 @@ void TEditClubForm::ArchiveClubClick()
 void TEditClubForm::UnarchiveClick()
 {
     RunCommand(QStringLiteral("archiving club"), [this] {
-        CheckRight(raArchives);
+        // Archiving changes the club's row (and its members').
+        CheckWrite(raArchives, wkEdit);
         if (archived_.isEmpty())
             return;
         const int club = archived_.value(QStringLiteral("CLUB_ID")).toInt();

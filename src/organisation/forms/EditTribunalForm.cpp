@@ -85,9 +85,9 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
     def.deletePhrase = QStringLiteral("deleting tribunal data");
     def.postPhrase = QStringLiteral("updating Tribunal data");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
     list_.openRecord = [this](bool adding) { return openCase(adding); };
     list_.beforeDelete = [this] {
         const ui::Button b = ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this record?"),
@@ -310,7 +310,7 @@ void TEditTribunalForm::arrangeGrids()
 void TEditTribunalForm::ShowArchiveClick()
 {
     if (chkShowArchive->isChecked()) {
-        if (!Allowed([] { CheckRight(raArchives); })) {
+        if (!AllowedWrite(raArchives, wkNone)) {
             chkShowArchive->setChecked(false);
             return;
         }
@@ -322,7 +322,7 @@ void TEditTribunalForm::ShowArchiveClick()
 
 void TEditTribunalForm::ArchiveClick()
 {
-    if (cases_.isEmpty() || !Allowed([] { CheckRight(raArchives); }))
+    if (cases_.isEmpty() || !AllowedWrite(raArchives, wkNone))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to archive the selected record?")))
         return;
@@ -336,7 +336,7 @@ void TEditTribunalForm::ArchiveClick()
 
 void TEditTribunalForm::UnarchiveClick()
 {
-    if (!Allowed([] { CheckRight(raArchives); }) || !archived_.isOpen() || archived_.isEmpty())
+    if (!AllowedWrite(raArchives, wkNone) || !archived_.isOpen() || archived_.isEmpty())
         return;
     const QString name = archived_.value(QStringLiteral("FULLNAME")).toString();
     if (!ui::dialogs().confirm(
@@ -351,7 +351,7 @@ void TEditTribunalForm::UnarchiveClick()
 
 void TEditTribunalForm::TribunalReportClick()
 {
-    if (cases_.isEmpty() || !Allowed([] { CheckRight(raReports); }))
+    if (cases_.isEmpty() || !AllowedWrite(raReports, wkNone))
         return;
     const int player = cases_.value(QStringLiteral("PLAYER_ID")).toInt();
     RunCommand(QStringLiteral("printing the tribunal report"), [player] { PrintTribunalReport(player); });

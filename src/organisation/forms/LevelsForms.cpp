@@ -146,9 +146,9 @@ TEditLevelsForm::TEditLevelsForm(QWidget *parent)
     def.countNoun = QStringLiteral("levels");
     def.readPhrase = QStringLiteral("reading the security levels");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
     def.deletePhrase = QStringLiteral("deleting this data");
     list_.openRecord = [this](bool adding) { return openLevelForm(adding); };
     list_.beforeDelete = [this] {

@@ -143,8 +143,8 @@ TEditSeasonsForm::TEditSeasonsForm(db::Connection &connection, QWidget *parent)
     def.countNoun = QStringLiteral("seasons");
     def.canDelete = false;
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
     editor().openRecord = [this](bool adding) { return openSeasonForm(adding); };
     editor().rowChanged = [this] { currentChanged(); };
     build(def);
@@ -222,8 +222,8 @@ TEditAgeGroupsForm::TEditAgeGroupsForm(db::Connection &connection, QWidget *pare
     def.countNoun = QStringLiteral("age groups");
     def.canDelete = false;
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
     editor().openRecord = [this](bool adding) { return openAgeGroupForm(adding); };
     editor().rowChanged = [this] { updateButtons(); };
     build(def);

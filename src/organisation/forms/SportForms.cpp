@@ -184,7 +184,7 @@ TEditSportForm::TEditSportForm(db::Connection &connection, QWidget *parent)
     def.canAdd = false;
     def.canDelete = false;
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
     editor().openRecord = [this](bool) { return openSportForm(); };
     build(def);
 }

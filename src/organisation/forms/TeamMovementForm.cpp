@@ -260,10 +260,7 @@ void TTeamMovementForm::buildSide(int side)
 
 bool TTeamMovementForm::Execute(db::Connection &conn, int startCompId, QWidget *parent)
 {
-    if (!Allowed([] {
-            CheckRight(raRegrading);
-            CheckEditRight();
-        }))
+    if (!AllowedWrite(raRegrading, wkEdit))
         return false;
     TTeamMovementForm form(conn, parent);
     form.StartCompID = startCompId;

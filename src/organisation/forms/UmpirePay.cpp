@@ -4,6 +4,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/UserRights.h"
 #include "members/MemberServices.h"
 
 #include <platform/db/DbError.h>
@@ -125,9 +126,19 @@ void TUmpirePay::LoadGrid()
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             model_->setItem(r, c, cell);
         }
+    loadedCells_ = cells();
     PayGrid->resizeColumnsToContents();
     for (int c = 0; c < model_->columnCount(); ++c)
         PayGrid->setColumnWidth(c, PayGrid->columnWidth(c) + 20);
+}
+
+QVector<QVector<QString>> TUmpirePay::cells() const
+{
+    QVector<QVector<QString>> out(gradeIds_.size(), QVector<QString>(typeIds_.size()));
+    for (int r = 0; r < gradeIds_.size(); ++r)
+        for (int c = 0; c < typeIds_.size(); ++c)
+            out[r][c] = model_->data(model_->index(r, c)).toString();
+    return out;
 }
 
 bool TUmpirePay::SaveGrid()
@@ -135,10 +146,14 @@ bool TUmpirePay::SaveGrid()
     // A rate still being typed is written into its cell first.
     if (QWidget *focus = QApplication::focusWidget(); focus && PayGrid->isAncestorOf(focus))
         focus->clearFocus();
-    QVector<QVector<QString>> cells(gradeIds_.size(), QVector<QString>(typeIds_.size()));
-    for (int r = 0; r < gradeIds_.size(); ++r)
-        for (int c = 0; c < typeIds_.size(); ++c)
-            cells[r][c] = model_->data(model_->index(r, c)).toString();
+    const QVector<QVector<QString>> cells = this->cells();
+    // Saving adds and changes rates: a level without those rights may look
+    // at the table, and writes nothing; a changed rate is refused.
+    if (!MayWrite(NoArea, wkAdd | wkEdit)) {
+        if (cells == loadedCells_)
+            return true;
+        return AllowedWrite(NoArea, wkAdd | wkEdit);
+    }
     try {
         db::Transaction tr(connection_);
         db::TransactionGuard action(tr);

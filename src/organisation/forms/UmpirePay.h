@@ -35,7 +35,9 @@ public:
 
     // Loads the grid of the chosen sport.
     void LoadGrid();
-    // Writes every cell; false (shown, rolled back) on failure.
+    // Writes every cell; false (shown, rolled back) on failure. Without the
+    // add and edit rights nothing is written: unchanged rates pass, a changed
+    // one is refused (false).
     bool SaveGrid();
 
     QStandardItemModel *model() const { return model_; }
@@ -54,7 +56,9 @@ public slots:
 private:
     db::Connection &connection_;
     QStandardItemModel *model_ = nullptr;
+    QVector<QVector<QString>> cells() const;
     QVector<int> typeIds_, gradeIds_;
+    QVector<QVector<QString>> loadedCells_; // the rates as read, to know whether any was changed
 };
 
 } // namespace pennant::organisation

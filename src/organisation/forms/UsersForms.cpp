@@ -165,9 +165,9 @@ TEditUserForm::TEditUserForm(db::Connection &connection, QWidget *parent)
     def.readPhrase = QStringLiteral("reading the users");
     def.deletePhrase = QStringLiteral("deleting the user");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return Allowed(CheckAddRight); };
-    def.rights.mayEdit = [] { return Allowed(CheckEditRight); };
-    def.rights.mayRemove = [] { return Allowed(CheckDeleteRight); };
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
     list_.openRecord = [this](bool adding) { return openUserForm(adding); };
     list_.beforeDelete = [this] {
         const QString id = users_.value(QStringLiteral("USER_ID")).toString();

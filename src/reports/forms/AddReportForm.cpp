@@ -710,12 +710,8 @@ bool TAddReportForm::editView(int viewNo)
 
 void TAddReportForm::AddViewClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     int viewNo = 0;
     try {
         viewNo = AddReportView(row_->transaction(), reportId_);
@@ -736,12 +732,8 @@ void TAddReportForm::AddViewClick()
 
 void TAddReportForm::EditViewClick()
 {
-    try {
-        CheckEditRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!views_->isOpen() || views_->recordCount() == 0)
         return;
     const QModelIndex current = ViewGrid->currentIndex();
@@ -753,12 +745,8 @@ void TAddReportForm::EditViewClick()
 
 void TAddReportForm::DeleteViewClick()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!views_->isOpen() || views_->recordCount() == 0)
         return;
     const QModelIndex current = ViewGrid->currentIndex();

@@ -162,12 +162,8 @@ TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunReport(toPrinter); });
     connect(btnPreview, &QPushButton::clicked, this, [this] { RunReport(toWindow); });
     connect(btnExport, &QPushButton::clicked, this, [this] {
-        try {
-            CheckRight(raExport);
-        } catch (const EPYCException &e) {
-            showError(e);
+        if (!AllowedWrite(raExport, wkNone))
             return;
-        }
         RunReport(toExport);
     });
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Reports")); });
@@ -334,12 +330,8 @@ void TEditReportsForm::RunReport(int mode)
 
 void TEditReportsForm::AddClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     const QVariant id = NextTableID(QStringLiteral("Reports"), true);
     if (id.typeId() == QMetaType::QString) {
         ui::dialogs().message(QStringLiteral("No report number could be taken from the Reports counter."),
@@ -377,12 +369,8 @@ void TEditReportsForm::EditClick()
     const int id = CurrentReportID();
     if (id == 0)
         return;
-    try {
-        CheckEditRight();
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     const TReportCentreRow row = CatalogueReportRow(*FIBReportDisplayQuery);
     const QString folder = ReportFolder(row.IsCustom, QStringLiteral("EN"));
     if (row.FileName.isEmpty() || !QFileInfo(folder + row.FileName).isFile()) {
@@ -414,12 +402,8 @@ void TEditReportsForm::DeleteClick()
     const int id = CurrentReportID();
     if (id == 0)
         return;
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     const ui::Button answer =
         ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this report and all its associated data?"),
                           ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning);
@@ -445,12 +429,8 @@ void TEditReportsForm::ExportReportDefinitionFileClick()
     const int id = CurrentReportID();
     if (id == 0)
         return;
-    try {
-        CheckRight(raExport);
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(raExport, wkNone))
         return;
-    }
     const QString fileName = FIBReportDisplayQuery->value(QStringLiteral("REPORTFILENAME")).toString().trimmed();
     const QString proposed = QDir(Globals().ReportDir).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".cfg"));
     QString file = ui::dialogs().saveFileName(QStringLiteral("Export Report Definition File"), proposed,

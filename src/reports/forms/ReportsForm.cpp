@@ -346,12 +346,8 @@ void TReportsForm::btnPrintClick()
 
 void TReportsForm::btnExportClick()
 {
-    try {
-        CheckRight(raExport);
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(raExport, wkNone))
         return;
-    }
     syncCurrent();
     if (hasRows())
         RunReport(toExport, FIBReportQuery->value(QStringLiteral("VIEWNO")).toInt());
@@ -359,12 +355,8 @@ void TReportsForm::btnExportClick()
 
 void TReportsForm::btnAddtoMyReportsClick()
 {
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     syncCurrent();
     if (!hasRows())
         return;
@@ -377,12 +369,8 @@ void TReportsForm::btnAddtoMyReportsClick()
 
 void TReportsForm::btnRemovefromMyReportsClick()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        showError(e);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     syncCurrent();
     const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
     if (!ui::dialogs().confirm(

@@ -436,12 +436,8 @@ void TClashResolutionForm::checkSlot()
 
 void TClashResolutionForm::ResolveClashClick()
 {
-    try {
-        CheckEditRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     const int row = ClashesList->currentRow();
     const bool saved = PostAndCommit(FIBMatchQuery, QStringLiteral("updating match data"), true);
     try {

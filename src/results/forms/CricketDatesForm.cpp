@@ -152,7 +152,7 @@ bool TCricketDatesForm::OKButtonClick()
     if (mode_ == 1) {
         // The round's dates: a new row needs the add right, a stored one the edit right.
         if (dates_.state() != db::DataSetState::Browse
-            && !Allowed(dates_.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+            && !AllowedWrite(NoArea, dates_.state() == db::DataSetState::Insert ? wkAdd : wkEdit))
             return false;
         if (dates_.state() != db::DataSetState::Browse)
             dates_.setValue(QStringLiteral("ROUNDNO"), round_->value());

@@ -749,12 +749,8 @@ void TCricketResultsForm::reloadMatch()
 
 void TCricketResultsForm::Undo()
 {
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     if (!ui::dialogs().confirm(
             QStringLiteral("Are you sure you wish to undo this match? This will remove all player and team stats.")))
         return;

@@ -654,7 +654,7 @@ void TGeneralResultsForm::FormShow()
         PlayerMatchTabShow();
         // The votes page needs the Voting right; its content comes with the
         // voting part of the program, so it stays hidden until then.
-        VotesAllowed = UserRights().HasRight(15);
+        VotesAllowed = UserRights().HasRight(raVoting);
         pages_->setTabVisible(VotesPage, false);
         m.edit();
         BowlsSetStyle = SportID == 3 && m.value("SCORESTYLE").toString().trimmed().toUpper() == QLatin1String("S");
@@ -1003,7 +1003,7 @@ void TGeneralResultsForm::discardAll()
 bool TGeneralResultsForm::Save()
 {
     // A result changes an existing match: the edit right, before anything is written.
-    if (!Allowed([] { CheckEditRight(); }))
+    if (!AllowedWrite(NoArea, wkEdit))
         return false;
     if (!submitAll())
         return false;

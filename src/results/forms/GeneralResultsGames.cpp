@@ -192,12 +192,8 @@ void TGeneralResultsForm::showReloadedLists()
 
 void TGeneralResultsForm::QuickAddVenues()
 {
-    try {
-        CheckRight(raGrounds);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(raGrounds, wkNone))
         return;
-    }
     struct Reload
     {
         TGeneralResultsForm *form;
@@ -261,7 +257,7 @@ void TGeneralResultsForm::QuickAddMatchTypes()
 
 void TGeneralResultsForm::QuickEditTemplates()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     if (FixtureTemplatesWindow())
         FixtureTemplatesWindow()(this);
@@ -318,7 +314,7 @@ void TGeneralResultsForm::SetGameGridSetColumns(int sets)
 
 void TGeneralResultsForm::RecreateMatch()
 {
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("This will remove any match details and recreate this "
                                                                "match, are you sure you wish to proceed?")),

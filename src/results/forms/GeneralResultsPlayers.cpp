@@ -96,7 +96,7 @@ namespace {
 
 void TGeneralResultsForm::SendOff(int side)
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
@@ -133,14 +133,10 @@ void TGeneralResultsForm::SendOff(int side)
 
 void TGeneralResultsForm::ReportOffence(int side)
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
-        CheckRight(raTribunals);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(raTribunals, wkNone))
         return;
-    }
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
@@ -461,12 +457,8 @@ void TGeneralResultsForm::DeregisterFromCompetition(int side)
 void TGeneralResultsForm::EditPlayerDetails(int side)
 {
     db::DataSet &reg = registeredPlayers(side);
-    try {
-        CheckEditRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!reg.isOpen() || reg.isEmpty() || !MemberFormOpener())
         return;
     const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
@@ -479,12 +471,8 @@ void TGeneralResultsForm::EditPlayerDetails(int side)
 
 void TGeneralResultsForm::RemoveFromGame(int side)
 {
-    try {
-        CheckDeleteRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
-    }
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
@@ -723,12 +711,8 @@ void TGeneralResultsForm::AddPreviousGamePlayers(int side)
 
 void TGeneralResultsForm::EditTeamDetails(int side)
 {
-    try {
-        CheckRight(raTeams);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(raTeams, wkNone))
         return;
-    }
     if (!TeamFormOpener()) {
         ui::dialogs().message(QStringLiteral("The team window is not available yet."));
         return;

@@ -89,12 +89,10 @@ PickerMatchCommand &commandSlot(int which)
 }
 enum { TavrixGameFile, TavrixGameImport, MatchImportFile, MatchExportFile };
 
-const QString ImportRightsRefusal = QStringLiteral("You must have add, edit and delete rights to import data");
-
+// An import of a match adds, changes and deletes rows.
 void checkImportRights()
 {
-    if (!UserRights().HasRight(raAdd) || !UserRights().HasRight(raEdit) || !UserRights().HasRight(raDelete))
-        throw EPYCException(ImportRightsRefusal);
+    CheckWrite(NoArea, wkAll, ImportRefusalText());
 }
 
 void notAvailable(const QString &what)
@@ -1155,6 +1153,7 @@ void TPickMatchForm::CreateaTavrixGameFile1Click()
 
 void TPickMatchForm::ImportaTavrixGameFile1Click()
 {
+    checkImportRights();
     runMatchCommand(commandSlot(TavrixGameImport), QStringLiteral("Tavrix game file import"));
 }
 

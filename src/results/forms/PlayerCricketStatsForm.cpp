@@ -174,7 +174,7 @@ bool TEditPlayerCricketstats::commitRow()
         return true;
     // Stepping through the batters writes only what was changed, and that needs the edit right.
     if (((fields_ && fields_->isModified()) || Innings.hasPendingUpdates())
-        && !Allowed(Innings.state() == db::DataSetState::Insert ? CheckAddRight : CheckEditRight))
+        && !AllowedWrite(NoArea, Innings.state() == db::DataSetState::Insert ? wkAdd : wkEdit))
         return false;
     return PostAndCommit(Innings, QStringLiteral("updating player data"), true);
 }

@@ -128,7 +128,7 @@ void TPlayerRolesForm::EditCodes(int codeType)
 
 void TPlayerRolesForm::add(int uniqueId, db::DataSet &list, const QString &type, const QString &already)
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     if (!list.locate(QStringLiteral("UNIQUEID"), uniqueId))
         return;
@@ -159,7 +159,7 @@ void TPlayerRolesForm::AddPosition(int uniqueId)
 
 void TPlayerRolesForm::RemoveCurrent()
 {
-    if (!Allowed(CheckDeleteRight) || roles_.isEmpty())
+    if (!AllowedWrite(NoArea, wkDelete) || roles_.isEmpty())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this role/position?")))
         roles_.remove();
@@ -318,7 +318,7 @@ void TEditPlayerMatchForm::playerChosen(const QString &field)
 void TEditPlayerMatchForm::ClearPlayer(int slot, int side)
 {
     // Taking a player out of a game needs the delete right, whichever slot.
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     if (game_.state() == db::DataSetState::Browse)
         game_.edit();

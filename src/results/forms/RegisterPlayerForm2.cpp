@@ -436,12 +436,8 @@ void TRegisterPlayerForm2::RegisterSelected()
     if (ids.isEmpty())
         return;
     // Registering adds data, from every window that opens this one.
-    try {
-        CheckAddRight();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    }
     int registered = 0;
     for (int id : ids) {
         bool ok = false;

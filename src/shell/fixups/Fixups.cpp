@@ -44,7 +44,7 @@ int UpdateDeletedMatches(db::Connection &conn)
 
 int UpdatePlayersOnPermit(db::Connection &conn, const TUserRights &rights)
 {
-    if (!rights.HasRight(raPlayers) || !rights.HasRight(raEdit) || !rights.HasRight(raDelete))
+    if (!MayWrite(rights, raPlayers, wkEdit | wkDelete))
         return 0;
     return inTransaction(conn, [](db::Transaction &tr) {
         struct Expired

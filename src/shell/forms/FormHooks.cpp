@@ -14,19 +14,7 @@ void InstallFormHooks()
     ui::setDataSetRegistrationHook([](QWidget *form, const QString &name, const db::DataSet &dataSet) {
         AttachFormDataSet(form, name, dataSet);
     });
-    ui::setRightsHook([](int area) -> QString {
-        try {
-            switch (area) {
-            case raAdd: CheckAddRight(); break;
-            case raEdit: CheckEditRight(); break;
-            case raDelete: CheckDeleteRight(); break;
-            default: CheckRight(area); break;
-            }
-        } catch (const EPYCException &e) {
-            return e.message();
-        }
-        return {};
-    });
+    ui::setRightsHook([](int right) { return RightRefusal(right); });
 }
 
 } // namespace pennant

@@ -534,6 +534,15 @@ void TKestrelbyForm::runSyncAction(int type)
         notAvailable(SyncActionName(type));
         return;
     }
+    // The download half writes into this database: it runs only with the
+    // rights of what it writes, before anything is sent or stored.
+    if (const QString refusal = SyncRefusal(type); !refusal.isEmpty()) {
+        AddStatusLine(true, true, refusal);
+        ShowRefusal(refusal);
+        if (autoRun_)
+            ui::Form::reject();
+        return;
+    }
     it->second(*this);
 }
 
@@ -547,16 +556,8 @@ void TKestrelbyForm::btnSetupClick()
 {
     if (state_.Generating || synchronising_)
         return;
-    if (!UserRights().HasRight(raConfig)) {
-        ui::dialogs().message(QStringLiteral("You do not have access rights to this area. Please contact your system "
-                                             "administrator for more information."),
-                              ui::Icon::Warning);
+    if (!OpenUploaderSetup(currentProfile_))
         return;
-    }
-    if (hooks().setup)
-        hooks().setup(currentProfile_);
-    else
-        notAvailable(SetupWindowName);
     try {
         ReadProfile(currentProfile_);
     } catch (const db::DbError &e) {
@@ -711,12 +712,41 @@ void TKestrelbyForm::HelpButtonClick()
         helpRequested();
 }
 
-void OpenUploaderSetup(int profileId)
+bool OpenUploaderSetup(int profileId)
 {
+    if (!AllowedWrite(raConfig, wkNone))
+        return false;
     if (hooks().setup)
         hooks().setup(profileId);
     else
         notAvailable(TKestrelbyForm::SetupWindowName);
+    return true;
+}
+
+SyncWrites SyncDownloadWrites(int uploaderType)
+{
+    switch (uploaderType) {
+    case MembershipUploader:
+    case WarehouseUploader:
+        return {raPlayers, wkAll};
+    case OnlineResultsUploader:
+    case TallyboardUploader:
+    case PlaytraceUploader:
+    case Tavrix3on3Uploader:
+        return {raResults, wkEdit | wkAdd};
+    default:
+        return {};
+    }
+}
+
+QString SyncRefusal(int uploaderType)
+{
+    if (QString refusal = WriteRefusal(raUpload, wkNone); !refusal.isEmpty())
+        return refusal;
+    const SyncWrites writes = SyncDownloadWrites(uploaderType);
+    if (writes.area == NoArea && writes.kinds == wkNone)
+        return {};
+    return WriteRefusal(writes.area, writes.kinds);
 }
 
 } // namespace pennant::sync

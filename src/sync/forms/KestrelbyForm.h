@@ -12,6 +12,7 @@
 // synchronisations of types 1 to 6, the history) are installable; until one
 // is installed its button says that it is not available yet.
 
+#include "core/UserRights.h"
 #include "ladders/FlaggedLadders.h"
 #include "ladders/SeasonStats.h"
 #include "platform/ui/Form.h"
@@ -168,7 +169,23 @@ private:
 
 // Opens the installed set-up form for one profile (modal); says "not
 // available yet" while none is installed. The online results download asks
-// for it when profile 3 is incomplete.
-void OpenUploaderSetup(int profileId);
+// for it when profile 3 is incomplete. The set-up writes the profiles: without
+// the Config right the refusal is shown and nothing opens (false).
+bool OpenUploaderSetup(int profileId);
+
+// What a synchronisation of an uploader type writes into this database: the
+// area and the kinds of write its download half needs besides the Upload
+// right (the membership and warehouse runs: Players, add, edit and delete;
+// the online results, stadium, Playtrace and 3x3 downloads: Results, edit and
+// add, since they register players).
+struct SyncWrites
+{
+    int area = NoArea;
+    unsigned kinds = wkNone;
+};
+SyncWrites SyncDownloadWrites(int uploaderType);
+// The refusal of Synchronise for an uploader type (the Upload right first,
+// then what the download writes); empty when the user may run it.
+QString SyncRefusal(int uploaderType);
 
 } // namespace pennant::sync

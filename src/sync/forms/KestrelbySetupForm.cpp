@@ -714,7 +714,7 @@ bool TKestrelbySetupForm::beforePost()
 
 bool TKestrelbySetupForm::SaveBtnClick()
 {
-    if (!profile_.isOpen() || !Allowed(mode_ == SetupNewMode ? CheckAddRight : CheckEditRight))
+    if (!profile_.isOpen() || !AllowedWrite(NoArea, mode_ == SetupNewMode ? wkAdd : wkEdit))
         return false;
     for (const auto &b : bindings_)
         if (const QString problem = b->submit(); !problem.isEmpty()) {
@@ -782,7 +782,7 @@ void TKestrelbySetupForm::reject()
 
 void TKestrelbySetupForm::btnAddClick()
 {
-    if (!Allowed(CheckEditRight))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     int outside = 0;
     if (!RunCommand(QStringLiteral("adding a competition"), [&] {
@@ -811,7 +811,7 @@ void TKestrelbySetupForm::btnAddClick()
 void TKestrelbySetupForm::btnDeleteClick()
 {
     const int compId = currentCompetition();
-    if (compId == 0 || !Allowed(CheckEditRight))
+    if (compId == 0 || !AllowedWrite(NoArea, wkEdit))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this competition from the upload profile?"),
                                ui::Icon::Warning))
@@ -836,7 +836,7 @@ void TKestrelbySetupForm::EditExcludedRounds1Click()
 void TKestrelbySetupForm::Uploadthiscompetition1Click()
 {
     const int compId = currentCompetition();
-    if (compId == 0 || !Allowed(CheckEditRight))
+    if (compId == 0 || !AllowedWrite(NoArea, wkEdit))
         return;
     const bool uploading = ui::isTrueValue(comps_.value(QStringLiteral("UPLOADTOWEB")));
     RunCommand(QStringLiteral("changing the upload of a competition"), [&] {
@@ -849,7 +849,7 @@ void TKestrelbySetupForm::Uploadthiscompetition1Click()
 
 void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
 {
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     int count = 0;
     if (!RunCommand(QStringLiteral("removing the excluded rounds"), [&] {
@@ -879,7 +879,7 @@ void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
 
 void TKestrelbySetupForm::AddexcludedroundsbyDateRange1Click()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     const QDate start = pickDate(QStringLiteral("Select Start Date"));
     if (!start.isValid())

@@ -145,7 +145,7 @@ QList<TExcludedRound> TRoundsNotUploadedForm::selectedRounds() const
 
 void TRoundsNotUploadedForm::btnAddClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     const int compId = CompetitionId();
     QVariantList params;
@@ -167,7 +167,7 @@ void TRoundsNotUploadedForm::btnAddClick()
 
 void TRoundsNotUploadedForm::btnDeleteClick()
 {
-    if (!Allowed(CheckDeleteRight))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     const QList<TExcludedRound> chosen = selectedRounds();
     if (chosen.isEmpty())

@@ -1,0 +1,495 @@
+// Every write of the program asks the level's rights: the main menu's
+// commands and the buttons and menu actions of the windows they open, run as
+// a user whose level holds every area but not the Add, Edit and Delete
+// rights, with every question answered by its default yes, leave every table
+// of the database as it was, and every refusal names the right it missed.
+
+#include "ScratchSettings.h"
+#include "TableChecksums.h"
+#include "TestDatabase.h"
+
+#include "app/Composition.h"
+#include "app/ConfigurationWindows.h"
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "competitions/CompetitionList.h"
+#include "core/GlobalState.h"
+#include "core/MaindataModule.h"
+#include "core/ShellHooks.h"
+#include "core/Terminology.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
+#include "maintenance/UserLogin.h"
+#include "shell/forms/FormHooks.h"
+
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
+#include <platform/sys/Desktop.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+using namespace pennant;
+using namespace pennant::test;
+
+namespace {
+
+// A person who says yes: every message and question answered with Yes (else
+// OK), every input and choice taken as offered; no file or folder is chosen.
+class YesDialogs : public ui::Dialogs {
+public:
+    QList<ui::Question> asked;
+
+protected:
+    ui::Answer present(const ui::Question &q) override
+    {
+        asked << q;
+        ui::Answer a;
+        switch (q.kind) {
+        case ui::Question::Kind::Message:
+        case ui::Question::Kind::Ask:
+            a.button = ui::Button::Cancel;
+            for (ui::Button b : {ui::Button::Yes, ui::Button::Ok, ui::Button::YesToAll, ui::Button::Close,
+                                 ui::Button::No, ui::Button::Cancel})
+                if (q.buttons.testFlag(b)) {
+                    a.button = b;
+                    break;
+                }
+            break;
+        case ui::Question::Kind::InputText:
+            a.button = ui::Button::Ok;
+            a.text = q.initial;
+            break;
+        case ui::Question::Kind::ChooseFromList:
+            a.button = q.items.isEmpty() ? ui::Button::Cancel : ui::Button::Ok;
+            a.index = q.current >= 0 ? q.current : 0;
+            break;
+        default:
+            a.button = ui::Button::Cancel; // no file or folder
+            break;
+        }
+        return a;
+    }
+};
+
+// A level's letters: every area granted, Add, Edit and Delete as given.
+QString levelWithout(std::initializer_list<int> refused)
+{
+    QString text(LevelStrLength, QLatin1Char('T'));
+    for (int right : refused)
+        text[RightPosition(right) - 1] = QLatin1Char('F');
+    return text;
+}
+
+// A button or action that only closes, helps or leaves.
+bool leaves(const QString &caption)
+{
+    QString c = caption;
+    c.remove(QLatin1Char('&'));
+    c = c.trimmed().toLower();
+    static const QStringList words{"close", "cancel", "help", "exit", "quit", "done", "back", "< back", "no"};
+    return c.isEmpty() || words.contains(c) || c.startsWith(QLatin1String("print")) ||
+           c.startsWith(QLatin1String("preview")) || c.startsWith(QLatin1String("help"));
+}
+
+class WriteRights : public ::testing::Test {
+protected:
+    WriteRights()
+    {
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+        InstallCredentialCipher();
+        InstallShellHooks();
+        InstallFormHooks();
+        SetFilesRoot(settings.path(QStringLiteral("files")));
+        module.MainFIBDatabase.open(database.params());
+        SignedInUser user;
+        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
+                  LoginSignedIn);
+        UserRights().SetUserID(user.userId);
+        UserRights().SetPassword(user.password);
+        UserRights().SetLevel(user.level);
+        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        previousOpener = sys::setUrlOpener([](const QUrl &) { return true; });
+    }
+    ~WriteRights() override
+    {
+        sys::setUrlOpener(previousOpener);
+        main.reset();
+        module.Disconnect();
+        SetFilesRoot({});
+        Globals() = TGlobalState{};
+        UserRights().Clear();
+        InstallTerminology({});
+    }
+
+    void build()
+    {
+        main.reset();
+        main = BuildComposition(module, stats, {});
+        main->opening().timer().setInterval(std::numeric_limits<int>::max());
+    }
+
+    // Presses what a window offers that may write: its buttons and its menu
+    // actions (the pop-up menus of its lists too), each once, in order. A
+    // window one of them opens is pressed through as well, down to Depth,
+    // and then closed.
+    void pressThrough(QWidget *window, int depth)
+    {
+        if (!window || depth <= 0 || pressing.contains(window))
+            return;
+        pressing.insert(window);
+        const auto done = qScopeGuard([&] { pressing.remove(window); });
+        QList<QPointer<QObject>> targets;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
+                targets << b;
+        for (QAction *a : window->findChildren<QAction *>())
+            if (!a->menu() && !a->isSeparator())
+                targets << a;
+        for (const QPointer<QObject> &target : targets) {
+            if (!target || !window->isVisible())
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(target.data())) {
+                if (!b->isVisible() || !b->isEnabled() || leaves(b->text()))
+                    continue;
+                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
+                closeWhatOpens([b] { b->click(); }, depth - 1);
+                noteWriter();
+            } else if (auto *a = qobject_cast<QAction *>(target.data())) {
+                if (!a->isEnabled() || leaves(a->text()))
+                    continue;
+                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
+                closeWhatOpens([a] { a->trigger(); }, depth - 1);
+                noteWriter();
+            }
+        }
+    }
+
+    // The first press after which a table differs from Baseline.
+    void noteWriter()
+    {
+        if (!baseline || !firstPress.isEmpty())
+            return;
+        if (const QStringList changed =
+                ChangedTables(*baseline, ReadTableChecksums(module.MainFIBDatabase), viewTables);
+            !changed.isEmpty())
+            firstPress = pressed.last() + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
+    }
+
+    // Runs Action; each modal window it opens is pressed through (to Depth)
+    // and closed.
+    void closeWhatOpens(const std::function<void()> &action, int depth)
+    {
+        QTimer closer;
+        closer.setInterval(20);
+        QSet<QWidget *> handled;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            // A pop-up menu is put away; a window being pressed through
+            // below this one is left to its own turn.
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || pressing.contains(w))
+                return;
+            if (!handled.contains(w)) {
+                handled.insert(w);
+                fprintf(stderr, "  window %s \"%s\" at depth %d\n", w->metaObject()->className(),
+                        qPrintable(w->windowTitle()), depth);
+                closer.stop();
+                pressThrough(w, depth);
+                closer.start();
+            }
+            if (!w->isVisible())
+                return;
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+            if (w->isVisible())
+                w->hide();
+        });
+        closer.start();
+        try {
+            action();
+        } catch (const std::exception &e) {
+            thrown << QString::fromUtf8(e.what());
+        }
+        closer.stop();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs a main-menu command and presses through what it opens: its modal
+    // windows and the windows it leaves open (closed afterwards).
+    void walkCommand(const QString &command, int depth)
+    {
+        QSet<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            before.insert(sub);
+        closeWhatOpens([&] { MainCommands().Run(command); }, depth);
+        QList<QWidget *> shown;
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            if (!before.contains(sub))
+                shown << sub;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w) && w != main.get())
+                shown << w;
+        for (QWidget *w : shown) {
+            QWidget *inner = w;
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->widget())
+                inner = sub->widget();
+            pressThrough(inner, depth);
+            closeWhatOpens([w] { w->close(); }, 1);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The refusals the person was shown (a message about rights).
+    QStringList refusals() const
+    {
+        QStringList out;
+        for (const ui::Question &q : person.asked)
+            if (q.text.contains(QLatin1String("rights")) && !out.contains(q.text))
+                out << q.text;
+        return out;
+    }
+
+    ScratchSettings settings;
+    YesDialogs person;
+    ui::ScopedDialogs usePerson{person};
+    TestDatabase database{TestDatabase::Kind::Template};
+    TMaindataModule module;
+    TStatsModule stats{module.MainFIBDatabase};
+    std::unique_ptr<TPennantryMainForm> main;
+    sys::UrlOpener previousOpener;
+    // What a window keeps of how it is looked at, not data of the association:
+    // the member list's grid layouts (a layout chosen the first time is made
+    // from the standard one).
+    const QStringList viewTables{QStringLiteral("LAYOUTS"), QStringLiteral("LAYOUTDATA")};
+    QStringList pressed, thrown;
+    QSet<QWidget *> pressing;
+    std::optional<TableChecksums> baseline;
+    QString firstPress;
+};
+
+// The commands that only arrange, help, leave or show what is there.
+bool notWalked(const TMainCommand &c)
+{
+    static const QStringList skipped{"Exit1Click", "Cascade1Click", "Tile1Click", "ArrangeIcons1Click",
+                                     "Language1Click"};
+    return c.doesNothing || skipped.contains(c.name);
+}
+
+TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
+{
+    build();
+    const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
+    ASSERT_GT(compId, 0);
+    // A season under way: a competition of four teams with a member each,
+    // a round played and one to play today.
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
+            db::Query q(tr, sql);
+            q.setParams(params);
+            q.execute();
+        };
+        exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
+                            "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
+                            "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "
+                            "WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, "
+                            "FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, 1, 3, 'T' from SPORTS where ID=1"));
+        exec(QStringLiteral("insert into COMPGROUPS (COMPID, GROUPNO, GROUPNAME, NUMROUNDS) values (9901, -1, "
+                            "'Normal Season', 3)"));
+        for (int t = 1; t <= 4; ++t) {
+            exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)"),
+                 {9910 + t, QStringLiteral("Team %1").arg(t), QStringLiteral("Team %1").arg(t)});
+            exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (9901, ?, "
+                                "-1, 1)"),
+                 {9910 + t});
+            exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (?, 'Pat', ?)"),
+                 {9000 + t, QStringLiteral("Walker%1").arg(t)});
+        }
+        const auto match = [&](int id, int round, int team1, int team2, bool played) {
+            exec(QStringLiteral("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, "
+                                "RECSTATUS, MATCH_DATE, LOCKED, FORFEIT, INCLUDE_IN_STATS, TEAM_1_SCORE, "
+                                "TEAM_2_SCORE, WINNER) values (?, 9901, -1, ?, ?, ?, ?, 1, ?, 'F', 'F', 'T', ?, ?, ?)"),
+                 {id, round, team1, team2, played ? "T" : "F", QDate::currentDate().addDays(round == 1 ? -7 : 0),
+                  played ? QVariant(10) : QVariant(), played ? QVariant(5) : QVariant(),
+                  played ? QVariant(team1) : QVariant()});
+        };
+        match(99001, 1, 9911, 9912, true);
+        match(99002, 1, 9913, 9914, true);
+        match(99003, 2, 9911, 9913, false);
+        match(99004, 2, 9912, 9914, false);
+        exec(QStringLiteral("update KBYUploaderProfiles set IsActive='T'"));
+        tr.commit();
+    }
+    UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+    // The windows that live in the main window's work area are pressed only
+    // where they can be seen.
+    main->show();
+    QCoreApplication::processEvents();
+
+    const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+    baseline = before;
+    QStringList walked, refusalsSeen;
+    QString firstWriter;
+    for (const TMainCommand &command : MainCommands().commands()) {
+        if (notWalked(command))
+            continue;
+        // PENNANT_WALK_ONLY: the commands to walk, by name (for a person
+        // looking at one of them); the counts below are then not asked.
+        if (const QString only = qEnvironmentVariable("PENNANT_WALK_ONLY");
+            !only.isEmpty() && !only.split(QLatin1Char(',')).contains(command.name))
+            continue;
+        walked << command.name;
+        fprintf(stderr, "walking %s\n", qPrintable(command.name));
+        person.asked.clear();
+        walkCommand(command.name, 3);
+        for (const ui::Question &q : person.asked)
+            fprintf(stderr, "  asked: %s\n", qPrintable(q.describe()));
+        for (const QString &text : refusals())
+            if (text != command.refusal) // a command's own wording, as given for it
+                refusalsSeen << command.name + QStringLiteral(": ") + text;
+        if (const QStringList changed =
+                ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase), viewTables);
+            !changed.isEmpty() && firstWriter.isEmpty())
+            firstWriter = command.name + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
+    }
+    const TableChecksums after = ReadTableChecksums(module.MainFIBDatabase);
+
+    // PENNANT_PRESSED names a file: every button and action pressed, a line
+    // each (for a person checking what the walk reached).
+    if (!qEnvironmentVariableIsEmpty("PENNANT_PRESSED")) {
+        QFile out(qEnvironmentVariable("PENNANT_PRESSED"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text))
+            out.write(pressed.join(QLatin1Char('\n')).toUtf8());
+    }
+    EXPECT_EQ(firstWriter.toStdString(), "");
+    EXPECT_EQ(firstPress.toStdString(), "");
+    if (qEnvironmentVariableIsEmpty("PENNANT_WALK_ONLY")) {
+        EXPECT_GT(walked.size(), 100);
+        EXPECT_GT(pressed.size(), walked.size());
+        EXPECT_FALSE(refusalsSeen.isEmpty());
+    }
+    EXPECT_EQ(ChangedTables(before, after, viewTables).join(QStringLiteral(", ")).toStdString(), "")
+        << pressed.join(QLatin1Char('\n')).toStdString();
+    // Every refusal says which right was missing.
+    const QRegularExpression named(QStringLiteral("rights to (add|edit|delete) data|must have (add|edit|delete)"));
+    for (const QString &seen : refusalsSeen)
+        EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
+    // The commands that name a write right refuse at once, with that right.
+    for (const TMainCommand &command : MainCommands().commands()) {
+        const int firstWrite = [&] {
+            for (int right : command.rights)
+                if (right == RightAdd || right == RightEdit || right == RightDelete)
+                    return right;
+            return 0;
+        }();
+        if (firstWrite == 0 || notWalked(command))
+            continue;
+        person.asked.clear();
+        EXPECT_FALSE(MainCommands().Run(command.name)) << command.name.toStdString();
+        ASSERT_FALSE(person.asked.isEmpty()) << command.name.toStdString();
+        const QString expected = !command.refusal.isEmpty()     ? command.refusal
+                                 : firstWrite == RightAdd  ? AddRefusalText()
+                                 : firstWrite == RightEdit ? EditRefusalText()
+                                                           : DeleteRefusalText();
+        EXPECT_EQ(person.asked.first().text, expected) << command.name.toStdString();
+    }
+}
+
+// The walk is able to write: with every right, a few representative
+// commands pressed through the same way do change their tables.
+TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
+{
+    build();
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    for (const QString &command : {QStringLiteral("UmpirePaymentsClick"), QStringLiteral("Clubs1Click")}) {
+        SCOPED_TRACE(command.toStdString());
+        const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+        walkCommand(command, 3);
+        EXPECT_FALSE(ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase)).isEmpty());
+    }
+}
+
+// The start-up wizard writes the settings row: without Config and Edit it is
+// refused and stays due; with them it opens. The set-up of the uploader
+// offered by its windows needs Config.
+TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
+{
+    build();
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query(tr, QStringLiteral("update IDCtrl set RunSetupWizard='T'")).execute();
+        tr.commit();
+    }
+    const auto wizardShown = [&](const std::function<void()> &action) {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->reject();
+            }
+        });
+        closer.start();
+        action();
+        closer.stop();
+        return shown;
+    };
+    for (const QString &level : {levelWithout({raEdit}), levelWithout({raConfig})}) {
+        SCOPED_TRACE(level.toStdString());
+        UserRights().LoadFromLevelStr(level);
+        person.asked.clear();
+        EXPECT_FALSE(wizardShown([] { RunStartupWizard(nullptr, true); }));
+        ASSERT_EQ(person.asked.size(), 1);
+        EXPECT_EQ(person.asked.first().text,
+                  StartupWizardDueRefusal(level == levelWithout({raEdit}) ? EditRefusalText() : AreaRefusalText()));
+        person.asked.clear();
+        EXPECT_FALSE(wizardShown([] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); }));
+        ASSERT_FALSE(person.asked.isEmpty());
+        EXPECT_TRUE(person.asked.first().text.startsWith(QLatin1String("You do not have access rights")));
+    }
+    {
+        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+        db::Query q(tr, QStringLiteral("select RunSetupWizard from IDCtrl"));
+        q.open();
+        EXPECT_EQ(q.asString(0), QStringLiteral("T"));
+    }
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    EXPECT_TRUE(wizardShown([] { RunStartupWizard(nullptr, true); }));
+}
+
+} // namespace
