@@ -24,7 +24,7 @@ void ReadListValue(const QStringList &list, int index, QChar kind, const QVarian
     const QString line = list.at(index).trimmed();
     switch (kind.toUpper().unicode()) {
     case 'D': {
-        const QDate d = sys::ReadTypedDate(line);
+        const QDate d = sys::ReadTypedDate(line, sys::IsoDates::Accepted);
         value = d.isValid() ? QVariant(d) : defaultValue;
         return;
     }

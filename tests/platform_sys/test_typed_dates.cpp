@@ -33,7 +33,7 @@ TEST(TypedDates, TwoDigitYearsFallInTheHundredYearsFromFiftyBeforeNow)
     EXPECT_EQ(ExpandTwoDigitYear((earliest - 1) % 100), earliest + 99);
 }
 
-TEST(TypedDates, TypedDatesReadDayFirstOrAsIsoDates)
+TEST(TypedDates, TypedDatesReadDayFirst)
 {
     struct Case {
         const char *text;
@@ -48,8 +48,6 @@ TEST(TypedDates, TypedDatesReadDayFirstOrAsIsoDates)
         {"05/03/24", QDate(windowYear(24), 3, 5)},
         {"1/1/80", QDate(windowYear(80), 1, 1)},
         {"1/1/30", QDate(windowYear(30), 1, 1)},
-        {"2024-03-05", QDate(2024, 3, 5)},
-        {"2024-3-5", QDate(2024, 3, 5)},
         // Not dates: no day first, no real day, wrong part sizes, words.
         {"", QDate()},
         {"   ", QDate()},
@@ -66,8 +64,29 @@ TEST(TypedDates, TypedDatesReadDayFirstOrAsIsoDates)
         {"+5/3/2024", QDate()},
         {"yesterday", QDate()},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(ReadTypedDate(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(ReadTypedDate(QString::fromLatin1(c.text), IsoDates::Accepted), c.expected) << c.text;
+    }
+}
+
+TEST(TypedDates, IsoDatesOnlyWhereAccepted)
+{
+    struct Case {
+        const char *text;
+        QDate accepted;
+    };
+    const Case cases[] = {
+        {"2024-03-05", QDate(2024, 3, 5)},
+        {" 2024-3-5 ", QDate(2024, 3, 5)},
+        {"2024-02-30", QDate()},
+        {"24-03-05", QDate()},
+        {"2024-03", QDate()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ReadTypedDate(QString::fromLatin1(c.text), IsoDates::Accepted), c.accepted) << c.text;
+        EXPECT_FALSE(ReadTypedDate(QString::fromLatin1(c.text)).isValid()) << c.text;
+    }
 }
 
 TEST(TypedDates, EachOrderReadsItsOwnLayout)

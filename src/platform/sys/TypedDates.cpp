@@ -53,11 +53,13 @@ QDate ReadDateInOrder(const QString &text, DateOrder order, QChar separator)
     return date.isValid() ? date : QDate();
 }
 
-QDate ReadTypedDate(const QString &text)
+QDate ReadTypedDate(const QString &text, IsoDates iso)
 {
     const QString t = text.trimmed();
     if (t.contains(QLatin1Char('/')))
         return ReadDateInOrder(t, DateOrder::DMY, QLatin1Char('/'));
+    if (iso == IsoDates::Refused)
+        return {};
     const QStringList parts = t.split(QLatin1Char('-'));
     if (parts.size() == 3 && parts[0].trimmed().size() == 4)
         return ReadDateInOrder(t, DateOrder::YMD, QLatin1Char('-'));

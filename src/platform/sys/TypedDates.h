@@ -22,9 +22,12 @@ int ExpandTwoDigitYear(int twoDigitYear);
 // or names no real day.
 QDate ReadDateInOrder(const QString &text, DateOrder order, QChar separator);
 
-// The date a person typed: dd/mm/yyyy (d/m/yy and the like), or yyyy-mm-dd.
-// A null date when it does not read.
-QDate ReadTypedDate(const QString &text);
+// Whether a date text may also be written yyyy-mm-dd.
+enum class IsoDates { Refused, Accepted };
+
+// The date a person typed: dd/mm/yyyy (d/m/yy and the like), with Iso also
+// yyyy-mm-dd. A null date when it does not read.
+QDate ReadTypedDate(const QString &text, IsoDates iso = IsoDates::Refused);
 
 // A typed date with a time of day: "dd/mm/yyyy hh:mm" or "dd/mm/yyyy
 // hh:mm:ss" (the date as ReadTypedDate reads it). A null date-time when it
