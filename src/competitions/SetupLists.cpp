@@ -173,7 +173,7 @@ QString TeamListStatement(int filter, bool current)
                              "v.VenueName as HomeGround from Teams t left outer join clubs c3 on c3.Club_ID=t.Club_ID and "
                              "c3.Recstatus in (0,1) Left outer join grounds v on t.Ground_ID=v.Ground_ID where "
                              "t.Team_ID>0 and Not Exists (Select CompetitorID from Competitors where Recstatus=1 and "
-                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where Recstatus%2 )) and "
+                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where Recstatus%1 )) and "
                              "t.Recstatus=%2")
                   .arg(filter == TeamsNotInCurrentComps ? QStringLiteral("=1") : QStringLiteral(" in (0,1)"))
                   .arg(status);
