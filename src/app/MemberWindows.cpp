@@ -13,6 +13,7 @@
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "platform/db/DbError.h"
@@ -74,14 +75,15 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
             // "Use Default View" confirmed in this run: the preferred layout; else the user's own grid.
             if (Globals().MemberViewChoice == 0) {
                 QVariant layout;
-                try {
-                    db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-                    db::Query q(tr, QStringLiteral("Select Preferred_Layout from IDCtrl"));
-                    q.open();
-                    layout = q.eof() ? QVariant() : q.asVariant(0);
-                } catch (const db::DbError &) {
-                }
-                list->ApplyLayout(layout.toInt());
+                // A layout that cannot be read is reported; the list stays as it opened.
+                if (RunCommand(QStringLiteral("reading the preferred member list layout"), [&] {
+                        db::Transaction tr(MaindataModule().MainFIBDatabase,
+                                           db::TransactionOptions::readOnlyCommitted());
+                        db::Query q(tr, QStringLiteral("Select Preferred_Layout from IDCtrl"));
+                        q.open();
+                        layout = q.eof() ? QVariant() : q.asVariant(0);
+                    }))
+                    list->ApplyLayout(layout.toInt());
             } else {
                 list->RestoreGridFromRegistry();
             }

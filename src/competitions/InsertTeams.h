@@ -42,7 +42,7 @@ struct TTeamsRequired
 };
 std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId);
 
-struct TInsertTeamsResult
+struct [[nodiscard]] TInsertTeamsResult
 {
     QList<int> inserted;     // new competitor rows
     QList<int> reactivated;  // earlier rows brought back

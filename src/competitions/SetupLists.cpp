@@ -140,7 +140,7 @@ void DeleteRoundDescriptor(db::Connection &conn, const TRoundDescKey &key)
 
 // --- teams ----------------------------------------------------------------------------------
 
-QString TeamListStatement(int filter, bool current, const QString &noCompetition)
+QString TeamListStatement(int filter, bool current)
 {
     const int status = current ? 1 : 0;
     const QString competitors = QStringLiteral(
@@ -165,21 +165,29 @@ QString TeamListStatement(int filter, bool current, const QString &noCompetition
                              "join grounds v on t.Ground_ID=v.Ground_ID WHERE T.Team_ID>0 and t.Recstatus=%1")
                   .arg(status);
     } else {
-        QString quoted = noCompetition;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        sql = QStringLiteral("SELECT t.Team_ID,t.Name as Team_Name,c3.Name as Club_Name,Cast('%1' as Varchar(50)) "
+        sql = QStringLiteral("SELECT t.Team_ID,t.Name as Team_Name,c3.Name as Club_Name,Cast(:NO_COMPETITION as "
+                             "Varchar(50)) "
                              "Competition_Name,c3.Club_ID,Cast(1 as Integer) CompStyle,0 as Comp_ID ,Null as CompID,Null "
                              "as CompetitorID,Null as GroupNo,Cast('' as Varchar(20)) Alternate_ID,null as CompetitorNo,"
                              "Null as GroupCompetitorNo,Null as TournFinPos,Null as SeedNo,t.RecStatus,t.Ground_ID,"
                              "v.VenueName as HomeGround from Teams t left outer join clubs c3 on c3.Club_ID=t.Club_ID and "
                              "c3.Recstatus in (0,1) Left outer join grounds v on t.Ground_ID=v.Ground_ID where "
                              "t.Team_ID>0 and Not Exists (Select CompetitorID from Competitors where Recstatus=1 and "
-                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where Recstatus%2 )) and "
-                             "t.Recstatus=%3")
-                  .arg(quoted, filter == TeamsNotInCurrentComps ? QStringLiteral("=1") : QStringLiteral(" in (0,1)"))
+                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where Recstatus%1 )) and "
+                             "t.Recstatus=%2")
+                  .arg(filter == TeamsNotInCurrentComps ? QStringLiteral("=1") : QStringLiteral(" in (0,1)"))
                   .arg(status);
     }
     return sql + QStringLiteral("\nOrder by 2");
+}
+
+void SetTeamListStatement(db::DataSet &list, int filter, bool current, const QString &noCompetition)
+{
+    const QString sql = TeamListStatement(filter, current);
+    list.setSelectSql(sql);
+    list.clearParams();
+    if (sql.contains(QLatin1String(":NO_COMPETITION")))
+        list.setParam(QStringLiteral("NO_COMPETITION"), noCompetition);
 }
 
 QString TeamCompetitionsStatement(bool current)

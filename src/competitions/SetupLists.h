@@ -5,6 +5,7 @@
 // the caller as db::DbError and nothing is written).
 
 #include <platform/db/Connection.h>
+#include <platform/db/DataSet.h>
 
 #include <QDate>
 #include <QString>
@@ -55,8 +56,12 @@ enum TeamListFilter {
     TeamsInCurrentComps = -3,
 };
 // The team list's statement for a filter value (a competition id above 0),
-// current or historical rows. NoCompetition: the translated "No Competition".
-QString TeamListStatement(int filter, bool current, const QString &noCompetition = QStringLiteral("No Competition"));
+// current or historical rows. The teams outside the competitions show the
+// parameter NO_COMPETITION as their competition.
+QString TeamListStatement(int filter, bool current);
+// Gives List the team list's statement and its parameters; NoCompetition: the
+// translated "No Competition".
+void SetTeamListStatement(db::DataSet &list, int filter, bool current, const QString &noCompetition);
 // The team competitions of the filter list (statement).
 QString TeamCompetitionsStatement(bool current);
 // Takes team TeamID out of competition CompID (not drawn): one fewer

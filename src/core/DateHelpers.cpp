@@ -1,6 +1,7 @@
 #include "core/DateHelpers.h"
 
 #include "platform/sys/Errors.h"
+#include "platform/sys/TypedDates.h"
 
 #include <cmath>
 #include <optional>
@@ -9,7 +10,7 @@ namespace pennant {
 
 namespace {
 
-enum class Order { DMY, MDY, YMD };
+using Order = sys::DateOrder;
 
 bool allDigits(const QString &s)
 {
@@ -21,37 +22,10 @@ bool allDigits(const QString &s)
     return true;
 }
 
-int expandTwoDigitYear(int yy)
-{
-    const int century = QDate::currentDate().year() - 50;
-    int y = yy + century / 100 * 100;
-    if (y < century)
-        y += 100;
-    return y;
-}
-
+// Dates are read by the platform's one reader, with its two-digit-year rule.
 std::optional<QDate> readDate(const QString &text, Order order, QChar separator)
 {
-    const QStringList parts = text.trimmed().split(separator);
-    if (parts.size() != 3)
-        return std::nullopt;
-    QString d, m, y;
-    switch (order) {
-    case Order::DMY: d = parts[0]; m = parts[1]; y = parts[2]; break;
-    case Order::MDY: m = parts[0]; d = parts[1]; y = parts[2]; break;
-    case Order::YMD: y = parts[0]; m = parts[1]; d = parts[2]; break;
-    }
-    d = d.trimmed();
-    m = m.trimmed();
-    y = y.trimmed();
-    if (!allDigits(d) || !allDigits(m) || !allDigits(y))
-        return std::nullopt;
-    if (d.size() > 2 || m.size() > 2 || (y.size() != 2 && y.size() != 4))
-        return std::nullopt;
-    int year = y.toInt();
-    if (y.size() == 2)
-        year = expandTwoDigitYear(year);
-    const QDate date(year, m.toInt(), d.toInt());
+    const QDate date = sys::ReadDateInOrder(text, order, separator);
     if (!date.isValid())
         return std::nullopt;
     return date;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include "platform/sys/TypedDates.h"
 
 namespace pennant {
 
@@ -23,12 +24,7 @@ void ReadListValue(const QStringList &list, int index, QChar kind, const QVarian
     const QString line = list.at(index).trimmed();
     switch (kind.toUpper().unicode()) {
     case 'D': {
-        QDate d;
-        for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
-            d = QDate::fromString(line, QString::fromLatin1(format));
-            if (d.isValid())
-                break;
-        }
+        const QDate d = sys::ReadTypedDate(line, sys::IsoDates::Accepted);
         value = d.isValid() ? QVariant(d) : defaultValue;
         return;
     }

@@ -47,7 +47,7 @@ QString MatchingMembersPickSql();
 
 enum class MemberRowOutcome { Added, Updated, MissingName, Duplicate };
 
-struct MemberRowResult
+struct [[nodiscard]] MemberRowResult
 {
     MemberRowOutcome Outcome = MemberRowOutcome::Added;
     int PlayerId = 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace pennant::import {
@@ -80,8 +81,10 @@ void FixXmlDeclaration(const QString &fileName)
     const QByteArray fixed = WithXmlDeclaration(ReadWholeFile(fileName), &changed);
     if (!changed)
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fixed) != fixed.size() || !file.flush())
+    // Written beside the file and put in its place whole: a failure or a kill
+    // leaves the file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(fixed) != fixed.size() || !file.commit())
         throw XmlGameError(QStringLiteral("%1: cannot be written: %2").arg(FileText(fileName), file.errorString()));
 }
 

@@ -554,7 +554,7 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
                 continue;
             const int other = first ? m.t2 : m.t1;
             QString line = words(QStringLiteral("Round")) + QLatin1Char(' ') + QString::number(m.round)
-                           + QLatin1Char(' ') + m.date.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ');
+                           + QLatin1Char(' ') + m.date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ');
             if (m.sport == 7) {
                 decimals = 1;
                 pointsFor += first ? m.total1 : m.total2;

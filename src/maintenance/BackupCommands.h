@@ -22,7 +22,7 @@ QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &e
 // database file's folder.
 QString BackupFolderFor(const BackupLocation &location, const BackupEnvironment &environment);
 
-struct BackupDatabaseResult
+struct [[nodiscard]] BackupDatabaseResult
 {
     bool succeeded = false;
     QString zipName;    // the zip the backup was packed into

@@ -5,6 +5,7 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
+#include "platform/sys/TypedDates.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,13 +38,8 @@ QString dateText(const QDateTime &d)
 
 QDateTime parseDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    for (const QString &f : {QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yy")}) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    return NoRecordedDate();
+    const QDate d = sys::ReadTypedDate(text);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : NoRecordedDate();
 }
 
 QString value(const settings::SettingsEditor &editor, const QString &name, int n, const QString &def = {})

@@ -25,6 +25,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include "platform/sys/TypedDates.h"
 
 namespace pennant {
 
@@ -502,7 +503,7 @@ bool DataManager::updateCheckDue(const QString &name, int mode)
         const int days = ReadSetting(QStringLiteral("Update Check Days"), 7, QStringLiteral("I"), true, ProductKey).toInt();
         const QString text =
             ReadSetting(name, QStringLiteral("1/1/2001"), QStringLiteral("S"), true, ProductKey).toString().trimmed();
-        QDate last = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+        QDate last = sys::ReadTypedDate(text);
         if (!last.isValid())
             last = QDate(2001, 1, 1);
         return QDate::currentDate().addDays(-days) >= last;

@@ -52,7 +52,7 @@ QString CheckLocationDetails(const LocationDetails &details, const QString &prog
 // Tests the connection with the database credentials and then the program
 // login typed into the dialog. Returns the message to show and whether it is
 // an error.
-struct ConnectionTestResult {
+struct [[nodiscard]] ConnectionTestResult {
     bool error = false;
     QString message;
 };

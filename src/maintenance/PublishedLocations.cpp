@@ -5,6 +5,7 @@
 #include "platform/sys/Errors.h"
 
 #include <QDir>
+#include "platform/sys/TypedDates.h"
 
 namespace pennant {
 
@@ -57,11 +58,9 @@ std::optional<QDateTime> parsePublishedDate(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
         return NoRecordedDate();
-    for (const QString &f : {QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yyyy")}) {
-        const QDate d = QDate::fromString(text->trimmed(), f);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
+    const QDate d = sys::ReadTypedDate(*text);
+    if (d.isValid())
+        return QDateTime(d, QTime(0, 0));
     return std::nullopt;
 }
 

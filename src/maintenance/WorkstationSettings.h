@@ -108,7 +108,7 @@ MailServerChoice GmailRule(bool checked);
 int BackupDaysValue(const QString &text);
 
 // What OK did.
-struct WorkstationSaveResult
+struct [[nodiscard]] WorkstationSaveResult
 {
     bool accepted = false;  // the dialog closes with OK
     int restorePageSize = 0; // the page size now used by restores

@@ -14,7 +14,7 @@ namespace archive {
 class ZipReader;
 }
 
-struct ZipBackupResult {
+struct [[nodiscard]] ZipBackupResult {
     QString backupFile; // the extracted backup
     QString error;      // the message to show; empty on success
 };

@@ -35,7 +35,7 @@ bool ZipFile(const QString &zipName, const QString &fileToZip, bool deleteExisti
 // The size of a file in megabytes (bytes / 1024 / 1024); 0 when it is missing.
 double FileSizeMB(const QString &path);
 
-struct CompactResult
+struct [[nodiscard]] CompactResult
 {
     bool succeeded = false;
     bool backupFailed = false;  // stopped after the backup (its error was shown)

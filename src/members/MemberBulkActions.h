@@ -28,7 +28,7 @@ class Transaction;
 
 // The outcome of a walk that can be cancelled: the members changed and
 // whether the walk stopped early.
-struct MemberWalkResult {
+struct [[nodiscard]] MemberWalkResult {
     int Changed = 0;
     bool Cancelled = false;
 };

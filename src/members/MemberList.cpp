@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/sys/TypedDates.h"
 
 #include <QRegularExpression>
 
@@ -935,18 +936,7 @@ namespace {
 
 const char *const MajorAreaCodes[] = {"P", "O", "C", "U", "M"};
 
-QDate typedDate(const QString &text)
-{
-    for (const char *format : {"d/M/yyyy", "dd/MM/yyyy", "d/M/yy"}) {
-        QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
-        if (d.isValid()) {
-            if (d.year() < 1930 && QByteArray(format).endsWith("yy") && !QByteArray(format).endsWith("yyyy"))
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return {};
-}
+QDate typedDate(const QString &text) { return sys::ReadTypedDate(text); }
 
 bool hasWildcard(const QString &text)
 {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <utility>
+#include "platform/sys/TypedDates.h"
 
 namespace pennant {
 
@@ -771,11 +772,8 @@ void ReadLineValue(const QString &text, int index, QChar typeChar, QVariant &val
     switch (typeChar.toUpper().unicode()) {
     case u'D': {
         QDate d;
-        if (has) {
-            d = QDate::fromString(line, QStringLiteral("d/M/yyyy"));
-            if (!d.isValid())
-                d = QDate::fromString(line, QStringLiteral("d/M/yy"));
-        }
+        if (has)
+            d = sys::ReadTypedDate(line);
         value = d.isValid() ? QVariant(d) : defaultValue;
         break;
     }

@@ -86,7 +86,7 @@ AllocationCheck CheckOfficialAllocation(db::Connection &conn, const OfficialMatc
 // pay 0) and recounts the match. Returns the allocation's UMPIRENO.
 int AddMatchOfficial(db::Transaction &tr, int matchId, const OfficialCandidate &candidate);
 
-struct AllocationResult {
+struct [[nodiscard]] AllocationResult {
     AllocationCheck outcome = AllocationCheck::Declined;
     int umpireNo = 0;   // when allocated
 };

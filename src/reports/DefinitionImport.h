@@ -26,7 +26,7 @@
 
 namespace pennant::reports {
 
-struct DefinitionImportResult {
+struct [[nodiscard]] DefinitionImportResult {
     QStringList applied;   // full names of the files processed and recorded
     QStringList failed;    // full names of the files that failed (not recorded)
 };

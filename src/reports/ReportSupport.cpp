@@ -9,6 +9,7 @@
 #include "core/Terminology.h"
 #include "core/WorkstationSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/sys/TypedDates.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
@@ -134,8 +135,7 @@ void LocateInDataSet(db::DataSet &dataSet, const QString &fieldName, const QStri
     }
     case db::FieldType::Date:
     case db::FieldType::Timestamp: {
-        const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        const QDate d1 = d.isValid() ? d : QDate::fromString(value.trimmed(), QStringLiteral("d/M/yyyy"));
+        const QDate d1 = sys::ReadTypedDate(value);
         if (!d1.isValid())
             return;
         for (int r = 0; r < dataSet.recordCount(); ++r) {

@@ -65,7 +65,7 @@ struct TCricketSaveOptions
     bool resultsChanged = false;      // something was typed that changes the result
 };
 
-struct TCricketSaveResult
+struct [[nodiscard]] TCricketSaveResult
 {
     bool ok = false;
     QString error;                    // what failed, with the database's message

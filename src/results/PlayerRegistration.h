@@ -129,7 +129,7 @@ struct TRegistrationRequest
     int matchId = 0;    // contexts 1 to 4
 };
 
-struct TRegistrationResult
+struct [[nodiscard]] TRegistrationResult
 {
     RegistrationOutcome outcome = RegistrationOutcome::Failed;
     int regPlayId = 0;

@@ -89,7 +89,7 @@ bool ReloadQuickRow(db::Connection &conn, const QDate &day, const TQuickContext 
 // rebuilt after a save; none: nothing is shown.
 using QuickWaitFactory = std::function<std::unique_ptr<WaitProgress>()>;
 
-struct TQuickSaveResult
+struct [[nodiscard]] TQuickSaveResult
 {
     bool ok = false;
     QString error;           // what went wrong and where, for the user

@@ -32,7 +32,7 @@ struct TEntryOutcome
     bool byeUndone = false;   // a bye of this pass was undone
 };
 
-struct TBookkeepingResult
+struct [[nodiscard]] TBookkeepingResult
 {
     bool lastRoundChanged = false;
     int lastRound = 0;        // the competition's last played round afterwards

@@ -68,7 +68,7 @@ bool GenerateExport(db::Connection &connection, const QString &reportName, bool 
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
                QByteArray &list);
 
-struct GenerationResult {
+struct [[nodiscard]] GenerationResult {
     bool Succeeded = false;
     bool Cancelled = false;
     bool ZipFailed = false;

@@ -34,7 +34,7 @@ struct SyncApplyOptions
     std::function<void(const QString &)> progress;
 };
 
-struct SyncApplyResult
+struct [[nodiscard]] SyncApplyResult
 {
     int linesWritten = 0;      // rows inserted or updated
     int linesFailed = 0;       // lines rolled back with an error (logged)

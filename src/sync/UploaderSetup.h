@@ -93,7 +93,7 @@ inline const QString UserNameLockedHint =
 
 // The membership settings test's one pre-stage exchange: its outcome as the
 // set-up shows it.
-struct TSettingsTestResult {
+struct [[nodiscard]] TSettingsTestResult {
     bool Replied = false;   // the service answered
     bool Authenticated = false;
     QString Text;           // the message to show

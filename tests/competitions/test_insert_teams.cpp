@@ -98,7 +98,7 @@ TEST_F(InsertTeamsTest, NewRowsTakeNumbersAndRegistrations)
 TEST_F(InsertTeamsTest, WithoutPlayersOnlyCompetitorRowsAreWritten)
 {
     registration(501, 11, 0);
-    InsertTeams(conn(), 1, {11}, false);
+    EXPECT_FALSE(InsertTeams(conn(), 1, {11}, false).failed);
     EXPECT_EQ(competitors().size(), 1);
     EXPECT_TRUE(registrations().isEmpty());
 }

@@ -266,11 +266,22 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
         {TeamsNotInCurrentComps, {"63", "64"}},
         {TeamsNotInAnyComps, {"64"}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ids("select TEAM_ID from (" + TeamListStatement(c.filter, true).replace("\nOrder by 2", "")
-                      + ") order by 1"),
-                  c.teams)
-            << c.filter;
+    // The caption of the teams outside the competitions travels as a
+    // parameter: a quote in it is shown as typed.
+    const QString noCompetition = QStringLiteral("Nobody's Competition");
+    for (const Case &c : cases) {
+        db::DataSet list(conn(), db::TransactionOptions::readOnlyCommitted());
+        SetTeamListStatement(list, c.filter, true, noCompetition);
+        list.open();
+        QStringList teams;
+        for (list.first(); !list.eof(); list.next()) {
+            teams << list.value(QStringLiteral("TEAM_ID")).toString();
+            if (c.filter == TeamsNotInCurrentComps || c.filter == TeamsNotInAnyComps)
+                EXPECT_EQ(list.value(QStringLiteral("COMPETITION_NAME")).toString(), noCompetition) << c.filter;
+        }
+        teams.sort();
+        EXPECT_EQ(teams, c.teams) << c.filter;
+    }
     EXPECT_EQ(ids(TeamCompetitionsStatement(true)), QStringList{"1"});
 }
 

@@ -302,7 +302,8 @@ TEST_F(MemberImportTest, UpdateKeepsWhatEmptyCellsDoNotSay)
 
     settings.ActivateMembers = true;
     settings.ChangeClubOfExisting = true;
-    importOne(memberRow("Ann", "Lee", "1990-03-05", {{kHeight, "1.65"}, {kCountry, "9"}}));
+    EXPECT_EQ(importOne(memberRow("Ann", "Lee", "1990-03-05", {{kHeight, "1.65"}, {kCountry, "9"}})).Outcome,
+              MemberRowOutcome::Updated);
     EXPECT_EQ(text("select cast(HEIGHT as numeric(5,2))||'/'||COUNTRYID||'/'||RECSTATUS from PLAYRAW where PLAYER_ID=700"),
               "1.65/9/1");
     EXPECT_EQ(count("select CLUB_ID from MEMBERCLUBS where PLAYER_ID=700 and RECSTATUS=1"), 13);

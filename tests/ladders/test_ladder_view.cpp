@@ -503,10 +503,10 @@ TEST_F(LadderViewTest, HeadToHeadGoldenTextAndTeamsThatNeverMet)
     const QString rule(60, '_');
     EXPECT_EQ(HeadToHeadLines(conn(), 1, {1, 2}),
               (QStringList{"Seniors A - Head to Head Analysis", "", "Games played by Club 1", "",
-                           "Round 1 2/3/2024  def Club 2 10 - 5", "Round 2 9/3/2024  Drew with Club 2 6 - 6",
+                           "Round 1 02/03/2024  def Club 2 10 - 5", "Round 2 09/03/2024  Drew with Club 2 6 - 6",
                            "Wins: 1 Losses: 0 Draws: 1 Unplayed: 0", "Total Points For: 16 Total Points Against: 11", "",
                            rule, "Seniors A - Head to Head Analysis", "", "Games played by Club 2", "",
-                           "Round 1 2/3/2024  Lost to Club 1 5 - 10", "Round 2 9/3/2024  Drew with Club 1 6 - 6",
+                           "Round 1 02/03/2024  Lost to Club 1 5 - 10", "Round 2 09/03/2024  Drew with Club 1 6 - 6",
                            "Wins: 0 Losses: 1 Draws: 1 Unplayed: 0", "Total Points For: 11 Total Points Against: 16", "",
                            rule}));
     EXPECT_EQ(HeadToHeadLines(conn(), 1, {1, 3}),

@@ -138,7 +138,7 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.cdDrive.clear();
     v.backupDays = "9";
     try {
-        SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v, {});
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), "You must select a drive letter for your update files.");
@@ -162,7 +162,7 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.backupDays = "5";
     v.backupFolder = s.path("no/such/parent/Backups");
     try {
-        SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v, {});
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("The folder %1/ could not be created. You may not have sufficient rights "
@@ -176,7 +176,7 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.upgradeMethod = 0;
     v.gmail = true;
     try {
-        SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v, {});
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), "You must select the Authentication button below and enter your GMail account "

@@ -370,7 +370,7 @@ TEST_F(MemberBulk, AFailureRollsTheWholeActionBack)
          "begin if (new.PLAYER_ID = 3) then exception TEST_FAILURE; end");
     CancelAfter never(-1);
     db::Transaction tr(conn());
-    EXPECT_THROW(ArchiveMembers(tr, {1, 2, 3, 4, 5}, "admin", never), db::DbError);
+    EXPECT_THROW((void)ArchiveMembers(tr, {1, 2, 3, 4, 5}, "admin", never), db::DbError);
     tr.rollback();
     EXPECT_EQ(count("select count(*) from PLAYRAW where PLAYER_ID > 0 and RECSTATUS = 1"), 6);
     EXPECT_EQ(count("select count(*) from MEMACTIONS"), 0);

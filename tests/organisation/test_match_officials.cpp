@@ -50,7 +50,7 @@ TEST_F(MatchOfficialAllocation, SameMemberTwiceWarnsOfTheClashThenRefuses)
     ASSERT_EQ(allocate(kAnn).outcome, AllocationCheck::Allowed);
     dialogs.answer(ui::Button::Yes, "match official clash");
     try {
-        allocate(kAnn);
+        (void)allocate(kAnn);
         FAIL() << "allocated twice";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), "This match official is already assigned to this match.");
@@ -133,7 +133,7 @@ TEST_F(MatchOfficialAllocation, NothingRequiredRefusesEveryKind)
         EXPECT_TRUE(asked("You have specified that no match officials are required for this competition."));
         EXPECT_EQ(rows(kMatch), 0);
     }
-    EXPECT_THROW(allocate(0, OfficialMember), EPYCException);  // no candidate
+    EXPECT_THROW((void)allocate(0, OfficialMember), EPYCException);  // no candidate
 }
 
 TEST_F(MatchOfficialAllocation, NumbersFillTheFirstGapPerKind)

@@ -171,7 +171,7 @@ protected:
     int attemptsSoFar()
     {
         QByteArray reply;
-        post(peer->url("attempts"), HttpPost{}, &reply);
+        (void)post(peer->url("attempts"), HttpPost{}, &reply);
         return reply.toInt();
     }
 };

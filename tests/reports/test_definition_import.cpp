@@ -264,7 +264,7 @@ TEST_F(DefinitionImportTest, HostileAndFailingFilesLeaveNothingAndAreTriedAgain)
     const int reportsBefore = count("Select Count(*) from Reports");
 
     // SQL in a ladder column is refused as text that is no literal.
-    apply("hostile.cfg", "###Ladder_Start###\r\n[Description]\r\nHostile\r\n[FieldHeaders]\r\n"
+    (void)apply("hostile.cfg", "###Ladder_Start###\r\n[Description]\r\nHostile\r\n[FieldHeaders]\r\n"
                          "(Ladder_ID,Field_ID,Sort_Field,Sort_Order,Field_Order,Sort_Direction,Display,Display_EN,"
                          "Display_FR,Display_ES,Decpts)\r\n[Fields]\r\n1\r\n1,'x');delete from Reports;--\r\n"
                          "###Ladder_End###\r\n");
@@ -326,10 +326,10 @@ TEST_F(DefinitionImportTest, HistoryNamesAndTheFixtureCounter)
 
     // The counter is raised past the highest template, never lowered.
     exec("update IDCtrl set Fixtures=5000");
-    run(reports.path());
+    (void)run(reports.path());
     EXPECT_EQ(count("Select Fixtures from IDCtrl"), 5000);
     exec("update IDCtrl set Fixtures=1");
-    run(reports.path());
+    (void)run(reports.path());
     EXPECT_EQ(count("Select Fixtures from IDCtrl"), count("Select Max(FixtureID)+1 from Fixtures"));
 }
 

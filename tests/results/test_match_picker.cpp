@@ -306,7 +306,7 @@ TEST_F(Bookkeeping, AFailedRebuildWritesNothing)
     playMatch(9002);
     exec("create exception E_NO_ROUND 'no round stats'");
     exec("create trigger T_NO_LADDER for LADDERS2 before insert as begin exception E_NO_ROUND; end");
-    EXPECT_ANY_THROW(run(9002));
+    EXPECT_ANY_THROW((void)run(9002));
     EXPECT_EQ(scalar("select LAST_ROUND_PLAYED from COMP where COMP_ID=?", {League}).toInt(), 0);
     EXPECT_EQ(count("select count(*) from LADDERS2"), 0);
 }

@@ -86,7 +86,7 @@ TEST_F(SyncApplyTest, MembersMatchedByOnlineIdWithTheirLookupsAndDates)
     EXPECT_EQ(value("select Date_of_Birth from Playraw where OnlineID=9003").toDate(), QDate(1999, 12, 31));
 
     // the same stamp with another national id is applied
-    apply({"###Members_START###", "##Format:OnlineID,TimeStamp,Surname,NationalID",
+    (void)apply({"###Members_START###", "##Format:OnlineID,TimeStamp,Surname,NationalID",
            "9001\t" + seen + "\t\"Smythe\"\t\"N9\"", "###Members_END###"});
     EXPECT_EQ(value("select Surname from Playraw where Player_ID=701").toString(), "Smythe");
     EXPECT_EQ(value("select NationalID from Playraw where Player_ID=701").toString(), "N9");
@@ -168,7 +168,7 @@ TEST_F(SyncApplyTest, AFailingLineIsRolledBackAndLoggedTheRestCommitsOnce)
 TEST_F(SyncApplyTest, ALineLongerThanItsFormatRefusesTheWholeFile)
 {
     try {
-        apply({
+        (void)apply({
             "###Changes_START###", "S701\t123\tmembers", "###Changes_END###",
             "###Clubs_START###", "##Format:OnlineID,Name", "5\t\"Written?\"", "###Clubs_END###",
             "###Members_START###", "##Format:OnlineID,Surname", "9002\t\"Jonas\"\tsurplus", "###Members_END###",
@@ -187,7 +187,7 @@ TEST_F(SyncApplyTest, OnlineIdMappingAndNationalConfiguration)
     Globals().Idctrl.UseClearances = 1;
     exec("update IDCtrl set UseClearances=1");
     exec("update Codes set AllowAdd='F', AllowEdit='F', AllowDelete='F' where CodeType in (-13, -14, -56)");
-    apply({
+    (void)apply({
         "###Changes_START###",
         "S701\t555\tmembers",          // assign: the member's online id
         "S902_801\t777\tcompetitors",  // a competitor's key: competitor id _ competition id, pool rows only

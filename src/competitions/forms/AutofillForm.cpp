@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include "platform/sys/TypedDates.h"
 
 namespace pennant::competitions {
 
@@ -22,15 +23,7 @@ QSpinBox *numberBox()
     return box;
 }
 
-QDate readDate(const QString &text)
-{
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
+QDate readDate(const QString &text) { return sys::ReadTypedDate(text); }
 
 } // namespace
 

@@ -73,7 +73,7 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     const int last = LastChoices().LastCompID;
     const int i = cbCompetition->findData(last);
     cbCompetition->setCurrentIndex(i >= 0 ? i : 0);
-    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
+    SetTeamListStatement(list_, filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition")));
     RunCommand(QStringLiteral("reading the list"), [this] { OpenDataSet(list_); });
 
     ui::ListEditDef def;
@@ -235,7 +235,7 @@ void TEditTeamForm::ApplyCompetitionFilter()
 
 void TEditTeamForm::RefreshTeamList()
 {
-    list_.setSelectSql(TeamListStatement(filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition"))));
+    SetTeamListStatement(list_, filterValue(), current(), ApplyTerminology(QStringLiteral("No Competition")));
     editor().reload(list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant());
     updateRegrade();
 }

@@ -46,7 +46,8 @@ ZipForm::ZipForm(const BackupLocation &location, const BackupEnvironment &enviro
 
     connect(BackupButton, &QPushButton::clicked, this, &ZipForm::BackupClick);
     connect(RestoreButton, &QPushButton::clicked, this, &ZipForm::RestoreClick);
-    connect(btnCompact, &QPushButton::clicked, this, [this] { btnCompactClick(true); });
+    // The compact shows its own outcome.
+    connect(btnCompact, &QPushButton::clicked, this, [this] { (void)btnCompactClick(true); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 
@@ -61,7 +62,7 @@ void ZipForm::setButtonsEnabled(bool on)
 void ZipForm::BackupClick()
 {
     setButtonsEnabled(false);
-    BackupDatabase(m_location, m_env, true, false, false, this);
+    (void)BackupDatabase(m_location, m_env, true, false, false, this); // shows its own outcome
     setButtonsEnabled(true);
 }
 

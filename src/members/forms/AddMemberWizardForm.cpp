@@ -37,13 +37,15 @@ const char mainRoleValues[] = {'P', 'C', 'U', 'O', 'M', 'V', '1', '2'};
 
 QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
-// The custom roles of the settings; none used when they cannot be read.
+// The custom roles of the settings; when they cannot be read the failure is
+// shown and none are used.
 OtherRoleSettings otherRoleSettings(db::Connection &conn)
 {
     try {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         return ReadOtherRoleSettings(tr);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the custom role settings"));
     }
     return {};
 }

@@ -334,7 +334,8 @@ void TClearanceForm::Prepare(int id, int playerId)
     try {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         UpdateClearanceTimeLimit(tr, clearance_);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
     }
     showDetailsPage(!isNew_ || appeal);
     showSourceClub();
@@ -466,7 +467,8 @@ void TClearanceForm::showSourceClub()
         try {
             db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
             name = ClearanceClubName(tr, clearance_.value(QStringLiteral("SOURCE")));
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            ui::dialogs().message(e.message(), ui::Icon::Error);
         }
     }
     SourceClubLabel->setText(name.isEmpty() ? ApplyTerminology(QStringLiteral("No Club")) : name);

@@ -339,7 +339,8 @@ void TEditClearanceForm::refreshLog()
         const db::DataSet &ds = list();
         log_.setParam(QStringLiteral("ID"), ds.isOpen() && !ds.isEmpty() ? ds.value(QStringLiteral("ID")) : QVariant(0));
         log_.open();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
     }
 }
 

@@ -128,8 +128,8 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
     try {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         HiddenFieldList = ReadHiddenFieldNames(tr);
-    } catch (const db::DbError &) {
-        // no settings row: nothing hidden beyond the two below
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
     }
     HiddenFieldList << QStringLiteral("PLAYER_ACTIVE") << QStringLiteral("COACH_ACTIVE");
     buildControls();
@@ -274,7 +274,7 @@ void TEditPlayerForm::buildControls()
     DateMenu->addSeparator();
     DateMenu->addAction(QStringLiteral("Remove Filter"), this, &TEditPlayerForm::DateSearchRemoved);
     connect(DateMenu, &QMenu::aboutToShow, this, [this] {
-        const QString s = startDate_.toString(QStringLiteral("d/M/yyyy")), e = endDate_.toString(QStringLiteral("d/M/yyyy"));
+        const QString s = startDate_.toString(QStringLiteral("dd/MM/yyyy")), e = endDate_.toString(QStringLiteral("dd/MM/yyyy"));
         for (QAction *a : DateMenu->actions()) {
             const QString n = a->objectName();
             if (n == QLatin1String("On this date") || n == QLatin1String("After this date") ||
@@ -628,8 +628,8 @@ void TEditPlayerForm::setCaptions()
             captions_[34] = ApplyTerminology(QStringLiteral("Career Games")) + QStringLiteral(" (") +
                             read.careerLevelName + QLatin1Char(')');
         }
-    } catch (const db::DbError &) {
-        // the captions as designed
+    } catch (const db::DbError &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
     }
     for (int k = 1; k <= 4; ++k)
         if (!Globals().CustomIDs[std::size_t(k)].Name.isEmpty())

@@ -669,11 +669,12 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 int TMemberForm::OpenMember(int playerId)
 {
     // The grade, club, state-team and national-team lists are read again.
-    for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
-        try {
+    try {
+        for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
             ds->refresh();
-        } catch (const db::DbError &) {
-        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the member pick lists"));
+    }
     RefreshCustomLookups();
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
                             &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,

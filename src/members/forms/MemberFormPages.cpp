@@ -243,7 +243,8 @@ void TMemberForm::GradeButtonClick()
     RunMemberWindowCommand(QStringLiteral("Grades1Click"), QStringLiteral("Grades"));
     try {
         FIBGradeQuery.refresh();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the grades"));
     }
 }
 
@@ -360,7 +361,8 @@ void TMemberForm::pageShown(int index)
         QString level;
         try {
             level = CodeName(tr_, Globals().Idctrl.CareerLevel).trimmed();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("reading the career level"));
         }
         const std::pair<const char *, const char *> captions[] = {{"CAREER_GAMES", "Career Games"},
                                                                   {"CAREERGOALS", "Career Goals"}};
@@ -379,12 +381,13 @@ void TMemberForm::pageShown(int index)
                && w->findChild<QTabWidget *>(QStringLiteral("PageControl") + w->objectName().mid(3)))
         roleTabShown(w);
     else if (w == page(QStringLiteral("Additional Info.")))
-        for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(), codeLists_[3].get(),
-                                codeLists_[4].get(), &FIBCountryQuery})
-            try {
+        try {
+            for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(),
+                                    codeLists_[3].get(), codeLists_[4].get(), &FIBCountryQuery})
                 ds->refresh();
-            } catch (const db::DbError &) {
-            }
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("reading the member pick lists"));
+        }
 }
 
 // Clubs and seasons --------------------------------------------------------------------------
@@ -1004,16 +1007,14 @@ void TMemberForm::buildCustomFieldsPage(bool national)
 
 void TMemberForm::RefreshCustomLookups()
 {
-    for (db::DataSet *ds : {codeLists_[7].get()})
-        try {
+    try {
+        for (db::DataSet *ds : {codeLists_[7].get()})
             ds->refresh();
-        } catch (const db::DbError &) {
-        }
-    for (auto &ds : customLookups_)
-        try {
+        for (auto &ds : customLookups_)
             ds->refresh();
-        } catch (const db::DbError &) {
-        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the custom field lists"));
+    }
 }
 
 void TMemberForm::applyCustomFields(bool national)
@@ -1075,11 +1076,12 @@ void TMemberForm::SetUpCustomFields() { applyCustomFields(false); }
 
 void TMemberForm::SetUpNationalCustomFields()
 {
-    for (auto &ds : nationalLookups_)
-        try {
+    try {
+        for (auto &ds : nationalLookups_)
             ds->refresh();
-        } catch (const db::DbError &) {
-        }
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the custom field lists"));
+    }
     applyCustomFields(true);
 }
 

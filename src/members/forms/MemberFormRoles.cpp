@@ -286,7 +286,8 @@ void TMemberForm::buildRolePages()
                     return;
                 try {
                     FIBUmpireTypeQuery.refresh();
-                } catch (const db::DbError &) {
+                } catch (const db::DbError &e) {
+                    ShowErrorMessage(e.message(), QStringLiteral("reading the match official types"));
                 }
                 if (editingState(FIBUmpireQuery))
                     FIBUmpireQuery.setValue(QStringLiteral("UMPIRETYPE"), code);
@@ -461,7 +462,8 @@ void TMemberForm::roleTabShown(QWidget *tab)
     if (name == QLatin1String("tabMatchOfficial")) {
         try {
             FIBUmpireTypeQuery.refresh();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("reading the match official types"));
         }
         // The accreditations are read again at every showing.
         if (FIBMemberQuery.isOpen())

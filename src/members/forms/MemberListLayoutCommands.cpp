@@ -370,7 +370,8 @@ bool TEditPlayerForm::HasHiddenColumns() const
             if (!gradeRead) {
                 try {
                     grade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
-                } catch (const std::exception &) {
+                } catch (const std::exception &e) {
+                    ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member list settings"));
                 }
                 gradeRead = true;
             }
@@ -419,7 +420,9 @@ void TEditPlayerForm::ShowHiddenColumnsClick()
     bool useGrade = false;
     try {
         useGrade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member list settings"));
+        return;
     }
     QHeaderView *h = Grid->horizontalHeader();
     QStringList shown;

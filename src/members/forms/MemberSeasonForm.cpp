@@ -196,7 +196,8 @@ void TMemberSeasonForm::applyOtherRoles()
     OtherRoleSettings settings;
     try {
         settings = ReadOtherRoleSettings(tr_);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the custom role settings"));
     }
     for (int n = 0; n < 2; ++n) {
         const bool use = settings.Use[n];

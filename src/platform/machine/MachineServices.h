@@ -40,7 +40,7 @@
 namespace pennant::sys {
 
 // The outcome of an action on the machine.
-struct MachineActionResult {
+struct [[nodiscard]] MachineActionResult {
     bool done = false;
     QString message; // what was done or, when not done, what was not and why
 

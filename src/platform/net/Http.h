@@ -36,7 +36,7 @@ enum class TransferFailure {
     Other,             // anything else (see error)
 };
 
-struct TransferResult
+struct [[nodiscard]] TransferResult
 {
     bool ok = false;
     long status = 0;          // HTTP status of the answer; 0 when there was none

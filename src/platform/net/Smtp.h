@@ -58,7 +58,7 @@ struct MailMessage
     bool returnReceipt = false; // a read receipt to the sender (Disposition-Notification-To)
 };
 
-struct SmtpResult
+struct [[nodiscard]] SmtpResult
 {
     bool ok = false;
     QString error; // what went wrong, naming the server; empty on success

@@ -74,7 +74,7 @@ private:
 };
 
 // The result of reading an INI file.
-struct IniLoadResult {
+struct [[nodiscard]] IniLoadResult {
     IniDocument document;
     bool exists = false;     // the file was there
     QStringList problems;    // what could not be read (empty: the file is sound)

@@ -292,7 +292,10 @@ QVariant SettingsEditor::read(const QString &name, const QVariant &defaultValue,
             const auto b = parseBool(*v);
             return b ? QVariant(*b) : defaultValue;
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The caller goes on with the default, but the failure is told.
+        reportError(QStringLiteral("The setting \"%1\" could not be read: %2")
+                        .arg(name, QString::fromLocal8Bit(e.what())));
     }
     return defaultValue;
 }

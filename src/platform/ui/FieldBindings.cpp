@@ -2,6 +2,7 @@
 
 #include "platform/ui/FieldBinding.h"
 #include "platform/dialogs/Hooks.h"
+#include "platform/sys/TypedDates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,11 +294,9 @@ bool DateDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *va
     }
     QDateTime dt;
     if (kind_ == FieldKind::DateTime)
-        dt = first([](const QString &s, const QString &f) { return QDateTime::fromString(s, f); },
-                   {"d/M/yyyy h:mm", "d/M/yyyy h:mm:ss"});
+        dt = sys::ReadTypedDateTime(text);
     if (!dt.isValid()) {
-        const QDate d = first([](const QString &s, const QString &f) { return QDate::fromString(s, f); },
-                              {"d/M/yyyy"});
+        const QDate d = sys::ReadTypedDate(text);
         if (!d.isValid()) {
             *problem = applyTerminology(kind_ == FieldKind::DateTime
                                             ? QStringLiteral("'%1' is not a date and time (dd/mm/yyyy hh:mm).")

@@ -768,7 +768,8 @@ void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool 
     o.resultsChanged = ResultsChanged;
     o.byeUndone = byeUndone;
     LazyWait wait;
-    RunResultBookkeeping(conn_, StatsModule(), o, &wait);
+    // What the pass changed is read again with the competition below.
+    (void)RunResultBookkeeping(conn_, StatsModule(), o, &wait);
     reopenComp();
     if (!(comp_.compStyle == 1 && !ResultsChanged))
         reloadAndRelocate();
