@@ -3,7 +3,8 @@
 
 #include "BookkeepingFixture.h"
 
-#include <ladders/CompConversion.h>
+#include <fixtures/CompConversion.h>
+#include <ladders/CompSportDefaults.h>
 #include <platform/db/DbError.h>
 
 namespace pennant::testing {

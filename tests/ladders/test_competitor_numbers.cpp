@@ -3,10 +3,19 @@
 
 #include "BookkeepingFixture.h"
 
-#include <ladders/CompetitorNumbers.h>
+#include <fixtures/CompetitorNumbers.h>
 
 namespace pennant::testing {
 namespace {
+
+using fixtures::ChooseFreeCompetitorNumber;
+using fixtures::CountGroupCompetitors;
+using fixtures::NextFreeCompetitorNo;
+using fixtures::PickCompetitorNumber;
+using fixtures::PrepareCompForNewTeam;
+using fixtures::ShowSwapCompetitorNumbers;
+using fixtures::StripOrderLines;
+using fixtures::TNewTeamPreparation;
 
 class CompetitorNumbersTest : public BookkeepingTest
 {

@@ -3,8 +3,8 @@
 
 #include "BookkeepingFixture.h"
 
-#include <ladders/FixtureRepair.h>
-#include <ladders/RoundDates.h>
+#include <fixtures/FixtureRepair.h>
+#include <fixtures/RoundDates.h>
 #include <core/EPYCException.h>
 #include <core/UserRights.h>
 
@@ -60,7 +60,7 @@ TEST_F(RoundDatesTest, AutofillStepsOverExceptionDates)
         s.StartDate = kSat;
         s.Every = c.every;
         s.SkipExceptionDates = c.skip;
-        FillRoundDates(conn(), 1, -1, s);
+        fixtures::FillRoundDates(conn(), 1, -1, s);
         EXPECT_EQ(dates(1, -1), c.expected);
     }
 }
@@ -77,7 +77,7 @@ TEST_F(RoundDatesTest, TheDialogDecides)
         return ok;
     }};
     // From round 5: rounds 1 to 4 stay.
-    EXPECT_TRUE(AutofillRoundDates(conn(), 1, -1, 5, 5, kSat));
+    EXPECT_TRUE(fixtures::AutofillRoundDates(conn(), 1, -1, 5, 5, kSat));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].FromRound, 5);
     EXPECT_EQ(shown[0].StartDate, kSat);
@@ -87,11 +87,11 @@ TEST_F(RoundDatesTest, TheDialogDecides)
     EXPECT_EQ(dates(1, -1), (QStringList{"1 01/01 0", "2 02/01 0", "3 03/01 0", "4 04/01 0", "5 01/06 0", "6 08/06 0"}));
     // Cancelled: nothing changes.
     ok = false;
-    EXPECT_FALSE(AutofillRoundDates(conn(), 1, -1, 1, 6, kSat.addDays(1)));
+    EXPECT_FALSE(fixtures::AutofillRoundDates(conn(), 1, -1, 1, 6, kSat.addDays(1)));
     EXPECT_EQ(dates(1, -1).size(), 6);
     // No dialog yet: the user is told.
     ScopedAutofill none{RoundDateAutofillDialog()};
-    EXPECT_FALSE(AutofillRoundDates(conn(), 1, -1, 1, 6, kSat));
+    EXPECT_FALSE(fixtures::AutofillRoundDates(conn(), 1, -1, 1, 6, kSat));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked()[0].text, "The Round Date Autofill window is not available yet.");
 }
@@ -111,13 +111,13 @@ TEST_F(RoundDatesTest, FromTheFixture)
     addFixtureMatch(2, -1, 1, 9, 10, {{"MATCH_DATE", d1}});
     exec("insert into COMPDATES (COMPID, GROUPNO, ROUNDNO, ROUNDDATE) values (1, 0, 9, '2020-01-01')");
 
-    ASSERT_TRUE(CreateRoundDatesFromFixture(conn(), 1, 0));
+    ASSERT_TRUE(fixtures::CreateRoundDatesFromFixture(conn(), 1, 0));
     EXPECT_EQ(dates(1, 0), (QStringList{"1 06/04 3", "2 13/04 1", "2 14/04 1"}));
-    ASSERT_TRUE(CreateRoundDatesFromFixture(conn(), 1, 1001));
+    ASSERT_TRUE(fixtures::CreateRoundDatesFromFixture(conn(), 1, 1001));
     EXPECT_EQ(dates(1, 1001), (QStringList{"4 21/04 1"}));
     EXPECT_EQ(dates(1, 0).size(), 3);
 
-    EXPECT_FALSE(CreateRoundDatesFromFixture(conn(), 1, -1));
+    EXPECT_FALSE(fixtures::CreateRoundDatesFromFixture(conn(), 1, -1));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked()[0].text, "No games are available to create round dates from");
 }

@@ -6,7 +6,7 @@
 #include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
