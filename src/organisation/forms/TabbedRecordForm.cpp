@@ -10,6 +10,8 @@
 #include "members/MemberServices.h"
 #include "shell/forms/EditorHelpers.h"
 
+#include <platform/ui/ListEditForm.h>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
