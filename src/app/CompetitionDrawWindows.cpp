@@ -9,7 +9,7 @@
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
 
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <QApplication>
 #include <QLabel>

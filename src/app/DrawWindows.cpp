@@ -7,7 +7,7 @@
 #include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"

@@ -8,7 +8,7 @@
 #include "core/MaindataModule.h"
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"

@@ -4,7 +4,7 @@
 #include "app/MainCommands.h"
 #include "core/KeyAllocation.h"
 #include "fixtures/GameTexts.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/InfoViewer.h"

@@ -4,7 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "reports/KBYCrpe.h"
 
 #include <platform/db/Query.h>

@@ -5,7 +5,7 @@
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
-#include <ladders/CompetitorNumbers.h>
+#include <fixtures/CompetitorNumbers.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
 
@@ -403,7 +403,7 @@ void MoveToPool(db::Connection &conn, int compId, int competitorId, int fromGrou
     if (fromGroup == toGroup)
         return;
     inTransaction(conn, [&](db::Transaction &tr) {
-        const int number = NextFreeCompetitorNo(tr, compId, toGroup);
+        const int number = fixtures::NextFreeCompetitorNo(tr, compId, toGroup);
         TStageCompetitor c;
         c.competitorId = competitorId;
         c.groupNo = fromGroup;

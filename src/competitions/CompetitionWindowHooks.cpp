@@ -1,6 +1,6 @@
 #include "competitions/CompetitionWindowHooks.h"
 
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QHash>

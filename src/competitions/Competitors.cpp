@@ -6,7 +6,7 @@
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
-#include <ladders/CompetitorNumbers.h>
+#include <fixtures/CompetitorNumbers.h>
 
 #include <mutex>
 
@@ -100,7 +100,7 @@ void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("Competition is full. You must add a new pool before adding more teams.")));
         const int number = fixtures::FirstFreeCompetitorNo(tr, compId, s.numTeams, QLatin1Char('I'), 0);
-        const int slot = NextFreeCompetitorNo(tr, compId, pool);
+        const int slot = fixtures::NextFreeCompetitorNo(tr, compId, pool);
         exec(tr,
              QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
                             "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),

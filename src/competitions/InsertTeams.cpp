@@ -3,7 +3,7 @@
 #include "competitions/CompSql.h"
 
 #include <core/ErrorBox.h>
-#include <ladders/CompetitorNumbers.h>
+#include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -156,7 +156,7 @@ TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int
                         continue;
                     }
                 }
-                const TNewTeamPreparation prepared = PrepareCompForNewTeam(tr, compId, team, true, true);
+                const fixtures::TNewTeamPreparation prepared = fixtures::PrepareCompForNewTeam(tr, compId, team, true, true);
                 if (prepared.Stopped) {
                     result.skipped << team;
                     continue;

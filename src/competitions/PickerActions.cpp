@@ -8,7 +8,7 @@
 #include "fixtures/DrawReset.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RoundDates.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>

@@ -4,8 +4,8 @@
 #include "core/UserRights.h"
 #include "fixtures/DrawReset.h"
 #include "fixtures/CompetitionName.h"
-#include "ladders/CompetitionDialogs.h"
-#include "ladders/FixtureRepair.h"
+#include "fixtures/CompetitionDialogs.h"
+#include "fixtures/FixtureRepair.h"
 #include "reports/ReportSupport.h"
 
 #include <platform/db/Query.h>

@@ -1,7 +1,7 @@
 #include "ladders/ClubChampionship.h"
 
 #include "ladders/BookkeepingSql.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"
 
 #include "core/UserRights.h"

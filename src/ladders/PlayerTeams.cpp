@@ -1,7 +1,7 @@
 #include "ladders/PlayerTeams.h"
 
 #include "ladders/BookkeepingSql.h"
-#include "ladders/CompetitorNumbers.h"
+#include "fixtures/CompetitorNumbers.h"
 
 #include <platform/db/Query.h>
 
@@ -126,7 +126,7 @@ void CreatePlayerTeam(db::Transaction &tr, int compId, int player1Id, int player
         }
     }
     if (!entered || number <= 0)
-        number = NextFreeCompetitorNo(tr, compId, -1);
+        number = fixtures::NextFreeCompetitorNo(tr, compId, -1);
 
     QVariant sex, startPref;
     {

@@ -5,7 +5,7 @@
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
 #include "fixtures/RegistrationMoves.h"
-#include "ladders/CompetitorNumbers.h"
+#include "fixtures/CompetitorNumbers.h"
 #include "ladders/PlayerTeams.h"
 #include "ladders/StatsModule.h"
 
@@ -312,7 +312,7 @@ int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
 {
     const TRoundRange range = WithdrawalRounds(conn, compId, groupNo);
     const int round =
-        PickCompetitorNumber(range.First, range.Last,
+        fixtures::PickCompetitorNumber(range.First, range.Last,
                              QStringLiteral("Please select the round at which\nyou wish to withdraw this team"));
     if (round < 0) {
         dialogs().message(QStringLiteral("Team withdrawal has been cancelled"));
@@ -574,10 +574,10 @@ TEntry EnterTeam(db::Transaction &tr, const TEntryRequest &r)
     const int fromRound = pool ? poolLastRound(tr, r.TargetCompID, r.TargetGroupNo) : comp.LastRoundPlayed;
     e.ByeNumber = fixtures::GetMaxByeNumber(tr, r.TargetCompID, fromRound, r.TargetGroupNo);
 
-    e.CompetitorNo = NextFreeCompetitorNo(tr, r.TargetCompID, -1);
-    e.GroupCompetitorNo = pool ? NextFreeCompetitorNo(tr, r.TargetCompID, r.TargetGroupNo) : -1;
+    e.CompetitorNo = fixtures::NextFreeCompetitorNo(tr, r.TargetCompID, -1);
+    e.GroupCompetitorNo = pool ? fixtures::NextFreeCompetitorNo(tr, r.TargetCompID, r.TargetGroupNo) : -1;
 
-    const int registered = CountGroupCompetitors(tr, r.TargetCompID, -1) + 1;
+    const int registered = fixtures::CountGroupCompetitors(tr, r.TargetCompID, -1) + 1;
     const int numTeams = std::max(comp.NumTeams, registered);
 
     ReclaimRegistrations(tr, r.TeamID, r.TargetCompID);

@@ -7,7 +7,7 @@
 #include "core/TextDecoding.h"
 #include "core/ShellHelpers.h"
 #include "core/TextHelpers.h"
-#include "ladders/CompConversion.h"
+#include "ladders/CompSportDefaults.h"
 #include "members/MembershipPackage.h"
 #include "shell/fixups/Fixups.h"
 #include "sync/SyncOnlineIds.h"

@@ -3,8 +3,8 @@
 #include "CompFixture.h"
 
 #include <competitions/CompDates.h>
-#include <ladders/CompetitionDialogs.h>
-#include <ladders/RoundDates.h>
+#include <fixtures/CompetitionDialogs.h>
+#include <fixtures/RoundDates.h>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -121,7 +121,7 @@ TEST_F(CompDatesTest, AutoFillFromRoundFiveKeepsTheFirstFourAndStepsOverExceptio
         s.StartDate = QDate(2025, 3, 8);
         return true;
     });
-    ASSERT_TRUE(AutofillRoundDates(conn(), 1, -1, 1, 8, QDate(2025, 3, 1)));
+    ASSERT_TRUE(fixtures::AutofillRoundDates(conn(), 1, -1, 1, 8, QDate(2025, 3, 1)));
     SetRoundDateAutofillDialog(previous);
     EXPECT_EQ(dates(1), (QStringList{"1/2025-01-02", "2/2025-01-03", "3/2025-01-04", "4/2025-01-05",
                                      "5/2025-03-08", "6/2025-03-29", "7/2025-04-05", "8/2025-04-12"}));

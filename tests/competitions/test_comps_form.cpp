@@ -3,7 +3,7 @@
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
 #include <core/UserRights.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 
 #include <QApplication>
 #include <QClipboard>

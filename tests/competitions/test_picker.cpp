@@ -13,7 +13,7 @@
 #include <core/UserRights.h>
 #include <fixtures/DrawDriver.h>
 #include <fixtures/GameTexts.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <ladders/StatsModule.h>
 
 using namespace pennant;

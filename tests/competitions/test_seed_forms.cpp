@@ -3,7 +3,7 @@
 #include <competitions/forms/EditSeedForm.h>
 #include <competitions/forms/SeedForm.h>
 #include <core/UserRights.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 // that enter plain rows.
 #include "LadderFixture.h"
 
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 
 #include <utility>

@@ -5,7 +5,7 @@
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/forms/LadderDesignForms.h"
 #include "platform/ui/FieldBindings.h"
 

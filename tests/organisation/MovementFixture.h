@@ -6,7 +6,7 @@
 
 #include "TeamFixture.h"
 
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <QStringList>
 

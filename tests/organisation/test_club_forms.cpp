@@ -3,7 +3,7 @@
 #include "app/ClubWindows.h"
 #include "app/MainCommands.h"
 #include "fixtures/forms/VenueDialogs.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/Clubs.h"
 #include "core/Pictures.h"

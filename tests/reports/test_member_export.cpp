@@ -4,7 +4,7 @@
 #include "RunFixture.h"
 
 #include "reports/MemberExport.h"
-#include "reports/forms/MemberImportFile.h"
+#include "reports/forms/MemberExportGrid.h"
 
 #include <platform/archive/Zip.h>
 

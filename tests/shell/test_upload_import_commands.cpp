@@ -8,7 +8,7 @@
 #include "StartupFixture.h"
 
 #include "app/UploadImportCommands.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/Desktop.h>

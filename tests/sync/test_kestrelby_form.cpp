@@ -11,7 +11,7 @@
 
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/KestrelbySetupForm.h"
 

@@ -22,8 +22,8 @@
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <fixtures/FixtureQueries.h>
-#include <ladders/CompetitionDialogs.h>
-#include <ladders/CompetitorNumbers.h>
+#include <fixtures/CompetitionDialogs.h>
+#include <fixtures/CompetitorNumbers.h>
 #include <ladders/ClubChampionship.h>
 #include <ladders/StatValues.h>
 #include <ladders/forms/FormCommon.h>
@@ -1745,7 +1745,7 @@ void TCompsForm::InsertButtonClick()
                 for (int r : rows) {
                     if (count >= room)
                         break;
-                    const int number = ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
+                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
                     if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
                         TAddResult::AlreadyListed)
                         ++count;
@@ -2103,7 +2103,7 @@ void TCompsForm::KnockoutInsertClick()
             return;
         const bool players = singlesOfMembers();
         TPickListRequest request;
-        request.Sql = StripOrderLines(available_.selectSql());
+        request.Sql = fixtures::StripOrderLines(available_.selectSql());
         request.Params = {CompID};
         request.Caption = ApplyTerminology(players ? QStringLiteral("Please select players to add")
                                                    : QStringLiteral("Please select teams to add")) +

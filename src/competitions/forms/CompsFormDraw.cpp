@@ -14,7 +14,6 @@
 #include <fixtures/RoundDates.h>
 #include <fixtures/forms/DateDialogs.h>
 #include <fixtures/forms/Pickers.h>
-#include <ladders/RoundDates.h>
 #include <ladders/StatsModule.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -424,7 +423,7 @@ void TCompDrawTabs::DeleteRoundDateClick()
 void TCompDrawTabs::AutoFillClick()
 {
     RoundDates.close();
-    AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1, compInt(QStringLiteral("NUM_ROUNDS")),
+    fixtures::AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1, compInt(QStringLiteral("NUM_ROUNDS")),
                        startDate());
     OpenRoundDates();
 }
@@ -437,7 +436,7 @@ void TCompDrawTabs::CreateFromFixtureClick()
     try {
         db::Transaction tr(conn_);
         db::TransactionGuard action(tr);
-        if (CreateRoundDatesFromFixture(tr, form_.CompID, form_.RoundDateGroupNo))
+        if (fixtures::CreateRoundDatesFromFixture(tr, form_.CompID, form_.RoundDateGroupNo))
             action.commit();
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating round dates"));

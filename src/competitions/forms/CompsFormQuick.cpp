@@ -13,7 +13,7 @@
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <fixtures/forms/EditFixturesForm.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <members/MemberServices.h>
 #include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>

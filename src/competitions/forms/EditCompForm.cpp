@@ -10,7 +10,7 @@
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <core/WorkstationSettings.h>
-#include <ladders/CompConversion.h>
+#include <fixtures/CompConversion.h>
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>

@@ -5,17 +5,17 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
 
-class QLabel;
+#include <functional>
+
 class QPushButton;
-class QTableView;
 
 namespace pennant::competitions {
 
 class TSeedForm;
 
-class TEditSeedForm : public ui::Form
+class TEditSeedForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -23,28 +23,26 @@ public:
     ~TEditSeedForm() override;
 
     db::DataSet &systems() { return systems_; }
-    QTableView *grid() const { return grid_; }
     QString countText() const;
-    QPushButton *editButton() const { return edit_; }
-    QPushButton *deleteButton() const { return delete_; }
+    QPushButton *editButton() const { return btnEdit; }
+    QPushButton *deleteButton() const { return btnDelete; }
 
     // New system (add button), edit the current one, delete the current one.
-    void AddSeedClick();
-    void EditSeedClick();
-    void DeleteSeedClick();
+    void AddSeedClick() { addRecord(); }
+    void EditSeedClick() { editRecord(); }
+    void DeleteSeedClick() { deleteRecord(); }
 
     // Called with the system editor before it is shown modally (tests drive it there).
     std::function<void(TSeedForm &)> onSeedFormShown;
 
 private:
-    void afterOpen();
+    // The system editor over a new row (Adding) or the current one; the key
+    // of the system to show afterwards.
+    QVariant openSystem(bool adding);
     int runSeedForm(int id, bool isNew);
 
     db::Connection &conn_;
-    db::DataSet systems_;
-    QTableView *grid_ = nullptr;
-    QLabel *count_ = nullptr;
-    QPushButton *add_ = nullptr, *edit_ = nullptr, *delete_ = nullptr;
+    db::DataSet systems_;  // built after the base: the base touches it only from build() on
 };
 
 } // namespace pennant::competitions

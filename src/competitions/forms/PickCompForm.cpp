@@ -13,7 +13,7 @@
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
 #include "core/GlobalState.h"
-#include "ladders/FixtureRepair.h"
+#include "fixtures/FixtureRepair.h"
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
 #include "reports/KBYCrpe.h"

@@ -6,7 +6,7 @@
 #include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
-#include <ladders/CompetitionDialogs.h>
+#include <fixtures/CompetitionDialogs.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -68,7 +68,7 @@ int intText(const QWidget *editor)
 } // namespace
 
 TSeedForm::TSeedForm(db::Connection &conn, db::DataSet &system, bool isNew, QWidget *parent)
-    : Form(parent), conn_(conn), system_(system), isNew_(isNew), seeds_(system.transaction())
+    : RecordDialog(parent), conn_(conn), system_(system), isNew_(isNew), seeds_(system.transaction())
 {
     setObjectName(QStringLiteral("SeedForm"));
     setWindowTitle(QStringLiteral("Seeding Systems"));
@@ -78,13 +78,11 @@ TSeedForm::TSeedForm(db::Connection &conn, db::DataSet &system, bool isNew, QWid
     seeds_.setCachedUpdates(true);
     registerDataSet(QStringLiteral("SeedStructQuery"), seeds_);
 
-    auto *root = new QVBoxLayout(this);
-    fields_ = new ui::FieldBindings(system_,
+    QVBoxLayout *root = buildRecord(system_,
                                     {{"NAME", "Seeding System"},
                                      {"NUMCOMPETITORS", "Number of Competitors", ui::FieldKind::Number},
-                                     {"NUMSEEDS", "Number of Seeds", ui::FieldKind::Number}},
-                                    this);
-    root->addWidget(fields_->panel());
+                                     {"NUMSEEDS", "Number of Seeds", ui::FieldKind::Number}});
+    btnHelp->hide();
     auto *tools = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("Add"), this);
     delete_ = new QPushButton(QStringLiteral("Delete"), this);
@@ -98,18 +96,9 @@ TSeedForm::TSeedForm(db::Connection &conn, db::DataSet &system, bool isNew, QWid
     grid_->setItemDelegateForColumn(1, new BoundedSpinDelegate(0, [this] { return positionBound_; }, grid_));
     root->addWidget(grid_);
     count_ = new QLabel(this);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(count_);
-    bottom->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    root->addLayout(bottom);
+    buttonRow()->insertWidget(0, count_);
     connect(add_, &QPushButton::clicked, this, &TSeedForm::btnAddClick);
     connect(delete_, &QPushButton::clicked, this, &TSeedForm::btnDeleteClick);
-    connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, &TSeedForm::btnCancelClick);
     follower_ = system_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged)
             followBounds();
@@ -184,7 +173,7 @@ void TSeedForm::btnAddClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    fields_->submit();
+    fields()->submit();
     const int rows = seeds_.recordCount();
     if (rows >= currentNumSeeds()) {
         if (!ui::dialogs().confirm(QStringLiteral("You already have the required number of seeds. The number of seeds "
@@ -233,14 +222,10 @@ void TSeedForm::btnDeleteClick()
     afterOpen();
 }
 
-bool TSeedForm::btnOKClick()
+QString TSeedForm::validate()
 {
-    if (const QString problem = fields_->submit(); !problem.isEmpty()) {
-        ui::dialogs().message(problem, ui::Icon::Warning);
-        return false;
-    }
     const int rows = seeds_.recordCount();
-    if (rows != intText(fields_->editor(QStringLiteral("NUMSEEDS"))) &&
+    if (rows != intText(fields()->editor(QStringLiteral("NUMSEEDS"))) &&
         ui::dialogs().confirm(QStringLiteral("The number of seeds specified does not match the number entered. Would you "
                                              "like to update the number of seeds to %1?")
                                   .arg(rows),
@@ -249,30 +234,34 @@ bool TSeedForm::btnOKClick()
             system_.edit();
         system_.setValue(QStringLiteral("NUMSEEDS"), rows);
     }
-    // The seeds and the seeding system are one action (they share the
-    // system's transaction): a failure keeps the window open with both.
-    {
-        db::TransactionGuard action(system_.transaction());
-        if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
-            !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true)) {
-            if (system_.state() == db::DataSetState::Browse && !system_.isEmpty())
-                system_.edit();
-            return false;
-        }
-        try {
-            action.commit();
-        } catch (const db::DbError &e) {
-            if (system_.transaction().isActive())
-                system_.transaction().rollback();
-            ShowErrorMessage(e.message(), QStringLiteral("updating seeding system information"));
-            if (system_.state() == db::DataSetState::Browse && !system_.isEmpty())
-                system_.edit();
-            return false;
-        }
+    return {};
+}
+
+void TSeedForm::store()
+{
+    // A failure keeps the window open with both.
+    db::TransactionGuard action(system_.transaction());
+    if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
+        !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true))
+        throw Shown{};
+    try {
+        action.commit();
+    } catch (const db::DbError &e) {
+        if (system_.transaction().isActive())
+            system_.transaction().rollback();
+        ShowErrorMessage(e.message(), QStringLiteral("updating seeding system information"));
+        throw Shown{};
     }
     done_ = true;
-    accept();
-    return true;
+}
+
+// What failed was rolled back and shown where it failed.
+void TSeedForm::rollBackSave(bool) {}
+
+void TSeedForm::saveFailed()
+{
+    if (system_.state() == db::DataSetState::Browse && !system_.isEmpty())
+        system_.edit();
 }
 
 void TSeedForm::btnCancelClick()
@@ -284,7 +273,7 @@ void TSeedForm::reject()
 {
     if (!done_) {
         done_ = true;
-        fields_->revert();
+        fields()->revert();
         if (seeds_.isOpen() && seeds_.state() != db::DataSetState::Browse)
             seeds_.cancel();
         if (seeds_.isOpen())
@@ -301,7 +290,7 @@ void TSeedForm::reject()
         if (isNew_)
             DiscardSeedRows(conn_, id_);
     }
-    Form::reject();
+    RecordDialog::reject();
 }
 
 } // namespace pennant::competitions

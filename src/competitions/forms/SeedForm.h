@@ -6,7 +6,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
-#include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <QList>
 
@@ -16,7 +16,7 @@ class QTableView;
 
 namespace pennant::competitions {
 
-class TSeedForm : public ui::Form
+class TSeedForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -32,20 +32,29 @@ public:
 
     void btnAddClick();
     void btnDeleteClick();
-    bool btnOKClick();
+    bool btnOKClick() { return save(); }
     void btnCancelClick();
 
     db::DataSet &seeds() { return seeds_; }
     QTableView *grid() const { return grid_; }
-    QWidget *editor(const QString &field) const { return fields_ ? fields_->editor(field) : nullptr; }
+    QWidget *editor(const QString &field) const { return fields() ? fields()->editor(field) : nullptr; }
     QPushButton *addButton() const { return add_; }
     QPushButton *deleteButton() const { return delete_; }
     QString countText() const;
     int seedBound() const { return seedBound_; }
     int positionBound() const { return positionBound_; }
 
-protected:
+public slots:
     void reject() override;
+
+protected:
+    // Offers the row count as the number of seeds when they differ.
+    QString validate() override;
+    // The seeds and the seeding system as one action (they share the
+    // system's transaction).
+    void store() override;
+    void rollBackSave(bool posted) override;
+    void saveFailed() override;
 
 private:
     void afterOpen();
@@ -58,7 +67,6 @@ private:
     int id_ = 0;
     bool done_ = false;
     db::DataSet seeds_;
-    ui::FieldBindings *fields_ = nullptr;
     QTableView *grid_ = nullptr;
     QLabel *count_ = nullptr;
     QPushButton *add_ = nullptr, *delete_ = nullptr;

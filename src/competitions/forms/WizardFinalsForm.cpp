@@ -9,7 +9,7 @@
 #include "fixtures/DrawDriver.h"
 #include "fixtures/DrawReset.h"
 #include "fixtures/GameTexts.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/FinalsState.h"
 #include "ladders/StatsModule.h"
 

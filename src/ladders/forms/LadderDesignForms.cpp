@@ -1,6 +1,6 @@
 #include "ladders/forms/LadderDesignForms.h"
 
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/LadderDesign.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"

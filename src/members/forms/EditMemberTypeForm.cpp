@@ -39,7 +39,7 @@ const QString gridLayout = QStringLiteral("Member Package Grid Layout");
 // The package dialog ---------------------------------------------------------------------------
 
 TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), tr_(conn), FIBMemberTypeQuery(tr_)
+    : RecordDialog(parent), tr_(conn), FIBMemberTypeQuery(tr_)
 {
     setObjectName(QStringLiteral("MemberTypeForm"));
     setWindowTitle(QStringLiteral("Member Package Administration"));
@@ -54,7 +54,6 @@ TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
         ShowErrorMessage(e.message(), QStringLiteral("opening the membership package"));
     }
     using ui::FieldKind;
-    auto *main = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
     auto left = QList<ui::FieldDef>{
         {"MEMBERTYPEID", "ID", FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
@@ -74,22 +73,20 @@ TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
                                      {"STARTDATE", "Start Date", FieldKind::Date},
                                      {"ENDDATE", "End Date", FieldKind::Date},
                                      {"DUEDATE", "Due Date", FieldKind::Date}};
-    bindings_.push_back(std::make_unique<ui::FieldBindings>(FIBMemberTypeQuery, left, this));
-    bindings_.push_back(std::make_unique<ui::FieldBindings>(FIBMemberTypeQuery, right, this));
-    for (const auto &b : bindings_)
-        columns->addWidget(b->panel(), 1);
+    setSavePhrase(QStringLiteral("updating membership data"));
+    QVBoxLayout *main = buildRecord(FIBMemberTypeQuery, left);
+    feeFields_ = std::make_unique<ui::FieldBindings>(FIBMemberTypeQuery, right, this);
+    main->removeWidget(fields()->panel());
+    columns->addWidget(fields()->panel(), 1);
+    columns->addWidget(feeFields_->panel(), 1);
     main->addLayout(columns);
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { CancelBtnClick(); });
-    ok_ = b.ok;
-    cancel_ = b.cancel;
-    connect(b.help, &QPushButton::clicked, this, [this] { helpRequested(); });
     setFixedSize(548, 346);
 }
 
 TMemberTypeForm::~TMemberTypeForm()
 {
-    bindings_.clear();
+    feeFields_.reset();
     try {
         if (IsEditing(FIBMemberTypeQuery))
             FIBMemberTypeQuery.cancel();
@@ -125,7 +122,12 @@ void TMemberTypeForm::OpenFormWith(int id)
         d->setFocus();
 }
 
-QWidget *TMemberTypeForm::editor(const QString &field) const { return ui::EditorOf(bindings_, field); }
+QWidget *TMemberTypeForm::editor(const QString &field) const
+{
+    if (QWidget *e = fields()->editor(field))
+        return e;
+    return feeFields_->editor(field);
+}
 
 bool TMemberTypeForm::termsChanged() const
 {
@@ -152,25 +154,26 @@ void TMemberTypeForm::reopenWith(const QVariantList &values, bool wasNew)
         FIBMemberTypeQuery.setValue(f, values.at(f));
 }
 
-void TMemberTypeForm::OKBtnClick()
+QString TMemberTypeForm::validate()
 {
-    for (const auto &b : bindings_)
-        if (const QString problem = b->submit(); !problem.isEmpty()) {
-            ShowErrorMessage(problem);
-            return;
-        }
+    if (const QString problem = feeFields_->submit(); !problem.isEmpty())
+        return problem;
     if (FIBMemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString().trimmed().isEmpty()) {
         if (QWidget *d = editor(QStringLiteral("DESCRIPTION")))
             d->setFocus();
-        ShowErrorMessage(QStringLiteral("You must enter a description for the membership type"));
-        return;
+        return QStringLiteral("You must enter a description for the membership type");
     }
+    return {};
+}
+
+void TMemberTypeForm::store()
+{
     const bool changed = termsChanged();
     const bool wasNew = FIBMemberTypeQuery.state() == db::DataSetState::Insert;
     QVariantList values;
     for (int f = 0; f < FIBMemberTypeQuery.fieldCount(); ++f)
         values << FIBMemberTypeQuery.value(f);
-    int updated = -1;
+    updated_ = -1;
     try {
         if (IsEditing(FIBMemberTypeQuery))
             FIBMemberTypeQuery.post();
@@ -182,7 +185,7 @@ void TMemberTypeForm::OKBtnClick()
                    ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
                    == ui::Button::Yes) {
             ScopedMemberWait wait(nullptr);
-            updated = ReapplyMemberPackage(tr_, id_, wait.progress());
+            updated_ = ReapplyMemberPackage(tr_, id_, wait.progress());
         }
         tr_.commit();
     } catch (const std::exception &e) {
@@ -191,13 +194,22 @@ void TMemberTypeForm::OKBtnClick()
                 tr_.rollback();
             reopenWith(values, wasNew);
         } catch (const db::DbError &) {
+            // The failure below is what the user is told; the row stays as it is.
         }
         ShowDialogFailure(e, QStringLiteral("updating membership data"));
-        return;
+        throw Shown{};
     }
-    if (updated >= 0)
+}
+
+// store() rolled back and restored what was typed.
+void TMemberTypeForm::rollBackSave(bool) {}
+
+bool TMemberTypeForm::hasOtherChanges() const { return feeFields_ && feeFields_->isModified(); }
+
+void TMemberTypeForm::afterSave()
+{
+    if (updated_ >= 0)
         ui::dialogs().message(QStringLiteral("Update complete."), ui::Icon::Information);
-    done(1);
 }
 
 void TMemberTypeForm::CancelBtnClick()

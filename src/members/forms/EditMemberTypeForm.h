@@ -11,6 +11,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <QVariantList>
 
@@ -27,7 +28,7 @@ namespace db {
 class Connection;
 }
 
-class TMemberTypeForm : public ui::Form
+class TMemberTypeForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -40,14 +41,25 @@ public:
 
     db::DataSet &memberTypeQuery() { return FIBMemberTypeQuery; }
     QWidget *editor(const QString &field) const;
-    QPushButton *okButton() const { return ok_; }
-    QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *okButton() const { return btnOK; }
+    QPushButton *cancelButton() const { return btnCancel; }
 
-    void OKBtnClick();
+    void OKBtnClick() { save(); }
     void CancelBtnClick();
 
-protected:
+public slots:
     void reject() override;
+
+protected:
+    // The second column's editors and the description.
+    QString validate() override;
+    // The package, and its holders when the user agrees, in one transaction;
+    // a failure is rolled back and shown, and the dialog keeps what was typed.
+    void store() override;
+    void rollBackSave(bool posted) override;
+    void afterSave() override;
+    // What was typed into the second column.
+    bool hasOtherChanges() const override;
 
 private:
     // True when a fee, the duration, its type or a date differs from what was loaded.
@@ -56,10 +68,10 @@ private:
 
     db::Transaction tr_;
     db::DataSet FIBMemberTypeQuery;
-    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    std::unique_ptr<ui::FieldBindings> feeFields_;  // the second column
     QVariantList loadedTerms_;
-    QPushButton *ok_ = nullptr, *cancel_ = nullptr;
     int id_ = 0;
+    int updated_ = -1;
 };
 
 class TEditMemberTypeForm : public ui::Form

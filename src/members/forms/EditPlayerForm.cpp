@@ -28,7 +28,7 @@
 #include "platform/ui/FilterHeader.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
-#include "reports/forms/MemberImportFile.h"
+#include "reports/forms/MemberExportGrid.h"
 #include "reports/ReportSupport.h"
 
 #include <QAction>

@@ -45,50 +45,39 @@ QTableView *makeGrid(QWidget *parent, db::DataSet &ds, const QList<ui::FieldDef>
 // The row dialog -------------------------------------------------------------------------------
 
 TEditMemberClubForm::TEditMemberClubForm(db::DataSet &row, const QString &caption, QWidget *parent)
-    : Form(parent), row_(row)
+    : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("EditMemberClubForm"));
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Editing Member Club") : caption);
-    auto *main = new QVBoxLayout(this);
+    using ui::FieldKind;
+    QVBoxLayout *main = buildRecord(
+        row, {{"RECSTATUS", "Status:", FieldKind::Lookup,
+               ui::Lookup::fromPairs({{1, QStringLiteral("Current")}, {0, QStringLiteral("Historical")}})},
+              {"STARTDATE", "Start Date:", FieldKind::Date},
+              {"ENDDATE", "End Date:", FieldKind::Date}});
     auto *clubRow = new QHBoxLayout;
     clubRow->addWidget(new QLabel(QStringLiteral("Club:"), this));
     club_ = new QLabel(row.value(QStringLiteral("CLUBNAME")).toString(), this);
     club_->setObjectName(QStringLiteral("lblClub"));
     clubRow->addWidget(club_, 1);
-    main->addLayout(clubRow);
-    using ui::FieldKind;
-    bindings_ = std::make_unique<ui::FieldBindings>(
-        row,
-        QList<ui::FieldDef>{{"RECSTATUS", "Status:", FieldKind::Lookup,
-                             ui::Lookup::fromPairs({{1, QStringLiteral("Current")}, {0, QStringLiteral("Historical")}})},
-                            {"STARTDATE", "Start Date:", FieldKind::Date},
-                            {"ENDDATE", "End Date:", FieldKind::Date}},
-        this);
-    main->addWidget(bindings_->panel());
+    main->insertLayout(0, clubRow);
     main->addStretch();
-    const DialogButtons b = AddDialogButtons(this, main, [this] { OKBtnClick(); }, [this] { done(2); });
-    ok_ = b.ok;
-    cancel_ = b.cancel;
     resize(350, 246);
 }
 
-TEditMemberClubForm::~TEditMemberClubForm() { bindings_.reset(); }
+TEditMemberClubForm::~TEditMemberClubForm() = default;
 
-void TEditMemberClubForm::OKBtnClick()
+void TEditMemberClubForm::store()
 {
-    if (const QString problem = bindings_->submit(); !problem.isEmpty()) {
-        ShowErrorMessage(problem);
-        return;
-    }
-    try {
-        if (IsEditing(row_))
-            row_.post();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-        return;
-    }
-    done(1);
+    if (IsEditing(record()))
+        record().post();
 }
+
+void TEditMemberClubForm::rollBackSave(bool) {}
+
+QString TEditMemberClubForm::failureText(const QString &message) const { return message; }
+
+void TEditMemberClubForm::reject() { ui::Form::done(2); }
 
 // The list -------------------------------------------------------------------------------------
 

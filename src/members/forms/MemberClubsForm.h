@@ -9,6 +9,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/RecordDialog.h>
 
 #include <memory>
 
@@ -18,7 +19,7 @@ class QTableView;
 
 namespace pennant {
 
-class TEditMemberClubForm : public ui::Form
+class TEditMemberClubForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
@@ -26,17 +27,26 @@ public:
     TEditMemberClubForm(db::DataSet &row, const QString &caption, QWidget *parent = nullptr);
     ~TEditMemberClubForm() override;
 
-    QWidget *editor(const QString &field) const { return bindings_->editor(field); }
+    QWidget *editor(const QString &field) const { return fields()->editor(field); }
     QLabel *clubLabel() const { return club_; }
-    QPushButton *okButton() const { return ok_; }
-    QPushButton *cancelButton() const { return cancel_; }
-    void OKBtnClick();
+    QPushButton *okButton() const { return btnOK; }
+    QPushButton *cancelButton() const { return btnCancel; }
+    void OKBtnClick() { save(); }
+
+public slots:
+    // Closes without touching the row or the caller's transaction (the
+    // caller cancels the row).
+    void reject() override;
+
+protected:
+    // Posts the row into the caller's transaction; the caller commits it.
+    void store() override;
+    // A failed post leaves the caller's transaction as it was.
+    void rollBackSave(bool posted) override;
+    QString failureText(const QString &message) const override;
 
 private:
-    db::DataSet &row_;
-    std::unique_ptr<ui::FieldBindings> bindings_;
     QLabel *club_ = nullptr;
-    QPushButton *ok_ = nullptr, *cancel_ = nullptr;
 };
 
 class TMemberClubsForm : public ui::Form

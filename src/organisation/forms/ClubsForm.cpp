@@ -74,20 +74,17 @@ void copyGrid(QTableView *grid)
 } // namespace
 
 TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), connection_(connection), tr_(connection), club_(tr_), method_(tr_),
+    : TTabbedRecordForm(connection, QStringLiteral("ClubsForm"), QStringLiteral("Club Administration"),
+                        QStringLiteral("updating club data"), parent),
+      club_(tr_), method_(tr_),
       leagues_(connection, db::TransactionOptions::readOnlyCommitted()),
       countries_(connection, db::TransactionOptions::readOnlyCommitted()),
       active_(connection, db::TransactionOptions::readOnlyCommitted()),
       inactive_(connection, db::TransactionOptions::readOnlyCommitted()),
       officials_(connection, db::TransactionOptions::readOnlyCommitted()),
       teams_(connection, db::TransactionOptions::readOnlyCommitted()),
-      comps_(connection, db::TransactionOptions::readOnlyCommitted()),
-      customDefs_(connection, db::TransactionOptions::readOnlyCommitted())
+      comps_(connection, db::TransactionOptions::readOnlyCommitted())
 {
-    setObjectName(QStringLiteral("ClubsForm"));
-    setWindowTitle(QStringLiteral("Club Administration"));
-    setSavePhrase(QStringLiteral("updating club data"));
-    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showLeagueForm = [this](int leagueId, const QString &mode) {
         TLeaguesForm form(connection_, this);
         form.OpenFormWith(leagueId, mode);
@@ -97,7 +94,7 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
     editLogo = [this](const QImage &logo, QString *edited) {
         return ShowImagePreview(logo, Globals().Idctrl.CropOption, Globals().Idctrl.CropRatio, false, edited, this);
     };
-    for (db::DataSet *ds : {&active_, &inactive_, &officials_, &teams_, &comps_, &leagues_, &countries_, &customDefs_})
+    for (db::DataSet *ds : {&active_, &inactive_, &officials_, &teams_, &comps_, &leagues_, &countries_})
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
     club_.setCachedUpdates(true);
     club_.setUpdateMode(db::UpdateMode::EditInsert);
@@ -112,15 +109,6 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
 TClubsForm::~TClubsForm()
 {
     suburbWatch_.reset();
-}
-
-void TClubsForm::reopen(db::DataSet &ds)
-{
-    if (ds.isOpen())
-        ds.close();
-    if (ds.transaction().isActive())
-        ds.transaction().commit();
-    ds.open();
 }
 
 void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
@@ -201,16 +189,6 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
     pages_->setCurrentIndex(0);
     if (QWidget *name = editor(QStringLiteral("NAME")))
         name->setFocus();
-}
-
-QWidget *TClubsForm::addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
-{
-    auto *page = new QWidget(pages_);
-    auto *layout = new QVBoxLayout(page);
-    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
-    layout->addWidget(bindings_.back()->panel());
-    pages_->addTab(page, caption);
-    return page;
 }
 
 QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns,
@@ -307,7 +285,7 @@ void TClubsForm::build()
             {"GROUNDSUBURB", "Ground Suburb"}, {"GROUNDPOSTCODE", "Ground Postcode"},
             {"CLUBCOLOURS", "Club Colours"}};
     }
-    QWidget *generalPage = addPage(QStringLiteral("General"), general, club_);
+    QWidget *generalPage = addFieldPage(QStringLiteral("General"), general, club_);
     auto *methodBindings = new ui::FieldBindings(
         method_,
         {{"METHOD", "Communicate with this club by", ui::FieldKind::Lookup,
@@ -329,9 +307,9 @@ void TClubsForm::build()
 
     // Bond and notes ("Notes" only for another association's club).
     if (transfer_)
-        addPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, club_);
+        addFieldPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, club_);
     else
-        addPage(QStringLiteral("Bond/Notes"),
+        addFieldPage(QStringLiteral("Bond/Notes"),
                 {{"BOND", "Bond", ui::FieldKind::Number, {}, 2}, {"BOND_EXPIRY", "Bond Expiry", ui::FieldKind::Date},
                  {"NOTES", "Notes"}},
                 club_);
@@ -430,15 +408,8 @@ void TClubsForm::build()
         for (int n = 1; n <= 5; ++n)
             custom.append(ui::FieldDef(QStringLiteral("CUSTOMDTF%1").arg(n), QStringLiteral("Custom Date Field %1").arg(n),
                                        ui::FieldKind::Date));
-        customPage_ = addPage(QStringLiteral("Custom Fields"), custom, club_);
-        auto *customButtons = new QHBoxLayout;
-        auto *configure = ui::AddButton(customPage_, customButtons, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
-        auto *lookups = ui::AddButton(customPage_, customButtons, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
-        customButtons->addStretch(1);
-        static_cast<QVBoxLayout *>(customPage_->layout())->addLayout(customButtons);
-        connect(configure, &QPushButton::clicked, this, &TClubsForm::ConfigureCustomFieldsClick);
-        connect(lookups, &QPushButton::clicked, this, &TClubsForm::EditLookupDataClick);
-        applyCustomLayout();
+        addCustomFieldPage(custom, club_, QStringLiteral("CLUBS"), QStringLiteral("Clubs"));
+        ApplyCustomFieldLayout();
         connect(pages_, &QTabWidget::currentChanged, this, &TClubsForm::pageEntered);
     }
 
@@ -448,44 +419,6 @@ void TClubsForm::build()
     registerDataSet(QStringLiteral("FIBInactiveMembersQuery"), inactive_);
     registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
     registerDataSet(QStringLiteral("FIBTeamsQuery"), teams_);
-}
-
-QWidget *TClubsForm::page(const QString &caption) const
-{
-    return TabPage(pages_, caption);
-}
-
-bool TClubsForm::pageShown(const QString &caption) const
-{
-    return TabPageShown(pages_, caption);
-}
-
-QWidget *TClubsForm::editor(const QString &field) const
-{
-    return ui::EditorOf(bindings_, field);
-}
-
-void TClubsForm::applyCustomLayout()
-{
-    if (!customPage_)
-        return;
-    ui::FieldBindings *custom = bindings_.back().get();
-    for (customDefs_.first(); !customDefs_.eof(); customDefs_.next()) {
-        const QString field = customDefs_.value(QStringLiteral("FIELDNAME")).toString().trimmed().toUpper();
-        QWidget *e = custom->editor(field);
-        if (!e)
-            continue;
-        const QString show = customDefs_.value(QStringLiteral("SHOWFIELD")).toString().trimmed().toUpper();
-        const bool shown = show == QLatin1String("T") || show == QLatin1String("Y");
-        e->setVisible(shown);
-        const QString caption = customDefs_.value(QStringLiteral("CUSTOMNAME")).toString();
-        if (QLabel *l = custom->label(field)) {
-            l->setVisible(shown);
-            l->setText(caption);
-        } else if (auto *box = qobject_cast<QAbstractButton *>(e)) {
-            box->setText(caption);
-        }
-    }
 }
 
 void TClubsForm::pageEntered(int index)
@@ -725,37 +658,6 @@ void TClubsForm::EmailClick(const QString &field)
     });
 }
 
-void TClubsForm::ConfigureCustomFieldsClick()
-{
-    RunCommand(QString(), [this] {
-        CheckRight(raConfig);
-        TEditCustomFieldsForm form(connection_, this);
-        form.OpenFormWith(QStringLiteral("CLUBS"));
-        form.exec();
-        reopen(customDefs_);
-        applyCustomLayout();
-    });
-}
-
-void TClubsForm::EditLookupDataClick()
-{
-    RunCommand(QString(), [this] {
-        ShowAreaCodesEditor(QStringLiteral("Clubs"), UserRights());
-        for (auto &ds : customLookups_)
-            reopen(*ds);
-        for (const auto &b : bindings_)
-            b->revert();
-    });
-}
-
-QString TClubsForm::submitAll()
-{
-    for (const auto &b : bindings_)
-        if (QString problem = b->submit(); !problem.isEmpty())
-            return problem;
-    return {};
-}
-
 QString TClubsForm::validate()
 {
     if (const QString problem = submitAll(); !problem.isEmpty())
@@ -782,8 +684,6 @@ void TClubsForm::store()
     tr_.commit();
 }
 
-void TClubsForm::rollBackSave(bool) { RollBackQuietly(tr_); }
-
 void TClubsForm::saveFailed() { EditAgain({&club_, &method_}); }
 
 void TClubsForm::reject()
@@ -807,15 +707,6 @@ bool TClubsForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return RecordDialog::eventFilter(watched, event);
-}
-
-void TClubsForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtnClick();
-        return;
-    }
-    RecordDialog::keyPressEvent(event);
 }
 
 } // namespace pennant::organisation

@@ -8,11 +8,10 @@
 // open. Cancel writes neither. The logo and the officials are saved at once
 // by their own commands.
 
+#include "organisation/forms/TabbedRecordForm.h"
+
 #include <platform/db/DataSet.h>
-#include <platform/db/Transaction.h>
-#include <platform/ui/FieldBindings.h>
 #include <platform/ui/DataGrid.h>
-#include <platform/ui/RecordDialog.h>
 
 #include <functional>
 #include <memory>
@@ -25,9 +24,7 @@ class QTableView;
 
 namespace pennant::organisation {
 
-class TEditOfficialForm;
-
-class TClubsForm : public ui::RecordDialog {
+class TClubsForm : public TTabbedRecordForm {
     Q_OBJECT
 public:
     explicit TClubsForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -45,12 +42,6 @@ public:
     db::DataSet &teams() { return teams_; }
     db::DataSet &teamCompetitions() { return comps_; }
     db::DataSet &leagues() { return leagues_; }
-    QTabWidget *pages() const { return pages_; }
-    // The page of a caption, nullptr when none; visible pages only with Shown.
-    QWidget *page(const QString &caption) const;
-    bool pageShown(const QString &caption) const;
-    // The editor of a column on any page, nullptr when none.
-    QWidget *editor(const QString &field) const;
     bool isTransfer() const { return transfer_; }
     bool hasLogo() const { return hasLogo_; }
 
@@ -61,7 +52,6 @@ public:
     QLabel *lblActiveCount = nullptr, *lblInactiveCount = nullptr, *lblChampPts = nullptr, *lblLogo = nullptr;
 
     // The windows this one opens (tests replace them to work them themselves).
-    std::function<int(TEditOfficialForm &)> showOfficialForm;
     std::function<void(int leagueId, const QString &mode)> showLeagueForm;
     // The preview of a chosen logo file: true to take it, with the file to store.
     std::function<bool(const QString &file, QString *accepted)> previewLogo;
@@ -88,41 +78,27 @@ public slots:
     void QuickAddLeagueClick();
     void PostcodeClick();
     void EmailClick(const QString &field);
-    void ConfigureCustomFieldsClick();
-    void EditLookupDataClick();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     QString validate() override;
     void store() override;
-    void rollBackSave(bool posted) override;
     void saveFailed() override;
 
 private:
     void build();
-    QWidget *addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
     QTableView *addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns, QLabel **count,
                             const QString &exportName);
-    void applyCustomLayout();
     void showLogo();
-    QString submitAll();
-    void reopen(db::DataSet &ds);
     void openOfficialForm(int entityId, int officialId);
     void suburbChanged();
     void pageEntered(int index);
 
-    db::Connection &connection_;
-    db::Transaction tr_;
     db::DataSet club_;
     db::DataSet method_;
-    db::DataSet leagues_, countries_, active_, inactive_, officials_, teams_, comps_, customDefs_;
-    std::vector<std::unique_ptr<db::DataSet>> customLookups_;
-    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
+    db::DataSet leagues_, countries_, active_, inactive_, officials_, teams_, comps_;
     db::DataSetSubscription suburbWatch_;
-    QTabWidget *pages_ = nullptr;
     ui::DataGrid *officialsGrid_ = nullptr, *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
-    QWidget *customPage_ = nullptr;
     int clubId_ = 0;
     int leagueId_ = 0;
     QString mode_;

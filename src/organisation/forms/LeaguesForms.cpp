@@ -59,7 +59,9 @@ const QString TourGridName = QStringLiteral("Edit Tour Grid Layout");
 // ---------------------------------------------------------------- TLeaguesForm
 
 TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), connection_(connection), tr_(connection), league_(tr_), method_(tr_),
+    : TTabbedRecordForm(connection, QStringLiteral("LeaguesForm"), QStringLiteral("League/Association Administration"),
+                        QStringLiteral("updating league data"), parent),
+      league_(tr_), method_(tr_),
       officials_(connection, db::TransactionOptions::readOnlyCommitted()),
       clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
       members_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -69,10 +71,6 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
       sports_(connection, db::TransactionOptions::readOnlyCommitted()),
       countries_(connection, db::TransactionOptions::readOnlyCommitted())
 {
-    setObjectName(QStringLiteral("LeaguesForm"));
-    setWindowTitle(QStringLiteral("League/Association Administration"));
-    setSavePhrase(QStringLiteral("updating league data"));
-    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showClubForm = [](TClubsForm &f) { return f.exec(); };
     showSeasonWindow = [this] {
         TEditSeasonsForm form(connection_, this);
@@ -101,25 +99,6 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
 }
 
 TLeaguesForm::~TLeaguesForm() = default;
-
-void TLeaguesForm::reopen(db::DataSet &ds)
-{
-    if (ds.isOpen())
-        ds.close();
-    if (ds.transaction().isActive())
-        ds.transaction().commit();
-    ds.open();
-}
-
-QWidget *TLeaguesForm::addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
-{
-    auto *page = new QWidget(pages_);
-    auto *layout = new QVBoxLayout(page);
-    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
-    layout->addWidget(bindings_.back()->panel());
-    pages_->addTab(page, caption);
-    return page;
-}
 
 void TLeaguesForm::OpenFormWith(int id, const QString &mode)
 {
@@ -180,7 +159,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         details += QList<ui::FieldDef>{{"TRANSFERLIMIT", "Time Limit (in days)", ui::FieldKind::Number, {}, 0},
                                        {"WORKINGDAYS", "Working Days", ui::FieldKind::Check},
                                        {"SECRETARY", "Secretary"}, {"PRESIDENT", "President"}, {"MANAGER", "Manager"}};
-    QWidget *leaguePage = addPage(QStringLiteral("League"), details, league_);
+    QWidget *leaguePage = addFieldPage(QStringLiteral("League"), details, league_);
     if (transfer_) {
         auto *methodFields = new ui::FieldBindings(
             method_,
@@ -201,7 +180,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     connect(btnQuickAddContact, &QPushButton::clicked, this, &TLeaguesForm::QuickAddContactClick);
     connect(email, &QPushButton::clicked, this, &TLeaguesForm::EmailClick);
 
-    QWidget *tournament = addPage(QStringLiteral("Tavrix 3x3"),
+    QWidget *tournament = addFieldPage(QStringLiteral("Tavrix 3x3"),
                                   {{"NAME", "Tournament"},
                                    {"SEASON", "Season", ui::FieldKind::Lookup,
                                     ui::Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"))},
@@ -225,7 +204,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     tourRow->addStretch(1);
     static_cast<QVBoxLayout *>(tournament->layout())->addLayout(tourRow);
     connect(btnQuickAddTour, &QPushButton::clicked, this, &TLeaguesForm::QuickAddTourClick);
-    addPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, league_);
+    addFieldPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, league_);
 
     // Officials.
     auto *offPage = new QWidget(pages_);
@@ -298,16 +277,6 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     registerDataSet(QStringLiteral("FIBLeagueQuery"), league_);
     registerDataSet(QStringLiteral("FIBClubsQuery"), clubs_);
     registerDataSet(QStringLiteral("FIBOfficialsQuery"), officials_);
-}
-
-bool TLeaguesForm::pageShown(const QString &caption) const
-{
-    return TabPageShown(pages_, caption);
-}
-
-QWidget *TLeaguesForm::editor(const QString &field) const
-{
-    return ui::EditorOf(bindings_, field);
 }
 
 void TLeaguesForm::LoadOfficials()
@@ -457,14 +426,6 @@ void TLeaguesForm::EmailClick()
     });
 }
 
-QString TLeaguesForm::submitAll()
-{
-    for (const auto &b : bindings_)
-        if (QString problem = b->submit(); !problem.isEmpty())
-            return problem;
-    return {};
-}
-
 QString TLeaguesForm::validate()
 {
     if (const QString problem = submitAll(); !problem.isEmpty())
@@ -491,8 +452,6 @@ void TLeaguesForm::store()
     tr_.commit();
 }
 
-void TLeaguesForm::rollBackSave(bool) { RollBackQuietly(tr_); }
-
 void TLeaguesForm::saveFailed() { EditAgain({&league_, &method_}); }
 
 bool TLeaguesForm::hasUnsavedChanges() const
@@ -501,16 +460,6 @@ bool TLeaguesForm::hasUnsavedChanges() const
         if (b->isModified())
             return true;
     return (league_.isOpen() && league_.hasPendingUpdates()) || (method_.isOpen() && method_.hasPendingUpdates());
-}
-
-void TLeaguesForm::keyPressEvent(QKeyEvent *event)
-{
-    // Enter saves, except in the notes, where it starts a new line.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtnClick();
-        return;
-    }
-    RecordDialog::keyPressEvent(event);
 }
 
 void TLeaguesForm::reject()

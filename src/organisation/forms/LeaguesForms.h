@@ -8,6 +8,8 @@
 // removes its officials (the association's leagues only) and leaves its clubs
 // without a league, in one transaction.
 
+#include "organisation/forms/TabbedRecordForm.h"
+
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/DataGrid.h>
@@ -30,7 +32,7 @@ class TClubsForm;
 class TEditOfficialForm;
 
 // "League/Association Administration": one league, clearance league or 3x3 tournament.
-class TLeaguesForm : public ui::RecordDialog {
+class TLeaguesForm : public TTabbedRecordForm {
     Q_OBJECT
 public:
     explicit TLeaguesForm(db::Connection &connection, QWidget *parent = nullptr);
@@ -45,16 +47,12 @@ public:
     db::DataSet &clubs() { return clubs_; }
     db::DataSet &seasons() { return seasons_; }
     db::DataSet &tours() { return tours_; }
-    QTabWidget *pages() const { return pages_; }
-    bool pageShown(const QString &caption) const;
-    QWidget *editor(const QString &field) const;
 
     QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
     QPushButton *btnAddClub = nullptr, *btnEditClub = nullptr;
     QPushButton *btnQuickAddSeason = nullptr, *btnQuickAddZone = nullptr, *btnQuickAddTour = nullptr,
                 *btnQuickAddContact = nullptr;
 
-    std::function<int(TEditOfficialForm &)> showOfficialForm;
     std::function<int(TClubsForm &)> showClubForm;
     // The season administration (the season quick-add); the tour list (the tour quick-add).
     std::function<void()> showSeasonWindow;
@@ -63,10 +61,8 @@ public:
     bool hasUnsavedChanges() const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     QString validate() override;
     void store() override;
-    void rollBackSave(bool posted) override;
     void saveFailed() override;
 
 public slots:
@@ -86,18 +82,11 @@ public slots:
     void EmailClick();
 
 private:
-    QWidget *addPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
-    void reopen(db::DataSet &ds);
-    QString submitAll();
     void openClub(int clubId);
     void openOfficial(int officialId);
 
-    db::Connection &connection_;
-    db::Transaction tr_;
     db::DataSet league_, method_;
     db::DataSet officials_, clubs_, members_, seasons_, zones_, tours_, sports_, countries_;
-    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
-    QTabWidget *pages_ = nullptr;
     ui::DataGrid *officialsGrid_ = nullptr, *clubsGrid_ = nullptr;
     int id_ = 0;
     QString mode_;

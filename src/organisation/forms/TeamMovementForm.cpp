@@ -9,7 +9,7 @@
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/RoundCounts.h"
 #include "ladders/StatsModule.h"
 #include "organisation/forms/TeamsForm.h"

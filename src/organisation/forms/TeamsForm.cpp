@@ -98,12 +98,6 @@ void copyGrid(QTableView *grid)
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
-bool isTrue(const QVariant &v)
-{
-    const QString s = v.toString().trimmed().toUpper();
-    return s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('Y'));
-}
-
 bool blank(const QVariant &v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
@@ -122,7 +116,9 @@ TeamFormCommand SetTeamFormCommand(TeamFormCommand command)
 }
 
 TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), connection_(connection), tr_(connection), team_(tr_), competitor_(tr_), players_(tr_),
+    : TTabbedRecordForm(connection, QStringLiteral("TeamsForm"), QStringLiteral("Team Administration"),
+                        QStringLiteral("updating team data"), parent),
+      team_(tr_), competitor_(tr_), players_(tr_),
       clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
       venues_(connection, db::TransactionOptions::readOnlyCommitted()),
       levels_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -134,17 +130,12 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
       memberships_(connection, db::TransactionOptions::readOnlyCommitted()),
       matches_(connection, db::TransactionOptions::readOnlyCommitted()),
       played_(connection, db::TransactionOptions::readOnlyCommitted()),
-      playedChoice_(connection, db::TransactionOptions::readOnlyCommitted()),
-      customDefs_(connection, db::TransactionOptions::readOnlyCommitted())
+      playedChoice_(connection, db::TransactionOptions::readOnlyCommitted())
 {
-    setObjectName(QStringLiteral("TeamsForm"));
-    setWindowTitle(QStringLiteral("Team Administration"));
-    setSavePhrase(QStringLiteral("updating team data"));
-    showOfficialForm = [](TEditOfficialForm &f) { return f.exec(); };
     showMemberForm = [](int member) { ShowMemberForm(member); };
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
     for (db::DataSet *ds : {&clubs_, &venues_, &levels_, &countries_, &roles_, &positions_, &officials_, &groups_,
-                            &memberships_, &matches_, &played_, &playedChoice_, &customDefs_})
+                            &memberships_, &matches_, &played_, &playedChoice_})
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
     team_.setCachedUpdates(true);
     team_.setUpdateMode(db::UpdateMode::EditInsert);
@@ -179,15 +170,6 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
 TTeamsForm::~TTeamsForm()
 {
     teamWatch_.reset();
-}
-
-void TTeamsForm::reopen(db::DataSet &ds)
-{
-    if (ds.isOpen())
-        ds.close();
-    if (ds.transaction().isActive())
-        ds.transaction().commit();
-    ds.open();
 }
 
 int TTeamsForm::sportIdForLists() const
@@ -335,16 +317,6 @@ void TTeamsForm::refreshPlayerRolesAndPositions()
     if (InCompetition)
         positions_.setParam(QStringLiteral("SportID"), sport);
     reopen(positions_);
-}
-
-QWidget *TTeamsForm::addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
-{
-    auto *page = new QWidget(pages_);
-    auto *layout = new QVBoxLayout(page);
-    bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
-    layout->addWidget(bindings_.back()->panel());
-    pages_->addTab(page, caption);
-    return page;
 }
 
 void TTeamsForm::build()
@@ -619,20 +591,12 @@ void TTeamsForm::build()
         for (int n = 1; n <= 5; ++n)
             custom.append(FieldDef(QStringLiteral("CUSTOMBF%1").arg(n), QStringLiteral("Custom T/F Field %1").arg(n),
                                    FieldKind::Check));
-        QWidget *customPage = addFieldPage(QStringLiteral("Custom Fields"), custom, team_);
-        customBindings_ = bindings_.back().get();
+        addCustomFieldPage(custom, team_, QStringLiteral("TEAMS"), QStringLiteral("Teams"));
         // Shown once the user gives it a definition.
         if (QWidget *e = customBindings_->editor(QStringLiteral("CUSTOMTF6")))
             e->setVisible(false);
         if (QLabel *l = customBindings_->label(QStringLiteral("CUSTOMTF6")))
             l->setVisible(false);
-        auto *row = new QHBoxLayout;
-        auto *configure = ui::AddButton(customPage, row, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
-        auto *lookups = ui::AddButton(customPage, row, "btnEditLookupData", QStringLiteral("Edit Lookup Field Data"));
-        row->addStretch(1);
-        static_cast<QVBoxLayout *>(customPage->layout())->addLayout(row);
-        connect(configure, &QPushButton::clicked, this, &TTeamsForm::ConfigureCustomFieldsClick);
-        connect(lookups, &QPushButton::clicked, this, &TTeamsForm::EditLookupDataClick);
     }
 
     // Colours and logo.
@@ -685,68 +649,10 @@ void TTeamsForm::build()
     registerDataSet(QStringLiteral("FIBGroupMembersQuery"), memberships_);
 }
 
-QWidget *TTeamsForm::page(const QString &caption) const
-{
-    return TabPage(pages_, caption);
-}
-
-bool TTeamsForm::pageShown(const QString &caption) const
-{
-    return TabPageShown(pages_, caption);
-}
-
 void TTeamsForm::showPage(const QString &caption)
 {
     if (QWidget *p = page(caption))
         pages_->setCurrentWidget(p);
-}
-
-QWidget *TTeamsForm::editor(const QString &field) const
-{
-    return ui::EditorOf(bindings_, field);
-}
-
-QString TTeamsForm::customCaption(const QString &field) const
-{
-    if (!customBindings_)
-        return {};
-    if (QLabel *l = customBindings_->label(field))
-        return l->text();
-    if (auto *box = qobject_cast<QAbstractButton *>(customBindings_->editor(field)))
-        return box->text();
-    return {};
-}
-
-bool TTeamsForm::customShown(const QString &field) const
-{
-    QWidget *e = customBindings_ ? customBindings_->editor(field) : nullptr;
-    return e && e->isVisibleTo(page(QStringLiteral("Custom Fields")));
-}
-
-void TTeamsForm::ApplyCustomFieldLayout()
-{
-    if (!customBindings_)
-        return;
-    reopen(customDefs_);
-    static const char *marks[] = {"CUSTOMTF", "CUSTOMLU", "CUSTOMNF", "CUSTOMDT", "CUSTOMBF"};
-    for (customDefs_.first(); !customDefs_.eof(); customDefs_.next()) {
-        const QString field = customDefs_.value(QStringLiteral("FIELDNAME")).toString().trimmed().toUpper();
-        bool custom = false;
-        for (const char *mark : marks)
-            custom = custom || field.startsWith(QString::fromLatin1(mark));
-        QWidget *e = custom ? customBindings_->editor(field) : nullptr;
-        if (!e)
-            continue;
-        const bool shown = isTrue(customDefs_.value(QStringLiteral("SHOWFIELD")));
-        e->setVisible(shown);
-        const QString caption = customDefs_.value(QStringLiteral("CUSTOMNAME")).toString();
-        if (QLabel *l = customBindings_->label(field)) {
-            l->setVisible(shown);
-            l->setText(caption);
-        } else if (auto *box = qobject_cast<QAbstractButton *>(e)) {
-            box->setText(caption);
-        }
-    }
 }
 
 void TTeamsForm::updateHeader()
@@ -1156,28 +1062,6 @@ void TTeamsForm::ShowCompetitionMatches()
 
 // Custom fields -----------------------------------------------------------------------------------
 
-void TTeamsForm::ConfigureCustomFieldsClick()
-{
-    RunCommand(QString(), [this] {
-        CheckRight(raConfig);
-        TEditCustomFieldsForm form(connection_, this);
-        form.OpenFormWith(QStringLiteral("TEAMS"));
-        form.exec();
-        ApplyCustomFieldLayout();
-    });
-}
-
-void TTeamsForm::EditLookupDataClick()
-{
-    RunCommand(QString(), [this] {
-        ShowAreaCodesEditor(QStringLiteral("Teams"), UserRights());
-        for (auto &ds : customLookups_)
-            reopen(*ds);
-        for (const auto &b : bindings_)
-            b->revert();
-    });
-}
-
 // Logo ----------------------------------------------------------------------------------------------
 
 void TTeamsForm::showLogo()
@@ -1294,14 +1178,6 @@ void TTeamsForm::PostcodeClick()
 }
 
 // Saving ----------------------------------------------------------------------------------------------
-
-QString TTeamsForm::submitAll()
-{
-    for (const auto &b : bindings_)
-        if (QString problem = b->submit(); !problem.isEmpty())
-            return problem;
-    return {};
-}
 
 void TTeamsForm::reloadTeam()
 {
@@ -1421,8 +1297,6 @@ void TTeamsForm::writeTeam()
     tr_.commit();
 }
 
-void TTeamsForm::rollBackSave(bool) { RollBackQuietly(tr_); }
-
 void TTeamsForm::saveFailed() { backToEditing(); }
 
 void TTeamsForm::afterSave() { addAnother_ = OpenMode == ModeInsert && another_; }
@@ -1434,13 +1308,6 @@ void TTeamsForm::reject()
     RecordDialog::reject();
 }
 
-void TTeamsForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtnClick(btnOKPlus && btnOKPlus->isVisible());
-        return;
-    }
-    RecordDialog::keyPressEvent(event);
-}
+void TTeamsForm::enterPressed() { OKBtnClick(btnOKPlus && btnOKPlus->isVisible()); }
 
 } // namespace pennant::organisation

@@ -11,6 +11,8 @@
 // the officials, the groups, adding and de-registering players are saved at
 // once by their own commands.
 
+#include "organisation/forms/TabbedRecordForm.h"
+
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
@@ -43,7 +45,7 @@ RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window);
 using TeamFormCommand = std::function<void(const QString &name)>;
 TeamFormCommand SetTeamFormCommand(TeamFormCommand command);
 
-class TTeamsForm : public ui::RecordDialog {
+class TTeamsForm : public TTabbedRecordForm {
     Q_OBJECT
 public:
     enum { ModeEdit = 2, ModeInsert = 3 };
@@ -76,15 +78,7 @@ public:
     db::DataSet &matches() { return matches_; }
     db::DataSet &playedCompetitions() { return played_; }
     db::DataSet &venues() { return venues_; }
-    QTabWidget *pages() const { return pages_; }
-    QWidget *page(const QString &caption) const;
-    bool pageShown(const QString &caption) const;
     void showPage(const QString &caption);
-    // The editor of a column on any page, nullptr when none.
-    QWidget *editor(const QString &field) const;
-    // The caption and visibility of a custom field's editor.
-    QString customCaption(const QString &field) const;
-    bool customShown(const QString &field) const;
     bool hasLogo() const { return hasLogo_; }
     bool isNewTeam() const { return isNew_; }
 
@@ -100,7 +94,6 @@ public:
     QGroupBox *grpTeamOptions = nullptr;
 
     // The windows this one opens (tests replace them to work them themselves).
-    std::function<int(TEditOfficialForm &)> showOfficialForm;
     std::function<void(int memberId)> showMemberForm;
     // The preview of a chosen logo file: true to take it, with the file to store.
     std::function<bool(const QString &file, QString *accepted)> previewLogo;
@@ -130,9 +123,6 @@ public slots:
     void RemoveGroupClick();
     void EditGroupsClick();
     void LoadCompetitions();
-    void ApplyCustomFieldLayout();
-    void ConfigureCustomFieldsClick();
-    void EditLookupDataClick();
     void LoadLogoClick();
     void CameraLogoClick();
     void ClearLogoClick();
@@ -146,18 +136,14 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void enterPressed() override;
     QString validate() override;
     void store() override;
-    void rollBackSave(bool posted) override;
     void saveFailed() override;
     void afterSave() override;
 
 private:
     void build();
-    QWidget *addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
-    QString submitAll();
-    void reopen(db::DataSet &ds);
     void refreshVenues();
     void refreshLookups();
     void refreshPlayerRolesAndPositions();
@@ -174,16 +160,10 @@ private:
     void backToEditing();
     int sportIdForLists() const;
 
-    db::Connection &connection_;
-    db::Transaction tr_;
     db::DataSet team_, competitor_, players_;
     db::DataSet clubs_, venues_, levels_, countries_, roles_, positions_, officials_, groups_, memberships_,
-        matches_, played_, playedChoice_, customDefs_;
-    std::vector<std::unique_ptr<db::DataSet>> customLookups_;
-    std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
-    ui::FieldBindings *customBindings_ = nullptr;
+        matches_, played_, playedChoice_;
     db::DataSetSubscription teamWatch_;
-    QTabWidget *pages_ = nullptr;
     QWidget *detailsPage_ = nullptr, *playersPage_ = nullptr;
     ui::DataGrid *playersGrid_ = nullptr, *officialsGrid_ = nullptr, *membershipsGrid_ = nullptr,
                *playedGrid_ = nullptr, *matchesGrid_ = nullptr;

@@ -6,7 +6,7 @@
 #include "core/Terminology.h"
 #include "core/UserRights.h"
 #include "core/EPYCException.h"
-#include "ladders/CompetitionDialogs.h"
+#include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"

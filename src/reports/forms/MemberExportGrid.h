@@ -1,7 +1,8 @@
 #pragma once
-// "Make member import file" of the member list: the member export (the
-// member import spreadsheet's columns) of the members Where selects, written
-// as an Excel workbook named "Member Import" through the list export.
+// "Make member import file" of the member list: the member export
+// (reports/MemberExport.h: the member import spreadsheet's columns) of the
+// members Where selects, put into a grid and written as an Excel workbook
+// named "Member Import" by the grid export.
 
 #include "core/BoundSql.h"
 

@@ -1,4 +1,4 @@
-#include "reports/forms/MemberImportFile.h"
+#include "reports/forms/MemberExportGrid.h"
 
 #include "core/GlobalState.h"
 #include "core/UserRights.h"

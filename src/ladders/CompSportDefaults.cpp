@@ -1,4 +1,4 @@
-#include "ladders/CompConversion.h"
+#include "ladders/CompSportDefaults.h"
 
 #include "ladders/BookkeepingSql.h"
 #include "ladders/StatValues.h"
@@ -15,48 +15,6 @@
 namespace pennant {
 
 using namespace bookkeeping;
-
-void ConvertCompToRoundRobin(db::Connection &conn, int compId)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    ConvertCompToRoundRobin(tr, compId);
-    guard.commit();
-}
-
-void ConvertCompToRoundRobin(db::Transaction &tr, int compId)
-{
-    const QVariantList id{compId};
-    exec(tr, QStringLiteral("Update Comp Set CompStyle=3,NumGroups=1,TeamsperGroup=Num_Teams where Comp_ID=:C"), id);
-    exec(tr,
-         QStringLiteral("Update Competitors Set GroupNo=1,GroupCompetitorNo=CompetitorNo where CompID=:C "
-                        "and GroupNo=-1"),
-         id);
-    exec(tr, QStringLiteral("Update Matches Set GroupNo=1 where Comp_ID=:CompID and GroupNo=-1"), id);
-    // Tables keyed by competition and group: pool 1's rows give way to the main group's.
-    static const char *const keyed[][2] = {
-        {"RoundDesc", "CompID"}, {"CompDates", "CompID"}, {"CompGroups", "CompID"},
-        {"Ladders2", "CompID"},  {"RoundStats", "CompID"},
-    };
-    for (const auto &t : keyed) {
-        const QString table = QString::fromLatin1(t[0]), column = QString::fromLatin1(t[1]);
-        exec(tr, QStringLiteral("Delete from %1 where GroupNo=1 and %2=:CompID").arg(table, column), id);
-        exec(tr, QStringLiteral("Update %1 Set GroupNo=1 where %2=:CompID and GroupNo=-1").arg(table, column), id);
-    }
-}
-
-void ConvertCompToKnockout(db::Connection &conn, int compId)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    ConvertCompToKnockout(tr, compId);
-    action.commit();
-}
-
-void ConvertCompToKnockout(db::Transaction &tr, int compId)
-{
-    exec(tr, QStringLiteral("Update Comp Set CompStyle=2 where Comp_ID=:C"), {compId});
-}
 
 namespace {
 
