@@ -736,7 +736,8 @@ TEST_F(ClubForms, TheClubListIsPrintedExportedAndItsTeamLevelExpandedOrCollapsed
         list.ExportClick(c.format);
         ASSERT_FALSE(dialogs.asked().isEmpty());
         EXPECT_EQ(dialogs.asked().first().initial, QDir(dir.path()).filePath(c.proposed));
-        QFile f(path);
+        // A document named without its extension is saved with ".rtf".
+        QFile f(c.format == 0 ? path + QStringLiteral(".rtf") : path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.readAll().contains(c.format == 1 ? "PK" : "Alpha"));
     }
