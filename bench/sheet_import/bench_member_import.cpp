@@ -1,14 +1,14 @@
 // Members from a spreadsheet: a CSV file of 5,000 new members (names, date of
 // birth, suburb, postal code, e-mail) read, checked and imported as the
-// importer window runs it, one transaction per member as the import's
-// contract says (member, details, club and season rows, the action log row),
-// against the floor of that work: the very rows the import wrote, read back
-// once, inserted again through one prepared statement per table in one
-// transaction. What the floor leaves out is the program's own work: reading
-// the file, the field list, the duplicate look-up of each name and the
-// transaction of each row (with the database's forced writes, each commit
-// waits for the disk: the import is run once, the floor three times). Between
-// runs the new members are removed with the timing paused. Ends with
+// importer window runs it, in one transaction with a savepoint per member row
+// (member, details, club and season rows, the action log row), against the
+// floor of that work: the very rows the import wrote, read back once, inserted
+// again member by member, each member's rows under a savepoint as the import
+// takes it, through one prepared statement per table in one transaction. What
+// the floor leaves out is the program's own work: reading the file, the field
+// list, the duplicate look-up of each name, the keys drawn and the club and
+// season procedure's reads (the import is run once, the floor three times).
+// Between runs the new members are removed with the timing paused. Ends with
 // "ratio member-import: <import / floor>".
 
 #include "../BenchMain.h"
@@ -20,10 +20,12 @@
 #include <platform/office/SheetReader.h>
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include "BuildPaths.h"
 
 using namespace pennant;
@@ -40,13 +42,14 @@ std::unique_ptr<TMaindataModule> g_module;
 QString g_file;
 int g_firstNewId = 0;
 
-// One table's rows as the import wrote them: its insert and the values.
+// One table's rows as the import wrote them: its insert and the values, by member.
 struct TableRows
 {
     QString insert;
-    QList<QVariantList> rows;
+    QHash<int, QList<QVariantList>> rows;
 };
 QList<TableRows> g_written;
+QList<int> g_members; // the members written, in the order of their keys
 
 QByteArray memberFile()
 {
@@ -127,11 +130,15 @@ void keepWrittenRows()
                              .arg(QLatin1String(table), columns.join(','), QStringList(columns.size(), "?").join(','));
         Query rows(tr, QStringLiteral("select %1 from %2 where PLAYER_ID >= ?").arg(columns.join(','), QLatin1String(table)));
         rows.setParams({g_firstNewId});
+        const int memberColumn = int(columns.indexOf(QStringLiteral("PLAYER_ID")));
         for (rows.open(); !rows.eof(); rows.next()) {
             QVariantList values;
             for (int i = 0; i < columns.size(); ++i)
                 values << rows.asVariant(i);
-            written.rows << values;
+            const int member = values.at(memberColumn).toInt();
+            if (QLatin1String(table) == QLatin1String("PLAYRAW"))
+                g_members << member;
+            written.rows[member] << values;
         }
         g_written << written;
     }
@@ -175,12 +182,19 @@ void BM_Floor(benchmark::State &state)
     }
     for (auto _ : state) {
         Transaction tr(*g_conn);
+        Query savepoint(tr, "SAVEPOINT MEMBER_IMPORT_ROW");
+        std::vector<std::unique_ptr<Query>> inserts;
         for (const TableRows &table : g_written) {
-            Query insert(tr, table.insert);
-            insert.prepare();
-            for (const QVariantList &row : table.rows) {
-                insert.setParams(row);
-                insert.run();
+            inserts.push_back(std::make_unique<Query>(tr, table.insert));
+            inserts.back()->prepare();
+        }
+        for (const int member : std::as_const(g_members)) {
+            savepoint.execute();
+            for (qsizetype t = 0; t < g_written.size(); ++t) {
+                for (const QVariantList &row : g_written.at(t).rows.value(member)) {
+                    inserts[t]->setParams(row);
+                    inserts[t]->run();
+                }
             }
         }
         tr.commit();

@@ -154,6 +154,17 @@ QVariant NextTableID(const QString &code, bool increment)
     return GetSQLValue(QStringLiteral("Select ") + code + QStringLiteral(" from IDCtrl"));
 }
 
+GeneratorKeySql TableKeyGeneratorSql(const QString &code)
+{
+    GeneratorKeySql sql;
+    if (const GeneratorCode *g = generatorFor(code)) {
+        sql.Draw = QString::fromLatin1(g->draw);
+        if (g->check)
+            sql.Check = QString::fromLatin1(g->check);
+    }
+    return sql;
+}
+
 QVariant NextTableIDBlock(const QString &code, int count)
 {
     if (count < 1 || generatorFor(code) || !IsPlainIdentifier(code))

@@ -40,4 +40,17 @@ QVariant NextTableID(const QString &code, bool increment);
 // below 1, or when the counter cannot be advanced.
 QVariant NextTableIDBlock(const QString &code, int count);
 
+// The statements NextTableID runs for a code drawn from a generator: the draw
+// (a one-row select of the next value) and the check that the value is not
+// taken yet (a select of the key taking it as its one parameter; empty when
+// the first value drawn is the key). Both empty for a counter code. For
+// callers that take many keys in one transaction with statements prepared
+// once.
+struct GeneratorKeySql
+{
+    QString Draw;
+    QString Check;
+};
+GeneratorKeySql TableKeyGeneratorSql(const QString &code);
+
 } // namespace pennant

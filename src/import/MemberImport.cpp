@@ -98,36 +98,6 @@ struct RowValues
     bool isEmpty() const { return order.isEmpty(); }
 };
 
-void insertRow(db::Transaction &tr, const QString &table, const RowValues &row)
-{
-    QStringList columns, marks;
-    QVariantList params;
-    for (const QString &c : row.order) {
-        columns << quoted(c);
-        marks << QStringLiteral("?");
-        params << row.values.value(c);
-    }
-    db::Query q(tr, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')));
-    q.setParams(params);
-    q.execute();
-}
-
-void updateRow(db::Transaction &tr, const QString &table, const QString &keyColumn, int key, const RowValues &row)
-{
-    if (row.isEmpty())
-        return;
-    QStringList sets;
-    QVariantList params;
-    for (const QString &c : row.order) {
-        sets << quoted(c) + QStringLiteral("=?");
-        params << row.values.value(c);
-    }
-    params << key;
-    db::Query q(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), keyColumn));
-    q.setParams(params);
-    q.execute();
-}
-
 // A field as the log names it: its heading, else its column.
 QString fieldCaption(const ImportField &f)
 {
@@ -196,26 +166,157 @@ struct MemberImporter::Impl
     MemberImportSettings settings;
     PickMatchingMember pick;
 
+    // The statements of a run, prepared on first use in the transaction they
+    // were made for and run again for every row.
+    db::Transaction *statementsOf = nullptr;
+    QHash<QString, std::shared_ptr<db::Query>> statements;
+    std::unique_ptr<MemberClubSetter> clubs;
+    // Per field: the keys its look-up gave in this run, by cell.
+    QList<QHash<QString, int>> lookupKeys;
+    // Action log ids taken from their counter and not used yet.
+    qint64 nextActionId = 0;
+    int actionIdsLeft = 0;
+    int rowsExpected = 0;
+    QString playerKeyDraw, playerKeyCheck;
+
+    // The statements stay with the transaction they were prepared in.
+    void bind(db::Transaction &tr)
+    {
+        if (statementsOf == &tr)
+            return;
+        statements.clear();
+        clubs.reset();
+        statementsOf = &tr;
+    }
+    db::Query &statement(db::Transaction &tr, const QString &sql)
+    {
+        std::shared_ptr<db::Query> &q = statements[sql];
+        if (!q) {
+            q = std::make_shared<db::Query>(tr, sql);
+            q->prepare();
+        }
+        return *q;
+    }
+    MemberClubSetter &clubSetter(db::Transaction &tr)
+    {
+        if (!clubs)
+            clubs = std::make_unique<MemberClubSetter>(tr);
+        return *clubs;
+    }
+
+    void insertRow(db::Transaction &tr, const QString &table, const RowValues &row)
+    {
+        QString columns, marks;
+        QVariantList params;
+        for (const QString &c : row.order) {
+            if (!params.isEmpty()) {
+                columns += QLatin1Char(',');
+                marks += QLatin1Char(',');
+            }
+            columns += quoted(c);
+            marks += QLatin1Char('?');
+            params << row.values.value(c);
+        }
+        db::Query &q = statement(tr, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, marks));
+        q.setParams(params);
+        q.execute();
+    }
+
+    void updateRow(db::Transaction &tr, const QString &table, const QString &keyColumn, int key, const RowValues &row)
+    {
+        if (row.isEmpty())
+            return;
+        QStringList sets;
+        QVariantList params;
+        for (const QString &c : row.order) {
+            sets << quoted(c) + QStringLiteral("=?");
+            params << row.values.value(c);
+        }
+        params << key;
+        db::Query &q = statement(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), keyColumn));
+        q.setParams(params);
+        q.execute();
+    }
+
     int lookup(db::Transaction &tr, const QString &formula, const QVariant &value)
     {
-        db::Query q(tr, formula);
+        db::Query &q = statement(tr, formula);
         q.setParam(0, value);
         q.open();
-        if (q.eof() || q.isNull(0))
-            return 0;
-        return q.asInt(0);
+        const int key = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+        q.close();
+        return key;
     }
     // The key of a look-up cell, adding the value when allowed: 0 when none.
-    int lookupOrAdd(db::Transaction &tr, const ImportField &f, const QString &cell)
+    // A cell looked up before in this run takes the key found then; a value
+    // added by a look-up's insert may be found by any field afterwards, so an
+    // insert forgets the cells found missing.
+    int lookupOrAdd(db::Transaction &tr, int field, const ImportField &f, const QString &cell)
     {
-        int key = lookup(tr, f.LookupFormula, cell.toUpper());
+        QHash<QString, int> &known = lookupKeys[field];
+        const QString upper = cell.toUpper();
+        if (const auto it = known.constFind(upper); it != known.constEnd())
+            return it.value();
+        int key = lookup(tr, f.LookupFormula, upper);
         if (key == 0 && settings.AddMissingLookups && !f.InsertFormula.isEmpty()) {
-            db::Query ins(tr, f.InsertFormula);
+            db::Query &ins = statement(tr, f.InsertFormula);
             ins.setParam(0, cell);
             ins.execute();
-            key = lookup(tr, f.LookupFormula, cell.toUpper());
+            for (QHash<QString, int> &keys : lookupKeys)
+                keys.removeIf([](const QHash<QString, int>::iterator it) { return it.value() == 0; });
+            key = lookup(tr, f.LookupFormula, upper);
         }
+        known.insert(upper, key);
         return key;
+    }
+
+    // A new member's key from the member generator, not taken by a member yet.
+    int newMemberId(db::Transaction &tr)
+    {
+        for (;;) {
+            db::Query &draw = statement(tr, playerKeyDraw);
+            draw.open();
+            const QVariant drawn = draw.asVariant(0);
+            draw.close();
+            if (drawn.isNull())
+                throw db::DbError(QStringLiteral("No member id could be taken from the member counter."));
+            if (playerKeyCheck.isEmpty())
+                return drawn.toInt();
+            db::Query &check = statement(tr, playerKeyCheck);
+            check.setParam(0, drawn);
+            check.open();
+            const bool taken = !check.eof();
+            check.close();
+            if (!taken)
+                return drawn.toInt();
+        }
+    }
+
+    // The action log's row of the member, its id from the block taken for
+    // the run.
+    void writeAction(db::Transaction &tr, int action, int playerId)
+    {
+        if (actionIdsLeft == 0) {
+            const int count = qMax(1, rowsExpected);
+            const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), count);
+            if (next.typeId() == QMetaType::QString)
+                throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
+            qint64 id = next.toLongLong();
+            // A counter that lags behind the table continues above its highest key.
+            db::Query &max = statement(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
+            max.open();
+            if (!max.eof() && !max.isNull(0) && max.asVariant(0).toLongLong() >= id)
+                id = max.asVariant(0).toLongLong() + 1;
+            max.close();
+            nextActionId = id;
+            actionIdsLeft = count;
+        }
+        db::Query &q = statement(tr, QStringLiteral("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_, UPDATE_DATE,"
+                                                    " UPDATE_TIME, LOGON) values (?, ?, ?, ?, ?, ?)"));
+        q.setParams({nextActionId, playerId, action, QDate::currentDate(), QTime::currentTime(), settings.UserId.left(31)});
+        q.execute();
+        ++nextActionId;
+        --actionIdsLeft;
     }
 };
 
@@ -225,6 +326,12 @@ MemberImporter::MemberImporter(db::Transaction &tr, const QList<ImportField> &fi
 {
     d->fields = fields;
     d->settings = settings;
+    d->lookupKeys.resize(fields.size());
+    {
+        const GeneratorKeySql keys = TableKeyGeneratorSql(QStringLiteral("Players"));
+        d->playerKeyDraw = keys.Draw;
+        d->playerKeyCheck = keys.Check;
+    }
     const QHash<QString, ColumnInfo> member = tableColumns(tr, QStringLiteral("PLAYRAW"));
     const QHash<QString, ColumnInfo> details = tableColumns(tr, QStringLiteral("PLAYERDETAILS"));
     for (const ImportField &f : fields) {
@@ -280,12 +387,33 @@ MemberImporter::MemberImporter(db::Transaction &tr, const QList<ImportField> &fi
 
 MemberImporter::~MemberImporter() = default;
 
+void MemberImporter::expectRows(int count)
+{
+    d->rowsExpected = count;
+}
+
 void MemberImporter::setPickMember(PickMatchingMember pick)
 {
     d->pick = std::move(pick);
 }
 
-MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QStringList &cellsIn)
+MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QStringList &cells)
+{
+    d->bind(tr);
+    try {
+        MemberRowResult result = importOneRow(tr, row, cells);
+        d->rowsExpected = qMax(0, d->rowsExpected - 1);
+        return result;
+    } catch (...) {
+        // The row's savepoint takes back what its look-ups added.
+        for (QHash<QString, int> &keys : d->lookupKeys)
+            keys.clear();
+        d->rowsExpected = qMax(0, d->rowsExpected - 1);
+        throw;
+    }
+}
+
+MemberRowResult MemberImporter::importOneRow(db::Transaction &tr, int row, const QStringList &cellsIn)
 {
     QStringList cells = cellsIn;
     while (cells.size() < d->fields.size())
@@ -328,7 +456,7 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
     const QDate birth = ParseDateText(cells.at(6));
     QList<int> matches;
     {
-        db::Query q(tr, birth.isValid()
+        db::Query &q = d->statement(tr, birth.isValid()
                             ? QStringLiteral("Select Player_ID from Playraw where UpperFirst_Name=:FirstName"
                                              " and UpperSurname=:Surname and Date_of_Birth=:DOB and RecStatus>-1"
                                              " order by Player_ID")
@@ -341,6 +469,7 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
             q.setParam(QStringLiteral("DOB"), birth);
         for (q.open(); !q.eof(); q.next())
             matches << q.asInt(0);
+        q.close();
     }
 
     int existing = 0; // the member updated; 0: a new member
@@ -377,27 +506,25 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
 
     const bool isNew = existing == 0;
     int id = existing;
-    if (isNew) {
-        const QVariant next = NextTableID(QStringLiteral("Players"), true);
-        if (next.typeId() == QMetaType::QString)
-            throw db::DbError(QStringLiteral("No member id could be taken from the member counter."));
-        id = next.toInt();
-    }
+    if (isNew)
+        id = d->newMemberId(tr);
 
     RowValues member, details;
     bool detailsExist = false;
     QHash<QString, QVariant> current; // the member's values as they stand (existing members)
     if (!isNew) {
-        db::Query q(tr, QStringLiteral("Select PLAYER, COACH, UMPIRE from PLAYRAW where PLAYER_ID=:PID"));
+        db::Query &q = d->statement(tr, QStringLiteral("Select PLAYER, COACH, UMPIRE from PLAYRAW where PLAYER_ID=:PID"));
         q.setParam(QStringLiteral("PID"), id);
         q.open();
         current.insert(QStringLiteral("PLAYER"), q.asVariant(0));
         current.insert(QStringLiteral("COACH"), q.asVariant(1));
         current.insert(QStringLiteral("UMPIRE"), q.asVariant(2));
-        db::Query dq(tr, QStringLiteral("Select count(*) from PLAYERDETAILS where PLAYER_ID=:PID"));
+        q.close();
+        db::Query &dq = d->statement(tr, QStringLiteral("Select count(*) from PLAYERDETAILS where PLAYER_ID=:PID"));
         dq.setParam(QStringLiteral("PID"), id);
         dq.open();
         detailsExist = dq.asInt(0) > 0;
+        dq.close();
     }
     if (!detailsExist) {
         details.set(QStringLiteral("PLAYER_ACTIVE"), QStringLiteral("F"));
@@ -498,7 +625,7 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
                 if (!text.isEmpty() && numeric && number != 0)
                     club = number;
                 else if (!text.isEmpty() && !f.LookupFormula.isEmpty())
-                    club = d->lookupOrAdd(tr, f, text);
+                    club = d->lookupOrAdd(tr, c, f, text);
                 if (club != 0) {
                     clubForRows = club;
                     member.set(QStringLiteral("CLUB_ID"), club);
@@ -513,7 +640,7 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
             if (cell.trimmed().isEmpty())
                 break; // an empty cell keeps what the member has
             if (!f.LookupFormula.isEmpty()) {
-                const int key = d->lookupOrAdd(tr, f, cell);
+                const int key = d->lookupOrAdd(tr, c, f, cell);
                 target.set(column, key != 0 ? QVariant(key) : QVariant());
             } else {
                 bool ok = false;
@@ -532,18 +659,18 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
     // The member row, then its details, club and season rows, then the log row.
     if (isNew) {
         member.set(QStringLiteral("PLAYER_ID"), id);
-        insertRow(tr, QStringLiteral("PLAYRAW"), member);
+        d->insertRow(tr, QStringLiteral("PLAYRAW"), member);
     } else {
-        updateRow(tr, QStringLiteral("PLAYRAW"), QStringLiteral("PLAYER_ID"), id, member);
+        d->updateRow(tr, QStringLiteral("PLAYRAW"), QStringLiteral("PLAYER_ID"), id, member);
     }
     if (detailsExist) {
-        updateRow(tr, QStringLiteral("PLAYERDETAILS"), QStringLiteral("PLAYER_ID"), id, details);
+        d->updateRow(tr, QStringLiteral("PLAYERDETAILS"), QStringLiteral("PLAYER_ID"), id, details);
     } else {
         details.set(QStringLiteral("PLAYER_ID"), id);
-        insertRow(tr, QStringLiteral("PLAYERDETAILS"), details);
+        d->insertRow(tr, QStringLiteral("PLAYERDETAILS"), details);
     }
     if (ensureUmpire) {
-        db::Query q(tr, QStringLiteral("Insert into UmpireDetails (UmpireID,Umpire_Active,Umpire_OffSeasonActive,Sunday,"
+        db::Query &q = d->statement(tr, QStringLiteral("Insert into UmpireDetails (UmpireID,Umpire_Active,Umpire_OffSeasonActive,Sunday,"
                                        "Monday,Tuesday,Wednesday,Thursday,Friday,Saturday,RecStatus) "
                                        "Select :PID,'T','F','T','T','T','T','T','T','T',1 from RDB$DATABASE "
                                        "where not exists (select 1 from UmpireDetails where UmpireID=:PID)"));
@@ -551,20 +678,20 @@ MemberRowResult MemberImporter::importRow(db::Transaction &tr, int row, const QS
         q.execute();
     }
     if (ensureCoach) {
-        db::Query q(tr, QStringLiteral("Insert into CoachDetails (Player_ID,Coach_Active,Coach_OffSeasonActive,RecStatus) "
+        db::Query &q = d->statement(tr, QStringLiteral("Insert into CoachDetails (Player_ID,Coach_Active,Coach_OffSeasonActive,RecStatus) "
                                        "Select :PID,'T','T',1 from RDB$DATABASE "
                                        "where not exists (select 1 from CoachDetails where Player_ID=:PID)"));
         q.setParam(QStringLiteral("PID"), id);
         q.execute();
     }
     if (!seasonFlags.isEmpty()) {
-        SetMemberClub(tr, id, clubForRows, 1, d->settings.DefaultSeason);
-        db::Query q(tr, QStringLiteral("Update MemberSeasons Set Player=:P,Coach=:C,Umpire=:U"
+        d->clubSetter(tr).set(id, clubForRows, 1, d->settings.DefaultSeason);
+        db::Query &q = d->statement(tr, QStringLiteral("Update MemberSeasons Set Player=:P,Coach=:C,Umpire=:U"
                                        " where Player_ID=:PID and Club_ID=:CID and Season_ID=:SID"));
         q.setParams({seasonFlags.at(0), seasonFlags.at(1), seasonFlags.at(2), id, clubForRows, d->settings.DefaultSeason});
         q.execute();
     }
-    WriteMemberAction(tr, isNew ? 5 : 6, id, d->settings.UserId);
+    d->writeAction(tr, isNew ? 5 : 6, id);
 
     result.Outcome = isNew ? MemberRowOutcome::Added : MemberRowOutcome::Updated;
     result.PlayerId = id;
@@ -612,6 +739,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
     db::Transaction tr(conn);
     MemberImporter importer(tr, fields, settings);
     importer.setPickMember(hooks.PickMember);
+    importer.expectRows(int(dataRows.size()));
     log(ImportLogStartLine(filePath));
     log(QString());
     db::Query rowStart(tr, QStringLiteral("SAVEPOINT MEMBER_IMPORT_ROW"));

@@ -73,7 +73,13 @@ public:
     // nothing; a database error passes to the caller.
     MemberRowResult importRow(db::Transaction &tr, int row, const QStringList &cells);
 
+    // The rows still to come in this run (this importer's calls of
+    // importRow): the action log's ids are then taken from their counter
+    // once for all of them instead of once per member.
+    void expectRows(int count);
+
 private:
+    MemberRowResult importOneRow(db::Transaction &tr, int row, const QStringList &cells);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

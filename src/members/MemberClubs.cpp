@@ -59,20 +59,55 @@ void MoveMemberClub(db::Transaction &tr, int playerId, int sourceClubId, int des
          {r.MemberSeasonIDClub, r.MemberSeasonIDLeague});
 }
 
-void SetMemberClub(db::Transaction &tr, int playerId, int clubId, int recStatus, int seasonId)
+struct MemberClubSetter::Impl
+{
+    explicit Impl(db::Transaction &t)
+        : tr(t), hasRow(t, QStringLiteral("select count(Player_ID) from Memberclubs where Player_ID = ? and Club_ID = ?")),
+          makeStatus(t, QStringLiteral("update MemberClubs set RecStatus = ? where Player_ID = ? and Club_ID = ?")),
+          insertRow(t, QStringLiteral("insert into MemberClubs (Player_ID, Club_ID, Recstatus) values (?, ?, ?)")),
+          others(t, QStringLiteral("update Memberclubs set Recstatus = 0 "
+                                   "where Player_ID = ? and Club_ID <> ? and coalesce(Recstatus, 0) <> -1")),
+          season(t, QStringLiteral("EXECUTE PROCEDURE UPDATEMEMBERSEASONRECORD (?, ?, ?)"))
+    {
+    }
+    db::Transaction &tr;
+    db::Query hasRow, makeStatus, insertRow, others, season;
+};
+
+MemberClubSetter::MemberClubSetter(db::Transaction &tr)
+    : d(std::make_unique<Impl>(tr))
+{
+}
+
+MemberClubSetter::~MemberClubSetter() = default;
+
+void MemberClubSetter::set(int playerId, int clubId, int recStatus, int seasonId)
 {
     if (seasonId == 0)
         seasonId = Globals().Idctrl.NewRegSeasonID;
-    if (hasClubRow(tr, playerId, clubId))
-        exec(tr, QStringLiteral("update MemberClubs set RecStatus = ? where Player_ID = ? and Club_ID = ?"),
-             {recStatus, playerId, clubId});
-    else
-        insertClubRow(tr, playerId, clubId, recStatus);
-    exec(tr,
-         QStringLiteral("update Memberclubs set Recstatus = 0 "
-                        "where Player_ID = ? and Club_ID <> ? and coalesce(Recstatus, 0) <> -1"),
-         {playerId, clubId});
-    UpdateMemberSeasonRecord(tr, playerId, clubId, seasonId);
+    d->hasRow.setParams({playerId, clubId});
+    d->hasRow.open();
+    const bool hasRow = !d->hasRow.eof() && d->hasRow.asInt(0) != 0;
+    d->hasRow.close();
+    if (hasRow) {
+        d->makeStatus.setParams({recStatus, playerId, clubId});
+        d->makeStatus.execute();
+    } else {
+        d->insertRow.setParams({playerId, clubId, recStatus});
+        d->insertRow.execute();
+    }
+    d->others.setParams({playerId, clubId});
+    d->others.execute();
+    // The member's season rows for the club and its league (the procedure's
+    // ids are not needed here).
+    d->season.setParams({playerId, clubId, seasonId});
+    d->season.execute();
+    d->season.close();
+}
+
+void SetMemberClub(db::Transaction &tr, int playerId, int clubId, int recStatus, int seasonId)
+{
+    MemberClubSetter(tr).set(playerId, clubId, recStatus, seasonId);
 }
 
 void CheckMemberClubDates(int recStatus, const QDate &start, const QDate &end)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace pennant {
 
 namespace db {
@@ -27,6 +29,22 @@ void MoveMemberClub(db::Transaction &tr, int playerId, int sourceClubId, int des
 // (-1) stay removed. Then the member's season rows for the club in SeasonID
 // (0: the registration season) are made sure of.
 void SetMemberClub(db::Transaction &tr, int playerId, int clubId, int recStatus, int seasonId);
+
+// SetMemberClub for many members in one transaction: its statements are
+// prepared on first use and run again for each member.
+class MemberClubSetter
+{
+public:
+    explicit MemberClubSetter(db::Transaction &tr);
+    ~MemberClubSetter();
+    MemberClubSetter(const MemberClubSetter &) = delete;
+    MemberClubSetter &operator=(const MemberClubSetter &) = delete;
+    void set(int playerId, int clubId, int recStatus, int seasonId);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // The dates a member club row must have before it is saved: a historical
 // row (RecStatus 0) needs its start and end dates, the start not after the
