@@ -167,6 +167,36 @@ TEST_F(MemberImportTest, NewMembersWithClubsLookupsAndFlags)
     EXPECT_TRUE(logText.contains("Import of file /data/members.csv finished at "));
 }
 
+// One run holds what it added: a look-up value added by one row is the same
+// key for the rows after it (whatever their case), a member added earlier in
+// the file is the one a later row of the same name and birth date updates, and
+// the action log's ids, taken once for the run, continue above the table's
+// highest key when the counter lags behind.
+TEST_F(MemberImportTest, OneRunBuildsOnWhatItAdded)
+{
+    addMember(1, "Old", "Timer");
+    exec("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (7000, 1, 5)");
+    const office::SheetRows rows = {
+        memberRow("Ann", "Lee", "05/03/1990", {{kClub, "Lions"}}),
+        memberRow("Bob", "Hart", "", {{kClub, "LIONS"}}),
+        memberRow("ann", "lee", "05/03/1990", {{kClub, "12"}, {kSuburb, "Ryde"}}),
+        memberRow("Cat", "Ng", "", {{kClub, "lions"}}),
+    };
+    const MemberImportOutcome outcome = run(rows);
+    ASSERT_FALSE(outcome.Failed) << outcome.Error.toStdString();
+    EXPECT_EQ(outcome.Imported, 4);
+    EXPECT_EQ(count("select count(*) from CLUBS where upper(NAME)='LIONS'"), 1);
+    const int lions = count("select CLUB_ID from CLUBS where upper(NAME)='LIONS'");
+    EXPECT_EQ(count("select count(*) from PLAYRAW where CLUB_ID=?", {lions}), 2);
+    EXPECT_EQ(count("select count(*) from PLAYRAW where upper(FIRST_NAME)='ANN'"), 1);
+    const int ann = count("select PLAYER_ID from PLAYRAW where upper(FIRST_NAME)='ANN'");
+    EXPECT_EQ(text("select CLUB_ID || SUBURB from PLAYRAW where PLAYER_ID=?", {ann}), "12Ryde");
+    EXPECT_EQ(text("select list(ACTION_, '') from (select ACTION_ from MEMACTIONS where PLAYER_ID=? order by ACTION_ID)",
+                   {ann}), "56");
+    EXPECT_EQ(count("select count(distinct ACTION_ID) from MEMACTIONS where ACTION_ID > 7000"), 4);
+    EXPECT_EQ(count("select count(*) from MEMACTIONS"), 5);
+}
+
 TEST_F(MemberImportTest, DuplicateDecisions)
 {
     enum Answer { None, Option1, Option2, Option3, Cancel };
