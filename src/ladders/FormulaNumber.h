@@ -37,8 +37,10 @@ public:
     static double normalise(double value, QString *text = nullptr)
     {
         // Integers below 1e15 and everything from there on read back unchanged.
+        // (Below 2^52, adding 2^52 rounds to a whole number and taking it off
+        // again is exact: the magnitude comes back unchanged only when whole.)
         const double magnitude = std::fabs(value);
-        if (!(magnitude < 1e15) || double(static_cast<long long>(value)) == value)
+        if (!(magnitude < 1e15) || (magnitude + 0x1p52) - 0x1p52 == magnitude)
             return value == 0 ? 0.0 : value;
         return normaliseFraction(value, text);
     }
