@@ -77,7 +77,7 @@ public:
     void setNumber(int index, double value)
     {
         Entry &entry = entries_[size_t(index)];
-        if (std::fabs(value) < 1e15 && double(static_cast<long long>(value)) == value) {
+        if (FormulaNumber::isWhole(value)) {
             // a whole number reads back as it is (a negative zero as zero)
             entry.number = value == 0 ? 0.0 : value;
             entry.kind = 1;
