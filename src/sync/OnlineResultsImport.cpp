@@ -918,9 +918,10 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     // and knockout places, ladder points, game payments. A failure here ends
     // the import.
     try {
+        const QSet<int> feeders = fixtures::KnockoutFeeders(run.tr);
         for (int matchId : order) {
             run.stats.UpdateResultDescriptions(run.tr, matchId, run.bookkeeping);
-            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping);
+            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping, feeders);
         }
         // The ladder points of the matches, read with one select per batch.
         for (qsizetype i = 0; i < order.size(); i += 500) {
