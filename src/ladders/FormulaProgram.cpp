@@ -200,15 +200,24 @@ struct FormulaProgram::Data
     // constant 6, plus the variable b.
     enum StepCode : quint8 { Load, Negated, Add, Subtract, Multiply, Quotient, Raise };
     enum Operand : quint8 { FromStack, FromVariable, FromConstant };
-    static constexpr quint8 operation(StepCode code, Operand from) { return quint8(code * 3 + from); }
+    static constexpr quint8 operation(StepCode code, Operand left, Operand from)
+    {
+        return quint8(code * 9 + left * 3 + from);
+    }
     struct Step
     {
-        quint8 operation = 0;     // operation(code, from)
+        quint8 operation = 0;     // operation(code, left, from)
         StepCode code = Load;
+        // Where the left operand comes from: FromStack for the value worked
+        // on, else a leaf read by the step itself (the value worked on then
+        // goes onto the stack first), so that "a*6" is one step.
+        Operand left = FromStack;
         Operand from = FromStack; // where the loaded value or the right operand comes from
         bool normalise = true;    // every step but the last is normalised as an operand
         int index = -1;           // the variable's number
+        int leftIndex = -1;       // the left variable's number
         double value = 0;         // the constant
+        double leftValue = 0;     // the left constant
     };
 
     QString formula;
@@ -696,13 +705,25 @@ void flatten(Data &d)
                 d.flat.push_back(step);
                 return;
             }
-            node(n.a);
+            Data::Step left;
+            const bool leafs = n.code != Negate && leaf(d.nodes[size_t(n.a)], left)
+                               && leaf(d.nodes[size_t(n.b)], step);
+            if (leafs) {
+                // both operands read by the one step
+                step.left = left.from;
+                step.leftIndex = left.index;
+                step.leftValue = left.value;
+                deepest = std::max(deepest, ++depth);
+            } else {
+                step = Data::Step();
+                node(n.a);
+            }
             if (n.code == Negate) {
                 step.code = Data::Negated;
                 d.flat.push_back(step);
                 return;
             }
-            if (!leaf(d.nodes[size_t(n.b)], step)) {
+            if (!leafs && !leaf(d.nodes[size_t(n.b)], step)) {
                 node(n.b);
                 step.from = Data::FromStack;
                 --depth;
@@ -719,7 +740,7 @@ void flatten(Data &d)
     } walk{d};
     walk.node(d.root);
     for (Data::Step &step : d.flat)
-        step.operation = Data::operation(step.code, step.from);
+        step.operation = Data::operation(step.code, step.left, step.from);
     d.flat.back().normalise = false;
     d.flatDepth = walk.deepest;
 }
@@ -835,43 +856,47 @@ inline double runFlat(const Data &d, const std::vector<int> &places, const Formu
                       double *stack)
 {
     constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
-    const auto variable = [&](const Data::Step &s) {
-        const int place = places[size_t(s.index)];
+    const auto variable = [&](int index) {
+        const int place = places[size_t(index)];
         return place < 0 ? NotANumber : vars.numberOr(place, NotANumber);
     };
     double x = 0;   // the value worked on
     int top = 0;
     for (const Data::Step &s : d.flat) {
         // one branch per step on the operation and where its operand comes from
+        // a left leaf pushes the value worked on before it is read
+#define PENNANT_FLAT_LEAVES(code, leftFrom, leftOperand, rightFrom, rightOperand, expression)     \
+    case Data::operation(Data::code, Data::leftFrom, Data::rightFrom): {                          \
+        if (Data::leftFrom != Data::FromStack)                                                    \
+            stack[top++] = x;                                                                     \
+        const double a = (leftOperand);                                                           \
+        const double b = (rightOperand);                                                          \
+        x = (expression);                                                                         \
+        break;                                                                                    \
+    }
 #define PENNANT_FLAT_OPERATION(code, expression)                                                   \
-    case Data::operation(Data::code, Data::FromStack): {                                          \
+    case Data::operation(Data::code, Data::FromStack, Data::FromStack): {                         \
         const double b = x;                                                                       \
         const double a = stack[--top];                                                            \
         x = (expression);                                                                         \
         break;                                                                                    \
     }                                                                                             \
-    case Data::operation(Data::code, Data::FromVariable): {                                       \
-        const double a = x;                                                                       \
-        const double b = variable(s);                                                             \
-        x = (expression);                                                                         \
-        break;                                                                                    \
-    }                                                                                             \
-    case Data::operation(Data::code, Data::FromConstant): {                                       \
-        const double a = x;                                                                       \
-        const double b = s.value;                                                                 \
-        x = (expression);                                                                         \
-        break;                                                                                    \
-    }
+    PENNANT_FLAT_LEAVES(code, FromStack, x, FromVariable, variable(s.index), expression)          \
+    PENNANT_FLAT_LEAVES(code, FromStack, x, FromConstant, s.value, expression)                    \
+    PENNANT_FLAT_LEAVES(code, FromVariable, variable(s.leftIndex), FromVariable, variable(s.index), expression) \
+    PENNANT_FLAT_LEAVES(code, FromVariable, variable(s.leftIndex), FromConstant, s.value, expression) \
+    PENNANT_FLAT_LEAVES(code, FromConstant, s.leftValue, FromVariable, variable(s.index), expression) \
+    PENNANT_FLAT_LEAVES(code, FromConstant, s.leftValue, FromConstant, s.value, expression)
         switch (s.operation) {
-        case Data::operation(Data::Load, Data::FromVariable):
+        case Data::operation(Data::Load, Data::FromStack, Data::FromVariable):
             stack[top++] = x;
-            x = variable(s);
+            x = variable(s.index);
             continue;
-        case Data::operation(Data::Load, Data::FromConstant):
+        case Data::operation(Data::Load, Data::FromStack, Data::FromConstant):
             stack[top++] = x;
             x = s.value;
             continue;
-        case Data::operation(Data::Negated, Data::FromStack):
+        case Data::operation(Data::Negated, Data::FromStack, Data::FromStack):
             x = -x;
             break;
         PENNANT_FLAT_OPERATION(Add, a + b)
@@ -883,6 +908,7 @@ inline double runFlat(const Data &d, const std::vector<int> &places, const Formu
             break;
         }
 #undef PENNANT_FLAT_OPERATION
+#undef PENNANT_FLAT_LEAVES
         if (!std::isfinite(x))
             x = NotANumber;
         else if (s.normalise)
