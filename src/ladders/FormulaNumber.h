@@ -39,7 +39,8 @@ public:
         // Integers below 1e15 and everything from there on read back unchanged.
         const double magnitude = std::fabs(value);
         if (!(magnitude < 1e15) || isWholeMagnitude(magnitude))
-            return value == 0 ? 0.0 : value;
+            return value + 0.0; // a negative zero becomes zero, every other value stays
+
         return normaliseFraction(value, text);
     }
 

@@ -1704,10 +1704,16 @@ FormulaResult FormulaProgram::evaluate(FormulaVariables &variables) const
             stack = stack_.data();
         }
         const double x = runFlat(d, places_, variables, stack);
-        if (!std::isnan(x)) {
+        if (!std::isnan(x))
             return FormulaResult(FormulaValue::fromUnnormalised(x));
-        }
     }
+    return evaluateInFull(variables);
+}
+
+// Kept out of line, so that plain arithmetic does not set up what the full
+// evaluation needs.
+Q_NEVER_INLINE FormulaResult FormulaProgram::evaluateInFull(FormulaVariables &variables) const
+{
     RunState state;
     return evaluate(variables, state);
 }

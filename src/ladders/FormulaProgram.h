@@ -97,6 +97,7 @@ private:
     friend class FormulaEvaluation;
     explicit FormulaProgram(std::shared_ptr<const Data> data);
     FormulaResult evaluate(FormulaVariables &variables, RunState &state) const;
+    FormulaResult evaluateInFull(FormulaVariables &variables) const;
 
     std::shared_ptr<const Data> d_;
     mutable std::vector<int> places_;   // line index of each variable of the formula

@@ -79,7 +79,7 @@ public:
         Entry &entry = entries_[size_t(index)];
         if (FormulaNumber::isWhole(value)) {
             // a whole number reads back as it is (a negative zero as zero)
-            entry.number = value == 0 ? 0.0 : value;
+            entry.number = value + 0.0;
             entry.kind = 1;
             entry.state = 1;
             entry.whole = true;
