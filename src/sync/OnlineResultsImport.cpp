@@ -225,8 +225,8 @@ public:
         if (it != matches_.constEnd())
             return *it;
         MatchFacts f;
-        db::Query q(run_.tr, QStringLiteral("Select Locked, Comp_ID, RoundNo, GroupNo, Team_1, Team_2 from Matches"
-                                            " where Match_ID=?"));
+        db::Query &q = run_.statement(QStringLiteral("Select Locked, Comp_ID, RoundNo, GroupNo, Team_1, Team_2"
+                                                     " from Matches where Match_ID=?"));
         q.setParams({matchId});
         q.open();
         if (!q.eof()) {
