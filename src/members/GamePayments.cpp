@@ -127,6 +127,12 @@ double CalculateGamePayment(db::Transaction &tr, int matchId, int playerId, int 
 
 int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId)
 {
+    TGamePayCalculator calculator(tr);
+    return UpdateGamePayments(tr, matchId, teamId, playerId, calculator);
+}
+
+int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId, TGamePayCalculator &calculator)
+{
     const QString phrase = QStringLiteral("updating player pay");
     QList<LinePay> lines;
     try {
@@ -147,7 +153,6 @@ int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerI
         rows.close();
         if (lines.isEmpty())
             return 0;
-        TGamePayCalculator calculator(tr);
         for (LinePay &line : lines)
             line.pay = calculator.Calculate(line.matchId, line.playerId, line.teamId);
     } catch (const db::DbError &e) {

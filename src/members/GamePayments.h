@@ -63,5 +63,8 @@ double CalculateGamePayment(db::Transaction &tr, int matchId, int playerId, int 
 // and EPYCException says "An error has occurred in updating player pay. The
 // error message was" with the database's message. Returns the lines written.
 int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId);
+// The same with a calculator kept for many matches, by a caller that changes
+// no match, competition or contract row while it lives.
+int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId, TGamePayCalculator &calculator);
 
 } // namespace pennant

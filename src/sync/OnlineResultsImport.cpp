@@ -930,9 +930,11 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                 ids << QString::number(matchId);
             RecalcLadderPointsWhere(run.tr, QStringLiteral("m.Match_ID in (%1)").arg(ids.join(QLatin1Char(','))));
         }
-        if (run.options.Players)
+        if (run.options.Players) {
+            TGamePayCalculator calculator(run.tr);
             for (int matchId : order)
-                UpdateGamePayments(run.tr, matchId, -1, -1);
+                UpdateGamePayments(run.tr, matchId, -1, -1, calculator);
+        }
     } catch (const db::DbError &e) {
         throw OnlineImportFailure(finalFailure + e.message());
     } catch (const std::exception &e) {
