@@ -1705,7 +1705,7 @@ FormulaResult FormulaProgram::evaluate(FormulaVariables &variables) const
         }
         const double x = runFlat(d, places_, variables, stack);
         if (!std::isnan(x))
-            return FormulaResult(FormulaValue::fromUnnormalised(x));
+            return FormulaResult(x);
     }
     return evaluateInFull(variables);
 }

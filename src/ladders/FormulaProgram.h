@@ -35,9 +35,9 @@ public:
 private:
     friend class FormulaEvaluation;
     friend class FormulaProgram;
-    // A number computed without fault.
-    explicit FormulaResult(FormulaValue value)
-        : ok_(true), value_(std::move(value))
+    // A number computed without fault, not yet normalised.
+    explicit FormulaResult(double computed)
+        : ok_(true), value_(FormulaValue::fromUnnormalised(computed))
     {
     }
     bool ok_ = false;
