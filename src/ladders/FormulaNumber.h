@@ -38,15 +38,28 @@ public:
     {
         // Integers below 1e15 and everything from there on read back unchanged.
         const double magnitude = std::fabs(value);
-        if (!(magnitude < 1e15) || double(static_cast<long long>(value)) == value)
-            return value == 0 ? 0.0 : value;
+        if (!(magnitude < 1e15) || isWholeMagnitude(magnitude))
+            return value + 0.0; // a negative zero becomes zero, every other value stays
+
         return normaliseFraction(value, text);
+    }
+
+    // True for a whole number below 1e15 in size.
+    static bool isWhole(double value)
+    {
+        const double magnitude = std::fabs(value);
+        return magnitude < 1e15 && isWholeMagnitude(magnitude);
     }
 
     // Integers are written with their decimal digits.
     static QString integerText(long long value);
 
 private:
+    // For 0 <= magnitude < 2^52: adding 2^52 rounds to a whole number and
+    // taking it off again is exact, so the magnitude comes back unchanged only
+    // when it is whole (cheaper than a round trip through an integer).
+    static bool isWholeMagnitude(double magnitude) { return (magnitude + 0x1p52) - 0x1p52 == magnitude; }
+
     static double normaliseFraction(double value, QString *text);
 };
 

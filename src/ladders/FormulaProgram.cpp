@@ -193,21 +193,37 @@ struct FormulaProgram::Data
     };
 
     // A formula that is arithmetic over numbers and variables alone, flattened
-    // into steps on a stack of doubles (see Flat below): evaluating it reads
-    // each variable by its place and allocates nothing.
+    // into steps (see runFlat below): evaluating it reads each variable by its
+    // place and allocates nothing. The value being worked on is kept apart
+    // from the stack, and an operation whose right operand is a variable or a
+    // constant reads it itself, so "a*6+b" is three steps: load a, times the
+    // constant 6, plus the variable b.
+    enum StepCode : quint8 { Load, Negated, Add, Subtract, Multiply, Quotient, Raise };
+    enum Operand : quint8 { FromStack, FromVariable, FromConstant };
+    static constexpr quint8 operation(StepCode code, Operand left, Operand from)
+    {
+        return quint8(code * 9 + left * 3 + from);
+    }
     struct Step
     {
-        int code = 0;      // Number for a constant, Name for a variable, else the operation
-        int index = -1;    // the variable's number
-        double value = 0;  // the constant
-        bool whole = false; // the constant is a whole number below 1e15 in size
-        bool normalise = true; // every step but the last is normalised as an operand
+        quint8 operation = 0;     // operation(code, left, from)
+        StepCode code = Load;
+        // Where the left operand comes from: FromStack for the value worked
+        // on, else a leaf read by the step itself (the value worked on then
+        // goes onto the stack first), so that "a*6" is one step.
+        Operand left = FromStack;
+        Operand from = FromStack; // where the loaded value or the right operand comes from
+        bool normalise = true;    // every step but the last is normalised as an operand
+        int index = -1;           // the variable's number
+        int leftIndex = -1;       // the left variable's number
+        double value = 0;         // the constant
+        double leftValue = 0;     // the left constant
     };
 
     QString formula;
     QString scanned;
     std::vector<Step> flat;
-    int flatDepth = 0;     // the deepest the stack of the flat steps gets
+    int flatDepth = 0;     // the most values the flat steps put on the stack
     std::vector<Node> nodes;
     std::vector<FormulaValue> constants;
     std::vector<QString> names;
@@ -662,38 +678,69 @@ void flatten(Data &d)
         Data &d;
         int depth = 0;
         int deepest = 0;
-        void push()
+        // a leaf's operand: a variable or a constant that reads as a number
+        bool leaf(const Data::Node &n, Data::Step &step) const
         {
-            deepest = std::max(deepest, ++depth);
+            if (n.code == Name) {
+                step.from = Data::FromVariable;
+                step.index = n.aux;
+                return true;
+            }
+            if (!n.arithmetic) {
+                step.from = Data::FromConstant;
+                step.value = n.value;
+                return true;
+            }
+            return false;
         }
+        // steps that leave the node's value as the one worked on
         void node(int index)
         {
             const Data::Node &n = d.nodes[size_t(index)];
             Data::Step step;
-            if (n.code == Name) {
-                step.code = Name;
-                step.index = n.aux;
+            if (leaf(n, step)) {
+                // the value worked on so far goes onto the stack
+                step.code = Data::Load;
+                deepest = std::max(deepest, ++depth);
                 d.flat.push_back(step);
-                push();
                 return;
             }
-            if (!n.arithmetic) {  // a constant that reads as a number
-                step.code = Number;
-                step.value = n.value;
-                step.whole = std::fabs(n.value) < 1e15 && double(static_cast<long long>(n.value)) == n.value;
+            Data::Step left;
+            const bool leafs = n.code != Negate && leaf(d.nodes[size_t(n.a)], left)
+                               && leaf(d.nodes[size_t(n.b)], step);
+            if (leafs) {
+                // both operands read by the one step
+                step.left = left.from;
+                step.leftIndex = left.index;
+                step.leftValue = left.value;
+                deepest = std::max(deepest, ++depth);
+            } else {
+                step = Data::Step();
+                node(n.a);
+            }
+            if (n.code == Negate) {
+                step.code = Data::Negated;
                 d.flat.push_back(step);
-                push();
                 return;
             }
-            node(n.a);
-            if (n.code != Negate)
+            if (!leafs && !leaf(d.nodes[size_t(n.b)], step)) {
                 node(n.b);
-            step.code = n.code;
+                step.from = Data::FromStack;
+                --depth;
+            }
+            switch (n.code) {
+            case Plus: step.code = Data::Add; break;
+            case Minus: step.code = Data::Subtract; break;
+            case Times: step.code = Data::Multiply; break;
+            case Divide: step.code = Data::Quotient; break;
+            default: step.code = Data::Raise; break;
+            }
             d.flat.push_back(step);
-            depth -= n.code == Negate ? 0 : 1;
         }
     } walk{d};
     walk.node(d.root);
+    for (Data::Step &step : d.flat)
+        step.operation = Data::operation(step.code, step.left, step.from);
     d.flat.back().normalise = false;
     d.flatDepth = walk.deepest;
 }
@@ -802,74 +849,72 @@ struct Arithmetic
     }
 };
 
-// The flat steps of an arithmetic formula on a stack of values: the same
-// steps and the same normalising as Arithmetic, NaN where it gives NaN. A
-// value known to be a whole number below 1e15 in size is marked: +, - and *
-// of two such values give a whole number exactly, which normalising leaves
-// as it is (zero without a sign), so only the other steps normalise.
-// The result is left at the bottom of the stack.
-void runFlat(const Data &d, const std::vector<int> &places, const FormulaVariables &vars,
-             FormulaProgram::FlatValue *stack)
+// The flat steps of an arithmetic formula: the same steps and the same
+// normalising as Arithmetic, NaN where it gives NaN. The stack needs room for
+// d.flatDepth values.
+inline double runFlat(const Data &d, const std::vector<int> &places, const FormulaVariables &vars,
+                      double *stack)
 {
     constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+    const auto variable = [&](int index) {
+        const int place = places[size_t(index)];
+        return place < 0 ? NotANumber : vars.numberOr(place, NotANumber);
+    };
+    double x = 0;   // the value worked on
     int top = 0;
     for (const Data::Step &s : d.flat) {
-        double x;
-        bool whole = false;
-        switch (s.code) {
-        case Number:
-            stack[top].value = s.value;
-            stack[top].whole = s.whole;
-            ++top;
-            continue;
-        case Name: {
-            const int place = places[size_t(s.index)];
-            FormulaProgram::FlatValue &v = stack[top++];
-            v.whole = false;
-            v.value = place < 0 ? NotANumber : vars.numberOr(place, NotANumber, v.whole);
-            continue;
-        }
-        case Negate:
-            --top;
-            x = -stack[top].value;
-            whole = stack[top].whole;
-            break;
-        case Divide: {
-            const double y = stack[--top].value;
-            const double a = stack[--top].value;
-            x = std::fabs(y) < 1e-8 ? 0.0 : a / y;
-            break;
-        }
-        default: {
-            // field by field: a copy of the whole value would wait for both of its stores
-            top -= 2;
-            const double a = stack[top].value, b = stack[top + 1].value;
-            switch (s.code) {
-            case Plus: x = a + b; break;
-            case Minus: x = a - b; break;
-            case Times: x = a * b; break;
-            default:
-                x = std::isnan(a) || std::isnan(b) ? NotANumber : std::pow(a, b);
-                break;
-            }
-            whole = s.code != Power && stack[top].whole && stack[top + 1].whole;
-            break;
-        }
-        }
-        if (!std::isfinite(x)) {
-            x = NotANumber;
-            whole = false;
-        } else if (whole) {
-            if (x == 0)
-                x = 0.0;
-            whole = std::fabs(x) < 1e15;
-        } else if (s.normalise) {
-            x = FormulaNumber::normalise(x);
-        }
-        stack[top].value = x;
-        stack[top].whole = whole;
-        ++top;
+        // one branch per step on the operation and where its operand comes from
+        // a left leaf pushes the value worked on before it is read
+#define PENNANT_FLAT_LEAVES(code, leftFrom, leftOperand, rightFrom, rightOperand, expression)     \
+    case Data::operation(Data::code, Data::leftFrom, Data::rightFrom): {                          \
+        if (Data::leftFrom != Data::FromStack)                                                    \
+            stack[top++] = x;                                                                     \
+        const double a = (leftOperand);                                                           \
+        const double b = (rightOperand);                                                          \
+        x = (expression);                                                                         \
+        break;                                                                                    \
     }
+#define PENNANT_FLAT_OPERATION(code, expression)                                                   \
+    case Data::operation(Data::code, Data::FromStack, Data::FromStack): {                         \
+        const double b = x;                                                                       \
+        const double a = stack[--top];                                                            \
+        x = (expression);                                                                         \
+        break;                                                                                    \
+    }                                                                                             \
+    PENNANT_FLAT_LEAVES(code, FromStack, x, FromVariable, variable(s.index), expression)          \
+    PENNANT_FLAT_LEAVES(code, FromStack, x, FromConstant, s.value, expression)                    \
+    PENNANT_FLAT_LEAVES(code, FromVariable, variable(s.leftIndex), FromVariable, variable(s.index), expression) \
+    PENNANT_FLAT_LEAVES(code, FromVariable, variable(s.leftIndex), FromConstant, s.value, expression) \
+    PENNANT_FLAT_LEAVES(code, FromConstant, s.leftValue, FromVariable, variable(s.index), expression) \
+    PENNANT_FLAT_LEAVES(code, FromConstant, s.leftValue, FromConstant, s.value, expression)
+        switch (s.operation) {
+        case Data::operation(Data::Load, Data::FromStack, Data::FromVariable):
+            stack[top++] = x;
+            x = variable(s.index);
+            continue;
+        case Data::operation(Data::Load, Data::FromStack, Data::FromConstant):
+            stack[top++] = x;
+            x = s.value;
+            continue;
+        case Data::operation(Data::Negated, Data::FromStack, Data::FromStack):
+            x = -x;
+            break;
+        PENNANT_FLAT_OPERATION(Add, a + b)
+        PENNANT_FLAT_OPERATION(Subtract, a - b)
+        PENNANT_FLAT_OPERATION(Multiply, a * b)
+        PENNANT_FLAT_OPERATION(Quotient, std::fabs(b) < 1e-8 ? 0.0 : a / b)
+        PENNANT_FLAT_OPERATION(Raise, std::isnan(a) || std::isnan(b) ? NotANumber : std::pow(a, b))
+        default:
+            break;
+        }
+#undef PENNANT_FLAT_OPERATION
+#undef PENNANT_FLAT_LEAVES
+        if (!std::isfinite(x))
+            x = NotANumber;
+        else if (s.normalise)
+            x = FormulaNumber::normalise(x);
+    }
+    return x;
 }
 
 } // namespace
@@ -1650,20 +1695,25 @@ FormulaResult FormulaProgram::evaluate(FormulaVariables &variables) const
         // plain arithmetic over numbers: no evaluator state needed
         if (placesLayout_ != variables.layout())
             FormulaEvaluation::bind(*this, variables);
-        if (stack_.size() < size_t(d.flatDepth))
-            stack_.resize(size_t(d.flatDepth));
-        runFlat(d, places_, variables, stack_.data());
-        const double x = stack_[0].value;
-        if (!std::isnan(x)) {
-            QString text;
-            const double n = stack_[0].whole ? x : FormulaNumber::normalise(x, &text);
-            FormulaResult result;
-            result.ok_ = true;
-            result.kind_ = 1;
-            result.value_ = FormulaValue::fromNumber(n, std::move(text));
-            return result;
+        constexpr int LocalDepth = 32;
+        double local[LocalDepth];
+        double *stack = local;
+        if (d.flatDepth > LocalDepth) {
+            if (stack_.size() < size_t(d.flatDepth))
+                stack_.resize(size_t(d.flatDepth));
+            stack = stack_.data();
         }
+        const double x = runFlat(d, places_, variables, stack);
+        if (!std::isnan(x))
+            return FormulaResult(x);
     }
+    return evaluateInFull(variables);
+}
+
+// Kept out of line, so that plain arithmetic does not set up what the full
+// evaluation needs.
+Q_NEVER_INLINE FormulaResult FormulaProgram::evaluateInFull(FormulaVariables &variables) const
+{
     RunState state;
     return evaluate(variables, state);
 }

@@ -30,9 +30,16 @@ public:
     double number() const { return value_.number().value_or(0.0); }
     const FormulaValue &operand() const { return value_; }
 
+    FormulaResult() = default;
+
 private:
     friend class FormulaEvaluation;
     friend class FormulaProgram;
+    // A number computed without fault, not yet normalised.
+    explicit FormulaResult(double computed)
+        : ok_(true), value_(FormulaValue::fromUnnormalised(computed))
+    {
+    }
     bool ok_ = false;
     int kind_ = 1;
     QString errorText_;
@@ -85,22 +92,17 @@ public:
 
     struct Data;
     struct RunState;
-    // A value on the stack of a flat arithmetic formula.
-    struct FlatValue
-    {
-        double value;
-        bool whole; // a whole number below 1e15 in size
-    };
 
 private:
     friend class FormulaEvaluation;
     explicit FormulaProgram(std::shared_ptr<const Data> data);
     FormulaResult evaluate(FormulaVariables &variables, RunState &state) const;
+    FormulaResult evaluateInFull(FormulaVariables &variables) const;
 
     std::shared_ptr<const Data> d_;
     mutable std::vector<int> places_;   // line index of each variable of the formula
     mutable quint64 placesLayout_ = 0;  // FormulaVariables::layout() they were found in
-    mutable std::vector<FlatValue> stack_; // the stack of a flat arithmetic formula, kept between evaluations
+    mutable std::vector<double> stack_; // the stack of a deep flat arithmetic formula, kept between evaluations
 };
 
 } // namespace pennant

@@ -26,6 +26,17 @@ public:
         return v;
     }
 
+    // A computed number: its normalised value, with the text it was written as
+    // when that is not the normalised value's own.
+    static FormulaValue fromUnnormalised(double value)
+    {
+        FormulaValue v;
+        v.number_ = FormulaNumber::normalise(value, &v.text_);
+        v.state_ = Number;
+        v.hasText_ = !v.text_.isNull();
+        return v;
+    }
+
     static FormulaValue fromText(QString text)
     {
         FormulaValue v;

@@ -162,9 +162,8 @@ void FormulaVariables::append(const QString &name, const QString &value)
     touchLayout();
 }
 
-void FormulaVariables::setNumber(int index, double value)
+void FormulaVariables::setOtherNumber(Entry &entry, double value)
 {
-    Entry &entry = entries_[size_t(index)];
     if (!std::isfinite(value)) {
         assign(entry, FormulaNumber::toText(value));
         return;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cmath>
 #include <vector>
 
 namespace pennant {
@@ -73,7 +74,21 @@ public:
     // Gives an existing line a number, written as the language writes numbers.
     // This is the fast way to load a row of values into a list whose lines
     // were set up once.
-    void setNumber(int index, double value);
+    void setNumber(int index, double value)
+    {
+        Entry &entry = entries_[size_t(index)];
+        if (FormulaNumber::isWhole(value)) {
+            // a whole number reads back as it is (a negative zero as zero)
+            entry.number = value + 0.0;
+            entry.kind = 1;
+            entry.state = 1;
+            entry.whole = true;
+            entry.plain = true;
+            entry.pending = true;
+            return;
+        }
+        setOtherNumber(entry, value);
+    }
     // Gives an existing line a new value text (as after "=").
     void setValue(int index, const QString &value);
     void removeAt(int index);
@@ -105,6 +120,7 @@ private:
     };
 
     static void assign(Entry &entry, const QString &written);
+    static void setOtherNumber(Entry &entry, double value);
     static void read(const Entry &entry);
     static void materialise(const Entry &entry);
     void touchLayout();

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QList>
 
+#include <algorithm>
+
 namespace pennant {
 
 namespace {
@@ -57,19 +59,27 @@ TGamePayCalculator::~TGamePayCalculator() = default;
 
 double TGamePayCalculator::Calculate(int matchId, int playerId, int teamId)
 {
-    match_.setParams({matchId});
-    match_.open();
-    if (match_.eof() || !IsPlayedText(match_.asVariant(0))) {
+    if (!facts_ || facts_->matchId != matchId) {
+        MatchFacts facts;
+        facts.matchId = matchId;
+        match_.setParams({matchId});
+        match_.open();
+        facts.played = !match_.eof() && IsPlayedText(match_.asVariant(0));
+        if (facts.played)
+            facts.date = match_.asDate(1);
         match_.close();
-        return NoGamePayment;
+        if (facts.played) {
+            level_.setParams({matchId});
+            level_.open();
+            facts.level = level_.eof() ? 0 : level_.asInt(0);
+            level_.close();
+        }
+        facts_ = facts;
     }
-    const QDate matchDate = match_.asDate(1);
-    match_.close();
-
-    level_.setParams({matchId});
-    level_.open();
-    const int level = level_.eof() ? 0 : level_.asInt(0);
-    level_.close();
+    if (!facts_->played)
+        return NoGamePayment;
+    const QDate matchDate = facts_->date;
+    const int level = facts_->level;
     if (level == 0)
         return NoGamePayment;
 
@@ -117,6 +127,12 @@ double CalculateGamePayment(db::Transaction &tr, int matchId, int playerId, int 
 
 int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId)
 {
+    TGamePayCalculator calculator(tr);
+    return UpdateGamePayments(tr, matchId, teamId, playerId, calculator);
+}
+
+int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId, TGamePayCalculator &calculator)
+{
     const QString phrase = QStringLiteral("updating player pay");
     QList<LinePay> lines;
     try {
@@ -137,12 +153,14 @@ int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerI
         rows.close();
         if (lines.isEmpty())
             return 0;
-        TGamePayCalculator calculator(tr);
         for (LinePay &line : lines)
             line.pay = calculator.Calculate(line.matchId, line.playerId, line.teamId);
     } catch (const db::DbError &e) {
         throw EPYCException(ErrorMessageText(e.message(), phrase));
     }
+
+    if (std::all_of(lines.cbegin(), lines.cend(), [](const LinePay &line) { return line.pay == NoGamePayment; }))
+        return 0;
 
     // Every line or none: the writes run under a savepoint of the caller's transaction.
     int written = 0;

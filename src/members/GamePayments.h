@@ -20,7 +20,10 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <QDate>
+
 #include <memory>
+#include <optional>
 
 namespace pennant {
 
@@ -28,7 +31,9 @@ namespace pennant {
 inline constexpr double NoGamePayment = -1;
 
 // The pay of many game lines with each statement prepared once (the
-// statements live as long as the calculator, in the transaction given).
+// statements live as long as the calculator, in the transaction given). The
+// match's own facts (played, date, level) are read once for consecutive lines
+// of the same match: a calculator works out pay while those stay unchanged.
 class TGamePayCalculator
 {
 public:
@@ -38,6 +43,14 @@ public:
 
 private:
     db::Query match_, level_, won_, contract_, games_;
+    struct MatchFacts
+    {
+        int matchId = 0;
+        bool played = false;
+        QDate date;
+        int level = 0;
+    };
+    std::optional<MatchFacts> facts_; // of the last match asked about
 };
 
 // The pay of PlayerID playing for TeamID in MatchID (see above).
@@ -50,5 +63,8 @@ double CalculateGamePayment(db::Transaction &tr, int matchId, int playerId, int 
 // and EPYCException says "An error has occurred in updating player pay. The
 // error message was" with the database's message. Returns the lines written.
 int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId);
+// The same with a calculator kept for many matches, by a caller that changes
+// no match, competition or contract row while it lives.
+int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerId, TGamePayCalculator &calculator);
 
 } // namespace pennant

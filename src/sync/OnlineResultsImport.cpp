@@ -225,8 +225,8 @@ public:
         if (it != matches_.constEnd())
             return *it;
         MatchFacts f;
-        db::Query q(run_.tr, QStringLiteral("Select Locked, Comp_ID, RoundNo, GroupNo, Team_1, Team_2 from Matches"
-                                            " where Match_ID=?"));
+        db::Query &q = run_.statement(QStringLiteral("Select Locked, Comp_ID, RoundNo, GroupNo, Team_1, Team_2"
+                                                     " from Matches where Match_ID=?"));
         q.setParams({matchId});
         q.open();
         if (!q.eof()) {
@@ -918,9 +918,10 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     // and knockout places, ladder points, game payments. A failure here ends
     // the import.
     try {
+        const QSet<int> feeders = fixtures::KnockoutFeeders(run.tr);
         for (int matchId : order) {
             run.stats.UpdateResultDescriptions(run.tr, matchId, run.bookkeeping);
-            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping);
+            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping, feeders);
         }
         // The ladder points of the matches, read with one select per batch.
         for (qsizetype i = 0; i < order.size(); i += 500) {
@@ -929,9 +930,11 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                 ids << QString::number(matchId);
             RecalcLadderPointsWhere(run.tr, QStringLiteral("m.Match_ID in (%1)").arg(ids.join(QLatin1Char(','))));
         }
-        if (run.options.Players)
+        if (run.options.Players) {
+            TGamePayCalculator calculator(run.tr);
             for (int matchId : order)
-                UpdateGamePayments(run.tr, matchId, -1, -1);
+                UpdateGamePayments(run.tr, matchId, -1, -1, calculator);
+        }
     } catch (const db::DbError &e) {
         throw OnlineImportFailure(finalFailure + e.message());
     } catch (const std::exception &e) {

@@ -87,6 +87,25 @@ TEST_F(ContractTest, GamePayFollowsTheContractsBandsAndWhetherTheGameWasWon)
     EXPECT_EQ(CalculateGamePayment(tr, 503, 91, 42), NoGamePayment);
 }
 
+// A calculator kept for many lines reads each match's own facts: lines of
+// different matches, in any order, get what a calculation of their own gives.
+TEST_F(ContractTest, OneCalculatorGivesTheLinesOfSeveralMatchesTheirOwnPay)
+{
+    db::Transaction tr(conn());
+    RunSql(tr, "update Matches set Played='F' where Match_ID=505");
+    const struct
+    {
+        int match, team;
+        double pay;
+    } lines[] = {{503, 41, 100}, {503, 42, 50}, {507, 41, 150}, {505, 41, NoGamePayment}, {503, 41, 100}, {507, 42, 70}};
+    TGamePayCalculator calculator(tr);
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.match);
+        EXPECT_DOUBLE_EQ(calculator.Calculate(line.match, 90, line.team), line.pay);
+        EXPECT_DOUBLE_EQ(CalculateGamePayment(tr, line.match, 90, line.team), line.pay);
+    }
+}
+
 TEST_F(ContractTest, UpdateGamePaymentsWritesTheLinesAskedForAndKeepsTheOthers)
 {
     // Member 91 gets a contract of his own; member 92 plays without one and keeps his pay.

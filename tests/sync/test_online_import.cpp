@@ -415,6 +415,29 @@ TEST_F(OnlineImportTest, TeamSportFinalDataSetsWinnerForfeitAndPlayed)
                              "the line is skipped"));
 }
 
+// The winners move on to the matches waiting for them: by the later match's
+// Team1From/Team2From and by the result's own WinnerTo. A match no other
+// match names fills nothing backwards.
+TEST_F(OnlineImportTest, FinalDataMovesWinnersIntoTheMatchesWaitingForThem)
+{
+    season(10, 4);
+    match(10, 1, 2);
+    match(11, 3, 4, 1, {{"WINNERTO", 13}, {"WINNERPOS", 2}});
+    match(12, 1, 3);
+    match(13, 0, 0, 2, {{"TEAM1FROM", 10}, {"TEAM1HOWTHERE", "W"}});
+    match(14, 0, 0, 2, {{"TEAM2FROM", 10}, {"TEAM2HOWTHERE", "L"}});
+    for (int m : {10, 11, 12})
+        for (int t = 1; t <= 4; ++t)
+            exec("insert into TeamStat (MatchID, TeamID, PeriodNo) values (?, ?, 0)", {m, t});
+    importSection(ImportFinalInningSection, {finalLine(10, 1002, 1), finalLine(11, 1003, 1), finalLine(12, 1001, 1)});
+    EXPECT_EQ(rowOf("select Team_1, Team_2 from Matches where Match_ID=13"),
+              QVariantMap({{"TEAM_1", 2}, {"TEAM_2", 3}}));
+    EXPECT_EQ(rowOf("select Team_1, Team_2 from Matches where Match_ID=14"),
+              QVariantMap({{"TEAM_1", 0}, {"TEAM_2", 1}}));
+    EXPECT_EQ(rowOf("select Team_1, Team_2 from Matches where Match_ID=12"),
+              QVariantMap({{"TEAM_1", 1}, {"TEAM_2", 3}}));
+}
+
 TEST_F(OnlineImportTest, LockedMatchesAreLeftAsTheyAreByEverySection)
 {
     season(1);
