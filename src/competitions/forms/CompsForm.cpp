@@ -1356,7 +1356,10 @@ void TCompsForm::OpenTeamLists()
     const QChar stage = ViewStage;
     if (stage == QLatin1Char('I') || stage == QLatin1Char('N')) {
         const int listed = int(StageCompetitors(conn_, CompID, stage, ViewLevel).size());
-        if (listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) {
+        // The count is put right by a user who may edit; for the others
+        // the competition is only shown.
+        if ((listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) &&
+            MayWrite(NoArea, wkEdit)) {
             if (commitComp(QStringLiteral("updating registered teams"))) {
                 SyncRegisteredCount(conn_, CompID, stage);
                 reopenComp();
