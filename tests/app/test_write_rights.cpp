@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -182,6 +183,9 @@ protected:
             }
         }
         pressButtons(window, depth);
+        // The picker's menu offers its exchange commands only for some
+        // sports and rows: here every one of them is pressed.
+        const bool picker = everyPage && qobject_cast<results::TPickMatchForm *>(window);
         QList<QPointer<QAction>> actions;
         for (QAction *a : window->findChildren<QAction *>())
             if (!a->menu() && !a->isSeparator())
@@ -189,6 +193,10 @@ protected:
         for (const QPointer<QAction> &a : actions) {
             if (!a || !window->isVisible())
                 continue;
+            if (picker) {
+                a->setVisible(true);
+                a->setEnabled(true);
+            }
             if (!a->isEnabled() || leaves(a->text()))
                 continue;
             const qsizetype at = pressed.size();
@@ -484,6 +492,13 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDraws
     main->show();
     QCoreApplication::processEvents();
     everyPage = true;
+    // The picker's export commands write into the working folder when no
+    // folder is set up: a scratch one here.
+    const QString previousFolder = QDir::currentPath();
+    const QString folder = settings.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
 
     const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
     baseline = before;
@@ -526,6 +541,16 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDraws
     const QRegularExpression named(QStringLiteral("rights to (add|edit|delete) data|must have (add|edit|delete)"));
     for (const QString &seen : refusalsSeen)
         EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
+    // The walk reached the writes it is about.
+    for (const QString &reached :
+         {QStringLiteral("Select Match for Entering Results/Select"),
+          QStringLiteral("Select Match for Entering Results/Import a Tavrix Game File"),
+          QStringLiteral("Select Match for Entering Results/Import Match from Playtrace"),
+          QStringLiteral("Select Match for Entering Results/Process as Non-Competitive"),
+          QStringLiteral("Edit a Round/OK"), QStringLiteral("Competition Details - Seniors/Generate Fixture"),
+          QStringLiteral("Competition Details - Seniors/Create Round Dates From Fixture"),
+          QStringLiteral("Full Match Entry/OK")})
+        EXPECT_TRUE(pressed.contains(reached)) << reached.toStdString();
 }
 
 // The walk is able to write: with every right, a few representative

@@ -947,7 +947,7 @@ QString TPickMatchForm::GetSelectedMatchIDs()
 void TPickMatchForm::ProcessNonCompetitive()
 {
     const QModelIndexList rows = grid_->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Process the %1 games as Non-competitive? ").arg(rows.size())))
         return;
