@@ -567,6 +567,28 @@ TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
     }
 }
 
+// With the rights, the same presses of the picker and the competition form
+// do write: the round dates are made and the matches change.
+TEST_F(WriteRights, ALevelWithTheRightsWritesFromThePickerAndTheDrawPages)
+{
+    build();
+    seedSeason();
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    everyPage = true;
+    const QString previousFolder = QDir::currentPath();
+    const QString folder = settings.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+
+    const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+    closeWhatOpens([&] { competitions::ShowCompsForm(module.MainFIBDatabase, 9901, 1, false, nullptr); }, 1);
+    closeWhatOpens([&] { results::ShowMatchPickerWindow(module.MainFIBDatabase, 0, 9901, 1, {}, true); }, 1);
+    const QString changed = dataChanges(before).join(QStringLiteral(", "));
+    EXPECT_TRUE(changed.contains(QLatin1String("COMPDATES"))) << changed.toStdString();
+    EXPECT_TRUE(changed.contains(QLatin1String("MATCHES"))) << changed.toStdString();
+}
+
 // The start-up wizard writes the settings row: without Config and Edit it is
 // refused and stays due; with them it opens. The set-up of the uploader
 // offered by its windows needs Config.
