@@ -5,6 +5,7 @@
 #include "shell/forms/FormSetup.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
+#include "core/UserRights.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "core/ShellHelpers.h"
 #include "app/MainCommands.h"
@@ -287,9 +288,7 @@ void TNavCentreForm::showEvent(QShowEvent *event)
 
 void TNavCentreForm::StatisticsClick()
 {
-    try {
-        CheckRight(raPlayerStats);
-    } catch (const std::exception &) {
+    if (!MayWrite(raPlayerStats, wkNone)) {
         MainCommands().Run(QStringLiteral("CompetitionStatistics1Click")); // shows the refusal
         return;
     }

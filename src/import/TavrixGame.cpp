@@ -351,7 +351,7 @@ bool IsTavrixUploadAddress(const QString &site)
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command)
 {
     try {
-        CheckRight(41);
+        CheckRight(raExport);
         QString errors, warnings;
         if (!ValidateTavrixGame(conn, matchId, errors, warnings, TavrixAllChecks)) {
             QString text = QStringLiteral("The game may not be exported until the following errors and warnings are "

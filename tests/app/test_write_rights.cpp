@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "competitions/CompetitionList.h"
+#include "competitions/forms/CompsForm.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHooks.h"
@@ -21,6 +22,8 @@
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/UserLogin.h"
+#include "results/forms/GeneralResultsForm.h"
+#include "results/forms/PickMatchForm.h"
 #include "shell/forms/FormHooks.h"
 
 #include <platform/db/Query.h>
@@ -32,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -44,6 +48,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -164,41 +169,80 @@ protected:
             return;
         pressing.insert(window);
         const auto done = qScopeGuard([&] { pressing.remove(window); });
+        // Pages of a tabbed window: each page in turn, so that the buttons
+        // of the pages not first shown are pressed too.
+        if (everyPage) {
+            for (QTabWidget *pages : window->findChildren<QTabWidget *>()) {
+                for (int i = 0; i < pages->count() && window->isVisible(); ++i) {
+                    if (!pages->isTabEnabled(i) || !pages->isTabVisible(i))
+                        continue;
+                    pages->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    pressButtons(window, depth);
+                }
+            }
+        }
+        pressButtons(window, depth);
+        // The picker's menu offers its exchange commands only for some
+        // sports and rows: here every one of them is pressed.
+        const bool picker = everyPage && qobject_cast<results::TPickMatchForm *>(window);
+        QList<QPointer<QAction>> actions;
+        for (QAction *a : window->findChildren<QAction *>())
+            if (!a->menu() && !a->isSeparator())
+                actions << a;
+        for (const QPointer<QAction> &a : actions) {
+            if (!a || !window->isVisible())
+                continue;
+            if (picker) {
+                a->setVisible(true);
+                a->setEnabled(true);
+            }
+            if (!a->isEnabled() || leaves(a->text()))
+                continue;
+            const qsizetype at = pressed.size();
+            pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
+            closeWhatOpens([a] { if (a) a->trigger(); }, depth - 1);
+            noteWriter(at);
+        }
+    }
+
+    // Presses the visible, enabled buttons of Window that do not only leave.
+    void pressButtons(QWidget *window, int depth)
+    {
         QList<QPointer<QObject>> targets;
         for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
             if (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
                 targets << b;
-        for (QAction *a : window->findChildren<QAction *>())
-            if (!a->menu() && !a->isSeparator())
-                targets << a;
         for (const QPointer<QObject> &target : targets) {
             if (!target || !window->isVisible())
                 continue;
-            if (auto *b = qobject_cast<QAbstractButton *>(target.data())) {
-                if (!b->isVisible() || !b->isEnabled() || leaves(b->text()))
-                    continue;
-                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
-                closeWhatOpens([b] { b->click(); }, depth - 1);
-                noteWriter();
-            } else if (auto *a = qobject_cast<QAction *>(target.data())) {
-                if (!a->isEnabled() || leaves(a->text()))
-                    continue;
-                pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
-                closeWhatOpens([a] { a->trigger(); }, depth - 1);
-                noteWriter();
-            }
+            auto *b = qobject_cast<QAbstractButton *>(target.data());
+            if (!b->isVisible() || !b->isEnabled() || leaves(b->text()))
+                continue;
+            const qsizetype at = pressed.size();
+            pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
+            closeWhatOpens([b] { b->click(); }, depth - 1);
+            noteWriter(at);
         }
     }
 
-    // The first press after which a table differs from Baseline.
-    void noteWriter()
+    // The tables of the association that differ from Before. The round
+    // editor's list of competitors is this workstation's scratch table,
+    // rebuilt at each opening, and not counted.
+    QStringList dataChanges(const TableChecksums &before)
+    {
+        QStringList changed = ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase), viewTables);
+        changed.removeIf([](const QString &t) { return t.startsWith(QLatin1String("TEMPEDITROUND")); });
+        return changed;
+    }
+
+    // The first press (the At'th) after which a table differs from Baseline.
+    void noteWriter(qsizetype at)
     {
         if (!baseline || !firstPress.isEmpty())
             return;
-        if (const QStringList changed =
-                ChangedTables(*baseline, ReadTableChecksums(module.MainFIBDatabase), viewTables);
-            !changed.isEmpty())
-            firstPress = pressed.last() + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
+        if (const QStringList changed = dataChanges(*baseline); !changed.isEmpty())
+            firstPress = pressed.at(at) + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
     }
 
     // Runs Action; each modal window it opens is pressed through (to Depth)
@@ -273,6 +317,52 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A season under way: a competition of four teams with a member each,
+    // a round played and one to play today.
+    void seedSeason()
+    {
+        const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
+        ASSERT_GT(compId, 0);
+        {
+            db::Transaction tr(module.MainFIBDatabase);
+            const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
+                db::Query q(tr, sql);
+                q.setParams(params);
+                q.execute();
+            };
+            exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
+                                "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
+                                "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "
+                                "WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, "
+                                "FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, 1, 3, 'T' from SPORTS where ID=1"));
+            exec(QStringLiteral("insert into COMPGROUPS (COMPID, GROUPNO, GROUPNAME, NUMROUNDS) values (9901, -1, "
+                                "'Normal Season', 3)"));
+            for (int t = 1; t <= 4; ++t) {
+                exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)"),
+                     {9910 + t, QStringLiteral("Team %1").arg(t), QStringLiteral("Team %1").arg(t)});
+                exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (9901, ?, "
+                                    "-1, 1)"),
+                     {9910 + t});
+                exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (?, 'Pat', ?)"),
+                     {9000 + t, QStringLiteral("Walker%1").arg(t)});
+            }
+            const auto match = [&](int id, int round, int team1, int team2, bool played) {
+                exec(QStringLiteral("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, "
+                                    "RECSTATUS, MATCH_DATE, LOCKED, FORFEIT, INCLUDE_IN_STATS, TEAM_1_SCORE, "
+                                    "TEAM_2_SCORE, WINNER) values (?, 9901, -1, ?, ?, ?, ?, 1, ?, 'F', 'F', 'T', ?, ?, ?)"),
+                     {id, round, team1, team2, played ? "T" : "F", QDate::currentDate().addDays(round == 1 ? -7 : 0),
+                      played ? QVariant(10) : QVariant(), played ? QVariant(5) : QVariant(),
+                      played ? QVariant(team1) : QVariant()});
+            };
+            match(99001, 1, 9911, 9912, true);
+            match(99002, 1, 9913, 9914, true);
+            match(99003, 2, 9911, 9913, false);
+            match(99004, 2, 9912, 9914, false);
+            exec(QStringLiteral("update KBYUploaderProfiles set IsActive='T'"));
+            tr.commit();
+        }
+    }
+
     // The refusals the person was shown (a message about rights).
     QStringList refusals() const
     {
@@ -297,6 +387,8 @@ protected:
     const QStringList viewTables{QStringLiteral("LAYOUTS"), QStringLiteral("LAYOUTDATA")};
     QStringList pressed, thrown;
     QSet<QWidget *> pressing;
+    // Every page of a tabbed window is pressed through, not only the first.
+    bool everyPage = false;
     std::optional<TableChecksums> baseline;
     QString firstPress;
 };
@@ -312,48 +404,7 @@ bool notWalked(const TMainCommand &c)
 TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
 {
     build();
-    const int compId = competitions::AddDefaultCompetition(module.MainFIBDatabase, 12, {0, -1, true});
-    ASSERT_GT(compId, 0);
-    // A season under way: a competition of four teams with a member each,
-    // a round played and one to play today.
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
-            db::Query q(tr, sql);
-            q.setParams(params);
-            q.execute();
-        };
-        exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
-                            "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
-                            "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "
-                            "WIN_PTS, LOSS_PTS, DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, "
-                            "FORFEIT_WIN_FOR, FORFEIT_WIN_AGST, 1, 3, 'T' from SPORTS where ID=1"));
-        exec(QStringLiteral("insert into COMPGROUPS (COMPID, GROUPNO, GROUPNAME, NUMROUNDS) values (9901, -1, "
-                            "'Normal Season', 3)"));
-        for (int t = 1; t <= 4; ++t) {
-            exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME) values (?, ?, ?)"),
-                 {9910 + t, QStringLiteral("Team %1").arg(t), QStringLiteral("Team %1").arg(t)});
-            exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, RECSTATUS) values (9901, ?, "
-                                "-1, 1)"),
-                 {9910 + t});
-            exec(QStringLiteral("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (?, 'Pat', ?)"),
-                 {9000 + t, QStringLiteral("Walker%1").arg(t)});
-        }
-        const auto match = [&](int id, int round, int team1, int team2, bool played) {
-            exec(QStringLiteral("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, TEAM_1, TEAM_2, PLAYED, "
-                                "RECSTATUS, MATCH_DATE, LOCKED, FORFEIT, INCLUDE_IN_STATS, TEAM_1_SCORE, "
-                                "TEAM_2_SCORE, WINNER) values (?, 9901, -1, ?, ?, ?, ?, 1, ?, 'F', 'F', 'T', ?, ?, ?)"),
-                 {id, round, team1, team2, played ? "T" : "F", QDate::currentDate().addDays(round == 1 ? -7 : 0),
-                  played ? QVariant(10) : QVariant(), played ? QVariant(5) : QVariant(),
-                  played ? QVariant(team1) : QVariant()});
-        };
-        match(99001, 1, 9911, 9912, true);
-        match(99002, 1, 9913, 9914, true);
-        match(99003, 2, 9911, 9913, false);
-        match(99004, 2, 9912, 9914, false);
-        exec(QStringLiteral("update KBYUploaderProfiles set IsActive='T'"));
-        tr.commit();
-    }
+    seedSeason();
     UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
     // The windows that live in the main window's work area are pressed only
     // where they can be seen.
@@ -429,6 +480,79 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
     }
 }
 
+// The windows reached only through a chosen competition or match: the match
+// picker in its result, round, vote and sponsor vote modes with every action
+// of its menu, every page of the competition form (the draw and its dates)
+// and full match entry on a played and an unplayed match.
+TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDrawsAndMatchEntry)
+{
+    build();
+    seedSeason();
+    UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+    main->show();
+    QCoreApplication::processEvents();
+    everyPage = true;
+    // The picker's export commands write into the working folder when no
+    // folder is set up: a scratch one here.
+    const QString previousFolder = QDir::currentPath();
+    const QString folder = settings.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+
+    const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+    baseline = before;
+    QStringList refusalsSeen;
+    QString firstWriter;
+    const auto walk = [&](const QString &what, const std::function<void()> &open) {
+        fprintf(stderr, "walking %s\n", qPrintable(what));
+        person.asked.clear();
+        closeWhatOpens(open, 3);
+        for (const ui::Question &q : person.asked)
+            fprintf(stderr, "  asked: %s\n", qPrintable(q.describe()));
+        for (const QString &text : refusals())
+            refusalsSeen << what + QStringLiteral(": ") + text;
+        if (const QStringList changed = dataChanges(before); !changed.isEmpty()) {
+            fprintf(stderr, "  changed: %s\n", qPrintable(changed.join(QStringLiteral(", "))));
+            if (firstWriter.isEmpty())
+                firstWriter = what + QStringLiteral(" wrote ") + changed.join(QStringLiteral(", "));
+        }
+    };
+    for (int mode : {0, 1, 3, 4})
+        walk(QStringLiteral("match picker %1").arg(mode), [&] {
+            results::ShowMatchPickerWindow(module.MainFIBDatabase, mode, 9901, 1, {}, true);
+        });
+    walk(QStringLiteral("competition form"),
+         [&] { competitions::ShowCompsForm(module.MainFIBDatabase, 9901, 1, false, main.get()); });
+    for (int match : {99001, 99003})
+        walk(QStringLiteral("full match entry %1").arg(match),
+             [&] { results::OpenGeneralResultsForm(match, 1, main.get()); });
+
+    if (!qEnvironmentVariableIsEmpty("PENNANT_PRESSED")) {
+        QFile out(qEnvironmentVariable("PENNANT_PRESSED"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text))
+            out.write(pressed.join(QLatin1Char('\n')).toUtf8());
+    }
+    EXPECT_EQ(firstWriter.toStdString(), "");
+    EXPECT_EQ(firstPress.toStdString(), "");
+    EXPECT_EQ(dataChanges(before).join(QStringLiteral(", ")).toStdString(), "")
+        << pressed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(refusalsSeen.isEmpty());
+    const QRegularExpression named(QStringLiteral("rights to (add|edit|delete) data|must have (add|edit|delete)"));
+    for (const QString &seen : refusalsSeen)
+        EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
+    // The walk reached the writes it is about.
+    for (const QString &reached :
+         {QStringLiteral("Select Match for Entering Results/Select"),
+          QStringLiteral("Select Match for Entering Results/Import a Tavrix Game File"),
+          QStringLiteral("Select Match for Entering Results/Import Match from Playtrace"),
+          QStringLiteral("Select Match for Entering Results/Process as Non-Competitive"),
+          QStringLiteral("Edit a Round/OK"), QStringLiteral("Competition Details - Seniors/Generate Fixture"),
+          QStringLiteral("Competition Details - Seniors/Create Round Dates From Fixture"),
+          QStringLiteral("Full Match Entry/OK")})
+        EXPECT_TRUE(pressed.contains(reached)) << reached.toStdString();
+}
+
 // The walk is able to write: with every right, a few representative
 // commands pressed through the same way do change their tables.
 TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
@@ -441,6 +565,28 @@ TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
         walkCommand(command, 3);
         EXPECT_FALSE(ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase)).isEmpty());
     }
+}
+
+// With the rights, the same presses of the picker and the competition form
+// do write: the round dates are made and the matches change.
+TEST_F(WriteRights, ALevelWithTheRightsWritesFromThePickerAndTheDrawPages)
+{
+    build();
+    seedSeason();
+    UserRights().LoadFromLevelStr(levelWithout({}));
+    everyPage = true;
+    const QString previousFolder = QDir::currentPath();
+    const QString folder = settings.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+
+    const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
+    closeWhatOpens([&] { competitions::ShowCompsForm(module.MainFIBDatabase, 9901, 1, false, nullptr); }, 1);
+    closeWhatOpens([&] { results::ShowMatchPickerWindow(module.MainFIBDatabase, 0, 9901, 1, {}, true); }, 1);
+    const QString changed = dataChanges(before).join(QStringLiteral(", "));
+    EXPECT_TRUE(changed.contains(QLatin1String("COMPDATES"))) << changed.toStdString();
+    EXPECT_TRUE(changed.contains(QLatin1String("MATCHES"))) << changed.toStdString();
 }
 
 // The start-up wizard writes the settings row: without Config and Edit it is

@@ -600,8 +600,9 @@ void TCompsForm::buildTabs()
             QAction *edit = menu.addAction(QStringLiteral("&Edit Team"));
             edit->setEnabled(rows);
             connect(edit, &QAction::triggered, this, [this] {
+                if (!AllowedWrite(NoArea, wkEdit))
+                    return;
                 try {
-                    CheckEditRight();
                     const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
                     ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm),
                                           {team, CompetitionOfTeam(conn_, team)});
@@ -789,8 +790,9 @@ void TCompsForm::buildTabs()
             if (item && singlesOfMembers()) {
                 const int id = item->data(Qt::UserRole).toInt();
                 connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
+                    if (!AllowedWrite(NoArea, wkEdit))
+                        return;
                     try {
-                        CheckEditRight();
                         ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
                         OpenTeamLists();
                     } catch (const std::exception &e) {
@@ -1356,7 +1358,10 @@ void TCompsForm::OpenTeamLists()
     const QChar stage = ViewStage;
     if (stage == QLatin1Char('I') || stage == QLatin1Char('N')) {
         const int listed = int(StageCompetitors(conn_, CompID, stage, ViewLevel).size());
-        if (listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) {
+        // The count is put right by a user who may edit; for the others
+        // the competition is only shown.
+        if ((listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) &&
+            MayWrite(NoArea, wkEdit)) {
             if (commitComp(QStringLiteral("updating registered teams"))) {
                 SyncRegisteredCount(conn_, CompID, stage);
                 reopenComp();
@@ -1575,8 +1580,9 @@ int TCompsForm::focusedCompetitor() const
 
 void TCompsForm::AddButtonClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         CheckCanAddCompetitors(conn_, CompID, ViewStage, false);
         if (!commitComp(QStringLiteral("updating competition data")))
             return;
@@ -1691,8 +1697,9 @@ bool TCompsForm::AddPlayerCompetitors()
 
 void TCompsForm::InsertButtonClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         if (!commitComp(QStringLiteral("updating competition data")))
             return;
         const QChar stage = ViewStage;
@@ -1764,8 +1771,9 @@ void TCompsForm::EditButtonClick()
     const int id = focusedCompetitor();
     if (id == 0)
         return;
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         if (singlesOfMembers())
             ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
         else
@@ -1782,8 +1790,9 @@ void TCompsForm::DeleteButtonClick()
     const int id = focusedCompetitor();
     if (id == 0)
         return;
+    if (!AllowedWrite(NoArea, wkDelete))
+        return;
     try {
-        CheckDeleteRight();
         const QString name = competitors_.value(QStringLiteral("NAME")).toString();
         if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
             ui::Button::No)
@@ -1800,8 +1809,9 @@ void TCompsForm::DeleteButtonClick()
 
 void TCompsForm::RenumberButtonClick()
 {
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         if (competitors_.isEmpty())
             return;
         TSwapNumbersRequest request;
@@ -1818,8 +1828,9 @@ void TCompsForm::RenumberButtonClick()
 
 void TCompsForm::AssignPoolsClick()
 {
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         if (!commitComp(QStringLiteral("updating competition information")))
             return;
         const TPoolAssignment plan = PlanPoolAssignment(conn_, CompID, ViewStage, ViewLevel);
@@ -1834,8 +1845,9 @@ void TCompsForm::AssignPoolsClick()
 
 void TCompsForm::MoveButtonClick()
 {
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         if (competitors_.isEmpty())
             throw EPYCException(ApplyTerminology(QStringLiteral("There are no registered competitors to move at this stage")));
         const QList<TStageCompetitor> list = StageCompetitors(conn_, CompID, ViewStage, ViewLevel);
@@ -1882,8 +1894,9 @@ void TCompsForm::MoveButtonClick()
 
 void TCompsForm::AddPoolClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::AllMatchesPlayed(conn_, CompID))
             return;
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
@@ -2077,8 +2090,9 @@ bool TCompsForm::eventFilter(QObject *watched, QEvent *event)
 
 void TCompsForm::KnockoutAddClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         CheckCanAddCompetitors(conn_, CompID, ViewStage, true);
     } catch (const std::exception &e) {
         showRefusal(e);
@@ -2089,8 +2103,9 @@ void TCompsForm::KnockoutAddClick()
 
 void TCompsForm::KnockoutInsertClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         if (isTrue(comp_.value(QStringLiteral("STARTED"))))
             throw EPYCException(ApplyTerminology(QStringLiteral(
                 "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));

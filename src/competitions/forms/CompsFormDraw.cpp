@@ -422,6 +422,9 @@ void TCompDrawTabs::DeleteRoundDateClick()
 
 void TCompDrawTabs::AutoFillClick()
 {
+    // The group's dates are replaced: added, changed and removed.
+    if (!AllowedWrite(NoArea, wkAll))
+        return;
     RoundDates.close();
     fixtures::AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1, compInt(QStringLiteral("NUM_ROUNDS")),
                        startDate());
@@ -430,7 +433,7 @@ void TCompDrawTabs::AutoFillClick()
 
 void TCompDrawTabs::CreateFromFixtureClick()
 {
-    if (form_.CompStyle != 1 || cricket())
+    if (form_.CompStyle != 1 || cricket() || !AllowedWrite(NoArea, wkAll))
         return;
     form_.RoundDateGroupNo = RoundDateGroupForItem(DateGroup->currentText());
     try {

@@ -155,10 +155,11 @@ void TCompsForm::addQuickButtons()
         box->layout()->addWidget(button);
         const std::function<void()> action = q.action;
         connect(button, &QPushButton::clicked, this, [this, action] {
-            if (!submitEditors())
+            // Asked before the record is submitted: the submit writes the
+            // competition, which a refused user may not change either.
+            if (!AllowedWrite(NoArea, wkAdd) || (MayWrite(NoArea, wkEdit) && !submitEditors()))
                 return;
             try {
-                CheckAddRight();
                 action();
             } catch (const EPYCException &e) {
                 ShowErrorMessage(e.message());

@@ -362,8 +362,9 @@ void TEditMemberTypeForm::openDialog(int id)
 
 void TEditMemberTypeForm::btnAddClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         const QVariant id = NextTableID(QStringLiteral("MemberType"), true);
         bool ok = false;
         const int key = id.toInt(&ok);
@@ -380,8 +381,9 @@ void TEditMemberTypeForm::btnEditClick()
 {
     if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
         return;
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         openDialog(MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt());
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QStringLiteral("updating membership data"));

@@ -1504,8 +1504,9 @@ bool TEditPlayerForm::ConfirmMergeNames()
 
 void TEditPlayerForm::AddClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         NewMemberRecord rec;
         if (!InitNewMemberDefaults(rec, -1, matchOfficialMode_) || !addMemberWizard(rec))
             return;
@@ -1597,8 +1598,9 @@ void TEditPlayerForm::EditMemberSeasonClick()
     const qint64 id = seasonRows_.value(QStringLiteral("MEMBERSEASON_ID")).toLongLong();
     if (id == 0)
         return;
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         const QModelIndex current = Grid->currentIndex();
         const QString name = current.isValid() ? rowValue(current.row(), QStringLiteral("FIRST_NAME")).toString() +
                                                      QLatin1Char(' ') +

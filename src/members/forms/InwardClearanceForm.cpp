@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/Terminology.h"
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "members/Clearances.h"
 
@@ -108,8 +109,9 @@ void TInwardClearanceForm::prepared()
                          QStringLiteral("Associations1Click"), toFromLeagues_);
         addCommandButton(other, "btnQuickAddClubFrom", QStringLiteral("Add/Edit Transfer Clubs"),
                          QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
+                             if (!AllowedWrite(NoArea, wkAdd))
+                                 return false;
                              try {
-                                 CheckAddRight();
                                  if (clearance_.isNull(QStringLiteral("TOFROM")))
                                      throw EPYCException(
                                          QStringLiteral("Please select the \"League From\" before adding a new club"));

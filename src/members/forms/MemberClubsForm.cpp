@@ -224,8 +224,9 @@ bool TMemberClubsForm::runRowDialog(const QString &caption)
 
 void TMemberClubsForm::btnAddClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         if (!FIBAvailableQuery.isOpen() || FIBAvailableQuery.isEmpty())
             throw EPYCException(QStringLiteral("There are no available clubs to add"));
     } catch (const std::exception &e) {
@@ -272,8 +273,9 @@ void TMemberClubsForm::EditMemberClub()
 {
     if (!FIBMemberClubQuery.isOpen() || FIBMemberClubQuery.isEmpty())
         return;
+    if (!AllowedWrite(NoArea, wkEdit))
+        return;
     try {
-        CheckEditRight();
         FIBMemberClubQuery.edit();
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QStringLiteral("updating member clubs"));
@@ -285,8 +287,9 @@ void TMemberClubsForm::EditMemberClub()
 
 void TMemberClubsForm::btnRemoveClick()
 {
+    if (!AllowedWrite(NoArea, wkDelete))
+        return;
     try {
-        CheckDeleteRight();
         if (FIBMemberClubQuery.recordCount() < 2)
             throw EPYCException(QStringLiteral("The member must have at least one club record"));
     } catch (const std::exception &e) {

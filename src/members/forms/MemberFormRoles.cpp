@@ -879,8 +879,9 @@ void TMemberForm::DeletePaymentClick()
 
 void TMemberForm::PrintPaymentsClick()
 {
+    if (!AllowedWrite(raReports, wkNone))
+        return;
     try {
-        CheckRight(raReports);
         if (!CrystalRuntimeInstalled())
             throw EPYCException(QStringLiteral("Crystal reports doesn't appear to be installed\n"
                                                "Please contact Kestrelby Support for assistance"));

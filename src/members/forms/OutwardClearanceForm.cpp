@@ -1,6 +1,7 @@
 #include "members/forms/OutwardClearanceForm.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "members/Clearances.h"
 
@@ -85,8 +86,9 @@ void TOutwardClearanceForm::prepared()
                          QStringLiteral("Associations1Click"), toFromLeagues_);
         addCommandButton(other, "btnQuickAddClub", QStringLiteral("Add/Edit Transfer Clubs"),
                          QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
+                             if (!AllowedWrite(NoArea, wkAdd))
+                                 return false;
                              try {
-                                 CheckAddRight();
                                  if (clearance_.isNull(QStringLiteral("TOFROM")))
                                      throw EPYCException(
                                          QStringLiteral("Please select the \"League To\" before adding a new club"));

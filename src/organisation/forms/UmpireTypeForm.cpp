@@ -188,8 +188,9 @@ void TUmpireTypeForm::reject()
 
 void TUmpireTypeForm::AddTypeClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         EditCodesDialog(connection_, MatchOfficialTypeCodeType, false, false);
         types_.close();
         types_.open();

@@ -764,8 +764,9 @@ void TAddReportForm::DeleteViewClick()
 
 void TAddReportForm::AddSportsClick()
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         QList<int> ids;
         for (const QModelIndex &i : InactiveSports->selectionModel()->selectedRows())
             ids << inactive_->value(i.row(), inactive_->fieldIndex(QStringLiteral("ID"))).toInt();
@@ -781,8 +782,9 @@ void TAddReportForm::AddSportsClick()
 
 void TAddReportForm::RemoveSportsClick()
 {
+    if (!AllowedWrite(NoArea, wkDelete))
+        return;
     try {
-        CheckDeleteRight();
         QList<int> ids;
         for (const QModelIndex &i : ActiveSports->selectionModel()->selectedRows())
             ids << active_->value(i.row(), active_->fieldIndex(QStringLiteral("SPORTID"))).toInt();

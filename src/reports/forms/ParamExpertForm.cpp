@@ -5,6 +5,7 @@
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
@@ -501,11 +502,7 @@ void TParamExpertForm::AllMatchesClick()
 
 void TParamExpertForm::PrintClick()
 {
-    try {
-        CheckRight(raReports);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    (void)AllowedWrite(raReports, wkNone);
 }
 
 void TParamExpertForm::ExportClick(int format)

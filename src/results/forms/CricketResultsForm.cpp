@@ -628,8 +628,9 @@ QString TCricketResultsForm::submitAll()
 
 void TCricketResultsForm::AddSelectedPlayers(int team)
 {
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     try {
-        CheckAddRight();
         QList<int> ids;
         const QModelIndexList rows = registered_[team - 1]->selectionModel()->selectedRows();
         for (const QModelIndex &row : rows)
@@ -647,8 +648,9 @@ void TCricketResultsForm::RemoveSelectedPlayer(int team)
 {
     db::DataSet &in = inMatchData_[team - 1];
     const QModelIndexList rows = inMatch_[team - 1]->selectionModel()->selectedRows();
+    if (!AllowedWrite(NoArea, wkDelete))
+        return;
     try {
-        CheckDeleteRight();
         if (rows.isEmpty())
             return;
         const int row = rows.first().row();

@@ -767,9 +767,13 @@ void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool 
     o.cancelled = cancelled;
     o.resultsChanged = ResultsChanged;
     o.byeUndone = byeUndone;
-    LazyWait wait;
-    // What the pass changed is read again with the competition below.
-    (void)RunResultBookkeeping(conn_, StatsModule(), o, &wait);
+    // A user who may not edit has changed no result (every save refused):
+    // the competition's records are left as they are.
+    if (MayWrite(NoArea, wkEdit)) {
+        LazyWait wait;
+        // What the pass changed is read again with the competition below.
+        (void)RunResultBookkeeping(conn_, StatsModule(), o, &wait);
+    }
     reopenComp();
     if (!(comp_.compStyle == 1 && !ResultsChanged))
         reloadAndRelocate();
@@ -795,7 +799,9 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
         ui::dialogs().message(QStringLiteral("This match cannot be processed until a previous match is completed"),
                               ui::Icon::Warning);
     } else if (team1 < 0 || team2 < 0) {
-        if (played) {
+        if (!AllowedWrite(NoArea, wkEdit)) {
+            // Refused and shown; the bye stays as it is.
+        } else if (played) {
             // A failure was shown; nothing changed then.
             if (ui::dialogs().confirm(QStringLiteral("Do you want to undo the processing of this bye?")) &&
                 UndoByeMatch(conn_, matchId)) {
@@ -941,7 +947,7 @@ QString TPickMatchForm::GetSelectedMatchIDs()
 void TPickMatchForm::ProcessNonCompetitive()
 {
     const QModelIndexList rows = grid_->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Process the %1 games as Non-competitive? ").arg(rows.size())))
         return;
