@@ -127,8 +127,10 @@ QString averagesClearing(int sport)
     }
 }
 
-// The member rows of a sport (the Part's select, with ids as numbers).
-QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool rebuildAll)
+// The member rows of a sport (the Part's select, with ids as numbers). Sides,
+// with a competition: only the members with a game line (in cricket an
+// innings) for those teams there.
+QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool rebuildAll, const QString &sides = {})
 {
     QStringList l;
     if (sport == Cricket) {
@@ -144,6 +146,8 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
             l << "and m.Comp_ID=" + num(compId);
         else if (matchId != -1)
             l << "and g.Match_ID=" + num(matchId);
+        if (compId != -1 && !sides.isEmpty())
+            l << "and g.Team_ID in (" + sides + ")";
         else if (playerId != -1)
             l << "and g.Player_ID=" + num(playerId);
         return l.join('\n');
@@ -157,7 +161,7 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
       << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
       << "Join Comp c on (m.Comp_ID=c.Comp_ID) and (c.Sport_ID=" + num(sport) + ")";
     if (compId != -1)
-        l << "where m.Comp_ID=" + num(compId);
+        l << "where m.Comp_ID=" + num(compId) + (sides.isEmpty() ? QString() : " and g.TeamID in (" + sides + ")");
     else if (matchId != -1)
         l << "where g.MatchID=" + num(matchId);
     else if (playerId != -1)
@@ -184,40 +188,15 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
     return l.join('\n');
 }
 
-// The member rows of the match's two sides in its competition: every member
-// with a game line (in cricket an innings) for either side there, as the
+// A season or career row is kept while the member has a game line (or, in
+// cricket, an innings) of the team in a current match of the competition.
+// The member rows of the match's two sides in its competition, as the
 // competition's own rebuild lists them.
 QString sidesRowsSQL(int sport, int compId, int team1, int team2)
 {
-    const QString sides = num(team1) + "," + num(team2);
-    QStringList l;
-    if (sport == Cricket) {
-        l << "Select Distinct g.player_id as PlayerID,g.team_id as TeamID,p.Surname||', '||p.First_Name as "
-             "PlayerName,c.Comp_ID,c.Abbreviation,c.Finals_Quals"
-          << "from playerinnings g"
-          << "join matches m on m.match_ID=g.Match_ID and m.Recstatus=1"
-          << "join teams t on t.team_id=g.team_id"
-          << "join playraw p on g.player_id=p.Player_ID"
-          << "join comp c  on m.Comp_ID=c.Comp_id"
-          << "where c.Sport_ID=7 and m.Comp_ID=" + num(compId) + " and g.Team_ID in (" + sides + ")";
-        return l.join('\n');
-    }
-    l << "Select x.PlayerID,x.TeamID,p.Surname||', '||p.First_Name as PlayerName,x.Comp_ID,c.Abbreviation,"
-         "c.Finals_Quals"
-      << "from (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID"
-      << "from GamePlayers g"
-      << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
-      << "Join Comp c on (m.Comp_ID=c.Comp_ID) and (c.Sport_ID=" + num(sport) + ")"
-      << "where m.Comp_ID=" + num(compId) + " and g.TeamID in (" + sides + ")"
-      << ") x"
-      << "join Playraw p on p.Player_ID=x.PlayerID"
-      << "join Teams t on t.Team_ID=x.TeamID"
-      << "join Comp c on c.Comp_ID=x.Comp_ID";
-    return l.join('\n');
+    return memberRowsSQL(sport, compId, -1, -1, true, num(team1) + "," + num(team2));
 }
 
-// A season or career row is kept while the member has a game line (or, in
-// cricket, an innings) of the team in a current match of the competition.
 const char *const KeepSeasonRow =
     "Delete from SeasonStats s where not Exists(Select g.PlayerID from GamePlayers g join Matches m on "
     "g.MatchID=m.Match_ID and m.Recstatus=1 where s.PlayerID=g.PlayerID and m.Comp_ID=s.CompID and "

@@ -320,7 +320,11 @@ bool UncleanEndLeftoversRemain(db::Connection &connection)
                             "from MON$DATABASE d"));
         q.open();
         const qint64 oldestInteresting = q.asInt64(0), oldestActive = q.asInt64(1), next = q.asInt64(2);
-        const bool nothingRuns = q.asInt64(3) == 0;
+        // On a server the monitoring tables show an ordinary user only the
+        // transactions of its own attachment: another workstation's running
+        // transaction holds the OAT down too, so there only the OIT tells.
+        const bool onServer = connection.database().indexOf(QLatin1Char(':')) > 1;
+        const bool nothingRuns = !onServer && q.asInt64(3) == 0;
         const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
         q.close();
         tr.commit();
