@@ -1,0 +1,83 @@
+#include "platform/db/Statements.h"
+
+namespace pennant::db {
+
+namespace {
+
+// Opens Sql with Params bound by position; the query stands on its first row.
+void openWith(Query &q, const QVariantList &params)
+{
+    q.setParams(params);
+    q.open();
+}
+
+} // namespace
+
+qint64 exec(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    q.setParams(params);
+    return q.execute();
+}
+
+QVariant scalar(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
+}
+
+int scalarInt(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return q.eof() ? 0 : q.asInt(0);
+}
+
+qint64 scalarInt64(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return q.eof() ? 0 : q.asInt64(0);
+}
+
+double scalarDouble(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return q.eof() ? 0.0 : q.asDouble(0);
+}
+
+QString scalarString(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return q.eof() ? QString() : q.asString(0);
+}
+
+bool exists(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query q(tr, sql);
+    openWith(q, params);
+    return !q.eof();
+}
+
+QList<int> intColumn(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    QList<int> out;
+    Query q(tr, sql);
+    for (openWith(q, params); !q.eof(); q.next())
+        out.append(q.asInt(0));
+    return out;
+}
+
+QStringList stringColumn(Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    QStringList out;
+    Query q(tr, sql);
+    for (openWith(q, params); !q.eof(); q.next())
+        out.append(q.asString(0));
+    return out;
+}
+
+} // namespace pennant::db

@@ -1,0 +1,82 @@
+// The one-statement helpers and the one-action transactions.
+
+#include "DbFixture.h"
+
+#include <platform/db/Statements.h>
+
+#include <stdexcept>
+
+namespace pennant::db::testing {
+namespace {
+
+class StatementsTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        exec({"create table T (ID integer not null primary key, NAME varchar(20), AMOUNT numeric(9,2))"});
+        exec({"insert into T values (1, 'one', 1.50)",
+              "insert into T values (2, null, null)",
+              "insert into T values (3, 'three', 3.25)"});
+    }
+};
+
+TEST_F(StatementsTest, ScalarsGiveTheFirstColumnAndEmptyValuesForNoRowOrNull)
+{
+    Transaction tr(conn());
+    const QString byId = QStringLiteral("select %1 from T where ID=?");
+    struct Case { int id; QVariant value; QString asText; };
+    const Case cases[] = {
+        {1, QStringLiteral("one"), QStringLiteral("one")},
+        {2, QVariant(), QString()},   // NULL
+        {9, QVariant(), QString()},   // no row
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(db::scalar(tr, byId.arg("NAME"), {c.id}), c.value);
+        EXPECT_EQ(db::scalarString(tr, byId.arg("NAME"), {c.id}), c.asText);
+        EXPECT_EQ(db::exists(tr, byId.arg("ID"), {c.id}), c.id != 9);
+    }
+    EXPECT_EQ(db::scalarInt(tr, "select count(*) from T"), 3);
+    EXPECT_EQ(db::scalarInt64(tr, "select sum(ID) from T where ID > ?", {1}), 5);
+    EXPECT_DOUBLE_EQ(db::scalarDouble(tr, "select AMOUNT from T where ID=?", {3}), 3.25);
+    EXPECT_EQ(db::scalarInt(tr, "select AMOUNT from T where ID=?", {2}), 0);
+    EXPECT_EQ(db::intColumn(tr, "select ID from T where ID <> ? order by ID desc", {2}), (QList<int>{3, 1}));
+    EXPECT_EQ(db::stringColumn(tr, "select coalesce(NAME, '-') from T order by ID"),
+              (QStringList{"one", "-", "three"}));
+    EXPECT_EQ(db::exec(tr, "update T set NAME=? where ID >= ?", {QStringLiteral("x"), 2}), 2);
+    EXPECT_EQ(db::exec(tr, "delete from T where ID=?", {9}), 0);
+}
+
+TEST_F(StatementsTest, AnActionCommitsOnceOrKeepsNothing)
+{
+    const int kept = db::inAction(conn(), [](Transaction &tr) {
+        db::exec(tr, "insert into T (ID, NAME) values (?, ?)", {4, QStringLiteral("four")});
+        return db::scalarInt(tr, "select count(*) from T");
+    });
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(scalar("select NAME from T where ID=4").toString(), "four");
+
+    // A failure part-way keeps nothing of the action, and the caller sees it.
+    EXPECT_THROW(db::inAction(conn(), [](Transaction &tr) {
+                     db::exec(tr, "insert into T (ID) values (5)");
+                     db::exec(tr, "insert into T (ID) values (1)");   // duplicate key
+                 }),
+                 DbError);
+    EXPECT_THROW(db::inAction(conn(), [](Transaction &tr) {
+                     db::exec(tr, "insert into T (ID) values (6)");
+                     throw std::runtime_error("given up");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(scalar("select count(*) from T where ID in (5, 6)").toInt(), 0);
+}
+
+TEST_F(StatementsTest, AReadOnlyTransactionRefusesWritesAndEndsAfterwards)
+{
+    EXPECT_EQ(db::readOnly(conn(), [](Transaction &tr) { return db::scalarInt(tr, "select count(*) from T"); }), 3);
+    EXPECT_THROW(db::readOnly(conn(), [](Transaction &tr) { return db::exec(tr, "delete from T"); }), DbError);
+    EXPECT_EQ(scalar("select count(*) from T").toInt(), 3);
+}
+
+} // namespace
+} // namespace pennant::db::testing
