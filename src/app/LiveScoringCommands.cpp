@@ -7,53 +7,52 @@
 #include "sync/Tavrix3on3Season.h"
 #include "sync/UploaderProfile.h"
 #include "sync/forms/KestrelbyForm.h"
-
-#include <QPushButton>
+#include "sync/forms/SyncRunner.h"
 
 namespace pennant {
 
 namespace {
 
-// The context of a live-scoring run of the window's open profile.
-sync::LiveScoringContext windowContext(sync::TKestrelbyForm &form)
+// A live-scoring run of the window's open profile. The runner holds the
+// window: the exchange's own frame leaves the buttons to it.
+void runLiveScoring(sync::TKestrelbyForm &form, int uploaderType,
+                    void (*exchange)(sync::LiveScoringContext &context))
 {
-    form.ReadProfile(form.CurrentProfile());
     sync::LiveScoringContext ctx;
-    ctx.connection = &MaindataModule().MainFIBDatabase;
-    ctx.status = &form;
-    ctx.profile = sync::PTXTYXProfile();
-    ctx.profileId = form.CurrentProfile();
-    ctx.importFolder = Globals().ImportFolder;
-    ctx.exportFolder = Globals().ExportFolder;
-    ctx.synchronising = [&form] { return form.Synchronising(); };
-    ctx.setSynchronising = [&form](bool on) { form.SetSynchronising(on); };
-    ctx.cancelled = [&form] { return form.RunState().Cancelled; };
-    ctx.setCancelled = [&form](bool on) { form.RunState().Cancelled = on; };
-    ctx.enableButtons = [&form](bool on) {
-        form.Syncbutton->setEnabled(on);
-        form.btnSetup->setEnabled(on);
-        if (on)
-            form.btnClose->setEnabled(true); // a cancel disabled it while the run went on
+    sync::SyncRunSteps steps;
+    steps.prepare = [&] {
+        form.ReadProfile(form.CurrentProfile());
+        ctx.connection = &MaindataModule().MainFIBDatabase;
+        ctx.status = &form;
+        ctx.profile = sync::PTXTYXProfile();
+        ctx.profileId = form.CurrentProfile();
+        ctx.importFolder = Globals().ImportFolder;
+        ctx.exportFolder = Globals().ExportFolder;
+        ctx.synchronising = [&form] { return form.Synchronising(); };
+        ctx.setSynchronising = [&form](bool on) { form.SetSynchronising(on); };
+        ctx.cancelled = [&form] { return form.RunState().Cancelled; };
+        ctx.setCancelled = [&form](bool on) { form.RunState().Cancelled = on; };
+        return true;
     };
-    return ctx;
+    steps.hold = {form.Syncbutton, form.btnSetup};
+    steps.clearStatus = false;
+    steps.work = [&] { exchange(ctx); };
+    sync::RunSyncInWindow(form, uploaderType, steps);
 }
 
 void runPlaytraceExchange(sync::TKestrelbyForm &form)
 {
-    sync::LiveScoringContext ctx = windowContext(form);
-    sync::RunPlaytraceExchange(ctx);
+    runLiveScoring(form, sync::PlaytraceUploader, sync::RunPlaytraceExchange);
 }
 
 void runTallyboardSync(sync::TKestrelbyForm &form)
 {
-    sync::LiveScoringContext ctx = windowContext(form);
-    sync::RunTallyboardSync(ctx);
+    runLiveScoring(form, sync::TallyboardUploader, sync::RunTallyboardSync);
 }
 
 void uploadTavrix3on3Season(sync::TKestrelbyForm &form)
 {
-    sync::LiveScoringContext ctx = windowContext(form);
-    sync::UploadTavrix3on3Season(ctx);
+    runLiveScoring(form, sync::Tavrix3on3Uploader, sync::UploadTavrix3on3Season);
 }
 
 } // namespace

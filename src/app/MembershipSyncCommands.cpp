@@ -12,9 +12,9 @@
 #include "sync/SyncConversation.h"
 #include "sync/UploaderProfile.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/SyncRunner.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 
 namespace pennant {
 
@@ -34,29 +34,34 @@ QString storedFirstSyncCode(db::Connection &conn)
 void runMembershipSync(sync::TKestrelbyForm &form)
 {
     db::Connection &conn = MaindataModule().MainFIBDatabase;
-    form.ReadProfile(form.CurrentProfile());
-    const sync::SyncProfileRecord &profile = sync::SyncProfile();
-
     sync::SyncRunSettings settings;
-    settings.profileId = form.CurrentProfile();
-    settings.uploaderAddress = profile.UploaderAddress;
-    settings.userName = profile.UserName;
-    settings.password = profile.Password;
-    settings.attachFileName = profile.AttachFileName;
-    settings.lastSync = profile.LastSync;
-    settings.firstSyncCode = storedFirstSyncCode(conn);
-    settings.syncNum = profile.SyncNum;
-    settings.exportFolder = Globals().ExportFolder;
-    settings.importFolder = Globals().ImportFolder;
-    LoadProxySettings();
-    const THttpProxySettings &proxy = HttpProxySettings();
-    if (proxy.UseProxy)
-        settings.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
-    settings.appVersion = QCoreApplication::applicationVersion();
-    settings.clientInstall = Globals().ClientID;
-    settings.automatic = form.RunState().AutoRun;
-
     sync::SyncRunHooks hooks;
+    sync::SyncRunOutcome outcome;
+
+    sync::SyncRunSteps steps;
+    steps.prepare = [&] {
+        form.ReadProfile(form.CurrentProfile());
+        const sync::SyncProfileRecord &profile = sync::SyncProfile();
+        settings.profileId = form.CurrentProfile();
+        settings.uploaderAddress = profile.UploaderAddress;
+        settings.userName = profile.UserName;
+        settings.password = profile.Password;
+        settings.attachFileName = profile.AttachFileName;
+        settings.lastSync = profile.LastSync;
+        settings.firstSyncCode = storedFirstSyncCode(conn);
+        settings.syncNum = profile.SyncNum;
+        settings.exportFolder = Globals().ExportFolder;
+        settings.importFolder = Globals().ImportFolder;
+        LoadProxySettings();
+        const THttpProxySettings &proxy = HttpProxySettings();
+        if (proxy.UseProxy)
+            settings.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
+        settings.appVersion = QCoreApplication::applicationVersion();
+        settings.clientInstall = Globals().ClientID;
+        settings.automatic = form.RunState().AutoRun;
+        return true;
+    };
+
     hooks.status = [&form](const QString &text, bool highlighted) {
         form.AddStatusLine(true, highlighted, text);
         form.ProcessEvents();
@@ -87,29 +92,15 @@ void runMembershipSync(sync::TKestrelbyForm &form)
         editor.exec();
     };
 
-    form.ClearStatus();
-    for (QPushButton *b : {form.Syncbutton, form.btnSetup, form.btnSyncHistory})
-        b->setEnabled(false);
-    form.RunState().Cancelled = false;
-    form.SetSynchronising(true);
-    const auto done = [&form] {
-        for (QPushButton *b : {form.Syncbutton, form.btnSetup, form.btnSyncHistory})
-            b->setEnabled(true);
-        form.SetSynchronising(false);
-    };
-    sync::SyncRunOutcome outcome;
-    try {
-        outcome = sync::RunSynchronisation(conn, settings, hooks);
-    } catch (...) {
-        done();
-        if (settings.automatic)
-            form.SetModalResult(QDialog::Rejected);
-        throw;
-    }
-    done();
+    steps.hold = {form.Syncbutton, form.btnSetup, form.btnSyncHistory};
+    steps.work = [&] { outcome = sync::RunSynchronisation(conn, settings, hooks); };
     // An automatic run closes the window itself: OK when the service
     // acknowledged the run, Cancel otherwise.
-    if (settings.automatic)
+    steps.failed = [&form] {
+        if (form.RunState().AutoRun)
+            form.SetModalResult(QDialog::Rejected);
+    };
+    if (sync::RunSyncInWindow(form, sync::MembershipUploader, steps) && settings.automatic)
         form.SetModalResult(outcome.ack && !outcome.cancelled ? QDialog::Accepted : QDialog::Rejected);
 }
 

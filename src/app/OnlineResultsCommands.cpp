@@ -8,8 +8,8 @@
 #include "sync/OnlineResultsRun.h"
 #include "sync/UploaderProfile.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/SyncRunner.h"
 
-#include <QPushButton>
 #include <QTableWidget>
 
 namespace pennant {
@@ -18,46 +18,36 @@ namespace {
 
 void runOnlineResults(sync::TKestrelbyForm &form)
 {
-    if (!StatsModuleExists())
-        return;
-    form.ReadProfile(form.CurrentProfile());
     sync::OnlineResultsHooks hooks;
-    hooks.status = &form;
-    hooks.running = [&form] { return form.Synchronising(); };
-    hooks.stop = [&form] { form.SetSynchronising(false); };
-    hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
-    LoadProxySettings();
-    const THttpProxySettings &proxy = HttpProxySettings();
-    if (proxy.UseProxy)
-        hooks.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
-    hooks.ladderProgress = &form;
-    hooks.statsProgress = &form;
-    // The rebuild stops once Close has cleared the window's rebuild flag.
-    hooks.statsCancelled = [&form] { return form.RunState().Cancelled; };
-    hooks.openLog = [](const QString &file) { ShellOpenDocument(file); };
-
-    form.ClearStatus();
-    form.GridStatus->setColumnWidth(0, 240);
-    form.GridStatus->setColumnWidth(1, 340);
-    for (QPushButton *b : {form.Syncbutton, form.btnSetup})
-        b->setEnabled(false);
-    form.RunState().Cancelled = false;
-    form.SetSynchronising(true);
-    const auto done = [&form] {
-        for (QPushButton *b : {form.Syncbutton, form.btnSetup})
-            b->setEnabled(true);
-        form.btnClose->setEnabled(true);
-        form.RunState().Cancelled = false;
-        form.SetSynchronising(false);
+    sync::SyncRunSteps steps;
+    steps.prepare = [&] {
+        if (!StatsModuleExists())
+            return false;
+        form.ReadProfile(form.CurrentProfile());
+        hooks.status = &form;
+        hooks.running = [&form] { return form.Synchronising(); };
+        hooks.stop = [&form] { form.SetSynchronising(false); };
+        hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
+        LoadProxySettings();
+        const THttpProxySettings &proxy = HttpProxySettings();
+        if (proxy.UseProxy)
+            hooks.proxy = net::HttpProxy{proxy.Server, proxy.Port, proxy.UserName, proxy.Password};
+        hooks.ladderProgress = &form;
+        hooks.statsProgress = &form;
+        // The rebuild stops once Close has cleared the window's rebuild flag.
+        hooks.statsCancelled = [&form] { return form.RunState().Cancelled; };
+        hooks.openLog = [](const QString &file) { ShellOpenDocument(file); };
+        return true;
     };
-    try {
+    steps.hold = {form.Syncbutton, form.btnSetup};
+    steps.work = [&] {
+        form.GridStatus->setColumnWidth(0, 240);
+        form.GridStatus->setColumnWidth(1, 340);
         (void)sync::ImportOnlineResults(MaindataModule().MainFIBDatabase, StatsModule(), Globals().ImportFolder,
                                         form.CurrentProfile(), hooks);
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
+    };
+    steps.release = [&form] { form.RunState().Cancelled = false; };
+    sync::RunSyncInWindow(form, sync::OnlineResultsUploader, steps);
 }
 
 } // namespace

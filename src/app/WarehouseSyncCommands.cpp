@@ -7,6 +7,7 @@
 #include "sync/UploaderProfile.h"
 #include "sync/WarehouseRun.h"
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/SyncRunner.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -17,9 +18,6 @@ namespace {
 
 void runWarehouseSync(sync::TKestrelbyForm &form)
 {
-    form.ReadProfile(form.CurrentProfile());
-    sync::KBIDWHProfileRecord &profile = sync::KBIDWHProfile();
-
     sync::WarehouseRunHooks hooks;
     hooks.status = &form;
     hooks.cancelled = [&form] { return form.RunState().Cancelled; };
@@ -31,28 +29,19 @@ void runWarehouseSync(sync::TKestrelbyForm &form)
     };
     hooks.scriptFolder = QCoreApplication::applicationDirPath();
 
-    form.ClearStatus();
-    for (QPushButton *b : {form.Syncbutton, form.btnSetup, form.btnSyncHistory})
-        b->setEnabled(false);
-    form.btnClose->setText(QStringLiteral("Cancel"));
-    form.RunState().Cancelled = false;
-    form.SetSynchronising(true);
-    const auto done = [&form] {
-        form.Syncbutton->setEnabled(true);
-        form.btnSetup->setEnabled(true);
-        form.btnSyncHistory->setVisible(false);
-        form.btnClose->setText(QStringLiteral("Close"));
-        form.btnClose->setEnabled(true);
-        form.SetSynchronising(false);
+    sync::SyncRunSteps steps;
+    steps.prepare = [&form] {
+        form.ReadProfile(form.CurrentProfile());
+        return true;
     };
-    try {
-        sync::RunWarehouseSync(MaindataModule().MainFIBDatabase, form.CurrentProfile(), profile, hooks,
+    steps.hold = {form.Syncbutton, form.btnSetup, form.btnSyncHistory};
+    steps.closeSaysCancel = true;
+    steps.work = [&] {
+        sync::RunWarehouseSync(MaindataModule().MainFIBDatabase, form.CurrentProfile(), sync::KBIDWHProfile(), hooks,
                                &StatsModule());
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
+    };
+    steps.release = [&form] { form.btnSyncHistory->setVisible(false); };
+    sync::RunSyncInWindow(form, sync::WarehouseUploader, steps);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/SyncRunner.h"
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -536,13 +537,8 @@ void TKestrelbyForm::runSyncAction(int type)
     }
     // The download half writes into this database: it runs only with the
     // rights of what it writes, before anything is sent or stored.
-    if (const QString refusal = SyncRefusal(type); !refusal.isEmpty()) {
-        AddStatusLine(true, true, refusal);
-        ShowRefusal(refusal);
-        if (autoRun_)
-            ui::Form::reject();
+    if (!SyncAllowedInWindow(*this, type))
         return;
-    }
     it->second(*this);
 }
 
