@@ -40,10 +40,8 @@ std::unique_ptr<WaitProgress> waitWindow()
 void createTeamGameFiles()
 {
     QString description = QStringLiteral("Select competition to Export");
-    const QVariant comp = PickFromSQLList(
-        QStringLiteral("Select Comp_ID,Name,Case Recstatus when 1 then 'Current' when 0 then 'Historical' end "
-                       "CompStatus from Comp where Recstatus in (0,1)"),
-        QStringLiteral("2"), QStringLiteral("Comp ID\nCompetition\nCompetition Status"), description);
+    const QVariant comp = PickFromSQLList(competitions::CourtwiseExportCompetitionsSelect(), QStringLiteral("2"),
+                                          QStringLiteral("Comp ID\nCompetition\nCompetition Status"), description);
     if (comp.toInt() > 0)
         competitions::ExportCourtwiseTeams(conn(), -1, comp.toInt(), waitWindow);
 }

@@ -9,14 +9,16 @@
 #include "core/Terminology.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
+#include "core/SystemConfiguration.h"
 #include "core/WorkstationSettings.h"
 #include "ladders/StatsModule.h"
 
 #include "maintenance/DataManager.h"
 #include "maintenance/SchemaMaintenance.h"
+#include "maintenance/Upgrade.h"
+#include "members/MemberListReads.h"
 
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
+#include <platform/db/Statements.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -33,31 +35,6 @@ void LogMissingHook(const char *what)
 {
     qCInfo(lcOpening).noquote() << QString::fromUtf8(what) + QStringLiteral(": not available yet; nothing done");
 }
-
-namespace {
-QVariant scalar(db::Connection &c, const QString &sql, const QVariantMap &params = {})
-{
-    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    tr.commit();
-    return v;
-}
-
-void exec(db::Connection &c, const QString &sql, const QVariantMap &params = {})
-{
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.execute();
-    tr.commit();
-}
-} // namespace
 
 TDatabaseOpening::TDatabaseOpening(TMaindataModule &module, OpeningHooks hooks, QObject *parent)
     : QObject(parent), module_(module), hooks_(std::move(hooks))
@@ -244,7 +221,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             busyCursor = true;
 
-            if (scalar(conn, QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T") &&
+            if (db::readOnly(conn, [](db::Transaction &tr) { return maintenance::UpgradeUnderway(tr); }) &&
                 !ui::dialogs().confirm(
                     QStringLiteral("This database appears to be currently being updated by another user. You should "
                                    "wait until this process is completed before you can access the data. Do you "
@@ -341,7 +318,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             if (!g.ClientConfigPath.isEmpty())
                 runHook(hooks_.storeClientLogos, "The client's logos", conn);
             runHook(hooks_.loadLogoAspectRatios, "The logos' aspect ratios", conn);
-            exec(conn, QStringLiteral("Update Views Set IsActive=:ST where ViewID=31"), {{QStringLiteral("ST"), "T"}});
+            db::inAction(conn, [](db::Transaction &tr) { members::ActivateFinancialMembersView(tr); });
 
             LoadIdctrlCopies(conn, g.Idctrl);
             runHook(hooks_.setLeagueMenuCaption, "The leagues menu caption");
@@ -352,11 +329,9 @@ bool TDatabaseOpening::OpenWorkingDatabase()
                 hooks_.caption(QApplication::applicationDisplayName());
 
             const bool wizardDue =
-                scalar(conn, QStringLiteral("Select RunSetupWizard from IDCtrl")).toString() == QLatin1String("T") ||
-                FirstTimeRun;
+                db::readOnly(conn, [](db::Transaction &tr) { return SetupWizardDue(tr); }) || FirstTimeRun;
             g.HasNationalCustomFields =
-                scalar(conn, QStringLiteral("Select Count(FieldID) from NatCustomFields where CustomName is not Null"))
-                    .toInt() > 0;
+                db::readOnly(conn, [](db::Transaction &tr) { return members::HasNationalCustomFields(tr); });
             if (wizardDue) {
                 if (hooks_.startupWizard)
                     hooks_.startupWizard();

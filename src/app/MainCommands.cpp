@@ -5,11 +5,14 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
-#include "core/SqlHelpers.h"
 #include "core/ChooseOption.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
+#include "competitions/CompetitionList.h"
+#include "fixtures/FixtureQueries.h"
+#include "sync/UploaderProfile.h"
 
+#include <platform/db/Statements.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -71,12 +74,12 @@ bool basketballOrSay()
     return true;
 }
 
-int sqlInt(const QString &sql)
+// A read of the open database as its own read-only transaction; a failure
+// passes to the command's error box.
+template <typename Read>
+auto readMain(Read &&read)
 {
-    const QVariant v = GetSQLValue(sql);
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return ok ? n : 0;
+    return db::readOnly(MaindataModule().MainFIBDatabase, std::forward<Read>(read));
 }
 
 void openBesideProgram(const QString &fileName, const QString &missing)
@@ -263,7 +266,7 @@ void TMainCommands::define()
     // It sends a season's people out of the program: the upload right, as the other upload.
     cmd("UploadTavrix3on3dataClick", "Tavrix 3on3 upload", {raUpload});
     cmd("UploadtoKestrelby1Click", "Upload to Web", {raUpload}).guard = [this] {
-        if (sqlInt(QStringLiteral("Select Count(*) from KBYUploaderProfiles where IsActive='T'")) == 0) {
+        if (sync::ActiveUploaderProfiles(MaindataModule().MainFIBDatabase).isEmpty()) {
             if (ui::dialogs().confirm(QStringLiteral("You have no current active profiles, would you like to go to "
                                                      "configuration setup now to activate a profile?"),
                                       ui::Icon::Warning))
@@ -277,8 +280,7 @@ void TMainCommands::define()
     cmd("View1Click", "Club Championships");
     nothing("EndofDayConfiguration1Click");
     cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures, E}).handler = [this] {
-        if (sqlInt(QStringLiteral("Select Coalesce(Match_ID,0) from Matches where Recstatus=1 and Comp_ID in "
-                                  "(Select Comp_ID from Comp where Recstatus=1)")) == 0) {
+        if (!readMain([](db::Transaction &tr) { return fixtures::AnyCurrentMatchScheduled(tr); })) {
             ui::dialogs().message(ui::applyTerminology(QStringLiteral(
                                       "Match Official Allocation cannot be done until you have scheduled some matches")),
                                   ui::Icon::Error);
@@ -306,7 +308,7 @@ void TMainCommands::define()
     // Season Rollover
     cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing, E}).guard = OnlyUserOrSay;
     cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing, E}).guard = [] {
-        if (sqlInt(QStringLiteral("Select count(*) from Comp where Recstatus=0")) == 0) {
+        if (readMain([](db::Transaction &tr) { return competitions::CountArchivedCompetitions(tr); }) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;
         }

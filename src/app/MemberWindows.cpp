@@ -17,8 +17,8 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
+#include "members/MemberLayouts.h"
+#include "platform/db/Statements.h"
 #include "shell/forms/WaitForm.h"
 
 #include <memory>
@@ -74,16 +74,14 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
             list->FormShow();
             // "Use Default View" confirmed in this run: the preferred layout; else the user's own grid.
             if (Globals().MemberViewChoice == 0) {
-                QVariant layout;
+                int layout = 0;
                 // A layout that cannot be read is reported; the list stays as it opened.
                 if (RunCommand(QStringLiteral("reading the preferred member list layout"), [&] {
-                        db::Transaction tr(MaindataModule().MainFIBDatabase,
-                                           db::TransactionOptions::readOnlyCommitted());
-                        db::Query q(tr, QStringLiteral("Select Preferred_Layout from IDCtrl"));
-                        q.open();
-                        layout = q.eof() ? QVariant() : q.asVariant(0);
+                        layout = db::readOnly(MaindataModule().MainFIBDatabase, [](db::Transaction &tr) {
+                            return members::PreferredMemberLayout(tr);
+                        });
                     }))
-                    list->ApplyLayout(layout.toInt());
+                    list->ApplyLayout(layout);
             } else {
                 list->RestoreGridFromRegistry();
             }

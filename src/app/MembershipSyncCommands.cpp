@@ -4,11 +4,10 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
+#include "core/SystemConfiguration.h"
 #include "core/WorkstationSettings.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "maintenance/SupportMail.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "sync/SyncConversation.h"
 #include "sync/UploaderProfile.h"
 #include "sync/forms/KestrelbyForm.h"
@@ -22,14 +21,6 @@ namespace {
 
 // Days after which rows marked deleted are purged before a first synchronisation.
 constexpr int PurgeDays = 0;
-
-QString storedFirstSyncCode(db::Connection &conn)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
-    q.open();
-    return q.eof() ? QString() : q.asString(0).trimmed();
-}
 
 void runMembershipSync(sync::TKestrelbyForm &form)
 {
@@ -48,7 +39,7 @@ void runMembershipSync(sync::TKestrelbyForm &form)
         settings.password = profile.Password;
         settings.attachFileName = profile.AttachFileName;
         settings.lastSync = profile.LastSync;
-        settings.firstSyncCode = storedFirstSyncCode(conn);
+        settings.firstSyncCode = FirstSyncCode(conn).trimmed();
         settings.syncNum = profile.SyncNum;
         settings.exportFolder = Globals().ExportFolder;
         settings.importFolder = Globals().ImportFolder;

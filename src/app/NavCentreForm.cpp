@@ -12,7 +12,6 @@
 #include "app/UploadImportCommands.h"
 #include "app/MainForm.h"
 
-#include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
 #include <platform/settings/SettingsStore.h>

@@ -6,9 +6,9 @@
 #include "core/MaindataModule.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "reports/KBYCrpe.h"
+#include "sync/Tavrix3x3Files.h"
+#include "sync/UploaderProfile.h"
 
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QFileInfo>
@@ -53,16 +53,6 @@ constexpr int MembershipSyncProfile = 2;
 // The profile whose upload may be preceded by a synchronisation run.
 constexpr int CompetitionUploadProfile = 1;
 
-QList<int> activeUploaderProfiles()
-{
-    QList<int> ids;
-    db::Transaction tr(MaindataModule().MainFIBDatabase);
-    db::Query q(tr, QStringLiteral("Select ProfileID From KBYUploaderProfiles Where ISActive = 'T'"));
-    for (q.open(); !q.eof(); q.next())
-        ids << q.asInt(0);
-    return ids; // the transaction ends (without changes) with the scope, also on an error
-}
-
 void uploadToWeb()
 {
     if (!availableOrSay(hooks().uploader, UploaderWindowName))
@@ -99,7 +89,7 @@ void uploadTavrix3on3()
     if (!availableOrSay(hooks().tavrix3on3, Tavrix3on3ExportName))
         return;
     TPickListRequest request;
-    request.Sql = QStringLiteral("Select Season_ID,SeasonName from Seasons");
+    request.Sql = sync::Tavrix3on3SeasonChoicesSelect();
     request.SortColumn = QStringLiteral("1");
     request.ColumnCaptions = {QStringLiteral("Season ID"), QStringLiteral("Season Name")};
     request.Caption = QStringLiteral("Select Season to Upload");
@@ -166,7 +156,7 @@ bool HasUploaderWindow()
 
 int PickUploaderProfile()
 {
-    const QList<int> active = activeUploaderProfiles();
+    const QList<int> active = sync::ActiveUploaderProfiles(MaindataModule().MainFIBDatabase);
     if (active.isEmpty())
         return 0;
     if (active.size() == 1)

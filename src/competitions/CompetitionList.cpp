@@ -530,4 +530,9 @@ void SetCompDisplayOrder(db::Transaction &tr, int compId, int displayOrder)
     exec(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"), {displayOrder, compId});
 }
 
+int CountArchivedCompetitions(db::Transaction &tr)
+{
+    return scalarInt(tr, QStringLiteral("Select count(*) from Comp where Recstatus=0"));
+}
+
 } // namespace pennant::competitions

@@ -116,4 +116,7 @@ QList<TLeagueChoice> LeagueFilterChoices(db::Connection &conn, const QString &al
 // Sets the competition's display order.
 void SetCompDisplayOrder(db::Transaction &tr, int compId, int displayOrder);
 
+// The archived competitions (Recstatus 0), in the caller's transaction.
+int CountArchivedCompetitions(db::Transaction &tr);
+
 } // namespace pennant::competitions

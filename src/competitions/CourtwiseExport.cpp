@@ -262,4 +262,10 @@ void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const C
     RunProgram(product, folder, {});  // started in the team-file folder, not waited for
 }
 
+QString CourtwiseExportCompetitionsSelect()
+{
+    return QStringLiteral("Select Comp_ID,Name,Case Recstatus when 1 then 'Current' when 0 then 'Historical' end "
+                          "CompStatus from Comp where Recstatus in (0,1)");
+}
+
 } // namespace pennant::competitions

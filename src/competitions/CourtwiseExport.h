@@ -66,4 +66,8 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
 using CourtwiseWaitWindow = std::function<std::unique_ptr<WaitProgress>()>;
 void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWaitWindow &waitWindow = {});
 
+// The competition pick list of the team export: Comp_ID, Name and its status
+// ("Current" or "Historical").
+QString CourtwiseExportCompetitionsSelect();
+
 } // namespace pennant::competitions

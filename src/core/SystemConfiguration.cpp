@@ -3,6 +3,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/SettingsStore.h>
 
@@ -339,6 +340,11 @@ void RefreshStatsProductPaths(db::Connection &connection, const QString &program
         write.execute();
     }
     guard.commit();
+}
+
+bool SetupWizardDue(db::Transaction &tr)
+{
+    return db::scalarString(tr, QStringLiteral("Select RunSetupWizard from IDCtrl")) == QLatin1String("T");
 }
 
 } // namespace pennant

@@ -116,4 +116,8 @@ QString StatsProductProgramFilesFolder(const QString &given = {});
 // "courtdump", "Australian" for "courttally" (any case), else empty.
 QString StatsProductVersionOf(const QString &matchExporter);
 
+// The start-up wizard is due at the next opening (IDCTRL RunSetupWizard
+// 'T'), in the caller's transaction.
+bool SetupWizardDue(db::Transaction &tr);
+
 } // namespace pennant

@@ -15,6 +15,7 @@
 #include <platform/archive/Zip.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -805,6 +806,11 @@ void WriteSpecstrapFile(const QString &folder, const QStringList &lines)
         bytes += line.toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EPYCException(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+bool UpgradeUnderway(db::Transaction &tr)
+{
+    return db::scalarString(tr, QStringLiteral("Select Upgrading from IDCtrl")) == QLatin1String("T");
 }
 
 } // namespace pennant::maintenance

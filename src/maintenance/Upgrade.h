@@ -43,6 +43,10 @@
 
 #include "maintenance/SqlScript.h"
 
+namespace pennant::db {
+class Transaction;
+}
+
 namespace pennant::maintenance {
 
 // What the wait window shows while a runner works. The shell's TWaitForm
@@ -241,5 +245,9 @@ QStringList SpecstrapLines(const QList<UpgradeErrorLine> &rowsInListOrder);
 // whole or not at all. Throws EPYCException naming the file when it cannot
 // be written.
 void WriteSpecstrapFile(const QString &folder, const QStringList &lines);
+
+// Another workstation says it is upgrading this database (IDCTRL Upgrading
+// 'T'), in the caller's transaction.
+bool UpgradeUnderway(db::Transaction &tr);
 
 } // namespace pennant::maintenance

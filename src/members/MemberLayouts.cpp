@@ -2,6 +2,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
+#include <platform/db/Statements.h>
 
 #include <QStringList>
 
@@ -103,6 +104,11 @@ TMemberListPrintSettings ReadMemberListPrintSettings(db::Connection &conn)
         out.MemberCardReportTitle = q.asString(1).trimmed();
     }
     return out;
+}
+
+int PreferredMemberLayout(db::Transaction &tr)
+{
+    return db::scalarInt(tr, QStringLiteral("Select Preferred_Layout from IDCtrl"));
 }
 
 } // namespace pennant::members

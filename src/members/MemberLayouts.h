@@ -59,4 +59,8 @@ struct TMemberListPrintSettings {
 };
 TMemberListPrintSettings ReadMemberListPrintSettings(db::Connection &conn);
 
+// The settings row's preferred member list layout (0 when none), in the
+// caller's transaction.
+int PreferredMemberLayout(db::Transaction &tr);
+
 } // namespace pennant::members

@@ -1,6 +1,7 @@
 #include "members/MemberListReads.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 namespace pennant::members {
@@ -84,6 +85,16 @@ bool UsesUnusedMemberIds(db::Transaction &tr)
     db::Query q(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl"));
     q.open();
     return !q.eof() && q.asString(0) == QLatin1String("T");
+}
+
+bool HasNationalCustomFields(db::Transaction &tr)
+{
+    return db::scalarInt(tr, QStringLiteral("Select Count(FieldID) from NatCustomFields where CustomName is not Null")) > 0;
+}
+
+void ActivateFinancialMembersView(db::Transaction &tr)
+{
+    db::exec(tr, QStringLiteral("Update Views Set IsActive=? where ViewID=31"), {QStringLiteral("T")});
 }
 
 } // namespace pennant::members

@@ -49,4 +49,11 @@ std::pair<QString, QString> ReadUpperNames(db::Transaction &tr, int memberId);
 // The settings row's UseUnusedMemberIDs is 'T'.
 bool UsesUnusedMemberIds(db::Transaction &tr);
 
+// At least one national custom field has been given a name.
+bool HasNationalCustomFields(db::Transaction &tr);
+
+// The "Financial Members" view (31) is offered among the active views; the
+// opening of a database sets it so.
+void ActivateFinancialMembersView(db::Transaction &tr);
+
 } // namespace pennant::members

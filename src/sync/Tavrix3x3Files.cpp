@@ -897,4 +897,9 @@ QString Tavrix3on3GamePlayersSql()
                           "where g.Started='T' and g.MatchID=:M and g.TeamID=:T");
 }
 
+QString Tavrix3on3SeasonChoicesSelect()
+{
+    return QStringLiteral("Select Season_ID,SeasonName from Seasons");
+}
+
 } // namespace pennant::sync

@@ -80,4 +80,7 @@ QString Tavrix3on3RoundsSql();               // :CID, :CID2
 QString Tavrix3on3GamesSql(const QString &language, bool wholePool);  // :C, :g (and :r for one round)
 QString Tavrix3on3GamePlayersSql();          // :M, :T
 
+// The season pick list of the simple file's export: Season_ID, SeasonName.
+QString Tavrix3on3SeasonChoicesSelect();
+
 } // namespace pennant::sync
