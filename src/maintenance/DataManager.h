@@ -2,7 +2,10 @@
 // The Data Manager: choosing, adding, creating and removing data locations and
 // launching one as the working database. This is the window's logic; the
 // window (frmpnylaunch.h) shows it. Every question goes through the dialogs
-// service.
+// service. Its work is kept in files named by what each part does:
+// LocationLaunch (showing, selecting, launching), LocationEditing (adding,
+// editing, removing locations), DatabaseCreation (new databases),
+// LocationRestore, OdbcDataSource and ProgramUpdates.
 //
 // Hand-over to the opening of the working database
 // ------------------------------------------------
@@ -30,8 +33,10 @@
 // credentials and can be used by this program; its connection is closed again
 // (the opening connects with its own credentials).
 
+#include "maintenance/DatabaseCreation.h"
 #include "maintenance/DataLocations.h"
 #include "maintenance/LocationDetails.h"
+#include "maintenance/ProgramUpdates.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -41,30 +46,6 @@
 #include <optional>
 
 namespace pennant {
-
-// The client configuration's defaults for a new database.
-struct NewDatabaseDefaults {
-    bool useTeamsAsUmpires = false;
-    bool useClubsAsUmpires = false;
-    bool useUmpirePayments = false;
-    QString defaultState;
-    QString defaultCountry;
-    QString catchPhrase;
-    QString reportFooterText;
-};
-
-// What a program update left behind.
-struct UpdateOutcome {
-    bool pending = false;
-    QStringList zipList;
-};
-struct UpgradeRequest {
-    QString programFolder;
-    QString edition = QStringLiteral("SI");
-    int method = 0;
-    int version = 0;
-    QString cdDrive;
-};
 
 // What the Data Manager takes from the rest of the program. Commands of other
 // windows are optional: a menu item whose command is not given is hidden.
@@ -242,6 +223,8 @@ public:
 
 private:
     DatabaseCredentials credentials(bool administrator) const;
+    // The parameters of a connection to Database with those credentials.
+    db::ConnectionParams connectionParams(const QString &database, bool administrator) const;
     bool connect(const QString &database, bool administrator, bool showError);
     void disconnect();
     void writeOdbcDataSource(const PennantRec &rec);
@@ -271,15 +254,5 @@ private:
     bool updatePending_ = false;
     QStringList updateZipList_;
 };
-
-// The blank template new databases are copied from ("pennant.fdb" beside the
-// program; "pennant.gdb" of older installations where allowed).
-QString TemplateDatabase(bool allowGdb);
-
-// Copies Source to Target through a temporary file in Target's folder that is
-// renamed only when the copy is complete: Target is either the old file or a
-// whole copy, never part of one. An existing Target is replaced. Returns an
-// empty text or what went wrong.
-QString CopyFileWhole(const QString &source, const QString &target);
 
 } // namespace pennant

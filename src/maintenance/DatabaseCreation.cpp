@@ -1,0 +1,315 @@
+// The Data Manager: new databases from the blank template, the first
+// database of an installation and the set-up of a new database.
+
+#include "maintenance/DataManager.h"
+#include "maintenance/DataManagerSupport.h"
+#include "maintenance/DatabaseCreation.h"
+
+#include "maintenance/MachineSetup.h"
+#include "maintenance/PublishedLocations.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace pennant {
+
+using namespace datamanager;
+
+namespace {
+// Path with its last name (after the last "/" or "\") replaced by Name; a
+// server-side path keeps its own separators.
+QString siblingPath(const QString &path, const QString &name)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? name : path.left(cut + 1) + name;
+}
+} // namespace
+
+QString TemplateDatabase(bool allowGdb)
+{
+    const QDir program(settings::programFolder());
+    if (QFileInfo(program.filePath(QStringLiteral("pennant.fdb"))).isFile())
+        return program.filePath(QStringLiteral("pennant.fdb"));
+    if (allowGdb && QFileInfo(program.filePath(QStringLiteral("pennant.gdb"))).isFile())
+        return program.filePath(QStringLiteral("pennant.gdb"));
+    return {};
+}
+
+QString CopyFileWhole(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return in.errorString();
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            return out.errorString();
+        }
+    }
+    if (!out.commit())
+        return out.errorString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return {};
+}
+
+bool DataManager::copyTemplate(const QString &templateFile, const QString &target)
+{
+    return CopyFileWhole(templateFile, target).isEmpty();
+}
+
+QString DataManager::organisationName() const
+{
+    return ReadSetting(QStringLiteral("Install_Organisation"), QString(), QStringLiteral("S"), true, ProductKey)
+        .toString();
+}
+
+void DataManager::makeNewLocation()
+{
+    if (state_.table.isFull()) {
+        dialogs().message(TooManyLocationsMessage(), Icon::Warning);
+        selectHighest();
+        return;
+    }
+    QDir().mkpath(dataFolder_);
+    const QString folder = dialogs().chooseFolder(QStringLiteral("Please make a new data folder"), dataFolder_);
+    if (folder.isEmpty()) {
+        selectHighest();
+        return;
+    }
+    const bool folderWasThere = QFileInfo(folder).isDir();
+    if (!folderWasThere && !QDir().mkdir(folder)) {
+        errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this location."));
+        selectHighest();
+        return;
+    }
+    const QDir dir(folder);
+    if ((QFileInfo::exists(dir.filePath(QStringLiteral("pennant.fdb"))) ||
+         QFileInfo::exists(dir.filePath(QStringLiteral("pennant.gdb")))) &&
+        dialogs().ask(QStringLiteral("There is already a database in this location. If you proceed, you will replace it "
+                                     "with a blank database. Do you wish to proceed?"),
+                      Button::Yes | Button::No, Icon::Warning) != Button::Yes)
+        return;
+    const QString templateFile = TemplateDatabase(true);
+    if (templateFile.isEmpty()) {
+        errorBox(QStringLiteral("The blank database to be copied was not found.") + QLatin1Char('\n') +
+                 QStringLiteral("Please contact Kestrelby Support for assistance"));
+        selectHighest();
+        return;
+    }
+    const QString newFile = dir.filePath(QStringLiteral("pennant.fdb"));
+    // The blank copy is made and set up under a name of its own, and takes
+    // the place of "pennant.fdb" only when its set-up is complete and its
+    // location is added: a failure or a cancelled dialog leaves the folder as
+    // it was.
+    const QString buildingName = QStringLiteral(".pennant-new.fdb");
+    const QString building = dir.filePath(buildingName);
+    const QString madeFolder = folderWasThere ? QString() : folder;
+    if (!copyTemplate(templateFile, building)) {
+        removeMade(building, madeFolder);
+        errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+        selectHighest();
+        return;
+    }
+    // A database on another computer is set up through its server.
+    const bool network = IsMappedNetworkDrive(newFile);
+    const QString proposed = network ? MapLocationPath(newFile, GetServerOfPath(newFile), state_.table) : newFile;
+    const QString organisation = organisationName();
+    const bool added = editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
+        // Only the database just made is set up, never one the dialog was
+        // pointed at instead.
+        if (rec.Location != proposed)
+            return locationOpens(rec);
+        PennantRec copy = rec;
+        copy.Location = siblingPath(rec.Location, buildingName);
+        if (!initialiseNewDatabase(organisation, ConnectString(copy), newFile))
+            return false;
+        QFile::remove(newFile);
+        if (!QFile::rename(building, newFile)) {
+            errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+            return false;
+        }
+        return true;
+    });
+    if (!added)
+        removeMade(building, madeFolder);
+    selectHighest();
+}
+
+bool DataManager::createFirstDatabase(QString organisationName)
+{
+    const QString title = env_.applicationTitle;
+    const auto firstRunOff = [] {
+        WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
+    };
+    dialogs().message(QStringLiteral("This is the first time you have run %1 since setup. You will now be given the "
+                                     "chance to setup your own database.")
+                          .arg(title),
+                      Icon::Question);
+    const QString suggested = cleanFolderName(organisationName);
+    QDir().mkpath(dataFolder_);
+    QString folderName;
+    bool made = false;
+    for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+        const auto entered = dialogs().inputText(QStringLiteral("New %1 Location").arg(title),
+                                                 QStringLiteral("Enter location name for your organisation's data"),
+                                                 suggested);
+        if (!entered) {
+            if (!dialogs().confirm(QStringLiteral("You have cancelled the creation of a blank database,\nwould you like "
+                                                  "to be prompted again next time to create a database?")))
+                firstRunOff();
+            return false;
+        }
+        const QString name = cleanFolderName(*entered).trimmed();
+        if (name.isEmpty()) {
+            errorBox(QStringLiteral("Please enter your organisation name."));
+            continue;
+        }
+        const QString folder = QDir(dataFolder_).filePath(name);
+        if (QFileInfo::exists(folder)) {
+            errorBox(QStringLiteral("The folder %1 already exists.\nPlease try again.").arg(QDir::toNativeSeparators(folder)));
+            continue;
+        }
+        if (QDir().mkpath(folder)) {
+            folderName = name;
+            made = true;
+            // The name typed is the organisation's, unless the installation
+            // gave it one of its own (not the placeholder).
+            if (organisationName.isEmpty() || organisationName == QLatin1String("My Organisation"))
+                organisationName = entered->trimmed();
+        }
+    }
+    QString madeFolder;
+    if (made) {
+        madeFolder = QDir(dataFolder_).filePath(folderName);
+    } else {
+        // The fallback name may already hold a database (made by an earlier
+        // first run): that one is never replaced by a blank copy; the next
+        // free name is taken instead.
+        const QString fallback = QStringLiteral("My Organisation");
+        folderName = fallback;
+        for (int n = 2; QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.fdb"))) ||
+                        QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.gdb")));
+             ++n)
+            folderName = fallback + QLatin1Char(' ') + QString::number(n);
+        organisationName = fallback;
+        dialogs().message(QStringLiteral("Your %1 database will be created with the name \"%2\"").arg(title, folderName));
+        const QString folder = QDir(dataFolder_).filePath(folderName);
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            madeFolder = folder;
+    }
+    const QString newFile = QDir(QDir(dataFolder_).filePath(folderName)).filePath(QStringLiteral("pennant.fdb"));
+    const QString templateFile = TemplateDatabase(false);
+    if (templateFile.isEmpty()) {
+        errorBox(QStringLiteral("The blank database to be copied was not found."));
+        removeMade({}, madeFolder);
+        firstRunOff();
+        return false;
+    }
+    if (!copyTemplate(templateFile, newFile)) {
+        errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+        removeMade({}, madeFolder);
+        firstRunOff();
+        return false;
+    }
+    if (organisationName.isEmpty())
+        organisationName = folderName;
+    if (IsMappedNetworkDrive(newFile)) {
+        // The copy stays when the dialog is cancelled; nothing else is set up.
+        if (!editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
+                if (rec.Location != newFile)
+                    return locationOpens(rec);
+                return initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
+            }))
+            return false;
+    } else {
+        // Set up first, listed after: a database whose set-up failed is
+        // neither kept nor offered for launch.
+        if (!initialiseNewDatabase(organisationName, newFile, newFile)) {
+            removeMade(newFile, madeFolder);
+            firstRunOff();
+            return false;
+        }
+        addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(), NewLocationPassword(), {});
+    }
+    selectHighest();
+    activationAttached_ = false;
+    launchRequested_ = true;
+    return true;
+}
+
+bool DataManager::initialiseNewDatabase(const QString &organisationName, const QString &database,
+                                        const QString &shownAs)
+{
+    // The connection failure is shown by connect().
+    if (!connect(database.isEmpty() ? state_.connectString : database, true, true))
+        return false;
+    struct Disconnect {
+        DataManager *m;
+        ~Disconnect() { m->disconnect(); }
+    } closeAtEnd{this};
+    // One transaction: the new database is set up whole or not at all.
+    QString statement;
+    try {
+        db::Transaction tr(*connection_);
+        const auto run = [&](const QString &sql, const QVariantList &params) {
+            statement = sql;
+            db::Query q(tr, sql);
+            q.setParams(params);
+            q.execute();
+        };
+        run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
+        if (env_.clientId == QLatin1String("0003"))
+            run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
+                {QDir(programFolder_).filePath(QStringLiteral("courtdump"))});
+        if (env_.clientDefaults) {
+            const NewDatabaseDefaults &d = *env_.clientDefaults;
+            const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+            run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
+            run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
+                               "Upper(Name)=:CN)"),
+                {d.defaultCountry.toUpper()});
+            if (!d.catchPhrase.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
+            if (!d.reportFooterText.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
+            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env_.defaultSportId});
+        }
+        run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
+        run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
+        tr.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(),
+                         QStringLiteral("setting up the new database %1 (%2)")
+                             .arg(QDir::toNativeSeparators(shownAs.isEmpty() ? database : shownAs), statement));
+        return false;
+    }
+}
+
+} // namespace pennant

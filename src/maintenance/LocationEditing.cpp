@@ -1,0 +1,345 @@
+// The Data Manager: adding an existing database, the location dialog,
+// removing a location and the list published by the main workstation.
+
+#include "maintenance/DataManager.h"
+#include "maintenance/DataManagerSupport.h"
+
+#include "maintenance/MachineSetup.h"
+#include "maintenance/PublishedLocations.h"
+#include "maintenance/ZipBackup.h"
+#include "platform/db/DbError.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/sys/Errors.h"
+#include "platform/sys/Process.h"
+#include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace pennant {
+
+using namespace datamanager;
+
+namespace {
+
+QString withExtension(const QString &file, const QString &extension)
+{
+    const QFileInfo fi(file);
+    return QDir(fi.path()).filePath(fi.completeBaseName() + extension);
+}
+
+// A folder of Parent named Name, or Name 2, Name 3 ... when that is taken:
+// a restore or a new database never lands on one that is there already.
+QString freeFolder(const QString &parent, const QString &name)
+{
+    QString candidate = name;
+    for (int n = 2; QFileInfo::exists(QDir(parent).filePath(candidate)); ++n)
+        candidate = name + QLatin1Char(' ') + QString::number(n);
+    return QDir(parent).filePath(candidate);
+}
+} // namespace
+
+// Adding and removing ------------------------------------------------------------------------
+
+int DataManager::selectHighest()
+{
+    const int n = state_.table.count();
+    showLocation(n);
+    return n;
+}
+
+bool DataManager::locationOpens(const PennantRec &rec)
+{
+    const QString database = ConnectString(rec);
+    auto c = std::make_unique<db::Connection>();
+    try {
+        c->open(connectionParams(database, true));
+        c->close();
+        return true;
+    } catch (const db::DbError &e) {
+        errorBox(QStringLiteral("The data location %1 cannot be opened, so it was not added. The error message was\n%2")
+                     .arg(QDir::toNativeSeparators(database), e.message()));
+        return false;
+    }
+}
+
+void DataManager::addExistingLocation()
+{
+    if (state_.table.isFull()) {
+        dialogs().message(TooManyLocationsMessage(), Icon::Information);
+        selectHighest();
+        return;
+    }
+    const QString start = QFileInfo(dataFolder_).isDir() ? dataFolder_ : QString();
+    const QString file = dialogs().openFileName(
+        {}, start,
+        QStringLiteral("All Database files (*.gdb,*.fdb,*.gbk,*.fbk,*.zip)|*.gdb;*.fdb;*.gbk;*.fbk;*.zip|Firebird Files "
+                       "(*.gdb,*.fdb)|*.gdb;*.fdb|Firebird backup files (*.gbk,*.fbk)|*.gbk;*.fbk|Zipped backup "
+                       "files|*.zip"));
+    if (file.isEmpty())
+        return;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    const bool database = suffix == QLatin1String("gdb") || suffix == QLatin1String("fdb");
+    const bool zipped = suffix == QLatin1String("zip");
+    const bool backup = suffix == QLatin1String("gbk") || suffix == QLatin1String("fbk");
+    if (!QFileInfo(file).isFile() || !(database || zipped || backup)) {
+        errorBox(QStringLiteral("You have not selected a valid database file."));
+        return;
+    }
+
+    PennantRec rec;
+    QString backupSource;
+    const bool network = IsMappedNetworkDrive(file);
+    if (network) {
+        if (settings::installationType() == 4) {
+            errorBox(QStringLiteral("This version does not support network locations, please select a file on a local "
+                                    "hard drive"));
+            return;
+        }
+        rec.Server = GetServerOfPath(file);
+        rec.ConnectionType = 1;
+        rec.Protocol = 0;
+        if (database) {
+            rec.WorkStationPath = file;
+            rec.Location = MapLocationPath(file, rec.Server, state_.table);
+        } else {
+            rec.WorkStationPath = withExtension(file, QStringLiteral(".fdb"));
+            backupSource = MapLocationPath(file, rec.Server, state_.table);
+            rec.Location = withExtension(backupSource, QStringLiteral(".fdb"));
+        }
+    } else {
+        rec.Location = database ? file : withExtension(file, QStringLiteral(".fdb"));
+        backupSource = file;
+    }
+
+    // What this command restored, removed again when the location is not
+    // added after all (a cancelled dialog, a database that does not open).
+    QString restored, madeFolder;
+    if (!database) {
+        std::optional<QTemporaryDir> unpacked;
+        if (zipped) {
+            (void)ClearReadOnlyAttr(file);  // a file that stays read-only makes the unpacking fail, which says so
+            // A local zip is unpacked into a folder of its own and restored
+            // into the data folder, never beside the zip.
+            if (!network) {
+                QDir().mkpath(dataFolder_);
+                unpacked.emplace(QDir(dataFolder_).filePath(QStringLiteral(".unzip-XXXXXX")));
+                if (!unpacked->isValid()) {
+                    unpacked.emplace();
+                    if (!unpacked->isValid()) {
+                        errorBox(QStringLiteral("The zip file %1 could not be unpacked: %2")
+                                     .arg(QDir::toNativeSeparators(file), unpacked->errorString()));
+                        return;
+                    }
+                }
+            }
+            const ZipBackupResult unzipped = ExtractSingleBackup(file, unpacked ? unpacked->path() : QString());
+            if (!unzipped.error.isEmpty()) {
+                errorBox(unzipped.error);
+                return;
+            }
+            const QString extracted = unzipped.backupFile;
+            if (network) {
+                rec.WorkStationPath = withExtension(extracted, QStringLiteral(".fdb"));
+                backupSource = MapLocationPath(extracted, rec.Server, state_.table);
+                rec.Location = withExtension(backupSource, QStringLiteral(".fdb"));
+            } else {
+                backupSource = extracted;
+                QString name = cleanFolderName(QFileInfo(extracted).completeBaseName()).trimmed();
+                if (name.isEmpty())
+                    name = QStringLiteral("Restored");
+                const QString folder = freeFolder(dataFolder_, name);
+                if (!QDir().mkpath(folder)) {
+                    errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this "
+                                            "location."));
+                    return;
+                }
+                madeFolder = folder;
+                rec.Location = QDir(folder).filePath(QStringLiteral("pennant.fdb"));
+            }
+        }
+        const bool targetWasThere = QFileInfo::exists(network ? rec.WorkStationPath : rec.Location);
+        if (!restoreBackupToLocation(backupSource, rec)) {
+            if (!madeFolder.isEmpty())
+                removeMade(targetWasThere ? QString() : rec.Location, madeFolder);
+            errorBox(QStringLiteral("The location was not added because the restore was unsuccessful."));
+            return;
+        }
+        if (!targetWasThere && !network)
+            restored = rec.Location;
+    }
+    const auto abandon = [&] { removeMade(restored, madeFolder); };
+
+    bool skipDuplicateTest = false;
+    if (network && rec.WorkStationPath == rec.Location) {
+        if (dialogs().ask(QStringLiteral("This data location is on a network drive. It will not work as such. If this is "
+                                         "a server location and you wish to proceed, you must edit the location to give "
+                                         "the correct server path.  Do you wish to continue?"),
+                          Button::Yes | Button::No, Icon::Information) != Button::Yes) {
+            abandon();
+            return;
+        }
+        skipDuplicateTest = true;
+    }
+    if (!skipDuplicateTest) {
+        if (const int listed = state_.table.find(rec.Location)) {
+            if (dialogs().confirm(
+                    QStringLiteral("This data is already installed in the Data Manager, would you like to select it now?")))
+                showLocation(listed);
+            return;
+        }
+    }
+    if (!editLocationDetails(1, rec.Location, rec.WorkStationPath))
+        abandon();
+    selectHighest();
+}
+
+int DataManager::addLocationRow(const QString &locationType, const QString &description, const QString &location,
+                                const QString &username, const QString &password, const QString &server)
+{
+    PennantRec r;
+    r.Description = description;
+    r.Location = location;
+    r.Username = username;
+    r.Password = password;
+    r.LocationType = locationType.left(3);
+    r.Server = server;
+    r.ConnectionType = server.isEmpty() ? 0 : 1;
+    r.TestData = QStringLiteral("0");
+    const int number = state_.table.append(r);
+    if (number == 0)
+        return 0;
+    state_.current = number;
+    showLocation(number);
+    RefreshLocations(state_.table);
+    LoadLocations(state_.table);
+    for (int n : sortedNumbers())
+        if (state_.table[n].Description == description) {
+            state_.current = n;
+            return n;
+        }
+    return number;
+}
+
+void DataManager::removeLocation()
+{
+    const PennantRec *r = state_.currentRec();
+    if (state_.table.count() == 0 || !r)
+        return;
+    if (!dialogs().confirm(QStringLiteral("Are you sure you wish to remove \"%1\" from the list?").arg(r->Description)))
+        return;
+    const int n = state_.current;
+    state_.table.remove(n);
+    // Erased and rewritten in one write: a failure keeps the stored list whole.
+    RefreshLocations(state_.table);
+    LoadLocations(state_.table);
+    showLocation(std::min(n, state_.table.count()));
+}
+
+bool DataManager::editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
+                                      const std::function<bool(const PennantRec &)> &accept)
+{
+    if (!locationDialog)
+        return false;
+    if (mode == 1 && state_.table.isFull()) {
+        dialogs().message(TooManyLocationsMessage(), Icon::Information);
+        return false;
+    }
+    const PennantRec *current = state_.currentRec();
+    if (mode == 0 && !current)
+        return false;
+    const LocationDetails proposal =
+        ProposeLocationDetails(mode, current, locationPath, workstationPath, state_.table);
+    const LocationDialogOutcome out = locationDialog(proposal);
+    const LocationDetails &d = out.details;
+
+    if (mode == 0 && !out.chosenWorkStationPath.isEmpty())
+        state_.table[state_.current].WorkStationPath = out.chosenWorkStationPath;
+    bool added = false;
+    if (out.accepted && mode == 1) {
+        PennantRec r;
+        r.Description = d.description;
+        r.Location = d.location;
+        r.Username = d.username;
+        r.Password = d.password;
+        r.LocationType = QStringLiteral("SIN");
+        r.Server = d.server;
+        r.ConnectionType = d.connectionType;
+        r.Protocol = d.connectionType == 1 ? d.protocol : -1;
+        r.ExeFile = d.exeFile;
+        r.WorkStationPath = !out.chosenWorkStationPath.isEmpty() ? out.chosenWorkStationPath : d.workStationPath;
+        r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
+        r.ExportPath = DefaultLocationFolder(QStringLiteral("Exports"), r.Description);
+        r.ImportPath = DefaultLocationFolder(QStringLiteral("Imports"), r.Description);
+        // A location whose database does not open (or is not set up) is not
+        // added: nothing is stored for it, and nothing offers to launch it.
+        if (accept ? !accept(r) : !locationOpens(r))
+            return false;
+        QDir().mkpath(r.ExportPath);
+        QDir().mkpath(r.ImportPath);
+        state_.current = state_.table.append(r);
+        added = true;
+    } else if (out.accepted && mode == 0) {
+        PennantRec r = state_.table[state_.current];
+        r.Description = d.description;
+        r.Username = d.username;
+        r.Password = d.password;
+        r.Location = d.location;
+        r.LocationType = QStringLiteral("SIN");
+        r.ExeFile = d.exeFile;
+        r.Server = d.server;
+        r.ConnectionType = d.connectionType;
+        r.Protocol = d.protocol < 0 ? 0 : d.protocol;
+        r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
+        // As for a new location: a changed way to the database must open,
+        // else the location keeps what it had.
+        const PennantRec &was = state_.table[state_.current];
+        const bool wayChanged = r.Location != was.Location || r.Server != was.Server ||
+                                r.Username != was.Username || r.Password != was.Password ||
+                                r.ConnectionType != was.ConnectionType || r.Protocol != was.Protocol;
+        if (wayChanged && (accept ? !accept(r) : !locationOpens(r)))
+            return false;
+        state_.table[state_.current] = r;
+    }
+    if (d.publishVisible && state_.currentRec()) {
+        try {
+            PublishLocation(state_.table[state_.current], state_.current, d.publish);
+        } catch (const EInOutError &e) {
+            ShowErrorMessage(e.message(), QStringLiteral("publishing the location"));
+        }
+    }
+    RefreshLocations(state_.table);
+    // A new location is shown here; an edited one by the caller, which shows
+    // the list again.
+    if (added)
+        showLocation(state_.current);
+    return mode == 1 ? added : out.accepted;
+}
+
+void DataManager::updateFromMainWorkstation(bool fromMenu)
+{
+    const PublishedImport imported = ImportPublishedLocations(state_.table, programFile());
+    if (!imported.problems.isEmpty())
+        dialogs().message(QStringLiteral("The published locations could not all be read:\n") +
+                              imported.problems.join(QLatin1Char('\n')),
+                          Icon::Warning);
+    for (int i = 0; i < imported.refused; ++i)
+        dialogs().message(TooManyLocationsMessage(), Icon::Information);
+    if (!imported.error.isEmpty()) {
+        errorBox(imported.error);
+        return;
+    }
+    if (fromMenu)
+        dialogs().message(PublishedImportMessage(imported), Icon::Information);
+    bool ok = false;
+    int n = GetSelectedLocation().toInt(&ok);
+    if (!ok || n < 1 || n > state_.table.count())
+        n = imported.lastAdded > 0 ? imported.lastAdded : std::min(1, state_.table.count());
+    showLocation(n);
+}
+
+} // namespace pennant

@@ -1,0 +1,48 @@
+// The Data Manager: the reports' ODBC data source kept on the selected location.
+
+#include "maintenance/DataManager.h"
+#include "maintenance/DataManagerSupport.h"
+
+#include "maintenance/MachineSetup.h"
+#include "platform/machine/MachineServices.h"
+#include "core/ErrorBox.h"
+
+namespace pennant {
+
+using namespace datamanager;
+
+void DataManager::writeOdbcDataSource(const PennantRec &rec)
+{
+    if (env_.odbcDataSourceName.isEmpty())
+        return;
+    const DatabaseCredentials c = credentials(env_.systemLogin);
+    if (!odbcDriverInstalled_ || env_.odbcDriverFile.isEmpty()) {
+        errorBox(QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to access reports.\n"
+                                "Please contact Kestrelby support for assistance."));
+        return;
+    }
+    const bool server = rec.ConnectionType == 1;
+    sys::OdbcDataSource ds{env_.odbcDataSourceName, OdbcDriverName,
+                           {{QStringLiteral("Database"), state_.databaseFile},
+                            {QStringLiteral("Server"), server ? rec.Server : QString()},
+                            {QStringLiteral("Protocol"), server ? QStringLiteral("2") : QStringLiteral("1")},
+                            {QStringLiteral("Driver"), env_.odbcDriverFile},
+                            {QStringLiteral("Options"), QStringLiteral("256")},
+                            {QStringLiteral("Threading"), QStringLiteral("2")},
+                            {QStringLiteral("Password"), c.password},
+                            {QStringLiteral("UID"), c.user},
+                            {QStringLiteral("Dialect"), QStringLiteral("3")},
+                            {QStringLiteral("Version"), QStringLiteral("6")},
+                            {QStringLiteral("ReadOnly"), QStringLiteral("0")},
+                            {QStringLiteral("CharacterSet"), QStringLiteral("NONE")},
+                            {QStringLiteral("Role"), QString()},
+                            {QStringLiteral("Vendor"), QString()}}};
+    const sys::MachineActionResult r = sys::machineServices().writeOdbcDataSource(ds);
+    if (!r.done)
+        ShowErrorMessage(r.message,
+                         QStringLiteral("updating the ODBC driver information in the registry. You may not have "
+                                        "sufficient user rights to update this information. Reports and the upload to "
+                                        "web function may not work until this has been remedied"));
+}
+
+} // namespace pennant
