@@ -8,6 +8,7 @@
 #include "maintenance/Version.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
@@ -31,23 +32,6 @@ const QString ConnectingPlace = QStringLiteral("connecting to database");
 QString dateLabel(const QDateTime &d, const QString &none)
 {
     return d.date() == NoRecordedDate().date() ? none : d.date().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// The first column of the first row; nothing on any failure or without a row.
-std::optional<QVariant> sqlValue(db::Connection &c, const QString &sql)
-{
-    try {
-        db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.open();
-        std::optional<QVariant> v;
-        if (!q.eof())
-            v = q.asVariant(0);
-        tr.commit();
-        return v;
-    } catch (const db::DbError &) {
-        return std::nullopt;
-    }
 }
 
 bool execSql(db::Connection &c, const QString &sql, const QVariantList &params, QString *error)
@@ -197,8 +181,13 @@ DataManager::LocationView DataManager::showLocation(int number)
         // answered: a location that cannot be opened leaves them as they were.
         state_.connectString = ConnectString(r);
         if (connect(state_.connectString, env_.systemLogin, true)) {
-            if (const auto file = sqlValue(*connection_, QStringLiteral("select mon$database_name from mon$database")))
-                state_.databaseFile = file->toString().trimmed();
+            try {
+                state_.databaseFile = db::readOnly(*connection_, [](db::Transaction &tr) {
+                    return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
+                });
+            } catch (const db::DbError &e) {
+                ShowErrorMessage(e.message(), QStringLiteral("reading the database file name"));
+            }
             disconnect();
             SetConnectString(state_, r);
             WriteDatabaseType(r.LocationType);
@@ -245,13 +234,20 @@ std::optional<DataManagerResult> DataManager::launch()
                                 "database from the server in order to allow the Firebird 2.1 upgrade to take place."));
         return std::nullopt;
     }
-    const int odsMajor = sqlValue(*connection_, QStringLiteral("select mon$ods_major from mon$database"))
-                             .value_or(QVariant(0)).toInt();
-    const int odsMinor = sqlValue(*connection_, QStringLiteral("select mon$ods_minor from mon$database"))
-                             .value_or(QVariant(0)).toInt();
-    const int builtTo = sqlValue(*connection_, QStringLiteral("Select Built_to from VersionIB")).value_or(QVariant(0)).toInt();
-    const int defaultSport =
-        sqlValue(*connection_, QStringLiteral("Select Default_Sport from IDCtrl")).value_or(QVariant(0)).toInt();
+    // What the launch decides on. A database that cannot tell them is not
+    // launched: taken as 0, a failed read would pass for a very old database.
+    int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
+    try {
+        db::readOnly(*connection_, [&](db::Transaction &tr) {
+            odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
+            odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
+            builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
+            defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
+        });
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("reading the version of the database"));
+        return std::nullopt;
+    }
 
     struct Edition {
         const char *client;

@@ -10,6 +10,7 @@
 #include "maintenance/PublishedLocations.h"
 #include "maintenance/Version.h"
 #include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
@@ -296,6 +297,25 @@ TEST_F(DataManagerTest, LaunchRefusals)
     EXPECT_FALSE(basketball.launch().has_value());
     dialogs.answer(Button::Yes, QStringLiteral("is not basketball"));
     EXPECT_TRUE(basketball.launch().has_value());
+
+    // A database whose level cannot be read is not taken for a very old one:
+    // the failed read is shown and nothing is launched.
+    {
+        db::Connection c;
+        db::ConnectionParams params;
+        params.database = file;
+        c.open(params);
+        db::Transaction tr(c);
+        db::Query drop(tr, QStringLiteral("drop table VersionIB"));
+        drop.execute();
+        tr.commit();
+    }
+    dialogs.clear();
+    EXPECT_FALSE(basketball.launch().has_value());
+    const QString shown = askedTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("An error has occurred in reading the version of the database"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VERSIONIB"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("older version"))) << shown.toStdString();
 
     // Nothing to launch.
     DeleteLocationKeys();
