@@ -34,18 +34,31 @@ void ShowErrorMessage(const QString &msg, const QString &where)
 
 bool RunCommand(const QString &where, const std::function<void()> &command)
 {
+    return RunCommand(CommandFailures{.where = where}, command);
+}
+
+bool RunCommand(const std::function<void()> &command) { return RunCommand(CommandFailures{}, command); }
+
+bool RunCommand(const CommandFailures &failures, const std::function<void()> &command)
+{
     try {
         command();
         return true;
     } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
+        ui::dialogs().message(ErrorMessageText(e.message(), {}), failures.refusalIcon);
     } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), where);
+        if (failures.shows == CommandShows::Refusals)
+            throw;
+        ShowErrorMessage(e.message(), failures.where);
+    } catch (const std::exception &e) {
+        if (failures.shows != CommandShows::Everything)
+            throw;
+        ShowErrorMessage(FailureMessage(e), failures.whereForOthers ? failures.where : QString());
     }
     return false;
 }
 
-bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
+bool Allowed(const std::function<void()> &check) { return RunCommand(check); }
 
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
 
