@@ -4,6 +4,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,17 +14,18 @@ using namespace pennant::ui;
 
 namespace {
 
-// The override cursors stacked now: each restore removes one.
+// The override cursors stacked now: each restore removes one; they are put
+// back as they were.
 int stacked()
 {
-    int n = 0;
-    while (QGuiApplication::overrideCursor()) {
+    QList<Qt::CursorShape> shapes;
+    while (const QCursor *c = QGuiApplication::overrideCursor()) {
+        shapes.prepend(c->shape());
         QGuiApplication::restoreOverrideCursor();
-        ++n;
     }
-    for (int i = 0; i < n; ++i)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    return n;
+    for (Qt::CursorShape s : shapes)
+        QGuiApplication::setOverrideCursor(QCursor(s));
+    return int(shapes.size());
 }
 
 Qt::CursorShape shape()
