@@ -32,6 +32,10 @@ void ShowErrorMessage(const QString &msg, const QString &where)
     ui::dialogs().message(ErrorMessageText(msg, where), ui::Icon::Error);
 }
 
+// The one wrapper that runs a window's command and shows its failures. It
+// lives here, beside the refusal it shows, rather than in the form
+// foundation: logic asks rights through Allowed and AllowedWrite, and the
+// dialogs service it shows through needs no widget.
 bool RunCommand(const QString &where, const std::function<void()> &command)
 {
     return RunCommand(CommandFailures{.where = where}, command);

@@ -550,10 +550,10 @@ void TIDControlForm::LogoDoubleClick(int which)
 
 void TIDControlForm::ConfigureCustomFieldsClick()
 {
-    RunCommand({.where = QStringLiteral("updating custom field data"),
-                .shows = CommandShows::Everything,
-                .whereForOthers = true},
-               [this] {
+    const CommandFailures failures{.where = QStringLiteral("updating custom field data"),
+                                   .shows = CommandShows::Everything,
+                                   .whereForOthers = true};
+    RunCommand(failures, [this] {
         CheckRight(raConfig);
         CheckEditRight();
         if (!customFieldsEditor()) {
