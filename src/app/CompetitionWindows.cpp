@@ -25,6 +25,7 @@
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
 #include "members/forms/MemberForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 
@@ -118,8 +119,7 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         TGroupSelectCompsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted || form.chosenIds().isEmpty())
             return;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        const ui::WaitCursor hourglass;
         try {
             stats.ApplyByesForfeitsAdjustments(form.chosenIds());
         } catch (const db::DbError &e) {

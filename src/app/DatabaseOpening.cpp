@@ -17,10 +17,13 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
 #include "members/MemberListReads.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/Statements.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
+
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -185,7 +188,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     TGlobalState &g = Globals();
     db::Connection &conn = module_.MainFIBDatabase;
     bool ok = false;
-    bool busyCursor = false;
+    std::optional<ui::WaitCursor> busyCursor;
     FirstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
     auto status = [&](const QString &text) {
         if (hooks_.status)
@@ -218,8 +221,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             status(QString());
             LoginTime = QDateTime::currentDateTime();
             // The hourglass from here on (the login dialog keeps the arrow).
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            busyCursor = true;
+            busyCursor.emplace();
 
             if (db::readOnly(conn, [](db::Transaction &tr) { return maintenance::UpgradeUnderway(tr); }) &&
                 !ui::dialogs().confirm(
@@ -354,8 +356,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
         ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("opening the database"));
         fail(QString::fromStdString(e.what()));
     }
-    if (busyCursor)
-        QGuiApplication::restoreOverrideCursor();
+    busyCursor.reset();
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     // The working connection is the one the workstation's credentials choose;
     // it is already open unless a step closed it, and an open connection is

@@ -52,7 +52,7 @@ void InstallStatisticsWindows()
     competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::ActiveStats),
                                        [](const QVariantList &args) {
                                            bool changed = false;
-                                           statforms::guarded([&] {
+                                           RunCommand(statforms::ShowFailures, [&] {
                                                statforms::TShownWait wait(QApplication::activeWindow());
                                                changed = EditActiveStats(StatsModule(), UserRights(),
                                                                          args.value(0).toInt(), args.value(1).toInt(),

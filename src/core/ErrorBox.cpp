@@ -32,20 +32,37 @@ void ShowErrorMessage(const QString &msg, const QString &where)
     ui::dialogs().message(ErrorMessageText(msg, where), ui::Icon::Error);
 }
 
+// The one wrapper that runs a window's command and shows its failures. It
+// lives here, beside the refusal it shows, rather than in the form
+// foundation: logic asks rights through Allowed and AllowedWrite, and the
+// dialogs service it shows through needs no widget.
 bool RunCommand(const QString &where, const std::function<void()> &command)
+{
+    return RunCommand(CommandFailures{.where = where}, command);
+}
+
+bool RunCommand(const std::function<void()> &command) { return RunCommand(CommandFailures{}, command); }
+
+bool RunCommand(const CommandFailures &failures, const std::function<void()> &command)
 {
     try {
         command();
         return true;
     } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
+        ui::dialogs().message(ErrorMessageText(e.message(), {}), failures.refusalIcon);
     } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), where);
+        if (failures.shows == CommandShows::Refusals)
+            throw;
+        ShowErrorMessage(e.message(), failures.where);
+    } catch (const std::exception &e) {
+        if (failures.shows != CommandShows::Everything)
+            throw;
+        ShowErrorMessage(FailureMessage(e), failures.whereForOthers ? failures.where : QString());
     }
     return false;
 }
 
-bool Allowed(const std::function<void()> &check) { return RunCommand({}, check); }
+bool Allowed(const std::function<void()> &check) { return RunCommand(check); }
 
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
+#include "platform/dialogs/Dialogs.h"
+
 #include <QString>
 
 #include <exception>
@@ -21,10 +23,35 @@ QString ErrorMessageText(const QString &msg, const QString &where);
 // refusal or a database error, otherwise what() in the local encoding.
 QString FailureMessage(const std::exception &e);
 
+// Which failures of a command RunCommand shows; the others leave the command
+// (and end in the application's box for what escapes an event handler).
+enum class CommandShows {
+    Refusals,            // EPYCException alone
+    RefusalsAndDatabase, // and db::DbError
+    Everything,          // and any other std::exception, by FailureMessage
+};
+
+// How RunCommand shows a command's failures. With designated initializers:
+// RunCommand({.where = "updating match data", .shows = CommandShows::Everything}, ...).
+struct CommandFailures {
+    // Names the work in the error "in <Where>" of a database failure; empty:
+    // the message alone.
+    QString where{};
+    CommandShows shows = CommandShows::RefusalsAndDatabase;
+    // With Everything: any other failure is named with Where too.
+    bool whereForOthers = false;
+    // The icon of a refusal's box.
+    ui::Icon refusalIcon = ui::Icon::Error;
+};
+
 // Runs a command of a window: a refusal (EPYCException) is shown as the error
 // box with its message, a database failure as the error "in <Where>". False
 // when it failed.
 bool RunCommand(const QString &where, const std::function<void()> &command);
+// The same with no Where: a database failure shows its message alone.
+bool RunCommand(const std::function<void()> &command);
+// The same, showing the failures Failures names.
+bool RunCommand(const CommandFailures &failures, const std::function<void()> &command);
 
 // A rights check (CheckAddRight, CheckRight(raClubs) ...): its refusal shown
 // in the error box; true when allowed.

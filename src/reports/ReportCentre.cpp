@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QCursor>
@@ -38,20 +39,6 @@ bool isTrue(const QVariant &v)
     return v.toString().trimmed().toUpper() == QStringLiteral("T");
 }
 
-// The hourglass while a report is prepared and output.
-struct RunCursor {
-    RunCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~RunCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
 QString dateTimeText(const QVariant &v)
 {
     if (v.isNull())
@@ -65,7 +52,7 @@ QString dateTimeText(const QVariant &v)
 bool outputReport(TKBYCrpe &crpe, const TReportCentreRow &row, int mode, const QString &path, bool englishFallback,
                   const TReportRunContext &context)
 {
-    RunCursor cursor;
+    ui::WaitCursor cursor; // while the report is prepared and output
     if (context.Prepare)
         context.Prepare(crpe, path, row.ReportTitle, mode, englishFallback);
     if (!crpe.Report())

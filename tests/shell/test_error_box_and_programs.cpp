@@ -2,6 +2,7 @@
 #include "../platform_sys/ChildArgs.h"
 #include "../platform_sys/QtPrint.h"
 
+#include "platform/db/DbError.h"
 #include "platform/sys/Desktop.h"
 #include "platform/sys/Errors.h"
 #include "platform/sys/KeyMacro.h"
@@ -73,6 +74,78 @@ TEST(ErrorBox, TheWholeTextPassesThroughTheTerminology)
     setTerminologyHook(std::move(previous));
     EXPECT_EQ(d.asked().at(0).text, "An error has occurred in updating game data. The error message was\nno such game");
     EXPECT_EQ(d.asked().at(1).text, "game missing");
+}
+
+// What a window's command shows of each kind of failure, by the options it
+// runs with; what it does not show leaves the command unchanged.
+TEST(ErrorBox, ACommandShowsTheFailuresItsOptionsName)
+{
+    enum Failure { None, Refusal, Database, Other };
+    const QString where = QStringLiteral("updating match data");
+    struct Case {
+        const char *name;
+        CommandFailures failures;
+        Failure failure;
+        const char *shown; // nullptr: nothing shown; "leaves": the failure leaves RunCommand
+        Icon icon;
+    };
+    const Case cases[] = {
+        {"success", {.where = where}, None, nullptr, Icon::Error},
+        {"refusal", {.where = where}, Refusal, "Team name is required", Icon::Error},
+        {"refusal as warning", {.refusalIcon = Icon::Warning}, Refusal, "Team name is required", Icon::Warning},
+        {"database with where", {.where = where}, Database,
+         "An error has occurred in updating match data. The error message was\nlock conflict", Icon::Error},
+        {"database alone", {}, Database, "lock conflict", Icon::Error},
+        {"database not shown", {.where = where, .shows = CommandShows::Refusals}, Database, "leaves", Icon::Error},
+        {"other not shown", {.where = where}, Other, "leaves", Icon::Error},
+        {"other shown alone", {.where = where, .shows = CommandShows::Everything}, Other, "file missing", Icon::Error},
+        {"other shown with where", {.where = where, .shows = CommandShows::Everything, .whereForOthers = true}, Other,
+         "An error has occurred in updating match data. The error message was\nfile missing", Icon::Error},
+        {"database with where among everything", {.where = where, .shows = CommandShows::Everything}, Database,
+         "An error has occurred in updating match data. The error message was\nlock conflict", Icon::Error},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogs d;
+        ScopedDialogs use(d);
+        bool finished = false;
+        const auto command = [&] {
+            switch (c.failure) {
+            case None:
+                finished = true;
+                return;
+            case Refusal:
+                throw EPYCException(QStringLiteral("Team name is required"));
+            case Database:
+                throw db::DbError(QStringLiteral("lock conflict"));
+            case Other:
+                throw std::runtime_error("file missing");
+            }
+        };
+        if (c.shown && QLatin1String(c.shown) == QLatin1String("leaves")) {
+            EXPECT_ANY_THROW((void)RunCommand(c.failures, command));
+            EXPECT_TRUE(d.asked().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(RunCommand(c.failures, command), c.failure == None);
+        EXPECT_EQ(finished, c.failure == None);
+        if (!c.shown) {
+            EXPECT_TRUE(d.asked().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(d.asked().first().icon, c.icon);
+    }
+    // The short forms: Where for a database failure, and none at all.
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    EXPECT_FALSE(RunCommand(where, [] { throw db::DbError(QStringLiteral("lock conflict")); }));
+    EXPECT_FALSE(RunCommand([] { throw db::DbError(QStringLiteral("lock conflict")); }));
+    EXPECT_THROW(RunCommand([] { throw std::runtime_error("file missing"); }), std::runtime_error);
+    ASSERT_EQ(d.asked().size(), 2);
+    EXPECT_EQ(d.asked().at(0).text, "An error has occurred in updating match data. The error message was\nlock conflict");
+    EXPECT_EQ(d.asked().at(1).text, "lock conflict");
 }
 
 TEST(ShellHooks, SettingsErrorsReachTheErrorBox)

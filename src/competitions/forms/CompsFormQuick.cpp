@@ -159,13 +159,7 @@ void TCompsForm::addQuickButtons()
             // competition, which a refused user may not change either.
             if (!AllowedWrite(NoArea, wkAdd) || (MayWrite(NoArea, wkEdit) && !submitEditors()))
                 return;
-            try {
-                action();
-            } catch (const EPYCException &e) {
-                ShowErrorMessage(e.message());
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message());
-            }
+            RunCommand(action);
             // The lists read again: the editors show the record with them.
             for (ui::FieldBindings *fb : bindings_)
                 fb->revert();

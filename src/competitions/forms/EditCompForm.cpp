@@ -162,9 +162,9 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     buttons->addWidget(btnClose);
     top->addLayout(buttons);
     connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand(QStringLiteral("saving competition data"), [this] { AddBtnClick(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { EditBtnClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { DeleteBtnClick(); }); });
-    connect(btnCopy, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { CopyBtnClick(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { RunCommand([this] { EditBtnClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunCommand([this] { DeleteBtnClick(); }); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { RunCommand([this] { CopyBtnClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
 
@@ -481,7 +481,7 @@ void TEditCompForm::MakeCurrentClick()
 void TEditCompForm::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grid_->hasFocus()) {
-        RunCommand({}, [this] { EditBtnClick(); });
+        RunCommand([this] { EditBtnClick(); });
         return;
     }
     Form::keyPressEvent(event);

@@ -19,6 +19,7 @@
 #include "reports/KBYCrpe.h"
 #include "ladders/StatsModule.h"
 #include "shell/forms/WaitForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -302,7 +303,7 @@ void TPickCompForm::showEvent(QShowEvent *event)
     // Columns as wide as their captions unless the user saved a layout.
     cxCompGrid->resizeColumnsToContents();
     RestoreGridLayout(cxCompGrid, GridKey, GridLayoutName);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     Busy = false;
     filters_.dayIndex = 0;
     const int lastSeason = LastChoices().LastSeasonID;
@@ -323,7 +324,7 @@ void TPickCompForm::showEvent(QShowEvent *event)
     if (RowCount() > 0)
         MoveTo(CompID);
     ListStatus = 1;
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     cxCompGrid->setFocus();
 }
 
@@ -479,15 +480,8 @@ void TPickCompForm::CellClicked()
 
 void TPickCompForm::runGuarded(const std::function<void()> &action, const QString &where)
 {
-    try {
-        action();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), where);
-    } catch (const std::runtime_error &e) {  // a report template that cannot be read or run
-        ShowErrorMessage(QString::fromUtf8(e.what()), where);
-    }
+    // A report template that cannot be read or run is shown too, named like a database failure.
+    RunCommand({.where = where, .shows = CommandShows::Everything, .whereForOthers = true}, action);
 }
 
 void TPickCompForm::SelectClick()

@@ -134,10 +134,10 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
         cbCompetition->setCurrentIndex(0);
         ApplyCompetitionFilter();
     });
-    connect(btnInsert, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { InsertClick(); }); });
-    connect(btnRegrade, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { RegradeClick(); }); });
-    connect(btnArchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { ArchiveClick(); }); });
-    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { UnarchiveClick(); }); });
+    connect(btnInsert, &QPushButton::clicked, this, [this] { RunCommand([this] { InsertClick(); }); });
+    connect(btnRegrade, &QPushButton::clicked, this, [this] { RunCommand([this] { RegradeClick(); }); });
+    connect(btnArchive, &QPushButton::clicked, this, [this] { RunCommand([this] { ArchiveClick(); }); });
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand([this] { UnarchiveClick(); }); });
 
     ApplyCompetitionFilter();
     // Opens showing a list of teams, not a row and a half.
@@ -247,7 +247,7 @@ void TEditTeamForm::updateRegrade()
     if (filterValue() > 0 && e && e->finalsDrawnUp.toUpper() == QLatin1String("F")) {
         regrade = startedValue(e->started);
         if (!regrade)
-            RunCommand({}, [&] { regrade = !fixtures::FinalsTeamsUnset(conn_, e->id); });
+            RunCommand([&] { regrade = !fixtures::FinalsTeamsUnset(conn_, e->id); });
     }
     btnRegrade->setEnabled(regrade);
 }
@@ -436,7 +436,7 @@ TArchiveTeamDialog::TArchiveTeamDialog(db::Connection &conn, QWidget *parent)
     build(def);
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btnUnarchive = editor().addButton("btnUnarchive", QStringLiteral("Unarchive"));
-    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand({}, [this] { UnArchiveButtonClick(); }); });
+    connect(btnUnarchive, &QPushButton::clicked, this, [this] { RunCommand([this] { UnArchiveButtonClick(); }); });
 }
 
 TArchiveTeamDialog::~TArchiveTeamDialog() = default;

@@ -246,11 +246,9 @@ void TTournamentGridForm::ExportTo(int format)
 {
     // The file is proposed under the competition's name.
     const QString name = CompName.isEmpty() ? ui::applyTerminology(QStringLiteral("Tournament Grid")) : CompName;
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         ExportGridToFile(format, TournamentGrid, name, true, true);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TTournamentGridForm::TreeReport()

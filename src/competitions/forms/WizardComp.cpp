@@ -862,13 +862,7 @@ void TWizardComp::addQuickButtons()
         connect(b, &QPushButton::clicked, this, [this, action] {
             if (!submitEditors())
                 return;
-            try {
-                action();
-            } catch (const EPYCException &e) {
-                ShowErrorMessage(e.message());
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message());
-            }
+            RunCommand(action);
         });
     }
 }

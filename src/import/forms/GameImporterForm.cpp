@@ -4,6 +4,7 @@
 #include "core/ShellHelpers.h"
 #include "fixtures/RegistrationMoves.h"
 #include "import/GameImporter.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/dialogs/Dialogs.h>
 
@@ -24,13 +25,6 @@ namespace pennant::gameimport {
 namespace {
 
 const QString FileFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-
-// The hourglass for the length of a scope.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -202,7 +196,7 @@ void TGameImporterForm::btnImportClick()
         return;
     QString failure;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         TGameImporter importer(conn_, stats_);
         try {
             importer.ImportFiles(files_.join(QLatin1Char('\n')), QString());

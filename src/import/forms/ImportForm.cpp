@@ -19,6 +19,7 @@
 #include "reports/InfoViewer.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "shell/forms/WaitForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -592,7 +593,7 @@ void TImportForm::importPostalCodes()
     };
     selectFileButton_->setEnabled(false);
     importButton_->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     PostcodeImportOutcome outcome;
     QString failure;
     try {
@@ -600,7 +601,7 @@ void TImportForm::importPostalCodes()
     } catch (const std::exception &e) {
         failure = FailureMessage(e);
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     selectFileButton_->setEnabled(true);
     if (outcome.Stopped)
         failure = outcome.Error;

@@ -83,14 +83,14 @@ TCareerStatsSetupForm::TCareerStatsSetupForm(db::Connection &conn, QWidget *pare
     lay->addWidget(SportBox);
     lay->addLayout(lists);
     lay->addLayout(bottom);
-    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
-    connect(remove, &QPushButton::clicked, this, [this] { guarded([this] { RemoveClick(); }); });
-    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { AddClick(); }); });
-    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { RemoveClick(); }); });
+    connect(add, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { AddClick(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { RemoveClick(); }); });
+    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { RunCommand(ShowFailures, [this] { AddClick(); }); });
+    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { RunCommand(ShowFailures, [this] { RemoveClick(); }); });
     connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
     connect(SportBox, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < FIBSports.recordCount())
-            guarded([this, i] { ChooseSport(FIBSports.value(i, 0).toInt()); });
+            RunCommand(ShowFailures, [this, i] { ChooseSport(FIBSports.value(i, 0).toInt()); });
     });
     resize(640, 460);
 }
@@ -101,7 +101,7 @@ void TCareerStatsSetupForm::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
     if (!FIBSports.isOpen())
-        guarded([this] { ChooseSport(Globals().DefaultSport); });
+        RunCommand(ShowFailures, [this] { ChooseSport(Globals().DefaultSport); });
 }
 
 void TCareerStatsSetupForm::ChooseSport(int sportId)
@@ -160,7 +160,7 @@ void TCareerStatsSetupForm::CloseClick()
     // The settings row says the configuration was done; a level that may not
     // edit leaves it as it was (and the offer comes again).
     if (MayWrite(NoArea, wkEdit))
-        guarded([this] {
+        RunCommand(ShowFailures, [this] {
             db::Transaction tr(conn_);
             tr.start();
             MarkCareerStatsConfigured(tr);
@@ -215,7 +215,7 @@ TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QW
     for (const auto &[text, filter] : QList<QPair<QString, QString>>{{QStringLiteral("Record Active Members"), "1"},
                                                                       {QStringLiteral("Record Inactive Members"), "0"},
                                                                       {QStringLiteral("All Members"), "0,1"}}) {
-        QAction *a = members->addAction(text, this, [this, f = filter] { guarded([this, f] { ChooseMembers(f); }); });
+        QAction *a = members->addAction(text, this, [this, f = filter] { RunCommand(ShowFailures, [this, f] { ChooseMembers(f); }); });
         a->setCheckable(true);
         a->setChecked(filter == QLatin1String("1"));
         memberGroup->addAction(a);
@@ -225,13 +225,13 @@ TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QW
     for (const auto &[text, k] : QList<QPair<QString, QString>>{{QStringLiteral("Aggregate"), "A"},
                                                                  {QStringLiteral("Competition"), "C"},
                                                                  {QStringLiteral("Base"), "B"}}) {
-        QAction *a = kinds->addAction(text, this, [this, kk = k] { guarded([this, kk] { ChooseKind(kk); }); });
+        QAction *a = kinds->addAction(text, this, [this, kk = k] { RunCommand(ShowFailures, [this, kk] { ChooseKind(kk); }); });
         a->setCheckable(true);
         a->setChecked(k == QLatin1String("A"));
         kindGroup->addAction(a);
     }
     bar->addAction(QStringLiteral("Configure Career Statistics"), this,
-                   [this] { guarded([this] { ConfigureCareerStats(); }); });
+                   [this] { RunCommand(ShowFailures, [this] { ConfigureCareerStats(); }); });
     bar->addAction(QStringLiteral("Close"), this, [this] { close(); });
 
     LevelBox = new QComboBox(this);
@@ -256,16 +256,16 @@ TViewCareerStats::TViewCareerStats(db::Connection &conn, TStatsModule &stats, QW
     lay->addWidget(Grid);
     auto update = [this] {
         if (!loading_)
-            guarded([this] { UpdateGrid(); });
+            RunCommand(ShowFailures, [this] { UpdateGrid(); });
     };
     connect(LevelBox, &QComboBox::currentIndexChanged, this, update);
     connect(AllLevels, &QCheckBox::toggled, this, update);
-    connect(rebuild, &QPushButton::clicked, this, [this] { guarded([this] { RebuildCareerStats(); }); });
+    connect(rebuild, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { RebuildCareerStats(); }); });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
         if (Model->rowCount() > 0)
             menu.addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
-                guarded([this] { ViewPlayerDetails(); });
+                RunCommand(ShowFailures, [this] { ViewPlayerDetails(); });
             });
         menu.exec(Grid->viewport()->mapToGlobal(pos));
     });
@@ -280,7 +280,7 @@ void TViewCareerStats::showEvent(QShowEvent *event)
     if (opened_)
         return;
     opened_ = true;
-    guarded([this] {
+    RunCommand(ShowFailures, [this] {
         loading_ = true;
         FIBLevels.open();
         LevelBox->setCurrentIndex(FIBLevels.isEmpty() ? -1 : 0);
@@ -401,7 +401,7 @@ void TViewCareerStats::ViewPlayerDetails()
 
 void TViewCareerStats::ExportCareer(int format)
 {
-    guarded([this, format] { ExportGrid(format, Grid, QStringLiteral("Career Statistics")); });
+    RunCommand(ShowFailures, [this, format] { ExportGrid(format, Grid, QStringLiteral("Career Statistics")); });
 }
 
 QString TViewCareerStats::countText() const

@@ -87,7 +87,7 @@ TEditLaddAdjForm2::TEditLaddAdjForm2(db::Connection &conn, TStatsModule &stats, 
     lay->addLayout(top);
     lay->addWidget(Grid);
     lay->addLayout(buttons);
-    connect(CompBox, &QComboBox::activated, this, [this] { guarded([this] { OpenLaddAdjQuery(); }); });
+    connect(CompBox, &QComboBox::activated, this, [this] { RunCommand(statforms::ShowFailures, [this] { OpenLaddAdjQuery(); }); });
     connect(ViewAll, &QCheckBox::toggled, this, [this](bool on) { setViewAll(on); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddClick(); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { EditClick(); });
@@ -100,11 +100,6 @@ TEditLaddAdjForm2::TEditLaddAdjForm2(db::Connection &conn, TStatsModule &stats, 
 }
 
 TEditLaddAdjForm2::~TEditLaddAdjForm2() = default;
-
-void TEditLaddAdjForm2::guarded(const std::function<void()> &command)
-{
-    statforms::guarded(command);
-}
 
 void TEditLaddAdjForm2::loadComps(int compFilter)
 {
@@ -180,14 +175,14 @@ void TEditLaddAdjForm2::setViewAll(bool on)
         chooseComp(rememberedComp_);
     }
     CompBox->setEnabled(!on);
-    guarded([this] { OpenLaddAdjQuery(); });
+    RunCommand(statforms::ShowFailures, [this] { OpenLaddAdjQuery(); });
 }
 
 void TEditLaddAdjForm2::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
     if (!compsLoaded_) {
-        guarded([this] {
+        RunCommand(statforms::ShowFailures, [this] {
             loadComps(1);
             chooseComp(0);
             OpenLaddAdjQuery();
@@ -204,7 +199,7 @@ void TEditLaddAdjForm2::done(int result)
 
 void TEditLaddAdjForm2::AddClick()
 {
-    guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         CheckAddRight();
         try {
             openAdjustment(ViewAll->isChecked() ? 0 : chosenCompID(), 0, true, -1, 0);
@@ -220,7 +215,7 @@ void TEditLaddAdjForm2::EditClick()
 {
     if (FIBLaddAdj.isEmpty())
         return;
-    guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         CheckEditRight();
         const int comp = FIBLaddAdj.value(QStringLiteral("COMP_ID")).toInt();
         const int team = FIBLaddAdj.value(QStringLiteral("TEAM_ID")).toInt();
@@ -236,7 +231,7 @@ void TEditLaddAdjForm2::DeleteClick()
 {
     if (FIBLaddAdj.isEmpty())
         return;
-    guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         CheckDeleteRight();
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this ladder adjustment?")),
                                    ui::Icon::Warning))
@@ -253,7 +248,7 @@ void TEditLaddAdjForm2::RebuildClick()
 {
     if (FIBLaddAdj.isEmpty())
         return;
-    guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         const int comp = FIBLaddAdj.value(QStringLiteral("COMP_ID")).toInt();
         const int group = FIBLaddAdj.value(QStringLiteral("GROUPNO")).toInt();
         const QString name = FIBLaddAdj.value(QStringLiteral("COMPNAME")).toString();

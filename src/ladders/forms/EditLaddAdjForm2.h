@@ -61,7 +61,6 @@ protected:
 private:
     void loadComps(int compFilter);
     void chooseComp(int compId);
-    void guarded(const std::function<void()> &command);
 
     db::Connection &conn_;
     TStatsModule &stats_;

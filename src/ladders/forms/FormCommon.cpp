@@ -64,21 +64,6 @@ void TShownWait::processEvents()
         form_->processEvents();
 }
 
-void guarded(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::invalid_argument &e) {
-        ShowErrorMessage(QString::fromStdString(e.what()));
-    } catch (const std::runtime_error &e) {
-        ShowErrorMessage(QString::fromStdString(e.what()));
-    }
-}
-
 QTableView *makeGrid(QWidget *parent)
 {
     auto *grid = new QTableView(parent);

@@ -1,6 +1,7 @@
 #pragma once
-// What the statistics windows share: the guarded command, grid helpers,
+// What the statistics windows share: how a command shows its failures, grid helpers,
 // clipboard copies and the printed list.
+#include "core/ErrorBox.h"
 #include "core/WaitProgress.h"
 
 #include <platform/db/DataSet.h>
@@ -42,8 +43,9 @@ private:
     std::unique_ptr<TWaitForm> form_;
 };
 
-// Runs a command; a refusal or a database error is shown in an error box.
-void guarded(const std::function<void()> &command);
+// How a command of a statistics window shows its failures: a refusal, a
+// database error or any other failure (a file, a template) in an error box.
+inline const CommandFailures ShowFailures{.shows = CommandShows::Everything};
 // A read-only grid with whole-row selection.
 QTableView *makeGrid(QWidget *parent);
 // The rows of a grid as tab-separated lines (captions first), all or the selected ones.

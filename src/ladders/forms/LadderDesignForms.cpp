@@ -43,31 +43,6 @@ namespace pennant {
 
 namespace {
 
-// Runs a command; a refusal or a database error is shown, Where naming the work.
-bool guarded(const QString &where, const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), where);
-    }
-    return false;
-}
-
-bool refused(void (*check)())
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return true;
-    }
-}
-
 QTableView *makeGrid(QWidget *parent)
 {
     auto *grid = new QTableView(parent);
@@ -307,7 +282,7 @@ void TLadderDesign::FormShow()
         return;
     shown_ = true;
     const bool readOnly = EditMode == 2;
-    guarded(QStringLiteral("loading template data"), [&] {
+    RunCommand(QStringLiteral("loading template data"), [&] {
         FIBTemplate.setParam(QStringLiteral("laddid"), LadderID);
         FIBTemplate.open();
         if (!readOnly && !FIBTemplate.isEmpty())
@@ -360,7 +335,7 @@ void TLadderDesign::showLists(int usedRow, int availableRow, int sortRow)
 
 void TLadderDesign::showFieldDescription(int fieldId)
 {
-    guarded(QStringLiteral("reading the field description"), [&] {
+    RunCommand(QStringLiteral("reading the field description"), [&] {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         FieldDescription->setText(ApplyTerminology(LadderFieldDescription(tr, fieldId, lang_)));
     });
@@ -486,7 +461,7 @@ void TLadderDesign::EditDecimalPlaces()
 
 void TLadderDesign::openComps(int selectCompId)
 {
-    guarded(QStringLiteral("reading the competitions"), [&] {
+    RunCommand(QStringLiteral("reading the competitions"), [&] {
         FIBComps.close();
         FIBComps.setParam(QStringLiteral("ladder"), LadderID);
         FIBComps.open();
@@ -499,7 +474,7 @@ void TLadderDesign::openComps(int selectCompId)
 
 void TLadderDesign::openSports()
 {
-    guarded(QStringLiteral("reading the sports"), [&] {
+    RunCommand(QStringLiteral("reading the sports"), [&] {
         const QString filter = sportFilterCondition();
         FIBActiveSports.close();
         FIBActiveSports.setSelectSql(LadderActiveSportsSelect(lang_, filter));
@@ -519,7 +494,7 @@ void TLadderDesign::SportAddClick()
     QList<int> sports;
     for (const QModelIndex &i : InactiveSportsGrid->selectionModel()->selectedRows())
         sports << FIBInactiveSports.value(i.row(), FIBInactiveSports.fieldIndex(QStringLiteral("ID"))).toInt();
-    guarded(QStringLiteral("updating template sports"), [&] {
+    RunCommand(QStringLiteral("updating template sports"), [&] {
         for (int sport : sports)
             AddLadderSport(conn_, LadderID, sport);
     });
@@ -533,7 +508,7 @@ void TLadderDesign::SportRemoveClick()
     QList<int> sports;
     for (const QModelIndex &i : ActiveSportsGrid->selectionModel()->selectedRows())
         sports << FIBActiveSports.value(i.row(), FIBActiveSports.fieldIndex(QStringLiteral("SPORTID"))).toInt();
-    guarded(QStringLiteral("updating template sports"), [&] {
+    RunCommand(QStringLiteral("updating template sports"), [&] {
         for (int sport : sports)
             RemoveLadderSport(conn_, LadderID, sport);
     });
@@ -552,7 +527,7 @@ void TLadderDesign::QuickAssignClick()
     const int compId = picked.Ok ? picked.Result.toInt() : 0;
     if (compId <= 0)
         return;
-    if (guarded(QStringLiteral("updating competition data"), [&] { AssignLadderTemplate(conn_, LadderID, compId); }))
+    if (RunCommand(QStringLiteral("updating competition data"), [&] { AssignLadderTemplate(conn_, LadderID, compId); }))
         openComps(compId);
 }
 
@@ -595,7 +570,7 @@ bool TLadderDesign::save()
     TLadderTemplateText text;
     text.name = FIBTemplate.value(QStringLiteral("DESCRIPTION_") + lang_).toString();
     text.abbreviation = FIBTemplate.value(QStringLiteral("ABBREVIATION")).toString();
-    if (!guarded(QStringLiteral("updating template data"),
+    if (!RunCommand(QStringLiteral("updating template data"),
                  [&] { SaveLadderDesign(conn_, LadderID, text, Lists, lang_); }))
         return false;
     Lists.Modified = false;
@@ -685,7 +660,7 @@ TLadderTemplates::TLadderTemplates(db::Connection &conn, QWidget *parent)
         {QStringLiteral("Sports")},
         [this](db::CalcRow &row) {
             QString names;
-            guarded(QStringLiteral("reading the template sports"), [&] {
+            RunCommand(QStringLiteral("reading the template sports"), [&] {
                 db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
                 names = LadderTemplateSports(tr, row.value(QStringLiteral("LADDER_ID")).toInt(), lang_,
                                              CheckedClientSportFilter(Globals().ClientSportFilter));
@@ -721,7 +696,7 @@ void TLadderTemplates::FormShow()
     if (shown_)
         return;
     shown_ = true;
-    guarded(QStringLiteral("reading the sports"), [&] {
+    RunCommand(QStringLiteral("reading the sports"), [&] {
         FIBSports.setSelectSql(
             LadderSportFilterSql(lang_, CheckedClientSportFilter(Globals().ClientSportFilter)));
         FIBSports.open();
@@ -751,7 +726,7 @@ void TLadderTemplates::SetSportFilter(int sportId)
 void TLadderTemplates::OpenTemplates(int selectLadderId)
 {
     const int sport = sportFilter();
-    guarded(QStringLiteral("reading the ladder templates"), [&] {
+    RunCommand(QStringLiteral("reading the ladder templates"), [&] {
         FIBTemplates.close();
         FIBTemplates.clearParams();
         FIBTemplates.setSelectSql(LadderTemplateListSql(lang_, sport != -1));
@@ -803,10 +778,10 @@ void TLadderTemplates::openDesigner(int ladderId, int editMode)
 
 void TLadderTemplates::AddClick()
 {
-    if (refused(CheckAddRight))
+    if (!Allowed(CheckAddRight))
         return;
     int id = 0;
-    if (!guarded(QStringLiteral("updating template information"), [&] {
+    if (!RunCommand(QStringLiteral("updating template information"), [&] {
             id = NewLadderTemplate(conn_, SelectedLadderID(), Globals().DefaultSport, lang_);
         }))
         return;
@@ -816,7 +791,7 @@ void TLadderTemplates::AddClick()
 
 void TLadderTemplates::EditClick()
 {
-    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || refused(CheckEditRight))
+    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !Allowed(CheckEditRight))
         return;
     const int id = SelectedLadderID();
     const bool locked = FIBTemplates.value(QStringLiteral("LOCKED")).toString() == QLatin1String("T");
@@ -826,7 +801,7 @@ void TLadderTemplates::EditClick()
 
 void TLadderTemplates::DeleteClick()
 {
-    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || refused(CheckDeleteRight))
+    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !Allowed(CheckDeleteRight))
         return;
     const int id = SelectedLadderID();
     const QString name = FIBTemplates.value(QStringLiteral("LADDERTYPE")).toString();
@@ -836,7 +811,7 @@ void TLadderTemplates::DeleteClick()
     if (FIBTemplates.value(QStringLiteral("LOCKED")).toString() == QLatin1String("T"))
         ui::dialogs().message(QStringLiteral("This is a standard template and cannot be deleted"));
     else
-        guarded(QStringLiteral("deleting template"), [&] {
+        RunCommand(QStringLiteral("deleting template"), [&] {
             if (!DeleteLadderTemplate(conn_, id))
                 ui::dialogs().message(QStringLiteral("This is a standard template and cannot be deleted"));
         });
@@ -859,7 +834,7 @@ void TLadderTemplates::ExportClick()
     if (!file.endsWith(QStringLiteral(".cfg"), Qt::CaseInsensitive))
         file += QStringLiteral(".cfg");
     bool written = false;
-    guarded(QStringLiteral("exporting ladder definition"),
+    RunCommand(QStringLiteral("exporting ladder definition"),
             [&] { written = reports::ExportLadderDefinition(conn_, SelectedLadderID(), file); });
     if (written)
         ui::dialogs().message(QStringLiteral("Ladder definition has been saved to the file %1").arg(file));

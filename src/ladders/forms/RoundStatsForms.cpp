@@ -72,7 +72,7 @@ TViewRoundStatsForm::TViewRoundStatsForm(db::Connection &conn, QWidget *parent)
     connect(close, &QPushButton::clicked, this, [this] { this->close(); });
     auto refresh = [this] {
         if (!loading_)
-            guarded([this] { RefreshRoundStats(); });
+            RunCommand(ShowFailures, [this] { RefreshRoundStats(); });
     };
     connect(GroupBox, &QComboBox::currentIndexChanged, this, [this, refresh](int i) {
         if (i >= 0 && i < FIBGroups.recordCount()) {
@@ -163,7 +163,7 @@ void TViewRoundStatsForm::setValueCaption(const QString &caption)
 
 void TViewRoundStatsForm::ExportRoundStats(int format)
 {
-    guarded([this, format] { ExportGrid(format, Grid, QStringLiteral("Round Stats for %1").arg(CompName)); });
+    RunCommand(ShowFailures, [this, format] { ExportGrid(format, Grid, QStringLiteral("Round Stats for %1").arg(CompName)); });
 }
 
 QString TViewRoundStatsForm::countText() const
@@ -237,7 +237,7 @@ void TViewVotingForm::showEvent(QShowEvent *event)
     ui::Form::showEvent(event);
     if (!opened_) {
         opened_ = true;
-        guarded([this] { OpenTallies(); });
+        RunCommand(ShowFailures, [this] { OpenTallies(); });
     }
 }
 
@@ -287,7 +287,7 @@ int TViewVotingForm::visibleMatchRows() const
 
 void TViewVotingForm::ExportVotes(int format)
 {
-    guarded([this, format] { ExportGrid(format, Grid, QStringLiteral("Votes for %1").arg(CompLabel->text())); });
+    RunCommand(ShowFailures, [this, format] { ExportGrid(format, Grid, QStringLiteral("Votes for %1").arg(CompLabel->text())); });
 }
 
 QString TViewVotingForm::compText() const

@@ -127,22 +127,22 @@ TStatsProfileForm::TStatsProfileForm(db::Connection &conn, QWidget *parent)
 
     Popup = new QMenu(this);
     connect(Tabs, &QTabBar::currentChanged, this,
-            [this](int i) { guarded([this, i] { ShowCodeType(StatProfileCodeTypes.value(i, -4)); }); });
-    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
-    connect(remove, &QPushButton::clicked, this, [this] { guarded([this] { RemoveClick(); }); });
-    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { AddClick(); }); });
-    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { guarded([this] { RemoveClick(); }); });
-    connect(UpButton, &QPushButton::clicked, this, [this] { guarded([this] { MoveClick(true); }); });
-    connect(DownButton, &QPushButton::clicked, this, [this] { guarded([this] { MoveClick(false); }); });
+            [this](int i) { RunCommand(ShowFailures, [this, i] { ShowCodeType(StatProfileCodeTypes.value(i, -4)); }); });
+    connect(add, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { AddClick(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { RemoveClick(); }); });
+    connect(InactiveGrid, &QTableView::doubleClicked, this, [this] { RunCommand(ShowFailures, [this] { AddClick(); }); });
+    connect(ActiveGrid, &QTableView::doubleClicked, this, [this] { RunCommand(ShowFailures, [this] { RemoveClick(); }); });
+    connect(UpButton, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { MoveClick(true); }); });
+    connect(DownButton, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { MoveClick(false); }); });
     connect(ActiveGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { activeMenu()->popup(ActiveGrid->viewport()->mapToGlobal(pos)); });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { guarded([this] { OKClick(); }); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { RunCommand(ShowFailures, [this] { OKClick(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { CancelClick(); });
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { helpRequested(); });
     connect(Fields->model(), &ui::DataSetModel::dataChanged, this, [this](const QModelIndex &a) {
         // Another sport: the profile is saved and both lists reloaded.
         if (a.column() == Fields->model()->columnOf(QStringLiteral("SPORTID")) && IsNew)
-            guarded([this] {
+            RunCommand(ShowFailures, [this] {
                 Fields->submit();
                 commitAll();
                 reloadLists();
@@ -412,11 +412,11 @@ QMenu *TStatsProfileForm::activeMenu()
     if (FIBActive.isEmpty())
         return Popup;
     auto add = [this](const QString &text, void (TStatsProfileForm::*f)()) {
-        return Popup->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+        return Popup->addAction(text, this, [this, f] { RunCommand(ShowFailures, [this, f] { (this->*f)(); }); });
     };
     if (CodeType != RoundStatsCodeType) {
-        Popup->addAction(QStringLiteral("Move Up"), this, [this] { guarded([this] { MoveClick(true); }); });
-        Popup->addAction(QStringLiteral("Move Down"), this, [this] { guarded([this] { MoveClick(false); }); });
+        Popup->addAction(QStringLiteral("Move Up"), this, [this] { RunCommand(ShowFailures, [this] { MoveClick(true); }); });
+        Popup->addAction(QStringLiteral("Move Down"), this, [this] { RunCommand(ShowFailures, [this] { MoveClick(false); }); });
     } else {
         add(QStringLiteral("Edit Top No"), &TStatsProfileForm::EditTopN);
         add(QStringLiteral("Edit Display Name"), &TStatsProfileForm::EditDisplayName);
@@ -456,7 +456,7 @@ void TStatsProfileForm::CancelClick()
     if (FIBProfile.transaction().isActive())
         FIBProfile.transaction().rollback();
     if (IsNew)
-        guarded([this] { act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, ProfileID); }); });
+        RunCommand(ShowFailures, [this] { act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, ProfileID); }); });
     ui::Form::reject();
 }
 
@@ -554,16 +554,16 @@ TEditStatsProfileForm::TEditStatsProfileForm(db::Connection &conn, QWidget *pare
     lay->addWidget(Grid);
     lay->addLayout(row);
 
-    connect(add, &QPushButton::clicked, this, [this] { guarded([this] { AddClick(); }); });
-    connect(EditButton, &QPushButton::clicked, this, [this] { guarded([this] { EditClick(); }); });
-    connect(Grid, &QTableView::doubleClicked, this, [this] { guarded([this] { EditClick(); }); });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { guarded([this] { DeleteClick(); }); });
-    connect(ApplyButton, &QPushButton::clicked, this, [this] { guarded([this] { ApplyClick(); }); });
+    connect(add, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { AddClick(); }); });
+    connect(EditButton, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { EditClick(); }); });
+    connect(Grid, &QTableView::doubleClicked, this, [this] { RunCommand(ShowFailures, [this] { EditClick(); }); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { DeleteClick(); }); });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] { RunCommand(ShowFailures, [this] { ApplyClick(); }); });
     connect(close, &QPushButton::clicked, this, [this] { this->close(); });
     connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
     connect(AllSports, &QCheckBox::toggled, this, [this](bool on) {
         OnlyCurrentSport = !on;
-        guarded([this] { RefreshProfiles(); });
+        RunCommand(ShowFailures, [this] { RefreshProfiles(); });
     });
     connect(Search, &QLineEdit::textEdited, this, [this](const QString &text) {
         for (int r = 0; r < FIBProfiles.recordCount(); ++r)
@@ -577,7 +577,7 @@ TEditStatsProfileForm::TEditStatsProfileForm(db::Connection &conn, QWidget *pare
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Export Stat Profile Configuration File"), this,
-                       [this] { guarded([this] { ExportClick(); }); });
+                       [this] { RunCommand(ShowFailures, [this] { ExportClick(); }); });
         menu.exec(Grid->viewport()->mapToGlobal(pos));
     });
     resize(640, 420);

@@ -21,6 +21,7 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/WaitForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -120,7 +121,7 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     Grid->setSortingEnabled(false);
     Model = new ui::DataSetModel(FIBLadders, Grid);
     Grid->setModel(Model);
-    statforms::followGrid(Grid, FIBLadders, [this] { guarded([this] { openGames(); }); });
+    statforms::followGrid(Grid, FIBLadders, [this] { RunCommand(statforms::ShowFailures, [this] { openGames(); }); });
     GamesGrid = statforms::makeGrid(this);
     GamesGrid->setModel(new ui::DataSetModel(FIBGames,
                                              {{"MATCH_DATE", "Date"},
@@ -194,19 +195,6 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
 
 TViewNewLadders::~TViewNewLadders() = default;
 
-void TViewNewLadders::guarded(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const report::ReportError &e) {
-        ShowErrorMessage(e.text());
-    } catch (const report::TemplateError &e) {
-        ShowErrorMessage(e.text());
-    } catch (const std::logic_error &e) {
-        ShowErrorMessage(QString::fromStdString(e.what()));
-    }
-}
-
 void TViewNewLadders::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
@@ -214,7 +202,7 @@ void TViewNewLadders::showEvent(QShowEvent *event)
         return;
     opened_ = true;
     bool ok = false;
-    statforms::guarded([&] { ok = OpenLadder(); });
+    RunCommand(statforms::ShowFailures, [&] { ok = OpenLadder(); });
     if (!ok)
         QTimer::singleShot(0, this, [this] { reject(); });
 }
@@ -306,7 +294,7 @@ void TViewNewLadders::groupChooserRule()
 
 void TViewNewLadders::ShowStage(TLadderStageKind kind)
 {
-    statforms::guarded([&] {
+    RunCommand(statforms::ShowFailures, [&] {
         switch (kind) {
         case TLadderStageKind::Initial:
             applyStage(InitialLadderStage(conn_, Comp));
@@ -337,7 +325,7 @@ void TViewNewLadders::SetRound(int round)
         SpinEditRound->setValue(clamped);
         loading_ = false;
     }
-    statforms::guarded([&] { Refresh(clamped); });
+    RunCommand(statforms::ShowFailures, [&] { Refresh(clamped); });
 }
 
 int TViewNewLadders::currentTeam() const
@@ -414,7 +402,7 @@ void TViewNewLadders::setupColumns()
     Model = new ui::DataSetModel(FIBLadders, defs, Grid);
     Grid->setModel(Model);
     delete old;
-    statforms::followGrid(Grid, FIBLadders, [this] { guarded([this] { openGames(); }); });
+    statforms::followGrid(Grid, FIBLadders, [this] { RunCommand(statforms::ShowFailures, [this] { openGames(); }); });
     for (int c = 0; c < 3 && c < names.size(); ++c)
         Grid->setColumnHidden(c, true);
     const bool poolColumns = Comp.compStyle == 3 && Stage.groupKey == 0;
@@ -446,16 +434,12 @@ QString TViewNewLadders::headerText() const
 
 void TViewNewLadders::RebuildClick()
 {
-    statforms::guarded([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    RunCommand(statforms::ShowFailures, [this] {
         QString message;
-        try {
+        {
+            const ui::WaitCursor hourglass;
             message = RebuildShownRound(stats_, UserRights(), Stage, CompID, Round());
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
         }
-        QApplication::restoreOverrideCursor();
         if (message == PoolTooFewRounds) {
             ui::dialogs().message(words(message), ui::Icon::Warning);
             return;
@@ -468,7 +452,7 @@ void TViewNewLadders::RebuildClick()
 
 void TViewNewLadders::BuildAllClick()
 {
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         QString message;
         {
             TWaitForm wait(this);
@@ -489,7 +473,7 @@ void TViewNewLadders::MoveUpDown(const QString &direction)
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([&] {
+    RunCommand(statforms::ShowFailures, [&] {
         QList<TLadderViewRow> rows;
         const int teamF = FIBLadders.fieldIndex(QStringLiteral("TEAMID"));
         const int groupF = FIBLadders.fieldIndex(QStringLiteral("GROUPNO"));
@@ -518,7 +502,7 @@ void TViewNewLadders::HideClick()
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         CheckEditRight();
         if (!ui::dialogs().confirm(words(QStringLiteral("Are you sure you wish to hide this ladder record? (It will "
                                                         "become visible again if this round is rebuilt)"))))
@@ -533,7 +517,7 @@ void TViewNewLadders::AdjustClick()
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         if (!MayWrite(NoArea, wkAdd | wkEdit))
             throw EPYCException(words(LadderAreaRefusal));
         const int team = currentTeam();
@@ -564,7 +548,7 @@ void TViewNewLadders::ResultsToDateClick()
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         const int team = currentTeam();
         const QStringList lines = ResultsToDateLines(conn_, CompID, team, currentGroup(), Round(),
                                                      currentLadderName(), headerText());
@@ -580,7 +564,7 @@ void TViewNewLadders::HeadToHeadClick()
     const QModelIndexList selected = Grid->selectionModel()->selectedRows();
     if (selected.size() < 2)
         return;
-    statforms::guarded([&] {
+    RunCommand(statforms::ShowFailures, [&] {
         QList<int> teams;
         const int teamF = FIBLadders.fieldIndex(QStringLiteral("TEAMID"));
         for (const QModelIndex &i : selected)
@@ -595,7 +579,7 @@ void TViewNewLadders::NotesClick()
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         if (!MayWrite(raLadders, wkAdd | wkEdit))
             throw EPYCException(words(LadderAreaRefusal));
         TLadderNotesForm notes(conn_, this);
@@ -606,7 +590,7 @@ void TViewNewLadders::NotesClick()
 
 void TViewNewLadders::ResultEntryClick()
 {
-    statforms::guarded([this] {
+    RunCommand(statforms::ShowFailures, [this] {
         CheckRight(raResults);
         fixtures::MatchPickerCall call = fixtures::PickMatchCall(conn_, CompID, false);
         call.mode = 6;
@@ -625,7 +609,7 @@ void TViewNewLadders::PrintClick(int mode)
 {
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
-    statforms::guarded([&] {
+    RunCommand(statforms::ShowFailures, [&] {
         CheckRight(raReports);
         TLadderReportInput input;
         input.formulas = Formulas;
@@ -642,9 +626,8 @@ void TViewNewLadders::PrintClick(int mode)
         view.allPoolsText = words(QStringLiteral("All Pools"));
         view.mode = mode;
         input.view = view;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        guarded([&] { PrintLadderReport(ReportEngine(), input); });
-        QApplication::restoreOverrideCursor();
+        const ui::WaitCursor hourglass;
+        RunCommand(statforms::ShowFailures, [&] { PrintLadderReport(ReportEngine(), input); });
     });
 }
 
@@ -652,7 +635,7 @@ void TViewNewLadders::ExportClick(int format)
 {
     const char *suffix = format == 1 ? " ladder.xls" : format == 4 ? " ladder.xml" : format == 3 ? " ladder.csv"
                                                                                                   : " ladder.htm";
-    statforms::guarded([&] { ExportGrid(format, Grid, headerText() + words(QString::fromLatin1(suffix))); });
+    RunCommand(statforms::ShowFailures, [&] { ExportGrid(format, Grid, headerText() + words(QString::fromLatin1(suffix))); });
 }
 
 } // namespace pennant

@@ -103,7 +103,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void guarded(const std::function<void()> &command);
     void loadGroupChooser();
     void groupChooserRule();
     void applyStage(const TLadderStage &stage);

@@ -107,7 +107,7 @@ TViewStatsForm::TViewStatsForm(db::Connection &conn, TStatsModule &stats, QWidge
     Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     auto rerun = [this] {
         if (IsTopNSelect(View.Select))
-            guarded([this] { FilterBy(); });
+            RunCommand(ShowFailures, [this] { FilterBy(); });
     };
     connect(TopNEdit, &QSpinBox::valueChanged, this, rerun);
     connect(ShowEqual, &QCheckBox::toggled, this, rerun);
@@ -144,7 +144,7 @@ void TViewStatsForm::showEvent(QShowEvent *event)
     ui::Form::showEvent(event);
     if (!prepared_) {
         prepared_ = true;
-        guarded([this] {
+        RunCommand(ShowFailures, [this] {
             BuildStatsSQL();
             RefreshGrid();
         });
@@ -207,7 +207,7 @@ void TViewStatsForm::currentRowChanged()
         FIBGamesQuery.close();
         return;
     }
-    guarded([this] {
+    RunCommand(ShowFailures, [this] {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         const bool ko = IsSinglePlayerKnockout(tr, CompID);
         FIBGamesQuery.close();
@@ -257,21 +257,21 @@ QMenu *TViewStatsForm::popupMenu()
         return Popup;
     if (SportID == 13 || SportID == 15 || SportID == 16 || SportID == 17)
         Popup->addAction(QStringLiteral("&Player Game Results"), this,
-                         [this] { guarded([this] { PlayerGameResults(); }); });
+                         [this] { RunCommand(ShowFailures, [this] { PlayerGameResults(); }); });
     Popup->addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
         if (ShowMemberForm())
             ShowMemberForm()(selectedPlayer());
         else
             notAvailable(QStringLiteral("Member Details"));
     });
-    Popup->addAction(QStringLiteral("&Rebuild Player Stats"), this, [this] { guarded([this] { RebuildPlayerStats(); }); });
+    Popup->addAction(QStringLiteral("&Rebuild Player Stats"), this, [this] { RunCommand(ShowFailures, [this] { RebuildPlayerStats(); }); });
     Popup->addAction(QStringLiteral("&Edit Stats"), this, [this] { EditActiveStats(); });
-    Popup->addAction(QStringLiteral("Remove Stats"), this, [this] { guarded([this] { RemoveStats(); }); });
+    Popup->addAction(QStringLiteral("Remove Stats"), this, [this] { RunCommand(ShowFailures, [this] { RemoveStats(); }); });
     Popup->addSeparator();
     if (FilterStatNo != 0)
         Popup->addAction(QStringLiteral("Filter by") + QLatin1Char(' ') + FilterCaption, this,
-                         [this] { guarded([this] { FilterBy(); }); });
-    Popup->addAction(QStringLiteral("Remove Filter"), this, [this] { guarded([this] { RemoveFilter(); }); });
+                         [this] { RunCommand(ShowFailures, [this] { FilterBy(); }); });
+    Popup->addAction(QStringLiteral("Remove Filter"), this, [this] { RunCommand(ShowFailures, [this] { RemoveFilter(); }); });
     return Popup;
 }
 
@@ -311,12 +311,12 @@ void TViewStatsForm::RemoveStats()
 
 void TViewStatsForm::EditActiveStats()
 {
-    guarded([this] {
+    RunCommand(ShowFailures, [this] {
         TShownWait wait(this);
         pennant::EditActiveStats(stats_, UserRights(), CompID, SportID, StatsKind, compName(), &wait);
     });
     // The columns follow the editor, also when the rebuild it offered was refused.
-    guarded([this] {
+    RunCommand(ShowFailures, [this] {
         BuildStatsSQL();
         RefreshGrid();
     });
@@ -330,7 +330,7 @@ void TViewStatsForm::PlayerGameResults()
 
 void TViewStatsForm::ExportStats(int format)
 {
-    guarded([this, format] {
+    RunCommand(ShowFailures, [this, format] {
         const QString base = StatsKind == PlayerSeasonStatsKind ? QStringLiteral("Player Stats for %1")
                                                                 : QStringLiteral("Team Statistics for %1");
         ExportGrid(format, Grid, base.arg(compName()));
@@ -356,12 +356,12 @@ void TViewStatsForm::DesignPrint()
 
 void TViewStatsForm::PrintPreview()
 {
-    guarded([this] { printPreview(this, Grid, windowTitle(), &printer()); });
+    RunCommand(ShowFailures, [this] { printPreview(this, Grid, windowTitle(), &printer()); });
 }
 
 void TViewStatsForm::Print()
 {
-    guarded([this] { printWithDialog(this, Grid, windowTitle(), printer()); });
+    RunCommand(ShowFailures, [this] { printWithDialog(this, Grid, windowTitle(), printer()); });
 }
 
 QString TViewStatsForm::countText() const

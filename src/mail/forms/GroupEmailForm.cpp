@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,13 +30,6 @@
 namespace pennant::mail {
 
 namespace {
-
-// The hourglass for the life of the scope.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QList<int> selectedRows(QAbstractItemView *grid)
 {
@@ -238,7 +232,7 @@ void TGroupEmailForm::showChosenGroup()
 
 void TGroupEmailForm::ShowGroup(int categoryId)
 {
-    BusyCursor busy;
+    ui::WaitCursor busy;
     shownGroup_ = categoryId;
     RunCommand(QStringLiteral("reading the group"), [&] {
         groupRows_.close();
@@ -298,7 +292,7 @@ void TGroupEmailForm::AddSelectedClick()
 {
     if (!AllowedWrite(NoArea, wkAdd) || !groupRows_.isOpen())
         return;
-    BusyCursor busy;
+    ui::WaitCursor busy;
     addRows(selectedRows(grdGroup), false);
 }
 
@@ -308,7 +302,7 @@ void TGroupEmailForm::QuickAddClick()
         return;
     int added = 0;
     const bool done = RunCommand(QStringLiteral("adding all members with email"), [&] {
-        BusyCursor busy;
+        ui::WaitCursor busy;
         db::Transaction tr(connection_);
         db::TransactionGuard guard(tr);
         added = AddAllMembersWithEmail(tr);
@@ -327,7 +321,7 @@ void TGroupEmailForm::RemoveRecipientsClick()
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Delete %1 selected members from the list?").arg(rows.size())))
         return;
-    BusyCursor busy;
+    ui::WaitCursor busy;
     QList<Recipient> chosen;
     const int id = list_.fieldIndex(QStringLiteral("ENTITYID"));
     const int name = list_.fieldIndex(QStringLiteral("NAME"));

@@ -17,6 +17,7 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/ListEditForm.h"
 #include "shell/forms/WaitForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,12 +61,6 @@ QChar folderOf(int page)
 {
     return page == 1 ? QLatin1Char('S') : page == 2 ? QLatin1Char('D') : QLatin1Char('O');
 }
-
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -279,7 +274,7 @@ void TMailBoxForm::DeleteClick()
     const QList<int> ids = SelectedMessages();
     if (ids.isEmpty() || !ui::dialogs().confirm(DeleteMessagesQuestion(int(ids.size()))))
         return;
-    BusyCursor busy;
+    ui::WaitCursor busy;
     view().close();
     if (view().transaction().isActive())
         view().transaction().commit();
@@ -300,7 +295,7 @@ void TMailBoxForm::ArchiveClick()
     const bool archive = !archived_;
     if (ids.isEmpty() || !ui::dialogs().confirm(ArchiveMessagesQuestion(archive, int(ids.size()))))
         return;
-    BusyCursor busy;
+    ui::WaitCursor busy;
     view().close();
     if (view().transaction().isActive())
         view().transaction().commit();

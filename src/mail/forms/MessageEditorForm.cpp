@@ -2,14 +2,13 @@
 
 #include "mail/forms/WorkstationSetupForm.h"
 
-#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
 #include "mail/MailTransports.h"
-#include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FieldBindings.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,24 +21,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+
 namespace pennant::mail {
 
 namespace {
 
-// Runs a command of the window; a refusal or failure it raises is shown.
-template <typename F>
-void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating message information"));
-    } catch (const std::exception &e) {
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-    }
-}
+// A command's refusal or failure is shown; a database failure names the work.
+const CommandFailures Failures{.where = QStringLiteral("updating message information"),
+                               .shows = CommandShows::Everything};
 
 } // namespace
 
@@ -130,11 +121,12 @@ TMessageEditorForm::TMessageEditorForm(QWidget *parent)
         MessageStatus->setText(QStringLiteral("%1 of %2").arg(sent).arg(total));
         QCoreApplication::processEvents();
     };
-    m_editor->busyCursor = [](bool busy) {
+    // The hourglass from busy until not busy, or until the window goes.
+    m_editor->busyCursor = [hourglass = std::make_shared<std::optional<ui::WaitCursor>>()](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+            hourglass->emplace();
+        else
+            hourglass->reset();
     };
 }
 
@@ -181,7 +173,7 @@ void TMessageEditorForm::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    guarded([this] {
+    RunCommand(Failures, [this] {
         m_editor->LoadSettings();
         const int route = m_editor->setRoute(LastChoices().LastMailClient);
         (route == MessageEditor::Outlook ? RouteOutlook : RouteInternal)->setChecked(true);
@@ -231,14 +223,14 @@ void TMessageEditorForm::SendClick()
 {
     if (!submitFields())
         return;
-    guarded([this] { apply(m_editor->Send()); });
+    RunCommand(Failures, [this] { apply(m_editor->Send()); });
 }
 
 void TMessageEditorForm::CancelClick()
 {
     if (m_fields)
         m_fields->submit();
-    guarded([this] { apply(m_editor->Cancel()); });
+    RunCommand(Failures, [this] { apply(m_editor->Cancel()); });
 }
 
 void TMessageEditorForm::reject()
@@ -249,7 +241,7 @@ void TMessageEditorForm::reject()
 void TMessageEditorForm::SetupClick()
 {
     if (m_editor->openEmailSetup())
-        guarded([this] { m_editor->LoadSettings(); });
+        RunCommand(Failures, [this] { m_editor->LoadSettings(); });
 }
 
 void TMessageEditorForm::AttachClick()
@@ -266,13 +258,13 @@ void TMessageEditorForm::RemoveClick()
     const int row = AttachmentList->currentRow();
     if (row < 0)
         return;
-    guarded([this, row] { m_editor->removeAttachment(row); });
+    RunCommand(Failures, [this, row] { m_editor->removeAttachment(row); });
     showAttachments();
 }
 
 void TMessageEditorForm::RouteClick(int route)
 {
-    guarded([this, route] {
+    RunCommand(Failures, [this, route] {
         const int inForce = m_editor->setRoute(route);
         (inForce == MessageEditor::Outlook ? RouteOutlook : RouteInternal)->setChecked(true);
     });

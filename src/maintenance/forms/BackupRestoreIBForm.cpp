@@ -5,6 +5,8 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,13 +35,9 @@ using ui::applyTerminology;
 
 namespace {
 
-// Hourglass while a service runs.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+// Refusals are shown like every other refusal of the program; nothing has
+// changed when they come. Other failures leave the command.
+const CommandFailures RefusalsShown{.shows = CommandShows::Refusals};
 
 } // namespace
 
@@ -137,17 +135,6 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
 
 BackupRestoreIBForm::~BackupRestoreIBForm() = default;
 
-template <class F> void BackupRestoreIBForm::guarded(F &&work)
-{
-    // Refusals are shown like every other refusal of the program; nothing has
-    // changed when they come.
-    try {
-        work();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
-}
-
 void BackupRestoreIBForm::SetupForLocation(const BackupLocation &location, const BackupEnvironment &environment,
                                            const QString &backupFile, int mode, bool quiet)
 {
@@ -234,7 +221,7 @@ bool BackupRestoreIBForm::RunBackup(const QString &databaseName, const QString &
     BeginRun(QStringLiteral("Backing up %1").arg(databaseName));
     bool ok = false;
     {
-        BusyCursor busy;
+        ui::WaitCursor busy;
         ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder);
     }
     EndRun(ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), ok);
@@ -260,7 +247,7 @@ bool BackupRestoreIBForm::RunValidation()
     c.validateFull = CheckBox[7]->isChecked();
     BeginRun(QStringLiteral("Validating %1").arg(DatabaseEdit->text()));
     {
-        BusyCursor busy;
+        ui::WaitCursor busy;
         m_healthy = m_work->runValidation(DatabaseEdit->text(), c);
     }
     if (!m_work->validationCompleted())
@@ -276,7 +263,7 @@ void BackupRestoreIBForm::BackupButtonClick()
 {
     if (!m_work)
         return;
-    guarded([this] {
+    RunCommand(RefusalsShown, [this] {
         BackupButton->setEnabled(false);
         struct Enable
         {
@@ -291,7 +278,7 @@ void BackupRestoreIBForm::BackupButtonClick()
             bool *ok;
             ~End() { f->EndRun(*ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), *ok); }
         } end{this, &ok};
-        BusyCursor busy;
+        ui::WaitCursor busy;
         ok = m_work->backupButton(DatabaseEdit->text(), BackupFileEdit->text());
         if (CloseAfterBackup)
             TimerClose->start();
@@ -302,7 +289,7 @@ void BackupRestoreIBForm::RestoreButtonClick()
 {
     if (!m_work)
         return;
-    guarded([this] {
+    RunCommand(RefusalsShown, [this] {
         RestoreButton->setEnabled(false);
         CloseButton->setEnabled(false);
         DatabaseEdit->setEnabled(false);
@@ -331,7 +318,7 @@ void BackupRestoreIBForm::RestoreButtonClick()
                 f->EndRun(*ok ? QStringLiteral("Restore completed") : QStringLiteral("Restore not completed"), *ok);
             }
         } end{this, &ok};
-        BusyCursor busy;
+        ui::WaitCursor busy;
         ok = m_work->restore(DatabaseEdit->text(), BackupFileEdit->text(),
                              CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
         if (m_work->closeRequested())
@@ -381,10 +368,10 @@ void BackupRestoreIBForm::BrowseBackupFileClick()
         BackupFileEdit->setText(chosen);
         return;
     }
-    guarded([&] {
+    RunCommand(RefusalsShown, [&] {
         QString backup;
         {
-            BusyCursor busy;
+            ui::WaitCursor busy;
             backup = m_work->backupFileFromZip(chosen);
         }
         EngineLog->clear();

@@ -116,7 +116,6 @@ protected:
 
 private:
     void placeButtons();
-    template <class F> void guarded(F &&work);
     void setStatus(const QString &text);
     void elideStatus();
     void removeStalePartials(const QString &backupFile);

@@ -98,7 +98,7 @@ void TLoginForm::SignInClick()
 {
     if (!connection_)
         return;
-    try {
+    RunCommand(QStringLiteral("checking the user login"), [&] {
         SignedInUser user;
         switch (CheckUserLogin(*connection_, UserIDEdit->text(), PasswordEdit->text(), &user)) {
         case LoginSignedIn:
@@ -114,11 +114,7 @@ void TLoginForm::SignInClick()
             PasswordEdit->selectAll();
             throw EPYCException(QStringLiteral("Password Incorrect"));
         }
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("checking the user login"));
-    }
+    });
 }
 
 void TLoginForm::ChangeSystemPasswordClick()

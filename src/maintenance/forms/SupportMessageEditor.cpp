@@ -7,6 +7,7 @@
 #include "mail/WorkstationSetup.h"
 #include "mail/forms/WorkstationSetupForm.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -250,7 +251,7 @@ void TSupportMessageEditor::sendBySmtp()
     m_sending = true;
     m_cancelled = false;
     SendButton->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     ProgressPanel->setText(QStringLiteral("Connecting..."));
     const SupportSendOutcome outcome = SendSupportMail(
         mail::SmtpServerFromSettings(), message(),
@@ -264,7 +265,7 @@ void TSupportMessageEditor::sendBySmtp()
             QCoreApplication::processEvents();
             return m_cancelled;
         });
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     SendButton->setEnabled(true);
     if (m_cancelled)
         return; // Cancel has said so and closed the window

@@ -7,7 +7,9 @@
 #include "core/GlobalState.h"
 #include "shell/forms/WaitForm.h"
 #include "core/ErrorBox.h"
+#include "platform/ui/WaitCursor.h"
 
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -52,9 +54,9 @@ public:
     void busyCursor(bool on) override
     {
         if (on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+            hourglass_.emplace();
+        else
+            hourglass_.reset();
     }
     void waitShow() override
     {
@@ -93,6 +95,7 @@ public:
 
 private:
     std::unique_ptr<TWaitForm> wait_;
+    std::optional<ui::WaitCursor> hourglass_;
 };
 
 } // namespace

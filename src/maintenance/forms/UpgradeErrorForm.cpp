@@ -2,6 +2,7 @@
 
 #include "maintenance/Upgrade.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -54,13 +55,9 @@ TUpgradeErrorForm::TUpgradeErrorForm(db::Connection &connection, QWidget *parent
     RepairButton = new QPushButton(QStringLiteral("Repair Errors"), this);
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     RepairButton->setEnabled(false);
-    connect(RepairButton, &QPushButton::clicked, this, [this] {
-        try {
-            RepairErrorsClick();
-        } catch (const EPYCException &e) {  // the file could not be written
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
-    });
+    // A file that could not be written is shown as a refusal.
+    connect(RepairButton, &QPushButton::clicked, this,
+            [this] { RunCommand({.shows = CommandShows::Refusals}, [this] { RepairErrorsClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });  // also Escape
 
     auto *buttons = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -382,9 +383,9 @@ void Tfrmpnylaunch::showSelected()
     const int n = selectedNumber();
     if (n == 0 || n == manager_.state().current)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     const DataManager::LocationView view = manager_.showLocation(n);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     showView(view);
 }
 
@@ -565,14 +566,9 @@ void Tfrmpnylaunch::guarded(const std::function<void()> &work)
         explicit Busy(int &d) : depth(d) { ++depth; }
         ~Busy() { --depth; }
     } busy{busy_};
-    try {
-        work();
+    if (RunCommand({.where = QStringLiteral("the Data Manager"), .shows = CommandShows::Everything, .whereForOthers = true},
+                   work))
         return;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("the Data Manager"));
-    }
     try {
         fillList();
     } catch (const std::exception &) {

@@ -18,6 +18,7 @@
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "shell/forms/ExportGrid.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -44,17 +45,6 @@ namespace {
 
 const QString GridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\ClearanceFormGrid");
 const QString GridName = QStringLiteral("Clearance Grid Layout");
-
-bool refused(const std::function<void()> &check)
-{
-    try {
-        check();
-        return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return true;
-    }
-}
 
 void writeLauncher(const char *name, int value)
 {
@@ -300,7 +290,7 @@ int TEditClearanceForm::currentKind() const
 
 void TEditClearanceForm::RefreshGrid()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         db::DataSet &ds = list();
         ds.close();
@@ -312,11 +302,11 @@ void TEditClearanceForm::RefreshGrid()
         LabelClearanceNumber->setText(
             QStringLiteral("%1 %2").arg(ds.recordCount()).arg(ApplyTerminology(QStringLiteral("Clearances")).toLower()));
     } catch (const db::DbError &e) {
-        QApplication::restoreOverrideCursor();
+        hourglass.restore();
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     refreshLog();
     updateButtons();
 }
@@ -433,7 +423,7 @@ void TEditClearanceForm::search()
 
 void TEditClearanceForm::AddClick(int appealOf)
 {
-    if (refused([] { CheckAddRight(); }))
+    if (!Allowed([] { CheckAddRight(); }))
         return;
     Globals().ClearanceMemberID = 0;
     int kind = ctInternal;
@@ -467,7 +457,7 @@ void TEditClearanceForm::AddClick(int appealOf)
 
 void TEditClearanceForm::EditClick()
 {
-    if (refused([] { CheckEditRight(); }))
+    if (!Allowed([] { CheckEditRight(); }))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -498,7 +488,7 @@ void TEditClearanceForm::EditClick()
 
 void TEditClearanceForm::DeleteClick()
 {
-    if (refused([] { CheckDeleteRight(); }))
+    if (!Allowed([] { CheckDeleteRight(); }))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -513,7 +503,7 @@ void TEditClearanceForm::DeleteClick()
 
 void TEditClearanceForm::ArchiveClick()
 {
-    if (refused([] { CheckRight(27); }))
+    if (!Allowed([] { CheckRight(27); }))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -550,7 +540,7 @@ void TEditClearanceForm::UnarchiveClick()
 
 void TEditClearanceForm::UnarchiveMultipleClick()
 {
-    if (refused([] { CheckRight(27); }))
+    if (!Allowed([] { CheckRight(27); }))
         return;
     QString description = ApplyTerminology(QStringLiteral("Select Clearance(s) to Unarchive"));
     const QString sql = ArchivedClearancesSelect();
@@ -561,17 +551,17 @@ void TEditClearanceForm::UnarchiveMultipleClick()
                                             PickNoDefault, 0, {}, false, &ok);
     if (!ok || picked.toString() == QLatin1String("0"))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     for (const QString &line : picked.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         UnarchiveClearance(conn_, line.trimmed().toInt());
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     RefreshGrid();
     refreshArchive();
 }
 
 void TEditClearanceForm::ShowArchiveClick(bool on)
 {
-    if (on && refused([] { CheckRight(27); })) {
+    if (on && !Allowed([] { CheckRight(27); })) {
         const QSignalBlocker block(CheckBoxArchive);
         CheckBoxArchive->setChecked(false);
         return;
@@ -586,7 +576,7 @@ void TEditClearanceForm::ShowArchiveClick(bool on)
 
 void TEditClearanceForm::PrintClick()
 {
-    if (refused([] { CheckRight(26); }))
+    if (!Allowed([] { CheckRight(26); }))
         return;
     const QString folder = ReportFolder(false, Globals().InterfaceLanguage);
     ShowReportWithFilter(folder + QStringLiteral("Clearances_O.rpt"), ApplyTerminology(QStringLiteral("Clearance Report")),

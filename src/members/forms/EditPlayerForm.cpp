@@ -30,6 +30,7 @@
 #include "reports/forms/ShowInfo.h"
 #include "reports/forms/MemberExportGrid.h"
 #include "reports/ReportSupport.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,12 +62,6 @@ namespace pennant::members {
 namespace {
 
 const QDate DesignDate(2001, 1, 1);
-
-// The wait cursor for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString errorText(const std::exception &e)
 {
@@ -508,13 +503,9 @@ QAction *TEditPlayerForm::menuAction(const QString &name) const
 // "Make member import file": the import spreadsheet of the members Where selects.
 void TEditPlayerForm::makeImportFile(const TBoundSql &where)
 {
-    try {
+    RunCommand([&] {
         ExportMemberImportFile(conn_, where);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditPlayerForm::notAvailable(const QString &what)
@@ -544,7 +535,7 @@ void TEditPlayerForm::FormShow()
 
 void TEditPlayerForm::firstShow()
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     SortFields = LoadSortOrder(LastChoices().LastMemberOrder);
     SetClubView(false);
     loadSeasonList();
@@ -690,7 +681,7 @@ int TEditPlayerForm::searchFieldEntry() const
 
 void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     TMemberQueryOptions o;
     o.status = MemberStatusFilter(std::clamp(MemFilter->currentIndex(), 0, 2));
     o.seasonId = SeasonBox->currentIndex() >= 0 ? SeasonBox->currentData().toInt() : -1;
@@ -1754,7 +1745,7 @@ void TEditPlayerForm::reject()
 
 void TEditPlayerForm::closeEvent(QCloseEvent *event)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     // Saved whatever happened before: each step on its own.
     try {
         SaveGridToRegistry();

@@ -4,6 +4,8 @@
 #include "core/GlobalState.h"
 #include "shell/forms/ExportGrid.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
+#include "core/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -141,23 +143,17 @@ void TLabelPrinter::LoadClick()
 
 void TLabelPrinter::ExportClick(int format)
 {
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         ExportGridToFile(format, Grid, QStringLiteral("Address Labels"), true, true);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TLabelPrinter::LoadLabels(const QString &selectText, const TBoundSql &whereText, int columns)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const ui::WaitCursor hourglass;
         labels_ = ReadMemberLabels(conn_, selectText, whereText);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
     const QSignalBlocker block(Horizontal);
     Horizontal->setValue(columns);
     FillLabels(columns);
@@ -201,7 +197,7 @@ int TLabelPrinter::paint(QPagedPaintDevice &device)
 
 void TLabelPrinter::PrintClick()
 {
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         const TLabelSettings checked = settings();
         Q_UNUSED(checked);
         QPrinter printer(QPrinter::HighResolution);
@@ -209,14 +205,12 @@ void TLabelPrinter::PrintClick()
         if (dialog.exec() != QDialog::Accepted)
             return;
         paint(printer);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TLabelPrinter::PreviewClick()
 {
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         const TLabelSettings checked = settings();
         Q_UNUSED(checked);
         QPrinter printer(QPrinter::HighResolution);
@@ -225,9 +219,7 @@ void TLabelPrinter::PreviewClick()
         preview.resize(550, 750);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { paint(*p); });
         preview.exec();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 bool TLabelPrinter::WritePdf(const QString &file)

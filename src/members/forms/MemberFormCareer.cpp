@@ -13,6 +13,7 @@
 #include "ladders/StatsModule.h"
 #include "members/MemberCareer.h"
 #include "members/MemberServices.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -136,7 +137,7 @@ void TMemberForm::CareerStatsQueryRefresh(QChar status)
     db::DataSet &ds = *careerQueries_[i];
     QTableView *grid = careerGrids_[i];
     const bool aggregate = status == QLatin1Char('A');
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         ds.close();
         QStringList &formats = careerFormats_[i], &captions = careerCaptions_[i];
@@ -180,11 +181,11 @@ void TMemberForm::CareerStatsQueryRefresh(QChar status)
             if (c < names.size())
                 grid->setColumnWidth(c, 100);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        hourglass.restore();
         showRefusal(e);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     if (status == QLatin1Char('B')) {
         const bool any = !ds.isEmpty();
         for (const char *name : {"btnBaseCareerEdit", "btnBaseCareerDelete"})

@@ -9,6 +9,7 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -179,17 +180,16 @@ void TMemberForm::TabGroupShow()
 
 void TMemberForm::GroupQueryRefresh()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         FIBGroupMemberQuery->close();
         FIBGroupMemberQuery->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBGroupMemberQuery->open();
     } catch (const db::DbError &e) {
-        QApplication::restoreOverrideCursor();
+        hourglass.restore();
         ShowErrorMessage(e.message(), QStringLiteral("reading group information"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     grpDel_->setEnabled(FIBGroupMemberQuery->isOpen() && !FIBGroupMemberQuery->isEmpty());
 }
 

@@ -19,6 +19,7 @@
 #include "members/MembershipPackage.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/PreviewForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -1340,7 +1341,7 @@ void TMemberForm::buildRecordPages(QTabWidget *tabs)
 
 void TMemberForm::LoadClearances()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         FIBClearanceQuery.close();
         FIBClearanceQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
@@ -1350,12 +1351,12 @@ void TMemberForm::LoadClearances()
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's clearances"));
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
 }
 
 void TMemberForm::LoadTribunal()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         FIBTribunalQuery.close();
         FIBTribunalQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
@@ -1365,7 +1366,7 @@ void TMemberForm::LoadTribunal()
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's tribunal records"));
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
 }
 
 void TMemberForm::TribunalReportClick()

@@ -16,6 +16,7 @@
 #include "members/MemberRoles.h"
 #include "members/MemberServices.h"
 #include "reports/ReportSupport.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -557,7 +558,7 @@ void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
 {
     const RoleListDef &d = def(list);
     db::DataSet &ds = *roleQueries_[int(list)];
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         ds.close();
         ds.setParam(QStringLiteral("MemberID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
@@ -572,7 +573,7 @@ void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's roles"));
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     const bool any = ds.isOpen() && !ds.isEmpty();
     for (const char *action : {"Edit", "Delete"})
         if (QPushButton *b = roleButton(list, QString::fromLatin1(action)))
@@ -751,7 +752,7 @@ void TMemberForm::ClearUmpireTypeClick()
 void TMemberForm::GamesOfficialsQueryRefresh(bool coaching)
 {
     db::DataSet &ds = coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         ds.close();
         ds.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
@@ -759,13 +760,13 @@ void TMemberForm::GamesOfficialsQueryRefresh(bool coaching)
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
 }
 
 void TMemberForm::UmpireGamesQueryRefresh()
 {
     const int memberId = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         FIBUmpireGamesQuery.close();
         FIBUmpireGamesQuery.setParam(QStringLiteral("MemberID"), memberId);
@@ -780,7 +781,7 @@ void TMemberForm::UmpireGamesQueryRefresh()
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the match official's games"));
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     updatePaymentButtons();
 }
 

@@ -26,6 +26,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "shell/forms/PreviewForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,12 +43,6 @@
 namespace pennant::members {
 
 namespace {
-
-// The wait cursor for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString NoSelection = QStringLiteral("There are no selected members.");
 
@@ -306,7 +301,7 @@ void TMemberListBulkCommands::FinancialClick(bool financial)
         return;
     int changed = 0;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("changing the financial status"),
                            [&](db::Transaction &tr) { changed = SetMembersFinancial(tr, ids, financial); }))
             return list_.RefocusSearchBox();
@@ -336,7 +331,7 @@ void TMemberListBulkCommands::walkRecordStatus(
         return;
     MemberWalkResult result;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
         if (!inTransaction(where, [&](db::Transaction &tr) { result = walk(tr, ids, window.progress()); }))
             return list_.RefocusSearchBox();
@@ -383,7 +378,7 @@ void TMemberListBulkCommands::UpdateMemberStatus(int kind)
         return;
     const int seasonId = list_.SeasonBox->currentIndex() >= 0 ? list_.SeasonBox->currentData().toInt() : -1;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("changing the status of members"),
                            [&](db::Transaction &tr) { AssignMemberStatus(tr, ids, kind, seasonId); }))
             return list_.RefocusSearchBox();
@@ -429,7 +424,7 @@ void TMemberListBulkCommands::RegisterInSeasonClick(SeasonRole role)
                                       value(row, QStringLiteral("CLUB_ID")).toInt(),
                                       list_.seasonView_ ? value(row, QStringLiteral("SEASON_ID")).toInt() : 0};
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("registering members in the season"),
                            [&](db::Transaction &tr) { RegisterMembersInSeason(tr, seasonRows, seasonId, role); }))
             return;
@@ -459,7 +454,7 @@ void TMemberListBulkCommands::MailingListClick(bool add)
     const int current = list_.currentMemberId();
     int changed = 0;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("changing the mailing list"),
                            [&](db::Transaction &tr) { changed = SetMembersOnMailingList(tr, ids, add); }))
             return list_.RefocusSearchBox();
@@ -491,7 +486,7 @@ void TMemberListBulkCommands::LetterCaseClick(const QString &caption, const QStr
             QStringLiteral("Are you sure you wish to update all members in the system to %1 \"%2\" field?").arg(how, caption)))
         return;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
         if (!inTransaction(QStringLiteral("changing the letter case of members"), [&](db::Transaction &tr) {
                 RecaseMemberColumn(tr, column, letterCase, &window.progress());
@@ -513,7 +508,7 @@ void TMemberListBulkCommands::PlayerActiveClick(bool active)
                                    .arg(n)
                                    .arg(active ? QStringLiteral("active") : QStringLiteral("inactive"))))
         return;
-    WaitCursor wait;
+    ui::WaitCursor wait;
     inTransaction(QStringLiteral("changing the player status"),
                   [&](db::Transaction &tr) { SetPlayerActiveFlags(tr, ids, active); });
     reload();
@@ -568,7 +563,7 @@ void TMemberListBulkCommands::AssignToClubClick()
         return;
     int changed = 0;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("assigning members to a club"), [&](db::Transaction &tr) {
                 changed = AssignMembersToClub(tr, ids, clubId, ClubWay(way), 0);
             }))
@@ -609,7 +604,7 @@ void TMemberListBulkCommands::ApplyPackageClick()
         return;
     }
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!inTransaction(QStringLiteral("applying the membership package"), [&](db::Transaction &tr) {
                 ApplyPackageToMembers(tr, ids, clearing ? 0 : packageId);
             }))
@@ -656,7 +651,7 @@ void TMemberListBulkCommands::TagClick()
         return;
     MemberWalkResult result;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
         if (!inTransaction(QStringLiteral("tagging members"),
                            [&](db::Transaction &tr) { result = TagMembers(tr, ids, tagId, window.progress()); }))
@@ -696,7 +691,7 @@ void TMemberListBulkCommands::UntagClick()
     if (tagId <= 0)
         return;
     QString name;
-    WaitCursor wait;
+    ui::WaitCursor wait;
     if (!inTransaction(QStringLiteral("untagging members"), [&](db::Transaction &tr) {
             UntagMembers(tr, ids, tagId);
             name = TagName(tr, tagId);

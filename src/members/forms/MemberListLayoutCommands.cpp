@@ -23,6 +23,7 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ReportRoutines.h"
 #include "shell/forms/ExportGrid.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -44,11 +45,6 @@
 namespace pennant::members {
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString loadName(int slot) { return QStringLiteral("LoadLayout%1").arg(slot); }
 QString saveName(int slot) { return QStringLiteral("SaveLayout%1").arg(slot); }
@@ -558,7 +554,7 @@ void TEditPlayerForm::PrintIdCardsClick()
     if (!AllowedWrite(raReports, wkNone))
         return;
     RunCommand(QStringLiteral("printing member ID cards"), [this] {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         const QString title = ReadMemberListPrintSettings(conn_).MemberCardReportTitle;
         QString file = folderWithSlash(ReportFolder(false, Globals().InterfaceLanguage)) + title;
         if (title.isEmpty() || !QFileInfo(file).isFile())
@@ -644,7 +640,7 @@ void TEditPlayerForm::ExportMemberPhotosClick()
     const int current = currentMemberId();
     int written = 0;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         RunCommand(QStringLiteral("exporting member photographs"), [&] {
             for (const QString &id : ids)
                 if (ExportPhotoToFile(conn_, id.toInt(), folder, true, false, QStringLiteral("player")))

@@ -66,15 +66,11 @@ bool TChangePasswordForm::OKBtnClick()
         ShowErrorMessage(refusal->message);
         return false;
     }
-    try {
+    const bool done = RunCommand(QStringLiteral("changing your password"), [&] {
         ChangeOwnPassword(connection_, UserRights().UserID, edtNew->text());
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
+    });
+    if (!done)
         return false;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("changing your password"));
-        return false;
-    }
     ui::dialogs().message(QStringLiteral("Password successfully changed"));
     accept();
     return true;

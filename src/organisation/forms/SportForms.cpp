@@ -139,7 +139,7 @@ void TSportForm::store()
 void TSportForm::saveFailed()
 {
     // The changes are still there to correct or cancel.
-    RunCommand({}, [this] {
+    RunCommand([this] {
         if (editor_->sport().state() == db::DataSetState::Browse)
             editor_->sport().edit();
     });

@@ -190,17 +190,13 @@ void TUmpireTypeForm::AddTypeClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand([&] {
         EditCodesDialog(connection_, MatchOfficialTypeCodeType, false, false);
         types_.close();
         types_.open();
         if (fields_)
             fields_->revert();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void ShowAllocationDetails(db::Connection &connection, int matchId, int memberId, bool addMode)

@@ -55,18 +55,10 @@ public:
     }
 };
 
-} // namespace
+// The work a database failure of a command names.
+const QString OfficialDataWork = QStringLiteral("updating match official data");
 
-template <class F> void TUpdateUmpiresForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating match official data"));
-    }
-}
+} // namespace
 
 TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *parent)
     : Form(parent), connection_(connection), comps_(connection), matches_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -281,11 +273,11 @@ TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *pare
 
     connect(rbCurrent, &QRadioButton::toggled, this, [this](bool on) {
         if (on && started_)
-            guarded([this] { loadCompetitions(); });
+            RunCommand(OfficialDataWork, [this] { loadCompetitions(); });
     });
     connect(rbHistorical, &QRadioButton::toggled, this, [this](bool on) {
         if (on && started_)
-            guarded([this] { loadCompetitions(); });
+            RunCommand(OfficialDataWork, [this] { loadCompetitions(); });
     });
     connect(cbCompetition, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling_ && index >= 0)
@@ -349,7 +341,7 @@ void TUpdateUmpiresForm::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
     if (!started_)
-        guarded([this] { Start(); });
+        RunCommand(OfficialDataWork, [this] { Start(); });
 }
 
 void TUpdateUmpiresForm::Start()
@@ -410,7 +402,7 @@ bool TUpdateUmpiresForm::saveRequired()
 
 void TUpdateUmpiresForm::ChooseCompetition(int compId)
 {
-    guarded([&] {
+    RunCommand(OfficialDataWork, [&] {
         if (!saveRequired())
             return;
         if (!comps_.locate(QStringLiteral("COMP_ID"), compId))
@@ -451,7 +443,7 @@ void TUpdateUmpiresForm::matchChanged()
     if (id == matchId_)
         return;
     matchId_ = id;
-    guarded([&] {
+    RunCommand(OfficialDataWork, [&] {
         loadAllocations();
         const int weekday = id > 0 ? ReadOfficialMatch(connection_, id).weekday : 0;
         const bool reload = weekday != weekday_ && actByAvailability->isChecked();
@@ -517,14 +509,14 @@ void TUpdateUmpiresForm::ShowKind(int kind)
     kind_ = kind;
     candidatePages_->setCurrentIndex(kind - 1);
     if (started_)
-        guarded([this] { loadCandidates(); });
+        RunCommand(OfficialDataWork, [this] { loadCandidates(); });
 }
 
 void TUpdateUmpiresForm::SetAvailabilityFilter(bool on)
 {
     actByAvailability->setChecked(on);
     actShowAll->setChecked(!on);
-    guarded([this] { loadMembers(CurrentCandidate().id); });
+    RunCommand(OfficialDataWork, [this] { loadMembers(CurrentCandidate().id); });
 }
 
 void TUpdateUmpiresForm::updateCount()
@@ -570,7 +562,7 @@ int TUpdateUmpiresForm::requiredNow()
 
 void TUpdateUmpiresForm::AllocateClick()
 {
-    guarded([this] {
+    RunCommand(OfficialDataWork, [this] {
         CheckAddRight();
         const int matchId = CurrentMatchID();
         const OfficialCandidate candidate = CurrentCandidate();
@@ -594,7 +586,7 @@ void TUpdateUmpiresForm::AllocateClick()
 
 void TUpdateUmpiresForm::EditTypeClick(bool addMode)
 {
-    guarded([&] {
+    RunCommand(OfficialDataWork, [&] {
         if (!addMode)
             CheckEditRight();
         if (!allocations_.isOpen() || allocations_.isEmpty())
@@ -620,7 +612,7 @@ void TUpdateUmpiresForm::EditTypeClick(bool addMode)
 
 void TUpdateUmpiresForm::RemoveClick()
 {
-    guarded([this] {
+    RunCommand(OfficialDataWork, [this] {
         CheckDeleteRight();
         if (!allocations_.isOpen() || allocations_.isEmpty())
             return;
@@ -643,7 +635,7 @@ void TUpdateUmpiresForm::RemoveClick()
 
 void TUpdateUmpiresForm::DefaultPaymentsClick()
 {
-    guarded([this] {
+    RunCommand(OfficialDataWork, [this] {
         CheckEditRight();
         {
             TUmpirePay pay(connection_, this);
@@ -656,7 +648,7 @@ void TUpdateUmpiresForm::DefaultPaymentsClick()
 
 void TUpdateUmpiresForm::ScheduleClick(bool allDates)
 {
-    guarded([&] {
+    RunCommand(OfficialDataWork, [&] {
         const OfficialCandidate c = CurrentCandidate();
         if (c.id == 0)
             return;
@@ -668,7 +660,7 @@ void TUpdateUmpiresForm::ScheduleClick(bool allDates)
 
 void TUpdateUmpiresForm::EditOfficialClick()
 {
-    guarded([this] {
+    RunCommand(OfficialDataWork, [this] {
         const OfficialCandidate c = CurrentCandidate();
         if (c.id == 0)
             return;
@@ -681,7 +673,7 @@ void TUpdateUmpiresForm::EditOfficialClick()
 
 void TUpdateUmpiresForm::AddNewOfficialClick()
 {
-    guarded([this] {
+    RunCommand(OfficialDataWork, [this] {
         CheckAddRight();
         int memberId = 0;
         {

@@ -100,7 +100,6 @@ private:
     int sportId() const;
     int requiredNow();
     db::DataSet &candidateSet() const;
-    template <class F> void guarded(F &&f);
 
     db::Connection &connection_;
     db::DataSet comps_, matches_, allocations_, members_, teams_, clubs_;

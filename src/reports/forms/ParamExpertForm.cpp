@@ -13,6 +13,7 @@
 #include "platform/ui/GridExport.h"
 #include "reports/ReportSupport.h"
 #include "shell/forms/ExportGrid.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -91,11 +92,6 @@ bool isNumberOrDateType(db::FieldType t)
         return false;
     }
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -272,7 +268,7 @@ void TParamExpertForm::SetUpQuery(const QString &sql, const QString &sortColumn,
                                   const QVariantList &params, bool showCancel, bool multiSelect, bool descending,
                                   int defaultValue, int requiredCount, const QString &instructions, bool showAdd)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     sql_ = QString(sql).replace(u'\n', u' ').replace(u'\r', u' ');
     captions_ = captions;
     params_ = params;
@@ -349,7 +345,7 @@ void TParamExpertForm::OpenChoiceList(const QString &sql, const QString &sortCol
                                       const QString &caption, const QString &optionText, bool showFilter,
                                       int defaultValue, const QVariantList &params)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     order_ = ChoiceOrderClause(sortColumn);
     multi_ = false;
     ParamGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -479,12 +475,10 @@ void TParamExpertForm::btnOKClick()
 
 void TParamExpertForm::SpeedButtonAddClick()
 {
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         if (AddMemberWithWizard() > 0)
             openSelect();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TParamExpertForm::UnimportedMatchesClick()
@@ -507,11 +501,9 @@ void TParamExpertForm::PrintClick()
 
 void TParamExpertForm::ExportClick(int format)
 {
-    try {
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
         ExportGrid(format, ParamGrid, windowTitle());
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TParamExpertForm::CopyToClipboard()

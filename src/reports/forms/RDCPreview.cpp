@@ -4,6 +4,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"
 #include "reports/KBYCrpe.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,9 +86,9 @@ void TfrmRDCPreview::showEvent(QShowEvent *event)
 
 void TfrmRDCPreview::LoadReport()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     viewer_->updatePreview();
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
 }
 
 void TfrmRDCPreview::paint(QPrinter *printer)

@@ -192,11 +192,9 @@ void TShowInfo::AppendButtonClick()
             ui::dialogs().openFileName(QStringLiteral("Load"), Globals().ExportFolder, QStringLiteral("Query Files|*.qry"));
         if (file.isEmpty())
             return;
-        try {
+        RunCommand({.shows = CommandShows::Refusals}, [&] {
             InfoMemo->setPlainText(LoadQueryFile(file));
-        } catch (const EPYCException &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
+        });
         return;
     }
     const QString path = LastInfoFile();

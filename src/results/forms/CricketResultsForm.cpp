@@ -11,6 +11,7 @@
 #include "core/RecordChanged.h"
 #include "core/UserRights.h"
 #include "shell/forms/WaitForm.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -697,16 +698,9 @@ void TCricketResultsForm::Save()
         // form takes no clicks meanwhile (the wait window lets events through).
         struct Busy
         {
-            explicit Busy(QWidget *form) : form(form)
-            {
-                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                form->setEnabled(false);
-            }
-            ~Busy()
-            {
-                form->setEnabled(true);
-                QGuiApplication::restoreOverrideCursor();
-            }
+            explicit Busy(QWidget *form) : form(form) { form->setEnabled(false); }
+            ~Busy() { form->setEnabled(true); }
+            ui::WaitCursor hourglass; // set before the form is disabled, restored after it is enabled again
             QWidget *form;
         } busy(this);
         TWaitForm wait(this);
@@ -800,16 +794,8 @@ void TCricketResultsForm::RegisterNewPlayer(int team)
 
 namespace {
 
-template <class F> void runCommand(F &&f)
-{
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
 
 } // namespace
 
@@ -884,18 +870,18 @@ void TCricketResultsForm::LoadVotes()
 
 void TCricketResultsForm::AddVotes()
 {
-    runCommand([this] { votes_->GiveVotes(); });
+    RunCommand(Failures, [this] { votes_->GiveVotes(); });
 }
 
 void TCricketResultsForm::EditVotes()
 {
-    runCommand([this] { votes_->ChangeVotes(); });
+    RunCommand(Failures, [this] { votes_->ChangeVotes(); });
 }
 
 void TCricketResultsForm::DeleteVotes()
 {
     // False when declined or failed (the failure is shown); the votes are read again either way.
-    runCommand([this] { (void)votes_->DeleteVotes(); });
+    RunCommand(Failures, [this] { (void)votes_->DeleteVotes(); });
 }
 
 void TCricketResultsForm::buildOfficialsTab(QWidget *page)
@@ -930,7 +916,7 @@ void TCricketResultsForm::OpenOfficials()
 
 void TCricketResultsForm::EditOfficials()
 {
-    runCommand([this] {
+    RunCommand(Failures, [this] {
         CheckEditRight();
         struct Reload
         {
@@ -951,7 +937,7 @@ void TCricketResultsForm::EditOfficials()
 void TCricketResultsForm::ReportOffence(int team, int innings)
 {
     PostPlayerInnings();
-    runCommand([&] {
+    RunCommand(Failures, [&] {
         CheckAddRight();
         db::DataSet &rows = *playerInnings_[team - 1][innings - 1];
         if (!rows.isOpen() || rows.isEmpty())

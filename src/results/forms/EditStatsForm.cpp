@@ -114,13 +114,9 @@ TEditStatsForm::~TEditStatsForm()
 
 template <class F> void TEditStatsForm::guarded(F &&f)
 {
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    // A refusal is shown as a warning, any other failure in an error box; the
+    // window shows what the lists hold afterwards either way.
+    RunCommand({.shows = CommandShows::Everything, .refusalIcon = ui::Icon::Warning}, std::forward<F>(f));
     refreshCounts();
     if (editor_.Active.recNo() > 0)
         selectActive(editor_.Active.recNo() - 1);

@@ -32,16 +32,8 @@ namespace pennant::results {
 
 namespace {
 
-template <class F> void runGuarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Warning);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
+// A command shows its refusal as a warning, any other failure in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything, .refusalIcon = ui::Icon::Warning};
 
 std::function<void(int)> &addOfficialWindow()
 {
@@ -106,7 +98,7 @@ void AddGridExportItems(QMenu *menu, QTableView *grid, std::function<QString()> 
 {
     QMenu *exportMenu = menu->addMenu(exportCaption);
     const auto exportAs = [grid, baseName](int format) {
-        runGuarded([&] { ExportGrid(format, grid, baseName()); });
+        RunCommand(Failures, [&] { ExportGrid(format, grid, baseName()); });
     };
     exportMenu->addAction(excelCaption, grid, [exportAs] { exportAs(1); });
     exportMenu->addAction(QStringLiteral("HTML web page"), grid, [exportAs] { exportAs(2); });
@@ -183,11 +175,6 @@ TMatchVotesPage::~TMatchVotesPage()
     VotesGrid->setModel(nullptr);
 }
 
-template <class F> void TMatchVotesPage::guarded(F &&f)
-{
-    runGuarded(std::forward<F>(f));
-}
-
 void TMatchVotesPage::OpenVotes(int matchId, int compId)
 {
     votes_.Open(matchId, compId);
@@ -204,18 +191,18 @@ void TMatchVotesPage::OpenVotes(int matchId, int compId)
 
 void TMatchVotesPage::AddClick()
 {
-    guarded([this] { votes_.GiveVotes(); });
+    RunCommand(Failures, [this] { votes_.GiveVotes(); });
 }
 
 void TMatchVotesPage::EditClick()
 {
-    guarded([this] { votes_.ChangeVotes(); });
+    RunCommand(Failures, [this] { votes_.ChangeVotes(); });
 }
 
 void TMatchVotesPage::DeleteClick()
 {
     // False when declined or failed (the failure is shown); the votes are read again either way.
-    guarded([this] { (void)votes_.DeleteVotes(); });
+    RunCommand(Failures, [this] { (void)votes_.DeleteVotes(); });
 }
 
 // ------------------------------------------------------------------ Match officials
@@ -259,11 +246,6 @@ std::function<void(int)> TMatchOfficialsPage::SetAddOfficialWindow(std::function
     return window;
 }
 
-template <class F> void TMatchOfficialsPage::guarded(F &&f)
-{
-    runGuarded(std::forward<F>(f));
-}
-
 void TMatchOfficialsPage::Enter(int matchId, int compId)
 {
     matchId_ = matchId;
@@ -274,7 +256,7 @@ void TMatchOfficialsPage::Enter(int matchId, int compId)
 
 void TMatchOfficialsPage::AddClick()
 {
-    guarded([this] {
+    RunCommand(Failures, [this] {
         CheckAddRight();
         if (!addOfficialWindow())
             return notAvailable(QStringLiteral("Adding an official to the match"));
@@ -285,7 +267,7 @@ void TMatchOfficialsPage::AddClick()
 
 void TMatchOfficialsPage::EditClick()
 {
-    guarded([this] {
+    RunCommand(Failures, [this] {
         CheckEditRight();
         fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
         officials_.RefreshMatchOfficials();
@@ -295,7 +277,7 @@ void TMatchOfficialsPage::EditClick()
 void TMatchOfficialsPage::DeleteClick()
 {
     // False when declined or failed (the failure is shown); the officials are read again either way.
-    guarded([this] { (void)officials_.DeleteMatchOfficial(); });
+    RunCommand(Failures, [this] { (void)officials_.DeleteMatchOfficial(); });
 }
 
 // ------------------------------------------------------------------ Team officials
@@ -330,7 +312,7 @@ TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : 
         connect(Register[s], &QPushButton::clicked, this, [this, s] { RegisterClick(s + 1); });
         connect(RegisteredGrid[s], &QTableView::doubleClicked, this, [this, s] { RegisterClick(s + 1); });
         connect(InMatchGrid[s], &QTableView::doubleClicked, this, [this] {
-            runGuarded([this] {
+            RunCommand(Failures, [this] {
                 CheckEditRight();
                 fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
             });
@@ -366,12 +348,12 @@ void TTeamOfficialsPage::AddSelectedClick(int side)
     QList<int> rows;
     for (const QModelIndex &i : RegisteredGrid[side - 1]->selectionModel()->selectedRows())
         rows << i.row();
-    runGuarded([&] { officials_.AddSelectedOfficials(side, rows); });
+    RunCommand(Failures, [&] { officials_.AddSelectedOfficials(side, rows); });
 }
 
 void TTeamOfficialsPage::RegisterClick(int side)
 {
-    runGuarded([&] {
+    RunCommand(Failures, [&] {
         CheckRight(7);
         if (!registerWindow())
             return notAvailable(QStringLiteral("The team window"));
@@ -474,11 +456,11 @@ void AttachMatchEntryPages(TGeneralResultsForm &form)
         duration->setToolTip(QStringLiteral("Edit the competition settings for match duration"));
         l->insertWidget(std::min(2, l->count()), duration, 0, Qt::AlignLeft);
         QObject::connect(duration, &QToolButton::clicked, &form, [&form, conn] {
-            runGuarded([&] { ChangeMatchDuration(*conn, form.CompID, form.matchData()); });
+            RunCommand(Failures, [&] { ChangeMatchDuration(*conn, form.CompID, form.matchData()); });
         });
     }
     QObject::connect(form.pages(), &QTabWidget::currentChanged, votes, [&form, votes, officials, teamOfficials, log](int page) {
-        runGuarded([&] {
+        RunCommand(Failures, [&] {
             db::DataSet &m = form.matchData();
             switch (page) {
             case F::VotesPage: votes->OpenVotes(form.MatchID, form.CompID); break;

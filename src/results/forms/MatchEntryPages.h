@@ -73,7 +73,6 @@ public:
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
 
 private:
-    template <class F> void guarded(F &&f);
     TMatchVotes votes_;
     ui::DataSetModel *candidates_ = nullptr;
     ui::DataSetModel *assigned_ = nullptr;
@@ -103,7 +102,6 @@ public:
     QPushButton *btnAdd2 = nullptr, *btnEdit2 = nullptr, *btnDelete2 = nullptr;
 
 private:
-    template <class F> void guarded(F &&f);
     TMatchOfficials officials_;
     ui::DataSetModel *model_ = nullptr;
     int matchId_ = 0, compId_ = 0;

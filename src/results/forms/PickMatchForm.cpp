@@ -166,6 +166,9 @@ private:
     std::unique_ptr<TWaitForm> form_;
 };
 
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
+
 } // namespace
 
 RoundEditorWindow SetRoundEditorWindow(RoundEditorWindow window)
@@ -340,17 +343,17 @@ void TPickMatchForm::buildMenu()
 {
     popup_ = new QMenu(this);
     nonCompetitive_ = popup_->addAction(QStringLiteral("Process as Non-Competitive"), this,
-                                        [this] { guarded([this] { ProcessNonCompetitive(); }); });
+                                        [this] { RunCommand(Failures, [this] { ProcessNonCompetitive(); }); });
     QMenu *exportMenu = popup_->addMenu(QStringLiteral("Export Grid to"));
     exportMenu->addAction(QStringLiteral("Excel Spreadsheet"), this, [this] { ExportMatches(1); });
     exportMenu->addAction(QStringLiteral("HTML Web Page"), this, [this] { ExportMatches(2); });
     exportMenu->addAction(QStringLiteral("CSV File"), this, [this] { ExportMatches(3); });
     popup_->addAction(QStringLiteral("Edit/Add Round Description"), this,
-                      [this] { guarded([this] { EditRoundDescription(); }); });
-    popup_->addAction(QStringLiteral("Edit Match Status"), this, [this] { guarded([this] { EditMatchStatus(); }); });
-    popup_->addAction(QStringLiteral("Print Match Report"), this, [this] { guarded([this] { PrintMatchReport(); }); });
+                      [this] { RunCommand(Failures, [this] { EditRoundDescription(); }); });
+    popup_->addAction(QStringLiteral("Edit Match Status"), this, [this] { RunCommand(Failures, [this] { EditMatchStatus(); }); });
+    popup_->addAction(QStringLiteral("Print Match Report"), this, [this] { RunCommand(Failures, [this] { PrintMatchReport(); }); });
     const auto item = [this](const char *caption, const char *name, void (TPickMatchForm::*handler)()) {
-        QAction *a = popup_->addAction(QString::fromUtf8(caption), this, [this, handler] { guarded([this, handler] {
+        QAction *a = popup_->addAction(QString::fromUtf8(caption), this, [this, handler] { RunCommand(Failures, [this, handler] {
                                            (this->*handler)();
                                        }); });
         a->setObjectName(QString::fromUtf8(name));
@@ -373,17 +376,6 @@ void TPickMatchForm::buildMenu()
             [this](const QPoint &p) { popup_->popup(grid_->viewport()->mapToGlobal(p)); });
 }
 
-void TPickMatchForm::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
-
 void TPickMatchForm::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
@@ -395,7 +387,7 @@ void TPickMatchForm::FormShow()
 {
     RestoreGridLayout(grid_, kLayoutKey, kLayoutName);
     setCursor(Qt::WaitCursor);
-    guarded([this] {
+    RunCommand(Failures, [this] {
         reopenComp();
         nameMode_ = PickerNameMode(comp_);
         if (Tag == 0)
@@ -600,7 +592,7 @@ int TPickMatchForm::selectedCount() const
 void TPickMatchForm::SetRound(int round)
 {
     currentRound_ = round;
-    guarded([this] { LoadMatches(); });
+    RunCommand(Failures, [this] { LoadMatches(); });
 }
 
 void TPickMatchForm::SetShowAllRounds(bool on)
@@ -610,7 +602,7 @@ void TPickMatchForm::SetShowAllRounds(bool on)
     round_->setEnabled(!on && view_.roundEnabled);
     if (!on)
         currentRound_ = round_->value();
-    guarded([this] { LoadMatches(); });
+    RunCommand(Failures, [this] { LoadMatches(); });
 }
 
 void TPickMatchForm::SetPool(int pool)
@@ -627,7 +619,7 @@ void TPickMatchForm::SetPool(int pool)
     loading_ = true;
     pool_->setValue(pool);
     loading_ = false;
-    guarded([this] { LoadMatches(); });
+    RunCommand(Failures, [this] { LoadMatches(); });
 }
 
 void TPickMatchForm::ChooseRadioItem(int index)
@@ -636,7 +628,7 @@ void TPickMatchForm::ChooseRadioItem(int index)
     if (!b)
         return;
     b->setChecked(true);
-    guarded([&] { SetView(ViewOfRadioItem(comp_, index, b->text())); });
+    RunCommand(Failures, [&] { SetView(ViewOfRadioItem(comp_, index, b->text())); });
 }
 
 void TPickMatchForm::ClickRow(int row)
@@ -676,7 +668,7 @@ void TPickMatchForm::Select()
         return;
     currentMatch_ = FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
     currentMatchComp_ = FIBMatchQuery.value(QStringLiteral("COMP_ID")).toInt();
-    guarded([this] {
+    RunCommand(Failures, [this] {
         switch (Tag) {
         case 1:
         case 5:
@@ -1024,7 +1016,7 @@ void TPickMatchForm::ExportMatches(int format)
     static const char *const ext[] = {"", " matches.xls", " matches.htm", " matches.csv"};
     if (format < 1 || format > 3)
         return;
-    guarded([&] { ExportGrid(format, grid_, compName_->text() + QLatin1String(ext[format])); });
+    RunCommand(Failures, [&] { ExportGrid(format, grid_, compName_->text() + QLatin1String(ext[format])); });
 }
 
 // ------------------------------------------------ game-file and exchange commands

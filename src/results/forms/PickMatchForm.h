@@ -191,7 +191,6 @@ private:
     bool nextRollingMatch(int &matchNumber, int startRound, bool found, int foundRound);
     void bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone);
     void recreateGames(int matchId);
-    void guarded(const std::function<void()> &work);
     QString roundDescription(int round, int pool);
     bool askExit();
     void reloadAndRelocate();

@@ -12,6 +12,7 @@
 #include "core/RecordNames.h"
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -55,16 +56,8 @@ bool isTrue(const QVariant &v)
     return v.toString().trimmed().toUpper() == QLatin1String("T");
 }
 
-template <class F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
 
 } // namespace
 
@@ -122,7 +115,7 @@ TRegisterPlayerForm2::TRegisterPlayerForm2(db::Connection &connection, QWidget *
         filters->addWidget(new QLabel(QString::fromLatin1(caption), this), i / 3 * 2, i % 3);
         filters->addWidget(box, i / 3 * 2 + 1, i % 3);
         // Choosing in any filter list loads the list anew.
-        connect(box, &QComboBox::activated, this, [this] { guarded([this] { LoadPlayers(); }); });
+        connect(box, &QComboBox::activated, this, [this] { RunCommand(Failures, [this] { LoadPlayers(); }); });
         ++i;
     }
     layout->addLayout(filters);
@@ -321,11 +314,7 @@ void TRegisterPlayerForm2::FormShow()
 {
     shown_ = true;
     RestoreGridLayout(Grid, GridKey, GridLayoutName);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const ui::WaitCursor hourglass;
     {
         db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
         TeamLabel->setText(TeamName(tr, TeamID).value_or(QString()));
@@ -441,18 +430,18 @@ void TRegisterPlayerForm2::RegisterSelected()
     int registered = 0;
     for (int id : ids) {
         bool ok = false;
-        guarded([&] { ok = RegisterIfEligible(id); });
+        RunCommand(Failures, [&] { ok = RegisterIfEligible(id); });
         registered += ok ? 1 : 0;
     }
     ui::dialogs().message(QStringLiteral("%1 of %2 selected players have been registered.")
                               .arg(registered)
                               .arg(ids.size()));
-    guarded([this] { LoadPlayers(); });
+    RunCommand(Failures, [this] { LoadPlayers(); });
 }
 
 void TRegisterPlayerForm2::AddNewMemberClick()
 {
-    guarded([this] {
+    RunCommand(Failures, [this] {
         if (AddMemberWithWizard(ClubID) > 0)
             LoadPlayers();
     });
@@ -475,7 +464,7 @@ void showRegistration(TRegisterPlayerForm2 &form)
 
 void ShowRegisterPlayerForEntry(TGeneralResultsForm &entry, int side)
 {
-    guarded([&] {
+    RunCommand(Failures, [&] {
         TRegisterPlayerForm2 form(MaindataModule().MainFIBDatabase, &entry);
         form.Context = side;
         form.EntryForm = &entry;
@@ -487,7 +476,7 @@ void ShowRegisterPlayerForEntry(TGeneralResultsForm &entry, int side)
 
 void ShowRegisterPlayerForScorecard(TCricketResultsForm &scorecard, int team)
 {
-    guarded([&] {
+    RunCommand(Failures, [&] {
         if (!scorecard.PostPlayerInnings())
             return;
         const TCricketMatch &m = scorecard.matchInfo();
@@ -502,7 +491,7 @@ void ShowRegisterPlayerForScorecard(TCricketResultsForm &scorecard, int team)
 
 void ShowRegisterPlayerForTeam(int clubId, int compId, int teamId)
 {
-    guarded([&] {
+    RunCommand(Failures, [&] {
         TRegisterPlayerForm2 form(MaindataModule().MainFIBDatabase);
         form.Context = RegisterFromTeam;
         form.OpenFormWith(clubId, compId, teamId, 0);

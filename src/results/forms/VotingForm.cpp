@@ -31,17 +31,8 @@ QTableView *makeGrid(QWidget *parent)
     return g;
 }
 
-template <typename Work>
-void guarded(Work &&work)
-{
-    try {
-        work();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
 
 } // namespace
 
@@ -103,7 +94,7 @@ void TVotingForm::showEvent(QShowEvent *event)
 {
     ui::Form::showEvent(event);
     if (!shown_)
-        guarded([this] { FormShow(); });
+        RunCommand(Failures, [this] { FormShow(); });
 }
 
 void TVotingForm::FormShow()
@@ -149,7 +140,7 @@ void TVotingForm::GiveVotes(int row)
     const int playerId = FIBPlayersQuery.value(QStringLiteral("PLAYER_ID")).toInt();
     const int teamId = FIBPlayersQuery.value(QStringLiteral("TEAMID")).toInt();
     bool reload = true;
-    guarded([&] {
+    RunCommand(Failures, [&] {
         if (FIBVotesQuery.locate(QStringLiteral("PLAYER_ID"), playerId))
             throw EPYCException(QStringLiteral("This player already has votes in this match."));
         const std::optional<QString> answer =
@@ -172,7 +163,7 @@ void TVotingForm::GiveVotes(int row)
         }
     });
     if (reload)
-        guarded([this] { loadVotes(); });
+        RunCommand(Failures, [this] { loadVotes(); });
 }
 
 void TVotingForm::TakeVotes(int row)
@@ -182,7 +173,7 @@ void TVotingForm::TakeVotes(int row)
     const int sourceRow = votesSorted_->mapToSource(votesSorted_->index(row, 0)).row();
     FIBVotesQuery.setRecNo(sourceRow + 1);
     const int playerId = FIBVotesQuery.value(QStringLiteral("PLAYER_ID")).toInt();
-    guarded([&] {
+    RunCommand(Failures, [&] {
         try {
             results::TakeVotes(conn_, Kind, MatchID, playerId);
         } catch (const db::DbError &) {
@@ -190,7 +181,7 @@ void TVotingForm::TakeVotes(int row)
             throw;
         }
     });
-    guarded([this] { loadVotes(); });
+    RunCommand(Failures, [this] { loadVotes(); });
 }
 
 bool TVotingForm::Finish()
@@ -199,7 +190,7 @@ bool TVotingForm::Finish()
         accept();
         return true;
     }
-    guarded([this] { loadVotes(); });
+    RunCommand(Failures, [this] { loadVotes(); });
     QList<int> allocated;
     for (int r = 0; r < FIBVotesQuery.recordCount(); ++r) {
         FIBVotesQuery.setRecNo(r + 1);

@@ -4,6 +4,7 @@
 #include "core/UserRights.h"
 #include "core/ShellHelpers.h"
 #include "core/ErrorBox.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <platform/dialogs/Dialogs.h>
 #include <platform/office/WordDocuments.h>
@@ -37,16 +38,6 @@ ui::GridExportFormat formatOf(int format)
     return f;
 }
 
-// The wait cursor while the file is written; the ordinary one again however
-// the routine ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 } // namespace
 
 QString ExportGridFileName(int format, const QString &baseName)
@@ -72,7 +63,7 @@ bool ExportGrid(int format, QTableView *grid, const QString &baseName)
     QString error;
     bool written = false;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!grid)
             error = QStringLiteral("There is no grid to export.");
         else
@@ -233,7 +224,7 @@ bool ExportGridAsDocument(QTableView *grid, const QString &baseName, const QStri
         fileName += QStringLiteral(".rtf");
     QString error = grid ? QString() : QStringLiteral("There is no grid to export.");
     if (grid) {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         QSaveFile file(fileName);
         const QByteArray bytes = GridDocumentText(*grid, title).toLatin1();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -455,7 +446,7 @@ bool ExportGridToFile(int format, QTableView *grid, const QString &fileName, boo
     QString error;
     bool written = false;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!grid) {
             error = QStringLiteral("There is no grid to export.");
         } else if (format == 0) {

@@ -59,18 +59,6 @@ std::function<void(const QString &, QWidget *)> &customFieldsEditor()
 
 const QString CourtwiseExe = QStringLiteral("Courtwise Exe");
 
-// Runs a command; a refusal or a database failure is shown.
-void Guarded(const QString &where, const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), where);
-    }
-}
-
 } // namespace
 
 void TIDControlForm::SetCustomFieldsEditor(std::function<void(const QString &, QWidget *)> editor)
@@ -562,7 +550,10 @@ void TIDControlForm::LogoDoubleClick(int which)
 
 void TIDControlForm::ConfigureCustomFieldsClick()
 {
-    Guarded(QStringLiteral("updating custom field data"), [this] {
+    const CommandFailures failures{.where = QStringLiteral("updating custom field data"),
+                                   .shows = CommandShows::Everything,
+                                   .whereForOthers = true};
+    RunCommand(failures, [this] {
         CheckRight(raConfig);
         CheckEditRight();
         if (!customFieldsEditor()) {

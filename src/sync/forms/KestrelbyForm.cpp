@@ -18,6 +18,7 @@
 #include "sync/SyncApply.h"
 #include "sync/SyncSections.h"
 #include "sync/UploaderEvents.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -401,8 +402,7 @@ void TKestrelbyForm::BigButtonClick()
 {
     if (uploaderType_ != CompetitionUploader)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ui::WaitCursor hourglass;
     // Season statistics not rebuilt yet.
     int n = CountStatsNeedingRebuild();
     if (n > 0) {
@@ -512,10 +512,10 @@ void TKestrelbyForm::btnUploadClick()
                               ui::Icon::Warning);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     const bool sent = sync::SendUploadFile(conn_, *this, currentProfile_, competition_, competition_.Recipient,
                                            competition_.UseMailClient ? 1 : 0, autoRun_);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     if (sent) {
         GenerateUpload->setEnabled(true);
         statsRebuilding_ = false;
