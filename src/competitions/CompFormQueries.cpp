@@ -246,8 +246,8 @@ bool ThreeByThreeEnabled(db::Connection &conn)
 
 QVariant CompetitionOfTeam(db::Connection &conn, int teamId)
 {
-    return db::scalar(conn, QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1"),
-                      {teamId});
+    return db::scalar(
+        conn, QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1"), {teamId});
 }
 
 int CompetitorSeed(db::Connection &conn, int compId, int group, int competitorId)
@@ -273,7 +273,8 @@ int CompGroupCount(db::Connection &conn, int compId)
 
 int PoolStageMatchCount(db::Connection &conn, int compId)
 {
-    return db::scalar(conn, QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 and GroupNo<1000"),
+    return db::scalar(conn,
+                      QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 and GroupNo<1000"),
                       {compId})
         .toInt();
 }
@@ -282,11 +283,12 @@ TGroupRounds ReadGroupRounds(db::Connection &conn, int compId, int group)
 {
     return db::readOnly(conn, [&](db::Transaction &tr) {
         TGroupRounds r;
-        r.lastRoundPlayed = db::scalarInt(tr, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and "
-                                                             "GroupNo=:G"),
+        r.lastRoundPlayed = db::scalarInt(tr,
+                                          QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and "
+                                                         "GroupNo=:G"),
                                           {compId, group});
-        r.numRounds =
-            db::scalarInt(tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"), {compId, group});
+        r.numRounds = db::scalarInt(
+            tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"), {compId, group});
         return r;
     });
 }
@@ -296,7 +298,8 @@ TFixtureFacts ReadFixtureFacts(db::Connection &conn, const QVariant &fixtureId)
     return db::readOnly(conn, [&](db::Transaction &tr) {
         TFixtureFacts f;
         const auto value = [&](const char *column) {
-            return db::scalar(tr, QStringLiteral("Select %1 from Fixtures where FixtureID=:F").arg(QLatin1String(column)),
+            return db::scalar(tr,
+                              QStringLiteral("Select %1 from Fixtures where FixtureID=:F").arg(QLatin1String(column)),
                               {fixtureId});
         };
         f.competitorNumber = value("CompetitorNumber");
@@ -318,7 +321,8 @@ QDate FirstRoundDate(db::Connection &conn, int compId)
 
 int LevelTeamsToProgress(db::Connection &conn, int compId, int level)
 {
-    return db::scalar(conn, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+    return db::scalar(conn,
+                      QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
                       {compId, level})
         .toInt();
 }
@@ -360,8 +364,10 @@ int SeedDrawPosition(db::Connection &conn, int seedId, int seed)
 
 void PlaceCompetitor(db::Transaction &tr, int compId, int group, int competitorId, int position)
 {
-    db::exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-             {position, competitorId, group, compId});
+    db::exec(
+        tr,
+        QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+        {position, competitorId, group, compId});
 }
 
 void ClearPosition(db::Transaction &tr, int compId, int group, int position)
@@ -373,17 +379,21 @@ void ClearPosition(db::Transaction &tr, int compId, int group, int position)
 
 void ClearCompetitorPosition(db::Transaction &tr, int compId, int group, const QVariant &competitorId)
 {
-    db::exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-             {competitorId, group, compId});
+    db::exec(
+        tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+        {competitorId, group, compId});
 }
 
 void SetCompetitorSeed(db::Transaction &tr, int compId, int group, int competitorId, const QVariant &seed)
 {
     if (!seed.isValid())
-        db::exec(tr, QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-                 {compId, competitorId, group});
+        db::exec(
+            tr,
+            QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+            {compId, competitorId, group});
     else
-        db::exec(tr, QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
                  {seed, compId, competitorId, group});
 }
 

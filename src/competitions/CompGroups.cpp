@@ -176,7 +176,8 @@ void SyncCompGroups(db::Transaction &tr, int compId, int compStyle)
     }
     EnsureLevelRow(tr, compId, 1);
     if (s.intermediateLevels <= 0) {
-        db::exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo between 101 and 200)"), {compId});
+        db::exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo between 101 and 200)"),
+                 {compId});
         return;
     }
     for (int level = 1; level <= s.intermediateLevels; ++level) {
@@ -221,14 +222,15 @@ int RequiredCompetitorCount(db::Transaction &tr, int compId, QChar stage, int le
     if (st == QLatin1Char('P')) {
         if (level <= 1)
             return s.teamsToProgress;
-        return db::scalarInt(tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                             {compId, level - 1});
+        return db::scalarInt(
+            tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+            {compId, level - 1});
     }
     if (st == QLatin1Char('F')) {
         if (s.intermediateLevels > 0)
-            return db::scalarInt(tr,
-                                 QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                                 {compId, s.intermediateLevels});
+            return db::scalarInt(
+                tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                {compId, s.intermediateLevels});
         return s.teamsToProgress;
     }
     return s.numTeams;
@@ -492,15 +494,18 @@ int PromoteCompetitors(db::Connection &conn, int compId, QChar stage, int level,
                     .arg(std::max(free, 0)));
         const int target = finals ? 1001 : level * 100 + 1;
         for (int id : candidateIds) {
-            if (db::scalarInt(tr, QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:CID and "
-                                                 "CompetitorID=:CmpID and GroupNo=:GNO"),
+            if (db::scalarInt(tr,
+                              QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:CID and "
+                                             "CompetitorID=:CmpID and GroupNo=:GNO"),
                               {compId, id, target}) > 0)
                 throw EPYCException(ApplyTerminology(QStringLiteral("This team has already been promoted, please try again.")));
-            if (db::scalarInt(tr, QStringLiteral("Select Count(*) from Competitors where Recstatus<>1 and CompID=:CID and "
-                                                 "CompetitorID=:CmpID and GroupNo=:GNO"),
+            if (db::scalarInt(tr,
+                              QStringLiteral("Select Count(*) from Competitors where Recstatus<>1 and CompID=:CID and "
+                                             "CompetitorID=:CmpID and GroupNo=:GNO"),
                               {compId, id, target}) > 0) {
-                db::exec(tr, QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CID and CompetitorID=:CmpID "
-                                            "and GroupNo=:GNO"),
+                db::exec(tr,
+                         QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CID and CompetitorID=:CmpID "
+                                        "and GroupNo=:GNO"),
                          {compId, id, target});
                 continue;
             }

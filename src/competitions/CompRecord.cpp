@@ -94,8 +94,10 @@ void CompBeforePost(db::DataSet &comp, int finalsQualsAtLoad)
         tr.start();
     const QVariant compId = comp.value(QStringLiteral("COMP_ID"));
     if (quals != 0) {
-        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C and FinalsQual>=:N"), {compId, quals});
-        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='F' where Comp_ID=:C and FinalsQual<:N"), {compId, quals});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C and FinalsQual>=:N"),
+                 {compId, quals});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='F' where Comp_ID=:C and FinalsQual<:N"),
+                 {compId, quals});
     } else {
         db::exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C"), {compId});
     }

@@ -45,7 +45,8 @@ void updateRow(db::Transaction &tr, const QString &table, const QString &keyColu
         sets << it.key() + QStringLiteral("=?");
     QVariantList params = values.values();
     params << key;
-    db::exec(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), keyColumn), params);
+    db::exec(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), keyColumn),
+             params);
 }
 
 // Every column of the first row of Sql, by name (upper case, as selected).
@@ -167,8 +168,9 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         v[QStringLiteral("COMPAGELEVEL")] = QStringLiteral("S");
         v[QStringLiteral("DEF_START_TIME")] = QTime(14, 0);
         v[QStringLiteral("BONUS_PTS_INNINGS_SEP")] = defaultSport == 7 ? "T" : "F";
-        v[QStringLiteral("LEAGUE_ID")] =
-            filter.leagueId != 0 ? QVariant(filter.leagueId) : db::scalar(tr, QStringLiteral("Select Id from League order by Id"));
+        v[QStringLiteral("LEAGUE_ID")] = filter.leagueId != 0
+            ? QVariant(filter.leagueId)
+            : db::scalar(tr, QStringLiteral("Select Id from League order by Id"));
         v[QStringLiteral("SEASON_ID_NEW")] = filter.seasonId;
         v[QStringLiteral("STATPROFILEID")] =
             db::scalar(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=?"), {defaultSport});
@@ -176,8 +178,8 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         switch (defaultSport) {
         case 3:
             v[QStringLiteral("SCORESTYLE")] = QStringLiteral("R");
-            v[QStringLiteral("STATPROFILEID")] =
-                db::scalar(tr, QStringLiteral("Select Max(ProfileID) from StatProfile where SportID=?"), {defaultSport});
+            v[QStringLiteral("STATPROFILEID")] = db::scalar(
+                tr, QStringLiteral("Select Max(ProfileID) from StatProfile where SportID=?"), {defaultSport});
             break;
         case 6: v[QStringLiteral("PERIODTIME")] = 10; break;
         case 7: v[QStringLiteral("SCORESTYLE")] = QStringLiteral("W"); break;
@@ -194,7 +196,8 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         v[QStringLiteral("SEX")] = CompetitionGenderFor(men, women);
         if (defaultSport == 3) {
             auto atLeast = [&](const char *col, double floor) {
-                const QVariant x = db::scalar(tr, QStringLiteral("Select Max(%1) from Comp Where Sport_ID=3").arg(QLatin1String(col)));
+                const QVariant x =
+                    db::scalar(tr, QStringLiteral("Select Max(%1) from Comp Where Sport_ID=3").arg(QLatin1String(col)));
                 const double d = x.isValid() ? x.toDouble() : floor;
                 return d < floor ? floor : d;
             };
@@ -223,8 +226,8 @@ void CreateCompGroups(db::Transaction &tr, int compId, const QString &normalSeas
         QVariantMap v{{QStringLiteral("GROUPNAME"), name},   {QStringLiteral("STATUS"), status},
                       {QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("FIXTUREID"), fixture},
                       {QStringLiteral("LASTROUNDPLAYED"), 0}, {QStringLiteral("NUMROUNDS"), rounds}};
-        if (db::scalarInt(tr, QStringLiteral("select count(*) from COMPGROUPS where COMPID=? and GROUPNO=?"), {compId, groupNo})
-            == 0) {
+        if (db::scalarInt(tr, QStringLiteral("select count(*) from COMPGROUPS where COMPID=? and GROUPNO=?"),
+                          {compId, groupNo}) == 0) {
             v[QStringLiteral("COMPID")] = compId;
             v[QStringLiteral("GROUPNO")] = groupNo;
             insertRow(tr, QStringLiteral("COMPGROUPS"), v);
@@ -234,7 +237,8 @@ void CreateCompGroups(db::Transaction &tr, int compId, const QString &normalSeas
                 sets << it.key() + QStringLiteral("=?");
             QVariantList params = v.values();
             params << compId << groupNo;
-            db::exec(tr, QStringLiteral("update COMPGROUPS set %1 where COMPID=? and GROUPNO=?").arg(sets.join(',')), params);
+            db::exec(tr, QStringLiteral("update COMPGROUPS set %1 where COMPID=? and GROUPNO=?").arg(sets.join(',')),
+                     params);
         }
     };
     if (style == 1 || style == 2) {
@@ -252,8 +256,8 @@ TCompMatchCounts CountCompMatches(db::Connection &conn, int compId)
     return db::readOnly(conn, [&](db::Transaction &tr) {
         TCompMatchCounts c;
         c.fixtured = db::scalarInt(tr, QStringLiteral("Select Count(Comp_ID) from Matches where Comp_ID=?"), {compId});
-        c.played = db::scalarInt(tr, QStringLiteral("Select count(Comp_ID) from Matches where Comp_ID=? and Played='T'"),
-                                 {compId});
+        c.played = db::scalarInt(
+            tr, QStringLiteral("Select count(Comp_ID) from Matches where Comp_ID=? and Played='T'"), {compId});
         return c;
     });
 }
@@ -315,7 +319,8 @@ void DeleteCompetition(db::Connection &conn, int compId, bool hard)
             db::exec(tr, QStringLiteral("update Competitors set Recstatus=-1 where CompID=?"), {compId});
             db::exec(tr, QStringLiteral("delete from COMP where COMP_ID=?"), {compId});
         } else {
-            db::exec(tr, QStringLiteral("update Officials set Recstatus=-1 where EntityType=4 and EntityID=?"), {compId});
+            db::exec(tr, QStringLiteral("update Officials set Recstatus=-1 where EntityType=4 and EntityID=?"),
+                     {compId});
             db::exec(tr, QStringLiteral("update RegPlay set Recstatus=-1 where Comp_ID=?"), {compId});
             db::exec(tr, QStringLiteral("update Matches set Recstatus=-1 where Comp_ID=?"), {compId});
             db::exec(tr, QStringLiteral("delete from Seasonstats where CompID=?"), {compId});
@@ -363,11 +368,12 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
                 nextKey(tr, QStringLiteral("GEN_TEAM_ID"), QStringLiteral("TEAMS"), QStringLiteral("TEAM_ID"));
             insertRow(tr, QStringLiteral("TEAMS"), row);
         }
-        db::exec(tr,
-                 QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
-                                "RecStatus) Select t.Comp_ID,t.Team_ID,cast(t.Team_Number as Integer),-1,-1,t.RecStatus "
-                                "from teams t where t.Comp_ID=?"),
-                 {target});
+        db::exec(
+            tr,
+            QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
+                           "RecStatus) Select t.Comp_ID,t.Team_ID,cast(t.Team_Number as Integer),-1,-1,t.RecStatus "
+                           "from teams t where t.Comp_ID=?"),
+            {target});
         return;
     }
     db::exec(tr,
@@ -388,17 +394,19 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
              {target, source});
     // New keys come from the generator (the insert trigger); rows written
     // without it must not be met, so the generator is moved past them.
-    const qint64 current = db::scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, 0) from RDB$DATABASE")).toLongLong();
+    const qint64 current =
+        db::scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, 0) from RDB$DATABASE")).toLongLong();
     const qint64 highest = db::scalar(tr, QStringLiteral("select max(RegPlay_ID) from RegPlay")).toLongLong();
     if (highest > current)
         db::scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, %1) from RDB$DATABASE").arg(highest - current));
-    db::exec(tr,
-             QStringLiteral("insert into RegPlay (Player_ID,Comp_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus) "
-                            "select s.Player_ID,?,s.Team_ID,s.PlayNo,s.PlayPos,s.Status,s.Is_Active,s.RecStatus "
-                            "from RegPlay s where s.Comp_ID=? and s.Recstatus=1 and not exists (select 1 from RegPlay n "
-                            "where n.Comp_ID=? and n.Player_ID is not distinct from s.Player_ID and "
-                            "n.Team_ID is not distinct from s.Team_ID)"),
-             {target, source, target});
+    db::exec(
+        tr,
+        QStringLiteral("insert into RegPlay (Player_ID,Comp_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus) "
+                       "select s.Player_ID,?,s.Team_ID,s.PlayNo,s.PlayPos,s.Status,s.Is_Active,s.RecStatus "
+                       "from RegPlay s where s.Comp_ID=? and s.Recstatus=1 and not exists (select 1 from RegPlay n "
+                       "where n.Comp_ID=? and n.Player_ID is not distinct from s.Player_ID and "
+                       "n.Team_ID is not distinct from s.Team_ID)"),
+        {target, source, target});
 }
 
 } // namespace
@@ -409,10 +417,15 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
     return db::inAction(conn, [&](db::Transaction &tr) {
         // The copy is not a change the user made to the record: the update
         // trigger's fills stay out of it.
-        db::exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
+        db::exec(tr,
+                 QStringLiteral(
+                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
         QVariantMap row = readRow(tr, QStringLiteral("Select * from Comp c where c.Comp_ID=?"), {sourceCompId});
         if (row.isEmpty()) {
-            db::exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+            db::exec(
+                tr,
+                QStringLiteral(
+                    "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
             return 0;
         }
         for (const char *col : {"COMP_ID", "ONLINEID", "TAVRIXID", "CATEGORYTAVRIXID", "LASTUPDATED"})
@@ -426,14 +439,17 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
         row[QStringLiteral("FINALS_DRAWN_UP")] = QStringLiteral("F");
         row[QStringLiteral("LASTUPDATED")] = QDateTime::currentDateTime();
         int target = newCompId;
-        if (target != 0 && db::scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {target}) > 0) {
+        if (target != 0 &&
+            db::scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {target}) > 0) {
             updateRow(tr, QStringLiteral("COMP"), QStringLiteral("COMP_ID"), target, row);
         } else {
             target = nextKey(tr, QStringLiteral("GEN_COMP_ID"), QStringLiteral("COMP"), QStringLiteral("COMP_ID"));
             row[QStringLiteral("COMP_ID")] = target;
             insertRow(tr, QStringLiteral("COMP"), row);
         }
-        db::exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+        db::exec(tr,
+                 QStringLiteral(
+                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
         copyChildRows(tr, QStringLiteral("COMPGROUPLEVELS"), sourceCompId, target, {}, {});
         copyChildRows(tr, QStringLiteral("COMPGROUPS"), sourceCompId, target, {QStringLiteral("TAVRIXID")},
                       {{QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("LASTROUNDPLAYED"), 0}});

@@ -40,7 +40,8 @@ TRegistrationMoves SetRegistrationMoves(TRegistrationMoves moves)
 
 TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int number, QChar stage)
 {
-    return db::inAction(conn, [&](db::Transaction &tr) { return AddCompetitor(tr, compId, competitorId, number, stage); });
+    return db::inAction(conn,
+                        [&](db::Transaction &tr) { return AddCompetitor(tr, compId, competitorId, number, stage); });
 }
 
 TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int number, QChar stage)
@@ -99,10 +100,11 @@ void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool)
                 QStringLiteral("Competition is full. You must add a new pool before adding more teams.")));
         const int number = fixtures::FirstFreeCompetitorNo(tr, compId, s.numTeams, QLatin1Char('I'), 0);
         const int slot = fixtures::NextFreeCompetitorNo(tr, compId, pool);
-        db::exec(tr,
-                 QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
-                                "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
-                 {compId, teamId, pool, number, slot});
+        db::exec(
+            tr,
+            QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
+                           "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
+            {compId, teamId, pool, number, slot});
         if (underWay) {
             db::exec(tr,
                      QStringLiteral("Update Matches m Set m.Team_1=:T where m.Comp_ID=:C and m.Team_1_Number=:N and "

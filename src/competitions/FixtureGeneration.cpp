@@ -172,12 +172,12 @@ TTemplateList FinalsTemplates(int finalsType, int progressing, bool teamsToProgr
 int FinalsProgressing(db::Connection &conn, int compId)
 {
     return db::readOnly(conn, [&](db::Transaction &tr) {
-        const QVariant fromLevel =
-            db::scalar(tr,
-                       QStringLiteral("Select l.TeamsToProgress from CompGroupLevels l where l.CompID=:C and l.LevelNo=("
-                                      "Select max(LevelNo) from CompGroupLevels where CompID=:C2) and "
-                                      "(Select IntermediateLevels from Comp where Comp_ID=:C3)>0"),
-                       {compId, compId, compId});
+        const QVariant fromLevel = db::scalar(
+            tr,
+            QStringLiteral("Select l.TeamsToProgress from CompGroupLevels l where l.CompID=:C and l.LevelNo=("
+                           "Select max(LevelNo) from CompGroupLevels where CompID=:C2) and "
+                           "(Select IntermediateLevels from Comp where Comp_ID=:C3)>0"),
+            {compId, compId, compId});
         if (fromLevel.isValid())
             return fromLevel.toInt();
         return db::scalarInt(tr, QStringLiteral("Select TeamsToProgress from Comp where Comp_ID=:C"), {compId});
@@ -222,8 +222,8 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
             return out;
         }
         if (c.poolStyle == QLatin1Char('M')) {
-            const int templateSize = db::scalarInt(conn, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"),
-                                                   {c.fixtureId});
+            const int templateSize = db::scalarInt(
+                conn, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {c.fixtureId});
             if (templateSize < c.registered) {
                 ShowErrorMessage(QStringLiteral("The fixture template you have chosen has less teams than the "
                                                 "competition. Please choose another template."));
@@ -239,10 +239,11 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
     if (stage == QLatin1Char('P')) {
         const auto [pools, perPool] = levelPools(conn, compId, level);
         const int base = level * 100;
-        const int listed = db::scalarInt(conn,
-                                         QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
-                                                        "GroupNo>=:Lo and GroupNo<=:Hi"),
-                                         {compId, base, base + 99});
+        const int listed =
+            db::scalarInt(conn,
+                          QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
+                                         "GroupNo>=:Lo and GroupNo<=:Hi"),
+                          {compId, base, base + 99});
         if (!continueWithFewer(listed, pools * perPool))
             return out;
         if (!fixtures::AllCompetitorsGrouped(conn, compId, base, pools, c.teamsPerGroup)) {
@@ -294,10 +295,11 @@ TFixtureButtons FixtureButtonStates(db::Connection &conn, int compId, QChar stag
     }
     if (stage == QLatin1Char('P')) {
         const int pools = levelPools(conn, compId, level).first;
-        const int listed = db::scalarInt(conn,
-                                         QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
-                                                        "GroupNo>=:Lo and GroupNo<=:Hi"),
-                                         {compId, level * 100, level * 100 + 99});
+        const int listed =
+            db::scalarInt(conn,
+                          QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
+                                         "GroupNo>=:Lo and GroupNo<=:Hi"),
+                          {compId, level * 100, level * 100 + 99});
         b.generate = !fixtures::AllGroupsStarted(conn, compId, pools, level, QLatin1Char('P')) && listed > 0;
         b.undo = fixtures::GetGroupLastPlayedRound(conn, compId, level * 100 + 1) <= 0;
         return b;

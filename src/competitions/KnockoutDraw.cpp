@@ -75,8 +75,10 @@ bool RandomKnockoutDraw(db::Connection &conn, int compId, QString &message, std:
             message = ApplyTerminology(QStringLiteral("Competition is not a knockout"));
             return false;
         }
-        const int drawSize = db::scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:CID"), {compId});
-        const int seedId = db::scalarInt(tr, QStringLiteral("Select Coalesce(SeedID,0) from Comp where Comp_ID=:CID"), {compId});
+        const int drawSize =
+            db::scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:CID"), {compId});
+        const int seedId =
+            db::scalarInt(tr, QStringLiteral("Select Coalesce(SeedID,0) from Comp where Comp_ID=:CID"), {compId});
         QList<TDrawEntry> entries;
         QList<int> groups;
         {

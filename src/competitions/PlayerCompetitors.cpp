@@ -50,14 +50,16 @@ QStringList PlayerCandidateCaptions()
 int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id)
 {
     if (player2Id == 0)
-        return db::scalarInt(tr,
-                             QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
-                                            "(Player2ID is Null or Player2ID=0) order by Team_ID"),
-                             {player1Id});
-    return db::scalarInt(tr,
-                         QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
-                                        "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
-                         {player1Id, player2Id, player2Id, player1Id});
+        return db::scalarInt(
+            tr,
+            QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
+                           "(Player2ID is Null or Player2ID=0) order by Team_ID"),
+            {player1Id});
+    return db::scalarInt(
+        tr,
+        QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
+                       "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
+        {player1Id, player2Id, player2Id, player1Id});
 }
 
 int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id)
@@ -80,7 +82,8 @@ int enterPlayerTeam(db::Transaction &tr, int compId, int player1Id, int player2I
                  QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:C and CompetitorID=:T and GroupNo=-1 "
                                 "and Recstatus=-1"),
                  {compId, teamId}) > 0)
-        db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:C and Team_ID=:T"), {compId, teamId});
+        db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:C and Team_ID=:T"),
+                 {compId, teamId});
     CreatePlayerTeam(tr, compId, player1Id, player2Id, teamId);
     return teamId;
 }

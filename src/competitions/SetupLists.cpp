@@ -48,7 +48,8 @@ QString VenueDeletionRefusal(db::Connection &conn, int groundId)
 void DeleteVenue(db::Connection &conn, int groundId)
 {
     db::inAction(conn, [&](db::Transaction &tr) {
-        db::exec(tr, QStringLiteral("Update Grounds Set ShowinFixtureGrid='F',Recstatus=-1 where ParentID=?"), {groundId});
+        db::exec(tr, QStringLiteral("Update Grounds Set ShowinFixtureGrid='F',Recstatus=-1 where ParentID=?"),
+                 {groundId});
         db::exec(tr, QStringLiteral("Update Officials Set IsActive='F',Recstatus=-1 Where EntityType=5 and EntityID=?"),
                  {groundId});
     });
@@ -187,8 +188,10 @@ QString TeamCompetitionsStatement(bool current)
 void RemoveTeamFromCompetition(db::Connection &conn, int compId, int teamId)
 {
     db::inAction(conn, [&](db::Transaction &tr) {
-        const QString started =
-            db::scalar(tr, QStringLiteral("select Started from Comp where Comp_ID=?"), {compId}).toString().trimmed().toUpper();
+        const QString started = db::scalar(tr, QStringLiteral("select Started from Comp where Comp_ID=?"), {compId})
+                                    .toString()
+                                    .trimmed()
+                                    .toUpper();
         if (started == QLatin1String("T"))
             throw EPYCException(ApplyTerminology(QStringLiteral(
                 "This competition has a fixture drawn up, you cannot delete a team. You must use regrading to remove "
@@ -196,8 +199,9 @@ void RemoveTeamFromCompetition(db::Connection &conn, int compId, int teamId)
         db::exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Teams_Registered-1 where Comp_ID=?"), {compId});
         db::exec(tr, QStringLiteral("Update Teams t Set t.Comp_ID=0 where t.team_ID=?"), {teamId});
         db::exec(tr, QStringLiteral("Update RegPlay Set Recstatus=-1 Where Comp_ID=? and Team_ID=?"), {compId, teamId});
-        db::exec(tr, QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=? and CompetitorID=? and GroupNo<100"),
-                 {compId, teamId});
+        db::exec(
+            tr, QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=? and CompetitorID=? and GroupNo<100"),
+            {compId, teamId});
     });
 }
 
@@ -212,11 +216,11 @@ bool TeamHasMatches(db::Connection &conn, int teamId)
 
 bool TeamHasArchiveRecords(db::Connection &conn, int teamId)
 {
-    return db::scalarInt(conn,
-                         QStringLiteral("Select Count(CompetitorID) from Competitors a Join comp c on (a.CompID=c.Comp_ID) "
-                                        "and (c.CompetitorType=1) and c.Recstatus=0 where a.Recstatus=1 and a.CompetitorID=?"),
-                         {teamId})
-           > 0;
+    return db::scalarInt(
+               conn,
+               QStringLiteral("Select Count(CompetitorID) from Competitors a Join comp c on (a.CompID=c.Comp_ID) "
+                              "and (c.CompetitorType=1) and c.Recstatus=0 where a.Recstatus=1 and a.CompetitorID=?"),
+               {teamId}) > 0;
 }
 
 void DeleteTeam(db::Connection &conn, int teamId)
@@ -295,10 +299,11 @@ int VotingSystemUseCount(db::Connection &conn, int id)
 void DeleteVotingSystem(db::Connection &conn, int id)
 {
     db::inAction(conn, [&](db::Transaction &tr) {
-        const int uses = db::scalarInt(tr,
-                                       QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? "
-                                                      "or Sponsor_Vote_System_ID=?)"),
-                                       {id, id});
+        const int uses =
+            db::scalarInt(tr,
+                          QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? "
+                                         "or Sponsor_Vote_System_ID=?)"),
+                          {id, id});
         if (uses > 0)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("This voting system is used by %1 competition(s), it cannot be deleted.").arg(uses)));

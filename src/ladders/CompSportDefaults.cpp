@@ -71,7 +71,8 @@ bool InitCompFromSport(db::Transaction &tr, int compId, int sportId)
         db::scalarInt(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=:S"), {s});
     const int fixture = db::scalarInt(
         tr, QStringLiteral("Select Min(FixtureID) from Fixtures where CompetitorNumber=:CN and CompStyle=1"), {numTeams});
-    const int ladder = db::scalarInt(tr, QStringLiteral("Select Min(LadderID) from LadderSports where SportID=:DF"), {s});
+    const int ladder =
+        db::scalarInt(tr, QStringLiteral("Select Min(LadderID) from LadderSports where SportID=:DF"), {s});
     const bool cricketDefault =
         db::scalarInt(tr, QStringLiteral("Select First 1 Default_Sport from IDCtrl")) == 7;
     const SetsDefault sets = setsDefault(s);
@@ -176,7 +177,8 @@ bool InitCompFromSport(db::Transaction &tr, int compId, int sportId)
     if (profile > 0)
         ApplyStatProfileToComp(tr, profile, compId, Globals().ClientID);
 
-    if (db::scalarInt(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=-1"), {compId}) == 0)
+    if (db::scalarInt(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=-1"), {compId}) ==
+        0)
         db::exec(tr,
                  QStringLiteral("Insert into CompGroups (CompID,GroupNo,GroupName,Status,FixtureID,Started,"
                                 "LastRoundPlayed,NumRounds) Values(:C,:GNo,:GName,:S,:FID,:St,:LRP,:NR)"),

@@ -14,9 +14,9 @@ namespace {
 // Current matches of the competition under a further condition.
 int countMatches(db::Transaction &tr, int compId, const QString &condition)
 {
-    return db::scalarInt(tr, QStringLiteral("Select count(Match_ID) from Matches m where m.Recstatus=1 and m.Comp_ID=:C") +
-                                 condition,
-                         {compId});
+    return db::scalarInt(
+        tr, QStringLiteral("Select count(Match_ID) from Matches m where m.Recstatus=1 and m.Comp_ID=:C") + condition,
+        {compId});
 }
 
 void append(QString &description, const QString &text)
@@ -42,12 +42,14 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
     if (style == 3) {
         d = QStringLiteral("The competition is a round robin with %1 pools")
                 .arg(db::scalarInt(tr, QStringLiteral("Select NumGroups from Comp where Comp_ID=:C"), {compId}));
-        const int levels = db::scalarInt(tr, QStringLiteral("Select IntermediateLevels from Comp where Comp_ID=:C"), {compId});
+        const int levels =
+            db::scalarInt(tr, QStringLiteral("Select IntermediateLevels from Comp where Comp_ID=:C"), {compId});
         append(d, levels != 0 ? QStringLiteral("There is 1 intermediate level.")
                               : QStringLiteral("There are no intermediate levels."));
         if (levels == 0) {
-            db::exec(tr, QStringLiteral("Update Comp c set c.TeamstoProgress=(Select Coalesce(f.CompetitorNumber,0) From "
-                                        "Fixtures f where f.FixtureID=c.Finals_System) where c.Comp_ID=:C"),
+            db::exec(tr,
+                     QStringLiteral("Update Comp c set c.TeamstoProgress=(Select Coalesce(f.CompetitorNumber,0) From "
+                                    "Fixtures f where f.FixtureID=c.Finals_System) where c.Comp_ID=:C"),
                      {compId});
             status.TeamsToProgress =
                 db::scalarInt(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
@@ -83,7 +85,8 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
         const int total = countMatches(tr, compId, QStringLiteral(" and m.GroupNo=-1"));
         const int unplayed = countMatches(tr, compId, QStringLiteral(" and m.GroupNo=-1 and m.Played='F'"));
         const bool lastRoundDone =
-            db::scalarInt(tr, QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and Num_Rounds=Last_Round_Played"),
+            db::scalarInt(tr,
+                          QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and Num_Rounds=Last_Round_Played"),
                           {compId}) == 1;
         status.Ready = lastRoundDone || unplayed == 0;
         if (total == 0) {
@@ -96,7 +99,8 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
             append(d, lastRoundDone ? QStringLiteral("The last scheduled round has been completed")
                                     : QStringLiteral("Not all rounds have been completed"));
         }
-        status.TeamsToProgress = db::scalarInt(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
+        status.TeamsToProgress =
+            db::scalarInt(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
         status.Stage = QLatin1Char('N');
     }
 

@@ -18,13 +18,14 @@ int CopyContractFromTemplate(db::Transaction &tr, int templateContractId, int pl
                             "Base_Payment,Sign_On_Fee,Bonus_Payment,Comments,Extra_Comments,IsActive from Contracts "
                             "where Contract_ID=:OCID"),
              {newId, playerId, templateContractId});
-    db::exec(tr,
-             QStringLiteral("Insert into ContractDetails (Contract_ID,LevelNo,BaseGames,GameStart1,GameEnd1,WinPay1,"
-                            "Losspay1,GameStart2,GameEnd2,WinPay2,LossPay2,GameStart3,GameEnd3,WinPay3,LossPay3) "
-                            "Select Cast(:NCID as Integer),LevelNo,BaseGames,GameStart1,GameEnd1,WinPay1,Losspay1,"
-                            "GameStart2,GameEnd2,WinPay2,LossPay2,GameStart3,GameEnd3,WinPay3,LossPay3 from ContractDetails "
-                            "where Contract_ID=:OCID"),
-             {newId, templateContractId});
+    db::exec(
+        tr,
+        QStringLiteral("Insert into ContractDetails (Contract_ID,LevelNo,BaseGames,GameStart1,GameEnd1,WinPay1,"
+                       "Losspay1,GameStart2,GameEnd2,WinPay2,LossPay2,GameStart3,GameEnd3,WinPay3,LossPay3) "
+                       "Select Cast(:NCID as Integer),LevelNo,BaseGames,GameStart1,GameEnd1,WinPay1,Losspay1,"
+                       "GameStart2,GameEnd2,WinPay2,LossPay2,GameStart3,GameEnd3,WinPay3,LossPay3 from ContractDetails "
+                       "where Contract_ID=:OCID"),
+        {newId, templateContractId});
     return newId;
 }
 

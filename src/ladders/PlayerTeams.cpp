@@ -200,17 +200,19 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId)
     const QVariantList params{compId, roundNo, groupNo, matchId};
     const QString round = QStringLiteral(" from Matches where Comp_ID=:C and RoundNo=:R and GroupNo=:G "
                                          "and Match_ID<>:M and Recstatus=1");
-    if (db::scalarInt(tr, QStringLiteral("Select Count(Match_ID)") + round + QStringLiteral(" and Played='F'"), params) > 0)
+    if (db::scalarInt(tr, QStringLiteral("Select Count(Match_ID)") + round + QStringLiteral(" and Played='F'"),
+                      params) > 0)
         return -1;
     // Every counted score, equal ones included (union all).
     const QString counted = round + QStringLiteral(" and Coalesce(Forfeit,'F')='F' and Played='T'");
     const QString side1 = losing ? QStringLiteral("(Winner=Team_2 or Winner=0)") : QStringLiteral("(Winner=Team_1 or Winner=0)");
     const QString side2 = losing ? QStringLiteral("Winner=Team_1") : QStringLiteral("Winner=Team_2");
-    const QVariant avg = db::scalar(tr,
-                                    QStringLiteral("Select Avg(S.Score) from (Select Team_1_Score as Score") + counted +
-                                        QStringLiteral(" and ") + side1 + QStringLiteral(" union all Select Team_2_Score") +
-                                        counted + QStringLiteral(" and ") + side2 + QStringLiteral(") S"),
-                                    params + params);
+    const QVariant avg =
+        db::scalar(tr,
+                   QStringLiteral("Select Avg(S.Score) from (Select Team_1_Score as Score") + counted +
+                       QStringLiteral(" and ") + side1 + QStringLiteral(" union all Select Team_2_Score") + counted +
+                       QStringLiteral(" and ") + side2 + QStringLiteral(") S"),
+                   params + params);
     return avg.isValid() ? int(std::rint(avg.toDouble())) : 0;
 }
 
@@ -255,7 +257,8 @@ void RecountMatchUmpires(db::Transaction &tr, int matchId)
 QString GetCustomFieldName(db::Connection &conn, const QString &fieldName)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return db::scalarString(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"), {fieldName});
+    return db::scalarString(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"),
+                            {fieldName});
 }
 
 } // namespace pennant

@@ -10,22 +10,25 @@ namespace pennant {
 
 bool IsRoundComplete(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    return db::scalarInt64(tr,
-                           "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and GroupNo=? and"
-                           " played='F'",
-                           {compId, roundNo, groupNo}) == 0;
+    return db::scalarInt64(
+               tr,
+               "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and GroupNo=? and"
+               " played='F'",
+               {compId, roundNo, groupNo}) == 0;
 }
 
 bool RoundHasOnlyByesLeft(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    const qint64 unplayed = db::scalarInt64(tr,
-                                            "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
-                                            " GroupNo=? and played='F'",
-                                            {compId, roundNo, groupNo});
-    const qint64 byes = db::scalarInt64(tr,
-                                        "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
-                                        " GroupNo=? and played='F' and (Team_1<0 or Team_2<0)",
-                                        {compId, roundNo, groupNo});
+    const qint64 unplayed =
+        db::scalarInt64(tr,
+                        "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
+                        " GroupNo=? and played='F'",
+                        {compId, roundNo, groupNo});
+    const qint64 byes =
+        db::scalarInt64(tr,
+                        "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
+                        " GroupNo=? and played='F' and (Team_1<0 or Team_2<0)",
+                        {compId, roundNo, groupNo});
     return unplayed > 0 && unplayed == byes;
 }
 
@@ -48,26 +51,30 @@ int ProcessRoundByes(db::Transaction &tr, int compId, int roundNo, int groupNo,
 
 bool TeamBelongsInLadder(db::Transaction &tr, int compId, int teamId, int roundNo, int groupNo)
 {
-    if (db::scalarInt64(tr,
-                        "Select Count(CompetitorID) from Competitors where RecStatus=1 and CompID=? and CompetitorID=? and"
-                        " GroupNo=?",
-                        {compId, teamId, groupNo}) > 0)
-        return db::scalarInt64(tr,
-                               "Select Count(CompetitorID) from Competitors where LadderRecordHidden='F' and RecStatus=1 and"
-                               " CompID=? and CompetitorID=? and GroupNo=?",
-                               {compId, teamId, groupNo}) > 0;
-    return db::scalarInt64(tr,
-                           "Select Count(Match_ID) from matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
-                           " roundNo=? and GroupNo=?",
-                           {teamId, teamId, compId, roundNo, groupNo}) > 0;
+    if (db::scalarInt64(
+            tr,
+            "Select Count(CompetitorID) from Competitors where RecStatus=1 and CompID=? and CompetitorID=? and"
+            " GroupNo=?",
+            {compId, teamId, groupNo}) > 0)
+        return db::scalarInt64(
+                   tr,
+                   "Select Count(CompetitorID) from Competitors where LadderRecordHidden='F' and RecStatus=1 and"
+                   " CompID=? and CompetitorID=? and GroupNo=?",
+                   {compId, teamId, groupNo}) > 0;
+    return db::scalarInt64(
+               tr,
+               "Select Count(Match_ID) from matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
+               " roundNo=? and GroupNo=?",
+               {teamId, teamId, compId, roundNo, groupNo}) > 0;
 }
 
 bool TeamHasCountedMatches(db::Transaction &tr, int teamId, int compId, int groupNo, int roundNo)
 {
-    return db::scalarInt64(tr,
-                           "Select count(Match_ID) from Matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
-                           " GroupNo=? and RoundNo<=? and Include_in_Stats='T'",
-                           {teamId, teamId, compId, groupNo, roundNo}) > 0;
+    return db::scalarInt64(
+               tr,
+               "Select count(Match_ID) from Matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
+               " GroupNo=? and RoundNo<=? and Include_in_Stats='T'",
+               {teamId, teamId, compId, groupNo, roundNo}) > 0;
 }
 
 int MaxPlayedRound(int compId, int groupNo)

@@ -154,20 +154,23 @@ bool MoveStatDefinition(db::Transaction &tr, int profileId, int codeType, int co
 void SetDefaultSortStat(db::Transaction &tr, int profileId, int codeId, int sortDir)
 {
     definitionFlag(tr, profileId, -7, codeId, QStringLiteral("DefaultSort"));
-    db::exec(tr,
-             QStringLiteral("Update StatDefinition set DefaultSort='T',SortDir=:D where ProfileID=:P and CodeType=-7 and "
-                            "CodeID=:C"),
-             {sortDir != 0 ? 1 : 0, profileId, codeId});
-    db::exec(tr,
-             QStringLiteral("Update StatDefinition Set DefaultSort='F' where ProfileID=:P and CodeID<>:C and CodeType=-7"),
-             {profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition set DefaultSort='T',SortDir=:D where ProfileID=:P and CodeType=-7 and "
+                       "CodeID=:C"),
+        {sortDir != 0 ? 1 : 0, profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition Set DefaultSort='F' where ProfileID=:P and CodeID<>:C and CodeType=-7"),
+        {profileId, codeId});
 }
 
 void RemoveDefaultSortStat(db::Transaction &tr, int profileId, int codeId)
 {
-    db::exec(tr,
-             QStringLiteral("Update StatDefinition set DefaultSort='F' where ProfileID=:P and CodeType=-7 and CodeID=:C"),
-             {profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition set DefaultSort='F' where ProfileID=:P and CodeType=-7 and CodeID=:C"),
+        {profileId, codeId});
 }
 
 namespace {
@@ -203,9 +206,9 @@ bool ToggleStatCalculated(db::Transaction &tr, int profileId, int codeType, int 
 void ToggleStatUploadToWeb(db::Transaction &tr, int profileId, int codeType, int codeId)
 {
     const bool on = isTrue(definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("UploadToWeb")));
-    db::exec(tr,
-             QStringLiteral("Update StatDefinition set UploadToWeb=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
-             {on ? "F" : "T", profileId, codeType, codeId});
+    db::exec(
+        tr, QStringLiteral("Update StatDefinition set UploadToWeb=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
+        {on ? "F" : "T", profileId, codeType, codeId});
 }
 
 void SetStatTopN(db::Transaction &tr, int profileId, int codeType, int codeId, const QString &typed)
@@ -216,7 +219,8 @@ void SetStatTopN(db::Transaction &tr, int profileId, int codeType, int codeId, c
         throw std::invalid_argument(
             QStringLiteral("Top N must be a whole number above 0 (\"%1\" was entered).").arg(typed).toStdString());
     definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("DisplayNo"));
-    db::exec(tr, QStringLiteral("Update StatDefinition set DisplayNo=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
+    db::exec(tr,
+             QStringLiteral("Update StatDefinition set DisplayNo=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
              {n, profileId, codeType, codeId});
 }
 
@@ -225,9 +229,9 @@ void SetStatDisplayName(db::Transaction &tr, int profileId, int codeType, int co
     definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("DisplayName"));
     if (name.size() > 50)
         throw std::invalid_argument("The display name may have at most 50 characters.");
-    db::exec(tr,
-             QStringLiteral("Update StatDefinition set DisplayName=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
-             {name, profileId, codeType, codeId});
+    db::exec(
+        tr, QStringLiteral("Update StatDefinition set DisplayName=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
+        {name, profileId, codeType, codeId});
 }
 
 int ApplyStatProfileToChosen(db::Transaction &tr, int profileId, const QStringList &compIds, const QString &clientId,

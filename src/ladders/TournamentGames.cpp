@@ -113,10 +113,13 @@ void TStatsModule::RecreateTournamentGamePlayers(db::Transaction &tr, int compId
 {
     const QString type = gameType(tr, compId);
     if (matchId <= 0 && groupNo <= 0)
-        db::exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C)", {compId});
+        db::exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C)",
+                 {compId});
     if (groupNo > 0)
-        db::exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C and GroupNo=:G)",
-                     {compId, groupNo});
+        db::exec(
+            tr,
+            "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C and GroupNo=:G)",
+            {compId, groupNo});
     if (matchId > 0)
         db::exec(tr, "Delete from GamePlayers Where MatchID =:MID", {matchId});
 

@@ -171,19 +171,21 @@ QString ClubListTeamsSql()
 
 int CountRegisteredClubPlayers(db::Connection &conn, int clubId)
 {
-    return db::scalarInt(conn,
-                         QStringLiteral("Select Count(p.Player_ID) from Playraw p join Regplay r on r.Player_ID=p.Player_ID "
-                                        "and r.Recstatus=1 where r.Comp_ID in (Select Comp_ID from Comp where Recstatus=1) "
-                                        "and p.RecStatus=1 and p.Club_ID=:ID"),
-                         {clubId});
+    return db::scalarInt(
+        conn,
+        QStringLiteral("Select Count(p.Player_ID) from Playraw p join Regplay r on r.Player_ID=p.Player_ID "
+                       "and r.Recstatus=1 where r.Comp_ID in (Select Comp_ID from Comp where Recstatus=1) "
+                       "and p.RecStatus=1 and p.Club_ID=:ID"),
+        {clubId});
 }
 
 int CountCurrentClubMembers(db::Connection &conn, int clubId)
 {
-    return db::scalarInt(conn,
-                         QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
-                                        "on m.Player_ID=p.Player_ID and m.Recstatus=1 where p.RecStatus=1 and m.Club_ID=:ID"),
-                         {clubId});
+    return db::scalarInt(
+        conn,
+        QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
+                       "on m.Player_ID=p.Player_ID and m.Recstatus=1 where p.RecStatus=1 and m.Club_ID=:ID"),
+        {clubId});
 }
 
 int CountClubMembers(db::Connection &conn, int clubId)
@@ -298,7 +300,8 @@ void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId)
 {
     if (!transfer)
         db::exec(tr, QStringLiteral("Delete from Officials where EntityType=1 and EntityID=:ID"), {leagueId});
-    db::exec(tr, QStringLiteral("Update %1 set League_ID=null where League_ID=:ID").arg(ClubTable(transfer)), {leagueId});
+    db::exec(tr, QStringLiteral("Update %1 set League_ID=null where League_ID=:ID").arg(ClubTable(transfer)),
+             {leagueId});
     db::exec(tr, QStringLiteral("Delete from %1 where ID=:ID").arg(LeagueTable(transfer)), {leagueId});
 }
 

@@ -164,8 +164,8 @@ int AddMatchOfficial(db::Transaction &tr, int matchId, const OfficialCandidate &
              QStringLiteral("Insert into MatchUmpires (MatchID, UmpireStyle, UmpireNo, UmpireID, TeamID, ClubID, "
                             "UmpireType, PayRate) values (:M, :S, :N, :U, :T, :C, :UT, :P)"),
              {matchId, candidate.kind, number, candidate.kind == OfficialMember ? candidate.id : -99,
-              candidate.kind == OfficialTeam ? candidate.id : -99, candidate.kind == OfficialClub ? candidate.id : -99, type,
-              pay});
+              candidate.kind == OfficialTeam ? candidate.id : -99, candidate.kind == OfficialClub ? candidate.id : -99,
+              type, pay});
     RecountMatchUmpires(tr, matchId);
     return number;
 }
@@ -213,10 +213,11 @@ double MatchOfficialPay(db::Connection &conn, int umpireStyle, int umpireType, i
 
 int ValidDefaultOfficialType(db::Connection &conn, int memberId)
 {
-    return db::scalar(conn,
-                      QStringLiteral("Select Coalesce(u.UmpireType,0) from UmpireDetails u join Codes c on "
-                                     "c.UniqueID=u.UmpireType and c.CodeType=-17 and c.RecStatus=1 where u.UmpireID=:U"),
-                      {memberId})
+    return db::scalar(
+               conn,
+               QStringLiteral("Select Coalesce(u.UmpireType,0) from UmpireDetails u join Codes c on "
+                              "c.UniqueID=u.UmpireType and c.CodeType=-17 and c.RecStatus=1 where u.UmpireID=:U"),
+               {memberId})
         .toInt();
 }
 

@@ -90,7 +90,8 @@ QString TeamAlternateID(db::Transaction &tr, const QVariant &clubId, int compId)
     QString club;
     if (!clubId.isNull())
         club = db::scalar(tr, QStringLiteral("Select Abbreviation from Clubs where Club_ID=:C"), {clubId}).toString();
-    const QString comp = db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId}).toString();
+    const QString comp =
+        db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId}).toString();
     return club.trimmed() + comp.trimmed();
 }
 
@@ -101,7 +102,8 @@ QVariant NewCompetitorNumber(int compStyle, const QVariant &teamNumber)
 
 int MemberClub(db::Transaction &tr, int playerId)
 {
-    const QVariant club = db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
+    const QVariant club =
+        db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
     return club.isNull() ? -1 : club.toInt();
 }
 
@@ -127,11 +129,12 @@ void RegisterTeamPlayers(db::Transaction &tr, int teamId, int compId, int player
 
 int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compId)
 {
-    const int games = db::scalar(tr,
-                                 QStringLiteral("Select Count(g.PlayerID) from GamePlayers g join matches m on "
-                                                "g.MatchID=m.Match_ID where g.PlayerID=:P and g.teamid=:T and m.Comp_ID=:C"),
-                                 {memberId, teamId, compId})
-                          .toInt();
+    const int games =
+        db::scalar(tr,
+                   QStringLiteral("Select Count(g.PlayerID) from GamePlayers g join matches m on "
+                                  "g.MatchID=m.Match_ID where g.PlayerID=:P and g.teamid=:T and m.Comp_ID=:C"),
+                   {memberId, teamId, compId})
+            .toInt();
     if (games > 0)
         return games;
     return db::scalar(tr,

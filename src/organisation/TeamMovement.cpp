@@ -293,7 +293,8 @@ int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
 
 void EnsureByeTeam(db::Transaction &tr, int byeNumber)
 {
-    if (byeNumber < 1 || db::scalarInt(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {-byeNumber}) > 0)
+    if (byeNumber < 1 ||
+        db::scalarInt(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {-byeNumber}) > 0)
         return;
     db::exec(tr,
              QStringLiteral("Insert into Teams (Team_ID,Name,Ladder_Name,NickName,Club_ID,Comp_ID,RecStatus) "
@@ -471,7 +472,8 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
                               (dbError ? dbError->message() : QString::fromStdString(e.what())),
                           ui::Icon::Error);
     }
-    if (db::readOnly(conn, [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
+    if (db::readOnly(conn,
+                     [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
         return true;
     dialogs().message(QStringLiteral("No ladder adjustment has been created. You will have to create it manually if "
                                      "this team will take any points into the new competition."));
@@ -505,7 +507,8 @@ int FillByeSlots(db::Transaction &tr, int compId, int groupNo, int fromRound, in
     int ground = 0;
     QVariant start;
     if (homeGrounds) {
-        ground = db::scalarInt(tr, QStringLiteral("Select Coalesce(Ground_ID,0) from Teams where Team_ID=:TID"), {teamId});
+        ground =
+            db::scalarInt(tr, QStringLiteral("Select Coalesce(Ground_ID,0) from Teams where Team_ID=:TID"), {teamId});
         start = db::scalar(tr, QStringLiteral("Select Start_Pref from Teams where Team_ID=:TID"), {teamId});
     }
     for (const Slot &s : byeSlots) {

@@ -128,7 +128,8 @@ TTribunalMemberShown TribunalMemberShown(db::Transaction &tr, const QVariant &pl
     shown.name =
         db::scalar(tr, QStringLiteral("Select First_Name||' '||Surname from Playraw where Player_ID=:PID"), {playerId})
             .toString();
-    const QVariant club = db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
+    const QVariant club =
+        db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
     shown.club = db::scalar(tr, QStringLiteral("Select Name from Clubs where Club_ID=:CID"), {club}).toString();
     return shown;
 }

@@ -92,7 +92,8 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
                                    {playerId, teamId, compId})
                             .toInt() > 0;
     if (exists)
-        db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where PlayerID=? and TeamID=? and CompID=?"),
+        db::exec(tr,
+                 QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where PlayerID=? and TeamID=? and CompID=?"),
                  {playerId, teamId, compId});
     else
         db::exec(tr, QStringLiteral("Insert into SeasonStats (PlayerID,TeamID,CompID,NeedsRebuild) values (?,?,?,'T')"),
@@ -120,10 +121,11 @@ void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::Statem
 
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
 {
-    if (db::scalar(tr,
-                   QStringLiteral("Select Count(*) from GamePlayerRoles where MatchID=? and TeamID=? and PlayerID=? and "
-                                  "UniqueID=?"),
-                   {matchId, teamId, playerId, roleCode})
+    if (db::scalar(
+            tr,
+            QStringLiteral("Select Count(*) from GamePlayerRoles where MatchID=? and TeamID=? and PlayerID=? and "
+                           "UniqueID=?"),
+            {matchId, teamId, playerId, roleCode})
             .toInt() > 0)
         return false;
     db::exec(tr, QStringLiteral("Insert into GamePlayerRoles (MatchID,TeamID,PlayerID,UniqueID) values (?,?,?,?)"),

@@ -20,8 +20,9 @@ bool isT(const QVariant &v)
 
 int groupField(db::Transaction &tr, int compId, int groupNo, const char *field)
 {
-    return db::scalarInt(tr, QStringLiteral("Select %1 from CompGroups where CompID=? and GroupNo=?").arg(QLatin1String(field)),
-                         {compId, groupNo});
+    return db::scalarInt(
+        tr, QStringLiteral("Select %1 from CompGroups where CompID=? and GroupNo=?").arg(QLatin1String(field)),
+        {compId, groupNo});
 }
 
 } // namespace
@@ -171,10 +172,12 @@ TPickerViewState ComputePickerView(db::Transaction &tr, const TPickerComp &comp,
         break;
     }
     case PickerView::Finals: {
-        s.roundMax = std::max(1, db::scalarInt(tr,
-                                               QStringLiteral("Select max(RoundNo) from Matches m where m.Recstatus=1 and  "
-                                                              "m.Comp_ID=? and GroupNo=1001"),
-                                               {id}));
+        s.roundMax =
+            std::max(1,
+                     db::scalarInt(tr,
+                                   QStringLiteral("Select max(RoundNo) from Matches m where m.Recstatus=1 and  "
+                                                  "m.Comp_ID=? and GroupNo=1001"),
+                                   {id}));
         s.roundEnabled = s.roundMax > 1;
         s.startRound = std::min(s.roundMax, 1 + db::scalarInt(tr,
                                                               QStringLiteral("Select max(RoundNo) from Matches m where "
@@ -196,8 +199,8 @@ TPickerViewState ComputePickerView(db::Transaction &tr, const TPickerComp &comp,
         break;
     }
     case PickerView::Pool:
-        s.roundMax = db::scalarInt(tr, QStringLiteral("Select Max(NumRounds) from CompGroups where GroupNo<100 and CompID=?"),
-                                   {id});
+        s.roundMax = db::scalarInt(
+            tr, QStringLiteral("Select Max(NumRounds) from CompGroups where GroupNo<100 and CompID=?"), {id});
         s.startRound = comp.lastRoundPlayed;
         s.pool = 0;
         s.poolVisible = poolSelector;

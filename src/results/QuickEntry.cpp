@@ -444,7 +444,8 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
     if (f.imported.isNull())
         set("Imported", QStringLiteral("F"));
     params << row.matchId;
-    db::exec(tr, QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Match_ID=?"),
+    db::exec(tr,
+             QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Match_ID=?"),
              params);
 
     const int teams[2] = {f.team1, f.team2};

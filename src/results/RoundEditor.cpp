@@ -292,11 +292,12 @@ int TRoundEditor::NewRoundGameCount(int compId, int groupNo)
 {
     if (groupNo == -1)
         return intOf(fixtures::GetCompFieldValue(conn_, compId, QStringLiteral("Num_Teams"))) / 2;
-    return intOf(db::scalar(conn_,
-                            QStringLiteral("Select count(CompetitorID) from Competitors where Recstatus=1 and CompID=:C "
-                                           "and GroupNo=:G"),
-                            {compId, groupNo})) /
-           2;
+    return intOf(
+               db::scalar(conn_,
+                          QStringLiteral("Select count(CompetitorID) from Competitors where Recstatus=1 and CompID=:C "
+                                         "and GroupNo=:G"),
+                          {compId, groupNo})) /
+        2;
 }
 
 void TRoundEditor::OpenForCompetition(int compId, int afterRound, int groupNo, const QDate &roundDate)

@@ -361,7 +361,8 @@ void TStatsProfileForm::RemoveDefaultSort()
 void TStatsProfileForm::ChangeCalculatedStatus()
 {
     const QList<int> codes = selectedActiveCodes();
-    if (!db::inAction(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+    if (!db::inAction(conn_,
+                      [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
         return;
     const int code = codes.first();
     FIBActive.locate(QStringLiteral("CODEID"), code);
@@ -409,7 +410,8 @@ QMenu *TStatsProfileForm::activeMenu()
         remove->setEnabled(ui::isTrueValue(FIBActive.value(QStringLiteral("DEFAULTSORT"))));
     }
     const QList<int> codes = selectedActiveCodes();
-    if (db::inAction(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+    if (db::inAction(conn_,
+                     [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
         add(QStringLiteral("Change Calculated Status"), &TStatsProfileForm::ChangeCalculatedStatus);
     add(QStringLiteral("Change Upload to Web Status"), &TStatsProfileForm::ChangeUploadToWeb);
     return Popup;
@@ -668,7 +670,8 @@ void TEditStatsProfileForm::ApplyClick()
                                      QStringLiteral("To Competitions I select")},
                                     1);
     if (option == 1 || option == 2) {
-        db::inAction(conn_, [&](db::Transaction &tr) { ApplyStatProfileToComps(tr, id, option == 2, Globals().ClientID); });
+        db::inAction(conn_,
+                     [&](db::Transaction &tr) { ApplyStatProfileToComps(tr, id, option == 2, Globals().ClientID); });
         return;
     }
     if (option != 3)

@@ -222,13 +222,16 @@ int AddUserDefinedSport(db::Connection &conn)
         return columnExists(tr, QStringLiteral("SPORTS"), QStringLiteral("ALTERNATE_NAME"));
     });
     if (!hadAlternate)
-        db::inAction(conn, [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Alter Table Sports Add Alternate_Name Varchar(50)")); });
+        db::inAction(conn, [](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Alter Table Sports Add Alternate_Name Varchar(50)"));
+        });
     return db::inAction(conn, [hadAlternate](db::Transaction &tr) {
         qint64 changed = db::exec(tr, QStringLiteral(
             "Update StatCodes Set AbbrevEdit='F',NameEdit='F',AllowDelete='F' where SportID>0 and"
             " (AbbrevEdit is distinct from 'F' or NameEdit is distinct from 'F' or AllowDelete is distinct from 'F')"));
         if (!hadAlternate)
-            changed += db::exec(tr, QStringLiteral("Update Sports Set Alternate_Name=Name where Alternate_Name is null"));
+            changed +=
+                db::exec(tr, QStringLiteral("Update Sports Set Alternate_Name=Name where Alternate_Name is null"));
         // Sport 0: a forfeit win earns 4, a forfeit loss 0.
         if (db::scalarInt64(tr, QStringLiteral("Select Count(*) from Sports where ID=0")) == 0)
             changed += db::exec(tr, QStringLiteral(
@@ -294,7 +297,8 @@ int UpdateAccreditationTypes(db::Connection &conn)
             " (:ID,-35,0,-1,:N,:A,:ACT,NULL,'N',0,'T',NULL,:AE,:AD,NULL,NULL,'F',1)"));
         db::Query move(tr, QStringLiteral("Update Accreditations Set TypeID=:N where TypeID=:O"));
         for (const Type &t : types) {
-            const qint64 id = db::scalarInt64(tr, QStringLiteral("Select Max(UniqueID)+1 from Codes where UniqueID<7000"));
+            const qint64 id =
+                db::scalarInt64(tr, QStringLiteral("Select Max(UniqueID)+1 from Codes where UniqueID<7000"));
             add.setParams({id, t.name, t.abbrev, t.active, t.allowEdit, t.allowDelete});
             add.execute();
             move.setParams({id, t.id});
@@ -401,7 +405,8 @@ int UpdateLevels(db::Connection &conn)
     // Only a table of levels still in its old shape (a column per right) is
     // rebuilt: the levels of ours keep their rights and descriptions.
     const QStringList ours = {QStringLiteral("LEVEL_"), QStringLiteral("LEVELDESC"), QStringLiteral("LEVELSTR")};
-    const QStringList columns = db::inAction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("LEVELS")); });
+    const QStringList columns =
+        db::inAction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("LEVELS")); });
     QStringList rights;
     for (int i = 1; i < columns.size(); ++i)
         if (!ours.contains(columns[i]))
@@ -409,7 +414,9 @@ int UpdateLevels(db::Connection &conn)
     if (rights.isEmpty())
         return 0;
     if (!columns.contains(QStringLiteral("LEVELSTR")))
-        db::inAction(conn, [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Alter Table Levels Add LevelStr Varchar(50)")); });
+        db::inAction(conn, [](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Alter Table Levels Add LevelStr Varchar(50)"));
+        });
     return db::inAction(conn, [&rights](db::Transaction &tr) {
         const auto rows = rowsToRewrite(tr, QStringLiteral("LEVELS"), QStringLiteral("LEVEL_"), rights,
                                         QStringLiteral("LEVELSTR"), LevelRightsText);

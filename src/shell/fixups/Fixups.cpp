@@ -39,7 +39,8 @@ const QString gameOf = QStringLiteral("Game %1 of %2");
 int UpdateDeletedMatches(db::Connection &conn)
 {
     return db::inAction(conn, [](db::Transaction &tr) {
-        return int(db::exec(tr, QStringLiteral("Delete from Matches where Recstatus=-1 and UploadtoTYX='F' and UploadtoPTX='F'")));
+        return int(db::exec(
+            tr, QStringLiteral("Delete from Matches where Recstatus=-1 and UploadtoTYX='F' and UploadtoPTX='F'")));
     });
 }
 
@@ -81,8 +82,9 @@ int UpdatePlayersOnPermit(db::Connection &conn, const TUserRights &rights)
             withdraw.execute();
         }
         // A member who still holds another valid permit is on permit again.
-        db::exec(tr, QStringLiteral("Update Playraw Set On_Permit='T' where On_Permit is distinct from 'T' and Player_ID in"
-                                    " (Select PlayerID from Permits where EndDate>=Current_Date and RecStatus=1)"));
+        db::exec(tr,
+                 QStringLiteral("Update Playraw Set On_Permit='T' where On_Permit is distinct from 'T' and Player_ID in"
+                                " (Select PlayerID from Permits where EndDate>=Current_Date and RecStatus=1)"));
         return int(expired.size());
     });
 }
@@ -96,7 +98,8 @@ void EnsureUndecidedMember(db::Connection &conn)
         } else {
             db::exec(tr, QStringLiteral("Insert into Playraw (Player_ID,Surname) Values(0,'Undecided')"));
         }
-        if (db::scalarInt64(tr, QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0 and Club_ID=-1")) == 0)
+        if (db::scalarInt64(tr, QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0 and Club_ID=-1")) ==
+            0)
             db::exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(0,-1)"));
     });
 }
@@ -160,8 +163,10 @@ void UpdateTeamPlayers(db::Connection &conn)
                 }
         }
         if (!constraintExists(tr, QStringLiteral("UNQ1_REGPLAY")))
-            db::exec(tr, QStringLiteral("ALTER TABLE REGPLAY ADD CONSTRAINT UNQ1_REGPLAY UNIQUE (PLAYER_ID, TEAM_ID, COMP_ID)"
-                                        " USING INDEX REGPLAYPLAYTEAMCOMP"));
+            db::exec(
+                tr,
+                QStringLiteral("ALTER TABLE REGPLAY ADD CONSTRAINT UNQ1_REGPLAY UNIQUE (PLAYER_ID, TEAM_ID, COMP_ID)"
+                               " USING INDEX REGPLAYPLAYTEAMCOMP"));
     });
 }
 
@@ -180,8 +185,10 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
     int merged = 0;
     for (const auto &[low, high] : pairs) {
         const bool bothExist = db::inAction(conn, [low = low, high = high](db::Transaction &tr) {
-            return db::scalarInt64(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=:PID or Player_ID=:PID2"),
-                                   {high, low}) == 2;
+            return db::scalarInt64(
+                       tr,
+                       QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=:PID or Player_ID=:PID2"),
+                       {high, low}) == 2;
         });
         if (!bothExist)
             continue;
@@ -273,9 +280,11 @@ void UpdatePlayerSeasons(db::Connection &conn, FixupProgress *progress)
             mark(umpire, r);
         // The flags of every record end equal to the member's current flags.
         for (const char *flag : {"Umpire", "Coach", "Player"})
-            db::exec(tr, QStringLiteral("Update MemberSeasons m Set %1=(Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)"
-                                        " where m.%1 is distinct from (Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)")
-                             .arg(QLatin1String(flag)));
+            db::exec(tr,
+                     QStringLiteral(
+                         "Update MemberSeasons m Set %1=(Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)"
+                         " where m.%1 is distinct from (Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)")
+                         .arg(QLatin1String(flag)));
     });
 }
 

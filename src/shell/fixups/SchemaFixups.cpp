@@ -78,10 +78,12 @@ QString domainOf(db::Connection &conn, const QString &table, const QString &colu
 int typeOf(db::Connection &conn, const QString &table, const QString &column)
 {
     return db::readOnly(conn, [&](db::Transaction &tr) {
-        return int(db::scalarInt64(tr, QStringLiteral("Select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r join RDB$FIELDS f"
-                                                      " on f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE where Trim(r.RDB$RELATION_NAME)=:T"
-                                                      " and Trim(r.RDB$FIELD_NAME)=:C"),
-                                   {table.toUpper(), column.toUpper()}));
+        return int(
+            db::scalarInt64(tr,
+                            QStringLiteral("Select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r join RDB$FIELDS f"
+                                           " on f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE where Trim(r.RDB$RELATION_NAME)=:T"
+                                           " and Trim(r.RDB$FIELD_NAME)=:C"),
+                            {table.toUpper(), column.toUpper()}));
     });
 }
 
