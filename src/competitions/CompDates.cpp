@@ -1,30 +1,14 @@
 #include "competitions/CompDates.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/ErrorBox.h>
 #include <fixtures/RoundDates.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::competitions {
 
-using namespace detail;
-
 namespace {
-
-// Runs Work as one transaction; a database failure is shown with Phrase.
-template <typename Work>
-bool change(db::Connection &conn, const QString &phrase, Work work)
-{
-    try {
-        inTransaction(conn, work);
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), phrase);
-        return false;
-    }
-}
 
 struct TCompDates
 {
@@ -36,7 +20,7 @@ struct TCompDates
 
 TCompDates readComp(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select Name,Start_Date,Num_Rounds,Num_Teams from Comp where Comp_ID=:C"));
         q.setParam(0, compId);
         q.open();
@@ -95,18 +79,18 @@ QDate ExceptionListStart(const QDate &startDate)
 
 bool IsListedExceptionDate(db::Connection &conn, int compId, const QDate &startDate, const QDate &date)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
-        return scalarInt(tr,
-                         QStringLiteral("Select count(*) from ExDate e where e.Exception_Date=:D and "
-                                        "(e.Comp_ID=:C or (e.Comp_ID=0 and e.Exception_Date>=:S))"),
-                         {date, compId, ExceptionListStart(startDate)}) > 0;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        return db::scalarInt(tr,
+                             QStringLiteral("Select count(*) from ExDate e where e.Exception_Date=:D and "
+                                            "(e.Comp_ID=:C or (e.Comp_ID=0 and e.Exception_Date>=:S))"),
+                             {date, compId, ExceptionListStart(startDate)}) > 0;
     });
 }
 
 bool NewRoundDate(db::Connection &conn, int compId, int groupNo, const RoundDateDialog &dialog)
 {
     const TCompDates c = readComp(conn, compId);
-    QList<fixtures::TRoundDateRow> rows = readOnly(conn, [&](db::Transaction &tr) {
+    QList<fixtures::TRoundDateRow> rows = db::readOnly(conn, [&](db::Transaction &tr) {
         QList<fixtures::TRoundDateRow> out;
         db::Query q(tr, QStringLiteral("Select RoundNo,RoundDate from CompDates where CompID=:C and GroupNo=:G "
                                        "order by RoundNo,RoundDate"));
@@ -127,11 +111,13 @@ bool NewRoundDate(db::Connection &conn, int compId, int groupNo, const RoundDate
         !ui::dialogs().confirm(QStringLiteral("This is a competition exception date. Do you wish to use it?"),
                                ui::Icon::Warning))
         return false;
-    return change(conn, QStringLiteral("adding a round date"), [&](db::Transaction &tr) {
-        exec(tr,
-             QStringLiteral("Insert into CompDates (CompID,RoundNo,RoundDate,Games,GroupNo) "
-                            "Values(:C,:R,:D,:G,:Grp)"),
-             {compId, entry.round, entry.date, entry.games, groupNo});
+    return RunCommand(QStringLiteral("adding a round date"), [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr,
+                     QStringLiteral("Insert into CompDates (CompID,RoundNo,RoundDate,Games,GroupNo) "
+                                    "Values(:C,:R,:D,:G,:Grp)"),
+                     {compId, entry.round, entry.date, entry.games, groupNo});
+        });
     });
 }
 
@@ -142,21 +128,23 @@ bool ChangeRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     TRoundDateEntry entry;
     entry.round = round;
     entry.date = date;
-    entry.games = readOnly(conn, [&](db::Transaction &tr) {
-        return scalarInt(tr,
-                         QStringLiteral("Select Games from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R "
-                                        "and RoundDate=:D"),
-                         {compId, groupNo, round, date});
+    entry.games = db::readOnly(conn, [&](db::Transaction &tr) {
+        return db::scalarInt(tr,
+                             QStringLiteral("Select Games from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R "
+                                            "and RoundDate=:D"),
+                             {compId, groupNo, round, date});
     });
     entry.maxGames = c.numTeams / 2;
     entry.caption = c.name;
     if (!dialog || !dialog(entry) || !entry.date.isValid())
         return false;
-    return change(conn, QStringLiteral("editing a round date"), [&](db::Transaction &tr) {
-        exec(tr,
-             QStringLiteral("Update CompDates set RoundNo=:NR,RoundDate=:ND,Games=:G where CompID=:C and "
-                            "GroupNo=:Grp and RoundNo=:R and RoundDate=:D"),
-             {entry.round, entry.date, entry.games, compId, groupNo, round, date});
+    return RunCommand(QStringLiteral("editing a round date"), [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr,
+                     QStringLiteral("Update CompDates set RoundNo=:NR,RoundDate=:ND,Games=:G where CompID=:C and "
+                                    "GroupNo=:Grp and RoundNo=:R and RoundDate=:D"),
+                     {entry.round, entry.date, entry.games, compId, groupNo, round, date});
+        });
     });
 }
 
@@ -165,10 +153,13 @@ bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     if (ui::dialogs().ask(QStringLiteral("Are you sure you wish to delete this round date?"),
                           ui::Button::Yes | ui::Button::No, ui::Icon::Question) == ui::Button::No)
         return false;
-    return change(conn, QStringLiteral("deleting a round date"), [&](db::Transaction &tr) {
-        exec(tr,
-             QStringLiteral("Delete from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R and RoundDate=:D"),
-             {compId, groupNo, round, date});
+    return RunCommand(QStringLiteral("deleting a round date"), [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(
+                tr,
+                QStringLiteral("Delete from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R and RoundDate=:D"),
+                {compId, groupNo, round, date});
+        });
     });
 }
 
@@ -190,9 +181,11 @@ bool EditExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int 
     const QDate chosen = pickDate ? pickDate(date) : QDate();
     if (!chosen.isValid())
         return false;
-    return change(conn, QStringLiteral("updating exception date"), [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update ExDate set Exception_Date=:N where Exception_Date=:D and Comp_ID=:C"),
-             {chosen, date, exCompId});
+    return RunCommand(QStringLiteral("updating exception date"), [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update ExDate set Exception_Date=:N where Exception_Date=:D and Comp_ID=:C"),
+                     {chosen, date, exCompId});
+        });
     });
 }
 
@@ -208,8 +201,10 @@ bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, in
                            "delete this date?");
     if (!ui::dialogs().confirm(text, ui::Icon::Question))
         return false;
-    return change(conn, QStringLiteral("updating exception dates"), [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from ExDate where Exception_Date=:D and Comp_ID=:C"), {date, exCompId});
+    return RunCommand(QStringLiteral("updating exception dates"), [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Delete from ExDate where Exception_Date=:D and Comp_ID=:C"), {date, exCompId});
+        });
     });
 }
 

@@ -1,16 +1,11 @@
 #include "competitions/CompFormQueries.h"
 
 #include "competitions/CompGroups.h"
-#include "competitions/CompSql.h"
 
 #include <core/Language.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::competitions {
-
-using detail::exec;
-using detail::readOnly;
-using detail::scalar;
-using detail::scalarInt;
 
 QString CompRecordStatement() { return QStringLiteral("Select * from Comp where Comp_ID=:CompID"); }
 
@@ -195,7 +190,7 @@ TCompFormStatement PromotionCandidatesStatement(int compId, int compStyle, bool 
 
 QList<TTeamCompetition> TeamCompetitions(db::Connection &conn, int teamId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select c.*, c1.Name, c1.Start_Date from Competitors c join Comp c1 on "
                                        "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) where c.Recstatus=1 and "
                                        "c.CompetitorID=:T"));
@@ -214,7 +209,7 @@ QList<TKnockoutEntry> KnockoutEntries(db::Connection &conn, int compId, int grou
     const QString joins = members
         ? QStringLiteral(" join Playraw p on c.CompetitorID=p.Player_ID left outer join Clubs c2 on c2.Club_ID=p.Club_ID")
         : QStringLiteral(" join Teams t on c.CompetitorID=t.Team_ID left outer join Clubs c2 on c2.Club_ID=t.Club_ID");
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select c.CompetitorID, c.CompetitorNo, Coalesce(c.SeedNo,0), ") + nameSql +
                             QStringLiteral(", c2.Abbreviation from Competitors c") + joins +
                             QStringLiteral(" where c.Recstatus=1 and c.CompID=:CompID and c.GroupNo=:GroupNo order by "
@@ -233,7 +228,7 @@ QList<TKnockoutEntry> KnockoutEntries(db::Connection &conn, int compId, int grou
 
 QMap<int, int> SeedPositions(db::Connection &conn, int seedId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select SeedNo, DrawPos from SeedStruct where ID=:SeedID"));
         q.setParam(0, seedId);
         QMap<int, int> seedAt;
@@ -243,75 +238,69 @@ QMap<int, int> SeedPositions(db::Connection &conn, int seedId)
     });
 }
 
-namespace {
-
-QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return readOnly(conn, [&](db::Transaction &tr) { return scalar(tr, sql, params); });
-}
-
-} // namespace
-
 bool ThreeByThreeEnabled(db::Connection &conn)
 {
-    return readValue(conn, QStringLiteral("Select Enable3x3 from Idctrl")).toString().trimmed().toUpper() ==
+    return db::scalar(conn, QStringLiteral("Select Enable3x3 from Idctrl")).toString().trimmed().toUpper() ==
         QLatin1String("T");
 }
 
 QVariant CompetitionOfTeam(db::Connection &conn, int teamId)
 {
-    return readValue(conn, QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1"),
-                     {teamId});
+    return db::scalar(
+        conn, QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1"), {teamId});
 }
 
 int CompetitorSeed(db::Connection &conn, int compId, int group, int competitorId)
 {
-    return readValue(conn, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
-                                          "CompetitorID=:ID and GroupNo=:G"),
-                     {compId, competitorId, group})
+    return db::scalar(conn, QStringLiteral("Select Coalesce(SeedNo,0) from Competitors where CompID=:C and "
+                                           "CompetitorID=:ID and GroupNo=:G"),
+                      {compId, competitorId, group})
         .toInt();
 }
 
 int CompetitorPosition(db::Connection &conn, int compId, int group, int competitorId)
 {
-    return readValue(conn, QStringLiteral("Select CompetitorNo from Competitors where CompID=:C and "
-                                          "CompetitorID=:ID and GroupNo=:G"),
-                     {compId, competitorId, group})
+    return db::scalar(conn, QStringLiteral("Select CompetitorNo from Competitors where CompID=:C and "
+                                           "CompetitorID=:ID and GroupNo=:G"),
+                      {compId, competitorId, group})
         .toInt();
 }
 
 int CompGroupCount(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select Count(*) from CompGroups where CompID=:C"), {compId}).toInt();
+    return db::scalar(conn, QStringLiteral("Select Count(*) from CompGroups where CompID=:C"), {compId}).toInt();
 }
 
 int PoolStageMatchCount(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 and GroupNo<1000"),
-                     {compId})
+    return db::scalar(conn,
+                      QStringLiteral("Select Count(*) from Matches where Comp_ID=:C and GroupNo>100 and GroupNo<1000"),
+                      {compId})
         .toInt();
 }
 
 TGroupRounds ReadGroupRounds(db::Connection &conn, int compId, int group)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         TGroupRounds r;
-        r.lastRoundPlayed = scalarInt(tr, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and "
+        r.lastRoundPlayed = db::scalarInt(tr,
+                                          QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and "
                                                          "GroupNo=:G"),
-                                      {compId, group});
-        r.numRounds =
-            scalarInt(tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"), {compId, group});
+                                          {compId, group});
+        r.numRounds = db::scalarInt(
+            tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"), {compId, group});
         return r;
     });
 }
 
 TFixtureFacts ReadFixtureFacts(db::Connection &conn, const QVariant &fixtureId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         TFixtureFacts f;
         const auto value = [&](const char *column) {
-            return scalar(tr, QStringLiteral("Select %1 from Fixtures where FixtureID=:F").arg(QLatin1String(column)),
-                          {fixtureId});
+            return db::scalar(tr,
+                              QStringLiteral("Select %1 from Fixtures where FixtureID=:F").arg(QLatin1String(column)),
+                              {fixtureId});
         };
         f.competitorNumber = value("CompetitorNumber");
         f.compStyle = value("CompStyle");
@@ -322,18 +311,19 @@ TFixtureFacts ReadFixtureFacts(db::Connection &conn, const QVariant &fixtureId)
 
 QVariant CodeOfUniqueId(db::Connection &conn, const QVariant &uniqueId)
 {
-    return readValue(conn, QStringLiteral("Select CodeID from Codes where UniqueID=:U"), {uniqueId});
+    return db::scalar(conn, QStringLiteral("Select CodeID from Codes where UniqueID=:U"), {uniqueId});
 }
 
 QDate FirstRoundDate(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select min(RoundDate) from CompDates where CompID=:C"), {compId}).toDate();
+    return db::scalar(conn, QStringLiteral("Select min(RoundDate) from CompDates where CompID=:C"), {compId}).toDate();
 }
 
 int LevelTeamsToProgress(db::Connection &conn, int compId, int level)
 {
-    return readValue(conn, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                     {compId, level})
+    return db::scalar(conn,
+                      QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                      {compId, level})
         .toInt();
 }
 
@@ -346,21 +336,21 @@ const char *const HolderCount = "Select Count(*) from Competitors where CompID=:
 
 bool PositionTaken(db::Connection &conn, int compId, int group, int position)
 {
-    return readValue(conn, QString::fromLatin1(HolderCount), {compId, group, position}).toInt() > 0;
+    return db::scalar(conn, QString::fromLatin1(HolderCount), {compId, group, position}).toInt() > 0;
 }
 
 QVariant PositionHolder(db::Connection &conn, int compId, int group, int position)
 {
-    return readValue(conn, QStringLiteral("Select CompetitorID from Competitors where CompID=:C and "
-                                          "GroupNo=:G and Recstatus=1 and CompetitorNo=:N"),
-                     {compId, group, position});
+    return db::scalar(conn, QStringLiteral("Select CompetitorID from Competitors where CompID=:C and "
+                                           "GroupNo=:G and Recstatus=1 and CompetitorNo=:N"),
+                      {compId, group, position});
 }
 
 int FirstVacantPosition(db::Connection &conn, int compId, int group, int drawSize)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         for (int p = 1; p <= drawSize; ++p)
-            if (scalarInt(tr, QString::fromLatin1(HolderCount), {compId, group, p}) == 0)
+            if (db::scalarInt(tr, QString::fromLatin1(HolderCount), {compId, group, p}) == 0)
                 return p;
         return 0;
     });
@@ -368,37 +358,43 @@ int FirstVacantPosition(db::Connection &conn, int compId, int group, int drawSiz
 
 int SeedDrawPosition(db::Connection &conn, int seedId, int seed)
 {
-    return readValue(conn, QStringLiteral("Select DrawPos from SeedStruct where ID=:S and SeedNo=:N"), {seedId, seed})
+    return db::scalar(conn, QStringLiteral("Select DrawPos from SeedStruct where ID=:S and SeedNo=:N"), {seedId, seed})
         .toInt();
 }
 
 void PlaceCompetitor(db::Transaction &tr, int compId, int group, int competitorId, int position)
 {
-    exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-         {position, competitorId, group, compId});
+    db::exec(
+        tr,
+        QStringLiteral("Update Competitors Set CompetitorNo=:N where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+        {position, competitorId, group, compId});
 }
 
 void ClearPosition(db::Transaction &tr, int compId, int group, int position)
 {
-    exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorNo=:N and GroupNo=:G and "
-                            "CompID=:C and Recstatus=1"),
-         {position, group, compId});
+    db::exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorNo=:N and GroupNo=:G and "
+                                "CompID=:C and Recstatus=1"),
+             {position, group, compId});
 }
 
 void ClearCompetitorPosition(db::Transaction &tr, int compId, int group, const QVariant &competitorId)
 {
-    exec(tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
-         {competitorId, group, compId});
+    db::exec(
+        tr, QStringLiteral("Update Competitors Set CompetitorNo=0 where CompetitorID=:ID and GroupNo=:G and CompID=:C"),
+        {competitorId, group, compId});
 }
 
 void SetCompetitorSeed(db::Transaction &tr, int compId, int group, int competitorId, const QVariant &seed)
 {
     if (!seed.isValid())
-        exec(tr, QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-             {compId, competitorId, group});
+        db::exec(
+            tr,
+            QStringLiteral("Update Competitors Set SeedNo=NULL where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+            {compId, competitorId, group});
     else
-        exec(tr, QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-             {seed, compId, competitorId, group});
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set SeedNo=:S where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+                 {seed, compId, competitorId, group});
 }
 
 } // namespace pennant::competitions

@@ -1,19 +1,16 @@
 #include "competitions/CompGroups.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 
 #include <algorithm>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -63,7 +60,7 @@ TCompSettings ReadCompSettings(db::Transaction &tr, int compId)
 
 TCompSettings ReadCompSettings(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) { return ReadCompSettings(tr, compId); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return ReadCompSettings(tr, compId); });
 }
 
 QString StageCondition(QChar stage, int level)
@@ -98,40 +95,40 @@ namespace {
 
 bool groupRowExists(db::Transaction &tr, int compId, int groupNo)
 {
-    return scalarInt(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=:G"),
-                     {compId, groupNo}) > 0;
+    return db::scalarInt(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=:G"),
+                         {compId, groupNo}) > 0;
 }
 
 void addGroupRow(db::Transaction &tr, int compId, int groupNo, const QString &status, int fixtureId,
                  int lastRoundPlayed, bool started, const QString &name, int numRounds)
 {
-    exec(tr,
-         QStringLiteral("Insert into CompGroups (CompID, GroupNo, Status, FixtureID, LastRoundPlayed, Started, "
-                        "GroupName, NumRounds) values (:C, :G, :S, :F, :L, :ST, :N, :R)"),
-         {compId, groupNo, status, fixtureId, lastRoundPlayed, started ? "T" : "F", name, numRounds});
+    db::exec(tr,
+             QStringLiteral("Insert into CompGroups (CompID, GroupNo, Status, FixtureID, LastRoundPlayed, Started, "
+                            "GroupName, NumRounds) values (:C, :G, :S, :F, :L, :ST, :N, :R)"),
+             {compId, groupNo, status, fixtureId, lastRoundPlayed, started ? "T" : "F", name, numRounds});
 }
 
 // Last played round, started flag and number of rounds of a group from its matches.
 void refreshGroupFromMatches(db::Transaction &tr, int compId, int groupNo, bool withRounds)
 {
-    const int lastPlayed = scalarInt(
+    const int lastPlayed = db::scalarInt(
         tr, QStringLiteral("Select max(RoundNo) from Matches where Played='T' and Comp_ID=:CompID and GroupNo=:GNo"),
         {compId, groupNo});
-    const int matches = scalarInt(
+    const int matches = db::scalarInt(
         tr, QStringLiteral("Select Count(Match_ID) from Matches where Comp_ID=:CompID and GroupNo=:GNo"),
         {compId, groupNo});
     if (withRounds) {
-        const int rounds = scalarInt(
+        const int rounds = db::scalarInt(
             tr, QStringLiteral("Select max(RoundNo) from Matches where Comp_ID=:CompID and GroupNo=:GNo"),
             {compId, groupNo});
-        exec(tr,
-             QStringLiteral("Update CompGroups Set LastRoundPlayed=:L, Started=:S, NumRounds=:R "
-                            "where CompID=:C and GroupNo=:G"),
-             {lastPlayed, matches > 0 ? "T" : "F", rounds, compId, groupNo});
+        db::exec(tr,
+                 QStringLiteral("Update CompGroups Set LastRoundPlayed=:L, Started=:S, NumRounds=:R "
+                                "where CompID=:C and GroupNo=:G"),
+                 {lastPlayed, matches > 0 ? "T" : "F", rounds, compId, groupNo});
     } else {
-        exec(tr,
-             QStringLiteral("Update CompGroups Set LastRoundPlayed=:L, Started=:S where CompID=:C and GroupNo=:G"),
-             {lastPlayed, matches > 0 ? "T" : "F", compId, groupNo});
+        db::exec(tr,
+                 QStringLiteral("Update CompGroups Set LastRoundPlayed=:L, Started=:S where CompID=:C and GroupNo=:G"),
+                 {lastPlayed, matches > 0 ? "T" : "F", compId, groupNo});
     }
 }
 
@@ -139,17 +136,17 @@ void refreshGroupFromMatches(db::Transaction &tr, int compId, int groupNo, bool 
 
 void EnsureLevelRow(db::Transaction &tr, int compId, int levelNo)
 {
-    if (scalarInt(tr, QStringLiteral("Select Count(*) from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                  {compId, levelNo}) == 0)
-        exec(tr,
-             QStringLiteral("Insert into CompGroupLevels (CompID, LevelNo, NumGroups, TeamsToProgress, NumTeams) "
-                            "values (:C, :L, 0, 0, 0)"),
-             {compId, levelNo});
+    if (db::scalarInt(tr, QStringLiteral("Select Count(*) from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                      {compId, levelNo}) == 0)
+        db::exec(tr,
+                 QStringLiteral("Insert into CompGroupLevels (CompID, LevelNo, NumGroups, TeamsToProgress, NumTeams) "
+                                "values (:C, :L, 0, 0, 0)"),
+                 {compId, levelNo});
 }
 
 void EnsureLevels(db::Connection &conn, int compId, int count)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         for (int l = 1; l <= count; ++l)
             EnsureLevelRow(tr, compId, l);
     });
@@ -172,42 +169,43 @@ void SyncCompGroups(db::Transaction &tr, int compId, int compStyle)
                             QStringLiteral("Group %1").arg(k), 0);
             refreshGroupFromMatches(tr, compId, k, true);
         }
-        exec(tr,
-             QStringLiteral("Delete from CompGroups where CompID=:CompID and ((GroupNo>:GNo and GroupNo<=100) or "
-                            "(GroupNo=-1))"),
-             {compId, pools});
+        db::exec(tr,
+                 QStringLiteral("Delete from CompGroups where CompID=:CompID and ((GroupNo>:GNo and GroupNo<=100) or "
+                                "(GroupNo=-1))"),
+                 {compId, pools});
     }
     EnsureLevelRow(tr, compId, 1);
     if (s.intermediateLevels <= 0) {
-        exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo between 101 and 200)"), {compId});
+        db::exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo between 101 and 200)"),
+                 {compId});
         return;
     }
     for (int level = 1; level <= s.intermediateLevels; ++level) {
         EnsureLevelRow(tr, compId, level);
         const int pools = std::clamp(
-            scalarInt(tr, QStringLiteral("Select NumGroups from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                      {compId, level}),
+            db::scalarInt(tr, QStringLiteral("Select NumGroups from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                          {compId, level}),
             0, 99);
         for (int k = 1; k <= pools; ++k)
             if (!groupRowExists(tr, compId, level * 100 + k))
                 addGroupRow(tr, compId, level * 100 + k, QStringLiteral("P"), 0, 0, false,
                             QStringLiteral("Level %1 Pool %2").arg(level).arg(k), 0);
-        exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo>:Low and GroupNo<:High)"),
-             {compId, level * 100 + pools, level * 100 + 100});
+        db::exec(tr, QStringLiteral("Delete from CompGroups where CompID=:C and (GroupNo>:Low and GroupNo<:High)"),
+                 {compId, level * 100 + pools, level * 100 + 100});
     }
 }
 
 void SyncCompGroups(db::Connection &conn, int compId, int compStyle)
 {
-    inTransaction(conn, [&](db::Transaction &tr) { SyncCompGroups(tr, compId, compStyle); });
+    db::inAction(conn, [&](db::Transaction &tr) { SyncCompGroups(tr, compId, compStyle); });
 }
 
 void UpdatePoolRow(db::Transaction &tr, int compId, int groupNo, QChar status)
 {
     if (!groupRowExists(tr, compId, groupNo))
-        exec(tr, QStringLiteral("Insert into CompGroups (CompID, GroupNo, Status, FixtureID, GroupName) "
-                                "values (:C, :G, :S, 0, :N)"),
-             {compId, groupNo, QString(status), QStringLiteral("Group %1").arg(groupNo)});
+        db::exec(tr, QStringLiteral("Insert into CompGroups (CompID, GroupNo, Status, FixtureID, GroupName) "
+                                    "values (:C, :G, :S, 0, :N)"),
+                 {compId, groupNo, QString(status), QStringLiteral("Group %1").arg(groupNo)});
     refreshGroupFromMatches(tr, compId, groupNo, false);
 }
 
@@ -224,14 +222,15 @@ int RequiredCompetitorCount(db::Transaction &tr, int compId, QChar stage, int le
     if (st == QLatin1Char('P')) {
         if (level <= 1)
             return s.teamsToProgress;
-        return scalarInt(tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                         {compId, level - 1});
+        return db::scalarInt(
+            tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+            {compId, level - 1});
     }
     if (st == QLatin1Char('F')) {
         if (s.intermediateLevels > 0)
-            return scalarInt(tr,
-                             QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
-                             {compId, s.intermediateLevels});
+            return db::scalarInt(
+                tr, QStringLiteral("Select TeamsToProgress from CompGroupLevels where CompID=:C and LevelNo=:L"),
+                {compId, s.intermediateLevels});
         return s.teamsToProgress;
     }
     return s.numTeams;
@@ -239,7 +238,7 @@ int RequiredCompetitorCount(db::Transaction &tr, int compId, QChar stage, int le
 
 int RequiredCompetitorCount(db::Connection &conn, int compId, QChar stage, int level)
 {
-    return readOnly(conn, [&](db::Transaction &tr) { return RequiredCompetitorCount(tr, compId, stage, level); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return RequiredCompetitorCount(tr, compId, stage, level); });
 }
 
 QList<TStageCompetitor> StageCompetitors(db::Transaction &tr, int compId, QChar stage, int level)
@@ -272,7 +271,7 @@ QList<TStageCompetitor> StageCompetitors(db::Transaction &tr, int compId, QChar 
 
 QList<TStageCompetitor> StageCompetitors(db::Connection &conn, int compId, QChar stage, int level)
 {
-    return readOnly(conn, [&](db::Transaction &tr) { return StageCompetitors(tr, compId, stage, level); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return StageCompetitors(tr, compId, stage, level); });
 }
 
 // --- numbering ----------------------------------------------------------------
@@ -281,10 +280,10 @@ namespace {
 
 void setGroup(db::Transaction &tr, int compId, const TStageCompetitor &c, int groupNo, int groupCompetitorNo)
 {
-    exec(tr,
-         QStringLiteral("Update Competitors Set GroupNo=:NG, GroupCompetitorNo=:NGC where CompID=:C and "
-                        "CompetitorID=:ID and GroupNo=:G"),
-         {groupNo, groupCompetitorNo, compId, c.competitorId, c.groupNo});
+    db::exec(tr,
+             QStringLiteral("Update Competitors Set GroupNo=:NG, GroupCompetitorNo=:NGC where CompID=:C and "
+                            "CompetitorID=:ID and GroupNo=:G"),
+             {groupNo, groupCompetitorNo, compId, c.competitorId, c.groupNo});
 }
 
 } // namespace
@@ -296,15 +295,15 @@ void RenumberCompetitors(db::Transaction &tr, int compId, QChar stage, int level
     for (const TStageCompetitor &c : StageCompetitors(tr, compId, stage, level)) {
         ++n;
         if (finals)
-            exec(tr,
-                 QStringLiteral("Update Competitors Set CompetitorNo=:N, GroupCompetitorNo=:N2 where CompID=:C and "
-                                "CompetitorID=:ID and GroupNo=:G"),
-                 {n, n, compId, c.competitorId, c.groupNo});
+            db::exec(tr,
+                     QStringLiteral("Update Competitors Set CompetitorNo=:N, GroupCompetitorNo=:N2 where CompID=:C and "
+                                    "CompetitorID=:ID and GroupNo=:G"),
+                     {n, n, compId, c.competitorId, c.groupNo});
         else
-            exec(tr,
-                 QStringLiteral("Update Competitors Set CompetitorNo=:N where CompID=:C and CompetitorID=:ID and "
-                                "GroupNo=:G"),
-                 {n, compId, c.competitorId, c.groupNo});
+            db::exec(tr,
+                     QStringLiteral("Update Competitors Set CompetitorNo=:N where CompID=:C and CompetitorID=:ID and "
+                                    "GroupNo=:G"),
+                     {n, compId, c.competitorId, c.groupNo});
     }
 }
 
@@ -319,10 +318,10 @@ void RenumberPool(db::Transaction &tr, int compId, int groupNo)
     q.close();
     int n = 0;
     for (int id : ids)
-        exec(tr,
-             QStringLiteral("Update Competitors Set GroupCompetitorNo=:N where CompID=:C and CompetitorID=:ID and "
-                            "GroupNo=:G"),
-             {++n, compId, id, groupNo});
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set GroupCompetitorNo=:N where CompID=:C and CompetitorID=:ID and "
+                                "GroupNo=:G"),
+                 {++n, compId, id, groupNo});
 }
 
 void AssignPoolNumbers(db::Connection &conn, int compId, QChar stage, int level, int numGroups, int perGroup,
@@ -330,7 +329,7 @@ void AssignPoolNumbers(db::Connection &conn, int compId, QChar stage, int level,
 {
     if (numGroups <= 0 || perGroup <= 0)
         return;
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         const QList<TStageCompetitor> list = StageCompetitors(tr, compId, stage, level);
         const int placed = std::min<qsizetype>(qsizetype(numGroups) * perGroup, list.size());
         for (int i = 0; i < placed; ++i)
@@ -341,7 +340,7 @@ void AssignPoolNumbers(db::Connection &conn, int compId, QChar stage, int level,
 
 TPoolAssignment PlanPoolAssignment(db::Connection &conn, int compId, QChar stage, int level)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         const TCompSettings s = ReadCompSettings(tr, compId);
         const QString refusal = QStringLiteral(
             "Competition already has a fixture. You must undo this before re-assigning teams to groups.");
@@ -360,15 +359,15 @@ TPoolAssignment PlanPoolAssignment(db::Connection &conn, int compId, QChar stage
                 .arg(size);
         };
         if (stage.toUpper() == QLatin1Char('P')) {
-            if (scalar(tr, QStringLiteral("Select Started from CompGroups where CompID=:C and GroupNo=:G"),
-                       {compId, level * 100 + 1})
+            if (db::scalar(tr, QStringLiteral("Select Started from CompGroups where CompID=:C and GroupNo=:G"),
+                           {compId, level * 100 + 1})
                     .toString()
                     .trimmed() == QLatin1String("T"))
                 throw EPYCException(ApplyTerminology(refusal));
-            const int groups = scalarInt(
+            const int groups = db::scalarInt(
                 tr, QStringLiteral("Select NumGroups from CompGroupLevels where CompID=:C and LevelNo=:L"),
                 {compId, level});
-            const int perPool = scalarInt(
+            const int perPool = db::scalarInt(
                 tr, QStringLiteral("Select NumTeams from CompGroupLevels where CompID=:C and LevelNo=:L"),
                 {compId, level});
             const int required = RequiredCompetitorCount(tr, compId, stage, level);
@@ -402,7 +401,7 @@ void MoveToPool(db::Connection &conn, int compId, int competitorId, int fromGrou
 {
     if (fromGroup == toGroup)
         return;
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         const int number = fixtures::NextFreeCompetitorNo(tr, compId, toGroup);
         TStageCompetitor c;
         c.competitorId = competitorId;
@@ -416,31 +415,31 @@ void MoveToPool(db::Connection &conn, int compId, int competitorId, int fromGrou
 
 void SwapCompetitors(db::Connection &conn, int compId, const TStageCompetitor &first, const TStageCompetitor &second)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
-        const qint64 parked = exec(
+    db::inAction(conn, [&](db::Transaction &tr) {
+        const qint64 parked = db::exec(
             tr,
             QStringLiteral("Update Competitors Set GroupNo=-99 where (CompetitorID=:C1 and GroupNo=:G1 and "
                            "CompID=:CID) or (CompetitorID=:C2 and GroupNo=:G2 and CompID=:CID2)"),
             {first.competitorId, first.groupNo, compId, second.competitorId, second.groupNo, compId});
         if (parked != 2)
             throw EPYCException(QStringLiteral("The competitors to switch are no longer in their groups."));
-        exec(tr,
-             QStringLiteral("Update Competitors Set GroupNo=:G1,CompetitorNo=:c1No,GroupCompetitorNo=:G1CNo where "
-                            "CompetitorID=:C2 and GroupNo=-99 and CompID=:CID"),
-             {first.groupNo, first.competitorNo, first.groupCompetitorNo, second.competitorId, compId});
-        exec(tr,
-             QStringLiteral("Update Competitors Set GroupNo=:G2,CompetitorNo=:c2No,GroupCompetitorNo=:G2CNo where "
-                            "CompetitorID=:C1 and GroupNo=-99 and CompID=:CID"),
-             {second.groupNo, second.competitorNo, second.groupCompetitorNo, first.competitorId, compId});
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set GroupNo=:G1,CompetitorNo=:c1No,GroupCompetitorNo=:G1CNo where "
+                                "CompetitorID=:C2 and GroupNo=-99 and CompID=:CID"),
+                 {first.groupNo, first.competitorNo, first.groupCompetitorNo, second.competitorId, compId});
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set GroupNo=:G2,CompetitorNo=:c2No,GroupCompetitorNo=:G2CNo where "
+                                "CompetitorID=:C1 and GroupNo=-99 and CompID=:CID"),
+                 {second.groupNo, second.competitorNo, second.groupCompetitorNo, first.competitorId, compId});
     });
 }
 
 QList<int> PoolChoices(db::Connection &conn, int compId, QChar stage, int level)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         QList<int> pools;
         if (stage.toUpper() == QLatin1Char('P')) {
-            const int n = scalarInt(
+            const int n = db::scalarInt(
                 tr, QStringLiteral("Select NumGroups from CompGroupLevels where CompID=:C and LevelNo=:L"),
                 {compId, level});
             for (int k = 1; k <= n; ++k)
@@ -456,13 +455,13 @@ QList<int> PoolChoices(db::Connection &conn, int compId, QChar stage, int level)
 
 QString AddPool(db::Connection &conn, int compId)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         TCompSettings s = ReadCompSettings(tr, compId);
         s.numGroups += 1;
-        exec(tr, QStringLiteral("Update Comp Set NumGroups=:N where Comp_ID=:C"), {s.numGroups, compId});
+        db::exec(tr, QStringLiteral("Update Comp Set NumGroups=:N where Comp_ID=:C"), {s.numGroups, compId});
         if (s.numTeams < s.numGroups * s.teamsPerGroup)
-            exec(tr, QStringLiteral("Update Comp Set Num_Teams=:N where Comp_ID=:C"),
-                 {s.numGroups * s.teamsPerGroup, compId});
+            db::exec(tr, QStringLiteral("Update Comp Set Num_Teams=:N where Comp_ID=:C"),
+                     {s.numGroups * s.teamsPerGroup, compId});
         UpdatePoolRow(tr, compId, s.numGroups, QLatin1Char('I'));
         return ApplyTerminology(QStringLiteral("This competition is now configured for %1 groups of %2 competitors."))
             .arg(s.numGroups)
@@ -484,7 +483,7 @@ int PromoteCompetitors(db::Connection &conn, int compId, QChar stage, int level,
         throw EPYCException(ApplyTerminology(
             QStringLiteral("Promotion is not allowed, not all matches have been completed in this level.")));
     }
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         const int required = RequiredCompetitorCount(tr, compId, stage, level);
         const int listed = int(StageCompetitors(tr, compId, stage, level).size());
         const int free = required - listed;
@@ -495,23 +494,26 @@ int PromoteCompetitors(db::Connection &conn, int compId, QChar stage, int level,
                     .arg(std::max(free, 0)));
         const int target = finals ? 1001 : level * 100 + 1;
         for (int id : candidateIds) {
-            if (scalarInt(tr, QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:CID and "
+            if (db::scalarInt(tr,
+                              QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:CID and "
                                              "CompetitorID=:CmpID and GroupNo=:GNO"),
-                          {compId, id, target}) > 0)
+                              {compId, id, target}) > 0)
                 throw EPYCException(ApplyTerminology(QStringLiteral("This team has already been promoted, please try again.")));
-            if (scalarInt(tr, QStringLiteral("Select Count(*) from Competitors where Recstatus<>1 and CompID=:CID and "
+            if (db::scalarInt(tr,
+                              QStringLiteral("Select Count(*) from Competitors where Recstatus<>1 and CompID=:CID and "
                                              "CompetitorID=:CmpID and GroupNo=:GNO"),
-                          {compId, id, target}) > 0) {
-                exec(tr, QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CID and CompetitorID=:CmpID "
+                              {compId, id, target}) > 0) {
+                db::exec(tr,
+                         QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CID and CompetitorID=:CmpID "
                                         "and GroupNo=:GNO"),
-                     {compId, id, target});
+                         {compId, id, target});
                 continue;
             }
             const int number = fixtures::FirstFreeCompetitorNo(tr, compId, required, stage, level);
-            exec(tr,
-                 QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, "
-                                "GroupCompetitorNo, Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
-                 {compId, id, target, number, finals ? number : -1});
+            db::exec(tr,
+                     QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, "
+                                    "GroupCompetitorNo, Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
+                     {compId, id, target, number, finals ? number : -1});
         }
         return int(candidateIds.size());
     });
@@ -519,15 +521,15 @@ int PromoteCompetitors(db::Connection &conn, int compId, QChar stage, int level,
 
 void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &name)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update CompGroups Set GroupName=:N where CompID=:C and GroupNo=:G"),
-             {name, compId, groupNo});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update CompGroups Set GroupName=:N where CompID=:C and GroupNo=:G"),
+                 {name, compId, groupNo});
     });
 }
 
 void SetPoolName(db::Connection &conn, int compId, int groupNo, const QString &name, const QVariant &read)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Update CompGroups Set GroupName=:N where CompID=:C and GroupNo=:G and "
                                        "GroupName is not distinct from :OLD"));
         q.setParams({name, compId, groupNo, read});

@@ -1,18 +1,15 @@
 #include "competitions/CompOfficialsStats.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/UserRights.h>
 #include <ladders/StatValues.h>
 #include <organisation/Officials.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 QString CompOfficialsSql(const QString &language)
 {
@@ -61,12 +58,12 @@ bool ActivateStatProfile(db::Connection &conn, int compId, int sportId, int prof
         return false;
     int seasonRows = 0;
     try {
-        inTransaction(conn, [&](db::Transaction &tr) {
+        db::inAction(conn, [&](db::Transaction &tr) {
             ApplyStatProfileToComp(tr, profileId, compId, services.clientId);
-            seasonRows = scalarInt(tr, QStringLiteral("Select Count(PlayerID) from SeasonStats where CompID=:C"),
-                                   {compId});
+            seasonRows = db::scalarInt(tr, QStringLiteral("Select Count(PlayerID) from SeasonStats where CompID=:C"),
+                                       {compId});
             if (seasonRows > 0)
-                exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:C"), {compId});
+                db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:C"), {compId});
         });
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("applying a statistics profile"));

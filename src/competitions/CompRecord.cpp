@@ -1,12 +1,9 @@
 #include "competitions/CompRecord.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/Terminology.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -27,8 +24,8 @@ QString MakeUniqueAbbreviation(db::Transaction &tr, const QString &name)
     const QString base = name.left(3);
     QString candidate = base;
     for (int i = 1;; ++i) {
-        if (scalarInt(tr, QStringLiteral("Select Count(Comp_ID) from Comp where Upper(Abbreviation)=:ABB"),
-                      {candidate.toUpper()}) == 0)
+        if (db::scalarInt(tr, QStringLiteral("Select Count(Comp_ID) from Comp where Upper(Abbreviation)=:ABB"),
+                          {candidate.toUpper()}) == 0)
             return candidate;
         candidate = base + QString::number(i);
     }
@@ -97,10 +94,12 @@ void CompBeforePost(db::DataSet &comp, int finalsQualsAtLoad)
         tr.start();
     const QVariant compId = comp.value(QStringLiteral("COMP_ID"));
     if (quals != 0) {
-        exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C and FinalsQual>=:N"), {compId, quals});
-        exec(tr, QStringLiteral("Update RegPlay Set Finals='F' where Comp_ID=:C and FinalsQual<:N"), {compId, quals});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C and FinalsQual>=:N"),
+                 {compId, quals});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='F' where Comp_ID=:C and FinalsQual<:N"),
+                 {compId, quals});
     } else {
-        exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C"), {compId});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Finals='T' where Comp_ID=:C"), {compId});
     }
 }
 

@@ -1,10 +1,9 @@
 #include "competitions/CompetitionList.h"
 #include "core/Language.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/DateHelpers.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -14,10 +13,6 @@
 
 namespace pennant::competitions {
 
-using detail::exec;
-using detail::scalar;
-using detail::scalarInt;
-
 namespace {
 
 // The next value of Generator that no row of Table holds in KeyColumn yet
@@ -25,8 +20,8 @@ namespace {
 int nextKey(db::Transaction &tr, const QString &generator, const QString &table, const QString &keyColumn)
 {
     for (;;) {
-        const int id = scalarInt(tr, QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator));
-        if (scalarInt(tr, QStringLiteral("select count(*) from %1 where %2=?").arg(table, keyColumn), {id}) == 0)
+        const int id = db::scalarInt(tr, QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator));
+        if (db::scalarInt(tr, QStringLiteral("select count(*) from %1 where %2=?").arg(table, keyColumn), {id}) == 0)
             return id;
     }
 }
@@ -36,10 +31,10 @@ void insertRow(db::Transaction &tr, const QString &table, const QVariantMap &val
     QStringList marks;
     for (int i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");
-    exec(tr,
-         QStringLiteral("insert into %1 (%2) values (%3)")
-             .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-         values.values());
+    db::exec(tr,
+             QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values.values());
 }
 
 void updateRow(db::Transaction &tr, const QString &table, const QString &keyColumn, const QVariant &key,
@@ -50,7 +45,8 @@ void updateRow(db::Transaction &tr, const QString &table, const QString &keyColu
         sets << it.key() + QStringLiteral("=?");
     QVariantList params = values.values();
     params << key;
-    exec(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), keyColumn), params);
+    db::exec(tr, QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), keyColumn),
+             params);
 }
 
 // Every column of the first row of Sql, by name (upper case, as selected).
@@ -128,9 +124,9 @@ QString CompetitionGenderFor(int men, int women)
 
 int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompListFilter &filter)
 {
-    return detail::inTransaction(conn, [&](db::Transaction &tr) {
-        const int men = scalarInt(tr, QStringLiteral("Select count(Player_ID) from Playraw where Sex='M'"));
-        const int women = scalarInt(tr, QStringLiteral("Select count(Player_ID) from Playraw where Sex='F'"));
+    return db::inAction(conn, [&](db::Transaction &tr) {
+        const int men = db::scalarInt(tr, QStringLiteral("Select count(Player_ID) from Playraw where Sex='M'"));
+        const int women = db::scalarInt(tr, QStringLiteral("Select count(Player_ID) from Playraw where Sex='F'"));
         const int id = nextKey(tr, QStringLiteral("GEN_COMP_ID"), QStringLiteral("COMP"), QStringLiteral("COMP_ID"));
         QVariantMap v;
         v[QStringLiteral("COMP_ID")] = id;
@@ -172,17 +168,18 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         v[QStringLiteral("COMPAGELEVEL")] = QStringLiteral("S");
         v[QStringLiteral("DEF_START_TIME")] = QTime(14, 0);
         v[QStringLiteral("BONUS_PTS_INNINGS_SEP")] = defaultSport == 7 ? "T" : "F";
-        v[QStringLiteral("LEAGUE_ID")] =
-            filter.leagueId != 0 ? QVariant(filter.leagueId) : scalar(tr, QStringLiteral("Select Id from League order by Id"));
+        v[QStringLiteral("LEAGUE_ID")] = filter.leagueId != 0
+            ? QVariant(filter.leagueId)
+            : db::scalar(tr, QStringLiteral("Select Id from League order by Id"));
         v[QStringLiteral("SEASON_ID_NEW")] = filter.seasonId;
         v[QStringLiteral("STATPROFILEID")] =
-            scalar(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=?"), {defaultSport});
+            db::scalar(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=?"), {defaultSport});
         int sets = 1, winning = 1;
         switch (defaultSport) {
         case 3:
             v[QStringLiteral("SCORESTYLE")] = QStringLiteral("R");
-            v[QStringLiteral("STATPROFILEID")] =
-                scalar(tr, QStringLiteral("Select Max(ProfileID) from StatProfile where SportID=?"), {defaultSport});
+            v[QStringLiteral("STATPROFILEID")] = db::scalar(
+                tr, QStringLiteral("Select Max(ProfileID) from StatProfile where SportID=?"), {defaultSport});
             break;
         case 6: v[QStringLiteral("PERIODTIME")] = 10; break;
         case 7: v[QStringLiteral("SCORESTYLE")] = QStringLiteral("W"); break;
@@ -199,7 +196,8 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         v[QStringLiteral("SEX")] = CompetitionGenderFor(men, women);
         if (defaultSport == 3) {
             auto atLeast = [&](const char *col, double floor) {
-                const QVariant x = scalar(tr, QStringLiteral("Select Max(%1) from Comp Where Sport_ID=3").arg(QLatin1String(col)));
+                const QVariant x =
+                    db::scalar(tr, QStringLiteral("Select Max(%1) from Comp Where Sport_ID=3").arg(QLatin1String(col)));
                 const double d = x.isValid() ? x.toDouble() : floor;
                 return d < floor ? floor : d;
             };
@@ -228,8 +226,8 @@ void CreateCompGroups(db::Transaction &tr, int compId, const QString &normalSeas
         QVariantMap v{{QStringLiteral("GROUPNAME"), name},   {QStringLiteral("STATUS"), status},
                       {QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("FIXTUREID"), fixture},
                       {QStringLiteral("LASTROUNDPLAYED"), 0}, {QStringLiteral("NUMROUNDS"), rounds}};
-        if (scalarInt(tr, QStringLiteral("select count(*) from COMPGROUPS where COMPID=? and GROUPNO=?"), {compId, groupNo})
-            == 0) {
+        if (db::scalarInt(tr, QStringLiteral("select count(*) from COMPGROUPS where COMPID=? and GROUPNO=?"),
+                          {compId, groupNo}) == 0) {
             v[QStringLiteral("COMPID")] = compId;
             v[QStringLiteral("GROUPNO")] = groupNo;
             insertRow(tr, QStringLiteral("COMPGROUPS"), v);
@@ -239,13 +237,14 @@ void CreateCompGroups(db::Transaction &tr, int compId, const QString &normalSeas
                 sets << it.key() + QStringLiteral("=?");
             QVariantList params = v.values();
             params << compId << groupNo;
-            exec(tr, QStringLiteral("update COMPGROUPS set %1 where COMPID=? and GROUPNO=?").arg(sets.join(',')), params);
+            db::exec(tr, QStringLiteral("update COMPGROUPS set %1 where COMPID=? and GROUPNO=?").arg(sets.join(',')),
+                     params);
         }
     };
     if (style == 1 || style == 2) {
         put(-1, normalSeason, QStringLiteral("N"));
     } else if (style == 3) {
-        exec(tr, QStringLiteral("delete from COMPGROUPS where COMPID=? and GROUPNO=-1"), {compId});
+        db::exec(tr, QStringLiteral("delete from COMPGROUPS where COMPID=? and GROUPNO=-1"), {compId});
         const int pools = comp.value(QStringLiteral("NUMGROUPS")).toInt();
         for (int i = 1; i <= pools; ++i)
             put(i, pool + QLatin1Char(' ') + QString::number(i), QStringLiteral("I"));
@@ -254,11 +253,11 @@ void CreateCompGroups(db::Transaction &tr, int compId, const QString &normalSeas
 
 TCompMatchCounts CountCompMatches(db::Connection &conn, int compId)
 {
-    return detail::readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         TCompMatchCounts c;
-        c.fixtured = scalarInt(tr, QStringLiteral("Select Count(Comp_ID) from Matches where Comp_ID=?"), {compId});
-        c.played = scalarInt(tr, QStringLiteral("Select count(Comp_ID) from Matches where Comp_ID=? and Played='T'"),
-                             {compId});
+        c.fixtured = db::scalarInt(tr, QStringLiteral("Select Count(Comp_ID) from Matches where Comp_ID=?"), {compId});
+        c.played = db::scalarInt(
+            tr, QStringLiteral("Select count(Comp_ID) from Matches where Comp_ID=? and Played='T'"), {compId});
         return c;
     });
 }
@@ -311,21 +310,22 @@ const QList<TCompDeleteStep> &HardDeleteSteps()
 
 void DeleteCompetition(db::Connection &conn, int compId, bool hard)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        if (scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {compId}) == 0)
+    db::inAction(conn, [&](db::Transaction &tr) {
+        if (db::scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {compId}) == 0)
             return;
         if (hard) {
             for (const TCompDeleteStep &step : HardDeleteSteps())
-                exec(tr, QStringLiteral("delete from %1 where %2").arg(step.table, step.where), {compId});
-            exec(tr, QStringLiteral("update Competitors set Recstatus=-1 where CompID=?"), {compId});
-            exec(tr, QStringLiteral("delete from COMP where COMP_ID=?"), {compId});
+                db::exec(tr, QStringLiteral("delete from %1 where %2").arg(step.table, step.where), {compId});
+            db::exec(tr, QStringLiteral("update Competitors set Recstatus=-1 where CompID=?"), {compId});
+            db::exec(tr, QStringLiteral("delete from COMP where COMP_ID=?"), {compId});
         } else {
-            exec(tr, QStringLiteral("update Officials set Recstatus=-1 where EntityType=4 and EntityID=?"), {compId});
-            exec(tr, QStringLiteral("update RegPlay set Recstatus=-1 where Comp_ID=?"), {compId});
-            exec(tr, QStringLiteral("update Matches set Recstatus=-1 where Comp_ID=?"), {compId});
-            exec(tr, QStringLiteral("delete from Seasonstats where CompID=?"), {compId});
-            exec(tr, QStringLiteral("delete from Careerstats where CompID=? and Status='C'"), {compId});
-            exec(tr, QStringLiteral("update COMP set RECSTATUS=-1 where COMP_ID=?"), {compId});
+            db::exec(tr, QStringLiteral("update Officials set Recstatus=-1 where EntityType=4 and EntityID=?"),
+                     {compId});
+            db::exec(tr, QStringLiteral("update RegPlay set Recstatus=-1 where Comp_ID=?"), {compId});
+            db::exec(tr, QStringLiteral("update Matches set Recstatus=-1 where Comp_ID=?"), {compId});
+            db::exec(tr, QStringLiteral("delete from Seasonstats where CompID=?"), {compId});
+            db::exec(tr, QStringLiteral("delete from Careerstats where CompID=? and Status='C'"), {compId});
+            db::exec(tr, QStringLiteral("update COMP set RECSTATUS=-1 where COMP_ID=?"), {compId});
         }
     });
 }
@@ -368,42 +368,45 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
                 nextKey(tr, QStringLiteral("GEN_TEAM_ID"), QStringLiteral("TEAMS"), QStringLiteral("TEAM_ID"));
             insertRow(tr, QStringLiteral("TEAMS"), row);
         }
-        exec(tr,
-             QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
-                            "RecStatus) Select t.Comp_ID,t.Team_ID,cast(t.Team_Number as Integer),-1,-1,t.RecStatus "
-                            "from teams t where t.Comp_ID=?"),
-             {target});
+        db::exec(
+            tr,
+            QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
+                           "RecStatus) Select t.Comp_ID,t.Team_ID,cast(t.Team_Number as Integer),-1,-1,t.RecStatus "
+                           "from teams t where t.Comp_ID=?"),
+            {target});
         return;
     }
-    exec(tr,
-         QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
-                        "IncludeinChamp,PointsPerWin,PointsPerLoss,PointsPerDraw,PointsPerBye,RecStatus) "
-                        "Select ?,c.CompetitorID,c.CompetitorNo,c.GroupNo,c.GroupCompetitorNo,c.IncludeinChamp,"
-                        "c.PointsPerWin,c.PointsPerLoss,c.PointsPerDraw,c.PointsPerBye,c.RecStatus "
-                        "from Competitors c where c.Recstatus=1 and c.CompID=? and c.GroupNo<100"),
-         {target, source});
+    db::exec(tr,
+                 QStringLiteral("Insert into Competitors (CompID,CompetitorID,CompetitorNo,GroupNo,GroupCompetitorNo,"
+                            "IncludeinChamp,PointsPerWin,PointsPerLoss,PointsPerDraw,PointsPerBye,RecStatus) "
+                            "Select ?,c.CompetitorID,c.CompetitorNo,c.GroupNo,c.GroupCompetitorNo,c.IncludeinChamp,"
+                            "c.PointsPerWin,c.PointsPerLoss,c.PointsPerDraw,c.PointsPerBye,c.RecStatus "
+                            "from Competitors c where c.Recstatus=1 and c.CompID=? and c.GroupNo<100"),
+             {target, source});
     if (!options.duplicateRegisteredPlayers)
         return;
     // A registration the new competition already holds (player and team) is
     // revived; every other one is added once.
-    exec(tr,
-         QStringLiteral("update RegPlay n set n.RecStatus=1 where n.Comp_ID=? and exists (select 1 from RegPlay s "
-                        "where s.Comp_ID=? and s.Recstatus=1 and s.Player_ID is not distinct from n.Player_ID and "
-                        "s.Team_ID is not distinct from n.Team_ID)"),
-         {target, source});
+    db::exec(tr,
+             QStringLiteral("update RegPlay n set n.RecStatus=1 where n.Comp_ID=? and exists (select 1 from RegPlay s "
+                            "where s.Comp_ID=? and s.Recstatus=1 and s.Player_ID is not distinct from n.Player_ID and "
+                            "s.Team_ID is not distinct from n.Team_ID)"),
+             {target, source});
     // New keys come from the generator (the insert trigger); rows written
     // without it must not be met, so the generator is moved past them.
-    const qint64 current = scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, 0) from RDB$DATABASE")).toLongLong();
-    const qint64 highest = scalar(tr, QStringLiteral("select max(RegPlay_ID) from RegPlay")).toLongLong();
+    const qint64 current =
+        db::scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, 0) from RDB$DATABASE")).toLongLong();
+    const qint64 highest = db::scalar(tr, QStringLiteral("select max(RegPlay_ID) from RegPlay")).toLongLong();
     if (highest > current)
-        scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, %1) from RDB$DATABASE").arg(highest - current));
-    exec(tr,
-         QStringLiteral("insert into RegPlay (Player_ID,Comp_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus) "
-                        "select s.Player_ID,?,s.Team_ID,s.PlayNo,s.PlayPos,s.Status,s.Is_Active,s.RecStatus "
-                        "from RegPlay s where s.Comp_ID=? and s.Recstatus=1 and not exists (select 1 from RegPlay n "
-                        "where n.Comp_ID=? and n.Player_ID is not distinct from s.Player_ID and "
-                        "n.Team_ID is not distinct from s.Team_ID)"),
-         {target, source, target});
+        db::scalar(tr, QStringLiteral("select gen_id(GEN_REGPLAY_ID, %1) from RDB$DATABASE").arg(highest - current));
+    db::exec(
+        tr,
+        QStringLiteral("insert into RegPlay (Player_ID,Comp_ID,Team_ID,PlayNo,PlayPos,Status,Is_Active,RecStatus) "
+                       "select s.Player_ID,?,s.Team_ID,s.PlayNo,s.PlayPos,s.Status,s.Is_Active,s.RecStatus "
+                       "from RegPlay s where s.Comp_ID=? and s.Recstatus=1 and not exists (select 1 from RegPlay n "
+                       "where n.Comp_ID=? and n.Player_ID is not distinct from s.Player_ID and "
+                       "n.Team_ID is not distinct from s.Team_ID)"),
+        {target, source, target});
 }
 
 } // namespace
@@ -411,13 +414,18 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
 int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOptions &options, int newCompId,
                   const QString &copyOf)
 {
-    return detail::inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         // The copy is not a change the user made to the record: the update
         // trigger's fills stay out of it.
-        exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
+        db::exec(tr,
+                 QStringLiteral(
+                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
         QVariantMap row = readRow(tr, QStringLiteral("Select * from Comp c where c.Comp_ID=?"), {sourceCompId});
         if (row.isEmpty()) {
-            exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+            db::exec(
+                tr,
+                QStringLiteral(
+                    "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
             return 0;
         }
         for (const char *col : {"COMP_ID", "ONLINEID", "TAVRIXID", "CATEGORYTAVRIXID", "LASTUPDATED"})
@@ -431,14 +439,17 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
         row[QStringLiteral("FINALS_DRAWN_UP")] = QStringLiteral("F");
         row[QStringLiteral("LASTUPDATED")] = QDateTime::currentDateTime();
         int target = newCompId;
-        if (target != 0 && scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {target}) > 0) {
+        if (target != 0 &&
+            db::scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {target}) > 0) {
             updateRow(tr, QStringLiteral("COMP"), QStringLiteral("COMP_ID"), target, row);
         } else {
             target = nextKey(tr, QStringLiteral("GEN_COMP_ID"), QStringLiteral("COMP"), QStringLiteral("COMP_ID"));
             row[QStringLiteral("COMP_ID")] = target;
             insertRow(tr, QStringLiteral("COMP"), row);
         }
-        exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+        db::exec(tr,
+                 QStringLiteral(
+                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
         copyChildRows(tr, QStringLiteral("COMPGROUPLEVELS"), sourceCompId, target, {}, {});
         copyChildRows(tr, QStringLiteral("COMPGROUPS"), sourceCompId, target, {QStringLiteral("TAVRIXID")},
                       {{QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("LASTROUNDPLAYED"), 0}});
@@ -466,7 +477,7 @@ QString DuplicationMessage(const TDuplicateOptions &options)
 
 QList<TCompChoice> ArchiveChoices(db::Connection &conn, int mode, const QString &startDateWord)
 {
-    return detail::readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         QList<TCompChoice> out;
         if (mode == 1) {
             for (const QVariantMap &r :
@@ -497,7 +508,7 @@ QList<TCompChoice> ArchiveChoices(db::Connection &conn, int mode, const QString 
 
 QList<TCompChoice> GroupSelectionChoices(db::Connection &conn)
 {
-    return detail::readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         QList<TCompChoice> out;
         for (const QVariantMap &r : readRows(tr, QStringLiteral("Select * from comp order by Name"), {})) {
             const int id = r.value(QStringLiteral("COMP_ID")).toInt();
@@ -514,7 +525,7 @@ QList<TCompChoice> GroupSelectionChoices(db::Connection &conn)
 
 QList<TLeagueChoice> LeagueFilterChoices(db::Connection &conn, const QString &allLeaguesText)
 {
-    return detail::readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select ID,Name From League Union Select 0,cast(? as varchar(60)) "
                                        "from IDCtrl Order by 2"));
         q.setParams({allLeaguesText});
@@ -527,7 +538,7 @@ QList<TLeagueChoice> LeagueFilterChoices(db::Connection &conn, const QString &al
 
 void SetCompDisplayOrder(db::Transaction &tr, int compId, int displayOrder)
 {
-    exec(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"), {displayOrder, compId});
+    db::exec(tr, QStringLiteral("update COMP set DISPLAYORDER=? where COMP_ID=?"), {displayOrder, compId});
 }
 
 int CountArchivedCompetitions(db::Transaction &tr)

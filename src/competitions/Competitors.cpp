@@ -1,18 +1,16 @@
 #include "competitions/Competitors.h"
 
 #include "competitions/CompGroups.h"
-#include "competitions/CompSql.h"
 
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitorNumbers.h>
+#include <platform/db/Statements.h>
 
 #include <mutex>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -42,7 +40,8 @@ TRegistrationMoves SetRegistrationMoves(TRegistrationMoves moves)
 
 TAddResult AddCompetitor(db::Connection &conn, int compId, int competitorId, int number, QChar stage)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) { return AddCompetitor(tr, compId, competitorId, number, stage); });
+    return db::inAction(conn,
+                        [&](db::Transaction &tr) { return AddCompetitor(tr, compId, competitorId, number, stage); });
 }
 
 TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int number, QChar stage)
@@ -50,15 +49,15 @@ TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int 
     const TRegistrationMoves moves = currentMoves();
     {
         const TCompSettings s = ReadCompSettings(tr, compId);
-        if (scalarInt(tr,
-                      QStringLiteral("Select count(CompetitorID) from Competitors where CompetitorID=:CID and "
-                                     "CompID=:CompID and Recstatus=1") +
-                          stageGroups(stage),
-                      {competitorId, compId}) > 0)
+        if (db::scalarInt(tr,
+                          QStringLiteral("Select count(CompetitorID) from Competitors where CompetitorID=:CID and "
+                                         "CompID=:CompID and Recstatus=1") +
+                              stageGroups(stage),
+                          {competitorId, compId}) > 0)
             return TAddResult::AlreadyListed;
         const bool teams = s.competitorType == 1;
         // The removed row of this stage to bring back: a pool row before the unplaced one.
-        const QVariant removedGroup = scalar(
+        const QVariant removedGroup = db::scalar(
             tr,
             QStringLiteral("Select max(GroupNo) from Competitors where CompetitorID=:CID and CompID=:CompID and "
                            "Recstatus=-1") +
@@ -66,18 +65,18 @@ TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int 
             {competitorId, compId});
         TAddResult result;
         if (removedGroup.isValid()) {
-            exec(tr,
-                 QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CompID and CompetitorID=:TID and "
-                                "GroupNo=:G"),
-                 {compId, competitorId, removedGroup.toInt()});
-            exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CompID and Team_ID=:TID"),
-                 {compId, competitorId});
+            db::exec(tr,
+                     QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CompID and CompetitorID=:TID and "
+                                    "GroupNo=:G"),
+                     {compId, competitorId, removedGroup.toInt()});
+            db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CompID and Team_ID=:TID"),
+                     {compId, competitorId});
             result = TAddResult::Revived;
         } else {
-            exec(tr,
-                 QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, "
-                                "GroupCompetitorNo, Recstatus) values (:C, :ID, -1, :N, -1, 1)"),
-                 {compId, competitorId, number});
+            db::exec(tr,
+                     QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, "
+                                    "GroupCompetitorNo, Recstatus) values (:C, :ID, -1, :N, -1, 1)"),
+                     {compId, competitorId, number});
             if (teams && moves.findTeamCompetition && moves.copyRegisteredPlayers) {
                 const int previous = moves.findTeamCompetition(tr, competitorId);
                 if (previous > 0 && previous != compId)
@@ -85,8 +84,8 @@ TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int 
             }
             result = TAddResult::Added;
         }
-        exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
-             {compId});
+        db::exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
+                     {compId});
         return result;
     }
 }
@@ -94,29 +93,30 @@ TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int 
 void AddCompetitorToPool(db::Connection &conn, int compId, int teamId, int pool)
 {
     const bool underWay = fixtures::IsGroupStarted(conn, compId, pool);
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         const TCompSettings s = ReadCompSettings(tr, compId);
         if (s.teamsRegistered >= s.numTeams)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("Competition is full. You must add a new pool before adding more teams.")));
         const int number = fixtures::FirstFreeCompetitorNo(tr, compId, s.numTeams, QLatin1Char('I'), 0);
         const int slot = fixtures::NextFreeCompetitorNo(tr, compId, pool);
-        exec(tr,
-             QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
-                            "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
-             {compId, teamId, pool, number, slot});
+        db::exec(
+            tr,
+            QStringLiteral("Insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, GroupCompetitorNo, "
+                           "Recstatus) values (:C, :ID, :G, :N, :GN, 1)"),
+            {compId, teamId, pool, number, slot});
         if (underWay) {
-            exec(tr,
-                 QStringLiteral("Update Matches m Set m.Team_1=:T where m.Comp_ID=:C and m.Team_1_Number=:N and "
-                                "m.GroupNo=:G"),
-                 {teamId, compId, slot, pool});
-            exec(tr,
-                 QStringLiteral("Update Matches m Set m.Team_2=:T where m.Comp_ID=:C and m.Team_2_Number=:N and "
-                                "m.GroupNo=:G"),
-                 {teamId, compId, slot, pool});
+            db::exec(tr,
+                     QStringLiteral("Update Matches m Set m.Team_1=:T where m.Comp_ID=:C and m.Team_1_Number=:N and "
+                                    "m.GroupNo=:G"),
+                     {teamId, compId, slot, pool});
+            db::exec(tr,
+                     QStringLiteral("Update Matches m Set m.Team_2=:T where m.Comp_ID=:C and m.Team_2_Number=:N and "
+                                    "m.GroupNo=:G"),
+                     {teamId, compId, slot, pool});
         }
-        exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
-             {compId});
+        db::exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
+                     {compId});
     });
 }
 
@@ -156,9 +156,9 @@ void RemoveCompetitor(db::Connection &conn, int compId, int competitorId, int gr
         if (fixtures::IsGroupStarted(conn, compId, groupNo))
             throw EPYCException(
                 ApplyTerminology(QStringLiteral("This competition has a fixture drawn up, you cannot delete a team.")));
-        inTransaction(conn, [&](db::Transaction &tr) {
-            exec(tr, QStringLiteral("Delete from Competitors where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
-                 {compId, competitorId, groupNo});
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Delete from Competitors where CompID=:C and CompetitorID=:ID and GroupNo=:G"),
+                     {compId, competitorId, groupNo});
         });
         return;
     }
@@ -167,29 +167,29 @@ void RemoveCompetitor(db::Connection &conn, int compId, int competitorId, int gr
             "This competition has a fixture drawn up, you cannot delete a team. Use the regrade procedure to remove "
             "the team.")));
     const TRegistrationMoves moves = currentMoves();
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         if (s.competitorType == 1 && moves.releaseTeamPlayersFromComp)
             moves.releaseTeamPlayersFromComp(tr, competitorId, compId);
         const qint64 n =
-            exec(tr,
-                 QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=:C and CompetitorID=:ID and "
-                                "GroupNo=:G and Recstatus=1"),
-                 {compId, competitorId, groupNo});
+            db::exec(tr,
+                     QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=:C and CompetitorID=:ID and "
+                                    "GroupNo=:G and Recstatus=1"),
+                     {compId, competitorId, groupNo});
         if (n > 0)
-            exec(tr,
-                 QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)-1 where Comp_ID=:C"),
-                 {compId});
+            db::exec(tr,
+                     QStringLiteral("Update Comp Set Teams_Registered=Coalesce(Teams_Registered,0)-1 where Comp_ID=:C"),
+                     {compId});
     });
 }
 
 int SyncRegisteredCount(db::Connection &conn, int compId, QChar stage)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         const int listed = int(StageCompetitors(tr, compId, stage, 0).size());
-        exec(tr,
-             QStringLiteral("Update Comp Set Teams_Registered=:N, Num_Teams=maxvalue(Coalesce(Num_Teams,0), :N2) "
-                            "where Comp_ID=:C"),
-             {listed, listed, compId});
+        db::exec(tr,
+                 QStringLiteral("Update Comp Set Teams_Registered=:N, Num_Teams=maxvalue(Coalesce(Num_Teams,0), :N2) "
+                                "where Comp_ID=:C"),
+                 {listed, listed, compId});
         return listed;
     });
 }

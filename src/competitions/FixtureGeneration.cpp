@@ -1,16 +1,13 @@
 #include "competitions/FixtureGeneration.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
 #include <fixtures/DrawReset.h>
 #include <fixtures/FixtureQueries.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -30,7 +27,7 @@ struct TDrawComp
 
 TDrawComp readComp(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select CompStyle,CompetitorType,NumGroups,TeamsPerGroup,Num_Teams,"
                                        "Teams_Registered,Fixture_ID,Last_Round_Played,Num_Rounds,IntermediateLevels,"
                                        "PoolFixtureStyle,Started from Comp where Comp_ID=:C"));
@@ -56,15 +53,10 @@ TDrawComp readComp(db::Connection &conn, int compId)
     });
 }
 
-int count(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    return readOnly(conn, [&](db::Transaction &tr) { return scalarInt(tr, sql, params); });
-}
-
 // Pools and teams per pool of intermediate level Level.
 std::pair<int, int> levelPools(db::Connection &conn, int compId, int level)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select NumGroups,NumTeams from CompGroupLevels where CompID=:C and LevelNo=:L"));
         q.setParams({compId, level});
         q.open();
@@ -179,16 +171,16 @@ TTemplateList FinalsTemplates(int finalsType, int progressing, bool teamsToProgr
 
 int FinalsProgressing(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
-        const QVariant fromLevel =
-            scalar(tr,
-                   QStringLiteral("Select l.TeamsToProgress from CompGroupLevels l where l.CompID=:C and l.LevelNo=("
-                                  "Select max(LevelNo) from CompGroupLevels where CompID=:C2) and "
-                                  "(Select IntermediateLevels from Comp where Comp_ID=:C3)>0"),
-                   {compId, compId, compId});
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        const QVariant fromLevel = db::scalar(
+            tr,
+            QStringLiteral("Select l.TeamsToProgress from CompGroupLevels l where l.CompID=:C and l.LevelNo=("
+                           "Select max(LevelNo) from CompGroupLevels where CompID=:C2) and "
+                           "(Select IntermediateLevels from Comp where Comp_ID=:C3)>0"),
+            {compId, compId, compId});
         if (fromLevel.isValid())
             return fromLevel.toInt();
-        return scalarInt(tr, QStringLiteral("Select TeamsToProgress from Comp where Comp_ID=:C"), {compId});
+        return db::scalarInt(tr, QStringLiteral("Select TeamsToProgress from Comp where Comp_ID=:C"), {compId});
     });
 }
 
@@ -230,8 +222,8 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
             return out;
         }
         if (c.poolStyle == QLatin1Char('M')) {
-            const int templateSize = count(conn, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"),
-                                           {c.fixtureId});
+            const int templateSize = db::scalarInt(
+                conn, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {c.fixtureId});
             if (templateSize < c.registered) {
                 ShowErrorMessage(QStringLiteral("The fixture template you have chosen has less teams than the "
                                                 "competition. Please choose another template."));
@@ -247,10 +239,11 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
     if (stage == QLatin1Char('P')) {
         const auto [pools, perPool] = levelPools(conn, compId, level);
         const int base = level * 100;
-        const int listed = count(conn,
-                                 QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
-                                                "GroupNo>=:Lo and GroupNo<=:Hi"),
-                                 {compId, base, base + 99});
+        const int listed =
+            db::scalarInt(conn,
+                          QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
+                                         "GroupNo>=:Lo and GroupNo<=:Hi"),
+                          {compId, base, base + 99});
         if (!continueWithFewer(listed, pools * perPool))
             return out;
         if (!fixtures::AllCompetitorsGrouped(conn, compId, base, pools, c.teamsPerGroup)) {
@@ -264,7 +257,7 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
         return poolsOneAtATime(conn, compId, groups, competitorType, mode, createFixture);
     }
     // The finals of a pool competition.
-    const int listed = count(
+    const int listed = db::scalarInt(
         conn, QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and GroupNo=1001"),
         {compId});
     if (!continueWithFewer(listed, FinalsProgressing(conn, compId)))
@@ -302,10 +295,11 @@ TFixtureButtons FixtureButtonStates(db::Connection &conn, int compId, QChar stag
     }
     if (stage == QLatin1Char('P')) {
         const int pools = levelPools(conn, compId, level).first;
-        const int listed = count(conn,
-                                 QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
-                                                "GroupNo>=:Lo and GroupNo<=:Hi"),
-                                 {compId, level * 100, level * 100 + 99});
+        const int listed =
+            db::scalarInt(conn,
+                          QStringLiteral("Select count(*) from Competitors where CompID=:C and Recstatus=1 and "
+                                         "GroupNo>=:Lo and GroupNo<=:Hi"),
+                          {compId, level * 100, level * 100 + 99});
         b.generate = !fixtures::AllGroupsStarted(conn, compId, pools, level, QLatin1Char('P')) && listed > 0;
         b.undo = fixtures::GetGroupLastPlayedRound(conn, compId, level * 100 + 1) <= 0;
         return b;

@@ -1,17 +1,14 @@
 #include "competitions/InsertTeams.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/ErrorBox.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <optional>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -46,8 +43,8 @@ public:
                           "exists (Select 1 from Regplay x where x.Player_ID=r.Player_ID and x.Team_ID=r.Team_ID and "
                           "x.Comp_ID=:Target2) group by r.Player_ID,r.Team_ID"))
     {
-        finals_ = scalarInt(tr, QStringLiteral("Select Coalesce(Finals_Quals,0) from Comp where Comp_ID=:C"),
-                            {targetCompId}) == 0
+        finals_ = db::scalarInt(tr, QStringLiteral("Select Coalesce(Finals_Quals,0) from Comp where Comp_ID=:C"),
+                                {targetCompId}) == 0
                       ? QStringLiteral("T")
                       : QStringLiteral("F");
     }
@@ -103,7 +100,7 @@ TTeamList InsertTeamListSql(int compId, TTeamStatusFilter filter, const QString 
 
 std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) -> std::optional<TTeamsRequired> {
+    return db::readOnly(conn, [&](db::Transaction &tr) -> std::optional<TTeamsRequired> {
         db::Query q(tr, QStringLiteral("Select Teams_Registered, Num_Teams from Comp where Comp_ID=:CompID"));
         q.setParams({compId});
         q.open();
@@ -117,9 +114,9 @@ TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int
 {
     TInsertTeamsResult result;
     try {
-        inTransaction(conn, [&](db::Transaction &tr) {
+        db::inAction(conn, [&](db::Transaction &tr) {
             const QString compAbbreviation =
-                scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId})
+                db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId})
                     .toString()
                     .trimmed();
             db::Query teamQuery(tr, QStringLiteral("Select t.Name,c.Abbreviation from Teams t left join Clubs c on "

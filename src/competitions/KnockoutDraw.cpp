@@ -1,16 +1,13 @@
 #include "competitions/KnockoutDraw.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/Terminology.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <chrono>
 #include <vector>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 TDrawPlan PlanKnockoutDraw(int drawSize, const QList<TDrawEntry> &entries, std::mt19937 &random)
 {
@@ -73,13 +70,15 @@ bool RandomKnockoutDraw(db::Connection &conn, int compId, QString &message, std:
 {
     std::mt19937 clockSeeded(unsigned(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     std::mt19937 &rng = random ? *random : clockSeeded;
-    return inTransaction(conn, [&](db::Transaction &tr) {
-        if (scalarInt(tr, QStringLiteral("Select CompStyle from Comp where Comp_ID=:CID"), {compId}) != 2) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
+        if (db::scalarInt(tr, QStringLiteral("Select CompStyle from Comp where Comp_ID=:CID"), {compId}) != 2) {
             message = ApplyTerminology(QStringLiteral("Competition is not a knockout"));
             return false;
         }
-        const int drawSize = scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:CID"), {compId});
-        const int seedId = scalarInt(tr, QStringLiteral("Select Coalesce(SeedID,0) from Comp where Comp_ID=:CID"), {compId});
+        const int drawSize =
+            db::scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:CID"), {compId});
+        const int seedId =
+            db::scalarInt(tr, QStringLiteral("Select Coalesce(SeedID,0) from Comp where Comp_ID=:CID"), {compId});
         QList<TDrawEntry> entries;
         QList<int> groups;
         {

@@ -1,18 +1,16 @@
 #include "competitions/PlayerCompetitors.h"
 
 #include "competitions/CompGroups.h"
-#include "competitions/CompSql.h"
 #include "competitions/Competitors.h"
 
 #include <ladders/PlayerTeams.h>
+#include <platform/db/Statements.h>
 
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 QList<int> PickedIds(const QVariant &result)
 {
@@ -52,19 +50,21 @@ QStringList PlayerCandidateCaptions()
 int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id)
 {
     if (player2Id == 0)
-        return scalarInt(tr,
-                         QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
-                                        "(Player2ID is Null or Player2ID=0) order by Team_ID"),
-                         {player1Id});
-    return scalarInt(tr,
-                     QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
-                                    "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
-                     {player1Id, player2Id, player2Id, player1Id});
+        return db::scalarInt(
+            tr,
+            QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
+                           "(Player2ID is Null or Player2ID=0) order by Team_ID"),
+            {player1Id});
+    return db::scalarInt(
+        tr,
+        QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
+                       "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
+        {player1Id, player2Id, player2Id, player1Id});
 }
 
 int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id)
 {
-    return readOnly(conn, [&](db::Transaction &tr) { return FindPlayerTeam(tr, player1Id, player2Id); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return FindPlayerTeam(tr, player1Id, player2Id); });
 }
 
 namespace {
@@ -74,15 +74,16 @@ namespace {
 int enterPlayerTeam(db::Transaction &tr, int compId, int player1Id, int player2Id, int teamId)
 {
     if (teamId > 0 &&
-        scalarInt(tr,
-                  QStringLiteral("Select count(*) from Competitors where CompID=:C and CompetitorID=:T and "
-                                 "Recstatus=1"),
-                  {compId, teamId}) == 0 &&
-        exec(tr,
-             QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:C and CompetitorID=:T and GroupNo=-1 "
-                            "and Recstatus=-1"),
-             {compId, teamId}) > 0)
-        exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:C and Team_ID=:T"), {compId, teamId});
+        db::scalarInt(tr,
+                      QStringLiteral("Select count(*) from Competitors where CompID=:C and CompetitorID=:T and "
+                                     "Recstatus=1"),
+                      {compId, teamId}) == 0 &&
+        db::exec(tr,
+                 QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:C and CompetitorID=:T and GroupNo=-1 "
+                                "and Recstatus=-1"),
+                 {compId, teamId}) > 0)
+        db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:C and Team_ID=:T"),
+                 {compId, teamId});
     CreatePlayerTeam(tr, compId, player1Id, player2Id, teamId);
     return teamId;
 }
@@ -93,7 +94,7 @@ QList<int> AddSinglePlayerCompetitors(db::Connection &conn, int compId, const QL
                                       const EntryProgress &progress)
 {
     const QList<int> chosen = members.mid(0, std::max(0, room));
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         QList<int> teams;
         for (int i = 0; i < chosen.size(); ++i) {
             if (progress)
@@ -106,14 +107,14 @@ QList<int> AddSinglePlayerCompetitors(db::Connection &conn, int compId, const QL
 
 int AddPairCompetitor(db::Connection &conn, int compId, int player1Id, int player2Id, int teamId)
 {
-    return inTransaction(conn,
-                         [&](db::Transaction &tr) { return enterPlayerTeam(tr, compId, player1Id, player2Id, teamId); });
+    return db::inAction(conn,
+                        [&](db::Transaction &tr) { return enterPlayerTeam(tr, compId, player1Id, player2Id, teamId); });
 }
 
 int AddUnplacedCompetitors(db::Connection &conn, int compId, const QList<int> &ids, QChar stage,
                            const EntryProgress &progress)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         int added = 0;
         for (int i = 0; i < ids.size(); ++i) {
             const TCompSettings s = ReadCompSettings(tr, compId);

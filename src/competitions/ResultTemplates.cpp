@@ -1,13 +1,10 @@
 #include "competitions/ResultTemplates.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/KeyAllocation.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 namespace {
 
@@ -58,8 +55,8 @@ QString ResultTypeSql()
 int NewResultTemplate(db::Connection &conn, const QString &name)
 {
     const int id = nextKey(QStringLiteral("ResultType"));
-    inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Insert into ResultTemplates (Result_ID,Name) values (:ID,:Name)"), {id, name});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Insert into ResultTemplates (Result_ID,Name) values (:ID,:Name)"), {id, name});
     });
     return id;
 }
@@ -67,9 +64,9 @@ int NewResultTemplate(db::Connection &conn, const QString &name)
 int NewResultType(db::Connection &conn)
 {
     const int n = nextKey(QStringLiteral("ResultField"));
-    inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Insert into ResultTypes (Result_Type_ID,Name) Values(:ID,:Name)"),
-             {n, QStringLiteral("Result Field %1").arg(n)});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Insert into ResultTypes (Result_Type_ID,Name) Values(:ID,:Name)"),
+                 {n, QStringLiteral("Result Field %1").arg(n)});
     });
     return n;
 }

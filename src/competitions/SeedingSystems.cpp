@@ -1,14 +1,11 @@
 #include "competitions/SeedingSystems.h"
 
-#include "competitions/CompSql.h"
-
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QSet>
 
 namespace pennant::competitions {
-
-using namespace detail;
 
 QString SeedingSystemListStatement()
 {
@@ -17,8 +14,8 @@ QString SeedingSystemListStatement()
 
 int NextSeedingSystemId(db::Connection &conn)
 {
-    return readOnly(conn, [](db::Transaction &tr) {
-        return scalarInt(tr, QStringLiteral("Select max(ID) from SeedingSystems")) + 1;
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        return db::scalarInt(tr, QStringLiteral("Select max(ID) from SeedingSystems")) + 1;
     });
 }
 
@@ -29,7 +26,7 @@ QString SeedStructStatement()
 
 int NextSeedStructId(db::Transaction &tr)
 {
-    return scalarInt(tr, QStringLiteral("Select max(StructID) from SeedStruct")) + 1;
+    return db::scalarInt(tr, QStringLiteral("Select max(StructID) from SeedStruct")) + 1;
 }
 
 QList<int> FreeSeedNumbers(const QList<int> &seedNumbers)
@@ -44,32 +41,32 @@ QList<int> FreeSeedNumbers(const QList<int> &seedNumbers)
 
 int AddSeedRow(db::Connection &conn, int systemId, int seedNo)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         const int key = NextSeedStructId(tr);
-        exec(tr, QStringLiteral("Insert into SeedStruct (StructID, ID, SeedNo, DrawPos) values (:K, :ID, :S, 0)"),
-             {key, systemId, seedNo});
+        db::exec(tr, QStringLiteral("Insert into SeedStruct (StructID, ID, SeedNo, DrawPos) values (:K, :ID, :S, 0)"),
+                 {key, systemId, seedNo});
         return key;
     });
 }
 
 void DeleteSeedingSystem(db::Connection &conn, int systemId)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from SeedStruct where ID=:ID"), {systemId});
-        exec(tr, QStringLiteral("Delete from SeedingSystems where ID=:ID"), {systemId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from SeedStruct where ID=:ID"), {systemId});
+        db::exec(tr, QStringLiteral("Delete from SeedingSystems where ID=:ID"), {systemId});
     });
 }
 
 void DiscardSeedRows(db::Connection &conn, int systemId)
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from SeedStruct where ID=:ID"), {systemId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from SeedStruct where ID=:ID"), {systemId});
     });
 }
 
 QList<int> FreeCompetitionSeeds(db::Connection &conn, int compId, int seedId, int groupNo)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         QSet<int> held;
         {
             db::Query q(tr, QStringLiteral("Select SeedNo from Competitors where CompID=:C and GroupNo=:G and "

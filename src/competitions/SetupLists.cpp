@@ -1,25 +1,11 @@
 #include "competitions/SetupLists.h"
 #include "core/Language.h"
 
-#include "competitions/CompSql.h"
-
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::competitions {
-
-using detail::exec;
-using detail::scalar;
-using detail::scalarInt;
-
-namespace {
-
-int readInt(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return detail::readOnly(conn, [&](db::Transaction &tr) { return scalarInt(tr, sql, params); });
-}
-
-} // namespace
 
 // --- venues -------------------------------------------------------------------------
 
@@ -44,8 +30,8 @@ QString SubVenueListStatement()
 QString VenueDeletionRefusal(db::Connection &conn, int groundId)
 {
     const QString sql = QStringLiteral("Select Count(Match_ID) from Matches where Ground_ID=? and Recstatus=%1");
-    const int current = readInt(conn, sql.arg(1), {groundId});
-    const int historical = readInt(conn, sql.arg(0), {groundId});
+    const int current = db::scalarInt(conn, sql.arg(1), {groundId});
+    const int historical = db::scalarInt(conn, sql.arg(0), {groundId});
     if (current <= 0 && historical <= 0)
         return {};
     QString text;
@@ -61,10 +47,11 @@ QString VenueDeletionRefusal(db::Connection &conn, int groundId)
 
 void DeleteVenue(db::Connection &conn, int groundId)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update Grounds Set ShowinFixtureGrid='F',Recstatus=-1 where ParentID=?"), {groundId});
-        exec(tr, QStringLiteral("Update Officials Set IsActive='F',Recstatus=-1 Where EntityType=5 and EntityID=?"),
-             {groundId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update Grounds Set ShowinFixtureGrid='F',Recstatus=-1 where ParentID=?"),
+                 {groundId});
+        db::exec(tr, QStringLiteral("Update Officials Set IsActive='F',Recstatus=-1 Where EntityType=5 and EntityID=?"),
+                 {groundId});
     });
 }
 
@@ -85,7 +72,7 @@ QDate ExceptionDatesStartDate(db::Connection &conn, const QDate &today)
                                        "c.RecStatus=? where m.Recstatus=1 and m.Match_Date is not Null and m.Match_Date "
                                        ">'1899-12-30'");
     for (int status : {1, 0}) {
-        const QVariant d = detail::readOnly(conn, [&](db::Transaction &tr) { return scalar(tr, sql, {status}); });
+        const QVariant d = db::readOnly(conn, [&](db::Transaction &tr) { return db::scalar(tr, sql, {status}); });
         if (d.isValid() && d.toDate().isValid())
             return d.toDate();
     }
@@ -94,8 +81,8 @@ QDate ExceptionDatesStartDate(db::Connection &conn, const QDate &today)
 
 void DeleteExceptionDate(db::Connection &conn, const QDate &date, int compId)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("delete from Exdate where Exception_Date=? and Comp_ID=?"), {date, compId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("delete from Exdate where Exception_Date=? and Comp_ID=?"), {date, compId});
     });
 }
 
@@ -123,18 +110,18 @@ TRoundDescKey ProposeRoundDescriptor(db::Connection &conn, int compId)
     key.compId = compId;
     if (compId == 0)
         return key;
-    key.groupNo = readInt(conn, QStringLiteral("Select Max(GroupNo) from CompGroups where CompID=?"), {compId});
-    key.roundNo = readInt(conn, QStringLiteral("Select Max(RoundNo) from RoundDesc where CompID=? and GroupNo=?"),
-                          {compId, key.groupNo})
+    key.groupNo = db::scalarInt(conn, QStringLiteral("Select Max(GroupNo) from CompGroups where CompID=?"), {compId});
+    key.roundNo = db::scalarInt(conn, QStringLiteral("Select Max(RoundNo) from RoundDesc where CompID=? and GroupNo=?"),
+                                {compId, key.groupNo})
                   + 1;
     return key;
 }
 
 void DeleteRoundDescriptor(db::Connection &conn, const TRoundDescKey &key)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("delete from RoundDesc Where CompID=? and RoundNo=? and GroupNo=?"),
-             {key.compId, key.roundNo, key.groupNo});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("delete from RoundDesc Where CompID=? and RoundNo=? and GroupNo=?"),
+                 {key.compId, key.roundNo, key.groupNo});
     });
 }
 
@@ -200,37 +187,40 @@ QString TeamCompetitionsStatement(bool current)
 
 void RemoveTeamFromCompetition(db::Connection &conn, int compId, int teamId)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        const QString started =
-            scalar(tr, QStringLiteral("select Started from Comp where Comp_ID=?"), {compId}).toString().trimmed().toUpper();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        const QString started = db::scalar(tr, QStringLiteral("select Started from Comp where Comp_ID=?"), {compId})
+                                    .toString()
+                                    .trimmed()
+                                    .toUpper();
         if (started == QLatin1String("T"))
             throw EPYCException(ApplyTerminology(QStringLiteral(
                 "This competition has a fixture drawn up, you cannot delete a team. You must use regrading to remove "
                 "a team at this point.")));
-        exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Teams_Registered-1 where Comp_ID=?"), {compId});
-        exec(tr, QStringLiteral("Update Teams t Set t.Comp_ID=0 where t.team_ID=?"), {teamId});
-        exec(tr, QStringLiteral("Update RegPlay Set Recstatus=-1 Where Comp_ID=? and Team_ID=?"), {compId, teamId});
-        exec(tr, QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=? and CompetitorID=? and GroupNo<100"),
-             {compId, teamId});
+        db::exec(tr, QStringLiteral("Update Comp Set Teams_Registered=Teams_Registered-1 where Comp_ID=?"), {compId});
+        db::exec(tr, QStringLiteral("Update Teams t Set t.Comp_ID=0 where t.team_ID=?"), {teamId});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Recstatus=-1 Where Comp_ID=? and Team_ID=?"), {compId, teamId});
+        db::exec(
+            tr, QStringLiteral("Update Competitors Set Recstatus=-1 where CompID=? and CompetitorID=? and GroupNo<100"),
+            {compId, teamId});
     });
 }
 
 bool TeamHasMatches(db::Connection &conn, int teamId)
 {
-    return readInt(conn,
-                   QStringLiteral("Select count(*) from Matches m join Comp c on c.Comp_ID=m.Comp_ID and "
-                                  "c.RecStatus>=0 where m.RecStatus>=0 and (m.Team_1=? or m.Team_2=?)"),
-                   {teamId, teamId})
+    return db::scalarInt(conn,
+                         QStringLiteral("Select count(*) from Matches m join Comp c on c.Comp_ID=m.Comp_ID and "
+                                        "c.RecStatus>=0 where m.RecStatus>=0 and (m.Team_1=? or m.Team_2=?)"),
+                         {teamId, teamId})
            > 0;
 }
 
 bool TeamHasArchiveRecords(db::Connection &conn, int teamId)
 {
-    return readInt(conn,
-                   QStringLiteral("Select Count(CompetitorID) from Competitors a Join comp c on (a.CompID=c.Comp_ID) "
-                                  "and (c.CompetitorType=1) and c.Recstatus=0 where a.Recstatus=1 and a.CompetitorID=?"),
-                   {teamId})
-           > 0;
+    return db::scalarInt(
+               conn,
+               QStringLiteral("Select Count(CompetitorID) from Competitors a Join comp c on (a.CompID=c.Comp_ID) "
+                              "and (c.CompetitorType=1) and c.Recstatus=0 where a.Recstatus=1 and a.CompetitorID=?"),
+               {teamId}) > 0;
 }
 
 void DeleteTeam(db::Connection &conn, int teamId)
@@ -242,32 +232,32 @@ void DeleteTeam(db::Connection &conn, int teamId)
     if (TeamHasArchiveRecords(conn, teamId))
         throw EPYCException(ApplyTerminology(QStringLiteral("This team has archive records. You must archive it "
                                                             "rather than delete it.")));
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update Teams Set Recstatus=-1 where Team_ID=?"), {teamId});
-        exec(tr, QStringLiteral("Update Officials Set Recstatus=-1 where EntityType=3 and EntityID=?"), {teamId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update Teams Set Recstatus=-1 where Team_ID=?"), {teamId});
+        db::exec(tr, QStringLiteral("Update Officials Set Recstatus=-1 where EntityType=3 and EntityID=?"), {teamId});
     });
 }
 
 void ArchiveTeams(db::Connection &conn, const QList<int> &teamIds)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         for (int id : teamIds) {
-            exec(tr, QStringLiteral("Update Teams Set Recstatus=0 where Team_ID=?"), {id});
+            db::exec(tr, QStringLiteral("Update Teams Set Recstatus=0 where Team_ID=?"), {id});
             // Only current registrations are archived: deleted ones stay deleted.
-            exec(tr, QStringLiteral("Update Regplay Set Recstatus=0 where Team_ID=? and Recstatus=1"), {id});
-            exec(tr, QStringLiteral("Update Competitors Set Recstatus=0 where CompetitorID=? and CompID in (Select "
-                                    "Comp_ID from Comp where CompetitorType=1)"),
-                 {id});
+            db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=0 where Team_ID=? and Recstatus=1"), {id});
+            db::exec(tr, QStringLiteral("Update Competitors Set Recstatus=0 where CompetitorID=? and CompID in (Select "
+                                        "Comp_ID from Comp where CompetitorType=1)"),
+                     {id});
         }
     });
 }
 
 void UnarchiveTeams(db::Connection &conn, const QList<int> &teamIds)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         for (int id : teamIds) {
-            exec(tr, QStringLiteral("Update Teams Set Recstatus=1 where Team_ID=? and Recstatus=0"), {id});
-            exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Team_ID=? and Recstatus=0"), {id});
+            db::exec(tr, QStringLiteral("Update Teams Set Recstatus=1 where Team_ID=? and Recstatus=0"), {id});
+            db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Team_ID=? and Recstatus=0"), {id});
         }
     });
 }
@@ -283,8 +273,8 @@ QString ArchivedTeamsStatement()
 
 void NameTeam(db::Connection &conn, int teamId, const QString &name)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {name, name, teamId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update Teams Set Name=?,Ladder_Name=? where Team_ID=?"), {name, name, teamId});
     });
 }
 
@@ -300,23 +290,24 @@ QString VotingSystemStatement()
 
 int VotingSystemUseCount(db::Connection &conn, int id)
 {
-    return readInt(conn,
-                   QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? or "
-                                  "Sponsor_Vote_System_ID=?)"),
-                   {id, id});
+    return db::scalarInt(conn,
+                         QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? or "
+                                        "Sponsor_Vote_System_ID=?)"),
+                         {id, id});
 }
 
 void DeleteVotingSystem(db::Connection &conn, int id)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        const int uses = scalarInt(tr,
-                                   QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? "
-                                                  "or Sponsor_Vote_System_ID=?)"),
-                                   {id, id});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        const int uses =
+            db::scalarInt(tr,
+                          QStringLiteral("Select count(*) from Comp where RecStatus>=0 and (Voting_System_ID=? "
+                                         "or Sponsor_Vote_System_ID=?)"),
+                          {id, id});
         if (uses > 0)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("This voting system is used by %1 competition(s), it cannot be deleted.").arg(uses)));
-        exec(tr, QStringLiteral("delete from VoteSys where ID=?"), {id});
+        db::exec(tr, QStringLiteral("delete from VoteSys where ID=?"), {id});
     });
 }
 
@@ -331,8 +322,8 @@ QString GradeListStatement()
 
 void DeleteGrade(db::Connection &conn, int gradeId)
 {
-    detail::inTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update Grades Set RecStatus=-1 where Grade_ID=?"), {gradeId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update Grades Set RecStatus=-1 where Grade_ID=?"), {gradeId});
     });
 }
 

@@ -1,15 +1,11 @@
 #include "competitions/WizardCompQueries.h"
 
-#include "competitions/CompSql.h"
-
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <utility>
 
 namespace pennant::competitions {
-
-using detail::readOnly;
-using detail::scalar;
 
 namespace {
 
@@ -24,11 +20,6 @@ const std::pair<int, const char *> VoteStatConditions[] = {
     {20, " and CodeType=-4 and (CodeID=6 or CodeID=7)"},
     {20, " and CodeType=-7 and (CodeID=3 or CodeID=2)"},
 };
-
-QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    return readOnly(conn, [&](db::Transaction &tr) { return scalar(tr, sql, params); });
-}
 
 } // namespace
 
@@ -113,31 +104,31 @@ QString WizardFinalsFixturesStatement(int style, const QString &language)
 
 int OtherCompetitionCount(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select count(Comp_ID) from Comp where Comp_ID<>?"), {compId}).toInt();
+    return db::scalar(conn, QStringLiteral("Select count(Comp_ID) from Comp where Comp_ID<>?"), {compId}).toInt();
 }
 
 bool HomeGroundFlagSet(db::Connection &conn)
 {
-    return readValue(conn, QStringLiteral("Select Home_Ground_Flag from IDCtrl")).toString().trimmed().toUpper()
+    return db::scalar(conn, QStringLiteral("Select Home_Ground_Flag from IDCtrl")).toString().trimmed().toUpper()
            == QLatin1String("T");
 }
 
 int ActiveStatCount(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select Count(CompID) from ActiveStats where CompID=?"), {compId}).toInt();
+    return db::scalar(conn, QStringLiteral("Select Count(CompID) from ActiveStats where CompID=?"), {compId}).toInt();
 }
 
 int CompStyleOf(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select CompStyle from Comp where Comp_ID=?"), {compId}).toInt();
+    return db::scalar(conn, QStringLiteral("Select CompStyle from Comp where Comp_ID=?"), {compId}).toInt();
 }
 
 void RemoveVoteStats(db::Transaction &tr, int compId, int sport)
 {
     for (const auto &[s, condition] : VoteStatConditions)
         if (s == sport)
-            detail::exec(tr, QStringLiteral("delete from ActiveStats where CompID=?") + QString::fromLatin1(condition),
-                         {compId});
+            db::exec(tr, QStringLiteral("delete from ActiveStats where CompID=?") + QString::fromLatin1(condition),
+                     {compId});
 }
 
 } // namespace pennant::competitions

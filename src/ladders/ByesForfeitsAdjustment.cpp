@@ -1,20 +1,18 @@
 #include "ladders/ByesForfeitsAdjustment.h"
 
-#include "ladders/BookkeepingSql.h"
 #include "ladders/StatsModule.h"
 
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QList>
 
 #include <cmath>
 
 namespace pennant {
-
-using namespace bookkeeping;
 
 TByesForfeitsAdjustment ComputeByesForfeitsAdjustment(int played, int byes, int forfeitWins, double forScore,
                                                       double against, double points, bool byesToPlayed)
@@ -97,7 +95,7 @@ int ApplyByesForfeitsAdjustments(TStatsModule &stats, db::Transaction &tr, const
         // The groups of the final round are rebuilt; without final rows the main group is.
         if (groups.isEmpty()) {
             groups << -1;
-            numRounds = intValue(tr, QStringLiteral("Select Num_Rounds from Comp where Comp_ID=:C"), {compId});
+            numRounds = db::scalarInt(tr, QStringLiteral("Select Num_Rounds from Comp where Comp_ID=:C"), {compId});
         }
         wait.setLine(1, ApplyTerminology(QStringLiteral("Rebuilding ladder: ")) + QString::number(compId) +
                             QStringLiteral(", please wait"));

@@ -1,6 +1,5 @@
 #include "ladders/ClubChampionship.h"
 
-#include "ladders/BookkeepingSql.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"
 
@@ -10,13 +9,12 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QHash>
 #include <QList>
 
 namespace pennant {
-
-using namespace bookkeeping;
 
 TClubChampMode ClubChampModeFromText(const QString &mode)
 {
@@ -116,10 +114,10 @@ void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeI
 void SetCompetitorPointSettings(db::Transaction &tr, int compId, QChar includeInChamp, double pointsPerWin,
                                 double pointsPerDraw, double pointsPerLoss, double pointsPerBye)
 {
-    exec(tr,
-         QStringLiteral("Update Competitors Set IncludeinChamp=:IC,PointsPerWin=:Pts,PointsPerDraw=:PPD,"
-                        "PointsPerLoss=:PPL,PointsperBye=:PPB where CompID=:CID and GroupNo<100 and RecStatus=1"),
-         {QString(includeInChamp), pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye, compId});
+    db::exec(tr,
+             QStringLiteral("Update Competitors Set IncludeinChamp=:IC,PointsPerWin=:Pts,PointsPerDraw=:PPD,"
+                            "PointsPerLoss=:PPL,PointsperBye=:PPB where CompID=:CID and GroupNo<100 and RecStatus=1"),
+             {QString(includeInChamp), pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye, compId});
 }
 
 namespace {

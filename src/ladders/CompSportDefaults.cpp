@@ -1,11 +1,11 @@
 #include "ladders/CompSportDefaults.h"
 
-#include "ladders/BookkeepingSql.h"
 #include "ladders/StatValues.h"
 
 #include "core/GlobalState.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QDate>
 #include <QStringList>
@@ -13,8 +13,6 @@
 #include <algorithm>
 
 namespace pennant {
-
-using namespace bookkeeping;
 
 namespace {
 
@@ -70,12 +68,13 @@ bool InitCompFromSport(db::Transaction &tr, int compId, int sportId)
     const int day = startDate.isValid() ? startDate.dayOfWeek() : 6;  // 1 Monday .. 7 Sunday
 
     const int profile =
-        intValue(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=:S"), {s});
-    const int fixture = intValue(
+        db::scalarInt(tr, QStringLiteral("Select Min(ProfileID) from StatProfile where SportID=:S"), {s});
+    const int fixture = db::scalarInt(
         tr, QStringLiteral("Select Min(FixtureID) from Fixtures where CompetitorNumber=:CN and CompStyle=1"), {numTeams});
-    const int ladder = intValue(tr, QStringLiteral("Select Min(LadderID) from LadderSports where SportID=:DF"), {s});
+    const int ladder =
+        db::scalarInt(tr, QStringLiteral("Select Min(LadderID) from LadderSports where SportID=:DF"), {s});
     const bool cricketDefault =
-        intValue(tr, QStringLiteral("Select First 1 Default_Sport from IDCtrl")) == 7;
+        db::scalarInt(tr, QStringLiteral("Select First 1 Default_Sport from IDCtrl")) == 7;
     const SetsDefault sets = setsDefault(s);
     const int numRounds = numTeams - 1;
 
@@ -178,12 +177,13 @@ bool InitCompFromSport(db::Transaction &tr, int compId, int sportId)
     if (profile > 0)
         ApplyStatProfileToComp(tr, profile, compId, Globals().ClientID);
 
-    if (intValue(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=-1"), {compId}) == 0)
-        exec(tr,
-             QStringLiteral("Insert into CompGroups (CompID,GroupNo,GroupName,Status,FixtureID,Started,"
-                            "LastRoundPlayed,NumRounds) Values(:C,:GNo,:GName,:S,:FID,:St,:LRP,:NR)"),
-             {compId, -1, QStringLiteral("Normal Season"), QStringLiteral("N"), fixture, QStringLiteral("F"), 0,
-              numRounds});
+    if (db::scalarInt(tr, QStringLiteral("Select Count(*) from CompGroups where CompID=:C and GroupNo=-1"), {compId}) ==
+        0)
+        db::exec(tr,
+                 QStringLiteral("Insert into CompGroups (CompID,GroupNo,GroupName,Status,FixtureID,Started,"
+                                "LastRoundPlayed,NumRounds) Values(:C,:GNo,:GName,:S,:FID,:St,:LRP,:NR)"),
+                 {compId, -1, QStringLiteral("Normal Season"), QStringLiteral("N"), fixture, QStringLiteral("F"), 0,
+                  numRounds});
     return true;
 }
 

@@ -1,13 +1,12 @@
 // Finals qualification of a member's registrations and his member details
 // (career goals, last recorded game), steps of the season statistics rebuild.
 #include "ladders/FinalsStatements.h"
-#include "ladders/StatementCache.h"
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
-
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <memory>
 
@@ -16,19 +15,19 @@ namespace {
 
 constexpr int Cricket = 7;
 
-
 // The statements of a run that holds a FinalsStatementsScope, prepared once.
 struct FinalsCache
 {
-    explicit FinalsCache(db::Transaction &t) : statements(t) {}
-    ladders_detail::PreparedStatements statements;
+    explicit FinalsCache(db::Transaction &t) : tr(t) {}
+    db::Transaction &tr;
+    db::StatementCache statements;
 };
 FinalsCache *g_cache = nullptr;
 
 db::Query &statement(db::Transaction &tr, const QString &sql, std::unique_ptr<db::Query> &own)
 {
-    if (g_cache && &g_cache->statements.transaction() == &tr)
-        return g_cache->statements(sql);
+    if (g_cache && &g_cache->tr == &tr)
+        return g_cache->statements(tr, sql);
     own = std::make_unique<db::Query>(tr, sql);
     return *own;
 }

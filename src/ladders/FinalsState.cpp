@@ -1,24 +1,22 @@
 #include "ladders/FinalsState.h"
 
-#include "ladders/BookkeepingSql.h"
-
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
+
+#include <platform/db/Statements.h>
 
 #include <QStringList>
 
 namespace pennant {
-
-using namespace bookkeeping;
 
 namespace {
 
 // Current matches of the competition under a further condition.
 int countMatches(db::Transaction &tr, int compId, const QString &condition)
 {
-    return intValue(tr, QStringLiteral("Select count(Match_ID) from Matches m where m.Recstatus=1 and m.Comp_ID=:C") +
-                            condition,
-                    {compId});
+    return db::scalarInt(
+        tr, QStringLiteral("Select count(Match_ID) from Matches m where m.Recstatus=1 and m.Comp_ID=:C") + condition,
+        {compId});
 }
 
 void append(QString &description, const QString &text)
@@ -39,20 +37,22 @@ int FinalsStatus(db::Connection &conn, int compId, TFinalsStatus &status)
 
 int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
 {
-    const int style = intValue(tr, QStringLiteral("Select CompStyle from Comp where Comp_ID=:C"), {compId});
+    const int style = db::scalarInt(tr, QStringLiteral("Select CompStyle from Comp where Comp_ID=:C"), {compId});
     QString &d = status.Description;
     if (style == 3) {
         d = QStringLiteral("The competition is a round robin with %1 pools")
-                .arg(intValue(tr, QStringLiteral("Select NumGroups from Comp where Comp_ID=:C"), {compId}));
-        const int levels = intValue(tr, QStringLiteral("Select IntermediateLevels from Comp where Comp_ID=:C"), {compId});
+                .arg(db::scalarInt(tr, QStringLiteral("Select NumGroups from Comp where Comp_ID=:C"), {compId}));
+        const int levels =
+            db::scalarInt(tr, QStringLiteral("Select IntermediateLevels from Comp where Comp_ID=:C"), {compId});
         append(d, levels != 0 ? QStringLiteral("There is 1 intermediate level.")
                               : QStringLiteral("There are no intermediate levels."));
         if (levels == 0) {
-            exec(tr, QStringLiteral("Update Comp c set c.TeamstoProgress=(Select Coalesce(f.CompetitorNumber,0) From "
+            db::exec(tr,
+                     QStringLiteral("Update Comp c set c.TeamstoProgress=(Select Coalesce(f.CompetitorNumber,0) From "
                                     "Fixtures f where f.FixtureID=c.Finals_System) where c.Comp_ID=:C"),
-                 {compId});
+                     {compId});
             status.TeamsToProgress =
-                intValue(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
+                db::scalarInt(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
             const int total = countMatches(tr, compId, QStringLiteral(" and m.GroupNo Between 1 and 99"));
             const int unplayed =
                 countMatches(tr, compId, QStringLiteral(" and m.GroupNo Between 1 and 99 and m.Played='F'"));
@@ -68,7 +68,7 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
             status.Stage = QLatin1Char('I');
         } else {
             const int levelTotal = countMatches(tr, compId, QStringLiteral(" and m.GroupNo Between 100 and 199"));
-            status.TeamsToProgress = intValue(
+            status.TeamsToProgress = db::scalarInt(
                 tr, QStringLiteral("Select TeamstoProgress from CompGroupLevels where CompID=:C and LevelNo=1"), {compId});
             const int levelUnplayed =
                 countMatches(tr, compId, QStringLiteral(" and m.GroupNo Between 100 and 199 and m.Played='F'"));
@@ -85,8 +85,9 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
         const int total = countMatches(tr, compId, QStringLiteral(" and m.GroupNo=-1"));
         const int unplayed = countMatches(tr, compId, QStringLiteral(" and m.GroupNo=-1 and m.Played='F'"));
         const bool lastRoundDone =
-            intValue(tr, QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and Num_Rounds=Last_Round_Played"),
-                     {compId}) == 1;
+            db::scalarInt(tr,
+                          QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and Num_Rounds=Last_Round_Played"),
+                          {compId}) == 1;
         status.Ready = lastRoundDone || unplayed == 0;
         if (total == 0) {
             append(d, QStringLiteral("The fixture has not been drawn up yet."));
@@ -98,7 +99,8 @@ int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)
             append(d, lastRoundDone ? QStringLiteral("The last scheduled round has been completed")
                                     : QStringLiteral("Not all rounds have been completed"));
         }
-        status.TeamsToProgress = intValue(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
+        status.TeamsToProgress =
+            db::scalarInt(tr, QStringLiteral("Select TeamstoProgress from Comp where Comp_ID=:C"), {compId});
         status.Stage = QLatin1Char('N');
     }
 

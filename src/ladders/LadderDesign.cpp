@@ -8,6 +8,7 @@
 #include "core/Terminology.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 namespace pennant {
 namespace {
@@ -19,23 +20,6 @@ bool wholeNumber(const QString &text, int *value)
     if (ok && value)
         *value = n;
     return ok;
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
-// Runs Work in a transaction of its own and commits it; any failure rolls back.
-template <class Work>
-void inOneTransaction(db::Connection &conn, Work work)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    work(tr);
-    guard.commit();
 }
 
 } // namespace
@@ -230,7 +214,7 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
     if (!problem.isEmpty())
         throw EPYCException(problem);
     const QString lang = LanguageCode(langIn);
-    inOneTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         db::Query row(tr, QStringLiteral("Update LadderTypes set Description_%1=:Name,"
                                          "Description=Coalesce(NullIf(Description,''),:Name),"
                                          "Abbreviation=:Abbreviation,Report_Name=:ReportName where Ladder_ID=:ID")
@@ -241,7 +225,7 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
         row.setParam("ID", ladderId);
         if (row.execute() == 0)
             throw EPYCException(QStringLiteral("The ladder template %1 no longer exists.").arg(ladderId));
-        exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=:ID"), {ladderId});
+        db::exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=:ID"), {ladderId});
         db::Query ins(tr, QStringLiteral("Insert into ladderstruct (Ladder_ID,Field_ID,Sort_Field,Sort_Order,"
                                          "Field_Order,Sort_Direction,Display_%1,Display,DecPts)\n"
                                          "Values ( :ladder , :field, :sortfield, :sortorder, :fieldorder, :sortdir, "
@@ -271,25 +255,25 @@ void SaveLadderDesign(db::Connection &conn, int ladderId, const TLadderTemplateT
 
 void AssignLadderTemplate(db::Connection &conn, int ladderId, int compId)
 {
-    inOneTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Update Comp Set Ladder_ID=:L where Comp_ID=:C"), {ladderId, compId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update Comp Set Ladder_ID=:L where Comp_ID=:C"), {ladderId, compId});
     });
 }
 
 void AddLadderSport(db::Connection &conn, int ladderId, int sportId)
 {
-    inOneTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr,
-             QStringLiteral("Update or Insert into LadderSports (LadderID,SportID) Values(:L,:S) "
-                            "matching (LadderID,SportID)"),
-             {ladderId, sportId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr,
+                 QStringLiteral("Update or Insert into LadderSports (LadderID,SportID) Values(:L,:S) "
+                                "matching (LadderID,SportID)"),
+                 {ladderId, sportId});
     });
 }
 
 void RemoveLadderSport(db::Connection &conn, int ladderId, int sportId)
 {
-    inOneTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:L and SportID=:S"), {ladderId, sportId});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:L and SportID=:S"), {ladderId, sportId});
     });
 }
 
@@ -302,21 +286,21 @@ int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport
     if (key.typeId() == QMetaType::QString || !ok || id <= 0)
         throw EPYCException(QStringLiteral("No key could be taken for a new ladder template."));
     const QString title = QStringLiteral("New Ladder Template");
-    inOneTransaction(conn, [&](db::Transaction &tr) {
-        exec(tr,
-             QStringLiteral("Insert into LadderTypes (Ladder_ID,Locked,Report_Name,Description_%1,Description,"
-                            "Abbreviation) Values (:ID,'F',:Report,:Name,:Name,'New')")
-                 .arg(lang),
-             {id, LadderReportName(0), title, title});
-        exec(tr,
-             QStringLiteral("Insert into LadderStruct (Ladder_ID,Field_ID,Sort_Field,Sort_Order,Field_Order,"
-                            "Sort_Direction,Display,DecPts) "
-                            "Select :ID,Field_ID,Sort_Field,Sort_Order,Field_Order,Sort_Direction,Display,DecPts "
-                            "from LadderStruct where Ladder_ID=:OtherID"),
-             {id, sourceLadderId});
-        exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:ID"), {id});
-        exec(tr, QStringLiteral("Insert into LadderSports (LadderID,SportID) Values(:ladderID,:SportID)"),
-             {id, defaultSport});
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr,
+                 QStringLiteral("Insert into LadderTypes (Ladder_ID,Locked,Report_Name,Description_%1,Description,"
+                                "Abbreviation) Values (:ID,'F',:Report,:Name,:Name,'New')")
+                     .arg(lang),
+                 {id, LadderReportName(0), title, title});
+        db::exec(tr,
+                 QStringLiteral("Insert into LadderStruct (Ladder_ID,Field_ID,Sort_Field,Sort_Order,Field_Order,"
+                                "Sort_Direction,Display,DecPts) "
+                                "Select :ID,Field_ID,Sort_Field,Sort_Order,Field_Order,Sort_Direction,Display,DecPts "
+                                "from LadderStruct where Ladder_ID=:OtherID"),
+                 {id, sourceLadderId});
+        db::exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:ID"), {id});
+        db::exec(tr, QStringLiteral("Insert into LadderSports (LadderID,SportID) Values(:ladderID,:SportID)"),
+                 {id, defaultSport});
     });
     return id;
 }
@@ -324,7 +308,7 @@ int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport
 bool DeleteLadderTemplate(db::Connection &conn, int ladderId)
 {
     bool deleted = false;
-    inOneTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         db::Query locked(tr, QStringLiteral("Select Locked from LadderTypes where Ladder_ID=:ID"));
         locked.setParam("ID", ladderId);
         locked.open();
@@ -344,9 +328,9 @@ bool DeleteLadderTemplate(db::Connection &conn, int ladderId)
         if (setups > 0)
             throw EPYCException(QStringLiteral("This ladder template is used by the ladder setup, it cannot be "
                                                "deleted."));
-        exec(tr, QStringLiteral("Delete from LadderTypes where Ladder_ID=:ID"), {ladderId});
-        exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=:ID"), {ladderId});
-        exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:ID"), {ladderId});
+        db::exec(tr, QStringLiteral("Delete from LadderTypes where Ladder_ID=:ID"), {ladderId});
+        db::exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=:ID"), {ladderId});
+        db::exec(tr, QStringLiteral("Delete from LadderSports where LadderID=:ID"), {ladderId});
         deleted = true;
     });
     return deleted;

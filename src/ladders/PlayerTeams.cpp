@@ -1,15 +1,13 @@
 #include "ladders/PlayerTeams.h"
 
-#include "ladders/BookkeepingSql.h"
 #include "fixtures/CompetitorNumbers.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <cmath>
 
 namespace pennant {
-
-using namespace bookkeeping;
 
 namespace {
 
@@ -55,16 +53,16 @@ bool noInternet(const QString &text)
 
 void registerPlayer(db::Transaction &tr, int playerId, int teamId, int compId, const char *playNo)
 {
-    const int held = intValue(tr,
-                              QStringLiteral("Select Count(*) from RegPlay where Player_ID=:P and Team_ID=:T "
-                                             "and Comp_ID=:C and RecStatus=1"),
-                              {playerId, teamId, compId});
+    const int held = db::scalarInt(tr,
+                                   QStringLiteral("Select Count(*) from RegPlay where Player_ID=:P and Team_ID=:T "
+                                                  "and Comp_ID=:C and RecStatus=1"),
+                                   {playerId, teamId, compId});
     if (held > 0)
         return;
-    exec(tr,
-         QStringLiteral("Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Is_Active,RecStatus) "
-                        "Values (:P,:T,:C,:N,'T',1)"),
-         {playerId, teamId, compId, QString::fromLatin1(playNo)});
+    db::exec(tr,
+             QStringLiteral("Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Is_Active,RecStatus) "
+                            "Values (:P,:T,:C,:N,'T',1)"),
+             {playerId, teamId, compId, QString::fromLatin1(playNo)});
 }
 
 } // namespace
@@ -104,7 +102,7 @@ void CreatePlayerTeam(db::Transaction &tr, int compId, int player1Id, int player
         // rows written without it.
         do
             teamId = int(db::nextGeneratorValue(tr, QStringLiteral("GEN_TEAM_ID")));
-        while (intValue(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {teamId}) > 0);
+        while (db::scalarInt(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {teamId}) > 0);
     }
     const TPlayerTeamNames names = PlayerTeamNames(tr, player1Id, player2Id);
     const PlayerFacts p1 = playerFacts(tr, player1Id);
@@ -152,32 +150,32 @@ void CreatePlayerTeam(db::Transaction &tr, int compId, int player1Id, int player
                               number,
                               internet.isEmpty() ? QVariant() : QVariant(internet),
                               teamId};
-    const qint64 updated = exec(tr,
-                                QStringLiteral("Update Teams set Name=:N,Ladder_Name=:LN,NickName=:NN,Comp_ID=:C,"
-                                               "Club_ID=:CL,PlayerID=:P1,Player2ID=:P2,TeamisPlayer='T',"
-                                               "IncludeinChamp='F',Team_Number_Locked='F',Sex=:S,Start_Pref=:SP,"
-                                               "Team_Number=:TN,Internet=:I,RecStatus=1 where Team_ID=:T"),
-                                values);
+    const qint64 updated = db::exec(tr,
+                                    QStringLiteral("Update Teams set Name=:N,Ladder_Name=:LN,NickName=:NN,Comp_ID=:C,"
+                                                   "Club_ID=:CL,PlayerID=:P1,Player2ID=:P2,TeamisPlayer='T',"
+                                                   "IncludeinChamp='F',Team_Number_Locked='F',Sex=:S,Start_Pref=:SP,"
+                                                   "Team_Number=:TN,Internet=:I,RecStatus=1 where Team_ID=:T"),
+                                    values);
     if (updated == 0)
-        exec(tr,
-             QStringLiteral("Insert into Teams (Name,Ladder_Name,NickName,Comp_ID,Club_ID,PlayerID,Player2ID,"
-                            "TeamisPlayer,IncludeinChamp,Team_Number_Locked,Sex,Start_Pref,Team_Number,Internet,"
-                            "RecStatus,Team_ID) Values (:N,:LN,:NN,:C,:CL,:P1,:P2,'T','F','F',:S,:SP,:TN,:I,1,:T)"),
-             values);
+        db::exec(tr,
+                 QStringLiteral("Insert into Teams (Name,Ladder_Name,NickName,Comp_ID,Club_ID,PlayerID,Player2ID,"
+                                "TeamisPlayer,IncludeinChamp,Team_Number_Locked,Sex,Start_Pref,Team_Number,Internet,"
+                                "RecStatus,Team_ID) Values (:N,:LN,:NN,:C,:CL,:P1,:P2,'T','F','F',:S,:SP,:TN,:I,1,:T)"),
+                 values);
 
     registerPlayer(tr, player1Id, teamId, compId, "1");
     if (player2Id != 0)
         registerPlayer(tr, player2Id, teamId, compId, "2");
 
     if (!entered)
-        exec(tr,
-             QStringLiteral("Insert into Competitors (CompID,GroupNo,CompetitorID,CompetitorNo,GroupCompetitorNo,"
-                            "RecStatus) Values (:C,-1,:T,:N,-1,1)"),
-             {compId, teamId, number});
-    exec(tr,
-         QStringLiteral("Update Comp c Set c.Teams_Registered=(Select Count(CompetitorID) from Competitors c2 "
-                        "where c2.Recstatus=1 and c2.CompID=c.Comp_ID) where c.Comp_ID=:C"),
-         {compId});
+        db::exec(tr,
+                 QStringLiteral("Insert into Competitors (CompID,GroupNo,CompetitorID,CompetitorNo,GroupCompetitorNo,"
+                                "RecStatus) Values (:C,-1,:T,:N,-1,1)"),
+                 {compId, teamId, number});
+    db::exec(tr,
+             QStringLiteral("Update Comp c Set c.Teams_Registered=(Select Count(CompetitorID) from Competitors c2 "
+                            "where c2.Recstatus=1 and c2.CompID=c.Comp_ID) where c.Comp_ID=:C"),
+             {compId});
 }
 
 int RoundAverageScore(db::Connection &conn, bool losing, int matchId)
@@ -202,17 +200,19 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId)
     const QVariantList params{compId, roundNo, groupNo, matchId};
     const QString round = QStringLiteral(" from Matches where Comp_ID=:C and RoundNo=:R and GroupNo=:G "
                                          "and Match_ID<>:M and Recstatus=1");
-    if (intValue(tr, QStringLiteral("Select Count(Match_ID)") + round + QStringLiteral(" and Played='F'"), params) > 0)
+    if (db::scalarInt(tr, QStringLiteral("Select Count(Match_ID)") + round + QStringLiteral(" and Played='F'"),
+                      params) > 0)
         return -1;
     // Every counted score, equal ones included (union all).
     const QString counted = round + QStringLiteral(" and Coalesce(Forfeit,'F')='F' and Played='T'");
     const QString side1 = losing ? QStringLiteral("(Winner=Team_2 or Winner=0)") : QStringLiteral("(Winner=Team_1 or Winner=0)");
     const QString side2 = losing ? QStringLiteral("Winner=Team_1") : QStringLiteral("Winner=Team_2");
-    const QVariant avg = value(tr,
-                               QStringLiteral("Select Avg(S.Score) from (Select Team_1_Score as Score") + counted +
-                                   QStringLiteral(" and ") + side1 + QStringLiteral(" union all Select Team_2_Score") +
-                                   counted + QStringLiteral(" and ") + side2 + QStringLiteral(") S"),
-                               params + params);
+    const QVariant avg =
+        db::scalar(tr,
+                   QStringLiteral("Select Avg(S.Score) from (Select Team_1_Score as Score") + counted +
+                       QStringLiteral(" and ") + side1 + QStringLiteral(" union all Select Team_2_Score") + counted +
+                       QStringLiteral(" and ") + side2 + QStringLiteral(") S"),
+                   params + params);
     return avg.isValid() ? int(std::rint(avg.toDouble())) : 0;
 }
 
@@ -248,16 +248,17 @@ void RecountMatchUmpires(db::Connection &conn, int matchId)
 
 void RecountMatchUmpires(db::Transaction &tr, int matchId)
 {
-    exec(tr,
-         QStringLiteral("Update Matches m Set m.UmpiresAllocated=(Select Count(MatchID) from Matchumpires "
-                        "where MatchID=m.Match_ID) where m.Match_ID=:MID"),
-         {matchId});
+    db::exec(tr,
+             QStringLiteral("Update Matches m Set m.UmpiresAllocated=(Select Count(MatchID) from Matchumpires "
+                            "where MatchID=m.Match_ID) where m.Match_ID=:MID"),
+             {matchId});
 }
 
 QString GetCustomFieldName(db::Connection &conn, const QString &fieldName)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return textValue(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"), {fieldName});
+    return db::scalarString(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"),
+                            {fieldName});
 }
 
 } // namespace pennant

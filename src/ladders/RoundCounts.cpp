@@ -2,49 +2,33 @@
 
 #include <platform/db/Query.h>
 #include <core/MaindataModule.h>
+#include <platform/db/Statements.h>
 
 #include <QList>
 
 namespace pennant {
-namespace {
-
-qint64 scalar(db::Transaction &tr, const char *sql, const QVariantList &params)
-{
-    db::Query q(tr, QString::fromLatin1(sql));
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt64(0);
-}
-
-template <typename F>
-auto onMain(F &&f)
-{
-    db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-    auto result = f(tr);
-    tr.commit();
-    return result;
-}
-
-} // namespace
 
 bool IsRoundComplete(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    return scalar(tr,
-                  "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and GroupNo=? and"
-                  " played='F'",
-                  {compId, roundNo, groupNo}) == 0;
+    return db::scalarInt64(
+               tr,
+               "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and GroupNo=? and"
+               " played='F'",
+               {compId, roundNo, groupNo}) == 0;
 }
 
 bool RoundHasOnlyByesLeft(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    const qint64 unplayed = scalar(tr,
-                                   "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
-                                   " GroupNo=? and played='F'",
-                                   {compId, roundNo, groupNo});
-    const qint64 byes = scalar(tr,
-                               "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
-                               " GroupNo=? and played='F' and (Team_1<0 or Team_2<0)",
-                               {compId, roundNo, groupNo});
+    const qint64 unplayed =
+        db::scalarInt64(tr,
+                        "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
+                        " GroupNo=? and played='F'",
+                        {compId, roundNo, groupNo});
+    const qint64 byes =
+        db::scalarInt64(tr,
+                        "Select Count(Comp_ID) from matches where Recstatus=1 and Comp_ID=? and roundNo=? and"
+                        " GroupNo=? and played='F' and (Team_1<0 or Team_2<0)",
+                        {compId, roundNo, groupNo});
     return unplayed > 0 && unplayed == byes;
 }
 
@@ -67,47 +51,57 @@ int ProcessRoundByes(db::Transaction &tr, int compId, int roundNo, int groupNo,
 
 bool TeamBelongsInLadder(db::Transaction &tr, int compId, int teamId, int roundNo, int groupNo)
 {
-    if (scalar(tr,
-               "Select Count(CompetitorID) from Competitors where RecStatus=1 and CompID=? and CompetitorID=? and"
-               " GroupNo=?",
-               {compId, teamId, groupNo}) > 0)
-        return scalar(tr,
-                      "Select Count(CompetitorID) from Competitors where LadderRecordHidden='F' and RecStatus=1 and"
-                      " CompID=? and CompetitorID=? and GroupNo=?",
-                      {compId, teamId, groupNo}) > 0;
-    return scalar(tr,
-                  "Select Count(Match_ID) from matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
-                  " roundNo=? and GroupNo=?",
-                  {teamId, teamId, compId, roundNo, groupNo}) > 0;
+    if (db::scalarInt64(
+            tr,
+            "Select Count(CompetitorID) from Competitors where RecStatus=1 and CompID=? and CompetitorID=? and"
+            " GroupNo=?",
+            {compId, teamId, groupNo}) > 0)
+        return db::scalarInt64(
+                   tr,
+                   "Select Count(CompetitorID) from Competitors where LadderRecordHidden='F' and RecStatus=1 and"
+                   " CompID=? and CompetitorID=? and GroupNo=?",
+                   {compId, teamId, groupNo}) > 0;
+    return db::scalarInt64(
+               tr,
+               "Select Count(Match_ID) from matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
+               " roundNo=? and GroupNo=?",
+               {teamId, teamId, compId, roundNo, groupNo}) > 0;
 }
 
 bool TeamHasCountedMatches(db::Transaction &tr, int teamId, int compId, int groupNo, int roundNo)
 {
-    return scalar(tr,
-                  "Select count(Match_ID) from Matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
-                  " GroupNo=? and RoundNo<=? and Include_in_Stats='T'",
-                  {teamId, teamId, compId, groupNo, roundNo}) > 0;
+    return db::scalarInt64(
+               tr,
+               "Select count(Match_ID) from Matches where Recstatus=1 and (Team_1=? or Team_2=?) and Comp_ID=? and"
+               " GroupNo=? and RoundNo<=? and Include_in_Stats='T'",
+               {teamId, teamId, compId, groupNo, roundNo}) > 0;
 }
 
 int MaxPlayedRound(int compId, int groupNo)
 {
-    return onMain([&](db::Transaction &tr) { return MaxPlayedRound(tr, compId, groupNo); });
+    return db::readOnly(MaindataModule().MainFIBDatabase,
+                        [&](db::Transaction &tr) { return MaxPlayedRound(tr, compId, groupNo); });
 }
 bool IsRoundComplete(int compId, int roundNo, int groupNo)
 {
-    return onMain([&](db::Transaction &tr) { return IsRoundComplete(tr, compId, roundNo, groupNo); });
+    return db::readOnly(MaindataModule().MainFIBDatabase,
+                        [&](db::Transaction &tr) { return IsRoundComplete(tr, compId, roundNo, groupNo); });
 }
 bool RoundHasOnlyByesLeft(int compId, int roundNo, int groupNo)
 {
-    return onMain([&](db::Transaction &tr) { return RoundHasOnlyByesLeft(tr, compId, roundNo, groupNo); });
+    return db::readOnly(MaindataModule().MainFIBDatabase,
+                        [&](db::Transaction &tr) { return RoundHasOnlyByesLeft(tr, compId, roundNo, groupNo); });
 }
 bool TeamBelongsInLadder(int compId, int teamId, int roundNo, int groupNo)
 {
-    return onMain([&](db::Transaction &tr) { return TeamBelongsInLadder(tr, compId, teamId, roundNo, groupNo); });
+    return db::readOnly(MaindataModule().MainFIBDatabase,
+                        [&](db::Transaction &tr) { return TeamBelongsInLadder(tr, compId, teamId, roundNo, groupNo); });
 }
 bool TeamHasCountedMatches(int teamId, int compId, int groupNo, int roundNo)
 {
-    return onMain([&](db::Transaction &tr) { return TeamHasCountedMatches(tr, teamId, compId, groupNo, roundNo); });
+    return db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+        return TeamHasCountedMatches(tr, teamId, compId, groupNo, roundNo);
+    });
 }
 
 } // namespace pennant

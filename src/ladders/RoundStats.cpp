@@ -2,10 +2,10 @@
 // (ROUNDSTATS).
 #include "ladders/LadderBatch.h"
 #include "ladders/RoundCounts.h"
-#include "ladders/StatementCache.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <QHash>
 #include <QSet>
@@ -16,8 +16,6 @@
 
 namespace pennant {
 namespace {
-
-using ladders_detail::PreparedStatements;
 
 struct RoundStat
 {
@@ -33,9 +31,9 @@ struct RoundStat
 // columns, read once.
 struct SharedRoundStats
 {
-    explicit SharedRoundStats(db::Transaction &t) : tr(t), statements(t) {}
+    explicit SharedRoundStats(db::Transaction &t) : tr(t) {}
     db::Transaction &tr;
-    PreparedStatements statements;
+    db::StatementCache statements;
     QHash<QString, QHash<QString, bool>> columns;  // by table
 };
 SharedRoundStats *g_shared = nullptr;
@@ -126,11 +124,11 @@ struct Line
     double value, runsConceded;
 };
 
-void rebuildGroupRound(PreparedStatements &ps, int compId, int groupNo, int roundNo, bool cricket,
-                       const QList<RoundStat> &stats)
+void rebuildGroupRound(db::Transaction &tr, db::StatementCache &ps, int compId, int groupNo, int roundNo,
+                       bool cricket, const QList<RoundStat> &stats)
 {
-    db::Query &ins = ps("Insert into RoundStats(CompID,GroupNo,RoundNo,StatID,Posn,PlayerID,TeamID,MatchID,StatValue,"
-                        "DisplayValue) Values(?,?,?,?,?,?,?,?,?,?)");
+    db::Query &ins = ps(tr, "Insert into RoundStats(CompID,GroupNo,RoundNo,StatID,Posn,PlayerID,TeamID,MatchID,"
+                            "StatValue,DisplayValue) Values(?,?,?,?,?,?,?,?,?,?)");
     for (const RoundStat &s : stats) {
         if (!s.numeric)
             continue;  // a text column has no best values
@@ -147,7 +145,7 @@ void rebuildGroupRound(PreparedStatements &ps, int compId, int groupNo, int roun
                                      "join Matches m on m.Match_ID+0=g.MatchID and m.Recstatus=1 where m.RoundNo=:RoundNo "
                                      "and m.Comp_ID=:CompID and m.GroupNo=:GroupNo and %1>0 order by %1 DESC")
                           .arg(col);
-        db::Query &q = ps(sql);
+        db::Query &q = ps(tr, sql);
         q.setParam("RoundNo", roundNo);
         q.setParam("CompID", compId);
         q.setParam("GroupNo", groupNo);
@@ -231,18 +229,18 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
     if (groups.isEmpty())
         return;
     const QList<RoundStat> stats = loadRoundStats(tr, compId, cricket);
-    std::unique_ptr<PreparedStatements> own;
+    std::unique_ptr<db::StatementCache> own;
     SharedRoundStats *shared = sharedFor(tr);
     if (!shared)
-        own = std::make_unique<PreparedStatements>(tr);
-    PreparedStatements &ps = shared ? shared->statements : *own;
+        own = std::make_unique<db::StatementCache>();
+    db::StatementCache &ps = shared ? shared->statements : *own;
     for (const Group &g : groups) {
         const int first = roundNo != 0 ? roundNo : 1;
         const int last = roundNo != 0 ? roundNo : MaxPlayedRound(tr, compId, g.groupNo);
         if (last < first)
             continue;  // nothing played: nothing to replace
         {
-            db::Query &del = ps("Delete from RoundStats where CompID=? and GroupNo=? and RoundNo between ? and ?");
+            db::Query &del = ps(tr, "Delete from RoundStats where CompID=? and GroupNo=? and RoundNo between ? and ?");
             del.setParams({compId, g.groupNo, first, last});
             del.run();
         }
@@ -252,7 +250,7 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
                                          QString::number(r));
                 progress->processEvents();
             }
-            rebuildGroupRound(ps, compId, g.groupNo, r, cricket, stats);
+            rebuildGroupRound(tr, ps, compId, g.groupNo, r, cricket, stats);
         }
     }
 }

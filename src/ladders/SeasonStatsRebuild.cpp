@@ -10,6 +10,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -213,13 +214,8 @@ const char *const KeepCareerCompRows =
 // error box and the run goes on.
 void cleanUp(db::Connection &conn, const QString &sql, const QVariantList &params = {})
 {
-    db::Transaction tr(conn);
     try {
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        guard.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
     } catch (const db::DbError &e) {
         ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
                          e.message());

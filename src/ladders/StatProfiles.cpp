@@ -6,6 +6,7 @@
 #include "ladders/StatValues.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <stdexcept>
 
@@ -16,13 +17,6 @@ namespace {
 bool isTrue(const QString &flag)
 {
     return flag.trimmed().toUpper() == QLatin1String("T");
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
 }
 
 QString definitionFlag(db::Transaction &tr, int profileId, int codeType, int codeId, const QString &column)
@@ -41,17 +35,17 @@ QString definitionFlag(db::Transaction &tr, int profileId, int codeType, int cod
 int CreateStatProfile(db::Transaction &tr, int sportId, const QString &name)
 {
     const int id = int(db::nextGeneratorValue(tr, QStringLiteral("GEN_STATPROFILE_ID")));
-    exec(tr,
-         QStringLiteral("Insert into StatProfile (ProfileID,Name,Name_EN,SportID,Advanced,AutoRebuild) "
-                        "Values (:ID,:Name,:NameEN,:Sport,'F','T')"),
-         {id, name, name, sportId});
+    db::exec(tr,
+             QStringLiteral("Insert into StatProfile (ProfileID,Name,Name_EN,SportID,Advanced,AutoRebuild) "
+                            "Values (:ID,:Name,:NameEN,:Sport,'F','T')"),
+             {id, name, name, sportId});
     return id;
 }
 
 void DeleteStatProfile(db::Transaction &tr, int profileId)
 {
-    exec(tr, QStringLiteral("Delete from StatDefinition where ProfileID=:P"), {profileId});
-    exec(tr, QStringLiteral("Delete from StatProfile where ProfileID=:P"), {profileId});
+    db::exec(tr, QStringLiteral("Delete from StatDefinition where ProfileID=:P"), {profileId});
+    db::exec(tr, QStringLiteral("Delete from StatProfile where ProfileID=:P"), {profileId});
 }
 
 int AddStatDefinitions(db::Transaction &tr, int profileId, int codeType, const QList<int> &uniqueIds,
@@ -160,20 +154,23 @@ bool MoveStatDefinition(db::Transaction &tr, int profileId, int codeType, int co
 void SetDefaultSortStat(db::Transaction &tr, int profileId, int codeId, int sortDir)
 {
     definitionFlag(tr, profileId, -7, codeId, QStringLiteral("DefaultSort"));
-    exec(tr,
-         QStringLiteral("Update StatDefinition set DefaultSort='T',SortDir=:D where ProfileID=:P and CodeType=-7 and "
-                        "CodeID=:C"),
-         {sortDir != 0 ? 1 : 0, profileId, codeId});
-    exec(tr,
-         QStringLiteral("Update StatDefinition Set DefaultSort='F' where ProfileID=:P and CodeID<>:C and CodeType=-7"),
-         {profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition set DefaultSort='T',SortDir=:D where ProfileID=:P and CodeType=-7 and "
+                       "CodeID=:C"),
+        {sortDir != 0 ? 1 : 0, profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition Set DefaultSort='F' where ProfileID=:P and CodeID<>:C and CodeType=-7"),
+        {profileId, codeId});
 }
 
 void RemoveDefaultSortStat(db::Transaction &tr, int profileId, int codeId)
 {
-    exec(tr,
-         QStringLiteral("Update StatDefinition set DefaultSort='F' where ProfileID=:P and CodeType=-7 and CodeID=:C"),
-         {profileId, codeId});
+    db::exec(
+        tr,
+        QStringLiteral("Update StatDefinition set DefaultSort='F' where ProfileID=:P and CodeType=-7 and CodeID=:C"),
+        {profileId, codeId});
 }
 
 namespace {
@@ -201,17 +198,17 @@ bool ToggleStatCalculated(db::Transaction &tr, int profileId, int codeType, int 
     if (!CanChangeCalculatedStatus(tr, profileId, codeType, {codeId}))
         return false;
     const bool on = isTrue(definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("Calc")));
-    exec(tr, QStringLiteral("Update StatDefinition set Calc=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
-         {on ? "F" : "T", profileId, codeType, codeId});
+    db::exec(tr, QStringLiteral("Update StatDefinition set Calc=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
+             {on ? "F" : "T", profileId, codeType, codeId});
     return true;
 }
 
 void ToggleStatUploadToWeb(db::Transaction &tr, int profileId, int codeType, int codeId)
 {
     const bool on = isTrue(definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("UploadToWeb")));
-    exec(tr,
-         QStringLiteral("Update StatDefinition set UploadToWeb=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
-         {on ? "F" : "T", profileId, codeType, codeId});
+    db::exec(
+        tr, QStringLiteral("Update StatDefinition set UploadToWeb=:V where ProfileID=:P and CodeType=:T and CodeID=:C"),
+        {on ? "F" : "T", profileId, codeType, codeId});
 }
 
 void SetStatTopN(db::Transaction &tr, int profileId, int codeType, int codeId, const QString &typed)
@@ -222,8 +219,9 @@ void SetStatTopN(db::Transaction &tr, int profileId, int codeType, int codeId, c
         throw std::invalid_argument(
             QStringLiteral("Top N must be a whole number above 0 (\"%1\" was entered).").arg(typed).toStdString());
     definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("DisplayNo"));
-    exec(tr, QStringLiteral("Update StatDefinition set DisplayNo=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
-         {n, profileId, codeType, codeId});
+    db::exec(tr,
+             QStringLiteral("Update StatDefinition set DisplayNo=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
+             {n, profileId, codeType, codeId});
 }
 
 void SetStatDisplayName(db::Transaction &tr, int profileId, int codeType, int codeId, const QString &name)
@@ -231,9 +229,9 @@ void SetStatDisplayName(db::Transaction &tr, int profileId, int codeType, int co
     definitionFlag(tr, profileId, codeType, codeId, QStringLiteral("DisplayName"));
     if (name.size() > 50)
         throw std::invalid_argument("The display name may have at most 50 characters.");
-    exec(tr,
-         QStringLiteral("Update StatDefinition set DisplayName=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
-         {name, profileId, codeType, codeId});
+    db::exec(
+        tr, QStringLiteral("Update StatDefinition set DisplayName=:N where ProfileID=:P and CodeType=:T and CodeID=:C"),
+        {name, profileId, codeType, codeId});
 }
 
 int ApplyStatProfileToChosen(db::Transaction &tr, int profileId, const QStringList &compIds, const QString &clientId,
@@ -277,7 +275,7 @@ void SetCareerStatFlag(db::Transaction &tr, const QList<int> &uniqueIds, bool on
 
 void MarkCareerStatsConfigured(db::Transaction &tr)
 {
-    exec(tr, QStringLiteral("Update IDCtrl Set CareerStatsConfigured='T'"), {});
+    db::exec(tr, QStringLiteral("Update IDCtrl Set CareerStatsConfigured='T'"), {});
 }
 
 QString StatSportsSelect(const QString &language)

@@ -4,19 +4,10 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 namespace pennant {
 namespace {
-
-// The first column of the first row as a whole number; 0 when there is no
-// row or the value is null.
-int scalarInt(db::Transaction &tr, const char *sql, const QVariantList &params)
-{
-    db::Query q(tr, QString::fromLatin1(sql));
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt(0);
-}
 
 QString gameType(db::Transaction &tr, int compId)
 {
@@ -48,33 +39,26 @@ Sides matchSides(db::Transaction &tr, int matchId)
 // the competition with playing number "1" (or none).
 int firstPlayer(db::Transaction &tr, int teamId, int compId)
 {
-    const int p = scalarInt(tr, "Select Coalesce(PlayerID,0) from Teams where Team_ID=:TID", {teamId});
+    const int p = db::scalarInt(tr, "Select Coalesce(PlayerID,0) from Teams where Team_ID=:TID", {teamId});
     if (p != 0)
         return p;
-    return scalarInt(tr,
-                     "Select Player_ID from Regplay where Recstatus=1 and Team_ID=:TID and Comp_ID=:CID and "
-                     "Coalesce(PlayNo,'1')='1' order by Regplay_ID",
-                     {teamId, compId});
+    return db::scalarInt(tr,
+                         "Select Player_ID from Regplay where Recstatus=1 and Team_ID=:TID and Comp_ID=:CID and "
+                         "Coalesce(PlayNo,'1')='1' order by Regplay_ID",
+                         {teamId, compId});
 }
 
 // A pair's second player: its own Player2ID, else its current registration
 // with playing number "2" (or none) that is not the first player.
 int secondPlayer(db::Transaction &tr, int teamId, int compId, int first)
 {
-    const int p = scalarInt(tr, "Select Coalesce(Player2ID,0) from Teams where Team_ID=:TID", {teamId});
+    const int p = db::scalarInt(tr, "Select Coalesce(Player2ID,0) from Teams where Team_ID=:TID", {teamId});
     if (p != 0)
         return p;
-    return scalarInt(tr,
-                     "Select Player_ID from Regplay where Recstatus=1 and Team_ID=:TID and Comp_ID=:CID and "
-                     "Player_ID<>:P1 and Coalesce(PlayNo,'2')='2' order by Regplay_ID",
-                     {teamId, compId, first});
-}
-
-void exec(db::Transaction &tr, const char *sql, const QVariantList &params)
-{
-    db::Query q(tr, QString::fromLatin1(sql));
-    q.setParams(params);
-    q.execute();
+    return db::scalarInt(tr,
+                         "Select Player_ID from Regplay where Recstatus=1 and Team_ID=:TID and Comp_ID=:CID and "
+                         "Player_ID<>:P1 and Coalesce(PlayNo,'2')='2' order by Regplay_ID",
+                         {teamId, compId, first});
 }
 
 } // namespace
@@ -84,15 +68,15 @@ void TStatsModule::RecreateTournamentMatchScores(db::Transaction &tr, int compId
 {
     if (matchId > 0 || groupNo > 0) {
         if (groupNo > 0)
-            exec(tr,
-                 "Delete from MatchScores Where MatchID in (Select Match_ID from Matches where Comp_ID=:CompID and "
-                 "GroupNo=:GroupNo)",
-                 {compId, groupNo});
+            db::exec(tr,
+                     "Delete from MatchScores Where MatchID in (Select Match_ID from Matches where Comp_ID=:CompID and "
+                     "GroupNo=:GroupNo)",
+                     {compId, groupNo});
         if (matchId > 0)
-            exec(tr, "Delete from MatchScores Where MatchID =:MID", {matchId});
+            db::exec(tr, "Delete from MatchScores Where MatchID =:MID", {matchId});
     } else {
-        exec(tr, "Delete from MatchScores Where MatchID in (Select Match_ID from Matches where Comp_ID=:CompID)",
-             {compId});
+        db::exec(tr, "Delete from MatchScores Where MatchID in (Select Match_ID from Matches where Comp_ID=:CompID)",
+                 {compId});
     }
     const Sides sides = matchSides(tr, matchId);
     const QString type = gameType(tr, compId);
@@ -111,9 +95,9 @@ void TStatsModule::RecreateTournamentMatchScores(db::Transaction &tr, int compId
                       "p2t2No,MatchStatus) Values(:MID,:GNo,:GT,:p1t1,:p2t1,:p1t2,:p2t2,:p1t1No,:p2t1No,:p1t2no,"
                       ":p2t2No,:MatchStatus)";
     if (competitorType == 1)
-        exec(tr, sql, {matchId, 1, type, p1t1, p2t1, p1t2, p2t2, 1, 2, 1, 2, QStringLiteral("N")});
+        db::exec(tr, sql, {matchId, 1, type, p1t1, p2t1, p1t2, p2t2, 1, 2, 1, 2, QStringLiteral("N")});
     else
-        exec(tr, sql, {matchId, 1, type, sides.team1, 0, sides.team2, 0, 1, 0, 1, 0, QStringLiteral("N")});
+        db::exec(tr, sql, {matchId, 1, type, sides.team1, 0, sides.team2, 0, 1, 0, 1, 0, QStringLiteral("N")});
 }
 
 void TStatsModule::RecreateTournamentMatchScores(int compId, int groupNo, int matchId, int competitorType)
@@ -129,12 +113,15 @@ void TStatsModule::RecreateTournamentGamePlayers(db::Transaction &tr, int compId
 {
     const QString type = gameType(tr, compId);
     if (matchId <= 0 && groupNo <= 0)
-        exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C)", {compId});
+        db::exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C)",
+                 {compId});
     if (groupNo > 0)
-        exec(tr, "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C and GroupNo=:G)",
-             {compId, groupNo});
+        db::exec(
+            tr,
+            "Delete from GamePlayers Where MatchID in (Select Match_ID from Matches where Comp_ID=:C and GroupNo=:G)",
+            {compId, groupNo});
     if (matchId > 0)
-        exec(tr, "Delete from GamePlayers Where MatchID =:MID", {matchId});
+        db::exec(tr, "Delete from GamePlayers Where MatchID =:MID", {matchId});
 
     const Sides sides = matchSides(tr, matchId);
     int first[2] = {sides.team1, sides.team2};
@@ -153,11 +140,11 @@ void TStatsModule::RecreateTournamentGamePlayers(db::Transaction &tr, int compId
     const int teams[2] = {sides.team1, sides.team2};
     for (int i = 0; i < 2; ++i)
         if (first[i] > 0)
-            exec(tr, ins, {matchId, first[i], competitorType == 1 ? teams[i] : -99, QStringLiteral("1")});
+            db::exec(tr, ins, {matchId, first[i], competitorType == 1 ? teams[i] : -99, QStringLiteral("1")});
     if (competitorType == 1 && type == QLatin1String("D"))
         for (int i = 0; i < 2; ++i)
             if (second[i] > 0)
-                exec(tr, ins, {matchId, second[i], teams[i], QStringLiteral("2")});
+                db::exec(tr, ins, {matchId, second[i], teams[i], QStringLiteral("2")});
 }
 
 void TStatsModule::RecreateTournamentGamePlayers(int compId, int groupNo, int matchId, int competitorType)

@@ -9,6 +9,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant::organisation {
@@ -22,13 +23,6 @@ QVariant idctrl(db::Transaction &tr, const QString &column)
     db::Query q(tr, QStringLiteral("Select %1 from IDCtrl").arg(column));
     q.open();
     return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void run(db::Transaction &tr, const QString &sql, int key)
-{
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("ID"), key);
-    q.execute();
 }
 
 } // namespace
@@ -175,32 +169,23 @@ QString ClubListTeamsSql()
                           "where t.Club_ID=:ClubID order by t.Name");
 }
 
-namespace {
-int countOf(db::Connection &conn, const QString &sql, int key)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("ID"), key);
-    q.open();
-    return q.eof() ? 0 : q.asVariant(0).toInt();
-}
-} // namespace
-
 int CountRegisteredClubPlayers(db::Connection &conn, int clubId)
 {
-    return countOf(conn,
-                   QStringLiteral("Select Count(p.Player_ID) from Playraw p join Regplay r on r.Player_ID=p.Player_ID "
-                                  "and r.Recstatus=1 where r.Comp_ID in (Select Comp_ID from Comp where Recstatus=1) "
-                                  "and p.RecStatus=1 and p.Club_ID=:ID"),
-                   clubId);
+    return db::scalarInt(
+        conn,
+        QStringLiteral("Select Count(p.Player_ID) from Playraw p join Regplay r on r.Player_ID=p.Player_ID "
+                       "and r.Recstatus=1 where r.Comp_ID in (Select Comp_ID from Comp where Recstatus=1) "
+                       "and p.RecStatus=1 and p.Club_ID=:ID"),
+        {clubId});
 }
 
 int CountCurrentClubMembers(db::Connection &conn, int clubId)
 {
-    return countOf(conn,
-                   QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
-                                  "on m.Player_ID=p.Player_ID and m.Recstatus=1 where p.RecStatus=1 and m.Club_ID=:ID"),
-                   clubId);
+    return db::scalarInt(
+        conn,
+        QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
+                       "on m.Player_ID=p.Player_ID and m.Recstatus=1 where p.RecStatus=1 and m.Club_ID=:ID"),
+        {clubId});
 }
 
 int CountClubMembers(db::Connection &conn, int clubId)
@@ -225,10 +210,10 @@ void DeleteClub(db::Connection &conn, bool transfer, int clubId)
 void DeleteClub(db::Transaction &tr, bool transfer, int clubId)
 {
     if (transfer) {
-        run(tr, QStringLiteral("Delete from TransferClubs where Club_ID=:ID"), clubId);
+        db::exec(tr, QStringLiteral("Delete from TransferClubs where Club_ID=:ID"), {clubId});
     } else {
-        run(tr, QStringLiteral("Update Clubs set RecStatus=-1 where Club_ID=:ID"), clubId);
-        run(tr, QStringLiteral("Update Officials set RecStatus=-1 where EntityType=2 and EntityID=:ID"), clubId);
+        db::exec(tr, QStringLiteral("Update Clubs set RecStatus=-1 where Club_ID=:ID"), {clubId});
+        db::exec(tr, QStringLiteral("Update Officials set RecStatus=-1 where EntityType=2 and EntityID=:ID"), {clubId});
     }
 }
 
@@ -308,15 +293,16 @@ QString TourChoiceSql()
 
 void DeleteTour(db::Transaction &tr, int tourId)
 {
-    run(tr, QStringLiteral("Update Tour set RecStatus=-1 where TourID=:ID"), tourId);
+    db::exec(tr, QStringLiteral("Update Tour set RecStatus=-1 where TourID=:ID"), {tourId});
 }
 
 void DeleteLeague(db::Transaction &tr, bool transfer, int leagueId)
 {
     if (!transfer)
-        run(tr, QStringLiteral("Delete from Officials where EntityType=1 and EntityID=:ID"), leagueId);
-    run(tr, QStringLiteral("Update %1 set League_ID=null where League_ID=:ID").arg(ClubTable(transfer)), leagueId);
-    run(tr, QStringLiteral("Delete from %1 where ID=:ID").arg(LeagueTable(transfer)), leagueId);
+        db::exec(tr, QStringLiteral("Delete from Officials where EntityType=1 and EntityID=:ID"), {leagueId});
+    db::exec(tr, QStringLiteral("Update %1 set League_ID=null where League_ID=:ID").arg(ClubTable(transfer)),
+             {leagueId});
+    db::exec(tr, QStringLiteral("Delete from %1 where ID=:ID").arg(LeagueTable(transfer)), {leagueId});
 }
 
 void ApplyNewLeagueDefaults(db::DataSet &league)

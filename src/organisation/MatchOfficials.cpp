@@ -11,6 +11,7 @@
 #include "members/MemberServices.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -21,22 +22,6 @@ namespace pennant::organisation {
 namespace {
 
 db::TransactionOptions reading() { return db::TransactionOptions::readOnlyCommitted(); }
-
-QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn, reading());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
 
 bool warnedYes(const QString &text) { return ui::dialogs().confirm(text, ui::Icon::Warning); }
 
@@ -66,29 +51,29 @@ OfficialMatch ReadOfficialMatch(db::Connection &conn, int matchId)
 
 int MatchSportID(db::Connection &conn, int matchId)
 {
-    return readValue(conn,
-                     QStringLiteral("Select c.Sport_ID from Comp c join Matches m on m.Comp_ID=c.Comp_ID where "
-                                    "m.Match_ID=:MID"),
-                     {matchId})
+    return db::scalar(conn,
+                      QStringLiteral("Select c.Sport_ID from Comp c join Matches m on m.Comp_ID=c.Comp_ID where "
+                                     "m.Match_ID=:MID"),
+                      {matchId})
         .toInt();
 }
 
 int OfficialsRequired(db::Connection &conn, int compId)
 {
-    return readValue(conn, QStringLiteral("Select Coalesce(UmpiresRequired,0) from Comp where Comp_ID=:C"), {compId})
+    return db::scalar(conn, QStringLiteral("Select Coalesce(UmpiresRequired,0) from Comp where Comp_ID=:C"), {compId})
         .toInt();
 }
 
 void SaveOfficialsRequired(db::Transaction &tr, int compId, const QVariant &required)
 {
-    exec(tr, QStringLiteral("Update Comp set UmpiresRequired=:R where Comp_ID=:C"),
-         {required.isNull() || required.toString().trimmed().isEmpty() ? QVariant() : QVariant(required.toInt()),
-          compId});
+    db::exec(tr, QStringLiteral("Update Comp set UmpiresRequired=:R where Comp_ID=:C"),
+             {required.isNull() || required.toString().trimmed().isEmpty() ? QVariant() : QVariant(required.toInt()),
+              compId});
 }
 
 int CountMatchOfficials(db::Connection &conn, int matchId)
 {
-    return readValue(conn, QStringLiteral("Select Count(*) from MatchUmpires where MatchID=:M"), {matchId}).toInt();
+    return db::scalar(conn, QStringLiteral("Select Count(*) from MatchUmpires where MatchID=:M"), {matchId}).toInt();
 }
 
 bool IsOfficialAvailable(db::Connection &conn, int memberId, int weekday)
@@ -117,10 +102,10 @@ AllocationCheck CheckOfficialAllocation(db::Connection &conn, const OfficialMatc
             !warnedYes(QStringLiteral("This will create a match official clash, would you like to assign this match "
                                       "official anyway?")))
             return AllocationCheck::Declined;
-        if (readValue(conn,
-                      QStringLiteral("Select Count(*) from MatchUmpires where MatchID=:M and UmpireStyle=1 and "
-                                     "UmpireID=:U"),
-                      {match.matchId, candidate.id})
+        if (db::scalar(conn,
+                       QStringLiteral("Select Count(*) from MatchUmpires where MatchID=:M and UmpireStyle=1 and "
+                                      "UmpireID=:U"),
+                       {match.matchId, candidate.id})
                 .toInt() > 0)
             throw EPYCException(QStringLiteral("This match official is already assigned to this match."));
         if (fixtures::FindUmpirePlayingClash(conn, candidate.id, match.time, match.endTime, match.date) > 0 &&
@@ -175,12 +160,12 @@ int AddMatchOfficial(db::Transaction &tr, int matchId, const OfficialCandidate &
         type = q.eof() ? 0 : q.asInt(0);
         pay = rate.PayRate;
     }
-    exec(tr,
-         QStringLiteral("Insert into MatchUmpires (MatchID, UmpireStyle, UmpireNo, UmpireID, TeamID, ClubID, "
-                        "UmpireType, PayRate) values (:M, :S, :N, :U, :T, :C, :UT, :P)"),
-         {matchId, candidate.kind, number, candidate.kind == OfficialMember ? candidate.id : -99,
-          candidate.kind == OfficialTeam ? candidate.id : -99, candidate.kind == OfficialClub ? candidate.id : -99, type,
-          pay});
+    db::exec(tr,
+             QStringLiteral("Insert into MatchUmpires (MatchID, UmpireStyle, UmpireNo, UmpireID, TeamID, ClubID, "
+                            "UmpireType, PayRate) values (:M, :S, :N, :U, :T, :C, :UT, :P)"),
+             {matchId, candidate.kind, number, candidate.kind == OfficialMember ? candidate.id : -99,
+              candidate.kind == OfficialTeam ? candidate.id : -99, candidate.kind == OfficialClub ? candidate.id : -99,
+              type, pay});
     RecountMatchUmpires(tr, matchId);
     return number;
 }
@@ -204,8 +189,8 @@ AllocationResult AllocateMatchOfficial(db::Connection &conn, int matchId, const 
 
 void RemoveMatchOfficial(db::Transaction &tr, int matchId, int umpireStyle, int umpireNo)
 {
-    exec(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and UmpireNo=:N"),
-         {matchId, umpireStyle, umpireNo});
+    db::exec(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and UmpireNo=:N"),
+             {matchId, umpireStyle, umpireNo});
     RecountMatchUmpires(tr, matchId);
 }
 
@@ -228,20 +213,21 @@ double MatchOfficialPay(db::Connection &conn, int umpireStyle, int umpireType, i
 
 int ValidDefaultOfficialType(db::Connection &conn, int memberId)
 {
-    return readValue(conn,
-                     QStringLiteral("Select Coalesce(u.UmpireType,0) from UmpireDetails u join Codes c on "
-                                    "c.UniqueID=u.UmpireType and c.CodeType=-17 and c.RecStatus=1 where u.UmpireID=:U"),
-                     {memberId})
+    return db::scalar(
+               conn,
+               QStringLiteral("Select Coalesce(u.UmpireType,0) from UmpireDetails u join Codes c on "
+                              "c.UniqueID=u.UmpireType and c.CodeType=-17 and c.RecStatus=1 where u.UmpireID=:U"),
+               {memberId})
         .toInt();
 }
 
 void SetDefaultOfficialType(db::Transaction &tr, int memberId, int umpireType)
 {
     // A member without details gets them, with the defaults of the table.
-    exec(tr,
-         QStringLiteral("Update or Insert into UmpireDetails (UmpireID, UmpireType) values (:U, :T) matching "
-                        "(UmpireID)"),
-         {memberId, umpireType});
+    db::exec(tr,
+             QStringLiteral("Update or Insert into UmpireDetails (UmpireID, UmpireType) values (:U, :T) matching "
+                            "(UmpireID)"),
+             {memberId, umpireType});
 }
 
 // ---------------------------------------------------------------- the statements
@@ -271,10 +257,10 @@ QString AllocationMatchesSql(bool playerSides, bool singleMatch)
 
 bool CompetitionHasPlayerSides(db::Connection &conn, int compId)
 {
-    return readValue(conn,
-                     QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and CompStyle=2 and CompetitorType=2 "
-                                    "and SinglesorDoubles='S'"),
-                     {compId})
+    return db::scalar(conn,
+                      QStringLiteral("Select Count(*) from Comp where Comp_ID=:C and CompStyle=2 and CompetitorType=2 "
+                                     "and SinglesorDoubles='S'"),
+                      {compId})
                .toInt() > 0;
 }
 

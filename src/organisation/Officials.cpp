@@ -4,6 +4,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/db/Transaction.h>
 
@@ -152,15 +153,10 @@ void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool co
 {
     if (codeType != OfficialPositionCodeType)
         return;
-    auto run = [&](const char *sql) {
-        db::Query q(tr, QString::fromLatin1(sql));
-        q.setParam(QStringLiteral("ID"), playerId);
-        q.execute();
-    };
-    run("Update Playraw set Official='T' where Player_ID=:ID");
+    db::exec(tr, "Update Playraw set Official='T' where Player_ID=:ID", {playerId});
     if (coachingPosition) {
-        run("Update Playraw set Coach='T' where Player_ID=:ID");
-        run("Update CoachDetails set Coach_Active='T' where Player_ID=:ID");
+        db::exec(tr, "Update Playraw set Coach='T' where Player_ID=:ID", {playerId});
+        db::exec(tr, "Update CoachDetails set Coach_Active='T' where Player_ID=:ID", {playerId});
     }
 }
 

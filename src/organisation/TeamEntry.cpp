@@ -4,30 +4,10 @@
 #include "organisation/SystemCodes.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::organisation {
-
-namespace {
-
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    return v;
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-} // namespace
 
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int compId)
 {
@@ -91,16 +71,16 @@ TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId)
             numGroups += 1;
             numTeams = numGroups * comp->TeamsPerGroup;
         }
-        exec(tr, QStringLiteral("Update Comp set NeedsRedraw='T' where Comp_ID=:C"), {compId});
+        db::exec(tr, QStringLiteral("Update Comp set NeedsRedraw='T' where Comp_ID=:C"), {compId});
         if (comp->CompStyle == 1)
-            exec(tr, QStringLiteral("Update Comp set Num_Teams=:N where Comp_ID=:C"), {numTeams, compId});
+            db::exec(tr, QStringLiteral("Update Comp set Num_Teams=:N where Comp_ID=:C"), {numTeams, compId});
         if (comp->CompStyle == 3)
-            exec(tr, QStringLiteral("Update Comp set NumGroups=:G, Num_Teams=:N where Comp_ID=:C"),
-                 {numGroups, numTeams, compId});
+            db::exec(tr, QStringLiteral("Update Comp set NumGroups=:G, Num_Teams=:N where Comp_ID=:C"),
+                     {numGroups, numTeams, compId});
     }
     if (comp->CompStyle == 1)
-        exec(tr, QStringLiteral("Update Comp set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
-             {compId});
+        db::exec(tr, QStringLiteral("Update Comp set Teams_Registered=Coalesce(Teams_Registered,0)+1 where Comp_ID=:C"),
+                 {compId});
     entry.TeamNumber = fixtures::FirstFreeCompetitorNo(tr, compId, numTeams, QLatin1Char('N'), 0);
     return entry;
 }
@@ -109,8 +89,9 @@ QString TeamAlternateID(db::Transaction &tr, const QVariant &clubId, int compId)
 {
     QString club;
     if (!clubId.isNull())
-        club = scalar(tr, QStringLiteral("Select Abbreviation from Clubs where Club_ID=:C"), {clubId}).toString();
-    const QString comp = scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId}).toString();
+        club = db::scalar(tr, QStringLiteral("Select Abbreviation from Clubs where Club_ID=:C"), {clubId}).toString();
+    const QString comp =
+        db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId}).toString();
     return club.trimmed() + comp.trimmed();
 }
 
@@ -121,7 +102,8 @@ QVariant NewCompetitorNumber(int compStyle, const QVariant &teamNumber)
 
 int MemberClub(db::Transaction &tr, int playerId)
 {
-    const QVariant club = scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
+    const QVariant club =
+        db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
     return club.isNull() ? -1 : club.toInt();
 }
 
@@ -131,33 +113,34 @@ void RegisterTeamPlayers(db::Transaction &tr, int teamId, int compId, int player
     for (const auto &[player, number] : members) {
         if (player == 0)
             continue;
-        const int held = scalar(tr,
-                                QStringLiteral("Select Count(*) from RegPlay where Player_ID=:P and Team_ID=:T and "
-                                               "Comp_ID=:C and RecStatus=1"),
-                                {player, teamId, compId})
+        const int held = db::scalar(tr,
+                                    QStringLiteral("Select Count(*) from RegPlay where Player_ID=:P and Team_ID=:T and "
+                                                   "Comp_ID=:C and RecStatus=1"),
+                                    {player, teamId, compId})
                              .toInt();
         if (held > 0)
             continue;
-        exec(tr,
-             QStringLiteral("Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Is_Active,RecStatus) "
-                            "Values (:P,:T,:C,:N,'T',1)"),
-             {player, teamId, compId, QString::fromLatin1(number)});
+        db::exec(tr,
+                 QStringLiteral("Insert into RegPlay (Player_ID,Team_ID,Comp_ID,PlayNo,Is_Active,RecStatus) "
+                                "Values (:P,:T,:C,:N,'T',1)"),
+                 {player, teamId, compId, QString::fromLatin1(number)});
     }
 }
 
 int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compId)
 {
-    const int games = scalar(tr,
-                             QStringLiteral("Select Count(g.PlayerID) from GamePlayers g join matches m on "
-                                            "g.MatchID=m.Match_ID where g.PlayerID=:P and g.teamid=:T and m.Comp_ID=:C"),
-                             {memberId, teamId, compId})
-                          .toInt();
+    const int games =
+        db::scalar(tr,
+                   QStringLiteral("Select Count(g.PlayerID) from GamePlayers g join matches m on "
+                                  "g.MatchID=m.Match_ID where g.PlayerID=:P and g.teamid=:T and m.Comp_ID=:C"),
+                   {memberId, teamId, compId})
+            .toInt();
     if (games > 0)
         return games;
-    return scalar(tr,
-                  QStringLiteral("Select Count(g.Player_ID) from Playerinnings g join matches m on "
-                                 "g.Match_ID=m.Match_ID where g.Player_ID=:P and g.team_id=:T and m.Comp_ID=:C"),
-                  {memberId, teamId, compId})
+    return db::scalar(tr,
+                      QStringLiteral("Select Count(g.Player_ID) from Playerinnings g join matches m on "
+                                     "g.Match_ID=m.Match_ID where g.Player_ID=:P and g.team_id=:T and m.Comp_ID=:C"),
+                      {memberId, teamId, compId})
         .toInt();
 }
 
@@ -178,10 +161,10 @@ TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int mem
                                                   "deleted. Would you like to flag them as inactive instead?"),
                                    ui::Icon::Warning))
             return TDeregistration::Kept;
-        exec(tr, QStringLiteral("Update RegPlay set Is_Active='F' where RegPlay_ID=:R"), {regPlayId});
+        db::exec(tr, QStringLiteral("Update RegPlay set Is_Active='F' where RegPlay_ID=:R"), {regPlayId});
         outcome = TDeregistration::MadeInactive;
     } else {
-        exec(tr, QStringLiteral("Update RegPlay set RecStatus=-1 where RegPlay_ID=:R"), {regPlayId});
+        db::exec(tr, QStringLiteral("Update RegPlay set RecStatus=-1 where RegPlay_ID=:R"), {regPlayId});
     }
     return outcome;
 }

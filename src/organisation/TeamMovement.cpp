@@ -11,6 +11,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QTime>
@@ -24,44 +25,13 @@ namespace {
 
 using ui::dialogs;
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    return v;
-}
-
-int scalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    return scalar(tr, sql, params).toInt();
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-template <class Fn>
-auto readOnly(db::Connection &conn, Fn &&fn)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return fn(tr);
-}
-
 // Runs one action in one transaction; a database failure is rolled back and
 // shown. True when it was committed.
 template <class Fn>
 bool runAction(db::Connection &conn, Fn &&fn)
 {
     try {
-        db::Transaction tr(conn);
-        fn(tr);
-        tr.commit();
+        db::inAction(conn, fn);
         return true;
     } catch (const db::DbError &e) {
         dialogs().message(QStringLiteral("An error has occurred. The message is ") + e.message(), ui::Icon::Error);
@@ -86,14 +56,14 @@ QChar singlesOrDoubles(const QVariant &v)
 // The group's rounds of a pool (CompGroups.NumRounds); 0 when none.
 int poolRounds(db::Transaction &tr, int compId, int groupNo)
 {
-    return scalarInt(tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"),
-                     {compId, groupNo});
+    return db::scalarInt(tr, QStringLiteral("Select NumRounds from CompGroups where CompID=:C and GroupNo=:G"),
+                         {compId, groupNo});
 }
 
 int poolLastRound(db::Transaction &tr, int compId, int groupNo)
 {
-    return scalarInt(tr, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and GroupNo=:G"),
-                     {compId, groupNo});
+    return db::scalarInt(tr, QStringLiteral("Select LastRoundPlayed from CompGroups where CompID=:C and GroupNo=:G"),
+                         {compId, groupNo});
 }
 
 TMoveComp requireComp(db::Transaction &tr, int compId)
@@ -106,10 +76,10 @@ TMoveComp requireComp(db::Transaction &tr, int compId)
 
 bool hasLadderRow(db::Transaction &tr, int compId, int groupNo, int teamId, int roundNo)
 {
-    return scalarInt(tr,
-                     QStringLiteral("Select Count(*) from Ladders2 where CompID=:C and TeamID=:T and GroupNo=:G "
-                                    "and RoundNo=:R"),
-                     {compId, teamId, groupNo, roundNo}) > 0;
+    return db::scalarInt(tr,
+                         QStringLiteral("Select Count(*) from Ladders2 where CompID=:C and TeamID=:T and GroupNo=:G "
+                                        "and RoundNo=:R"),
+                         {compId, teamId, groupNo, roundNo}) > 0;
 }
 
 } // namespace
@@ -133,7 +103,7 @@ QString CompetitionListSql(TCompetitionView view)
 
 QList<TCompGroupEntry> LoadCompetitionLists(db::Connection &conn, TCompetitionView view)
 {
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         QList<TCompGroupEntry> list;
         db::Query q(tr, CompetitionListSql(view));
         for (q.open(); !q.eof(); q.next())
@@ -209,14 +179,14 @@ std::optional<TMoveComp> ReadMoveComp(db::Transaction &tr, int compId)
 
 std::optional<TMoveComp> ReadMoveComp(db::Connection &conn, int compId)
 {
-    return readOnly(conn, [&](db::Transaction &tr) { return ReadMoveComp(tr, compId); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return ReadMoveComp(tr, compId); });
 }
 
 TSideRounds SideRounds(db::Connection &conn, const TMoveComp &comp, int groupNo)
 {
     if (groupNo == -1)
         return {comp.NumRounds, comp.LastRoundPlayed};
-    return readOnly(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         return TSideRounds{poolRounds(tr, comp.CompID, groupNo), poolLastRound(tr, comp.CompID, groupNo)};
     });
 }
@@ -240,7 +210,7 @@ QString TeamKindRefusal(const TCompKind &comp, bool teamIsPlayer, int playerId, 
 
 bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
 {
-    const QString refusal = readOnly(conn, [&](db::Transaction &tr) {
+    const QString refusal = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select TeamisPlayer,PlayerID,Player2ID from Teams where Team_ID=:T"));
         q.setParam(0, teamId);
         q.open();
@@ -305,7 +275,7 @@ TRoundRange WithdrawalRounds(db::Connection &conn, int compId, int groupNo)
         return comp ? TRoundRange{comp->LastRoundPlayed + 1, comp->NumRounds} : TRoundRange{};
     }
     const int last = fixtures::GetLastPlayedRound(conn, compId, groupNo);
-    return {last + 1, readOnly(conn, [&](db::Transaction &tr) { return poolRounds(tr, compId, groupNo); })};
+    return {last + 1, db::readOnly(conn, [&](db::Transaction &tr) { return poolRounds(tr, compId, groupNo); })};
 }
 
 int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
@@ -323,12 +293,13 @@ int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
 
 void EnsureByeTeam(db::Transaction &tr, int byeNumber)
 {
-    if (byeNumber < 1 || scalarInt(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {-byeNumber}) > 0)
+    if (byeNumber < 1 ||
+        db::scalarInt(tr, QStringLiteral("Select Count(*) from Teams where Team_ID=:T"), {-byeNumber}) > 0)
         return;
-    exec(tr,
-         QStringLiteral("Insert into Teams (Team_ID,Name,Ladder_Name,NickName,Club_ID,Comp_ID,RecStatus) "
-                        "values (:T,'Bye','Bye','Bye',-1,0,1)"),
-         {-byeNumber});
+    db::exec(tr,
+             QStringLiteral("Insert into Teams (Team_ID,Name,Ladder_Name,NickName,Club_ID,Comp_ID,RecStatus) "
+                            "values (:T,'Bye','Bye','Bye',-1,0,1)"),
+             {-byeNumber});
 }
 
 TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamId, int round)
@@ -338,21 +309,21 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
     w.CompName = comp.Name;
     w.Round = round;
     w.Started = comp.Started;
-    w.TeamName = scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:T"), {teamId}).toString();
+    w.TeamName = db::scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:T"), {teamId}).toString();
 
-    exec(tr,
-         QStringLiteral("Update Competitors set RecStatus=-1 where CompID=:C and CompetitorID=:T and GroupNo=:G"),
-         {compId, teamId, groupNo});
+    db::exec(tr,
+             QStringLiteral("Update Competitors set RecStatus=-1 where CompID=:C and CompetitorID=:T and GroupNo=:G"),
+             {compId, teamId, groupNo});
 
     // Counts: a full competition shrinks with the team.
     const int registered = comp.TeamsRegistered - 1;
     const int numTeams = comp.NumTeams == registered + 1 ? registered : comp.NumTeams;
-    exec(tr, QStringLiteral("Update Comp set Teams_Registered=:R,Num_Teams=:N where Comp_ID=:C"),
-         {registered, numTeams, compId});
+    db::exec(tr, QStringLiteral("Update Comp set Teams_Registered=:R,Num_Teams=:N where Comp_ID=:C"),
+             {registered, numTeams, compId});
 
     if (comp.Started) {
         w.ByeNumber = fixtures::GetMaxByeNumber(tr, compId, 1, groupNo) + 1;
-        exec(tr, QStringLiteral("Update Comp set Num_Byes=:B where Comp_ID=:C"), {w.ByeNumber, compId});
+        db::exec(tr, QStringLiteral("Update Comp set Num_Byes=:B where Comp_ID=:C"), {w.ByeNumber, compId});
         EnsureByeTeam(tr, w.ByeNumber);
         QList<std::pair<int, int>> matches;  // match, side
         {
@@ -368,10 +339,10 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
         }
         const int bye = -w.ByeNumber;
         for (const auto &[matchId, side] : matches) {
-            exec(tr,
-                 side == 1 ? QStringLiteral("Update Matches set Team_1=:B,Team_1_Number=:N where Match_ID=:M")
-                           : QStringLiteral("Update Matches set Team_2=:B,Team_2_Number=:N where Match_ID=:M"),
-                 {bye, 1 - w.ByeNumber, matchId});
+            db::exec(tr,
+                     side == 1 ? QStringLiteral("Update Matches set Team_1=:B,Team_1_Number=:N where Match_ID=:M")
+                               : QStringLiteral("Update Matches set Team_2=:B,Team_2_Number=:N where Match_ID=:M"),
+                     {bye, 1 - w.ByeNumber, matchId});
             fixtures::DeleteMatchUmpires(tr, matchId);
             RecountMatchUmpires(tr, matchId);
         }
@@ -397,17 +368,17 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
         QVariantList params = r.values;
         params << r.player << teamId;
         const qint64 updated =
-            exec(tr,
-                 QStringLiteral("Update RegPlay set PlayNo=:PN,PlayPos=:PP,Finals=:F,FinalsQual=:FQ,Is_Active=:A,"
-                                "RecStatus=:RS,Status=:S where Player_ID=:P and Team_ID=:T and Comp_ID=0"),
-                 params);
+            db::exec(tr,
+                     QStringLiteral("Update RegPlay set PlayNo=:PN,PlayPos=:PP,Finals=:F,FinalsQual=:FQ,Is_Active=:A,"
+                                    "RecStatus=:RS,Status=:S where Player_ID=:P and Team_ID=:T and Comp_ID=0"),
+                     params);
         if (updated == 0) {
             params.prepend(db::nextGeneratorValue(tr, QStringLiteral("GEN_REGPLAY_ID")));
-            exec(tr,
-                 QStringLiteral("Insert into RegPlay (RegPlay_ID,PlayNo,PlayPos,Finals,FinalsQual,Is_Active,"
-                                "RecStatus,Status,Player_ID,Team_ID,Comp_ID) values "
-                                "(:ID,:PN,:PP,:F,:FQ,:A,:RS,:S,:P,:T,0)"),
-                 params);
+            db::exec(tr,
+                     QStringLiteral("Insert into RegPlay (RegPlay_ID,PlayNo,PlayPos,Finals,FinalsQual,Is_Active,"
+                                    "RecStatus,Status,Player_ID,Team_ID,Comp_ID) values "
+                                    "(:ID,:PN,:PP,:F,:FQ,:A,:RS,:S,:P,:T,0)"),
+                     params);
         }
     }
     return w;
@@ -428,11 +399,11 @@ std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int gr
 
 void ReclaimRegistrations(db::Transaction &tr, int teamId, int targetCompId)
 {
-    exec(tr,
-         QStringLiteral("Update RegPlay r set r.Comp_ID=:C where r.Team_ID=:T and r.Comp_ID=0 and not exists "
-                        "(Select 1 from RegPlay r2 where r2.Team_ID=r.Team_ID and r2.Player_ID=r.Player_ID and "
-                        "r2.Comp_ID=:C)"),
-         {targetCompId, teamId});
+    db::exec(tr,
+             QStringLiteral("Update RegPlay r set r.Comp_ID=:C where r.Team_ID=:T and r.Comp_ID=0 and not exists "
+                            "(Select 1 from RegPlay r2 where r2.Team_ID=r.Team_ID and r2.Player_ID=r.Player_ID and "
+                            "r2.Comp_ID=:C)"),
+             {targetCompId, teamId});
 }
 
 bool CarryLadderRecord(db::Transaction &tr, int sourceCompId, int sourceGroupNo, int targetCompId, int targetGroupNo,
@@ -458,19 +429,19 @@ bool CarryLadderRecord(db::Transaction &tr, int sourceCompId, int sourceGroupNo,
     q.close();
     values << teamId << targetCompId << targetGroupNo;
     const qint64 updated =
-        exec(tr,
-             QStringLiteral("Update LaddAdj set Played=:P,Won=:W,Lost=:L,Drawn=:D,Byes=:B,Washouts=:WO,Forfeits=:F,"
-                            "Forfeitwins=:FW,For_=:FO,Against=:AG,BonusPoints=:BP,For2=:F2,Against2=:A2,"
-                            "Penalty_Points=:PP,Innings_For=:IF,Innings_Agst=:IA,WDLRecord=:WDL,Points=:PTS,"
-                            "RoundNo=:R where Team_ID=:T and Comp_ID=:C and GroupNo=:G"),
-             values);
+        db::exec(tr,
+                 QStringLiteral("Update LaddAdj set Played=:P,Won=:W,Lost=:L,Drawn=:D,Byes=:B,Washouts=:WO,Forfeits=:F,"
+                                "Forfeitwins=:FW,For_=:FO,Against=:AG,BonusPoints=:BP,For2=:F2,Against2=:A2,"
+                                "Penalty_Points=:PP,Innings_For=:IF,Innings_Agst=:IA,WDLRecord=:WDL,Points=:PTS,"
+                                "RoundNo=:R where Team_ID=:T and Comp_ID=:C and GroupNo=:G"),
+                 values);
     if (updated == 0)
-        exec(tr,
-             QStringLiteral("Insert into LaddAdj (Played,Won,Lost,Drawn,Byes,Washouts,Forfeits,Forfeitwins,For_,"
-                            "Against,BonusPoints,For2,Against2,Penalty_Points,Innings_For,Innings_Agst,WDLRecord,"
-                            "Points,RoundNo,Team_ID,Comp_ID,GroupNo) values (:P,:W,:L,:D,:B,:WO,:F,:FW,:FO,:AG,:BP,"
-                            ":F2,:A2,:PP,:IF,:IA,:WDL,:PTS,:R,:T,:C,:G)"),
-             values);
+        db::exec(tr,
+                 QStringLiteral("Insert into LaddAdj (Played,Won,Lost,Drawn,Byes,Washouts,Forfeits,Forfeitwins,For_,"
+                                "Against,BonusPoints,For2,Against2,Penalty_Points,Innings_For,Innings_Agst,WDLRecord,"
+                                "Points,RoundNo,Team_ID,Comp_ID,GroupNo) values (:P,:W,:L,:D,:B,:WO,:F,:FW,:FO,:AG,:BP,"
+                                ":F2,:A2,:PP,:IF,:IA,:WDL,:PTS,:R,:T,:C,:G)"),
+                 values);
     return true;
 }
 
@@ -481,7 +452,7 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
             QStringLiteral("Do you want this team to transfer in with any records from its previous competition?")))
         return false;
     int round = 0;
-    const bool found = readOnly(conn, [&](db::Transaction &tr) {
+    const bool found = db::readOnly(conn, [&](db::Transaction &tr) {
         round = MaxPlayedRound(tr, sourceCompId, -1);
         return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round);
     });
@@ -501,7 +472,8 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
                               (dbError ? dbError->message() : QString::fromStdString(e.what())),
                           ui::Icon::Error);
     }
-    if (readOnly(conn, [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
+    if (db::readOnly(conn,
+                     [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
         return true;
     dialogs().message(QStringLiteral("No ladder adjustment has been created. You will have to create it manually if "
                                      "this team will take any points into the new competition."));
@@ -531,27 +503,28 @@ int FillByeSlots(db::Transaction &tr, int compId, int groupNo, int fromRound, in
     if (byeSlots.isEmpty())
         return 0;
     const bool homeGrounds =
-        scalar(tr, QStringLiteral("Select Home_Ground_Flag from IDCtrl")).toString() == QLatin1String("T");
+        db::scalar(tr, QStringLiteral("Select Home_Ground_Flag from IDCtrl")).toString() == QLatin1String("T");
     int ground = 0;
     QVariant start;
     if (homeGrounds) {
-        ground = scalarInt(tr, QStringLiteral("Select Coalesce(Ground_ID,0) from Teams where Team_ID=:TID"), {teamId});
-        start = scalar(tr, QStringLiteral("Select Start_Pref from Teams where Team_ID=:TID"), {teamId});
+        ground =
+            db::scalarInt(tr, QStringLiteral("Select Coalesce(Ground_ID,0) from Teams where Team_ID=:TID"), {teamId});
+        start = db::scalar(tr, QStringLiteral("Select Start_Pref from Teams where Team_ID=:TID"), {teamId});
     }
     for (const Slot &s : byeSlots) {
         if (s.side == 2) {
-            exec(tr, QStringLiteral("Update Matches set Team_2=:T,Team_2_Number=:N where Match_ID=:M"),
-                 {teamId, teamNumber, s.match});
+            db::exec(tr, QStringLiteral("Update Matches set Team_2=:T,Team_2_Number=:N where Match_ID=:M"),
+                     {teamId, teamNumber, s.match});
             continue;
         }
-        exec(tr, QStringLiteral("Update Matches set Team_1=:T,Team_1_Number=:N where Match_ID=:M"),
-             {teamId, teamNumber, s.match});
+        db::exec(tr, QStringLiteral("Update Matches set Team_1=:T,Team_1_Number=:N where Match_ID=:M"),
+                     {teamId, teamNumber, s.match});
         if (!homeGrounds)
             continue;
         if (ground != 0)
-            exec(tr, QStringLiteral("Update Matches set Ground_ID=:G where Match_ID=:M"), {ground, s.match});
+            db::exec(tr, QStringLiteral("Update Matches set Ground_ID=:G where Match_ID=:M"), {ground, s.match});
         if (!s.hasTime && !start.isNull() && start.toTime() != QTime(0, 0))
-            exec(tr, QStringLiteral("Update Matches set Match_Time=:T where Match_ID=:M"), {start, s.match});
+            db::exec(tr, QStringLiteral("Update Matches set Match_Time=:T where Match_ID=:M"), {start, s.match});
     }
     return int(byeSlots.size());
 }
@@ -566,8 +539,8 @@ TEntry EnterTeam(db::Transaction &tr, const TEntryRequest &r)
 
     // One more round when every round is played.
     if (pool && poolRounds(tr, r.TargetCompID, r.TargetGroupNo) == poolLastRound(tr, r.TargetCompID, r.TargetGroupNo))
-        exec(tr, QStringLiteral("Update CompGroups set NumRounds=:N where CompID=:C and GroupNo=:G"),
-             {comp.NumRounds + 1, r.TargetCompID, r.TargetGroupNo});
+        db::exec(tr, QStringLiteral("Update CompGroups set NumRounds=:N where CompID=:C and GroupNo=:G"),
+                 {comp.NumRounds + 1, r.TargetCompID, r.TargetGroupNo});
     const int numRounds = comp.NumRounds == comp.LastRoundPlayed ? comp.NumRounds + 1 : comp.NumRounds;
 
     // The highest bye of the group's unplayed rounds is the team's place.
@@ -586,16 +559,16 @@ TEntry EnterTeam(db::Transaction &tr, const TEntryRequest &r)
             CarryLadderRecord(tr, r.SourceCompID, r.SourceGroupNo, r.TargetCompID, r.TargetGroupNo, r.TeamID);
 
     // A row withdrawn earlier comes back with the new numbers.
-    const qint64 revived = exec(tr,
-                                QStringLiteral("Update Competitors set RecStatus=1,CompetitorNo=:N,"
-                                               "GroupCompetitorNo=:GN where CompID=:C and CompetitorID=:T and "
-                                               "GroupNo=:G"),
-                                {e.CompetitorNo, e.GroupCompetitorNo, r.TargetCompID, r.TeamID, r.TargetGroupNo});
+    const qint64 revived = db::exec(tr,
+                                    QStringLiteral("Update Competitors set RecStatus=1,CompetitorNo=:N,"
+                                                   "GroupCompetitorNo=:GN where CompID=:C and CompetitorID=:T and "
+                                                   "GroupNo=:G"),
+                                    {e.CompetitorNo, e.GroupCompetitorNo, r.TargetCompID, r.TeamID, r.TargetGroupNo});
     if (revived == 0)
-        exec(tr,
-             QStringLiteral("Insert into Competitors (CompetitorNo,GroupCompetitorNo,CompID,CompetitorID,GroupNo,"
-                            "RecStatus) values (:N,:GN,:C,:T,:G,1)"),
-             {e.CompetitorNo, e.GroupCompetitorNo, r.TargetCompID, r.TeamID, r.TargetGroupNo});
+        db::exec(tr,
+                 QStringLiteral("Insert into Competitors (CompetitorNo,GroupCompetitorNo,CompID,CompetitorID,GroupNo,"
+                                "RecStatus) values (:N,:GN,:C,:T,:G,1)"),
+                 {e.CompetitorNo, e.GroupCompetitorNo, r.TargetCompID, r.TeamID, r.TargetGroupNo});
 
     QVariant numByes = comp.NumByes;
     if (comp.Started) {
@@ -607,10 +580,10 @@ TEntry EnterTeam(db::Transaction &tr, const TEntryRequest &r)
             numByes = 1;  // a redraw follows
         }
     }
-    exec(tr,
-         QStringLiteral("Update Comp set Num_Rounds=:R,Teams_Registered=:TR,Num_Teams=:NT,Num_Byes=:B "
-                        "where Comp_ID=:C"),
-         {numRounds, registered, numTeams, numByes, r.TargetCompID});
+    db::exec(tr,
+             QStringLiteral("Update Comp set Num_Rounds=:R,Teams_Registered=:TR,Num_Teams=:NT,Num_Byes=:B "
+                            "where Comp_ID=:C"),
+             {numRounds, registered, numTeams, numByes, r.TargetCompID});
     return e;
 }
 
@@ -680,18 +653,18 @@ int SetFixtureTemplate(db::Transaction &tr, int compId, int groupNo)
 {
     const int teams =
         groupNo == -1
-            ? scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:C"), {compId})
-            : scalarInt(tr,
-                        QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:C and "
-                                       "GroupNo=:G"),
-                        {compId, groupNo});
-    const int fixture = scalarInt(
+            ? db::scalarInt(tr, QStringLiteral("Select Num_Teams from Comp where Comp_ID=:C"), {compId})
+            : db::scalarInt(tr,
+                            QStringLiteral("Select Count(*) from Competitors where Recstatus=1 and CompID=:C and "
+                                           "GroupNo=:G"),
+                            {compId, groupNo});
+    const int fixture = db::scalarInt(
         tr, QStringLiteral("Select First 1 FixtureID from Fixtures where CompetitorNumber=:N and CompStyle=1"), {teams});
     if (groupNo == -1)
-        exec(tr, QStringLiteral("Update Comp set Fixture_ID=:F where Comp_ID=:C"), {fixture, compId});
+        db::exec(tr, QStringLiteral("Update Comp set Fixture_ID=:F where Comp_ID=:C"), {fixture, compId});
     else
-        exec(tr, QStringLiteral("Update CompGroups set FixtureID=:F where CompID=:C and GroupNo=:G"),
-             {fixture, compId, groupNo});
+        db::exec(tr, QStringLiteral("Update CompGroups set FixtureID=:F where CompID=:C and GroupNo=:G"),
+                 {fixture, compId, groupNo});
     return fixture;
 }
 
@@ -706,10 +679,10 @@ int RenumberPlaceholderSides(db::Connection &conn)
 {
     qint64 changed = 0;
     runAction(conn, [&](db::Transaction &tr) {
-        changed = exec(tr, QStringLiteral("Update Matches m Set m.Team_1_Number=Cast((m.Team_1+1) as SmallInt) "
-                                          "where m.Team_1<0 and m.Team_1_Number is distinct from m.Team_1+1"));
-        changed += exec(tr, QStringLiteral("Update Matches m Set m.Team_2_Number=Cast((m.Team_2+1) as SmallInt) "
-                                           "where m.Team_2<0 and m.Team_2_Number is distinct from m.Team_2+1"));
+        changed = db::exec(tr, QStringLiteral("Update Matches m Set m.Team_1_Number=Cast((m.Team_1+1) as SmallInt) "
+                                              "where m.Team_1<0 and m.Team_1_Number is distinct from m.Team_1+1"));
+        changed += db::exec(tr, QStringLiteral("Update Matches m Set m.Team_2_Number=Cast((m.Team_2+1) as SmallInt) "
+                                               "where m.Team_2<0 and m.Team_2_Number is distinct from m.Team_2+1"));
     });
     return int(changed);
 }

@@ -1,8 +1,8 @@
 #include "organisation/Tribunal.h"
 
 #include "core/Language.h"
-
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant::organisation {
@@ -12,15 +12,6 @@ namespace {
 bool missing(const QVariant &value)
 {
     return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-// The first column of the first row of Sql with Param as its one parameter; null when there is no row.
-QVariant firstValue(db::Transaction &tr, const QString &sql, const QVariant &param)
-{
-    db::Query q(tr, sql);
-    q.setParam(0, param);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
 }
 
 } // namespace
@@ -135,16 +126,17 @@ TTribunalMemberShown TribunalMemberShown(db::Transaction &tr, const QVariant &pl
 {
     TTribunalMemberShown shown;
     shown.name =
-        firstValue(tr, QStringLiteral("Select First_Name||' '||Surname from Playraw where Player_ID=:PID"), playerId)
+        db::scalar(tr, QStringLiteral("Select First_Name||' '||Surname from Playraw where Player_ID=:PID"), {playerId})
             .toString();
-    const QVariant club = firstValue(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), playerId);
-    shown.club = firstValue(tr, QStringLiteral("Select Name from Clubs where Club_ID=:CID"), club).toString();
+    const QVariant club =
+        db::scalar(tr, QStringLiteral("Select Club_ID from Playraw where Player_ID=:PID"), {playerId});
+    shown.club = db::scalar(tr, QStringLiteral("Select Name from Clubs where Club_ID=:CID"), {club}).toString();
     return shown;
 }
 
 QVariant TribunalMatchDate(db::Transaction &tr, int matchId)
 {
-    return firstValue(tr, QStringLiteral("Select Match_Date from Matches where Match_ID=:MID"), matchId);
+    return db::scalar(tr, QStringLiteral("Select Match_Date from Matches where Match_ID=:MID"), {matchId});
 }
 
 QString TribunalCaseRefusal(const TTribunalCaseValues &v)

@@ -9,6 +9,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -37,21 +38,6 @@ QVariant Value(db::Query &q, const char *name)
 QVariant OptionalValue(const std::optional<double> &v)
 {
     return v ? QVariant(*v) : QVariant();
-}
-
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
-int Count(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
 }
 
 bool DoCareer(db::Connection &conn)
@@ -130,19 +116,19 @@ bool PrepareCricketMatch(db::Transaction &tr, int matchId)
     bool created = false;
     for (int t = 0; t < 2; ++t)
         for (int innings = 1; innings <= 2; ++innings) {
-            if (Count(tr, "Select count(*) from TeamInnings where Match_ID=? and Team_ID=? and Innings_Num=?",
-                      {matchId, team[t], innings}) > 0)
+            if (db::scalarInt(tr, "Select count(*) from TeamInnings where Match_ID=? and Team_ID=? and Innings_Num=?",
+                              {matchId, team[t], innings}) > 0)
                 continue;
             if (t == 0 && innings == 1)  // a match never entered before
-                Exec(tr,
-                     "Update Matches set Team1_OversPenalties=0, Team2_OversPenalties=0, Team1_Points=0,"
-                     " Team2_Points=0, Team1_Result_Type=0, Team2_Result_Type=0 where Match_ID=?",
-                     {matchId});
-            Exec(tr,
-                 "Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts, Finalisation_Code,"
-                 " Highlights, Extras, Byes, Leg_Byes, Wides, No_Balls, Overs, Minutes, Penalties)"
-                 " values (?, ?, ?, 0, 0, 'N/I', '', 0, 0, 0, 0, 0, 0.0, 0, 0)",
-                 {matchId, team[t], innings});
+                db::exec(tr,
+                         "Update Matches set Team1_OversPenalties=0, Team2_OversPenalties=0, Team1_Points=0,"
+                         " Team2_Points=0, Team1_Result_Type=0, Team2_Result_Type=0 where Match_ID=?",
+                         {matchId});
+            db::exec(tr,
+                     "Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts, Finalisation_Code,"
+                     " Highlights, Extras, Byes, Leg_Byes, Wides, No_Balls, Overs, Minutes, Penalties)"
+                     " values (?, ?, ?, 0, 0, 'N/I', '', 0, 0, 0, 0, 0, 0.0, 0, 0)",
+                     {matchId, team[t], innings});
             created = true;
         }
     return created;
@@ -298,20 +284,20 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
             StoredState(tr, match.matchId) != match.asRead)
             throw db::RecordChangedError(QStringLiteral("MATCHES"));
         if (match.washout && options.deletePlayerRows)
-            Exec(tr, "Delete from PlayerInnings p where p.Match_ID=?", {match.matchId});
+            db::exec(tr, "Delete from PlayerInnings p where p.Match_ID=?", {match.matchId});
 
         const int teams[2] = {match.team1, match.team2};
         for (int innings = 0; innings < 2; ++innings)
             for (int t = 0; t < 2; ++t) {
                 step = QStringLiteral("updating team %1 match data").arg(t + 1);
                 const TInningsEntry &e = card.innings[t][innings];
-                Exec(tr,
-                     "Update or Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts,"
-                     " Finalisation_Code, Extras, Byes, Leg_Byes, Wides, No_Balls, Penalties, Overs, Minutes,"
-                     " Highlights) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                     " matching (Match_ID, Team_ID, Innings_Num)",
-                     {match.matchId, teams[t], innings + 1, e.score, e.wickets, e.completion, e.extras, e.byes,
-                      e.legByes, e.wides, e.noBalls, e.penalties, e.overs, e.minutes, e.highlights});
+                db::exec(tr,
+                         "Update or Insert into TeamInnings (Match_ID, Team_ID, Innings_Num, Score, Wkts,"
+                         " Finalisation_Code, Extras, Byes, Leg_Byes, Wides, No_Balls, Penalties, Overs, Minutes,"
+                         " Highlights) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                         " matching (Match_ID, Team_ID, Innings_Num)",
+                         {match.matchId, teams[t], innings + 1, e.score, e.wickets, e.completion, e.extras, e.byes,
+                          e.legByes, e.wides, e.noBalls, e.penalties, e.overs, e.minutes, e.highlights});
             }
 
         step = QStringLiteral("updating match data");
@@ -344,7 +330,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
         }
         sql += QStringLiteral(" where Match_ID=?");
         params << match.matchId;
-        Exec(tr, sql, params);
+        db::exec(tr, sql, params);
 
         fixtures::AdvanceKnockoutTeams(tr, match.matchId);
         StatsModule().UpdateResultDescriptions(tr, match.matchId);
@@ -387,7 +373,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
             int players = 0;
             {
                 db::Transaction read(*conn, db::TransactionOptions::readOnlyCommitted());
-                players = Count(read, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {matchId});
+                players = db::scalarInt(read, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {matchId});
             }
             // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
@@ -410,21 +396,21 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
     QString step = QStringLiteral("updating match data");
     try {
         db::TransactionGuard guard(tr);  // nested inside a caller's action: the caller commits
-        Exec(tr,
-             "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
-             " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",
-             {match.compId, match.matchId});
+        db::exec(tr,
+                 "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
+                 " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",
+                 {match.compId, match.matchId});
         fixtures::UndoKnockoutLinks(tr, match.matchId, match.competitorKind);
-        Exec(tr,
-             "Update Matches set Team1_Points=0, Team2_Points=0, Team1_Batting_Pts=0, Team1_Bowling_Pts=0,"
-             " Team2_Batting_Pts=0, Team2_Bowling_Pts=0, Team1_OversPenalties=0, Team2_OversPenalties=0,"
-             " Team1_Total_Pts=0, Team2_Total_Pts=0, Match_Notes=null, MatchReport1=null, MatchReport2=null,"
-             " Team1_Result_Type=0, Team2_Result_Type=0, Played='F', Forfeit='F', Imported='F', Locked='F',"
-             " Winner=null, Toss=0, Batted_First=0, ResultDesc1='Unplayed', ResultDesc2='Unplayed'"
-             " where Match_ID=?",
-             {match.matchId});
-        Exec(tr, "Delete from TeamInnings where Match_ID=?", {match.matchId});
-        Exec(tr, "Delete from PlayerInnings where Match_ID=?", {match.matchId});
+        db::exec(tr,
+                 "Update Matches set Team1_Points=0, Team2_Points=0, Team1_Batting_Pts=0, Team1_Bowling_Pts=0,"
+                 " Team2_Batting_Pts=0, Team2_Bowling_Pts=0, Team1_OversPenalties=0, Team2_OversPenalties=0,"
+                 " Team1_Total_Pts=0, Team2_Total_Pts=0, Match_Notes=null, MatchReport1=null, MatchReport2=null,"
+                 " Team1_Result_Type=0, Team2_Result_Type=0, Played='F', Forfeit='F', Imported='F', Locked='F',"
+                 " Winner=null, Toss=0, Batted_First=0, ResultDesc1='Unplayed', ResultDesc2='Unplayed'"
+                 " where Match_ID=?",
+                 {match.matchId});
+        db::exec(tr, "Delete from TeamInnings where Match_ID=?", {match.matchId});
+        db::exec(tr, "Delete from PlayerInnings where Match_ID=?", {match.matchId});
         step = QStringLiteral("updating stats");
         StatsModule().UpdateTeamSeasonStats(tr, match.team1, match.compId);
         StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
@@ -450,9 +436,9 @@ int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<
     QStringList already;
     int added = 0;
     for (int player : playerIds) {
-        if (Count(tr, "Select count(*) from PlayerInnings where Match_ID=? and Team_ID=? and Player_ID=?"
-                      " and Innings_Num=1",
-                  {matchId, teamId, player}) > 0) {
+        if (db::scalarInt(tr, "Select count(*) from PlayerInnings where Match_ID=? and Team_ID=? and Player_ID=?"
+                              " and Innings_Num=1",
+                          {matchId, teamId, player}) > 0) {
             db::Query name(tr, "Select First_Name, Surname from Playraw where Player_ID=?");
             name.setParams({player});
             name.open();
@@ -461,13 +447,13 @@ int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<
             continue;
         }
         for (int innings = 1; innings <= 2; ++innings)
-            if (Count(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=? and Team_ID=?"
-                          " and Player_ID=? and Innings_Num=?",
-                      {matchId, teamId, player, innings}) == 0)
-                Exec(tr,
-                     "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num, How_Out_ID, Not_Out)"
-                     " values (?, ?, ?, ?, 'D', 'F')",
-                     {matchId, player, teamId, innings});
+            if (db::scalarInt(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=? and Team_ID=?"
+                                  " and Player_ID=? and Innings_Num=?",
+                              {matchId, teamId, player, innings}) == 0)
+                db::exec(tr,
+                         "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num, How_Out_ID, Not_Out)"
+                         " values (?, ?, ?, ?, 'D', 'F')",
+                         {matchId, player, teamId, innings});
         ++added;
     }
     for (const QString &name : already)
@@ -486,14 +472,14 @@ void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int co
 void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int compId, int playerId)
 {
     CheckDeleteRight();
-    if (Count(tr,
-              "Select count(g.Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID"
-              " where g.Player_ID=? and g.Team_ID=? and m.Comp_ID=? and g.Innings_Num=1",
-              {playerId, teamId, compId}) == 1)
-        Exec(tr, "Delete from SeasonStats p where p.PlayerID=? and p.TeamID=? and p.CompID=?",
-             {playerId, teamId, compId});
-    Exec(tr, "Delete from PlayerInnings where Match_ID=? and Player_ID=? and Team_ID=? and Innings_Num in (1, 2)",
-         {matchId, playerId, teamId});
+    if (db::scalarInt(tr,
+                      "Select count(g.Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID"
+                      " where g.Player_ID=? and g.Team_ID=? and m.Comp_ID=? and g.Innings_Num=1",
+                      {playerId, teamId, compId}) == 1)
+        db::exec(tr, "Delete from SeasonStats p where p.PlayerID=? and p.TeamID=? and p.CompID=?",
+                 {playerId, teamId, compId});
+    db::exec(tr, "Delete from PlayerInnings where Match_ID=? and Player_ID=? and Team_ID=? and Innings_Num in (1, 2)",
+             {matchId, playerId, teamId});
 }
 
 int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
@@ -521,8 +507,8 @@ int AddFirstInningsPlayers(db::Transaction &tr, int matchId, int teamId)
 
 void FlagPlayerSeasonRow(db::Transaction &tr, int playerId, int teamId, int compId)
 {
-    Exec(tr, "Update SeasonStats p Set NeedsRebuild='T' where p.PlayerID=? and p.TeamID=? and p.CompID=?",
-         {playerId, teamId, compId});
+    db::exec(tr, "Update SeasonStats p Set NeedsRebuild='T' where p.PlayerID=? and p.TeamID=? and p.CompID=?",
+             {playerId, teamId, compId});
 }
 
 QString CricketDatesSelect()

@@ -2,27 +2,9 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::results {
-
-namespace {
-
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
-} // namespace
 
 bool IsSuspendedOn(const QVariant &from, const QVariant &until, const QDate &date)
 {
@@ -101,20 +83,21 @@ QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, in
 
 void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int playerId, int compId, int seasonId)
 {
-    exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where Player_ID=? and Season_ID=?"),
-         {playerId, seasonId});
-    exec(tr, QStringLiteral("Update Playraw Set Player='T' where Player_ID=?"), {playerId});
-    const bool exists = scalar(tr,
-                               QStringLiteral("Select Count(*) from SeasonStats where PlayerID=? and TeamID=? and "
-                                              "CompID=?"),
-                               {playerId, teamId, compId})
+    db::exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where Player_ID=? and Season_ID=?"),
+             {playerId, seasonId});
+    db::exec(tr, QStringLiteral("Update Playraw Set Player='T' where Player_ID=?"), {playerId});
+    const bool exists = db::scalar(tr,
+                                   QStringLiteral("Select Count(*) from SeasonStats where PlayerID=? and TeamID=? and "
+                                                  "CompID=?"),
+                                   {playerId, teamId, compId})
                             .toInt() > 0;
     if (exists)
-        exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where PlayerID=? and TeamID=? and CompID=?"),
-             {playerId, teamId, compId});
+        db::exec(tr,
+                 QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where PlayerID=? and TeamID=? and CompID=?"),
+                 {playerId, teamId, compId});
     else
-        exec(tr, QStringLiteral("Insert into SeasonStats (PlayerID,TeamID,CompID,NeedsRebuild) values (?,?,?,'T')"),
-             {playerId, teamId, compId});
+        db::exec(tr, QStringLiteral("Insert into SeasonStats (PlayerID,TeamID,CompID,NeedsRebuild) values (?,?,?,'T')"),
+                 {playerId, teamId, compId});
 }
 
 void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId)
@@ -138,20 +121,21 @@ void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::Statem
 
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
 {
-    if (scalar(tr,
-               QStringLiteral("Select Count(*) from GamePlayerRoles where MatchID=? and TeamID=? and PlayerID=? and "
-                              "UniqueID=?"),
-               {matchId, teamId, playerId, roleCode})
+    if (db::scalar(
+            tr,
+            QStringLiteral("Select Count(*) from GamePlayerRoles where MatchID=? and TeamID=? and PlayerID=? and "
+                           "UniqueID=?"),
+            {matchId, teamId, playerId, roleCode})
             .toInt() > 0)
         return false;
-    exec(tr, QStringLiteral("Insert into GamePlayerRoles (MatchID,TeamID,PlayerID,UniqueID) values (?,?,?,?)"),
-         {matchId, teamId, playerId, roleCode});
+    db::exec(tr, QStringLiteral("Insert into GamePlayerRoles (MatchID,TeamID,PlayerID,UniqueID) values (?,?,?,?)"),
+             {matchId, teamId, playerId, roleCode});
     return true;
 }
 
 void DeactivateRegistration(db::Transaction &tr, int regPlayId)
 {
-    exec(tr, QStringLiteral("Update Regplay Set Is_Active='F' where RegPlay_ID=?"), {regPlayId});
+    db::exec(tr, QStringLiteral("Update Regplay Set Is_Active='F' where RegPlay_ID=?"), {regPlayId});
 }
 
 } // namespace pennant::results

@@ -4,6 +4,7 @@
 #include "ladders/RoundCounts.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,19 +13,6 @@ namespace pennant::results {
 
 namespace {
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-int scalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    return scalar(tr, sql, params).toInt();
-}
-
 bool isT(const QVariant &v)
 {
     return v.toString().trimmed().toUpper() == QLatin1String("T");
@@ -32,8 +20,9 @@ bool isT(const QVariant &v)
 
 int groupField(db::Transaction &tr, int compId, int groupNo, const char *field)
 {
-    return scalarInt(tr, QStringLiteral("Select %1 from CompGroups where CompID=? and GroupNo=?").arg(QLatin1String(field)),
-                     {compId, groupNo});
+    return db::scalarInt(
+        tr, QStringLiteral("Select %1 from CompGroups where CompID=? and GroupNo=?").arg(QLatin1String(field)),
+        {compId, groupNo});
 }
 
 } // namespace
@@ -168,7 +157,7 @@ TPickerViewState ComputePickerView(db::Transaction &tr, const TPickerComp &comp,
                                  QStringLiteral("Finals Matches")};
     switch (view) {
     case PickerView::Initial: {
-        const int maxMatchRound = scalarInt(
+        const int maxMatchRound = db::scalarInt(
             tr, QStringLiteral("Select Max(RoundNo) from Matches where Recstatus=1 and GroupNo=-1 and Comp_ID=?"), {id});
         s.roundMax = std::max(comp.numRounds, maxMatchRound);
         s.startRound = IsRoundComplete(tr, id, comp.lastRoundPlayed, -1) ? comp.lastRoundPlayed + 1
@@ -183,16 +172,18 @@ TPickerViewState ComputePickerView(db::Transaction &tr, const TPickerComp &comp,
         break;
     }
     case PickerView::Finals: {
-        s.roundMax = std::max(1, scalarInt(tr,
-                                           QStringLiteral("Select max(RoundNo) from Matches m where m.Recstatus=1 and  "
-                                                          "m.Comp_ID=? and GroupNo=1001"),
-                                           {id}));
+        s.roundMax =
+            std::max(1,
+                     db::scalarInt(tr,
+                                   QStringLiteral("Select max(RoundNo) from Matches m where m.Recstatus=1 and  "
+                                                  "m.Comp_ID=? and GroupNo=1001"),
+                                   {id}));
         s.roundEnabled = s.roundMax > 1;
-        s.startRound = std::min(s.roundMax, 1 + scalarInt(tr,
-                                                          QStringLiteral("Select max(RoundNo) from Matches m where "
-                                                                         "m.Comp_ID=? and m.Played='T' and "
-                                                                         "m.GroupNo=1001"),
-                                                          {id}));
+        s.startRound = std::min(s.roundMax, 1 + db::scalarInt(tr,
+                                                              QStringLiteral("Select max(RoundNo) from Matches m where "
+                                                                             "m.Comp_ID=? and m.Played='T' and "
+                                                                             "m.GroupNo=1001"),
+                                                              {id}));
         s.pool = 1001;
         if (mode == 2) {   // the finals matches of mode 2 come with their radio items
             s.radioVisible = true;
@@ -208,8 +199,8 @@ TPickerViewState ComputePickerView(db::Transaction &tr, const TPickerComp &comp,
         break;
     }
     case PickerView::Pool:
-        s.roundMax = scalarInt(tr, QStringLiteral("Select Max(NumRounds) from CompGroups where GroupNo<100 and CompID=?"),
-                               {id});
+        s.roundMax = db::scalarInt(
+            tr, QStringLiteral("Select Max(NumRounds) from CompGroups where GroupNo<100 and CompID=?"), {id});
         s.startRound = comp.lastRoundPlayed;
         s.pool = 0;
         s.poolVisible = poolSelector;
@@ -268,8 +259,8 @@ PickerView ViewOfRadioItem(const TPickerComp &comp, int index, const QString &ca
 
 QString RoundDescriptionText(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    return scalar(tr, QStringLiteral("Select RoundName from Rounddesc where CompID=? and RoundNo=? and GroupNo=?"),
-                  {compId, roundNo, groupNo})
+    return db::scalar(tr, QStringLiteral("Select RoundName from Rounddesc where CompID=? and RoundNo=? and GroupNo=?"),
+                      {compId, roundNo, groupNo})
         .toString();
 }
 
@@ -277,7 +268,7 @@ void EnsureUndecidedMember(db::Connection &conn)
 {
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        if (scalarInt(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=0"), {}) != 0)
+        if (db::scalarInt(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=0"), {}) != 0)
             return;
     }
     db::Transaction tr(conn);
@@ -290,7 +281,7 @@ void EnsureUndecidedMember(db::Connection &conn)
 bool SponsorVotesAfterGame(db::Connection &conn, int compId)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return scalar(tr, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"), {compId})
+    return db::scalar(tr, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"), {compId})
                .toString()
                .trimmed() == QLatin1String("T");
 }
@@ -298,7 +289,7 @@ bool SponsorVotesAfterGame(db::Connection &conn, int compId)
 int MatchGameCount(db::Connection &conn, int matchId)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return scalarInt(tr, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
+    return db::scalarInt(tr, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
 }
 
 QString RoundDescSelect()

@@ -11,6 +11,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -36,21 +37,6 @@ bool IsTrueText(const QVariant &v)
 {
     const QString t = v.toString().trimmed().toUpper();
     return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
-}
-
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
-QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
 }
 
 // What the follow-up steps need of the match and its competition.
@@ -169,8 +155,8 @@ TSaveQuestions AskSaveQuestions(const QDate &matchDate, const QVariant &groundId
 void FollowMatchResult(db::Transaction &tr, int matchId)
 {
     const MatchFacts f = ReadFacts(tr, matchId);
-    Exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
-         {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
+    db::exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
+             {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
     TStatsModule &stats = StatsModule();
     stats.UpdateResultDescriptions(tr, matchId);
     fixtures::AdvanceKnockoutTeams(tr, matchId);
@@ -238,9 +224,9 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
                 params << it.value();
             }
             params << matchId;
-            Exec(tr, QStringLiteral("Update Matches set ") + sets.join(QStringLiteral(", ")) +
-                         QStringLiteral(" where Match_ID=?"),
-                 params);
+            db::exec(tr, QStringLiteral("Update Matches set ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" where Match_ID=?"),
+                     params);
         }
         step = QStringLiteral("updating game data");
         FollowMatchResult(tr, matchId);
@@ -263,8 +249,8 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
             bool career = false;
             {
                 db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-                players = Scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
-                career = IsTrueText(Scalar(rt, "Select DoCareer from IDCtrl", {}));
+                players = db::scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
+                career = IsTrueText(db::scalar(rt, "Select DoCareer from IDCtrl", {}));
             }
             // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
@@ -289,39 +275,39 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
         q.close();
         for (int i = 0; i < 2; ++i)
             if (pos[i] != 0 && !side[i].isNull())
-                Exec(tr, "Update Competitors Set TournFinPos=0 where CompetitorID=? and CompID=? and GroupNo=?"
-                         " and TournFinPos=?",
-                     {side[i], f.compId, f.groupNo, pos[i]});
+                db::exec(tr, "Update Competitors Set TournFinPos=0 where CompetitorID=? and CompID=? and GroupNo=?"
+                             " and TournFinPos=?",
+                         {side[i], f.compId, f.groupNo, pos[i]});
     }
-    Exec(tr, "Delete from GameOfficials where MatchID=?", {matchId});
-    Exec(tr,
-         "Update SeasonStats p Set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from GamePlayers g"
-         " where g.MatchID=? and g.PlayerID=p.PlayerID and g.TeamID=p.TeamID)",
-         {f.compId, matchId});
-    Exec(tr, "Delete from GamePlayerRoles where MatchID=?", {matchId});
-    Exec(tr, "Delete from GamePlayers where MatchID=?", {matchId});
-    Exec(tr, "Delete from TeamStat where MatchID=?", {matchId});
-    Exec(tr, "Delete from Votes where Match_ID=?", {matchId});
+    db::exec(tr, "Delete from GameOfficials where MatchID=?", {matchId});
+    db::exec(tr,
+             "Update SeasonStats p Set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from GamePlayers g"
+             " where g.MatchID=? and g.PlayerID=p.PlayerID and g.TeamID=p.TeamID)",
+             {f.compId, matchId});
+    db::exec(tr, "Delete from GamePlayerRoles where MatchID=?", {matchId});
+    db::exec(tr, "Delete from GamePlayers where MatchID=?", {matchId});
+    db::exec(tr, "Delete from TeamStat where MatchID=?", {matchId});
+    db::exec(tr, "Delete from Votes where Match_ID=?", {matchId});
     if (f.sportId == 3)
-        Exec(tr, "Delete from TeamStatBowls where Match_ID=?", {matchId});
-    Exec(tr,
-         "Update Matches set Batted=null, Winner=null, Match_Notes=null, MatchReport1=null, MatchReport2=null,"
-         " Team1_Batting_Pts=null, Team2_Batting_Pts=null, Innings=null, Innings_2=null,"
-         " Team1_OversPenalties=null, Team2_OversPenalties=null, Team_1_Score=null, Team_2_Score=null,"
-         " Played='F', Forfeit='F', Washout='F', Imported='F', Locked='F', Imported2='F',"
-         " ResultDesc1='Unplayed', ResultDesc2='Unplayed' where Match_ID=?",
-         {matchId});
+        db::exec(tr, "Delete from TeamStatBowls where Match_ID=?", {matchId});
+    db::exec(tr,
+             "Update Matches set Batted=null, Winner=null, Match_Notes=null, MatchReport1=null, MatchReport2=null,"
+             " Team1_Batting_Pts=null, Team2_Batting_Pts=null, Innings=null, Innings_2=null,"
+             " Team1_OversPenalties=null, Team2_OversPenalties=null, Team_1_Score=null, Team_2_Score=null,"
+             " Played='F', Forfeit='F', Washout='F', Imported='F', Locked='F', Imported2='F',"
+             " ResultDesc1='Unplayed', ResultDesc2='Unplayed' where Match_ID=?",
+             {matchId});
     // The ladder points the save gave (unless set by hand).
-    Exec(tr,
-         "Update Matches set Team_1_Ladder_Pts=null, Team_2_Ladder_Pts=null where Match_ID=?"
-         " and Ladder_Pts_Locked is distinct from 'T'",
-         {matchId});
+    db::exec(tr,
+             "Update Matches set Team_1_Ladder_Pts=null, Team_2_Ladder_Pts=null where Match_ID=?"
+             " and Ladder_Pts_Locked is distinct from 'T'",
+             {matchId});
     fixtures::UndoKnockoutLinks(tr, matchId, competitorKind);
-    Exec(tr, "Delete from MatchScores Where MatchID=?", {matchId});
+    db::exec(tr, "Delete from MatchScores Where MatchID=?", {matchId});
     // What followed the result follows its removal, in the same action: the
     // group's last played round and both teams' season statistics.
-    Exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
-         {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
+    db::exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
+             {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
     TStatsModule &stats = StatsModule();
     stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
     if (f.team2 != f.team1)

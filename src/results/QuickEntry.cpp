@@ -15,6 +15,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QHash>
@@ -25,21 +26,6 @@
 namespace pennant::results {
 
 namespace {
-
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
-QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
 
 // The text of a stored number in a grid cell: empty for no value.
 QString CellText(const QVariant &v)
@@ -341,10 +327,10 @@ MatchFacts ReadMatchFacts(db::Transaction &tr, int matchId)
 // The period row of a side's statistics, made when missing.
 void EnsureTeamStat(db::Transaction &tr, int matchId, int teamId, int period)
 {
-    Exec(tr,
-         "Insert into TeamStat (MatchID, TeamID, PeriodNo) Select ?, ?, ? from RDB$DATABASE where not exists"
-         " (Select 1 from TeamStat where MatchID=? and TeamID=? and PeriodNo=?)",
-         {matchId, teamId, period, matchId, teamId, period});
+    db::exec(tr,
+             "Insert into TeamStat (MatchID, TeamID, PeriodNo) Select ?, ?, ? from RDB$DATABASE where not exists"
+             " (Select 1 from TeamStat where MatchID=? and TeamID=? and PeriodNo=?)",
+             {matchId, teamId, period, matchId, teamId, period});
 }
 
 void SetTeamStats(db::Transaction &tr, int matchId, int teamId, int period, const QStringList &columns,
@@ -358,9 +344,9 @@ void SetTeamStats(db::Transaction &tr, int matchId, int teamId, int period, cons
         sets << c + QStringLiteral("=?");
     QVariantList params = values;
     params << matchId << teamId << period;
-    Exec(tr, QStringLiteral("Update TeamStat Set ") + sets.join(QLatin1Char(',')) +
-                 QStringLiteral(" where MatchID=? and TeamID=? and PeriodNo=?"),
-         params);
+    db::exec(tr, QStringLiteral("Update TeamStat Set ") + sets.join(QLatin1Char(',')) +
+                     QStringLiteral(" where MatchID=? and TeamID=? and PeriodNo=?"),
+             params);
 }
 
 QVariant NumberOrNull(const QString &text)
@@ -373,12 +359,12 @@ void UpdateLastPlayedRound(db::Transaction &tr, int compId, int groupNo)
 {
     if (groupNo < 1) {
         const int r = MaxPlayedRound(tr, compId, -1);
-        Exec(tr, "Update Comp Set Last_Round_Played=? where Comp_ID=?", {r, compId});
-        Exec(tr, "Update CompGroups Set LastRoundPlayed=? where CompID=? and GroupNo=-1", {r, compId});
+        db::exec(tr, "Update Comp Set Last_Round_Played=? where Comp_ID=?", {r, compId});
+        db::exec(tr, "Update CompGroups Set LastRoundPlayed=? where CompID=? and GroupNo=-1", {r, compId});
     } else {
         const int r = fixtures::GetGroupLastPlayedRound(tr, compId, groupNo);
-        Exec(tr, "Update CompGroups Set LastRoundPlayed=? where CompID=? and GroupNo=?", {r, compId, groupNo});
-        Exec(tr, "Update Comp Set Last_Round_Played=? where Comp_ID=?", {r, compId});
+        db::exec(tr, "Update CompGroups Set LastRoundPlayed=? where CompID=? and GroupNo=?", {r, compId, groupNo});
+        db::exec(tr, "Update Comp Set Last_Round_Played=? where Comp_ID=?", {r, compId});
     }
 }
 
@@ -458,8 +444,9 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
     if (f.imported.isNull())
         set("Imported", QStringLiteral("F"));
     params << row.matchId;
-    Exec(tr, QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Match_ID=?"),
-         params);
+    db::exec(tr,
+             QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Match_ID=?"),
+             params);
 
     const int teams[2] = {f.team1, f.team2};
     const double as[2] = {a1, a2}, bs[2] = {b1, b2}, scores[2] = {score1, score2};
@@ -496,11 +483,11 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
             for (int k = 1; k < 4; ++k)
                 values << (n > k ? QVariant(rinks[s][k]) : QVariant());
             values << QuickDecimal(c[base + 4]) << won[s] << lost[s] << tied[s] << row.matchId << teams[s];
-            Exec(tr,
-                 "Update or Insert into TeamStatBowls (Rink_1, Rink_2, Rink_3, Rink_4, Aggregate, Rinks_Won,"
-                 " Rinks_Lost, Rinks_Tied, Match_ID, Team_ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                 " matching (Match_ID, Team_ID)",
-                 values);
+            db::exec(tr,
+                     "Update or Insert into TeamStatBowls (Rink_1, Rink_2, Rink_3, Rink_4, Aggregate, Rinks_Won,"
+                     " Rinks_Lost, Rinks_Tied, Match_ID, Team_ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                     " matching (Match_ID, Team_ID)",
+                     values);
         }
     } else if (bowls) {
         for (int s = 0; s < 2; ++s) {
@@ -600,8 +587,8 @@ TBowlsStyleCounts CountBowlsStyles(db::Connection &conn, const QDate &day)
         "Select count(m.Match_ID) from Matches m join Comp c on m.Comp_ID=c.Comp_ID and c.Recstatus in (0,1)"
         " where m.Match_Date=? and m.Recstatus=1 and c.ScoreStyle=? and c.Sport_ID=3 and c.HasResults='T'"
         " and (c.CompetitorType=1 or (c.CompetitorType=2 and c.CompStyle=3))");
-    counts.sets = Scalar(tr, sql, {day, QStringLiteral("S")}).toInt();
-    counts.rinks = Scalar(tr, sql, {day, QStringLiteral("R")}).toInt();
+    counts.sets = db::scalar(tr, sql, {day, QStringLiteral("S")}).toInt();
+    counts.rinks = db::scalar(tr, sql, {day, QStringLiteral("R")}).toInt();
     return counts;
 }
 
@@ -668,7 +655,7 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
         if (groupNo >= 1) {
             complete = compStyle != 2 && IsRoundComplete(tr, compId, row.roundNo, groupNo);
         } else {
-            const int numRounds = Scalar(tr, "Select Num_Rounds from Comp where Comp_ID=?", {compId}).toInt();
+            const int numRounds = db::scalar(tr, "Select Num_Rounds from Comp where Comp_ID=?", {compId}).toInt();
             complete = row.roundNo <= numRounds && compStyle != 2 && IsRoundComplete(tr, compId, row.roundNo, -1);
         }
         if (complete) {
@@ -715,8 +702,8 @@ TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const S
 TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId, const Shown &shown)
 {
     return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
-        const QVariant forWin = Scalar(tr, "Select Forfeit_Win_For from Comp where Comp_ID=?", {compId});
-        const QVariant forAgainst = Scalar(tr, "Select Forfeit_Win_Agst from Comp where Comp_ID=?", {compId});
+        const QVariant forWin = db::scalar(tr, "Select Forfeit_Win_For from Comp where Comp_ID=?", {compId});
+        const QVariant forAgainst = db::scalar(tr, "Select Forfeit_Win_Agst from Comp where Comp_ID=?", {compId});
         const int win = forWin.toInt(), against = forAgainst.toInt();
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (f.found) {
@@ -736,9 +723,9 @@ TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId,
             if (f.imported.isNull())
                 sets << "Imported='F'";
             params << matchId;
-            Exec(tr, QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) +
-                         QStringLiteral(" where Match_ID=?"),
-                 params);
+            db::exec(tr, QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) +
+                             QStringLiteral(" where Match_ID=?"),
+                     params);
             FollowMatchResult(tr, matchId);
             UpdateLastPlayedRound(tr, f.compId, f.groupNo);
         }
@@ -792,7 +779,7 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         if (f.imported.isNull())
             sql += QStringLiteral(", Imported='F'");
         params << matchId;
-        Exec(tr, sql + QStringLiteral(" where Match_ID=?"), params);
+        db::exec(tr, sql + QStringLiteral(" where Match_ID=?"), params);
         FollowMatchResult(tr, matchId);
         UpdateLastPlayedRound(tr, f.compId, f.groupNo);
     });
@@ -804,15 +791,15 @@ TQuickSaveResult Undo(db::Transaction &tr, int matchId, const Shown &shown)
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
-        Exec(tr,
-             "Update Matches Set Forfeit='F', Played='F', Team_1_Score=Null, Team_2_Score=Null, Team1_Points=Null,"
-             " Team2_Points=Null, Winner=Null where Match_ID=?",
-             {matchId});
+        db::exec(tr,
+                 "Update Matches Set Forfeit='F', Played='F', Team_1_Score=Null, Team_2_Score=Null, Team1_Points=Null,"
+                 " Team2_Points=Null, Winner=Null where Match_ID=?",
+                 {matchId});
         // An unplayed match has no ladder points (unless they were set by hand).
-        Exec(tr,
-             "Update Matches Set Team_1_Ladder_Pts=Null, Team_2_Ladder_Pts=Null where Match_ID=? and"
-             " Coalesce(Ladder_Pts_Locked,'F')<>'T'",
-             {matchId});
+        db::exec(tr,
+                 "Update Matches Set Team_1_Ladder_Pts=Null, Team_2_Ladder_Pts=Null where Match_ID=? and"
+                 " Coalesce(Ladder_Pts_Locked,'F')<>'T'",
+                 {matchId});
         FollowMatchResult(tr, matchId);
         UpdateLastPlayedRound(tr, f.compId, f.groupNo);
     });
@@ -850,7 +837,6 @@ TQuickSaveResult UndoForfeit(db::Transaction &tr, const TQuickContext &ctx, cons
 {
     return Undo(tr, shown.matchId, {&ctx, &shown});
 }
-
 
 TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait)

@@ -9,6 +9,7 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -33,13 +34,6 @@ CompFacts readComp(db::Transaction &tr, int compId)
     if (q.eof())
         throw std::runtime_error(QStringLiteral("Competition %1 does not exist").arg(compId).toStdString());
     return {q.asInt(0), q.asInt(1), q.asInt(2), q.asInt(3), q.asString(4).trimmed()};
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
 }
 
 // Byes left alone in the round are processed (unless one was just undone).
@@ -110,8 +104,8 @@ TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats
     r.lastRound = comp.lastRound;
     if (maxPlayed != comp.lastRound) {
         if (o.currentPool == -1 && maxPlayed < comp.lastRound)
-            exec(tr, QStringLiteral("Delete from Ladders2 where CompID=? and RoundNo>?"), {o.compId, maxPlayed});
-        exec(tr, QStringLiteral("Update Comp Set Last_Round_Played=? where comp_ID=?"), {maxPlayed, o.compId});
+            db::exec(tr, QStringLiteral("Delete from Ladders2 where CompID=? and RoundNo>?"), {o.compId, maxPlayed});
+        db::exec(tr, QStringLiteral("Update Comp Set Last_Round_Played=? where comp_ID=?"), {maxPlayed, o.compId});
         r.lastRoundChanged = true;
         r.lastRound = maxPlayed;
     }
@@ -140,12 +134,8 @@ namespace {
 template <typename Work>
 bool byeAction(db::Connection &conn, const QString &where, Work &&work)
 {
-    db::Transaction tr(conn);
     try {
-        db::TransactionGuard guard(tr);
-        const bool found = work(tr);
-        guard.commit();
-        return found;
+        return db::inAction(conn, work);
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), where);
         return false;

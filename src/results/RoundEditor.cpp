@@ -12,6 +12,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -44,26 +45,12 @@ const QStringList WrittenFields = {"TEAM_1",       "TEAM_2",        "TEAM_1_NUMB
                                    "GROUND_ID",    "MATCH_TIME",    "MATCH_TYPE_ID", "MATCH_DATE",    "ALLOCATED",
                                    "NUMBER_OF_DAYS", "DATE2",       "DATE3",         "DATE4"};
 
-QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
 // One statement of the competitor list in a transaction of its own; a
 // failure is shown and the list goes on with what it has.
 void runShown(db::Connection &conn, const QString &sql, const QVariantList &params = {})
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        guard.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e));
     }
@@ -294,10 +281,10 @@ void TRoundEditor::OpenForRound(int compId, int roundNo, int groupNo, int compet
 
 QDate TRoundEditor::ProposedRoundDate(int compId, int afterRound)
 {
-    const QVariant first = scalar(conn_,
-                                  QStringLiteral("Select m.Match_Date from Matches m where m.Comp_ID=:CompID and "
-                                                 "m.RoundNo=:RoundNo order by Match_Date ASC"),
-                                  {compId, afterRound});
+    const QVariant first = db::scalar(conn_,
+                                      QStringLiteral("Select m.Match_Date from Matches m where m.Comp_ID=:CompID and "
+                                                     "m.RoundNo=:RoundNo order by Match_Date ASC"),
+                                      {compId, afterRound});
     return first.isNull() || !first.toDate().isValid() ? QDate::currentDate() : first.toDate().addDays(7);
 }
 
@@ -305,11 +292,12 @@ int TRoundEditor::NewRoundGameCount(int compId, int groupNo)
 {
     if (groupNo == -1)
         return intOf(fixtures::GetCompFieldValue(conn_, compId, QStringLiteral("Num_Teams"))) / 2;
-    return intOf(scalar(conn_,
-                        QStringLiteral("Select count(CompetitorID) from Competitors where Recstatus=1 and CompID=:C "
-                                       "and GroupNo=:G"),
-                        {compId, groupNo})) /
-           2;
+    return intOf(
+               db::scalar(conn_,
+                          QStringLiteral("Select count(CompetitorID) from Competitors where Recstatus=1 and CompID=:C "
+                                         "and GroupNo=:G"),
+                          {compId, groupNo})) /
+        2;
 }
 
 void TRoundEditor::OpenForCompetition(int compId, int afterRound, int groupNo, const QDate &roundDate)
@@ -637,8 +625,8 @@ bool TRoundEditor::AddGame()
         const int selected = intOf(rowValue(QStringLiteral("MATCH_ID")));
         season = added_.contains(selected)
                      ? addedSeason_.value(selected)
-                     : intOf(scalar(conn_, QStringLiteral("Select Season_ID from Matches where Match_ID=:ID"),
-                                    {selected}));
+                     : intOf(db::scalar(conn_, QStringLiteral("Select Season_ID from Matches where Match_ID=:ID"),
+                                        {selected}));
     }
     const QVariant id = NextTableID(QStringLiteral("MATCHES"), true);
     if (id.toString() == QLatin1String("Error"))

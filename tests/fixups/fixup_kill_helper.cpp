@@ -43,15 +43,8 @@ int killAt = -1;
 int commits = 0;
 QString lastStatement;
 
-} // namespace
-
-// The linker sends the data layer's Transaction::commit() and Query::execute()
-// here (-Wl,--wrap) and the originals to __real_...
-extern "C" {
-void __real__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction);
-qint64 __real__ZN7pennant2db5Query7executeEv(db::Query *query);
-
-void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
+// Counts the commit about to be sent; kills the program before the chosen one.
+void beforeCommit()
 {
     if (counting) {
         ++commits;
@@ -63,7 +56,33 @@ void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
         if (listing)
             std::printf("commit %d: %s\n", commits, qPrintable(lastStatement.simplified()));
     }
+}
+
+} // namespace
+
+// The linker sends the data layer's Transaction::commit(),
+// TransactionGuard::commit() and Query::execute() here (-Wl,--wrap) and the
+// originals to __real_...
+extern "C" {
+void __real__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction);
+void __real__ZN7pennant2db16TransactionGuard6commitEv(db::TransactionGuard *guard);
+qint64 __real__ZN7pennant2db5Query7executeEv(db::Query *query);
+
+void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
+{
+    beforeCommit();
     __real__ZN7pennant2db11Transaction6commitEv(transaction);
+}
+
+// An action under a guard (db::inAction among them) commits through the
+// guard, which ends the transaction without Transaction::commit(). A nested
+// guard, which leaves the commit to the outer one, counts as well: a kill
+// there is a moment inside the action like any other.
+void __wrap__ZN7pennant2db16TransactionGuard6commitEv(db::TransactionGuard *guard)
+{
+    if (guard->transaction().isActive())
+        beforeCommit();
+    __real__ZN7pennant2db16TransactionGuard6commitEv(guard);
 }
 
 qint64 __wrap__ZN7pennant2db5Query7executeEv(db::Query *query)

@@ -78,5 +78,23 @@ TEST_F(StatementsTest, AReadOnlyTransactionRefusesWritesAndEndsAfterwards)
     EXPECT_EQ(scalar("select count(*) from T").toInt(), 3);
 }
 
+TEST_F(StatementsTest, AOneValueReadOnTheConnectionSeesOnlyWhatIsCommitted)
+{
+    Transaction writer(conn());
+    TransactionGuard guard(writer);
+    db::exec(writer, "update T set NAME='changed' where ID=1");
+    db::exec(writer, "insert into T values (4, 'four', null)");
+    // Each read runs in a read-only transaction of its own: the open write is
+    // not seen, and the read leaves nothing open that would hold the writer.
+    EXPECT_EQ(db::scalar(conn(), "select NAME from T where ID=?", {1}), QVariant(QStringLiteral("one")));
+    EXPECT_EQ(db::scalar(conn(), "select NAME from T where ID=?", {2}), QVariant());
+    EXPECT_EQ(db::scalarInt(conn(), "select count(*) from T"), 3);
+    EXPECT_EQ(db::scalarInt(conn(), "select AMOUNT from T where ID=?", {9}), 0);
+    EXPECT_THROW(db::scalarInt(conn(), "select count(*) from NO_SUCH_TABLE"), DbError);
+    guard.commit();
+    EXPECT_EQ(db::scalarInt(conn(), "select count(*) from T"), 4);
+    EXPECT_EQ(db::scalar(conn(), "select NAME from T where ID=?", {1}), QVariant(QStringLiteral("changed")));
+}
+
 } // namespace
 } // namespace pennant::db::testing

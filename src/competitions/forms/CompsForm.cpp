@@ -6,7 +6,6 @@
 
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
-#include "competitions/CompSql.h"
 #include "competitions/Competitors.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/KnockoutDraw.h"
@@ -29,6 +28,7 @@
 #include <ladders/forms/FormCommon.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -2179,7 +2179,7 @@ bool TCompsForm::DropOnPosition(int competitorId, int position)
         return false;
     if (PositionTaken(conn_, CompID, knockoutGroup(), position))
         return false;
-    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, position);
     });
     OpenTeamLists();
@@ -2191,7 +2191,7 @@ void TCompsForm::UnplaceAtPosition(int position)
 {
     if (!knockoutEditable() || position < 1)
         return;
-    detail::inTransaction(conn_, [&](db::Transaction &tr) { ClearPosition(tr, CompID, knockoutGroup(), position); });
+    db::inAction(conn_, [&](db::Transaction &tr) { ClearPosition(tr, CompID, knockoutGroup(), position); });
     OpenTeamLists();
     RefreshKnockout();
 }
@@ -2224,7 +2224,7 @@ void TCompsForm::PlaceUnplaced(int competitorId)
             return;
         }
     }
-    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         if (replaced.isValid())
             ClearCompetitorPosition(tr, CompID, group, replaced);
         PlaceCompetitor(tr, CompID, group, competitorId, position);
@@ -2252,7 +2252,7 @@ void TCompsForm::AssignSeedClick(int competitorId)
     const TPickNumberResult picked = ShowPickNumberDialog(request);
     if (!picked.Ok || picked.Tag <= 0)
         return;
-    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
     });
     OpenTeamLists();
@@ -2296,7 +2296,7 @@ void TCompsForm::MoveToPositionClick(int competitorId)
                                    .arg(old)
                                    .arg(picked.Tag)))
         return;
-    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
     });
     OpenTeamLists();
@@ -2304,7 +2304,7 @@ void TCompsForm::MoveToPositionClick(int competitorId)
 
 void TCompsForm::RemoveSeedClick(int competitorId)
 {
-    detail::inTransaction(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, QVariant());
     });
     OpenTeamLists();

@@ -13,6 +13,7 @@
 #include "shell/forms/WaitForm.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QCheckBox>
@@ -255,26 +256,6 @@ void TStatsProfileForm::commitAll()
     FIBProfile.edit();
 }
 
-namespace {
-
-// One command on the profile as one action.
-template <typename F>
-auto act(db::Connection &conn, F f)
-{
-    db::Transaction tr(conn);
-    tr.start();
-    if constexpr (std::is_void_v<decltype(f(tr))>) {
-        f(tr);
-        tr.commit();
-    } else {
-        auto r = f(tr);
-        tr.commit();
-        return r;
-    }
-}
-
-} // namespace
-
 void TStatsProfileForm::AddClick()
 {
     CheckAddRight();
@@ -285,7 +266,7 @@ void TStatsProfileForm::AddClick()
         ids << FIBInactive.value(r, FIBInactive.fieldIndex(QStringLiteral("UNIQUEID"))).toInt();
     if (ids.isEmpty())
         return;
-    act(conn_, [&](db::Transaction &tr) { AddStatDefinitions(tr, ProfileID, CodeType, ids, Lang); });
+    db::inAction(conn_, [&](db::Transaction &tr) { AddStatDefinitions(tr, ProfileID, CodeType, ids, Lang); });
     reloadLists();
 }
 
@@ -298,7 +279,7 @@ void TStatsProfileForm::RemoveClick()
     if (!ui::dialogs().confirm(
             QStringLiteral("Are you sure you wish to remove the %1 selected stat(s)?").arg(codes.size())))
         return;
-    act(conn_, [&](db::Transaction &tr) { RemoveStatDefinitions(tr, ProfileID, CodeType, codes); });
+    db::inAction(conn_, [&](db::Transaction &tr) { RemoveStatDefinitions(tr, ProfileID, CodeType, codes); });
     reloadLists();
 }
 
@@ -311,7 +292,7 @@ void TStatsProfileForm::MoveClick(bool up)
         return;
     }
     const int code = currentActiveCode();
-    act(conn_, [&](db::Transaction &tr) { return MoveStatDefinition(tr, ProfileID, CodeType, code, up); });
+    db::inAction(conn_, [&](db::Transaction &tr) { return MoveStatDefinition(tr, ProfileID, CodeType, code, up); });
     reloadLists(code);
 }
 
@@ -325,7 +306,7 @@ void TStatsProfileForm::EditTopN()
                                                FIBActive.value(QStringLiteral("DISPLAYNO")).toString());
     if (!typed)
         return;
-    act(conn_, [&](db::Transaction &tr) { SetStatTopN(tr, ProfileID, CodeType, code, *typed); });
+    db::inAction(conn_, [&](db::Transaction &tr) { SetStatTopN(tr, ProfileID, CodeType, code, *typed); });
     reloadLists(code);
 }
 
@@ -340,7 +321,7 @@ void TStatsProfileForm::EditDisplayName()
                                                FIBActive.value(QStringLiteral("DISPLAYNAME")).toString());
     if (!typed)
         return;
-    act(conn_, [&](db::Transaction &tr) { SetStatDisplayName(tr, ProfileID, CodeType, code, *typed); });
+    db::inAction(conn_, [&](db::Transaction &tr) { SetStatDisplayName(tr, ProfileID, CodeType, code, *typed); });
     reloadLists(code);
 }
 
@@ -360,7 +341,7 @@ void TStatsProfileForm::SetDefaultSort()
                                                  FIBActive.value(QStringLiteral("SORTDIR")).toInt() != 0 ? 1 : 0);
     if (dir < 0)
         return;
-    act(conn_, [&](db::Transaction &tr) { SetDefaultSortStat(tr, ProfileID, code, dir); });
+    db::inAction(conn_, [&](db::Transaction &tr) { SetDefaultSortStat(tr, ProfileID, code, dir); });
     reloadLists(code);
 }
 
@@ -373,14 +354,15 @@ void TStatsProfileForm::RemoveDefaultSort()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to remove %1 as the default sort field?")
                                    .arg(FIBActive.value(QStringLiteral("CODENAME")).toString())))
         return;
-    act(conn_, [&](db::Transaction &tr) { RemoveDefaultSortStat(tr, ProfileID, code); });
+    db::inAction(conn_, [&](db::Transaction &tr) { RemoveDefaultSortStat(tr, ProfileID, code); });
     reloadLists(code);
 }
 
 void TStatsProfileForm::ChangeCalculatedStatus()
 {
     const QList<int> codes = selectedActiveCodes();
-    if (!act(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+    if (!db::inAction(conn_,
+                      [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
         return;
     const int code = codes.first();
     FIBActive.locate(QStringLiteral("CODEID"), code);
@@ -388,7 +370,7 @@ void TStatsProfileForm::ChangeCalculatedStatus()
     if (!ui::dialogs().confirm(on ? QStringLiteral("Would you like to turn off auto-calculation for this stat?")
                                   : QStringLiteral("Would you like to turn on auto-calculation for this stat?")))
         return;
-    act(conn_, [&](db::Transaction &tr) { return ToggleStatCalculated(tr, ProfileID, CodeType, code); });
+    db::inAction(conn_, [&](db::Transaction &tr) { return ToggleStatCalculated(tr, ProfileID, CodeType, code); });
     reloadLists(code);
 }
 
@@ -402,7 +384,7 @@ void TStatsProfileForm::ChangeUploadToWeb()
     if (!ui::dialogs().confirm(on ? QStringLiteral("Would you like to turn off \"Upload to Web\" for this stat?")
                                   : QStringLiteral("Would you like to turn on \"Upload to Web\" for this stat?")))
         return;
-    act(conn_, [&](db::Transaction &tr) { ToggleStatUploadToWeb(tr, ProfileID, CodeType, code); });
+    db::inAction(conn_, [&](db::Transaction &tr) { ToggleStatUploadToWeb(tr, ProfileID, CodeType, code); });
     reloadLists(code);
 }
 
@@ -428,7 +410,8 @@ QMenu *TStatsProfileForm::activeMenu()
         remove->setEnabled(ui::isTrueValue(FIBActive.value(QStringLiteral("DEFAULTSORT"))));
     }
     const QList<int> codes = selectedActiveCodes();
-    if (act(conn_, [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
+    if (db::inAction(conn_,
+                     [&](db::Transaction &tr) { return CanChangeCalculatedStatus(tr, ProfileID, CodeType, codes); }))
         add(QStringLiteral("Change Calculated Status"), &TStatsProfileForm::ChangeCalculatedStatus);
     add(QStringLiteral("Change Upload to Web Status"), &TStatsProfileForm::ChangeUploadToWeb);
     return Popup;
@@ -456,7 +439,7 @@ void TStatsProfileForm::CancelClick()
     if (FIBProfile.transaction().isActive())
         FIBProfile.transaction().rollback();
     if (IsNew)
-        RunCommand(ShowFailures, [this] { act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, ProfileID); }); });
+        RunCommand(ShowFailures, [this] { db::inAction(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, ProfileID); }); });
     ui::Form::reject();
 }
 
@@ -668,7 +651,7 @@ void TEditStatsProfileForm::DeleteClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure that you wish to delete this statistics profile?"),
                                ui::Icon::Warning))
         return;
-    act(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, id); });
+    db::inAction(conn_, [&](db::Transaction &tr) { DeleteStatProfile(tr, id); });
     RefreshProfiles();
 }
 
@@ -687,7 +670,8 @@ void TEditStatsProfileForm::ApplyClick()
                                      QStringLiteral("To Competitions I select")},
                                     1);
     if (option == 1 || option == 2) {
-        act(conn_, [&](db::Transaction &tr) { ApplyStatProfileToComps(tr, id, option == 2, Globals().ClientID); });
+        db::inAction(conn_,
+                     [&](db::Transaction &tr) { ApplyStatProfileToComps(tr, id, option == 2, Globals().ClientID); });
         return;
     }
     if (option != 3)
@@ -698,7 +682,7 @@ void TEditStatsProfileForm::ApplyClick()
     TWaitForm wait(this);
     wait.setLine(0, QStringLiteral("Applying stats profile, please wait..."));
     wait.showNow();
-    act(conn_, [&](db::Transaction &tr) {
+    db::inAction(conn_, [&](db::Transaction &tr) {
         ApplyStatProfileToChosen(tr, id, ids, Globals().ClientID,
                                  [&](const QString &name) { wait.setLine(1, QStringLiteral("Updating ") + name); });
     });

@@ -80,4 +80,14 @@ QStringList stringColumn(Transaction &tr, const QString &sql, const QVariantList
     return out;
 }
 
+QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params)
+{
+    return readOnly(conn, [&](Transaction &tr) { return scalar(tr, sql, params); });
+}
+
+int scalarInt(Connection &conn, const QString &sql, const QVariantList &params)
+{
+    return readOnly(conn, [&](Transaction &tr) { return scalarInt(tr, sql, params); });
+}
+
 } // namespace pennant::db

@@ -72,4 +72,9 @@ auto readOnly(Connection &conn, Work &&work)
     return work(tr);   // the transaction's destructor ends it
 }
 
+// The one-value reads on their own: each runs in a read-only transaction of
+// its own (as readOnly), for a window or a check that reads one value.
+QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params = {});
+int scalarInt(Connection &conn, const QString &sql, const QVariantList &params = {});
+
 } // namespace pennant::db

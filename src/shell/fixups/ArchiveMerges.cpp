@@ -7,6 +7,7 @@
 #include "maintenance/SchemaMaintenance.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QStringList>
 
@@ -45,7 +46,7 @@ qint64 copyArchive(db::Transaction &tr, const QString &live, const QString &arch
                                      .toStdString());
     // The names come from the catalogue of our own tables.
     const QString list = columns.join(QLatin1Char(','));
-    return exec(tr, QStringLiteral("Insert into %1 (%2) Select %2 from %3").arg(live, list, archive));
+    return db::exec(tr, QStringLiteral("Insert into %1 (%2) Select %2 from %3").arg(live, list, archive));
 }
 
 struct ArchiveMerge
@@ -62,9 +63,9 @@ struct ArchiveMerge
 void mergeOne(db::Transaction &tr, const ArchiveMerge &m)
 {
     const QString live = QLatin1String(m.live), archive = QLatin1String(m.archive), key = QLatin1String(m.key);
-    exec(tr, QStringLiteral("Delete from %1 where %2 in (Select %2 from %3)").arg(archive, key, live));
+    db::exec(tr, QStringLiteral("Delete from %1 where %2 in (Select %2 from %3)").arg(archive, key, live));
     if (m.historical)
-        exec(tr, QStringLiteral("Update %1 Set Recstatus=0 where Recstatus is distinct from 0").arg(archive));
+        db::exec(tr, QStringLiteral("Update %1 Set Recstatus=0 where Recstatus is distinct from 0").arg(archive));
     copyArchive(tr, live, archive);
 }
 
@@ -73,15 +74,15 @@ void mergeOne(db::Transaction &tr, const ArchiveMerge &m)
 void keepCounterPast(db::Transaction &tr, const QString &table, const QString &key, const QString &generator,
                      const QString &counter)
 {
-    const qint64 largest = scalar(tr, QStringLiteral("Select Max(%1) from %2").arg(key, table));
+    const qint64 largest = db::scalarInt64(tr, QStringLiteral("Select Max(%1) from %2").arg(key, table));
     const qint64 value = raiseGenerator(tr, generator, largest);
-    exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V").arg(counter), {value, value});
+    db::exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V").arg(counter), {value, value});
 }
 
 void runMerge(db::Connection &conn, std::initializer_list<ArchiveMerge> merges,
               const std::function<void(db::Transaction &)> &after = {})
 {
-    inTransaction(conn, [&](db::Transaction &tr) {
+    db::inAction(conn, [&](db::Transaction &tr) {
         // The live tables' last-updated triggers stay out of the copy.
         skipTriggers(tr);
         for (const ArchiveMerge &m : merges)
@@ -127,10 +128,10 @@ void MergeTeamArchive(db::Connection &conn)
     maintenance::ConvertColumnToBoolean(QStringLiteral("TeamisPlayer"), QStringLiteral("ArchTeam"), false);
     maintenance::ConvertColumnToBoolean(QStringLiteral("IncludeInChamp"), QStringLiteral("ArchTeam"), false);
     runMerge(conn, {{"TEAMS", "ARCHTEAM", "TEAM_ID", true}}, [](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from ArchRPla where Regplay_ID in (Select Regplay_ID from Regplay)"));
-        exec(tr, QStringLiteral("Delete from ArchRPla a where Exists (Select r.RegPlay_ID from Regplay r"
-                                " where r.Player_ID=a.Player_ID and r.Team_ID=a.Team_ID and r.Comp_ID=a.Comp_ID)"));
-        exec(tr, QStringLiteral("Update ArchRPla Set Recstatus=0 where Recstatus is distinct from 0"));
+        db::exec(tr, QStringLiteral("Delete from ArchRPla where Regplay_ID in (Select Regplay_ID from Regplay)"));
+        db::exec(tr, QStringLiteral("Delete from ArchRPla a where Exists (Select r.RegPlay_ID from Regplay r"
+                                    " where r.Player_ID=a.Player_ID and r.Team_ID=a.Team_ID and r.Comp_ID=a.Comp_ID)"));
+        db::exec(tr, QStringLiteral("Update ArchRPla Set Recstatus=0 where Recstatus is distinct from 0"));
         copyArchive(tr, QStringLiteral("REGPLAY"), QStringLiteral("ARCHRPLA"));
     });
 }
@@ -147,8 +148,8 @@ int ConvertPayRates(db::Connection &conn)
     // type's rate plus each grade's official pay rate (and grade 0 with no
     // extra) gives the rate of the type in the grade. A rate already in the
     // pay table per grade is kept.
-    return inTransaction(conn, [](db::Transaction &tr) {
-        return int(exec(tr, QStringLiteral(
+    return db::inAction(conn, [](db::Transaction &tr) {
+        return int(db::exec(tr, QStringLiteral(
             "Insert into OfficialPay (UmpireType,GradeID,Payrate)"
             " Select u.UmpireType,g.Grade_ID,Coalesce(u.Payrate,0)+Coalesce(g.UmpirePayRate,0)"
             " from UmpirePay u cross join (Select Grade_ID,UmpirePayRate from Grades"

@@ -15,6 +15,7 @@
 #include "members/MemberList.h"
 #include "reports/ReportSupport.h"
 
+#include <platform/db/Statements.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QDir>
@@ -76,19 +77,19 @@ int FixCodes(db::Connection &conn)
         {"Teams", "Select Max(Team_ID) from Teams", "GEN_TEAM_ID"},
         {nullptr, "Select Max(Tribunal_ID) from Tribunal", "GEN_TRIBUNAL_ID"},
     };
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         int changed = 0;
         for (const Counter &c : counters) {
-            const qint64 next = scalar(tr, QLatin1String(c.largest)) + 1;
+            const qint64 next = db::scalarInt64(tr, QLatin1String(c.largest)) + 1;
             if (c.column)
-                changed += int(exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V")
-                                            .arg(QLatin1String(c.column)),
-                                    {next, next}));
+                changed += int(db::exec(tr, QStringLiteral("Update IDCtrl Set %1=:V where %1 is distinct from :V")
+                                                .arg(QLatin1String(c.column)),
+                                        {next, next}));
             // A generator the database lacks is left out (an older database
             // may have no tribunal generator yet); a generator is never lowered.
-            if (c.generator && scalar(tr, QStringLiteral("Select Count(*) from RDB$GENERATORS where"
-                                                         " Trim(RDB$GENERATOR_NAME)=:G"),
-                                      {QLatin1String(c.generator)}) > 0)
+            if (c.generator && db::scalarInt64(tr, QStringLiteral("Select Count(*) from RDB$GENERATORS where"
+                                                                  " Trim(RDB$GENERATOR_NAME)=:G"),
+                                               {QLatin1String(c.generator)}) > 0)
                 raiseGenerator(tr, QLatin1String(c.generator), next);
         }
         return changed;
@@ -97,7 +98,7 @@ int FixCodes(db::Connection &conn)
 
 int AddRoles(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         int added = 0;
         db::Query has(tr, QStringLiteral("Select Count(*) from Codes where CodeType=-30 and SportID=:S and Name=:N"));
         db::Query add(tr, QStringLiteral(
@@ -125,7 +126,7 @@ int AddRoles(db::Connection &conn)
 
 int AddPlayerNoToStats(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         int changed = 0;
         db::Query plain(tr, QStringLiteral(
             "Select Count(*) from StatCodes where CodeType=-4 and CodeID=0 and SportID=:S"
@@ -175,9 +176,9 @@ int AddRoundStats(db::Connection &conn)
     // Every player statistic but the player number gets its round statistic
     // where the sport has none of that code yet; round statistics there
     // already (named and set up for rounds) are kept.
-    return inTransaction(conn, [](db::Transaction &tr) {
-        const qint64 base = scalar(tr, QStringLiteral("Select Max(UniqueID) from StatCodes"));
-        return int(exec(tr, QStringLiteral(
+    return db::inAction(conn, [](db::Transaction &tr) {
+        const qint64 base = db::scalarInt64(tr, QStringLiteral("Select Max(UniqueID) from StatCodes"));
+        return int(db::exec(tr, QStringLiteral(
             "Insert into StatCodes (UniqueID,CodeType,CodeID,SportID,Name,Abbrev,Is_Active,CnvCode,DataType,FieldSize,"
             "StatID) Select :Base+Row_Number() over (order by p.UniqueID),-6,p.CodeID,p.SportID,p.Name,p.Abbrev,'T',"
             "p.CnvCode,p.DataType,p.FieldSize,p.StatID from StatCodes p where p.CodeType=-4 and p.CodeID>0"
@@ -217,20 +218,23 @@ int AddUserDefinedSport(db::Connection &conn)
 {
     // The alternate name is a column of its own (a schema change, committed
     // by itself); a new column starts as the sport's name.
-    const bool hadAlternate = inTransaction(conn, [](db::Transaction &tr) {
+    const bool hadAlternate = db::inAction(conn, [](db::Transaction &tr) {
         return columnExists(tr, QStringLiteral("SPORTS"), QStringLiteral("ALTERNATE_NAME"));
     });
     if (!hadAlternate)
-        inTransaction(conn, [](db::Transaction &tr) { exec(tr, QStringLiteral("Alter Table Sports Add Alternate_Name Varchar(50)")); });
-    return inTransaction(conn, [hadAlternate](db::Transaction &tr) {
-        qint64 changed = exec(tr, QStringLiteral(
+        db::inAction(conn, [](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Alter Table Sports Add Alternate_Name Varchar(50)"));
+        });
+    return db::inAction(conn, [hadAlternate](db::Transaction &tr) {
+        qint64 changed = db::exec(tr, QStringLiteral(
             "Update StatCodes Set AbbrevEdit='F',NameEdit='F',AllowDelete='F' where SportID>0 and"
             " (AbbrevEdit is distinct from 'F' or NameEdit is distinct from 'F' or AllowDelete is distinct from 'F')"));
         if (!hadAlternate)
-            changed += exec(tr, QStringLiteral("Update Sports Set Alternate_Name=Name where Alternate_Name is null"));
+            changed +=
+                db::exec(tr, QStringLiteral("Update Sports Set Alternate_Name=Name where Alternate_Name is null"));
         // Sport 0: a forfeit win earns 4, a forfeit loss 0.
-        if (scalar(tr, QStringLiteral("Select Count(*) from Sports where ID=0")) == 0)
-            changed += exec(tr, QStringLiteral(
+        if (db::scalarInt64(tr, QStringLiteral("Select Count(*) from Sports where ID=0")) == 0)
+            changed += db::exec(tr, QStringLiteral(
                 "Insert into Sports (ID,Name,Win_Pts,Loss_Pts,Draw_Pts,Bye_Pts,Forfeit_Pts,Sport_Guid,Forfeit_Pts_Ag,"
                 "View_Reports,Highlights1,Highlights1_Caption,Highlights2,Highlights2_Caption,Highlights3,"
                 "Highlights3_Caption,Highlights4,Highlights4_Caption,Alternate_Name) Values (0,'User Defined Sport',"
@@ -260,7 +264,7 @@ int AddUserDefinedSport(db::Connection &conn)
             add.setParam(QStringLiteral("CS"), s.careerSql.isEmpty() ? QVariant() : QVariant(s.careerSql));
             changed += add.execute();
         }
-        changed += exec(tr, QStringLiteral(
+        changed += db::exec(tr, QStringLiteral(
             "Insert into KBYUploader (ProfileID,CodeID,SportID,UploaderType,Is_Active,RptName,ComponentType)"
             " Select k.ProfileID,k.CodeID,0,k.UploaderType,k.Is_Active,k.RptName,k.ComponentType from KBYUploader k"
             " where k.SportID=10 and k.CodeID in (11,15,16,17) and not exists (Select 1 from KBYUploader z"
@@ -271,7 +275,7 @@ int AddUserDefinedSport(db::Connection &conn)
 
 int UpdateAccreditationTypes(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         struct Type
         {
             int id;
@@ -293,7 +297,8 @@ int UpdateAccreditationTypes(db::Connection &conn)
             " (:ID,-35,0,-1,:N,:A,:ACT,NULL,'N',0,'T',NULL,:AE,:AD,NULL,NULL,'F',1)"));
         db::Query move(tr, QStringLiteral("Update Accreditations Set TypeID=:N where TypeID=:O"));
         for (const Type &t : types) {
-            const qint64 id = scalar(tr, QStringLiteral("Select Max(UniqueID)+1 from Codes where UniqueID<7000"));
+            const qint64 id =
+                db::scalarInt64(tr, QStringLiteral("Select Max(UniqueID)+1 from Codes where UniqueID<7000"));
             add.setParams({id, t.name, t.abbrev, t.active, t.allowEdit, t.allowDelete});
             add.execute();
             move.setParams({id, t.id});
@@ -305,11 +310,11 @@ int UpdateAccreditationTypes(db::Connection &conn)
 
 int FixSQL(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
-        return int(exec(tr, QStringLiteral("Update StatCodes Set SeasonStatSQL=Replace(SeasonStatSQL,'\"','''')"
-                                           " where SeasonStatSQL containing '\"'")) +
-                   exec(tr, QStringLiteral("Update KBYUploader Set SQLText=Replace(SQLText,'\"','''')"
-                                           " where SQLText containing '\"'")));
+    return db::inAction(conn, [](db::Transaction &tr) {
+        return int(db::exec(tr, QStringLiteral("Update StatCodes Set SeasonStatSQL=Replace(SeasonStatSQL,'\"','''')"
+                                               " where SeasonStatSQL containing '\"'")) +
+                   db::exec(tr, QStringLiteral("Update KBYUploader Set SQLText=Replace(SQLText,'\"','''')"
+                                               " where SQLText containing '\"'")));
     });
 }
 
@@ -400,7 +405,8 @@ int UpdateLevels(db::Connection &conn)
     // Only a table of levels still in its old shape (a column per right) is
     // rebuilt: the levels of ours keep their rights and descriptions.
     const QStringList ours = {QStringLiteral("LEVEL_"), QStringLiteral("LEVELDESC"), QStringLiteral("LEVELSTR")};
-    const QStringList columns = inTransaction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("LEVELS")); });
+    const QStringList columns =
+        db::inAction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("LEVELS")); });
     QStringList rights;
     for (int i = 1; i < columns.size(); ++i)
         if (!ours.contains(columns[i]))
@@ -408,8 +414,10 @@ int UpdateLevels(db::Connection &conn)
     if (rights.isEmpty())
         return 0;
     if (!columns.contains(QStringLiteral("LEVELSTR")))
-        inTransaction(conn, [](db::Transaction &tr) { exec(tr, QStringLiteral("Alter Table Levels Add LevelStr Varchar(50)")); });
-    return inTransaction(conn, [&rights](db::Transaction &tr) {
+        db::inAction(conn, [](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Alter Table Levels Add LevelStr Varchar(50)"));
+        });
+    return db::inAction(conn, [&rights](db::Transaction &tr) {
         const auto rows = rowsToRewrite(tr, QStringLiteral("LEVELS"), QStringLiteral("LEVEL_"), rights,
                                         QStringLiteral("LEVELSTR"), LevelRightsText);
         db::Query update(tr, QStringLiteral("Update Levels Set LevelStr=:S where Level_=:K"));
@@ -428,7 +436,7 @@ int UpdateKBYMembProfile(db::Connection &conn)
     const QStringList ours = {QStringLiteral("PROFILEID"), QStringLiteral("UPLOADFIELDS"),
                               QStringLiteral("UPLOADFIELDRIGHTS")};
     const QStringList columns =
-        inTransaction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("KBYUPLOADERMEMB")); });
+        db::inAction(conn, [](db::Transaction &tr) { return columnsOf(tr, QStringLiteral("KBYUPLOADERMEMB")); });
     QStringList fields;
     for (int i = 2; i < columns.size() - 2; ++i)
         if (!ours.contains(columns[i]))
@@ -436,7 +444,7 @@ int UpdateKBYMembProfile(db::Connection &conn)
     if (fields.isEmpty())
         return 0;
     const QString allRights(100, QLatin1Char('T'));
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         const auto rows = rowsToRewrite(
             tr, QStringLiteral("KBYUPLOADERMEMB"), QStringLiteral("PROFILEID"), fields, QStringLiteral("UPLOADFIELDS"),
             UploadFieldsText,
@@ -481,7 +489,7 @@ int UpdateLayoutData(db::Connection &conn, const QString &programFolder)
     }
     if (layouts.size() != 3 || data.isEmpty())
         throw EPYCException(QStringLiteral("Script file %1 holds no standard layouts").arg(path));
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         // Rows that differ from the standard, or are not part of it, go; the
         // missing ones are written.
         int changed = 0;
@@ -515,8 +523,8 @@ int UpdateLayoutData(db::Connection &conn, const QString &programFolder)
                     extra.emplace_back(q.asInt(0), q.asInt(1));
             q.close();
             for (const auto &[layout, field] : extra)
-                changed += int(exec(tr, QStringLiteral("Delete from LayoutData where LayoutID=? and FieldNo=?"),
-                                    {layout, field}));
+                changed += int(db::exec(tr, QStringLiteral("Delete from LayoutData where LayoutID=? and FieldNo=?"),
+                                        {layout, field}));
         }
         db::Query sameData(tr, QStringLiteral("Select Count(*) from LayoutData where LayoutID=? and FieldNo=? and"
                                               " FieldPos=? and Width=?"));
@@ -548,7 +556,7 @@ void ResetMemberGrid()
 
 int RemoveDudReports(db::Connection &conn, const QString &reportDir, const QString &customReportDir)
 {
-    return inTransaction(conn, [&](db::Transaction &tr) {
+    return db::inAction(conn, [&](db::Transaction &tr) {
         struct Report
         {
             int id;
@@ -569,10 +577,10 @@ int RemoveDudReports(db::Connection &conn, const QString &reportDir, const QStri
             }
         }
         for (const Report &r : duds) {
-            exec(tr, QStringLiteral("Delete From Reports where Report_ID=:RID"), {r.id});
-            exec(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID"), {r.id});
-            exec(tr, QStringLiteral("Delete from ReportImports where Upper(ReportFile)=:RF"), {r.file.toUpper()});
-            exec(tr, QStringLiteral("Delete from ReportViews where ReportID=:RID"), {r.id});
+            db::exec(tr, QStringLiteral("Delete From Reports where Report_ID=:RID"), {r.id});
+            db::exec(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID"), {r.id});
+            db::exec(tr, QStringLiteral("Delete from ReportImports where Upper(ReportFile)=:RF"), {r.file.toUpper()});
+            db::exec(tr, QStringLiteral("Delete from ReportViews where ReportID=:RID"), {r.id});
         }
         return int(duds.size());
     });

@@ -1,17 +1,14 @@
 #pragma once
-// What the fix-ups share: one action over a connection, the small statement
-// helpers over its transaction, and the progress text's lifetime.
+// What the fix-ups share: catalogue checks and small schema steps in a
+// transaction, and the progress text's lifetime.
 
 #include "shell/fixups/Fixups.h"
 
-#include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QVariantList>
-
-#include <type_traits>
-#include <vector>
 
 namespace pennant::fixups::detail {
 
@@ -35,82 +32,37 @@ private:
     FixupProgress *m_progress;
 };
 
-// One action over the connection: Body runs in a transaction that is
-// committed once, or rolled back when Body throws.
-template <class Body>
-auto inTransaction(db::Connection &conn, Body body)
-{
-    db::Transaction tr(conn);
-    tr.start();
-    try {
-        if constexpr (std::is_void_v<decltype(body(tr))>) {
-            body(tr);
-            tr.commit();
-        } else {
-            auto result = body(tr);
-            tr.commit();
-            return result;
-        }
-    } catch (...) {
-        if (tr.isActive())
-            tr.rollback();
-        throw;
-    }
-}
-
-inline qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-inline qint64 scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt64(0);
-}
-
-inline std::vector<int> ids(db::Transaction &tr, const QString &sql)
-{
-    std::vector<int> out;
-    db::Query q(tr, sql);
-    for (q.open(); !q.eof(); q.next())
-        out.push_back(q.asInt(0));
-    return out;
-}
-
 inline bool constraintExists(db::Transaction &tr, const QString &name)
 {
-    return scalar(tr,
-                  QStringLiteral("Select Count(*) from RDB$RELATION_CONSTRAINTS where Trim(RDB$CONSTRAINT_NAME)=:Name"),
-                  {name}) > 0;
+    return db::scalarInt64(
+               tr,
+               QStringLiteral("Select Count(*) from RDB$RELATION_CONSTRAINTS where Trim(RDB$CONSTRAINT_NAME)=:Name"),
+               {name}) > 0;
 }
 
 inline bool relationExists(db::Transaction &tr, const QString &name)
 {
-    return scalar(tr, QStringLiteral("Select Count(*) from RDB$RELATIONS where Trim(RDB$RELATION_NAME)=:N"),
-                  {name.toUpper()}) > 0;
+    return db::scalarInt64(tr, QStringLiteral("Select Count(*) from RDB$RELATIONS where Trim(RDB$RELATION_NAME)=:N"),
+                           {name.toUpper()}) > 0;
 }
 
 inline bool columnExists(db::Transaction &tr, const QString &table, const QString &column)
 {
-    return scalar(tr,
-                  QStringLiteral("Select Count(*) from RDB$RELATION_FIELDS where Trim(RDB$RELATION_NAME)=:T"
-                                 " and Trim(RDB$FIELD_NAME)=:C"),
-                  {table.toUpper(), column.toUpper()}) > 0;
+    return db::scalarInt64(tr,
+                           QStringLiteral("Select Count(*) from RDB$RELATION_FIELDS where Trim(RDB$RELATION_NAME)=:T"
+                                          " and Trim(RDB$FIELD_NAME)=:C"),
+                           {table.toUpper(), column.toUpper()}) > 0;
 }
 
 // Raises the generator to at least Value (never lowers it) and returns its
 // value then. Generator is a name of our own schema.
 inline qint64 raiseGenerator(db::Transaction &tr, const QString &generator, qint64 value)
 {
-    const qint64 current = scalar(tr, QStringLiteral("Select Gen_ID(%1,0) from RDB$DATABASE").arg(generator));
+    const qint64 current = db::scalarInt64(tr, QStringLiteral("Select Gen_ID(%1,0) from RDB$DATABASE").arg(generator));
     if (current >= value)
         return current;
-    return scalar(tr, QStringLiteral("Select Gen_ID(%1,%2) from RDB$DATABASE").arg(generator).arg(value - current));
+    return db::scalarInt64(
+        tr, QStringLiteral("Select Gen_ID(%1,%2) from RDB$DATABASE").arg(generator).arg(value - current));
 }
 
 // The transaction's writes leave the last-updated and change-log triggers

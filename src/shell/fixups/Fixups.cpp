@@ -14,6 +14,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -37,8 +38,9 @@ const QString gameOf = QStringLiteral("Game %1 of %2");
 
 int UpdateDeletedMatches(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
-        return int(exec(tr, QStringLiteral("Delete from Matches where Recstatus=-1 and UploadtoTYX='F' and UploadtoPTX='F'")));
+    return db::inAction(conn, [](db::Transaction &tr) {
+        return int(db::exec(
+            tr, QStringLiteral("Delete from Matches where Recstatus=-1 and UploadtoTYX='F' and UploadtoPTX='F'")));
     });
 }
 
@@ -46,7 +48,7 @@ int UpdatePlayersOnPermit(db::Connection &conn, const TUserRights &rights)
 {
     if (!MayWrite(rights, raPlayers, wkEdit | wkDelete))
         return 0;
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         struct Expired
         {
             int playerId;
@@ -80,7 +82,8 @@ int UpdatePlayersOnPermit(db::Connection &conn, const TUserRights &rights)
             withdraw.execute();
         }
         // A member who still holds another valid permit is on permit again.
-        exec(tr, QStringLiteral("Update Playraw Set On_Permit='T' where On_Permit is distinct from 'T' and Player_ID in"
+        db::exec(tr,
+                 QStringLiteral("Update Playraw Set On_Permit='T' where On_Permit is distinct from 'T' and Player_ID in"
                                 " (Select PlayerID from Permits where EndDate>=Current_Date and RecStatus=1)"));
         return int(expired.size());
     });
@@ -88,25 +91,26 @@ int UpdatePlayersOnPermit(db::Connection &conn, const TUserRights &rights)
 
 void EnsureUndecidedMember(db::Connection &conn)
 {
-    inTransaction(conn, [](db::Transaction &tr) {
-        if (scalar(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=0")) != 0) {
-            exec(tr, QStringLiteral("Update Playraw Set Surname='Undecided',First_name=Null where Player_ID=0"
-                                    " and (Surname is distinct from 'Undecided' or First_Name is not null)"));
+    db::inAction(conn, [](db::Transaction &tr) {
+        if (db::scalarInt64(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=0")) != 0) {
+            db::exec(tr, QStringLiteral("Update Playraw Set Surname='Undecided',First_name=Null where Player_ID=0"
+                                        " and (Surname is distinct from 'Undecided' or First_Name is not null)"));
         } else {
-            exec(tr, QStringLiteral("Insert into Playraw (Player_ID,Surname) Values(0,'Undecided')"));
+            db::exec(tr, QStringLiteral("Insert into Playraw (Player_ID,Surname) Values(0,'Undecided')"));
         }
-        if (scalar(tr, QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0 and Club_ID=-1")) == 0)
-            exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(0,-1)"));
+        if (db::scalarInt64(tr, QStringLiteral("Select Count(*) from MemberClubs where Player_ID=0 and Club_ID=-1")) ==
+            0)
+            db::exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(0,-1)"));
     });
 }
 
 void UpdateMemberClubs(db::Connection &conn)
 {
-    inTransaction(conn, [](db::Transaction &tr) {
-        exec(tr, QStringLiteral("Delete from Memberclubs m where not Exists"
-                                " (Select p.Player_ID from Playraw p where p.Player_ID=m.Player_ID)"));
+    db::inAction(conn, [](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from Memberclubs m where not Exists"
+                                    " (Select p.Player_ID from Playraw p where p.Player_ID=m.Player_ID)"));
         if (constraintExists(tr, QStringLiteral("UNQ1_MEMBERCLUBS")))
-            exec(tr, QStringLiteral("ALTER TABLE MEMBERCLUBS DROP CONSTRAINT UNQ1_MEMBERCLUBS"));
+            db::exec(tr, QStringLiteral("ALTER TABLE MEMBERCLUBS DROP CONSTRAINT UNQ1_MEMBERCLUBS"));
     });
 }
 
@@ -129,7 +133,7 @@ bool DuplicateRegistrationLoser(const RegistrationRow &a, const RegistrationRow 
 
 void UpdateTeamPlayers(db::Connection &conn)
 {
-    inTransaction(conn, [](db::Transaction &tr) {
+    db::inAction(conn, [](db::Transaction &tr) {
         // Each set of duplicates is met once; the one no other beats stays.
         std::map<std::tuple<int, int, int>, std::vector<RegistrationRow>> sets;
         {
@@ -159,15 +163,17 @@ void UpdateTeamPlayers(db::Connection &conn)
                 }
         }
         if (!constraintExists(tr, QStringLiteral("UNQ1_REGPLAY")))
-            exec(tr, QStringLiteral("ALTER TABLE REGPLAY ADD CONSTRAINT UNQ1_REGPLAY UNIQUE (PLAYER_ID, TEAM_ID, COMP_ID)"
-                                    " USING INDEX REGPLAYPLAYTEAMCOMP"));
+            db::exec(
+                tr,
+                QStringLiteral("ALTER TABLE REGPLAY ADD CONSTRAINT UNQ1_REGPLAY UNIQUE (PLAYER_ID, TEAM_ID, COMP_ID)"
+                               " USING INDEX REGPLAYPLAYTEAMCOMP"));
     });
 }
 
 int MergeDuplicateOnlineIDs(db::Connection &conn)
 {
     // An online id of 0 or below is no id: members without one are never joined.
-    const auto pairs = inTransaction(conn, [](db::Transaction &tr) {
+    const auto pairs = db::inAction(conn, [](db::Transaction &tr) {
         std::vector<std::pair<int, int>> out;
         db::Query q(tr, QStringLiteral("Select p1.Player_ID,p2.Player_ID from Playraw p1 join Playraw p2"
                                        " on p1.OnlineID=p2.OnlineID and p1.Player_ID<p2.Player_ID"
@@ -178,9 +184,11 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
     });
     int merged = 0;
     for (const auto &[low, high] : pairs) {
-        const bool bothExist = inTransaction(conn, [low = low, high = high](db::Transaction &tr) {
-            return scalar(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=:PID or Player_ID=:PID2"),
-                          {high, low}) == 2;
+        const bool bothExist = db::inAction(conn, [low = low, high = high](db::Transaction &tr) {
+            return db::scalarInt64(
+                       tr,
+                       QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=:PID or Player_ID=:PID2"),
+                       {high, low}) == 2;
         });
         if (!bothExist)
             continue;
@@ -194,7 +202,7 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
 
 int FixDuplicateSeasons(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         std::vector<std::pair<int, int>> merges;   // kept, merged
         {
             db::Query q(tr, QStringLiteral("Select OnlineID,Season_ID from Seasons where OnlineID is not null"
@@ -234,7 +242,7 @@ int FixDuplicateSeasons(db::Connection &conn)
 void UpdatePlayerSeasons(db::Connection &conn, FixupProgress *progress)
 {
     ProgressScope scope(progress);
-    inTransaction(conn, [&scope](db::Transaction &tr) {
+    db::inAction(conn, [&scope](db::Transaction &tr) {
         struct Row
         {
             int playerId, clubId, seasonId;
@@ -272,8 +280,10 @@ void UpdatePlayerSeasons(db::Connection &conn, FixupProgress *progress)
             mark(umpire, r);
         // The flags of every record end equal to the member's current flags.
         for (const char *flag : {"Umpire", "Coach", "Player"})
-            exec(tr, QStringLiteral("Update MemberSeasons m Set %1=(Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)"
-                                    " where m.%1 is distinct from (Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)")
+            db::exec(tr,
+                     QStringLiteral(
+                         "Update MemberSeasons m Set %1=(Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)"
+                         " where m.%1 is distinct from (Select p.%1 from Playraw p where p.Player_ID=m.Player_ID)")
                          .arg(QLatin1String(flag)));
     });
 }
@@ -283,7 +293,7 @@ void UpdatePlayerSeasons(db::Connection &conn, FixupProgress *progress)
 void UpdateLadderPts(db::Connection &conn, FixupProgress *progress)
 {
     ProgressScope scope(progress);
-    inTransaction(conn, [&scope](db::Transaction &tr) {
+    db::inAction(conn, [&scope](db::Transaction &tr) {
         RecalcLadderPointsWhere(tr,
                                 QStringLiteral("m.RecStatus=1 and m.Comp_ID in (Select Comp_ID from Comp where"
                                                " Recstatus in (0,1))"),
@@ -294,10 +304,10 @@ void UpdateLadderPts(db::Connection &conn, FixupProgress *progress)
 void UpdateResultDescs(db::Connection &conn, TStatsModule &stats, FixupProgress *progress)
 {
     ProgressScope scope(progress);
-    inTransaction(conn, [&](db::Transaction &tr) {
-        const auto matches = ids(tr, QStringLiteral("Select Match_ID from Matches"));
-        for (size_t i = 0; i < matches.size(); ++i) {
-            scope.show(gameOf, qsizetype(i + 1), qsizetype(matches.size()));
+    db::inAction(conn, [&](db::Transaction &tr) {
+        const auto matches = db::intColumn(tr, QStringLiteral("Select Match_ID from Matches"));
+        for (qsizetype i = 0; i < matches.size(); ++i) {
+            scope.show(gameOf, i + 1, matches.size());
             stats.UpdateResultDescriptions(tr, matches[i]);
         }
     });
@@ -306,9 +316,9 @@ void UpdateResultDescs(db::Connection &conn, TStatsModule &stats, FixupProgress 
 void UpdateAllMatchNumbers(db::Connection &conn, FixupProgress *progress)
 {
     ProgressScope scope(progress);
-    inTransaction(conn, [&scope](db::Transaction &tr) {
-        const auto comps = ids(tr, QStringLiteral("Select Comp_ID from Comp where Recstatus>=0"));
-        for (size_t i = 0; i < comps.size(); ++i) {
+    db::inAction(conn, [&scope](db::Transaction &tr) {
+        const auto comps = db::intColumn(tr, QStringLiteral("Select Comp_ID from Comp where Recstatus>=0"));
+        for (qsizetype i = 0; i < comps.size(); ++i) {
             scope.show(QStringLiteral("Updating match numbers for competition %1 of %2"), qsizetype(i + 1),
                        qsizetype(comps.size()));
             RenumberMatches(tr, comps[i]);
@@ -318,15 +328,15 @@ void UpdateAllMatchNumbers(db::Connection &conn, FixupProgress *progress)
 
 void UpdateLadderTemplates(db::Connection &conn)
 {
-    inTransaction(conn, [](db::Transaction &tr) {
-        for (int ladderId : ids(tr, QStringLiteral("Select Ladder_ID from LadderTypes")))
+    db::inAction(conn, [](db::Transaction &tr) {
+        for (int ladderId : db::intColumn(tr, QStringLiteral("Select Ladder_ID from LadderTypes")))
             RebuildLadderSetup(tr, ladderId);
     });
 }
 
 void UpdateHighlights(db::Connection &conn, TStatsModule &stats)
 {
-    inTransaction(conn, [&stats](db::Transaction &tr) {
+    db::inAction(conn, [&stats](db::Transaction &tr) {
         std::vector<std::pair<int, int>> matches;
         db::Query q(tr, QStringLiteral("Select m.Match_ID,c.Sport_ID from Matches m join Comp c on c.Comp_ID=m.Comp_ID"
                                        " and c.Sport_ID in (1,18) where m.Recstatus=1 and m.Played='T'"));
@@ -342,7 +352,7 @@ void UpdateHighlights(db::Connection &conn, TStatsModule &stats)
 
 int CleanOldStatsTables(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         QStringList names;
         {
             db::Query q(tr, QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0"
@@ -357,7 +367,7 @@ int CleanOldStatsTables(db::Connection &conn)
             QString quoted = name;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             try {
-                exec(tr, QStringLiteral("Drop Table \"%1\"").arg(quoted));
+                db::exec(tr, QStringLiteral("Drop Table \"%1\"").arg(quoted));
                 ++dropped;
             } catch (const db::DbError &) {
                 // In use or depended on: left for a later run.
@@ -381,7 +391,7 @@ QString WithActiveCompParam(const QString &paramDetails)
 
 int AddActiveCompParam(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         std::vector<std::pair<int, QString>> changed;
         {
             db::Query q(tr, QStringLiteral("Select Report_ID,Param_Details from Reports where Param_Details is not null"));

@@ -13,6 +13,7 @@
 #include "maintenance/SchemaMaintenance.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 
 #include <QSet>
 
@@ -33,46 +34,38 @@ namespace {
 void ddl(db::Connection &conn, const QString &statement)
 {
     try {
-        inTransaction(conn, [&](db::Transaction &tr) { exec(tr, statement); });
+        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, statement); });
     } catch (const db::DbError &e) {
         failed(e.message(), statement);
     }
 }
 
-template <class Result, class Body>
-Result read(db::Connection &conn, Body body)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    tr.start();
-    return body(tr);
-}
-
 bool hasColumn(db::Connection &conn, const QString &table, const QString &column)
 {
-    return read<bool>(conn, [&](db::Transaction &tr) { return columnExists(tr, table, column); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return columnExists(tr, table, column); });
 }
 
 bool hasRelation(db::Connection &conn, const QString &name)
 {
-    return read<bool>(conn, [&](db::Transaction &tr) { return relationExists(tr, name); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return relationExists(tr, name); });
 }
 
 bool hasIndex(db::Connection &conn, const QString &name)
 {
-    return read<bool>(conn, [&](db::Transaction &tr) {
-        return scalar(tr, QStringLiteral("Select Count(*) from RDB$INDICES where Trim(RDB$INDEX_NAME)=:N"),
-                      {name.toUpper()}) > 0;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        return db::scalarInt64(tr, QStringLiteral("Select Count(*) from RDB$INDICES where Trim(RDB$INDEX_NAME)=:N"),
+                               {name.toUpper()}) > 0;
     });
 }
 
 bool hasConstraint(db::Connection &conn, const QString &name)
 {
-    return read<bool>(conn, [&](db::Transaction &tr) { return constraintExists(tr, name.toUpper()); });
+    return db::readOnly(conn, [&](db::Transaction &tr) { return constraintExists(tr, name.toUpper()); });
 }
 
 QString domainOf(db::Connection &conn, const QString &table, const QString &column)
 {
-    return read<QString>(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select Trim(RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS where"
                                        " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"));
         q.setParams({table.toUpper(), column.toUpper()});
@@ -84,11 +77,13 @@ QString domainOf(db::Connection &conn, const QString &table, const QString &colu
 // RDB$FIELD_TYPE of the column (12 date, 13 time, 35 timestamp), 0 when missing.
 int typeOf(db::Connection &conn, const QString &table, const QString &column)
 {
-    return read<int>(conn, [&](db::Transaction &tr) {
-        return int(scalar(tr, QStringLiteral("Select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r join RDB$FIELDS f"
-                                             " on f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE where Trim(r.RDB$RELATION_NAME)=:T"
-                                             " and Trim(r.RDB$FIELD_NAME)=:C"),
-                          {table.toUpper(), column.toUpper()}));
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        return int(
+            db::scalarInt64(tr,
+                            QStringLiteral("Select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS r join RDB$FIELDS f"
+                                           " on f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE where Trim(r.RDB$RELATION_NAME)=:T"
+                                           " and Trim(r.RDB$FIELD_NAME)=:C"),
+                            {table.toUpper(), column.toUpper()}));
     });
 }
 
@@ -114,7 +109,7 @@ void ensureConstraint(db::Connection &conn, const QString &name, const QString &
 // when it has none.
 QString defaultOf(db::Connection &conn, const QString &table, const QString &column)
 {
-    return read<QString>(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select RDB$DEFAULT_SOURCE from RDB$RELATION_FIELDS where"
                                        " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"));
         q.setParams({table.toUpper(), column.toUpper()});
@@ -167,7 +162,7 @@ struct IndexDefinition
 // The indexes (and the constraints they carry) that include the column.
 std::vector<IndexDefinition> indexesOn(db::Connection &conn, const QString &table, const QString &column)
 {
-    return read<std::vector<IndexDefinition>>(conn, [&](db::Transaction &tr) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
         std::vector<IndexDefinition> out;
         db::Query q(tr, QStringLiteral(
             "Select Trim(i.RDB$INDEX_NAME),Coalesce(i.RDB$UNIQUE_FLAG,0),Coalesce(i.RDB$INDEX_TYPE,0),"
@@ -226,10 +221,10 @@ int toType(db::Connection &conn, const QString &table, const QString &column, co
         inPlace = false;
     }
     if (!inPlace) {
-        const int position = read<int>(conn, [&](db::Transaction &tr) {
-            return int(scalar(tr, QStringLiteral("Select RDB$FIELD_POSITION from RDB$RELATION_FIELDS where"
-                                                 " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"),
-                              {table.toUpper(), column.toUpper()}));
+        const int position = db::readOnly(conn, [&](db::Transaction &tr) {
+            return int(db::scalarInt64(tr, QStringLiteral("Select RDB$FIELD_POSITION from RDB$RELATION_FIELDS where"
+                                                          " Trim(RDB$RELATION_NAME)=:T and Trim(RDB$FIELD_NAME)=:C"),
+                                       {table.toUpper(), column.toUpper()}));
         });
         if (!hasColumn(conn, table, temporary))
             ddl(conn, QStringLiteral("Alter Table %1 Add %2 %3").arg(table, temporary, type));
@@ -237,7 +232,7 @@ int toType(db::Connection &conn, const QString &table, const QString &column, co
         ddl(conn, copy);
         const QString check = QStringLiteral("Select Count(*) from %1 where %2 is distinct from Cast(%3 as %4)")
                                   .arg(table, temporary, column, type);
-        if (read<qint64>(conn, [&](db::Transaction &tr) { return scalar(tr, check); }) != 0)
+        if (db::readOnly(conn, [&](db::Transaction &tr) { return db::scalarInt64(tr, check); }) != 0)
             failed(QStringLiteral("The copy of the column %1 of %2 differs from it.").arg(column, table), check);
         ddl(conn, QStringLiteral("Alter Table %1 Drop %2").arg(table, column));
         ddl(conn, QStringLiteral("Alter Table %1 Alter %2 To %3").arg(table, temporary, column));
@@ -571,7 +566,7 @@ int splitDetails(db::Connection &conn, const DetailSplit &s, const std::function
     const QString check = QStringLiteral("Select Count(*) from PLAYRAW p where %1 and not exists (Select 1 from %2 d"
                                          " where d.PLAYER_ID=p.PLAYER_ID and not (%3))")
                               .arg(QLatin1String(s.only), table, differs.join(QStringLiteral(" or ")));
-    if (read<qint64>(conn, [&](db::Transaction &tr) { return scalar(tr, check); }) != 0)
+    if (db::readOnly(conn, [&](db::Transaction &tr) { return db::scalarInt64(tr, check); }) != 0)
         failed(QStringLiteral("The copy of the member details in %1 differs from PLAYRAW.").arg(table), check);
     if (beforeDrop)
         beforeDrop();
@@ -591,8 +586,8 @@ int UpdateMemberTable(db::Connection &conn, const std::function<void()> &beforeD
 
 bool UpgradeDBDialect(db::Connection &conn)
 {
-    const int dialect = read<int>(conn, [](db::Transaction &tr) {
-        return int(scalar(tr, QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")));
+    const int dialect = db::readOnly(conn, [](db::Transaction &tr) {
+        return int(db::scalarInt64(tr, QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")));
     });
     if (dialect != 1)
         return false;
@@ -624,7 +619,7 @@ bool UpgradeDBDialect(db::Connection &conn)
 
 int FixAllDates(db::Connection &conn)
 {
-    return inTransaction(conn, [](db::Transaction &tr) {
+    return db::inAction(conn, [](db::Transaction &tr) {
         std::vector<std::pair<QString, QString>> columns;
         {
             db::Query q(tr, QStringLiteral(
@@ -644,8 +639,8 @@ int FixAllDates(db::Connection &conn)
         const auto quoted = [](QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
         qint64 cleared = 0;
         for (const auto &[table, field] : columns)
-            cleared += exec(tr, QStringLiteral("Update %1 Set %2=NULL where %2=Cast('1899-12-30' as Date)")
-                                    .arg(quoted(table), quoted(field)));
+            cleared += db::exec(tr, QStringLiteral("Update %1 Set %2=NULL where %2=Cast('1899-12-30' as Date)")
+                                        .arg(quoted(table), quoted(field)));
         return int(cleared);
     });
 }
