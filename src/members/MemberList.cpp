@@ -258,8 +258,9 @@ bool IsFlagField(int fieldNo)
 QString MemberFieldColumn(int fieldNo, const QString &language)
 {
     QString e = expressionText(fieldNo, language);
+    // An alias follows the expression; an " as " inside it (a cast's) is no alias.
     const int as = e.lastIndexOf(QLatin1String(" as "), -1, Qt::CaseInsensitive);
-    if (as > 0)
+    if (as > 0 && as > e.lastIndexOf(QLatin1Char(')')))
         return e.left(as);
     if (e.endsWith(QLatin1String(" Status")))
         return e.chopped(7);
@@ -582,7 +583,9 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         default: return true;
         }
         TBoundSql w;
-        const QString p = w.bind(QStringLiteral("SR"), pattern);
+        // As long as the person typed it: a parameter compared with a short
+        // column (a 'T'/'F' flag) would otherwise take that column's length.
+        const QString p = QStringLiteral("Cast(") + w.bind(QStringLiteral("SR"), pattern) + QStringLiteral(" as Varchar(255))");
         w.Text = QStringLiteral("UPPER(") + e + (op == EqualTo ? QStringLiteral(") = ") : QStringLiteral(") like ")) + p;
         searchWhere = w;
         return true;
