@@ -132,6 +132,8 @@ void ListEditor::makeGrid(const QList<FieldDef> &columns)
     grid_ = new DataGrid(*dataSet_, columns, body_);
     grid_->setObjectName(def_.gridName);
     body_->insertWidget(0, grid_);
+    if (def_.sortColumn >= 0)
+        grid_->sortBy(def_.sortColumn, def_.sortOrder);
     connect(grid_, &DataGrid::rowActivated, this, [this] {
         if (rowActivated)
             rowActivated();
@@ -270,7 +272,7 @@ void ListEditor::reload(const QVariant &key)
     if (!grid_)
         return;
     try {
-        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key);
+        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key, !def_.callerTransaction);
     } catch (const std::exception &e) {
         showFailure(def_.readPhrase, messageOf(e));
     }
@@ -278,6 +280,8 @@ void ListEditor::reload(const QVariant &key)
         edtSearch->clear();
     grid_->selectCurrentRow();
     updateButtons();
+    if (reloaded)
+        reloaded();
 }
 
 bool ListEditor::find(const QString &text)
@@ -357,16 +361,17 @@ bool ListEditor::deleteRecord()
     if (beforeDelete ? !beforeDelete() : !dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;
     db::Transaction &tr = dataSet_->transaction();
+    const bool commits = !def_.callerTransaction;
     try {
         if (removeCurrent)
             removeCurrent();
         else
             dataSet_->remove();
-        if (tr.isActive())
+        if (commits && tr.isActive())
             tr.commit();
     } catch (const std::exception &e) {
         try {
-            if (tr.isActive())
+            if (commits && tr.isActive())
                 tr.rollback();
         } catch (const std::exception &) {
         }
@@ -392,16 +397,18 @@ bool ListEditor::postRecord()
         return false;
     }
     db::Transaction &tr = dataSet_->transaction();
+    const bool commits = !def_.callerTransaction;
     bool posted = false;
     try {
         dataSet_->post();
         posted = true;
-        tr.commit();
+        if (commits)
+            tr.commit();
         return true;
     } catch (const std::exception &e) {
         const QString message = messageOf(e);
         try {
-            if (tr.isActive())
+            if (commits && tr.isActive())
                 tr.rollback();
             // The row was posted but its commit failed: show what the table holds.
             if (posted)
