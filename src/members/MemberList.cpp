@@ -163,6 +163,8 @@ const std::array<TMemberListField, MemberListFieldCount> Fields = {{
 }};
 // clang-format on
 
+constexpr int SexField = 8;
+
 bool textMatchField(int no)
 {
     return no == 1 || no == 5 || no == 6 || no == 7 || no == 61 || no == 62 || (no >= 76 && no <= 80) ||
@@ -583,9 +585,11 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         default: return true;
         }
         TBoundSql w;
-        // As long as the person typed it: a parameter compared with a short
-        // column (a 'T'/'F' flag) would otherwise take that column's length.
-        const QString p = QStringLiteral("Cast(") + w.bind(QStringLiteral("SR"), pattern) + QStringLiteral(" as Varchar(255))");
+        QString p = w.bind(QStringLiteral("SR"), pattern);
+        // A parameter compared with a one-letter column ('T'/'F' flags, the
+        // sex) takes that column's length: the pattern could never fit.
+        if (IsFlagField(fieldNo) || fieldNo == SexField)
+            p = QStringLiteral("Cast(") + p + QStringLiteral(" as Varchar(255))");
         w.Text = QStringLiteral("UPPER(") + e + (op == EqualTo ? QStringLiteral(") = ") : QStringLiteral(") like ")) + p;
         searchWhere = w;
         return true;
