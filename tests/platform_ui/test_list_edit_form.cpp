@@ -335,6 +335,7 @@ TEST_F(ListEditFormTest, ASortedGridShowsItsColumnsOrderAndFollowsTheDataSet)
     def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
     def.keyField = "LEVEL_";
     def.sortColumn = 1;
+    def.commandsOnTop = true;
     QList<int> edited;
     w.editor().openRecord = [&](bool) {
         edited << list.value("LEVEL_").toInt();
@@ -351,6 +352,11 @@ TEST_F(ListEditFormTest, ASortedGridShowsItsColumnsOrderAndFollowsTheDataSet)
     // Administrator, Competition Manager, Read Only, Registrar, Results Entry.
     const QList<int> byDescription{1, 2, 5, 3, 4};
     EXPECT_EQ(shown(), byDescription);
+    // The commands in the row above the list.
+    QLayout *top = w.layout()->itemAt(0)->layout();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->indexOf(w.btnAdd), 0);
+    EXPECT_EQ(top->indexOf(w.btnDelete), 2);
 
     // A row chosen in the grid is the data set's; a row the data set moves to is selected.
     for (int row : {3, 0, 2}) {

@@ -224,6 +224,7 @@ void TMemberTypeForm::CancelBtnClick()
 void TMemberTypeForm::reject() { CancelBtnClick(); }
 
 // The package list -----------------------------------------------------------------------------
+// Large Add, Edit and Delete buttons above the grid, the count under it.
 
 TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(MemberTypeQuery, parent), conn_(conn),
@@ -264,6 +265,7 @@ TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     def.readPhrase = QStringLiteral("reading the membership packages");
     def.deletePhrase = QStringLiteral("deleting member types");
     def.closeText = QStringLiteral("Close");
+    def.commandsOnTop = true;
     def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
     def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
     def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
@@ -278,6 +280,8 @@ TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     btnEdit->setText(QStringLiteral("Edit"));
     btnDelete->setText(QStringLiteral("Delete"));
     btnHelp->setText(QStringLiteral("Help"));
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete})
+        b->setMinimumSize(90, 36);
     resize(972, 566);
 }
 

@@ -72,7 +72,13 @@ void ListEditor::build(const ListEditDef &def)
     }
 
     buttons_ = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &text) { return AddButton(host_, buttons_, name, text); };
+    // The commands: in the row of Help and Close, or in a row of their own above the list.
+    commands_ = buttons_;
+    if (def.commandsOnTop) {
+        commands_ = new QHBoxLayout;
+        root->insertLayout(0, commands_);
+    }
+    auto button = [&](const char *name, const QString &text) { return AddButton(host_, commands_, name, text); };
     if (def.canAdd)
         btnAdd = button("btnAdd", QStringLiteral("&Add"));
     if (def.canEdit)
@@ -83,7 +89,9 @@ void ListEditor::build(const ListEditDef &def)
         btnPost = button("btnPost", QStringLiteral("&Post"));
         btnCancel = button("btnCancelEdit", QStringLiteral("&Cancel"));
     }
-    ownButtons_ = buttons_->count();
+    ownButtons_ = commands_->count();
+    if (commands_ != buttons_)
+        commands_->addStretch(1);
     buttons_->addStretch(1);
     if (!def.countNoun.isEmpty()) {
         lblCount = new QLabel(host_);
@@ -170,7 +178,7 @@ QHBoxLayout *ListEditor::filterRow()
 QPushButton *ListEditor::addButton(const char *name, const QString &text)
 {
     QPushButton *b = AddButton(host_, nullptr, name, text);
-    buttons_->insertWidget(ownButtons_++, b);
+    commands_->insertWidget(ownButtons_++, b);
     return b;
 }
 

@@ -129,6 +129,9 @@ struct ListEditDef
     QString countNoun;            // not empty: "lblCount" shows "<rows> <noun>"
     QStringList searchFields;     // not empty: a search box over these fields
     bool canAdd = true, canEdit = true, canDelete = true;  // the commands the window has
+    // The commands (Add, Edit, Delete, Post, Cancel and addButton's) in a row
+    // above the list instead of beside Help and Close.
+    bool commandsOnTop = false;
     QString closeText = QStringLiteral("C&lose");
     // The data set works in its caller's transaction: the window neither
     // commits nor rolls it back (see above).
@@ -158,7 +161,7 @@ public:
     // A row above the grid and the search box for the window's filters (made
     // at the first call, after build()).
     QHBoxLayout *filterRow();
-    // A push button named Name after Add, Edit and Delete (never the default).
+    // A push button named Name after Add, Edit and Delete, in their row (never the default).
     QPushButton *addButton(const char *name, const QString &text);
     // Shows the grid with other columns (a list whose columns depend on what it shows).
     void setGridColumns(const QList<FieldDef> &columns);
@@ -217,6 +220,7 @@ private:
     QBoxLayout *root_ = nullptr;
     QHBoxLayout *filters_ = nullptr;
     QHBoxLayout *buttons_ = nullptr;
+    QHBoxLayout *commands_ = nullptr;  // Add, Edit, Delete ... (buttons_ or the row above the list)
     int ownButtons_ = 0;
     FieldBindings *fields_ = nullptr;
     bool layoutRestored_ = false;
