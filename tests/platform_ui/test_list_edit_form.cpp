@@ -328,7 +328,7 @@ TEST_F(ListEditFormTest, ASortedGridShowsItsColumnsOrderAndFollowsTheDataSet)
     SignedIn user(allRights());
     db::DataSet list(conn(), db::TransactionOptions::readOnlyCommitted());
     list.setUpdateMode(db::UpdateMode::ReadOnly);
-    list.setSelectSql("Select * from Levels order by Level_");
+    list.setSelectSql("Select * from Levels order by Level_ desc");  // the grid's order is its own
     list.open();
     ListEditForm w(list);
     ListEditDef def;
@@ -357,6 +357,10 @@ TEST_F(ListEditFormTest, ASortedGridShowsItsColumnsOrderAndFollowsTheDataSet)
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->indexOf(w.btnAdd), 0);
     EXPECT_EQ(top->indexOf(w.btnDelete), 2);
+    EXPECT_EQ(top->indexOf(w.btnClose), -1);
+    // The list starts on the first row it shows.
+    EXPECT_EQ(w.grid()->currentIndex().row(), 0);
+    EXPECT_EQ(list.value("LEVEL_").toInt(), 1);
 
     // A row chosen in the grid is the data set's; a row the data set moves to is selected.
     for (int row : {3, 0, 2}) {

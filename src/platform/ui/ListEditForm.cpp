@@ -98,8 +98,8 @@ void ListEditor::build(const ListEditDef &def)
         lblCount->setObjectName(QStringLiteral("lblCount"));
         buttons_->addWidget(lblCount);
     }
-    btnHelp = button("btnHelp", QStringLiteral("&Help"));
-    btnClose = button("btnClose", def.closeText);
+    btnHelp = AddButton(host_, buttons_, "btnHelp", QStringLiteral("&Help"));
+    btnClose = AddButton(host_, buttons_, "btnClose", def.closeText);
     root->addLayout(buttons_);
 
     if (btnAdd)
@@ -130,6 +130,7 @@ void ListEditor::build(const ListEditDef &def)
 
     if (!def.dataSetName.isEmpty())
         registerFormDataSet(host_, def.dataSetName, *dataSet_);
+    showFirstRow();
     grid_->selectCurrentRow();
     updateButtons();
 }
@@ -180,6 +181,17 @@ QPushButton *ListEditor::addButton(const char *name, const QString &text)
     QPushButton *b = AddButton(host_, nullptr, name, text);
     commands_->insertWidget(ownButtons_++, b);
     return b;
+}
+
+void ListEditor::showFirstRow()
+{
+    // A sorted grid starts on the first row it shows, not on the data set's first.
+    if (def_.sortColumn < 0 || !dataSet_->isOpen() || dataSet_->state() != db::DataSetState::Browse
+        || grid_->model()->rowCount() == 0)
+        return;
+    const int row = grid_->dataRow(grid_->model()->index(0, 0));
+    if (row >= 0 && dataSet_->recNo() != row + 1)
+        dataSet_->setRecNo(row + 1);
 }
 
 QString ListEditor::gridKey() const
@@ -281,6 +293,8 @@ void ListEditor::reload(const QVariant &key)
         return;
     try {
         ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key, !def_.callerTransaction);
+        if (key.isNull() || def_.keyField.isEmpty())
+            showFirstRow();
     } catch (const std::exception &e) {
         showFailure(def_.readPhrase, messageOf(e));
     }

@@ -136,7 +136,8 @@ struct ListEditDef
     // The data set works in its caller's transaction: the window neither
     // commits nor rolls it back (see above).
     bool callerTransaction = false;
-    // >= 0: the grid shows its rows sorted by this column (DataGrid::sortBy).
+    // >= 0: the grid shows its rows sorted by this column (DataGrid::sortBy)
+    // and a list read without a row to come back to starts on its first shown row.
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };
@@ -209,6 +210,7 @@ private:
     void showFailure(const QString &phrase, const QString &message);
     void showFailure(const QString &phrase, const std::exception &e);
     void updateButtons();
+    void showFirstRow();
     QString gridKey() const;
     QString gridLayoutName() const;
 
