@@ -163,6 +163,8 @@ const std::array<TMemberListField, MemberListFieldCount> Fields = {{
 }};
 // clang-format on
 
+constexpr int SexField = 8;
+
 bool textMatchField(int no)
 {
     return no == 1 || no == 5 || no == 6 || no == 7 || no == 61 || no == 62 || (no >= 76 && no <= 80) ||
@@ -258,8 +260,9 @@ bool IsFlagField(int fieldNo)
 QString MemberFieldColumn(int fieldNo, const QString &language)
 {
     QString e = expressionText(fieldNo, language);
+    // An alias follows the expression; an " as " inside it (a cast's) is no alias.
     const int as = e.lastIndexOf(QLatin1String(" as "), -1, Qt::CaseInsensitive);
-    if (as > 0)
+    if (as > 0 && as > e.lastIndexOf(QLatin1Char(')')))
         return e.left(as);
     if (e.endsWith(QLatin1String(" Status")))
         return e.chopped(7);
@@ -582,7 +585,11 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         default: return true;
         }
         TBoundSql w;
-        const QString p = w.bind(QStringLiteral("SR"), pattern);
+        QString p = w.bind(QStringLiteral("SR"), pattern);
+        // A parameter compared with a one-letter column ('T'/'F' flags, the
+        // sex) takes that column's length: the pattern could never fit.
+        if (IsFlagField(fieldNo) || fieldNo == SexField)
+            p = QStringLiteral("Cast(") + p + QStringLiteral(" as Varchar(255))");
         w.Text = QStringLiteral("UPPER(") + e + (op == EqualTo ? QStringLiteral(") = ") : QStringLiteral(") like ")) + p;
         searchWhere = w;
         return true;

@@ -219,6 +219,18 @@ TEST_F(MemberListTest, TypedSearches)
         {43, "3, 5", InTheList, all},
         {43, "3,x", InTheList, all},
         {43, "x", EqualTo, all},
+        // An empty value searches nothing: every operator shows the whole list.
+        {43, "", EqualTo, all},
+        {43, "", InTheList, all},
+        {43, "", Between, all},
+        {72, "", Contains, all},
+        // The status column compares its text (the cast inside its expression stays whole).
+        {72, "record a", StartsWith, all},
+        {72, "inactive", Contains, {}},
+        // A one-letter flag column takes a text of any length.
+        {69, "t", StartsWith, {1, 2, 3, 4}},
+        {69, "f", EqualTo, {5, 6, 7, 8}},
+        {69, "tt", StartsWith, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(search(c.field, QString::fromUtf8(c.text), c.op), c.expected)
@@ -266,6 +278,11 @@ TEST_F(MemberListTest, CellFiltersCombineInvertAndRemove)
     AddFieldFilter(s, financialF, "Financial = No");
     ComposeMemberFilter(s);
     EXPECT_EQ(ids(s.MemberListWhere), (QList<int>{5, 6, 7, 8, 9, 10, 11}));
+    // The status column's filter compares the status text of the row.
+    TMemberFilterState byStatus;
+    AddFieldFilter(byStatus, filter(72, {{"STATUS", "Record Active"}}), "Status = Record Active");
+    ComposeMemberFilter(byStatus);
+    EXPECT_EQ(ids(byStatus.MemberListWhere), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     const TCellFilter financialEmpty = filter(69, {{"IS_ACTIVE", QVariant()}});
     EXPECT_EQ(financialEmpty.where.Text, "(p.Is_Active is null or p.Is_Active='F')");
     // A second cell filter (club 2) joins with "and"; both parameters keep their values.

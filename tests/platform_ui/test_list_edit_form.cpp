@@ -11,6 +11,7 @@
 #include "shell/forms/FormHooks.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -318,6 +319,134 @@ TEST_F(ListEditFormTest, ClosingSavesThePositionAndTheGridLayout)
     LevelsWindow again(conn());
     again.show();
     EXPECT_EQ(again.grid()->columnWidth(0), 77);
+}
+
+// A grid sorted by a column: the rows show in its order while the data set
+// keeps its own, and the grid and the data set agree on the current row.
+TEST_F(ListEditFormTest, ASortedGridShowsItsColumnsOrderAndFollowsTheDataSet)
+{
+    SignedIn user(allRights());
+    db::DataSet list(conn(), db::TransactionOptions::readOnlyCommitted());
+    list.setUpdateMode(db::UpdateMode::ReadOnly);
+    list.setSelectSql("Select * from Levels order by Level_ desc");  // the grid's order is its own
+    list.open();
+    ListEditForm w(list);
+    ListEditDef def;
+    def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+    def.keyField = "LEVEL_";
+    def.sortColumn = 1;
+    def.commandsOnTop = true;
+    QList<int> edited;
+    w.editor().openRecord = [&](bool) {
+        edited << list.value("LEVEL_").toInt();
+        return list.value("LEVEL_");
+    };
+    w.build(def);
+    w.show();
+    auto shown = [&] {
+        QList<int> out;
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            out << w.grid()->model()->index(r, 0).data(Qt::EditRole).toInt();
+        return out;
+    };
+    // Administrator, Competition Manager, Read Only, Registrar, Results Entry.
+    const QList<int> byDescription{1, 2, 5, 3, 4};
+    EXPECT_EQ(shown(), byDescription);
+    // The commands in the row above the list.
+    QLayout *top = w.layout()->itemAt(0)->layout();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->indexOf(w.btnAdd), 0);
+    EXPECT_EQ(top->indexOf(w.btnDelete), 2);
+    EXPECT_EQ(top->indexOf(w.btnClose), -1);
+    // The list starts on the first row it shows.
+    EXPECT_EQ(w.grid()->currentIndex().row(), 0);
+    EXPECT_EQ(list.value("LEVEL_").toInt(), 1);
+
+    // A row chosen in the grid is the data set's; a row the data set moves to is selected.
+    for (int row : {3, 0, 2}) {
+        w.grid()->setCurrentIndex(w.grid()->model()->index(row, 1));
+        EXPECT_EQ(list.value("LEVEL_").toInt(), byDescription[row]) << row;
+    }
+    ASSERT_TRUE(list.locate("LEVEL_", 4));
+    EXPECT_EQ(w.grid()->currentIndex().row(), 4);
+
+    // A double-click edits the row it was on, and the list comes back on it.
+    emit w.grid()->doubleClicked(w.grid()->model()->index(3, 0));
+    EXPECT_EQ(edited, QList<int>{3});
+    EXPECT_EQ(list.value("LEVEL_").toInt(), 3);
+    EXPECT_EQ(shown(), byDescription);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 3);
+
+    // The header sorts by another column; the current row stays the data set's.
+    w.grid()->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    EXPECT_EQ(shown(), (QList<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(list.value("LEVEL_").toInt(), 3);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 2);
+    EXPECT_EQ(w.grid()->dataRow(w.grid()->currentIndex()), list.recNo() - 1);
+}
+
+// A list in its caller's transaction: posts and deletes wait for the caller's
+// commit, a failure leaves that transaction and what it holds as they were,
+// and the list read again shows what the transaction holds.
+TEST_F(ListEditFormTest, InItsCallersTransactionTheListCommitsNothing)
+{
+    SignedIn user(allRights());
+    db::Transaction callers(conn());
+    db::DataSet list(callers);
+    list.setSelectSql("Select * from Levels order by Level_");
+    list.setUpdateTable("LEVELS", {"LEVEL_"});
+    list.onNewRecord = [](db::DataSet &ds) { ds.setValue("LEVELSTR", QString(50, 'F')); };
+    list.open();
+    ListEditForm w(list);
+    ListEditDef def;
+    def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
+    def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
+                  {"LEVELDESC", "Description"}};
+    def.keyField = "LEVEL_";
+    def.postPhrase = "updating security levels";
+    def.callerTransaction = true;
+    w.build(def);
+    w.show();
+    auto type = [&](const char *field, const QString &text) {
+        qobject_cast<QLineEdit *>(w.fields()->editor(field))->setText(text);
+    };
+
+    w.btnAdd->click();
+    type("LEVEL_", "6");
+    type("LEVELDESC", "Umpires");
+    w.btnPost->click();
+    EXPECT_EQ(list.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(callers.isActive());
+    EXPECT_EQ(levels(), 5);  // nothing committed
+
+    // A duplicate key: shown; the caller's transaction keeps the row posted before.
+    w.btnAdd->click();
+    type("LEVEL_", "1");
+    type("LEVELDESC", "Second administrator");
+    w.btnPost->click();
+    ASSERT_FALSE(dialogs_.asked().isEmpty());
+    EXPECT_TRUE(dialogs_.asked().last().text.startsWith("An error has occurred in updating security levels."))
+        << dialogs_.asked().last().text.toStdString();
+    EXPECT_EQ(list.state(), db::DataSetState::Insert);
+    EXPECT_TRUE(callers.isActive());
+    w.btnCancel->click();
+
+    dialogs_.answer(Button::Yes, "delete");
+    ASSERT_TRUE(list.locate("LEVEL_", 5));
+    w.btnDelete->click();
+    EXPECT_TRUE(callers.isActive());
+    w.editor().reload(6);
+    EXPECT_TRUE(callers.isActive());
+    EXPECT_EQ(w.grid()->model()->rowCount(), 5);  // 1 to 4 and 6
+    EXPECT_EQ(list.value("LEVELDESC").toString(), "Umpires");
+    EXPECT_EQ(level(5, "LEVELDESC").toString(), "Read Only");  // others see the table as it was
+
+    // The caller decides: its rollback keeps nothing.
+    list.close();
+    callers.rollback();
+    EXPECT_EQ(levels(), 5);
+    EXPECT_TRUE(level(6, "LEVELDESC").isNull());
+    EXPECT_EQ(level(5, "LEVELDESC").toString(), "Read Only");
 }
 
 } // namespace

@@ -8,20 +8,17 @@
 #include "members/MemberWaitWindow.h"
 #include "members/MembershipPackage.h"
 #include "members/forms/MemberDialogParts.h"
-#include "platform/ui/GridLayout.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace pennant {
@@ -227,199 +224,114 @@ void TMemberTypeForm::CancelBtnClick()
 void TMemberTypeForm::reject() { CancelBtnClick(); }
 
 // The package list -----------------------------------------------------------------------------
+// Large Add, Edit and Delete buttons above the grid, the count under it.
 
 TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), MemberTypeQuery(conn, db::TransactionOptions::readOnlyCommitted())
+    : ListEditForm(MemberTypeQuery, parent), conn_(conn),
+      MemberTypeQuery(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditMemberTypeForm"));
     setWindowTitle(QStringLiteral("Member Package Administration"));
     MemberTypeQuery.setName(QStringLiteral("MemberTypeQuery"));
     MemberTypeQuery.setSelectSql(CurrentPackagesSql());
     MemberTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
-    registerDataSet(QStringLiteral("MemberTypeQuery"), MemberTypeQuery);
     try {
         MemberTypeQuery.open();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
     }
 
-    auto *main = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("Add"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnDelete = new QPushButton(QStringLiteral("Delete"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    for (QPushButton *b : {btnAdd, btnEdit, btnDelete}) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(90, 36);
-        top->addWidget(b);
-    }
-    top->addStretch();
-    main->addLayout(top);
-
     using ui::FieldKind;
-    auto *model = new ui::DataSetModel(MemberTypeQuery,
-                                       {{"MEMBERTYPEID", "ID", FieldKind::Number, {}, 0},
-                                        {"DESCRIPTION", "Membership Package"},
-                                        {"ABBREV", "Abbreviation"},
-                                        {"DURATION", "Duration", FieldKind::Number, {}, 0},
-                                        {"DURATIONTYPE", "Duration Type"},
-                                        {"ISACTIVE", "Active", FieldKind::Check},
-                                        {"JOININGFEE", "Joining Fee", FieldKind::Number, {}, 2},
-                                        {"FEE", "Fee", FieldKind::Number, {}, 2},
-                                        {"ISTAXED", "Inc Tax", FieldKind::Check},
-                                        {"STARTDATE", "Start Date", FieldKind::Date},
-                                        {"ENDDATE", "End Date", FieldKind::Date},
-                                        {"DUEDATE", "Due Date", FieldKind::Date}},
-                                       this);
-    auto *sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(model);
-    sorted->setSortRole(Qt::EditRole);
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("cxMemberPackageGrid"));
-    grid_->setModel(sorted);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSortingEnabled(true);
-    grid_->sortByColumn(6, Qt::AscendingOrder);
-    grid_->verticalHeader()->hide();
-    main->addWidget(grid_, 1);
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("lblCount"));
-    main->addWidget(count_);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    auto *help = new QPushButton(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton *b : {close, help}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
-    main->addLayout(bottom);
-
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(close, &QPushButton::clicked, this, [this] { done(1); });
-    connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
-    connect(grid_, &QTableView::doubleClicked, this, [this] { btnEditClick(); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, sorted](const QModelIndex &i) {
-        if (i.isValid())
-            MemberTypeQuery.setRecNo(sorted->mapToSource(i).row() + 1);
-    });
-    MemberTypeQueryRefresh();
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("MemberTypeQuery");
+    def.grid = {{"MEMBERTYPEID", "ID", FieldKind::Number, {}, 0},
+                {"DESCRIPTION", "Membership Package"},
+                {"ABBREV", "Abbreviation"},
+                {"DURATION", "Duration", FieldKind::Number, {}, 0},
+                {"DURATIONTYPE", "Duration Type"},
+                {"ISACTIVE", "Active", FieldKind::Check},
+                {"JOININGFEE", "Joining Fee", FieldKind::Number, {}, 2},
+                {"FEE", "Fee", FieldKind::Number, {}, 2},
+                {"ISTAXED", "Inc Tax", FieldKind::Check},
+                {"STARTDATE", "Start Date", FieldKind::Date},
+                {"ENDDATE", "End Date", FieldKind::Date},
+                {"DUEDATE", "Due Date", FieldKind::Date}};
+    def.gridName = QStringLiteral("cxMemberPackageGrid");
+    def.sortColumn = 6;  // the joining fee
+    def.gridKey = gridKey;
+    def.gridLayoutName = gridLayout;
+    def.keyField = QStringLiteral("MEMBERTYPEID");
+    def.countNoun = QStringLiteral("member packages");
+    def.readPhrase = QStringLiteral("reading the membership packages");
+    def.deletePhrase = QStringLiteral("deleting member types");
+    def.closeText = QStringLiteral("Close");
+    def.commandsOnTop = true;
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    editor().openRecord = [this](bool adding) { return openPackage(adding); };
+    editor().beforeDelete = [this] { return confirmDelete(); };
+    editor().removeCurrent = [this] {
+        const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+        db::inAction(conn_, [id](db::Transaction &tr) { DeleteMemberPackage(tr, id); });
+    };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnEdit->setText(QStringLiteral("Edit"));
+    btnDelete->setText(QStringLiteral("Delete"));
+    btnHelp->setText(QStringLiteral("Help"));
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete})
+        b->setMinimumSize(90, 36);
     resize(972, 566);
 }
 
 TEditMemberTypeForm::~TEditMemberTypeForm() = default;
 
-void TEditMemberTypeForm::showEvent(QShowEvent *event)
+QVariant TEditMemberTypeForm::openPackage(bool adding)
 {
-    Form::showEvent(event);
-    if (!layoutRestored_) {
-        layoutRestored_ = true;
-        RestoreGridLayout(grid_, gridKey, gridLayout);
-    }
-}
-
-void TEditMemberTypeForm::done(int result)
-{
-    if (layoutRestored_)
-        SaveGridLayout(grid_, gridKey, gridLayout);
-    Form::done(result);
-}
-
-void TEditMemberTypeForm::MemberTypeQueryRefresh()
-{
+    int key = 0;
     try {
-        MemberTypeQuery.close();
-        if (MemberTypeQuery.transaction().isActive())
-            MemberTypeQuery.transaction().commit();
-        MemberTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
-    }
-    const int rows = MemberTypeQuery.isOpen() ? MemberTypeQuery.recordCount() : 0;
-    count_->setText(QStringLiteral("%1 member packages").arg(rows));
-    btnEdit->setEnabled(rows > 0);
-    btnDelete->setEnabled(rows > 0);
-    if (rows > 0)
-        grid_->setCurrentIndex(grid_->model()->index(0, 0));
-}
-
-void TEditMemberTypeForm::openDialog(int id)
-{
-    TMemberTypeForm dialog(conn_, this);
-    dialog.OpenFormWith(id);
-    dialog.exec();
-}
-
-void TEditMemberTypeForm::btnAddClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        const QVariant id = NextTableID(QStringLiteral("MemberType"), true);
-        bool ok = false;
-        const int key = id.toInt(&ok);
-        if (!ok)
-            throw EPYCException(QStringLiteral("A key for the new membership package could not be drawn"));
-        openDialog(key);
+        if (adding) {
+            bool ok = false;
+            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
+            if (!ok)
+                throw EPYCException(QStringLiteral("A key for the new membership package could not be drawn"));
+        } else {
+            key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+        }
+        TMemberTypeForm dialog(conn_, this);
+        dialog.OpenFormWith(key);
+        dialog.exec();
     } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("adding a membership package"));
+        ShowDialogFailure(e, adding ? QStringLiteral("adding a membership package")
+                                    : QStringLiteral("updating membership data"));
+        return {};
     }
-    MemberTypeQueryRefresh();
+    return key;
 }
 
-void TEditMemberTypeForm::btnEditClick()
+bool TEditMemberTypeForm::confirmDelete()
 {
-    if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
-        return;
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        openDialog(MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt());
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating membership data"));
-    }
-    MemberTypeQueryRefresh();
-}
-
-void TEditMemberTypeForm::btnDeleteClick()
-{
-    if (!MemberTypeQuery.isOpen() || MemberTypeQuery.isEmpty())
-        return;
-    if (!AllowedWrite(NoArea, wkDelete))
-        return;
     const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
     const QString description = MemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString();
-    db::Transaction tr(conn_);
+    int holders = 0;
     try {
-        if (const int holders = CountPackageHolders(tr, id); holders > 0) {
-            tr.rollback();
-            ui::dialogs().message(QStringLiteral("%1 member(s) have this package. You must remove the package from these "
-                                                 "members before deleting it")
-                                      .arg(holders),
-                                  ui::Icon::Warning);
-            return;
-        }
-        // Only Yes deletes (Help and No keep the package).
-        if (ui::dialogs().ask(QStringLiteral("Are you sure you want to delete %1 and all its associated data?").arg(description),
-                              ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning)
-            == ui::Button::Yes) {
-            DeleteMemberPackage(tr, id);
-            tr.commit();
-        }
+        holders = db::readOnly(conn_, [id](db::Transaction &tr) { return CountPackageHolders(tr, id); });
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("deleting member types"));
+        return false;
     }
-    MemberTypeQueryRefresh();
+    if (holders > 0) {
+        ui::dialogs().message(QStringLiteral("%1 member(s) have this package. You must remove the package from these "
+                                             "members before deleting it")
+                                  .arg(holders),
+                              ui::Icon::Warning);
+        return false;
+    }
+    // Only Yes deletes (Help and No keep the package).
+    return ui::dialogs().ask(QStringLiteral("Are you sure you want to delete %1 and all its associated data?").arg(description),
+                             ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning)
+        == ui::Button::Yes;
 }
 
 } // namespace pennant

@@ -11,6 +11,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
 #include <platform/ui/RecordDialog.h>
 
 #include <QVariantList>
@@ -20,7 +21,6 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
 
 namespace pennant {
 
@@ -74,7 +74,10 @@ private:
     int updated_ = -1;
 };
 
-class TEditMemberTypeForm : public ui::Form
+// The list: the current packages sorted by the joining fee (a click on a
+// header sorts by another column), Add and Edit in the package dialog,
+// Delete refused while members hold the package.
+class TEditMemberTypeForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -82,29 +85,17 @@ public:
     ~TEditMemberTypeForm() override;
 
     db::DataSet &memberTypeQuery() { return MemberTypeQuery; }
-    QTableView *grid() const { return grid_; }
-    QLabel *countLabel() const { return count_; }
-    QPushButton *btnAdd = nullptr;
-    QPushButton *btnEdit = nullptr;
-    QPushButton *btnDelete = nullptr;
-
-    void MemberTypeQueryRefresh();
-    void btnAddClick();
-    void btnEditClick();
-    void btnDeleteClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
+    QLabel *countLabel() const { return lblCount; }
 
 private:
-    void openDialog(int id);
+    // The package dialog on a new key (Adding) or the current package; gives
+    // back the key to show, none when it could not open.
+    QVariant openPackage(bool adding);
+    // Refuses a held package, else asks; true to delete.
+    bool confirmDelete();
 
     db::Connection &conn_;
-    db::DataSet MemberTypeQuery;
-    QTableView *grid_ = nullptr;
-    QLabel *count_ = nullptr;
-    bool layoutRestored_ = false;
+    db::DataSet MemberTypeQuery;  // built after the base: the base touches it only from build() on
 };
 
 } // namespace pennant

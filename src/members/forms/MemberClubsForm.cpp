@@ -13,34 +13,18 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
-#include <platform/ui/DataSetModel.h>
+#include <platform/ui/DataGrid.h>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace pennant {
 
-namespace {
-
-QTableView *makeGrid(QWidget *parent, db::DataSet &ds, const QList<ui::FieldDef> &columns, const QString &name)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(new ui::DataSetModel(ds, columns, grid));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
-} // namespace
 
 // The row dialog -------------------------------------------------------------------------------
 
@@ -82,10 +66,10 @@ void TEditMemberClubForm::reject() { ui::Form::done(2); }
 // The list -------------------------------------------------------------------------------------
 
 TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
-    : Form(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint
-                       | Qt::WindowCloseButtonHint),
-      tr_(tr), FIBMemberClubQuery(tr), FIBAvailableQuery(tr)
+    : ListEditForm(FIBMemberClubQuery, parent), tr_(tr), FIBMemberClubQuery(tr), FIBAvailableQuery(tr)
 {
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("MemberClubsForm"));
     setWindowTitle(QStringLiteral("Member Club Administration"));
     FIBMemberClubQuery.setName(QStringLiteral("FIBMemberClubQuery"));
@@ -98,7 +82,6 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
         CheckMemberClubDates(ds.value(QStringLiteral("RECSTATUS")).toInt(), ds.value(QStringLiteral("STARTDATE")).toDate(),
                              ds.value(QStringLiteral("ENDDATE")).toDate());
     };
-    registerDataSet(QStringLiteral("FIBMemberClubQuery"), FIBMemberClubQuery);
     FIBAvailableQuery.setSelectSql(ClubsToJoinSql());
     FIBAvailableQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBAvailableQuery"), FIBAvailableQuery);
@@ -109,84 +92,79 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
         ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
     }
 
-    auto *main = new QVBoxLayout(this);
+    using ui::FieldKind;
+    ui::ListEditDef def;
+    def.dataSetName = QStringLiteral("FIBMemberClubQuery");
+    def.grid = {{"CLUBNAME", "Clubs Belonged To"},
+                {"STATUS", "Status"},
+                {"STARTDATE", "Start Date", FieldKind::Date},
+                {"ENDDATE", "End Date", FieldKind::Date}};
+    def.gridName = QStringLiteral("grdMemberClubs");
+    def.keepGridLayout = false;
+    def.keyField = QStringLiteral("MEMBERCLUB_ID");
+    def.callerTransaction = true;  // the Member Details window's: kept or dropped with the member
+    def.postPhrase = QStringLiteral("updating member clubs");
+    def.deletePhrase = QStringLiteral("deleting member club");
+    def.readPhrase = QStringLiteral("reading the member clubs");
+    def.closeText = QStringLiteral(" Close");
+    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
+    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    editor().openRecord = [this](bool adding) { return adding ? addClub() : editClub(); };
+    editor().beforeDelete = [this] { return confirmRemove(); };
+    editor().removeCurrent = [this] {
+        // A soft removal, which needs no dates.
+        try {
+            FIBMemberClubQuery.edit();
+            FIBMemberClubQuery.setValue(QStringLiteral("RECSTATUS"), -1);
+            FIBMemberClubQuery.post();
+        } catch (...) {
+            CancelEditing(FIBMemberClubQuery);
+            throw;
+        }
+    };
+    editor().reloaded = [this] { readAvailable(); };
+    build(def);
+    btnAdd->setText(QStringLiteral("Add"));
+    btnDelete->setText(QStringLiteral("Remove"));
+    btnDelete->setObjectName(QStringLiteral("btnRemove"));
+    btnHelp->setText(QStringLiteral("Help"));
+    btnEdit->hide();  // a double-click on a row edits it
+    QPushButton *quick = editor().addButton("btnQuickAddClub", QStringLiteral("..."));
+    quick->setToolTip(QStringLiteral("Add/Edit Clubs"));
+    connect(quick, &QPushButton::clicked, this, [this] {
+        RunMemberWindowCommand(QStringLiteral("Clubs1Click"), QStringLiteral("Clubs"));
+        editor().reload(FIBMemberClubQuery.isOpen() ? FIBMemberClubQuery.value(QStringLiteral("MEMBERCLUB_ID"))
+                                                    : QVariant());
+    });
+
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("lblHeading"));
-    main->addWidget(heading_);
-    auto *belonged = new QGroupBox(QStringLiteral("Clubs Belonged To"), this);
-    auto *bl = new QVBoxLayout(belonged);
-    memberGrid_ = makeGrid(belonged, FIBMemberClubQuery,
-                           {{"CLUBNAME", "Clubs Belonged To"}, {"STATUS", "Status"},
-                            {"STARTDATE", "Start Date", ui::FieldKind::Date}, {"ENDDATE", "End Date", ui::FieldKind::Date}},
-                           QStringLiteral("grdMemberClubs"));
-    bl->addWidget(memberGrid_);
-    bl->addWidget(new QLabel(QStringLiteral("Double click to edit Club record"), belonged));
-    main->addWidget(belonged, 1);
+    editor().filterRow()->addWidget(heading_);
 
-    auto *middle = new QHBoxLayout;
-    auto *add = new QPushButton(QStringLiteral("Add"), this);
-    add->setObjectName(QStringLiteral("btnAdd"));
-    auto *remove = new QPushButton(QStringLiteral("Remove"), this);
-    remove->setObjectName(QStringLiteral("btnRemove"));
-    auto *quick = new QPushButton(QStringLiteral("..."), this);
-    quick->setObjectName(QStringLiteral("btnQuickAddClub"));
-    quick->setToolTip(QStringLiteral("Add/Edit Clubs"));
-    for (QPushButton *b : {add, remove, quick}) {
-        b->setAutoDefault(false);
-        middle->addWidget(b);
-    }
-    middle->addStretch();
-    main->addLayout(middle);
+    // The member's clubs with their note, and under them the clubs that can be added.
+    auto *belonged = new QGroupBox(QStringLiteral("Clubs Belonged To"), this);
+    editor().body()->insertWidget(0, belonged);
+    auto *bl = new QVBoxLayout(belonged);
+    bl->addWidget(grid());
+    bl->addWidget(new QLabel(QStringLiteral("Double click to edit Club record"), belonged));
 
     auto *available = new QGroupBox(QStringLiteral("Available Clubs"), this);
+    editor().body()->addWidget(available);
     auto *al = new QVBoxLayout(available);
-    availableGrid_ = makeGrid(available, FIBAvailableQuery, {{"NAME", "Available Clubs"}}, QStringLiteral("grdAvailableClubs"));
+    availableGrid_ = new ui::DataGrid(FIBAvailableQuery, {{"NAME", "Available Clubs"}}, available);
+    availableGrid_->setObjectName(QStringLiteral("grdAvailableClubs"));
     al->addWidget(availableGrid_);
     count_ = new QLabel(available);
     count_->setObjectName(QStringLiteral("lblClubCount"));
     al->addWidget(count_);
-    main->addWidget(available, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral(" Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    auto *help = new QPushButton(QStringLiteral("Help"), this);
-    for (QPushButton *b : {close, help}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    main->addLayout(buttons);
-
-    connect(add, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(remove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
-    connect(close, &QPushButton::clicked, this, [this] { done(1); });
-    connect(quick, &QPushButton::clicked, this, [this] {
-        RunMemberWindowCommand(QStringLiteral("Clubs1Click"), QStringLiteral("Clubs"));
-        reload();
-    });
-    connect(memberGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        FIBMemberClubQuery.setRecNo(i.row() + 1);
-        EditMemberClub();
-    });
-    connect(availableGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        FIBAvailableQuery.setRecNo(i.row() + 1);
-        btnAddClick();
-    });
-    for (QTableView *g : {memberGrid_, availableGrid_}) {
-        db::DataSet *ds = g == memberGrid_ ? &FIBMemberClubQuery : &FIBAvailableQuery;
-        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [ds](const QModelIndex &current) {
-                    if (current.isValid() && ds->state() == db::DataSetState::Browse)
-                        ds->setRecNo(current.row() + 1);
-                });
-    }
+    connect(availableGrid_, &ui::DataGrid::rowActivated, this, [this] { btnAddClick(); });
     setFixedSize(454, 536);
 }
 
 TMemberClubsForm::~TMemberClubsForm() { CancelEditing(FIBMemberClubQuery); }
 
-QString TMemberClubsForm::memberName() const { return memberName_; }
+void TMemberClubsForm::reject() { done(1); }
 
 void TMemberClubsForm::OpenMemberClubs(int playerId)
 {
@@ -197,20 +175,20 @@ void TMemberClubsForm::OpenMemberClubs(int playerId)
         ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
     }
     heading_->setText(QStringLiteral("Club Membership list for %1").arg(memberName_));
-    reload();
+    if (FIBMemberClubQuery.isOpen())
+        FIBMemberClubQuery.close();
+    FIBMemberClubQuery.setParam(QStringLiteral("PlayerID"), playerId_);
+    editor().reload();
 }
 
-void TMemberClubsForm::reload()
+void TMemberClubsForm::readAvailable()
 {
     try {
-        FIBMemberClubQuery.close();
-        FIBMemberClubQuery.setParam(QStringLiteral("PlayerID"), playerId_);
-        FIBMemberClubQuery.open();
         FIBAvailableQuery.refresh();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member clubs"));
     }
-    count_->setText(QStringLiteral("%1 clubs").arg(FIBAvailableQuery.recordCount()));
+    count_->setText(QStringLiteral("%1 clubs").arg(FIBAvailableQuery.isOpen() ? FIBAvailableQuery.recordCount() : 0));
 }
 
 bool TMemberClubsForm::runRowDialog(const QString &caption)
@@ -222,94 +200,57 @@ bool TMemberClubsForm::runRowDialog(const QString &caption)
     return ok;
 }
 
-void TMemberClubsForm::btnAddClick()
+QVariant TMemberClubsForm::addClub()
 {
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (!FIBAvailableQuery.isOpen() || FIBAvailableQuery.isEmpty())
-            throw EPYCException(QStringLiteral("There are no available clubs to add"));
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QString());
-        return;
-    }
+    if (!FIBAvailableQuery.isOpen() || FIBAvailableQuery.isEmpty())
+        throw EPYCException(QStringLiteral("There are no available clubs to add"));
     const int clubId = FIBAvailableQuery.value(QStringLiteral("CLUB_ID")).toInt();
     const QString clubName = FIBAvailableQuery.value(QStringLiteral("NAME")).toString();
     if (ui::dialogs().ask(QStringLiteral("Add %1 as a member of club %2?").arg(memberName_, clubName),
                           ui::Button::Yes | ui::Button::No, ui::Icon::Question) != ui::Button::Yes)
-        return;
-    try {
-        auto count = [&](MemberClubRows which) { return CountMemberClubRows(tr_, playerId_, clubId, which); };
-        if (count(MemberClubRows::Kept) > 0
-            && ui::dialogs().ask(QStringLiteral("The member already has a record for this club, are you sure that you "
-                                                "wish to add another one?"),
-                                 ui::Button::Yes | ui::Button::No, ui::Icon::Warning) != ui::Button::Yes)
-            return;
-        if (count(MemberClubRows::Removed) > 0) {
-            // A club the member was removed from: the old rows come back.
-            RestoreRemovedMemberClub(tr_, playerId_, clubId);
-            reload();
-            return;
-        }
-        const MemberSeasonRoles roles = MemberOwnRoles(tr_, playerId_);
-        const qint64 id = db::nextGeneratorValue(tr_, QStringLiteral("GEN_MEMBERCLUB_ID"));
-        AddMemberSeason(tr_, playerId_, clubId, Globals().Idctrl.NewRegSeasonID, roles);
-        FIBMemberClubQuery.append();
-        FIBMemberClubQuery.setValue(QStringLiteral("MEMBERCLUB_ID"), id);
-        FIBMemberClubQuery.setValue(QStringLiteral("PLAYER_ID"), playerId_);
-        FIBMemberClubQuery.setValue(QStringLiteral("CLUB_ID"), clubId);
-        FIBMemberClubQuery.setValue(QStringLiteral("RECSTATUS"), 1);
-        FIBMemberClubQuery.setValue(QStringLiteral("CLUBNAME"), clubName);
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating member clubs"));
-        reload();
-        return;
+        return {};
+    auto count = [&](MemberClubRows which) { return CountMemberClubRows(tr_, playerId_, clubId, which); };
+    if (count(MemberClubRows::Kept) > 0
+        && ui::dialogs().ask(QStringLiteral("The member already has a record for this club, are you sure that you "
+                                            "wish to add another one?"),
+                             ui::Button::Yes | ui::Button::No, ui::Icon::Warning) != ui::Button::Yes)
+        return {};
+    if (count(MemberClubRows::Removed) > 0) {
+        // A club the member was removed from: the old rows come back.
+        RestoreRemovedMemberClub(tr_, playerId_, clubId);
+        return {};
     }
+    const MemberSeasonRoles roles = MemberOwnRoles(tr_, playerId_);
+    const qint64 id = db::nextGeneratorValue(tr_, QStringLiteral("GEN_MEMBERCLUB_ID"));
+    AddMemberSeason(tr_, playerId_, clubId, Globals().Idctrl.NewRegSeasonID, roles);
+    FIBMemberClubQuery.append();
+    FIBMemberClubQuery.setValue(QStringLiteral("MEMBERCLUB_ID"), id);
+    FIBMemberClubQuery.setValue(QStringLiteral("PLAYER_ID"), playerId_);
+    FIBMemberClubQuery.setValue(QStringLiteral("CLUB_ID"), clubId);
+    FIBMemberClubQuery.setValue(QStringLiteral("RECSTATUS"), 1);
+    FIBMemberClubQuery.setValue(QStringLiteral("CLUBNAME"), clubName);
+    // The list comes back on its first row, as after every other change of its rows.
     runRowDialog(QStringLiteral("Adding member to new club"));
-    reload();
+    return {};
 }
 
-void TMemberClubsForm::EditMemberClub()
+QVariant TMemberClubsForm::editClub()
 {
-    if (!FIBMemberClubQuery.isOpen() || FIBMemberClubQuery.isEmpty())
-        return;
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        FIBMemberClubQuery.edit();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating member clubs"));
-        return;
-    }
-    runRowDialog(QStringLiteral("Editing Member Club Details"));
-    reload();
+    const QVariant key = FIBMemberClubQuery.value(QStringLiteral("MEMBERCLUB_ID"));
+    FIBMemberClubQuery.edit();
+    return runRowDialog(QStringLiteral("Editing Member Club Details")) ? key : QVariant();
 }
 
-void TMemberClubsForm::btnRemoveClick()
+bool TMemberClubsForm::confirmRemove()
 {
-    if (!AllowedWrite(NoArea, wkDelete))
-        return;
-    try {
-        if (FIBMemberClubQuery.recordCount() < 2)
-            throw EPYCException(QStringLiteral("The member must have at least one club record"));
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QString());
-        return;
+    if (FIBMemberClubQuery.recordCount() < 2) {
+        ShowErrorMessage(QStringLiteral("The member must have at least one club record"));
+        return false;
     }
     const QString club = FIBMemberClubQuery.value(QStringLiteral("CLUBNAME")).toString();
-    if (ui::dialogs().ask(QStringLiteral("Are you sure that you wish to remove %1 from club %2?").arg(memberName_, club),
-                          ui::Button::Yes | ui::Button::No, ui::Icon::Question) == ui::Button::No)
-        return;
-    try {
-        FIBMemberClubQuery.edit();
-        FIBMemberClubQuery.setValue(QStringLiteral("RECSTATUS"), -1);
-        // A removal needs no dates.
-        FIBMemberClubQuery.post();
-    } catch (const std::exception &e) {
-        CancelEditing(FIBMemberClubQuery);
-        ShowDialogFailure(e, QStringLiteral("deleting member club"));
-    }
-    reload();
+    return ui::dialogs().ask(QStringLiteral("Are you sure that you wish to remove %1 from club %2?").arg(memberName_, club),
+                             ui::Button::Yes | ui::Button::No, ui::Icon::Question)
+        != ui::Button::No;
 }
 
 } // namespace pennant

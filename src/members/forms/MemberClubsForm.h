@@ -9,6 +9,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/ListEditForm.h>
 #include <platform/ui/RecordDialog.h>
 
 #include <memory>
@@ -49,7 +50,7 @@ private:
     QLabel *club_ = nullptr;
 };
 
-class TMemberClubsForm : public ui::Form
+class TMemberClubsForm : public ui::ListEditForm
 {
     Q_OBJECT
 public:
@@ -61,28 +62,38 @@ public:
 
     db::DataSet &memberClubQuery() { return FIBMemberClubQuery; }
     db::DataSet &availableQuery() { return FIBAvailableQuery; }
-    QTableView *memberClubsGrid() const { return memberGrid_; }
+    QTableView *memberClubsGrid() const { return grid(); }
     QTableView *availableGrid() const { return availableGrid_; }
     QLabel *countLabel() const { return count_; }
     QLabel *headingLabel() const { return heading_; }
 
     // Add (the current available club), Edit (the current member row) and
     // Remove (the current member row).
-    void btnAddClick();
-    void EditMemberClub();
-    void btnRemoveClick();
+    void btnAddClick() { addRecord(); }
+    void EditMemberClub() { editRecord(); }
+    void btnRemoveClick() { deleteRecord(); }
+
+public slots:
+    // " Close" and the cancel key close with OK: what was done stays in the
+    // caller's transaction either way.
+    void reject() override;
 
 private:
-    void reload();
+    // Add and Edit: the row dialog; gives back the key of the row to show.
+    QVariant addClub();
+    QVariant editClub();
+    // Refuses to remove the last row, else asks; true to remove.
+    bool confirmRemove();
+    // The clubs that can be added and their count, after every reload.
+    void readAvailable();
     // The row dialog on the current member row (already in edit or insert);
     // the row is cancelled unless the dialog ends with OK.
     bool runRowDialog(const QString &caption);
-    QString memberName() const;
 
     db::Transaction &tr_;
-    db::DataSet FIBMemberClubQuery;
+    db::DataSet FIBMemberClubQuery;  // built after the base: the base touches it only from build() on
     db::DataSet FIBAvailableQuery;
-    QTableView *memberGrid_ = nullptr, *availableGrid_ = nullptr;
+    ui::DataGrid *availableGrid_ = nullptr;
     QLabel *count_ = nullptr, *heading_ = nullptr;
     int playerId_ = -1;
     QString memberName_;

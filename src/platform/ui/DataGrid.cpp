@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
 
 namespace pennant::ui {
 
@@ -14,21 +15,57 @@ DataGrid::DataGrid(db::DataSet &dataSet, QList<FieldDef> columns, QWidget *paren
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (current.isValid() && model_->dataSetAlive() && dataSet_.state() == db::DataSetState::Browse
-            && dataSet_.recNo() != current.row() + 1)
-            dataSet_.setRecNo(current.row() + 1);
-    });
+    followSelection();
     connect(model_, &DataSetModel::currentRowChanged, this, [this] { selectCurrentRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!index.isValid() || !model_->dataSetAlive())
+        const int row = dataRow(index);
+        if (row < 0 || !model_->dataSetAlive())
             return;
-        if (dataSet_.recNo() != index.row() + 1)
-            dataSet_.setRecNo(index.row() + 1);
+        if (dataSet_.recNo() != row + 1)
+            dataSet_.setRecNo(row + 1);
         emit rowActivated();
     });
     selectCurrentRow();
+}
+
+void DataGrid::followSelection()
+{
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        const int row = dataRow(current);
+        if (row >= 0 && model_->dataSetAlive() && dataSet_.state() == db::DataSetState::Browse
+            && dataSet_.recNo() != row + 1)
+            dataSet_.setRecNo(row + 1);
+    });
+}
+
+void DataGrid::sortBy(int column, Qt::SortOrder order)
+{
+    if (!sorted_) {
+        sorted_ = new QSortFilterProxyModel(this);
+        sorted_->setSortRole(Qt::EditRole);
+        sorted_->setSourceModel(model_);
+        setModel(sorted_);  // a new selection model: follow it too
+        followSelection();
+        // A sort moves the rows under the current one: keep showing the data set's row.
+        connect(sorted_, &QAbstractItemModel::layoutChanged, this, [this] { selectCurrentRow(); });
+        setSortingEnabled(true);
+    }
+    sortByColumn(column, order);
+    selectCurrentRow();
+}
+
+int DataGrid::dataRow(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    return sorted_ ? sorted_->mapToSource(index).row() : index.row();
+}
+
+QModelIndex DataGrid::indexOfRow(int dataRow, int column) const
+{
+    const QModelIndex source = model_->index(dataRow, column);
+    return sorted_ ? sorted_->mapFromSource(source) : source;
 }
 
 void DataGrid::selectCurrentRow()
@@ -39,9 +76,9 @@ void DataGrid::selectCurrentRow()
     if (row < 0 || row >= model_->rowCount())
         return;
     const QModelIndex current = selectionModel()->currentIndex();
-    if (current.isValid() && current.row() == row)
+    if (current.isValid() && dataRow(current) == row)
         return;
-    selectionModel()->setCurrentIndex(model_->index(row, qMax(0, current.column())),
+    selectionModel()->setCurrentIndex(indexOfRow(row, qMax(0, current.column())),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -50,11 +87,11 @@ QString CountText(int count, const QString &noun)
     return QString::number(count) + QLatin1Char(' ') + noun;
 }
 
-void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVariant &key)
+void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVariant &key, bool commitFirst)
 {
     if (dataSet.isOpen())
         dataSet.close();
-    if (dataSet.transaction().isActive())
+    if (commitFirst && dataSet.transaction().isActive())
         dataSet.transaction().commit();
     dataSet.open();
     if (!key.isNull())

@@ -72,7 +72,13 @@ void ListEditor::build(const ListEditDef &def)
     }
 
     buttons_ = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &text) { return AddButton(host_, buttons_, name, text); };
+    // The commands: in the row of Help and Close, or in a row of their own above the list.
+    commands_ = buttons_;
+    if (def.commandsOnTop) {
+        commands_ = new QHBoxLayout;
+        root->insertLayout(0, commands_);
+    }
+    auto button = [&](const char *name, const QString &text) { return AddButton(host_, commands_, name, text); };
     if (def.canAdd)
         btnAdd = button("btnAdd", QStringLiteral("&Add"));
     if (def.canEdit)
@@ -83,15 +89,17 @@ void ListEditor::build(const ListEditDef &def)
         btnPost = button("btnPost", QStringLiteral("&Post"));
         btnCancel = button("btnCancelEdit", QStringLiteral("&Cancel"));
     }
-    ownButtons_ = buttons_->count();
+    ownButtons_ = commands_->count();
+    if (commands_ != buttons_)
+        commands_->addStretch(1);
     buttons_->addStretch(1);
     if (!def.countNoun.isEmpty()) {
         lblCount = new QLabel(host_);
         lblCount->setObjectName(QStringLiteral("lblCount"));
         buttons_->addWidget(lblCount);
     }
-    btnHelp = button("btnHelp", QStringLiteral("&Help"));
-    btnClose = button("btnClose", def.closeText);
+    btnHelp = AddButton(host_, buttons_, "btnHelp", QStringLiteral("&Help"));
+    btnClose = AddButton(host_, buttons_, "btnClose", def.closeText);
     root->addLayout(buttons_);
 
     if (btnAdd)
@@ -122,6 +130,7 @@ void ListEditor::build(const ListEditDef &def)
 
     if (!def.dataSetName.isEmpty())
         registerFormDataSet(host_, def.dataSetName, *dataSet_);
+    showFirstRow();
     grid_->selectCurrentRow();
     updateButtons();
 }
@@ -132,6 +141,8 @@ void ListEditor::makeGrid(const QList<FieldDef> &columns)
     grid_ = new DataGrid(*dataSet_, columns, body_);
     grid_->setObjectName(def_.gridName);
     body_->insertWidget(0, grid_);
+    if (def_.sortColumn >= 0)
+        grid_->sortBy(def_.sortColumn, def_.sortOrder);
     connect(grid_, &DataGrid::rowActivated, this, [this] {
         if (rowActivated)
             rowActivated();
@@ -168,8 +179,19 @@ QHBoxLayout *ListEditor::filterRow()
 QPushButton *ListEditor::addButton(const char *name, const QString &text)
 {
     QPushButton *b = AddButton(host_, nullptr, name, text);
-    buttons_->insertWidget(ownButtons_++, b);
+    commands_->insertWidget(ownButtons_++, b);
     return b;
+}
+
+void ListEditor::showFirstRow()
+{
+    // A sorted grid starts on the first row it shows, not on the data set's first.
+    if (def_.sortColumn < 0 || !dataSet_->isOpen() || dataSet_->state() != db::DataSetState::Browse
+        || grid_->model()->rowCount() == 0)
+        return;
+    const int row = grid_->dataRow(grid_->model()->index(0, 0));
+    if (row >= 0 && dataSet_->recNo() != row + 1)
+        dataSet_->setRecNo(row + 1);
 }
 
 QString ListEditor::gridKey() const
@@ -270,7 +292,9 @@ void ListEditor::reload(const QVariant &key)
     if (!grid_)
         return;
     try {
-        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key);
+        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key, !def_.callerTransaction);
+        if (key.isNull() || def_.keyField.isEmpty())
+            showFirstRow();
     } catch (const std::exception &e) {
         showFailure(def_.readPhrase, messageOf(e));
     }
@@ -278,6 +302,8 @@ void ListEditor::reload(const QVariant &key)
         edtSearch->clear();
     grid_->selectCurrentRow();
     updateButtons();
+    if (reloaded)
+        reloaded();
 }
 
 bool ListEditor::find(const QString &text)
@@ -357,16 +383,17 @@ bool ListEditor::deleteRecord()
     if (beforeDelete ? !beforeDelete() : !dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;
     db::Transaction &tr = dataSet_->transaction();
+    const bool commits = !def_.callerTransaction;
     try {
         if (removeCurrent)
             removeCurrent();
         else
             dataSet_->remove();
-        if (tr.isActive())
+        if (commits && tr.isActive())
             tr.commit();
     } catch (const std::exception &e) {
         try {
-            if (tr.isActive())
+            if (commits && tr.isActive())
                 tr.rollback();
         } catch (const std::exception &) {
         }
@@ -392,16 +419,18 @@ bool ListEditor::postRecord()
         return false;
     }
     db::Transaction &tr = dataSet_->transaction();
+    const bool commits = !def_.callerTransaction;
     bool posted = false;
     try {
         dataSet_->post();
         posted = true;
-        tr.commit();
+        if (commits)
+            tr.commit();
         return true;
     } catch (const std::exception &e) {
         const QString message = messageOf(e);
         try {
-            if (tr.isActive())
+            if (commits && tr.isActive())
                 tr.rollback();
             // The row was posted but its commit failed: show what the table holds.
             if (posted)

@@ -52,6 +52,15 @@
 //     edit (or the deleted row in place) and the window open, and shows "An
 //     error has occurred in <phrase>. The error message was" and the
 //     database's message.
+//   - A window that works in its caller's transaction (def.callerTransaction:
+//     its data set shares the transaction of the window that opened it)
+//     commits nothing and rolls nothing back: a post or a delete is kept or
+//     dropped with the caller's work, a failed one is shown and leaves that
+//     transaction as it was (the database undoes the failed statement), and
+//     the list is read again in that transaction.
+//   - The grid may sort (def.sortColumn): it shows the rows in that column's
+//     order and a click on a header sorts by another; the data set's order
+//     and current row stay the data set's.
 //   - Search (def.searchFields): typing moves to the first row whose field
 //     begins with the text (any case), field by field in the order given.
 //     Reading the list again empties the search box.
@@ -63,7 +72,8 @@
 // area is a FormWidget holding a ListEditor, which does all of the above.
 //
 // The data set belongs to the caller and must be open before build(); its
-// transaction is committed and rolled back by the window as said above.
+// transaction is committed and rolled back by the window as said above
+// (unless def.callerTransaction).
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FieldBindings.h"
@@ -119,7 +129,17 @@ struct ListEditDef
     QString countNoun;            // not empty: "lblCount" shows "<rows> <noun>"
     QStringList searchFields;     // not empty: a search box over these fields
     bool canAdd = true, canEdit = true, canDelete = true;  // the commands the window has
+    // The commands (Add, Edit, Delete, Post, Cancel and addButton's) in a row
+    // above the list instead of beside Help and Close.
+    bool commandsOnTop = false;
     QString closeText = QStringLiteral("C&lose");
+    // The data set works in its caller's transaction: the window neither
+    // commits nor rolls it back (see above).
+    bool callerTransaction = false;
+    // >= 0: the grid shows its rows sorted by this column (DataGrid::sortBy)
+    // and a list read without a row to come back to starts on its first shown row.
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };
 
 // The list machinery of a window (its host): grid, buttons, commands.
@@ -142,7 +162,7 @@ public:
     // A row above the grid and the search box for the window's filters (made
     // at the first call, after build()).
     QHBoxLayout *filterRow();
-    // A push button named Name after Add, Edit and Delete (never the default).
+    // A push button named Name after Add, Edit and Delete, in their row (never the default).
     QPushButton *addButton(const char *name, const QString &text);
     // Shows the grid with other columns (a list whose columns depend on what it shows).
     void setGridColumns(const QList<FieldDef> &columns);
@@ -168,6 +188,8 @@ public:
     std::function<void()> rowChanged;
     // A double-click on a row, instead of Edit.
     std::function<void()> rowActivated;
+    // After the list was read again (reload), e.g. to read the window's other lists.
+    std::function<void()> reloaded;
 
     bool addRecord();
     bool editRecord();
@@ -188,6 +210,7 @@ private:
     void showFailure(const QString &phrase, const QString &message);
     void showFailure(const QString &phrase, const std::exception &e);
     void updateButtons();
+    void showFirstRow();
     QString gridKey() const;
     QString gridLayoutName() const;
 
@@ -199,6 +222,7 @@ private:
     QBoxLayout *root_ = nullptr;
     QHBoxLayout *filters_ = nullptr;
     QHBoxLayout *buttons_ = nullptr;
+    QHBoxLayout *commands_ = nullptr;  // Add, Edit, Delete ... (buttons_ or the row above the list)
     int ownButtons_ = 0;
     FieldBindings *fields_ = nullptr;
     bool layoutRestored_ = false;
