@@ -38,6 +38,13 @@ QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &pa
     return db::readOnly(conn, [&](db::Transaction &tr) { return db::scalar(tr, sql, params); });
 }
 
+QVariant scalarInFile(const QString &database, const QString &sql, const QVariantList &params)
+{
+    db::Connection conn;
+    conn.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    return scalar(conn, sql, params);
+}
+
 int count(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
     return scalar(conn, sql, params).toInt();
@@ -53,6 +60,20 @@ QVariantList row(db::Connection &conn, const QString &sql, const QVariantList &p
         if (!q.eof())
             for (int i = 0; i < q.fieldCount(); ++i)
                 out << q.asVariant(i);
+        return out;
+    });
+}
+
+QVariantMap record(db::Connection &conn, const QString &sql, const QVariantList &params)
+{
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, sql);
+        q.setParams(params);
+        q.open();
+        QVariantMap out;
+        if (!q.eof())
+            for (int i = 0; i < q.fieldCount(); ++i)
+                out.insert(q.field(i).name.toUpper(), q.asVariant(i));
         return out;
     });
 }

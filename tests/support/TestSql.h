@@ -34,10 +34,16 @@ void insertRow(db::Connection &conn, const QString &table, const QVariantMap &co
 
 // The first column of the first row; an invalid QVariant for no row or NULL.
 QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params = {});
-// The same as a number (no row and NULL give 0): for counts, keys and flags.
+// The same, read over a connection of its own to the database file (as
+// SYSDBA): for a database the test does not hold open.
+QVariant scalarInFile(const QString &database, const QString &sql, const QVariantList &params = {});
+// The first column of the first row as a number (no row and NULL give 0):
+// for counts, keys and flags.
 int count(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 // The columns of the first row; empty for no row (NULL gives an invalid QVariant).
 QVariantList row(db::Connection &conn, const QString &sql, const QVariantList &params = {});
+// The first row, each column by its upper-case name; empty for no row.
+QVariantMap record(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 // Every row, column by column.
 QList<QVariantList> rows(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 // Every row as one text: its columns as text joined by Separator, a NULL
