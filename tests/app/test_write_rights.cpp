@@ -5,6 +5,7 @@
 // of the database as it was, and every refusal names the right it missed.
 
 #include "ScratchSettings.h"
+#include "SignedIn.h"
 #include "TableChecksums.h"
 #include "TestDatabase.h"
 
@@ -124,32 +125,14 @@ class WriteRights : public ::testing::Test {
 protected:
     WriteRights()
     {
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
-        InstallCredentialCipher();
-        InstallShellHooks();
-        InstallFormHooks();
-        SetFilesRoot(settings.path(QStringLiteral("files")));
-        module.MainFIBDatabase.open(database.params());
-        SignedInUser user;
-        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
-                  LoginSignedIn);
-        UserRights().SetUserID(user.userId);
-        UserRights().SetPassword(user.password);
-        UserRights().SetLevel(user.level);
-        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        startSignedIn(module, database, settings);
         previousOpener = sys::setUrlOpener([](const QUrl &) { return true; });
     }
     ~WriteRights() override
     {
         sys::setUrlOpener(previousOpener);
         main.reset();
-        module.Disconnect();
-        SetFilesRoot({});
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
+        endSignedIn(module);
     }
 
     void build()
