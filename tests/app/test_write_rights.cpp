@@ -28,6 +28,7 @@
 #include "shell/forms/FormHooks.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/sys/Desktop.h>
@@ -308,11 +309,7 @@ protected:
         ASSERT_GT(compId, 0);
         {
             db::Transaction tr(module.MainFIBDatabase);
-            const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
-                db::Query q(tr, sql);
-                q.setParams(params);
-                q.execute();
-            };
+            const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) { db::exec(tr, sql, params); };
             exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
                                 "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
                                 "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "
