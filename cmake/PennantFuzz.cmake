@@ -4,8 +4,9 @@
 # compiler: a fuzzer is compiled here by clang directly (through ccache when
 # present) from the reader's own sources and its entry point, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and linked against the
-# installed Qt libraries it names. Without a clang that links libFuzzer no
-# fuzzer and no fuzz test exists.
+# installed Qt libraries it names. Without a clang that links libFuzzer, or
+# with PENNANT_FUZZ off (the sanitizer build turns it off), no fuzzer and no
+# fuzz test exists.
 #
 # pennant_add_fuzzer(<name>
 #   SOURCES <files...>     the reader's sources and the fuzz entry point
@@ -72,6 +73,10 @@ endfunction()
 
 function(pennant_add_fuzzer name)
   cmake_parse_arguments(ARG "NO_QT" "DICT;MAX_LEN" "SOURCES;QT;INCLUDES;LINK;SEEDS;DEPENDS" ${ARGN})
+  if(NOT PENNANT_FUZZ)
+    message(STATUS "${name}: PENNANT_FUZZ is off, fuzz target left out")
+    return()
+  endif()
   pennant_fuzz_compiler(cxx)
   if(NOT cxx)
     message(STATUS "${name}: no clang++ that links libFuzzer, fuzz target left out")

@@ -5,7 +5,9 @@
 // 1366x768 screen.
 
 #include "ScratchSettings.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 
 #include "app/Composition.h"
 #include "app/MainCommands.h"
@@ -141,30 +143,12 @@ class Composition : public ::testing::Test {
 protected:
     Composition()
     {
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
-        InstallCredentialCipher();
-        InstallShellHooks();
-        InstallFormHooks();
-        SetFilesRoot(settings.path(QStringLiteral("files")));
-        module.MainFIBDatabase.open(database.params());
-        SignedInUser user;
-        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
-                  LoginSignedIn);
-        UserRights().SetUserID(user.userId);
-        UserRights().SetPassword(user.password);
-        UserRights().SetLevel(user.level);
-        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        startSignedIn(module, database, settings);
     }
     ~Composition() override
     {
         main.reset();
-        module.Disconnect();
-        SetFilesRoot({});
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
+        endSignedIn(module);
     }
 
     void build(const TCompositionOptions &options = {})
@@ -177,20 +161,8 @@ protected:
         // walk, however slow the machine.
         main->opening().timer().setInterval(std::numeric_limits<int>::max());
     }
-    void exec(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
+    QVariant scalar(const QString &sql) { return pennant::test::scalar(module.MainFIBDatabase, sql); }
 
     // Runs Action; the first modal window it opens is recorded and closed
     // (so are any opened after it).

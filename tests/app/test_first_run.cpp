@@ -6,6 +6,7 @@
 // is answered by the script; the windows are driven as a person would.
 
 #include "ScratchSettings.h"
+#include "TestSql.h"
 
 #include "maintenance/DataLocations.h"
 #include "maintenance/DataManager.h"
@@ -59,17 +60,7 @@ bool waitFor(Pred pred, int ms = 60000)
     return pred();
 }
 
-QString firstValue(const QString &file, const QString &sql)
-{
-    db::Connection c;
-    c.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    q.open();
-    const QString v = q.asString(0);
-    tr.commit();
-    return v;
-}
+QString firstValue(const QString &file, const QString &sql) { return pennant::test::scalarInFile(file, sql).toString(); }
 
 template <typename W>
 W *visible()

@@ -9,7 +9,9 @@
 // hand.
 
 #include "ScratchSettings.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 
 #include "app/Composition.h"
 #include "app/MainCommands.h"
@@ -116,63 +118,18 @@ class SeasonRun : public ::testing::Test
 protected:
     SeasonRun()
     {
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
-        InstallCredentialCipher();
-        InstallShellHooks();
-        InstallFormHooks();
-        SetFilesRoot(settings.path(QStringLiteral("files")));
-        module.MainFIBDatabase.open(database.params());
-        SignedInUser user;
-        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
-                  LoginSignedIn);
-        UserRights().SetUserID(user.userId);
-        UserRights().SetPassword(user.password);
-        UserRights().SetLevel(user.level);
-        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        startSignedIn(module, database, settings);
     }
     ~SeasonRun() override
     {
         main.reset();
-        module.Disconnect();
-        SetFilesRoot({});
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
+        endSignedIn(module);
     }
 
     db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
-    {
-        QList<QVariantList> out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row << q.asVariant(i);
-            out << row;
-        }
-        return out;
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
+    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {}) { return pennant::test::rows(conn(), sql, params); }
     QString lastAsked() const { return dialogs.asked().isEmpty() ? QString() : dialogs.asked().last().text; }
 
     // The grid's rows as the user reads them: header caption -> shown text.

@@ -5,6 +5,7 @@
 // of the database as it was, and every refusal names the right it missed.
 
 #include "ScratchSettings.h"
+#include "SignedIn.h"
 #include "TableChecksums.h"
 #include "TestDatabase.h"
 
@@ -27,6 +28,7 @@
 #include "shell/forms/FormHooks.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/sys/Desktop.h>
@@ -124,32 +126,14 @@ class WriteRights : public ::testing::Test {
 protected:
     WriteRights()
     {
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
-        InstallCredentialCipher();
-        InstallShellHooks();
-        InstallFormHooks();
-        SetFilesRoot(settings.path(QStringLiteral("files")));
-        module.MainFIBDatabase.open(database.params());
-        SignedInUser user;
-        EXPECT_EQ(CheckUserLogin(module.MainFIBDatabase, QStringLiteral("admin"), QStringLiteral("tulivexo"), &user),
-                  LoginSignedIn);
-        UserRights().SetUserID(user.userId);
-        UserRights().SetPassword(user.password);
-        UserRights().SetLevel(user.level);
-        EXPECT_TRUE(UserRights().LoadFromLevel(module.MainFIBDatabase));
+        startSignedIn(module, database, settings);
         previousOpener = sys::setUrlOpener([](const QUrl &) { return true; });
     }
     ~WriteRights() override
     {
         sys::setUrlOpener(previousOpener);
         main.reset();
-        module.Disconnect();
-        SetFilesRoot({});
-        Globals() = TGlobalState{};
-        UserRights().Clear();
-        InstallTerminology({});
+        endSignedIn(module);
     }
 
     void build()
@@ -325,11 +309,7 @@ protected:
         ASSERT_GT(compId, 0);
         {
             db::Transaction tr(module.MainFIBDatabase);
-            const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) {
-                db::Query q(tr, sql);
-                q.setParams(params);
-                q.execute();
-            };
+            const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) { db::exec(tr, sql, params); };
             exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, LADDER_ID, COMPSTYLE, WIN_PTS, LOSS_PTS, "
                                 "DRAW_PTS, DRAW_PTS_NO_SCORE, BYE_PTS, FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, "
                                 "FORFEIT_WIN_AGST, RECSTATUS, NUM_ROUNDS, HASRESULTS) select 9901, 'Seniors', ID, 3, 1, "

@@ -3,6 +3,7 @@
 // scripted dialogs, and helpers that enter competitions, teams, competitors
 // and matches.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/MaindataModule.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -29,23 +30,9 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     // The template ships seeding systems; tests that count keys start without them.
     void clearSeedingSystems()
     {
@@ -90,32 +77,12 @@ protected:
         return id;
     }
 
-    void insertRow(const QString &table, const QVariantMap &cols)
-    {
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = cols.constBegin(); it != cols.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into " + table + " (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
-    }
+    void insertRow(const QString &table, const QVariantMap &cols) { pennant::test::insertRow(conn(), table, cols); }
 
     // Rows of a select as "a/b/c" texts, one per row.
     QStringList rows(const QString &sql, const QVariantList &params = {})
     {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        QStringList out;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
-            out << cells.join('/');
-        }
-        return out;
+        return pennant::test::rowTexts(conn(), sql, params, QLatin1Char('/'), QStringLiteral("null"));
     }
 
     test::TestDatabase database{compTemplate()};

@@ -7,6 +7,7 @@
 // the player and coach details, and rows in all of them.
 
 #include "maintenance/Upgrade.h"
+#include "TestSql.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -31,32 +32,22 @@ struct NoProgress : maintenance::UpgradeProgress
     void close() override {}
 };
 
-// One statement, committed.
-inline void execCommitted(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(conn);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    tr.commit();
-}
-
 // The member details still in PLAYRAW, without their tables.
 inline void MakeOldMemberDetails(db::Connection &conn)
 {
-    execCommitted(conn, QStringLiteral("Drop Table PLAYERDETAILS"));
-    execCommitted(conn, QStringLiteral("Drop Table COACHDETAILS"));
-    execCommitted(conn, QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
-                                       " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES"
-                                       " Integer, Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add"
-                                       " VETERAN Char(1), Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add"
-                                       " COACH_OFFSEASONACTIVE Char(1), Add COACH_REGNO Varchar(20), Add INST_REGNO"
-                                       " Varchar(20)"));
+    exec(conn, QStringLiteral("Drop Table PLAYERDETAILS"));
+    exec(conn, QStringLiteral("Drop Table COACHDETAILS"));
+    exec(conn, QStringLiteral("Alter Table PLAYRAW Add PLAYER_ACTIVE Char(1), Add OFF_SEASON_ACTIVE Char(1),"
+                              " Add SUSPENDED_UNTIL Timestamp, Add LAST_RECD_GAME Timestamp, Add CAREER_GAMES"
+                              " Integer, Add CAREERGOALS Integer, Add JUNIOR Char(1), Add SENIOR Char(1), Add"
+                              " VETERAN Char(1), Add DEFAULT_GRADE Integer, Add COACH_ACTIVE Char(1), Add"
+                              " COACH_OFFSEASONACTIVE Char(1), Add COACH_REGNO Varchar(20), Add INST_REGNO"
+                              " Varchar(20)"));
 }
 
 inline void MakeOldShape(db::Connection &conn)
 {
-    const auto exec = [&conn](const QString &sql, const QVariantList &params = {}) { execCommitted(conn, sql, params); };
+    const auto exec = [&conn](const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn, sql, params); };
     // Flags: plain one-letter columns without a default.
     const std::pair<const char *, const char *> flags[] = {
         {"MATCHES", "INCLUDE_IN_STATS"}, {"MATCHES", "PLAYED"},   {"ARCHMATC", "INCLUDE_IN_STATS"},

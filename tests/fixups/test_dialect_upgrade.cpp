@@ -7,6 +7,7 @@
 #include "FirebirdServer.h"
 #include "FixupTestSupport.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 #include "../platform_settings/ScratchSettings.h"
 
 #include "core/Credentials.h"
@@ -72,13 +73,7 @@ protected:
         ASSERT_TRUE(QFile::exists(database));
     }
 
-    QVariant value(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant value(const QString &sql) { return pennant::test::scalar(module.MainFIBDatabase, sql); }
 
     QString clubs()
     {

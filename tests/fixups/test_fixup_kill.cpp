@@ -29,34 +29,13 @@ using namespace pennant;
 
 namespace {
 
-struct HelperRun
-{
-    bool killed = false;
-    int exitCode = -1;
-    QString out, errors;
-};
+using HelperRun = pennant::test::HelperOutcome;
 
 // Runs the helper over Database with the upgrade lines of Program (and the
 // arguments More); it is over when this returns.
 HelperRun runHelper(const QString &program, const QString &database, const QStringList &more = {})
 {
-    QProcess p;
-    QTemporaryDir lockFolder;
-    test::useOwnEngineLockFolder(p, lockFolder);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(FIXUP_KILL_HELPER), QStringList{program, database} + more);
-    HelperRun run;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        run.errors = QStringLiteral("the helper did not start or end");
-        return run;
-    }
-    run.killed = p.exitStatus() == QProcess::CrashExit;
-    run.exitCode = run.killed ? -1 : p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return pennant::test::runHelperToEnd(QStringLiteral(FIXUP_KILL_HELPER), QStringList{program, database} + more);
 }
 
 struct DatabaseState

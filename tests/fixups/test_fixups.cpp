@@ -4,6 +4,7 @@
 
 #include "FixupTestSupport.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 #include "../platform_settings/ScratchSettings.h"
 
 #include "core/MaindataModule.h"
@@ -49,22 +50,8 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
 
     // Every row of the tables the fix-ups touch, as text: equal before and

@@ -5,6 +5,7 @@
 // registered under the keys and names the sample game carries, and the match
 // 5001 between them (round 1, a week ago), plus a later one, 5002.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/MaindataModule.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
@@ -75,37 +76,10 @@ protected:
              {id, Comp, round, id % 100, team1, team2, date});
     }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
-    QStringList rows(const QString &sql, const QVariantList &params = {})
-    {
-        QStringList out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.asString(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql, const QVariantList &params = {}) { return pennant::test::rowTexts(conn(), sql, params); }
     // Every row of the tables an import writes, as text.
     QStringList snapshot()
     {

@@ -2,6 +2,7 @@
 // game (full, play-by-play only, Tallyboard, forfeits), a baseball box score,
 // and bad files that leave every table as it was.
 #include "LadderFixture.h"
+#include "TestSql.h"
 #include "XmlGameSamples.h"
 #include "import/XmlGameImport.h"
 
@@ -86,15 +87,10 @@ protected:
 
     QVariantMap matchRow()
     {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, "select TEAM_1_SCORE, TEAM_2_SCORE, WINNER, FORFEIT, PLAYED, IMPORTED2, TEAM_1_LADDER_PTS,"
-                        " TEAM_2_LADDER_PTS from MATCHES where MATCH_ID=?");
-        q.setParams({matchId});
-        q.open();
-        QVariantMap m;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            m.insert(q.field(i).name.toUpper(), q.asVariant(i));
-        return m;
+        return pennant::test::record(conn(),
+                            "select TEAM_1_SCORE, TEAM_2_SCORE, WINNER, FORFEIT, PLAYED, IMPORTED2, TEAM_1_LADDER_PTS,"
+                            " TEAM_2_LADDER_PTS from MATCHES where MATCH_ID=?",
+                            {matchId});
     }
 
     // Row counts of every table an import writes.

@@ -1,4 +1,5 @@
 #include "MemberFixture.h"
+#include "TestSql.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -37,20 +38,8 @@ protected:
         Globals() = saved_;
         QLocale::setDefault(QLocale::system());
     }
-    void exec(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        q.execute();
-        tr.commit();
-    }
-    int count(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        q.open();
-        return q.asInt(0);
-    }
+    void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
+    int count(const QString &sql) { return pennant::test::count(module.MainFIBDatabase, sql); }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);

@@ -1,4 +1,5 @@
 #include "MemberFixture.h"
+#include "TestSql.h"
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -58,22 +59,8 @@ protected:
     }
 
     db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     QString text(const QString &sql, const QVariantList &params = {})
     {
         const QVariant v = scalar(sql, params);

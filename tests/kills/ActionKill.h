@@ -10,6 +10,7 @@
 
 #include "BuildPaths.h"
 #include "../support/DatabaseFacts.h"
+#include "../support/KillableRun.h"
 #include "../support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -27,34 +28,12 @@
 
 namespace pennant::test {
 
-struct ActionRun
-{
-    bool killed = false;
-    int exitCode = -1;
-    QString out, errors;
-};
+using ActionRun = HelperOutcome;
 
-// Runs the helper with Args; it is over when this returns. Each run gets an
-// engine lock folder of its own, so that a killed run blocks nobody.
+// Runs the helper with Args; it is over when this returns.
 inline ActionRun runActionHelper(const QStringList &args)
 {
-    QProcess p;
-    QTemporaryDir lockFolder;
-    useOwnEngineLockFolder(p, lockFolder);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ACTION_KILL_HELPER), args);
-    ActionRun run;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        run.errors = QStringLiteral("the helper did not start or end");
-        return run;
-    }
-    run.killed = p.exitStatus() == QProcess::CrashExit;
-    run.exitCode = run.killed ? -1 : p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return runHelperToEnd(QStringLiteral(ACTION_KILL_HELPER), args);
 }
 
 // The rows of a database as a kill test compares them: every table's rows,

@@ -6,6 +6,7 @@
 // after its commit, and the spreadsheet member import of 60 members.
 
 #include "ActionKill.h"
+#include "TestSql.h"
 #include "OnlineResultsFixture.h"
 #include "XmlGameSamples.h"
 
@@ -29,17 +30,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
     f.write(bytes);
-}
-
-QVariant valueOf(const QString &database, const QString &sql, const QVariantList &params = {})
-{
-    db::Connection c;
-    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
-    db::Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
 }
 
 // --- the online results import -------------------------------------------------------
@@ -104,7 +94,7 @@ TEST_F(OnlineResultsKillTest, AnImportOf40MatchesKilledAnywhereKeepsAllOrNothing
     test::expectWholeOrNothingUnderKills(
         QStringLiteral("online-results"), database.path(), file, 20,
         [](const QString &db) {
-            const int played = valueOf(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
+            const int played = pennant::test::scalarInFile(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
             EXPECT_TRUE(played == 0 || played == kMatches) << played;
         },
         10, 20261215);
@@ -120,14 +110,7 @@ public:
         module.MainFIBDatabase.open(database.params());
     }
     db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
     test::TestDatabase database;
     TMaindataModule module;
@@ -174,8 +157,8 @@ TEST_F(DatabaseKillTest, AGameImportKilledAnywhereKeepsAllOrNothingAndItsStatist
         [](const QString &db) {
             // No rebuild is owed once the program has opened the database, and
             // no row waits for one: the figures shown are final.
-            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
-            EXPECT_EQ(valueOf(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
+            EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
         },
         10, 20261215);
 }
@@ -200,7 +183,7 @@ TEST_F(DatabaseKillTest, AMemberImportKilledAnywhereKeepsNoneOfItsRows)
     conn().close();
     test::expectWholeOrNothingUnderKills(QStringLiteral("member-import"), database.path(), file, 20,
                                          [](const QString &db) {
-                                             const int n = valueOf(db, "select count(*) from PLAYRAW where FIRST_NAME starting with 'First'").toInt();
+                                             const int n = pennant::test::scalarInFile(db, "select count(*) from PLAYRAW where FIRST_NAME starting with 'First'").toInt();
                                              EXPECT_TRUE(n == 0 || n == 60) << n;
                                          });
 }
@@ -225,7 +208,7 @@ TEST_F(DatabaseKillTest, AFixtureImportKilledAnywhereKeepsNoneOfItsCompetitions)
     conn().close();
     test::expectWholeOrNothingUnderKills(QStringLiteral("fixture-import"), database.path(), file, 20,
                                          [](const QString &db) {
-                                             const int n = valueOf(db, "select count(*) from COMP where NAME in ('Spring Cup', 'Winter Shield')").toInt();
+                                             const int n = pennant::test::scalarInFile(db, "select count(*) from COMP where NAME in ('Spring Cup', 'Winter Shield')").toInt();
                                              EXPECT_TRUE(n == 0 || n == 2) << n;
                                          });
 }
@@ -279,8 +262,8 @@ TEST_F(DatabaseKillTest, ABoxScoreImportKilledAnywhereKeepsAllOrNothingAndItsSta
     conn().close();
     test::expectWholeOrNothingUnderKills(
         QStringLiteral("xml-baseball"), database.path(), file, 20, [](const QString &db) {
-            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
-            EXPECT_EQ(valueOf(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
+            EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
         });
 }
 
@@ -326,7 +309,7 @@ TEST_F(DatabaseKillTest, A3x3DownloadKilledAnywhereKeepsAllOrNothing)
     conn().close();
     test::expectWholeOrNothingUnderKills(QStringLiteral("3x3-download"), database.path(), file, 20,
                                          [](const QString &db) {
-                                             const int n = valueOf(db, "select count(*) from Playraw where TavrixID starting with 'A-'").toInt();
+                                             const int n = pennant::test::scalarInFile(db, "select count(*) from Playraw where TavrixID starting with 'A-'").toInt();
                                              EXPECT_TRUE(n == 0 || n == 13) << n;
                                          });
 }
@@ -377,9 +360,9 @@ TEST_F(DatabaseKillTest, AGameDefinitionImportKilledAnywhereKeepsAllOrNothingAnd
     conn().close();
     test::expectWholeOrNothingUnderKills(
         QStringLiteral("game-importer"), database.path(), file, 20, [](const QString &db) {
-            EXPECT_EQ(valueOf(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
-            const int played = valueOf(db, "select count(*) from MATCHES where MATCH_ID=6101 and PLAYED='T'").toInt();
-            const int lines = valueOf(db, "select count(*) from GAMEPLAYERS where MATCHID=6101").toInt();
+            EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+            const int played = pennant::test::scalarInFile(db, "select count(*) from MATCHES where MATCH_ID=6101 and PLAYED='T'").toInt();
+            const int lines = pennant::test::scalarInFile(db, "select count(*) from GAMEPLAYERS where MATCHID=6101").toInt();
             EXPECT_TRUE((played == 0 && lines == 0) || (played == 1 && lines == 24)) << played << " " << lines;
         });
 }
@@ -406,7 +389,7 @@ TEST_F(DatabaseKillTest, AMembershipSyncApplyKilledAnywhereKeepsAllOrNothing)
     conn().close();
     test::expectWholeOrNothingUnderKills(QStringLiteral("sync-apply"), database.path(), file, 20,
                                          [](const QString &db) {
-                                             const int n = valueOf(db, "select count(*) from Playraw where First_Name starting with 'First'").toInt();
+                                             const int n = pennant::test::scalarInFile(db, "select count(*) from Playraw where First_Name starting with 'First'").toInt();
                                              EXPECT_TRUE(n == 0 || n == 40) << n;
                                          });
 }

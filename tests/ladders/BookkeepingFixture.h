@@ -3,6 +3,7 @@
 // scripted dialogs, stand-ins for the windows the routines open, and helpers
 // that enter plain rows.
 #include "LadderFixture.h"
+#include "TestSql.h"
 
 #include <fixtures/CompetitionDialogs.h>
 #include <platform/dialogs/ScriptedDialogs.h>
@@ -36,19 +37,11 @@ protected:
     // A COMP row with the given columns ("Column", value) besides its id.
     void addCompRow(int compId, const QVariantMap &cols)
     {
-        QStringList names{"COMP_ID"}, marks{"?"};
-        QVariantList values{compId};
-        for (auto it = cols.constBegin(); it != cols.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        if (!cols.contains("RECSTATUS")) {
-            names << "RECSTATUS";
-            marks << "?";
-            values << 1;
-        }
-        exec("insert into COMP (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        QVariantMap row = cols;
+        row.insert("COMP_ID", compId);
+        if (!cols.contains("RECSTATUS"))
+            row.insert("RECSTATUS", 1);
+        pennant::test::insertRow(conn(), "COMP", row);
     }
 
     // A match of the competition; Cols adds or replaces columns.
@@ -60,14 +53,7 @@ protected:
             m.insert(it.key(), it.value());
         const int id = ++lastMatchId;
         m.insert("MATCH_ID", id);
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = m.constBegin(); it != m.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into MATCHES (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        pennant::test::insertRow(conn(), "MATCHES", m);
         return id;
     }
 

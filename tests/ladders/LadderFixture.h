@@ -3,6 +3,7 @@
 // database template per test, with helpers that enter competitions, teams and
 // results and read ladder rows back.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <ladders/StatsModule.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -32,23 +33,9 @@ protected:
     db::Connection &conn() { return module.MainFIBDatabase; }
 
     // Runs one statement in a transaction of its own and commits it.
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     // A competition of a sport with the sport's points rules, and the template.
     // Set: further "Column=value" assignments for the COMP row.
@@ -95,29 +82,15 @@ protected:
             cols.insert(it.key(), it.value());
         const int id = ++lastMatchId;
         cols.insert("MATCH_ID", id);
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = cols.constBegin(); it != cols.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into MATCHES (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        pennant::test::insertRow(conn(), "MATCHES", cols);
         return id;
     }
 
     // The LADDERS2 row, every column by its upper-case name; empty when none.
     QVariantMap row(int compId, int round, int team, int groupNo = -1)
     {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, "select * from LADDERS2 where COMPID=? and ROUNDNO=? and TEAMID=? and GROUPNO=?");
-        q.setParams({compId, round, team, groupNo});
-        q.open();
-        QVariantMap m;
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.field(i).name.toUpper(), q.asVariant(i));
-        return m;
+        return pennant::test::record(conn(), "select * from LADDERS2 where COMPID=? and ROUNDNO=? and TEAMID=? and GROUPNO=?",
+                            {compId, round, team, groupNo});
     }
 
     // Every row of a round, ordered by team, as text for whole-table comparisons.

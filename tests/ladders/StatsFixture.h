@@ -2,6 +2,7 @@
 // Members, game lines, statistic codes and the rows the statistics rebuilds
 // write, over the ladder fixture's database.
 #include "LadderFixture.h"
+#include "TestSql.h"
 
 #include <platform/dialogs/ScriptedDialogs.h>
 
@@ -34,15 +35,10 @@ protected:
     // One game line; Stats: column number -> value.
     void line(int match, int player, int team, const QMap<int, double> &statValues = {})
     {
-        QStringList cols{"MATCHID", "PLAYERID", "TEAMID"};
-        QStringList marks{"?", "?", "?"};
-        QVariantList values{match, player, team};
-        for (auto it = statValues.constBegin(); it != statValues.constEnd(); ++it) {
-            cols << QStringLiteral("STAT%1").arg(it.key());
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into GAMEPLAYERS (" + cols.join(',') + ") values (" + marks.join(',') + ")", values);
+        QVariantMap cols{{"MATCHID", match}, {"PLAYERID", player}, {"TEAMID", team}};
+        for (auto it = statValues.constBegin(); it != statValues.constEnd(); ++it)
+            cols.insert(QStringLiteral("STAT%1").arg(it.key()), it.value());
+        pennant::test::insertRow(conn(), "GAMEPLAYERS", cols);
     }
 
     void innings(int match, int player, int team, int inningsNum, int runs)
@@ -60,18 +56,7 @@ protected:
         return rowOf("select * from SEASONSTATS where PLAYERID=? and TEAMID=? and COMPID=?", {player, team, comp});
     }
 
-    QVariantMap rowOf(const QString &sql, const QVariantList &params)
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        QVariantMap m;
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.field(i).name.toUpper(), q.asVariant(i));
-        return m;
-    }
+    QVariantMap rowOf(const QString &sql, const QVariantList &params) { return pennant::test::record(conn(), sql, params); }
 
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
 

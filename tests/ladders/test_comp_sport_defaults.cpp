@@ -1,6 +1,7 @@
 // A new competition filled with its sport's defaults, as one action.
 
 #include "BookkeepingFixture.h"
+#include "TestSql.h"
 
 #include <ladders/CompSportDefaults.h>
 #include <platform/db/DbError.h>
@@ -11,18 +12,7 @@ namespace {
 class SportDefaultsTest : public BookkeepingTest
 {
 protected:
-    QVariantMap comp(int compId)
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, "select * from COMP where COMP_ID=?");
-        q.setParam(0, compId);
-        q.open();
-        QVariantMap m;
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.field(i).name.toUpper(), q.asVariant(i));
-        return m;
-    }
+    QVariantMap comp(int compId) { return pennant::test::record(conn(), "select * from COMP where COMP_ID=?", {compId}); }
 };
 
 TEST_F(SportDefaultsTest, TenTeamsOfTheDefaultSport)

@@ -2,6 +2,7 @@
 // ten results, the officials count of a match and custom field captions.
 
 #include "BookkeepingFixture.h"
+#include "TestSql.h"
 
 #include <ladders/PlayerTeams.h>
 #include <platform/db/DbError.h>
@@ -21,18 +22,7 @@ protected:
         addMember(5, "Park", "Jo", 0, QVariant());
         addCompRow(20, {{"NAME", "Doubles"}, {"SEX", "F"}, {"DEF_START_TIME", QTime(18, 30)}, {"COMPETITORTYPE", 1}});
     }
-    QVariantMap team(int teamId)
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, "select * from TEAMS where TEAM_ID=?");
-        q.setParam(0, teamId);
-        q.open();
-        QVariantMap m;
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.field(i).name.toUpper(), q.asVariant(i));
-        return m;
-    }
+    QVariantMap team(int teamId) { return pennant::test::record(conn(), "select * from TEAMS where TEAM_ID=?", {teamId}); }
 };
 
 TEST_F(PlayerTeamTest, Names)

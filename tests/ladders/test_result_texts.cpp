@@ -2,6 +2,7 @@
 // unplayed matches, and the score texts of one game.
 
 #include "LadderFixture.h"
+#include "TestSql.h"
 
 namespace pennant::testing {
 namespace {
@@ -11,15 +12,11 @@ class ResultTextsTest : public LadderTest
 protected:
     void teamStat(int match, int team, const QVariantMap &stats)
     {
-        QStringList names{"MATCHID", "TEAMID", "PERIODNO"};
-        QStringList marks{"?", "?", "0"};
-        QVariantList values{match, team};
-        for (auto it = stats.constBegin(); it != stats.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into TEAMSTAT (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        QVariantMap cols = stats;
+        cols.insert("MATCHID", match);
+        cols.insert("TEAMID", team);
+        cols.insert("PERIODNO", 0);
+        pennant::test::insertRow(conn(), "TEAMSTAT", cols);
     }
     void innings(int match, int team, int num, int score, int wkts, const QString &code = "A/O")
     {
@@ -29,15 +26,12 @@ protected:
     }
     void game(int match, int gameNo, const QList<QPair<int, int>> &sets, const QString &status)
     {
-        QStringList names{"MATCHID", "GAMENO", "MATCHSTATUS"};
-        QStringList marks{"?", "?", "?"};
-        QVariantList values{match, gameNo, status};
+        QVariantMap cols{{"MATCHID", match}, {"GAMENO", gameNo}, {"MATCHSTATUS", status}};
         for (int n = 0; n < sets.size(); ++n) {
-            names << QStringLiteral("S%1T1").arg(n + 1) << QStringLiteral("S%1T2").arg(n + 1);
-            marks << "?" << "?";
-            values << sets[n].first << sets[n].second;
+            cols.insert(QStringLiteral("S%1T1").arg(n + 1), sets[n].first);
+            cols.insert(QStringLiteral("S%1T2").arg(n + 1), sets[n].second);
         }
-        exec("insert into MATCHSCORES (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        pennant::test::insertRow(conn(), "MATCHSCORES", cols);
     }
     QStringList texts(int match)
     {

@@ -7,6 +7,7 @@
 #include <ladders/StatValues.h>
 #include <ladders/TCalcul.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 
 #include <QLocale>
 
@@ -77,12 +78,7 @@ TEST_F(StatValuesTest, ActiveStatsFromSportAndProfile)
     db::Transaction tr(conn());
     const int soccerCodes = scalar("select count(*) from STATCODES where SPORTID=10").toInt();
     InitActiveStats(tr, 1, 10);
-    auto count = [&](const char *sql, const QVariantList &p) {
-        db::Query q(tr, sql);
-        q.setParams(p);
-        q.open();
-        return q.asInt(0);
-    };
+    auto count = [&](const char *sql, const QVariantList &p) { return db::scalarInt(tr, sql, p); };
     EXPECT_EQ(count("select count(*) from ACTIVESTATS where COMPID=?", {1}), soccerCodes);
     EXPECT_EQ(count("select count(*) from ACTIVESTATS a join STATCODES s on s.UNIQUEID=a.UNIQUEID where a.COMPID=? and"
                     " a.CODETYPE=-6 and a.DISPLAYNAME not like '% - Top 10'",

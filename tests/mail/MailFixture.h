@@ -5,6 +5,7 @@
 
 #include <ScratchSettings.h>
 #include <TestDatabase.h>
+#include <TestSql.h>
 
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
@@ -88,31 +89,10 @@ public:
         LastChoices() = savedLast;
     }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(module.MainFIBDatabase, sql, params); }
 
     // The first row of Sql as committed, column by column.
-    QVariantList row(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.open();
-        QVariantList out;
-        if (!q.eof())
-            for (int c = 0; c < q.fieldCount(); ++c)
-                out << q.asVariant(c);
-        tr.commit();
-        return out;
-    }
+    QVariantList row(const QString &sql, const QVariantList &params = {}) { return pennant::test::row(module.MainFIBDatabase, sql, params); }
 
     // Every settings file under the scratch folders, with its text.
     QString allSettingsText() const

@@ -3,6 +3,7 @@
 // and the checks that compare two databases.
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 
 #include "maintenance/BackupProgress.h"
 #include "maintenance/BackupRestore.h"
@@ -25,24 +26,12 @@ namespace pennant::maintenance::testing {
 using db::Connection;
 using db::Query;
 using db::Transaction;
+using pennant::test::execAll;
 
 inline bool tableExists(Connection &c, const QString &table)
 {
-    Transaction tr(c, db::TransactionOptions::readOnlyCommitted());
-    Query q(tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = :N"));
-    q.setParam(QStringLiteral("N"), table.toUpper());
-    q.open();
-    return q.asInt(0) > 0;
-}
-
-inline void execAll(Connection &c, const QStringList &statements)
-{
-    Transaction tr(c);
-    for (const QString &s : statements) {
-        Query q(tr, s);
-        q.execute();
-    }
-    tr.commit();
+    return pennant::test::count(c, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?"),
+                       {table.toUpper()}) > 0;
 }
 
 // Fills a database with match-like rows (and the settings row, the version

@@ -1,4 +1,5 @@
 #include "MaintenanceFixture.h"
+#include "TestSql.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -30,22 +31,7 @@ namespace {
 
 bool hasTable(db::Connection &c, const QString &name)
 {
-    db::Transaction tr(c);
-    db::Query q(tr, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = :N"));
-    q.setParam(QStringLiteral("N"), name.toUpper());
-    q.open();
-    const bool found = !q.eof();
-    tr.commit();
-    return found;
-}
-
-void exec(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    tr.commit();
+    return count(c, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?"), {name.toUpper()}) > 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // what bad input gives.
 
 #include "MaintenanceFixture.h"
+#include "TestSql.h"
 
 #include "maintenance/DataManager.h"
 #include "maintenance/MachineSetup.h"
@@ -25,24 +26,13 @@
 #include <QTcpServer>
 #include <QThread>
 
-
 using namespace pennant;
 using namespace pennant::test;
 using ui::Button;
 
 namespace {
 
-QString firstValue(const QString &file, const QString &sql)
-{
-    db::Connection c;
-    c.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    q.open();
-    const QString v = q.asString(0);
-    tr.commit();
-    return v;
-}
+QString firstValue(const QString &file, const QString &sql) { return pennant::test::scalarInFile(file, sql).toString(); }
 
 QString idctrl(const QString &file, const QString &column)
 {

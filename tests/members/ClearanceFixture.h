@@ -6,6 +6,7 @@
 // Jane Citizen of club 10 with a registration in each club's team.
 
 #include "MemberFixture.h"
+#include "TestSql.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -52,22 +53,8 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     QString text(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toString(); }
     // Every text the dialogs were asked to show, one per line.
     QString errorTexts() const

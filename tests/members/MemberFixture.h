@@ -2,6 +2,7 @@
 // A fresh copy of the database template per test, with helpers that enter
 // members, registrations and other plain rows and read values back.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -34,34 +35,14 @@ protected:
     db::Connection &conn() { return database.connection(); }
 
     // One statement in a transaction of its own, committed.
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     // The values of one column over a select, as texts, in order.
     QStringList column(const QString &sql, const QVariantList &params = {})
     {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        QStringList out;
-        for (q.open(); !q.eof(); q.next())
-            out << (q.isNull(0) ? QStringLiteral("<null>") : q.asString(0));
-        return out;
+        return pennant::test::rowTexts(conn(), sql, params, QLatin1Char('|'), QStringLiteral("<null>"));
     }
 
     void addMember(int id, const QString &surname, const QString &firstName, int recStatus = 1,

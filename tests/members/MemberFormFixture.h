@@ -5,6 +5,7 @@
 // junior rule of 18 years at 30/06/2024.
 
 #include "MemberFixture.h"
+#include "TestSql.h"
 #include "ScratchSettings.h"
 
 #include "core/GlobalState.h"
@@ -55,32 +56,12 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
     QStringList column(const QString &sql, const QVariantList &params = {})
     {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        QStringList out;
-        for (q.open(); !q.eof(); q.next())
-            out << (q.isNull(0) ? QStringLiteral("<null>") : q.asString(0));
-        return out;
+        return pennant::test::rowTexts(conn(), sql, params, QLatin1Char('|'), QStringLiteral("<null>"));
     }
     // Rows a member has in the tables the window writes.
     int memberRows(int id)
@@ -164,6 +145,5 @@ protected:
         return out;
     }
 };
-
 
 } // namespace pennant::testing

@@ -1,7 +1,7 @@
 // The Add Member Wizard offscreen: the choices it hands back, the season it
 // requires, Cancel, the configurable roles, and a caller that adds a member.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "core/EPYCException.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 void choose(QWidget *editor, const QString &text)

@@ -5,7 +5,7 @@
 // archive refusal and appeal.
 
 #include "ClearanceFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 #include "ScratchSettings.h"
 
 #include "core/UserRights.h"
@@ -37,6 +37,7 @@
 #include <QTimer>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using members::TEditClearanceForm;

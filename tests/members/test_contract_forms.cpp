@@ -2,7 +2,7 @@
 // through the real windows on a real database.
 #include "ContractFixture.h"
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "members/forms/ContractForms.h"
 #include "members/forms/MemberContractsPage.h"
@@ -15,6 +15,7 @@
 #include <QTableView>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

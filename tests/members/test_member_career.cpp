@@ -2,7 +2,7 @@
 // form and database: the three lists by the default sport's statistics, base
 // rows kept or dropped with the member, the rights, and Rebuild.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
@@ -17,6 +17,7 @@
 #include <QTableView>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

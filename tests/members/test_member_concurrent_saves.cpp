@@ -4,6 +4,7 @@
 // violation but is told that another user changed the member, writing
 // nothing.
 #include "FirebirdServer.h"
+#include "TestSql.h"
 #include "MemberFixture.h"
 
 #include <core/MaindataModule.h>
@@ -86,14 +87,7 @@ protected:
     }
 
     db::Connection &a() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(a());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(a(), sql, params); }
     QString stored(const QString &sql, int playerId)
     {
         db::Transaction tr(a(), db::TransactionOptions::readOnlyCommitted());

@@ -2,7 +2,7 @@
 // the member's clubs from the Member Details window (kept or dropped with the
 // member), accreditations and base career statistics.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "members/forms/EditCareerStats.h"
 #include "members/forms/EditPermitForm.h"
@@ -15,6 +15,7 @@
 #include <QTableView>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

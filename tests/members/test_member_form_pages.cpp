@@ -2,7 +2,7 @@
 // the real form and database: membership terms, club and seasons,
 // baseball/softball; the name exits, the title list and the quick-edit buttons.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
@@ -26,6 +26,7 @@
 #include <QTimer>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

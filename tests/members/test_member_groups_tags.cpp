@@ -2,7 +2,7 @@
 // taken with the shipped picture-file source, the "Groups" and "Tags" pages
 // and the e-mail to the second address.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 #include "ScriptedSourceManager.h"
 
 #include "core/ErrorBox.h"
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

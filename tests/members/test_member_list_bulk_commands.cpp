@@ -2,7 +2,7 @@
 // real database: what each asks and says, what it writes, one transaction
 // per action (a cancel keeps the members done, a failure none), the rights.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "core/WaitProgress.h"
 #include "core/WorkstationSettings.h"
@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using members::TEditPlayerForm;

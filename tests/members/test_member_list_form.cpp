@@ -3,7 +3,7 @@
 // the stored grid and sort order, the sort dialog and the label printer, and
 // the opening from the main window.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using members::TEditPlayerForm;

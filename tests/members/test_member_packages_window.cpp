@@ -1,7 +1,7 @@
 // "Member Package Administration" offscreen: the package list and dialog,
 // re-applying a changed package to its holders in the same transaction.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "members/forms/EditMemberTypeForm.h"
 
@@ -10,6 +10,7 @@
 #include <QTableView>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

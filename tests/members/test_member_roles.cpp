@@ -4,7 +4,7 @@
 // OK and dropped by Cancel, every add, edit and delete asks its right, and a
 // match official's fees and payments add up.
 #include "MemberFormFixture.h"
-#include "OnModal.h"
+#include <OnModal.h>
 
 #include "core/UserRights.h"
 #include "members/MemberRoles.h"
@@ -22,6 +22,7 @@
 #include <QTableView>
 
 namespace pennant::testing {
+using pennant::test::OnModal;
 namespace {
 
 using ui::Button;

@@ -5,6 +5,7 @@
 
 #include "ScratchSettings.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -86,22 +87,8 @@ protected:
     // The first user of every new database.
     void signInAsAdmin() { signIn(QStringLiteral("admin"), QStringLiteral("tulivexo")); }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
 
 private:

@@ -2,6 +2,7 @@
 // A blank embedded database per test, with a connection and a transaction.
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -18,25 +19,11 @@ protected:
 
     Connection &conn() { return db.connection(); }
 
-    // Runs statements (e.g. DDL) and commits them.
-    void exec(std::initializer_list<const char *> statements)
-    {
-        Transaction tr(conn());
-        for (const char *s : statements) {
-            Query q(tr, QString::fromUtf8(s));
-            q.execute();
-        }
-        tr.commit();
-    }
+    // Runs statements (e.g. DDL) in one transaction and commits them.
+    void exec(const QStringList &statements) { test::execAll(conn(), statements); }
 
     // First column of the first row, in its own read-only transaction.
-    QVariant scalar(const QString &sql)
-    {
-        Transaction tr(conn(), TransactionOptions::readOnlyCommitted());
-        Query q(tr, sql);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql) { return test::scalar(conn(), sql); }
 
     test::TestDatabase db;
 };

@@ -14,12 +14,7 @@ protected:
     {
         exec({"create table T (ID integer not null primary key, NAME varchar(20))"});
     }
-    int count(Transaction &tr)
-    {
-        Query q(tr, "select count(*) from T");
-        q.open();
-        return q.asInt(0);
-    }
+    int count(Transaction &tr) { return scalarInt(tr, "select count(*) from T"); }
     void insert(Transaction &tr, int id)
     {
         Query q(tr, "insert into T (ID, NAME) values (:ID, :N)");

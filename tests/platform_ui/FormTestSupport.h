@@ -1,9 +1,10 @@
 #pragma once
 // Shared by the tests of the form foundation: a copy of the built template
-// database with a small table holding a field of every kind, and helpers to
-// run a statement or read one value in a transaction of their own.
+// database with a small table holding a field of every kind; statements run
+// through the test statements (TestSql.h).
 
 #include "TestDatabase.h"
+#include "TestSql.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -13,24 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace pennant::test {
-
-inline void execSql(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    tr.commit();
-}
-
-inline QVariant scalar(db::Connection &c, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(c);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
 
 // The template database plus table CASES:
 //   ID 1: every field set; ID 2: every field NULL but the key;
@@ -42,14 +25,14 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         db::Connection &c = database.connection();
-        execSql(c, "create table CASES (ID integer not null primary key, NAME varchar(10), FLAG TF_BOOLEAN, "
-                   "BORN date, AMOUNT numeric(9,2), COUNTS integer, SPORT integer, STAMP timestamp, "
-                   "RATE double precision, NOTE blob sub_type text, SEX varchar(1))");
-        execSql(c, "insert into CASES values (1, 'Eagles', 'T', '2024-03-01', 1234.5, 7, 1, "
-                   "'2024-03-01 14:30:00', 0.25, 'Long text', 'W')");
-        execSql(c, "insert into CASES (ID) values (2)");
-        execSql(c, "insert into CASES (ID, NAME, FLAG, BORN, STAMP) values (3, 'Hawks', 'F', '1899-12-30', "
-                   "'2020-05-06 07:08:00')");
+        exec(c, "create table CASES (ID integer not null primary key, NAME varchar(10), FLAG TF_BOOLEAN, "
+                "BORN date, AMOUNT numeric(9,2), COUNTS integer, SPORT integer, STAMP timestamp, "
+                "RATE double precision, NOTE blob sub_type text, SEX varchar(1))");
+        exec(c, "insert into CASES values (1, 'Eagles', 'T', '2024-03-01', 1234.5, 7, 1, "
+                "'2024-03-01 14:30:00', 0.25, 'Long text', 'W')");
+        exec(c, "insert into CASES (ID) values (2)");
+        exec(c, "insert into CASES (ID, NAME, FLAG, BORN, STAMP) values (3, 'Hawks', 'F', '1899-12-30', "
+                "'2020-05-06 07:08:00')");
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 

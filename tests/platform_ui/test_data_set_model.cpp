@@ -10,7 +10,7 @@
 
 using namespace pennant;
 using namespace pennant::ui;
-using pennant::test::execSql;
+using pennant::test::exec;
 using pennant::test::scalar;
 
 namespace {
@@ -140,7 +140,7 @@ TEST_F(DataSetModelTest, FollowsTheDataSetThroughInsertsEditsDeletesAndReopening
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "2");
 
-    execSql(conn(), "insert into CASES (ID, NAME) values (9, 'Kites')");
+    exec(conn(), "insert into CASES (ID, NAME) values (9, 'Kites')");
     cases->close();
     EXPECT_EQ(model.rowCount(), 0);
     cases->open();

@@ -10,7 +10,7 @@
 
 using namespace pennant;
 using namespace pennant::ui;
-using pennant::test::execSql;
+using pennant::test::exec;
 using pennant::test::scalar;
 
 namespace {
@@ -81,14 +81,14 @@ TEST_F(FetchingModelEditing, EachEditIsSavedAndCommittedAtOnce)
 TEST_F(FetchingModelEditing, ARefusedSaveKeepsTheCellAndSaysWhy)
 {
     // Another user renamed the row since the grid read it: no lost update.
-    execSql(conn(), "update CASES set NAME = 'Ravens' where ID = 1");
+    exec(conn(), "update CASES set NAME = 'Ravens' where ID = 1");
     EXPECT_FALSE(model->setData(cell(0, "NAME"), "Kites"));
     ASSERT_EQ(refusals.size(), 1);
     EXPECT_EQ(refusals.first(), db::RecordChangedError::text());
     EXPECT_EQ(model->data(cell(0, "NAME")).toString(), "Eagles");
     EXPECT_EQ(scalar(conn(), "select NAME from CASES where ID = 1").toString(), "Ravens");
     // Deleted meanwhile: refused the same way.
-    execSql(conn(), "delete from CASES where ID = 3");
+    exec(conn(), "delete from CASES where ID = 3");
     EXPECT_FALSE(model->setData(cell(2, "NAME"), "Owls"));
     EXPECT_EQ(refusals.size(), 2);
     // The engine refuses the value (too long for the column): its message, nothing written.

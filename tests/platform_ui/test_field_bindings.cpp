@@ -14,7 +14,7 @@
 
 using namespace pennant;
 using namespace pennant::ui;
-using pennant::test::execSql;
+using pennant::test::exec;
 using pennant::test::scalar;
 
 namespace {
@@ -154,7 +154,7 @@ TEST_F(FieldBindingsTest, EveryKindWritesWhatWasTypedAndKeepsWhatWasNot)
         EXPECT_EQ(asText(scalar(conn(), QStringLiteral("select %1 from CASES where ID = ?").arg(w.field), {w.id})),
                   QString::fromUtf8(w.stored));
         // Put the row back for the next case.
-        execSql(conn(), QStringLiteral("update CASES set %1 = ? where ID = ?").arg(w.field), {before, w.id});
+        exec(conn(), QStringLiteral("update CASES set %1 = ? where ID = ?").arg(w.field), {before, w.id});
         cases->refresh();
     }
 }
@@ -210,7 +210,7 @@ TEST_F(FieldBindingsTest, EditorsShowTheCurrentRowAndFollowIt)
     EXPECT_FALSE(isBoundTo(fields.editor("AMOUNT"), fields.model(), "NAME"));
 
     // No rows: nothing shown.
-    execSql(conn(), "delete from CASES");
+    exec(conn(), "delete from CASES");
     cases->refresh();
     EXPECT_EQ(text("NAME"), "");
     EXPECT_FALSE(flag->isChecked());
@@ -250,11 +250,11 @@ TEST_F(FieldBindingsTest, ReadOnlyRulesFollowTheStateOfTheDataSet)
 
 TEST_F(FieldBindingsTest, LookupsShowTheInterfaceLanguage)
 {
-    execSql(conn(), "update CODES set NAME_FR = 'Sénior' where CODETYPE = -21 and CODEID = 1");
+    exec(conn(), "update CODES set NAME_FR = 'Sénior' where CODETYPE = -21 and CODEID = 1");
     db::DataSet levels(conn());
     levels.setSelectSql(BuildCodeLookupSQL(-21, true, "FR"));
     levels.open();
-    execSql(conn(), "update CASES set COUNTS = 1 where ID = 1");
+    exec(conn(), "update CASES set COUNTS = 1 where ID = 1");
     cases->refresh();
     FieldBindings fields(*cases, {{"COUNTS", "Competition Level", FieldKind::Lookup,
                                    Lookup::fromDataSet(levels, "CODEID", "DISPLAYNAME")}},

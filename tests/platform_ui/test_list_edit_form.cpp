@@ -19,7 +19,7 @@
 
 using namespace pennant;
 using namespace pennant::ui;
-using pennant::test::execSql;
+using pennant::test::exec;
 using pennant::test::scalar;
 
 namespace {
@@ -193,8 +193,8 @@ TEST_F(ListEditFormTest, ACommandWithoutItsRightsIsRefusedAndChangesNothing)
 TEST_F(ListEditFormTest, AFailedPostLeavesTheTableAsItWasAndTheRowInEdit)
 {
     // Level 3 can be neither changed nor deleted.
-    execSql(conn(), "create exception E_LEVELS 'Levels are locked'");
-    execSql(conn(), "create trigger LEVELS_LOCK for LEVELS before update or delete as begin "
+    exec(conn(), "create exception E_LEVELS 'Levels are locked'");
+    exec(conn(), "create trigger LEVELS_LOCK for LEVELS before update or delete as begin "
                     "if (old.LEVEL_ = 3) then exception E_LEVELS; end");
     SignedIn user(allRights());
     LevelsWindow w(conn());
@@ -264,7 +264,7 @@ TEST_F(ListEditFormTest, BadInputIsRefusedBeforeAnythingIsWritten)
 TEST_F(ListEditFormTest, TheSearchFindsARowAndIsEmptiedWhenTheListIsReadAgain)
 {
     SignedIn user(allRights());
-    execSql(conn(), "update LEVELS set LEVELDESC = 'Zebra keepers' where LEVEL_ = 3");
+    exec(conn(), "update LEVELS set LEVELDESC = 'Zebra keepers' where LEVEL_ = 3");
     db::DataSet levels(conn(), db::TransactionOptions::readOnlyCommitted());
     levels.setUpdateMode(db::UpdateMode::ReadOnly);
     levels.setSelectSql("Select * from Levels order by Level_");

@@ -13,7 +13,7 @@
 
 using namespace pennant;
 using namespace pennant::ui;
-using pennant::test::execSql;
+using pennant::test::exec;
 using pennant::test::scalar;
 
 namespace {
@@ -87,8 +87,8 @@ TEST_F(RecordDialogTest, OkCancelAndClosingKeepOneTransactionAndAskAboutChanges)
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
         dialogs_.clear();
-        execSql(conn(), "update CASES set NAME = 'Eagles' where ID = 1");
-        execSql(conn(), "delete from CASES where ID = 9");
+        exec(conn(), "update CASES set NAME = 'Eagles' where ID = 1");
+        exec(conn(), "delete from CASES where ID = 9");
         db::DataSet cases(conn());
         cases.setSelectSql("select ID, NAME from CASES order by ID");
         cases.setUpdateTable("CASES", {"ID"});

@@ -5,6 +5,7 @@
 // runs use, and a driver for the modal windows a run opens.
 
 #include "ReportFixture.h"
+#include "TestSql.h"
 
 #include <ScratchSettings.h>
 
@@ -127,29 +128,8 @@ public:
         UserRights() = savedRights;
     }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.execute();
-        tr.commit();
-    }
-    QVariantList row(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.open();
-        QVariantList out;
-        if (!q.eof())
-            for (int c = 0; c < q.fieldCount(); ++c)
-                out << q.asVariant(c);
-        tr.commit();
-        return out;
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(module.MainFIBDatabase, sql, params); }
+    QVariantList row(const QString &sql, const QVariantList &params = {}) { return pennant::test::row(module.MainFIBDatabase, sql, params); }
 
     test::ScratchSettings scratch;
     test::TestDatabase database;

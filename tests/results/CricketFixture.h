@@ -4,6 +4,7 @@
 // runs and bowling points 1 per 3 wickets, two teams of eleven registered
 // players each, and one unplayed match between them.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/MaindataModule.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
@@ -62,23 +63,9 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
 

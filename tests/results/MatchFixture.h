@@ -5,6 +5,7 @@
 // sends its winner to side 1 of the final 8002 and gives the winner place 1
 // and the loser place 2 of the tournament.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/MaindataModule.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
@@ -76,23 +77,9 @@ protected:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
 

@@ -3,6 +3,7 @@
 // a football league (comp 90, four teams, rounds 1 and 2 of two matches each)
 // and helpers to add other competitions, matches and byes.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/GlobalState.h>
 #include <core/MaindataModule.h>
 #include <core/UserRights.h>
@@ -88,37 +89,10 @@ protected:
              {score1, score2, id});
     }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
-    QStringList rows(const QString &sql, const QVariantList &params = {})
-    {
-        QStringList out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.asString(i);
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql, const QVariantList &params = {}) { return pennant::test::rowTexts(conn(), sql, params); }
     // The ladder rows of a round, without the time stamp columns.
     QStringList ladderRows(int comp, int round)
     {

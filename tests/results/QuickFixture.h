@@ -10,6 +10,7 @@
 //      (933 v 934).
 //   94 "Volley League" (volleyball): 9401 (941 v 942).
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/MaindataModule.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
@@ -103,23 +104,9 @@ protected:
              {match, comp, round, match % 100, team1, team2, date});
     }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     // Every row of the tables a save writes, as text.
     QStringList snapshot()

@@ -6,32 +6,6 @@
 
 namespace pennant::test {
 
-void exec(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-    tr.commit();
-}
-
-QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn);
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    tr.commit();
-    return v;
-}
-
-int count(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    return scalar(conn, sql, params).toInt();
-}
-
 QString schemaSourceDir()
 {
     return QStringLiteral(PENNANT_SCHEMA_SOURCE_DIR);

@@ -1,8 +1,9 @@
 #pragma once
-// Small helpers shared by the schema tests: one statement in its own
-// transaction, committed; a single value; and a fresh copy of the template.
+// Small helpers shared by the schema tests: the test statements (TestSql.h)
+// and a fresh copy of the template.
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace pennant::test {
-
-// Runs one statement with positional parameters and commits.
-void exec(db::Connection &conn, const QString &sql, const QVariantList &params = {});
-// The first column of the first row (invalid QVariant when no row).
-QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params = {});
-int count(db::Connection &conn, const QString &sql, const QVariantList &params = {});
 
 // The schema folder of the source tree.
 QString schemaSourceDir();

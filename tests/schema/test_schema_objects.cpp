@@ -193,28 +193,18 @@ const std::vector<TableSpec> kTables = {
 
 QStringList columnsOf(db::Connection &conn, const QString &table)
 {
-    db::Transaction tr(conn);
-    db::Query q(tr, "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
-                    "order by rdb$field_position");
-    q.setParams({table});
-    QStringList out;
-    for (q.open(); !q.eof(); q.next())
-        out << q.asString(0);
-    return out;
+    return rowTexts(conn, "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
+                          "order by rdb$field_position",
+                    {table});
 }
 
 QStringList primaryKeyOf(db::Connection &conn, const QString &table)
 {
-    db::Transaction tr(conn);
-    db::Query q(tr, "select trim(s.rdb$field_name) from rdb$relation_constraints c "
-                    "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
-                    "where c.rdb$relation_name = ? and c.rdb$constraint_type = 'PRIMARY KEY' "
-                    "order by s.rdb$field_position");
-    q.setParams({table});
-    QStringList out;
-    for (q.open(); !q.eof(); q.next())
-        out << q.asString(0);
-    return out;
+    return rowTexts(conn, "select trim(s.rdb$field_name) from rdb$relation_constraints c "
+                          "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+                          "where c.rdb$relation_name = ? and c.rdb$constraint_type = 'PRIMARY KEY' "
+                          "order by s.rdb$field_position",
+                    {table});
 }
 
 } // namespace

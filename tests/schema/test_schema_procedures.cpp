@@ -11,7 +11,7 @@ using namespace pennant::test;
 
 namespace {
 
-std::vector<QVariantList> rows(db::Connection &conn, const QString &sql, const QVariantList &params = {})
+std::vector<QVariantList> committedRows(db::Connection &conn, const QString &sql, const QVariantList &params = {})
 {
     db::Transaction tr(conn);
     db::Query q(tr, sql);
@@ -60,7 +60,7 @@ TEST(SchemaProcedures, UpdateMemberSeasonRecordCreatesOnceAndReports)
 {
     auto db = templateCopy();
     auto &conn = db->connection();
-    auto first = rows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
+    auto first = committedRows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
     ASSERT_EQ(first.size(), 1u);
     const int clubRow = first[0][0].toInt(), leagueRow = first[0][2].toInt();
     EXPECT_NE(clubRow, leagueRow);
@@ -70,14 +70,14 @@ TEST(SchemaProcedures, UpdateMemberSeasonRecordCreatesOnceAndReports)
                           "and club_id = 10 and season_id = 5 and recstatus = 1", {clubRow}), 1);
     EXPECT_EQ(count(conn, "select count(*) from memberseasons where memberseason_id = ? and club_id = 0", {leagueRow}), 1);
 
-    auto again = rows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
+    auto again = committedRows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
     EXPECT_EQ(again[0][0].toInt(), clubRow);
     EXPECT_EQ(again[0][1].toString(), "T");
     EXPECT_EQ(again[0][2].toInt(), leagueRow);
     EXPECT_EQ(again[0][3].toString(), "T");
 
     // another club in the same season: a new club row, the same league row
-    auto other = rows(conn, "execute procedure updatememberseasonrecord(7, 11, 5)");
+    auto other = committedRows(conn, "execute procedure updatememberseasonrecord(7, 11, 5)");
     EXPECT_NE(other[0][0].toInt(), clubRow);
     EXPECT_EQ(other[0][1].toString(), "F");
     EXPECT_EQ(other[0][2].toInt(), leagueRow);
@@ -86,13 +86,13 @@ TEST(SchemaProcedures, UpdateMemberSeasonRecordCreatesOnceAndReports)
 
     // a removed row comes back (and did not exist as a live row)
     exec(conn, "update memberseasons set recstatus = -1 where memberseason_id = ?", {clubRow});
-    auto revived = rows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
+    auto revived = committedRows(conn, "execute procedure updatememberseasonrecord(7, 10, 5)");
     EXPECT_EQ(revived[0][0].toInt(), clubRow);
     EXPECT_EQ(revived[0][1].toString(), "F");
     EXPECT_EQ(count(conn, "select recstatus from memberseasons where memberseason_id = ?", {clubRow}), 1);
 
     // without a club the club outputs are the league row
-    auto noClub = rows(conn, "execute procedure updatememberseasonrecord(8, 0, 5)");
+    auto noClub = committedRows(conn, "execute procedure updatememberseasonrecord(8, 0, 5)");
     EXPECT_EQ(noClub[0][0].toInt(), noClub[0][2].toInt());
 }
 
@@ -114,7 +114,7 @@ TEST(SchemaProcedures, LineupTempProcGivesTheCountingGameLines)
     match(conn, 6, 6, 1, 2, "2025-05-10", "T");
     exec(conn, "insert into gameplayers (matchid, playerid, teamid, stat7, bench) values (6, 1, 1, 50, 'T')");
 
-    auto lines = rows(conn, "select matchid, stat7, playername, compname, teamname, seasonname, club_id, match_date "
+    auto lines = committedRows(conn, "select matchid, stat7, playername, compname, teamname, seasonname, club_id, match_date "
                             "from lineuptempproc(1, 1, 100)");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0][0].toInt(), 2);  // newest first
@@ -145,7 +145,7 @@ TEST(SchemaProcedures, LineupTempProcCricketGivesInningsAndFielding)
                "assistor_id) values (1, 2, 2, 1, 'T', 5, 'C', 1)");
     exec(conn, "insert into playerinnings (match_id, player_id, team_id, innings_num, batted, runs_scored, how_out_id, "
                "assistor_id) values (1, 3, 2, 1, 'T', 0, 'S', 1)");
-    auto r = rows(conn, "select innings_num, runs_scored, dismissed, inningsbatted, catches, stumpings, ballsbowled, "
+    auto r = committedRows(conn, "select innings_num, runs_scored, dismissed, inningsbatted, catches, stumpings, ballsbowled, "
                         "compname, teamname, seasonname, leaguename from lineuptempproccricket(1, 1, 100) "
                         "order by innings_num");
     ASSERT_EQ(r.size(), 2u);
@@ -196,7 +196,7 @@ TEST(SchemaProcedures, GetTopNCompStatsWithAndWithoutTies)
     exec(conn, ins, {3, 2, 8.0});
     exec(conn, ins, {4, 3, 5.0});
     exec(conn, "insert into seasonstats (playerid, teamid, compid) values (1, 3, 100)");  // no value
-    auto top2 = rows(conn, "select teamid, playerid, playername, teamname, stat, recno from gettopncompstats(100, 2, 7, 0) "
+    auto top2 = committedRows(conn, "select teamid, playerid, playername, teamname, stat, recno from gettopncompstats(100, 2, 7, 0) "
                            "order by 6");
     ASSERT_EQ(top2.size(), 2u);
     EXPECT_EQ(top2[0][1].toInt(), 1);
@@ -204,12 +204,12 @@ TEST(SchemaProcedures, GetTopNCompStatsWithAndWithoutTies)
     EXPECT_EQ(top2[0][3].toString(), "Hawks A");
     EXPECT_EQ(top2[0][5].toInt(), 1);
     EXPECT_EQ(top2[1][5].toInt(), 2);
-    auto equal = rows(conn, "select playerid, stat, recno from gettopncompstats(100, 2, 7, 1) order by 3");
+    auto equal = committedRows(conn, "select playerid, stat, recno from gettopncompstats(100, 2, 7, 1) order by 3");
     ASSERT_EQ(equal.size(), 3u);
     EXPECT_DOUBLE_EQ(equal[2][1].toDouble(), 8.0);
-    EXPECT_EQ(rows(conn, "select * from gettopncompstats(100, 10, 7, 0)").size(), 4u);
-    EXPECT_TRUE(rows(conn, "select * from gettopncompstats(100, 10, 26, 0)").empty());  // a text statistic
-    EXPECT_TRUE(rows(conn, "select * from gettopncompstats(100, 10, 99, 0)").empty());
+    EXPECT_EQ(committedRows(conn, "select * from gettopncompstats(100, 10, 7, 0)").size(), 4u);
+    EXPECT_TRUE(committedRows(conn, "select * from gettopncompstats(100, 10, 26, 0)").empty());  // a text statistic
+    EXPECT_TRUE(committedRows(conn, "select * from gettopncompstats(100, 10, 99, 0)").empty());
 }
 
 TEST(SchemaProcedures, GetClubChampPtsUsesTheLatestLadderOfCountingTeams)
@@ -226,7 +226,7 @@ TEST(SchemaProcedures, GetClubChampPtsUsesTheLatestLadderOfCountingTeams)
     exec(conn, lad, {3, 2, 2, 1, 1, 90, 90, 4});    // team 3 does not count
     exec(conn, "update clubs set champpts = 12 where club_id = 10");
     exec(conn, "update clubs set champpts = 3 where club_id = 11");
-    auto t = rows(conn, "select recno, clubname, played, wins, losses, draws, scorefor, scoreagst, points, clubpts "
+    auto t = committedRows(conn, "select recno, clubname, played, wins, losses, draws, scorefor, scoreagst, points, clubpts "
                         "from getclubchamppts order by 1");
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0][0].toInt(), 1);
@@ -250,15 +250,15 @@ TEST(SchemaProcedures, GetReplayGamesFindsMeetingsWithinTheRounds)
     match(conn, 3, 6, 1, 2, "2025-05-10", "F", 1);   // three rounds after that
     match(conn, 4, 1, 3, -1, "2025-04-05", "F");     // bye
     match(conn, 5, 2, 3, -2, "2025-04-12", "F");     // bye again the next round
-    auto within2 = rows(conn, "select compname, roundno, team1name, team2name, matchdate, matchtime, venuename, matchid, "
+    auto within2 = committedRows(conn, "select compname, roundno, team1name, team2name, matchdate, matchtime, venuename, matchid, "
                               "compid, team1, team2 from getreplaygames(2) where roundno >= 1 and (team1 > 0 and team2 > 0)");
     ASSERT_EQ(within2.size(), 1u);
     EXPECT_EQ(within2[0][7].toInt(), 2);
     EXPECT_EQ(within2[0][2].toString(), "Lions A");
     EXPECT_EQ(within2[0][6].toString(), "Park");
-    EXPECT_EQ(rows(conn, "select matchid from getreplaygames(3) where team1 > 0 and team2 > 0").size(), 2u);
-    EXPECT_TRUE(rows(conn, "select matchid from getreplaygames(0) where team1 > 0 and team2 > 0").empty());
-    auto byes = rows(conn, "select matchid, team2name from getreplaygames(1) where team1 < 0 or team2 < 0");
+    EXPECT_EQ(committedRows(conn, "select matchid from getreplaygames(3) where team1 > 0 and team2 > 0").size(), 2u);
+    EXPECT_TRUE(committedRows(conn, "select matchid from getreplaygames(0) where team1 > 0 and team2 > 0").empty());
+    auto byes = committedRows(conn, "select matchid, team2name from getreplaygames(1) where team1 < 0 or team2 < 0");
     ASSERT_EQ(byes.size(), 1u);
     EXPECT_EQ(byes[0][0].toInt(), 5);
     EXPECT_EQ(byes[0][1].toString(), "Bye");
@@ -284,7 +284,7 @@ TEST(SchemaProcedures, GetFairPlayPtsTotalsTheCards)
     card(1, 4, 1, dy, 1);
     card(1, 2, 2, rc, 1);
     card(2, 2, 2, rc, 1);
-    auto t = rows(conn, "select teamname, yellows, doubleyellows, reds, totalpts from getfairplaypts(100) "
+    auto t = committedRows(conn, "select teamname, yellows, doubleyellows, reds, totalpts from getfairplaypts(100) "
                         "order by 5, 1");
     ASSERT_EQ(t.size(), 3u);   // every competitor, also one without cards
     EXPECT_EQ(t[0][0].toString(), QString("Hawks B"));
@@ -330,7 +330,7 @@ TEST(SchemaProcedures, GamesByDayCountsMatchesAndUnplayed)
     match(conn, 4, 2, 3, 2, "2025-04-12", "F");
     match(conn, 5, 2, 1, 3, "2025-04-12", "T");
     exec(conn, "update matches set recstatus = -1 where match_id = 5");
-    auto days = rows(conn, "select * from gamesbyday order by 1");
+    auto days = committedRows(conn, "select * from gamesbyday order by 1");
     ASSERT_EQ(days.size(), 2u);
     EXPECT_EQ(days[0][0].toDate(), QDate(2025, 4, 5));
     EXPECT_EQ(days[0][1].toInt(), 1);

@@ -7,6 +7,7 @@
 // (createStandInTables, the only place that knows them).
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -63,25 +64,11 @@ protected:
     }
 
     // Runs statements in a transaction of their own and commits them.
-    static void exec(db::Connection &conn, std::initializer_list<const char *> statements)
-    {
-        db::Transaction tr(conn);
-        for (const char *s : statements) {
-            db::Query q(tr, QString::fromUtf8(s));
-            q.execute();
-        }
-        tr.commit();
-    }
-    void exec(std::initializer_list<const char *> statements) { exec(module.MainFIBDatabase, statements); }
+    static void exec(db::Connection &conn, const QStringList &statements) { pennant::test::execAll(conn, statements); }
+    void exec(const QStringList &statements) { exec(module.MainFIBDatabase, statements); }
 
     // First column of the first row as committed, read in a transaction of its own.
-    QVariant scalar(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql) { return pennant::test::scalar(module.MainFIBDatabase, sql); }
 
     // The shared statement is back on the main database with no transaction open.
     void expectFIBExSQLIdle(const char *where = "")

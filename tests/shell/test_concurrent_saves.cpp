@@ -7,6 +7,7 @@
 
 #include "FirebirdServer.h"
 #include "TestDatabase.h"
+#include "TestSql.h"
 
 #include <core/SqlHelpers.h>
 #include <organisation/CustomFields.h>
@@ -43,13 +44,7 @@ protected:
         exec("update PLAYRAW set NOTES = 'Read' where PLAYER_ID = 7001");
     }
 
-    void exec(const QString &sql)
-    {
-        db::Transaction tr(a);
-        db::Query q(tr, sql);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql) { pennant::test::exec(a, sql); }
     QString stored(const QString &table, const QString &key, const QString &field)
     {
         db::Connection c;

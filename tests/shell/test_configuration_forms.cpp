@@ -2,6 +2,7 @@
 // template database, and the key counters' AutoFix and postal code options.
 
 #include "StartupFixture.h"
+#include "TestSql.h"
 
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
@@ -49,13 +50,7 @@ protected:
         if (!templateFound)
             GTEST_SKIP() << "no template database";
     }
-    QVariant value(const QString &sql)
-    {
-        db::Transaction tr(database.connection());
-        db::Query q(tr, sql);
-        q.open();
-        return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-    }
+    QVariant value(const QString &sql) { return pennant::test::scalar(database.connection(), sql); }
     db::Connection &conn() { return database.connection(); }
 };
 

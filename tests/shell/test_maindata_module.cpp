@@ -6,6 +6,7 @@
 #include "ScratchSettings.h"
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/machine/MachineServices.h>
@@ -60,25 +61,13 @@ private:
 // KeepStamps the last-updated triggers leave LastUpdated as written.
 void exec(db::Connection &conn, std::initializer_list<QString> statements, bool keepStamps = false)
 {
-    db::Transaction tr(conn);
-    if (keepStamps) {
-        db::Query q(tr, QStringLiteral(
-                            "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
-        q.open();
-    }
-    for (const QString &s : statements) {
-        db::Query q(tr, s);
-        q.execute();
-    }
-    tr.commit();
-}
-
-QVariant scalar(db::Connection &conn, const QString &sql)
-{
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    db::inAction(conn, [&](db::Transaction &tr) {
+        if (keepStamps)
+            db::scalar(tr, QStringLiteral(
+                               "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
+        for (const QString &s : statements)
+            db::exec(tr, s);
+    });
 }
 
 // A timestamp literal Days days before now.
@@ -464,7 +453,7 @@ protected:
     {
         pennant::testing::exec(module.MainFIBDatabase, statements, keepStamps);
     }
-    QVariant scalar(const QString &sql) { return pennant::testing::scalar(module.MainFIBDatabase, sql); }
+    QVariant scalar(const QString &sql) { return pennant::test::scalar(module.MainFIBDatabase, sql); }
     int count(const QString &sql) { return scalar(sql).toInt(); }
 
     GlobalsGuard globals;

@@ -1,6 +1,7 @@
 // The shared data sets and the lookup container, on the blank template database.
 
 #include "StartupFixture.h"
+#include "TestSql.h"
 
 #include "core/EPYCException.h"
 #include "core/SharedDataSets.h"
@@ -26,13 +27,7 @@ protected:
         }
         return out;
     }
-    QVariant scalar(const QString &sql)
-    {
-        db::Transaction tr(database.connection(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql) { return pennant::test::scalar(database.connection(), sql); }
 };
 
 // One pass over every data set in each language catches a wrong table or

@@ -1,6 +1,7 @@
 // The shared counts (sports offered, season rows waiting for a rebuild) and
 // the typed reader of one line of a list.
 #include <TestDatabase.h>
+#include <TestSql.h>
 #include <core/CountQueryRows.h>
 #include <core/GlobalState.h>
 #include <core/ListValues.h>
@@ -23,13 +24,7 @@ protected:
     StatCountsTest() { module.MainFIBDatabase.open(database.params()); }
     ~StatCountsTest() override { Globals().ClientSportFilter.clear(); }
 
-    void exec(const QString &sql)
-    {
-        db::Transaction tr(module.MainFIBDatabase);
-        db::Query q(tr, sql);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
 
     test::TestDatabase database{test::TestDatabase::Kind::Template};
     TMaindataModule module;

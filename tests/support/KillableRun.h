@@ -1,6 +1,6 @@
 #pragma once
 // A helper program run that a kill test may cut off: the helper prints "start"
-// when its work begins and "took <ms>" when it ends.
+// when its work begins and "took <ms>" when it ends; and a helper run to its end.
 
 #include <QByteArray>
 #include <QProcess>
@@ -56,6 +56,38 @@ inline KillableRun runKillable(QProcess &p, const QString &program, const QStrin
     out += p.readAllStandardOutput();
     if (const qsizetype took = out.indexOf("took "); took >= 0)
         run.tookMs = out.mid(took + 5).trimmed().toLongLong();
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+// A helper program run to its end (or until it crashed): its exit code (-1
+// when it crashed) and what it wrote.
+struct HelperOutcome {
+    bool killed = false;
+    int exitCode = -1;
+    QString out, errors;
+};
+
+// Runs Program with Args, its input empty and with an engine lock folder of
+// its own (so that a run that crashes blocks nobody); it is over when this
+// returns.
+inline HelperOutcome runHelperToEnd(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    QTemporaryDir lockFolder;
+    useOwnEngineLockFolder(p, lockFolder);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, args);
+    HelperOutcome run;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        run.errors = QStringLiteral("the helper did not start or end");
+        return run;
+    }
+    run.killed = p.exitStatus() == QProcess::CrashExit;
+    run.exitCode = run.killed ? -1 : p.exitCode();
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     run.errors = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
 }

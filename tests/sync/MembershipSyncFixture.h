@@ -3,6 +3,7 @@
 // scripted dialogs, and small helpers to run statements and read one value.
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -23,24 +24,9 @@ protected:
     db::Connection &conn() { return database.connection(); }
 
     // Runs statements, each with its parameters, in one committed transaction.
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        guard.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
     // The first column of the first row; invalid when there is none or it is null.
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
     static QByteArray readFile(const QString &path)
     {
         QFile f(path);

@@ -5,6 +5,7 @@
 // status console, and the section texts the tests write.
 
 #include "SyncFixture.h"
+#include "TestSql.h"
 
 #include "core/UploaderSecrets.h"
 #include "ladders/StatsModule.h"
@@ -65,14 +66,7 @@ public:
                          {"LOCKED", "F"},    {"FORFEIT", "F"},   {"INCLUDE_IN_STATS", "T"}};
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
             cols.insert(it.key(), it.value());
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = cols.constBegin(); it != cols.constEnd(); ++it) {
-            names << it.key();
-            marks << "?";
-            values << it.value();
-        }
-        exec("insert into MATCHES (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
+        pennant::test::insertRow(conn(), "MATCHES", cols);
     }
 
     // Profile 3's account, its password in the secret store.
@@ -122,18 +116,7 @@ public:
         return line(f);
     }
 
-    QVariantMap rowOf(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        QVariantMap m;
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.field(i).name.toUpper(), q.isNull(i) ? QVariant() : q.asVariant(i));
-        return m;
-    }
+    QVariantMap rowOf(const QString &sql, const QVariantList &params = {}) { return pennant::test::record(conn(), sql, params); }
 
     TStatsModule stats;
     RecordingConsole console;

@@ -5,6 +5,7 @@
 // captains and players, and matches around its date.
 
 #include <TestDatabase.h>
+#include <TestSql.h>
 
 #include "core/GlobalState.h"
 
@@ -50,35 +51,11 @@ protected:
 
     db::Connection &conn() { return database.connection(); }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
-    void insert(const QString &table, const QVariantMap &cols)
-    {
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = cols.constBegin(); it != cols.constEnd(); ++it) {
-            names << it.key();
-            marks << QStringLiteral("?");
-            values << it.value();
-        }
-        exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(','), marks.join(',')), values);
-    }
+    void insert(const QString &table, const QVariantMap &cols) { pennant::test::insertRow(conn(), table, cols); }
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
-    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     int countryId(const char *code3)
     {

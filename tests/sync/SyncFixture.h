@@ -5,6 +5,7 @@
 
 #include <ScratchSettings.h>
 #include <TestDatabase.h>
+#include <TestSql.h>
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -34,29 +35,10 @@ public:
 
     db::Connection &conn() { return module.MainFIBDatabase; }
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn());
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.execute();
-        tr.commit();
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
 
     // The first column of the first row of Sql as committed (null when no row).
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params.at(i));
-        q.open();
-        QVariant out = q.eof() ? QVariant() : q.asVariant(0);
-        q.close();
-        tr.commit();
-        return out;
-    }
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     QString exportFile(const QString &name) const { return QDir(exportDir.path()).filePath(name); }
     static QByteArray readFile(const QString &path)

@@ -2,6 +2,7 @@
 // it, offscreen: one file per selected match, the loop stopped at a match
 // without venue.
 
+#include "PickerSelection.h"
 #include "PlaytraceFixture.h"
 
 #include "app/PlaytraceExport.h"
@@ -53,17 +54,6 @@ protected:
         return form;
     }
 
-    void select(results::TPickMatchForm &form, const QList<int> &matchIds)
-    {
-        QTableView *grid = form.grid();
-        grid->selectionModel()->clearSelection();
-        for (int id : matchIds) {
-            ASSERT_TRUE(form.matches().locate("MATCH_ID", id)) << id;
-            grid->selectionModel()->select(form.model()->index(form.matches().recNo() - 1, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-
     QStringList files() const { return QDir(exportFolder.path()).entryList(QDir::Files, QDir::Name); }
 
     TMaindataModule module;
@@ -76,7 +66,7 @@ protected:
 TEST_F(PlaytracePickerTest, TwoSelectedMatchesGiveTwoFilesAndAMatchWithoutVenueStopsTheLoop)
 {
     auto form = picker();
-    select(*form, {MatchID, 1235});
+    selectMatches(*form, {MatchID, 1235});
     script.answer(ui::Button::Yes, "Make Playtrace export files from the 2 selected file(s)");
     form->MakeaPlaytraceexportfile1Click();
     EXPECT_EQ((QStringList{"ptxg1234.xml", "ptxg1235.xml"}), files());
@@ -88,7 +78,7 @@ TEST_F(PlaytracePickerTest, TwoSelectedMatchesGiveTwoFilesAndAMatchWithoutVenueS
     // reached after 1234 (same day, earlier in the grid) and stops the loop.
     exec("update Matches set Ground_ID=null where Match_ID=1236");
     form->LoadMatches();
-    select(*form, {MatchID, 1236, 1238});
+    selectMatches(*form, {MatchID, 1236, 1238});
     script.clear();
     script.answer(ui::Button::Yes, "Make Playtrace export files from the 3 selected file(s)");
     form->MakeaPlaytraceexportfile1Click();
@@ -102,7 +92,7 @@ TEST_F(PlaytracePickerTest, AFailedExportEndsTheLoopWithItsReason)
 {
     exec("update Grounds set ParentID=null where Ground_ID=71");
     auto form = picker();
-    select(*form, {MatchID});
+    selectMatches(*form, {MatchID});
     script.answer(ui::Button::Yes);
     try {
         form->MakeaPlaytraceexportfile1Click();

@@ -1,6 +1,7 @@
 // The federation's 3x3 files: the four event documents of a match and the
 // season document, against golden files of a small 3x3 season.
 
+#include "PickerSelection.h"
 #include "PlaytraceFixture.h"
 
 #include "app/TavrixCommands.h"
@@ -303,16 +304,6 @@ protected:
         ui::setDialogs(previousDialogs);
         UserRights().Clear();
     }
-    void select(results::TPickMatchForm &form, const QList<int> &matchIds)
-    {
-        QTableView *grid = form.grid();
-        grid->selectionModel()->clearSelection();
-        for (int id : matchIds) {
-            ASSERT_TRUE(form.matches().locate("MATCH_ID", id)) << id;
-            grid->selectionModel()->select(form.model()->index(form.matches().recNo() - 1, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
     QStringList files() const { return QDir(exportFolder.path()).entryList(QDir::Files, QDir::Name); }
 
     TMaindataModule module;
@@ -328,7 +319,7 @@ TEST_F(Tavrix3x3PickerTest, EachSelectedMatchGivesItsFourFilesAndACourtWithoutVe
     form->CompID = 600;
     form->showAllCheck()->setChecked(true);
     form->FormShow();
-    select(*form, {900, 901});
+    selectMatches(*form, {900, 901});
     script.answer(ui::Button::Yes, "Make Tavrix 3on3 export files from the 2 selected file(s)");
     form->MakeaTavrix3x3MatchExport1Click();
     EXPECT_EQ(8, files().size()) << files().join(' ').toStdString();
@@ -337,7 +328,7 @@ TEST_F(Tavrix3x3PickerTest, EachSelectedMatchGivesItsFourFilesAndACourtWithoutVe
 
     for (const QString &f : files())
         QFile::remove(QDir(exportFolder.path()).filePath(f));
-    select(*form, {930});
+    selectMatches(*form, {930});
     script.clear();
     script.answer(ui::Button::Yes);
     try {

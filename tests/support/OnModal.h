@@ -1,6 +1,6 @@
 #pragma once
 // While it lives, each modal dialog of type D that opens is handed to Act
-// once (Act closes it).
+// once (Act closes it). It looks for one every IntervalMs milliseconds.
 
 #include <QApplication>
 #include <QObject>
@@ -9,13 +9,13 @@
 
 #include <functional>
 
-namespace pennant::testing {
+namespace pennant::test {
 
 template <typename D>
 class OnModal
 {
 public:
-    explicit OnModal(std::function<void(D &)> act) : act_(std::move(act))
+    explicit OnModal(std::function<void(D &)> act, int intervalMs = 5) : act_(std::move(act))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
@@ -25,7 +25,7 @@ public:
             ++count;
             act_(*d);
         });
-        timer_.start(5);
+        timer_.start(intervalMs);
     }
     int count = 0;
 
@@ -35,4 +35,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace pennant::testing
+} // namespace pennant::test
