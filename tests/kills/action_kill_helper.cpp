@@ -85,6 +85,7 @@ void step(const char *what, const QString &sql)
 // originals to __real_...
 extern "C" {
 void __real__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction);
+void __real__ZN7pennant2db16TransactionGuard6commitEv(db::TransactionGuard *guard);
 qint64 __real__ZN7pennant2db5Query7executeEv(db::Query *query);
 void __real__ZN7pennant2db5Query3runEv(db::Query *query);
 void __real__ZN7pennant2db5Query4openEv(db::Query *query);
@@ -93,6 +94,16 @@ void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
 {
     step("commit", QString());
     __real__ZN7pennant2db11Transaction6commitEv(transaction);
+}
+
+// An action under a guard (db::inAction among them) commits through the
+// guard, which ends the transaction without Transaction::commit(). A nested
+// guard's commit, which leaves the work to the outer one, is a step as well.
+void __wrap__ZN7pennant2db16TransactionGuard6commitEv(db::TransactionGuard *guard)
+{
+    if (guard->transaction().isActive())
+        step("commit", QString());
+    __real__ZN7pennant2db16TransactionGuard6commitEv(guard);
 }
 
 qint64 __wrap__ZN7pennant2db5Query7executeEv(db::Query *query)

@@ -33,11 +33,6 @@ void insertRow(db::Connection &conn, const QString &table, const QVariantMap &co
          values);
 }
 
-QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    return db::readOnly(conn, [&](db::Transaction &tr) { return db::scalar(tr, sql, params); });
-}
-
 QVariant scalarInFile(const QString &database, const QString &sql, const QVariantList &params)
 {
     db::Connection conn;

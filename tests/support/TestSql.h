@@ -32,8 +32,9 @@ void execAll(db::Connection &conn, const QStringList &statements);
 // Inserts one row: the map's keys are the column names, its values their values.
 void insertRow(db::Connection &conn, const QString &table, const QVariantMap &columns);
 
-// The first column of the first row; an invalid QVariant for no row or NULL.
-QVariant scalar(db::Connection &conn, const QString &sql, const QVariantList &params = {});
+// The first column of the first row, in a read-only transaction of its own; an
+// invalid QVariant for no row or NULL: the data layer's own.
+using db::scalar;
 // The same, read over a connection of its own to the database file (as
 // SYSDBA): for a database the test does not hold open.
 QVariant scalarInFile(const QString &database, const QString &sql, const QVariantList &params = {});
