@@ -6,6 +6,7 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -297,9 +298,7 @@ QString CurrentPackagesSql()
 
 void DeleteMemberPackage(db::Transaction &tr, int memberTypeId)
 {
-    db::Query q(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"));
-    q.setParams({memberTypeId});
-    q.execute();
+    db::exec(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"), {memberTypeId});
 }
 
 int ReapplyMemberPackage(db::Transaction &tr, int memberTypeId, WaitProgress &progress)
