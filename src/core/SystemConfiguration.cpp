@@ -3,6 +3,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/SettingsStore.h>
 
@@ -125,17 +126,13 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
 void ShowReportsOfSport(db::Transaction &tr, int sport)
 {
     db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
-    db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
-    on.setParam(QStringLiteral("ID"), sport);
-    on.execute();
+    db::exec(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"), {sport});
 }
 
 void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
 {
     ShowReportsOfSport(tr, sport);
-    db::Query profiles(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"));
-    profiles.setParam(QStringLiteral("DS"), sport);
-    profiles.execute();
+    db::exec(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"), {sport});
 }
 
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind)
@@ -239,17 +236,14 @@ QString SeasonChoicesSelect() { return QStringLiteral("Select Season_ID, SeasonN
 
 QString FirstSyncCode(db::Connection &connection)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalarString(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
+    });
 }
 
 void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport)
 {
-    db::Query profile(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"));
-    profile.setParam(QStringLiteral("DS"), sport);
-    profile.execute();
+    db::exec(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"), {sport});
 }
 
 void ClearRunSetupWizard(db::Connection &connection)
@@ -332,11 +326,10 @@ void RefreshStatsProductPaths(db::Connection &connection, const QString &program
     if (paths.Setting != settingBefore)
         WriteSetting(exeSetting, paths.Setting, QStringLiteral("S"), true, ProductKey);
     if (changed) {
-        db::Query write(tr, QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"));
-        write.setParam(QStringLiteral("E1"), paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter));
-        write.setParam(QStringLiteral("E2"), paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter));
-        write.setParam(QStringLiteral("F"), paths.ExportFolder);
-        write.execute();
+        db::exec(tr,
+                 QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"),
+                 {paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter),
+                  paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter), paths.ExportFolder});
     }
     guard.commit();
 }
