@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Formula.h"
@@ -210,10 +211,7 @@ void AddReportSport(db::Transaction &tr, int reportId, int sportId)
 
 void RemoveReportSport(db::Transaction &tr, int reportId, int sportId)
 {
-    db::Query q(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID and SportID=:SID"));
-    q.setParam(0, reportId);
-    q.setParam(1, sportId);
-    q.execute();
+    db::exec(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID and SportID=:SID"), {reportId, sportId});
 }
 
 int AddReportView(db::Transaction &tr, int reportId)
