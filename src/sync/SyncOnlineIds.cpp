@@ -3,6 +3,7 @@
 #include "core/GlobalState.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QHash>
 
@@ -111,9 +112,7 @@ void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
         const int setting = ok ? n : 0;
         if (setting >= 0 && setting <= 2)
             Globals().Idctrl.UseClearances = quint8(setting);
-        db::Query q(tr, QStringLiteral("Update IDCtrl Set UseClearances=:UC"));
-        q.setParam(QStringLiteral("UC"), int(Globals().Idctrl.UseClearances));
-        q.execute();
+        db::exec(tr, QStringLiteral("Update IDCtrl Set UseClearances=:UC"), {int(Globals().Idctrl.UseClearances)});
     }
 }
 
@@ -145,9 +144,7 @@ void MapMemberFieldNames(db::Transaction &tr, const QStringList &lines)
         columns += (find.eof() ? QString() : find.asString(0).trimmed()) + QStringLiteral("\r\n");
         find.close();
     }
-    db::Query q(tr, QStringLiteral("Update IDCtrl Set MemberFields=:MF"));
-    q.setParam(QStringLiteral("MF"), columns);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update IDCtrl Set MemberFields=:MF"), {columns});
 }
 
 } // namespace pennant::sync
