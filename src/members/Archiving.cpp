@@ -204,11 +204,11 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
                                             " MemberClubs m where m.Club_ID=:ClubID and m.RecStatus>=0)"));
         upload.setParam(0, clubId);
         upload.run();
-        db::Query members(tr, QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
-                                             " p.Player_ID in (Select m.Player_ID from MemberClubs m"
-                                             " where m.Club_ID=:ClubID and m.RecStatus>=0)"));
-        members.setParam(0, clubId);
-        restored = int(members.execute());
+        restored = int(db::exec(tr,
+                                QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
+                                               " p.Player_ID in (Select m.Player_ID from MemberClubs m"
+                                               " where m.Club_ID=:ClubID and m.RecStatus>=0)"),
+                                {clubId}));
     });
     return ok ? restored : -1;
 }

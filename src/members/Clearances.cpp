@@ -554,10 +554,9 @@ QString ArchivedClearancesSelect()
 
 QString ClearanceClubName(db::Transaction &tr, const QVariant &clubId)
 {
-    db::Query q(tr, QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"));
-    q.setParams({clubId});
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"),
+                            {clubId});
 }
 
 QString ClearanceLogSelect()

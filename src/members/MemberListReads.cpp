@@ -1,6 +1,7 @@
 #include "members/MemberListReads.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 namespace pennant::members {
@@ -81,9 +82,7 @@ std::pair<QString, QString> ReadUpperNames(db::Transaction &tr, int memberId)
 
 bool UsesUnusedMemberIds(db::Transaction &tr)
 {
-    db::Query q(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl"));
-    q.open();
-    return !q.eof() && q.asString(0) == QLatin1String("T");
+    return db::scalarString(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl")) == QLatin1String("T");
 }
 
 } // namespace pennant::members

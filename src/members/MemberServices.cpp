@@ -132,11 +132,10 @@ QString titleCaseWord(const QString &word)
 // Table and column names as the schema stores them; empty when not there.
 QString schemaTable(db::Transaction &tr, const QString &table)
 {
-    db::Query q(tr, QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS"
-                                   " where RDB$RELATION_NAME=:T and RDB$VIEW_BLR is null"));
-    q.setParam(0, table.trimmed().toUpper());
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS"
+                                           " where RDB$RELATION_NAME=:T and RDB$VIEW_BLR is null"),
+                            {table.trimmed().toUpper()});
 }
 
 bool schemaColumn(db::Transaction &tr, const QString &table, const QString &column)
@@ -480,10 +479,10 @@ QString CodeListSql()
 
 QString CodeName(db::Transaction &tr, const QVariant &uniqueId)
 {
-    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?").arg(InterfaceLanguageCode()));
-    q.setParams({uniqueId});
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?")
+                                .arg(InterfaceLanguageCode()),
+                            {uniqueId});
 }
 
 // Tags ----------------------------------------------------------------------------------

@@ -280,10 +280,9 @@ bool ApplyMemberPackage(db::Transaction &tr, int playerId, int memberTypeId)
 
 int CountPackageHolders(db::Transaction &tr, int memberTypeId)
 {
-    db::Query q(tr, QStringLiteral("select count(Player_ID) from Playraw where MemberTypeID = ?"));
-    q.setParams({memberTypeId});
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr,
+                         QStringLiteral("select count(Player_ID) from Playraw where MemberTypeID = ?"),
+                         {memberTypeId});
 }
 
 QString PackageRecordSql()
